@@ -1,0 +1,33 @@
+#include "blocks/value_box.h"
+
+#include <cmath>
+
+#include "blocks/block_draw.h"
+#include "blocks/time_blocks.h"
+#include "model/block_obj.h"
+#include "platform/cdc.h"
+
+void PaintValueBoxLines(CDC* dc, const CBlockObj& block, int width, int height,
+                        const std::vector<CString>& lines) {
+  if (dc == nullptr) return;
+  const int left = block.m_ptPos.x;
+  const int top = block.m_ptPos.y + block.m_nHeight + kValueBoxGap;
+  dc->FillSolidRect(CRect(left, top, left + width, top + height), kValueBoxFill);
+  const CFont font = MakeValueFont();
+  const CFont oldFont = dc->SelectObject(&font);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    dc->TextOut(left, top + kValueBoxLineHeight * static_cast<int>(k), lines[k]);
+  }
+  dc->SetBkMode(oldMode);
+  dc->SelectObject(&oldFont);
+}
+
+int ValueBoxWidth(const CBlockObj& block, double factor) {
+  return static_cast<int>(std::trunc(block.m_nWidth * factor));
+}
+
+void PaintTimeValueBox(CDC* dc, const CBlockTime& block) {
+  const double factor = block.m_nType == 411 ? 3.0 : 1.5;
+  PaintValueBoxLines(dc, block, ValueBoxWidth(block, factor), kValueBoxLineHeight, {block.m_strValueText});
+}
