@@ -1,0 +1,496 @@
+// The program image decoder: compile, decode and compile again gives the same
+// image; the layout in columns; the fields of single records; damaged images
+// are refused and leave the document empty.
+#include "image/image_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <typeinfo>
+#include <vector>
+
+#include "blocks/analog_blocks.h"
+#include "blocks/block_factory.h"
+#include "blocks/comm_blocks.h"
+#include "blocks/connector_obj.h"
+#include "blocks/data_log_block.h"
+#include "blocks/operand_blocks.h"
+#include "image/core_rule.h"
+#include "image/download_image.h"
+#include "model/block_codes.h"
+#include "msgtext/msg_param_table.h"
+#include "msgtext/msgtext_block.h"
+#include "msgtext/param_display_width.h"
+#include "msgtext/widget.h"
+#include "platform/message_sink.h"
+#include "support/diagram_builder.h"
+#include "support/sample_document.h"
+
+namespace {
+
+SYSTEMTIME Stamp() {
+  SYSTEMTIME t{};
+  t.wYear = 2025, t.wMonth = 6, t.wDay = 7, t.wHour = 8, t.wMinute = 9, t.wSecond = 10;
+  return t;
+}
+
+ProgramImage Compile(CZaradDoc& doc) {
+  DownloadImage out;
+  EXPECT_TRUE(PrepareDownload(doc, &out, Stamp()));
+  return out.image;
+}
+
+// The first byte where two buffers differ, with its area, for a readable failure.
+std::string FirstDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b, int buffer) {
+  if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    std::string area = "?";
+    for (const ImageAreaRow& row : ImageAreaTable()) {
+      if (row.nBuffer == buffer && static_cast<int>(i) >= row.nOffset && static_cast<int>(i) < row.nOffset + row.nSize) {
+        area = std::string(row.pName, row.pName + std::char_traits<char16_t>::length(row.pName));
+      }
+    }
+    return "byte " + std::to_string(i) + " (" + area + " +" +
+           std::to_string(i - static_cast<size_t>(buffer == 2 ? 0 : 0)) + "): " + std::to_string(a[i]) + " vs " +
+           std::to_string(b[i]);
+  }
+  return "";
+}
+
+void ExpectSameImage(const ProgramImage& a, const ProgramImage& b) {
+  EXPECT_EQ(FirstDifference(a.table, b.table, kImageBufferTable), "") << "table image";
+  EXPECT_EQ(FirstDifference(a.program, b.program, kImageBufferProgram), "") << "program area";
+  EXPECT_EQ(FirstDifference(a.pages, b.pages, 2), "") << "message-text pages";
+}
+
+// Decodes an image into a new document of the model.
+std::unique_ptr<CZaradDoc> Decode(const ProgramImage& image, WORD model, bool* ok, CString* error) {
+  auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
+  *ok = DecodeProgramImage(image, model, *doc, *error);
+  return doc;
+}
+
+// Every function-block type the compiler writes, each fed by an operand or by
+// the previous block, with names, flags and references, plus the output-like
+// operands, a high-speed input, a data log and the program settings.
+//
+// Documented losses (not in the fixture because the image cannot carry them):
+// blocks of a type without a function code (soft key, connector halves), an
+// output without a source, an input that feeds nothing and is not high speed,
+// the inversion of an output element's link, the analog filter's number, the
+// start-up logo file, the download stamp and the block counts of RV, the
+// positions and wires themselves (rebuilt by the layout), and parameter values
+// that the record does not carry for the block's current mode.
+void BuildEveryType(CDiagramBuilder& d) {
+  CZaradDoc& doc = d.Doc();
+  std::vector<CBlockObj*> blocks;
+  int n = 0;
+  for (int t = 300; t <= 879; ++t) {
+    if (CodeGroupOf(t) == CodeGroup::kNone) continue;
+    std::unique_ptr<CBlockObj> probe = MakeBlockOfType(t, BlockContext::For(&doc));
+    if (!probe || typeid(*probe) == typeid(CBlockObj)) continue;
+    CBlockObj* b = d.Add(t);
+    if (t != kTypeMessageText) {
+      b->m_nParam1 = n % 2;
+      b->m_nParam2 = (n / 2) % 2;
+    }
+    if (n % 3 == 0) b->m_strName.Format(u"N%d", n);
+    ++n;
+    blocks.push_back(b);
+  }
+  // Sources: alternately an input operand and the previous function block, some inverted.
+  int input = 0;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    CBlockObj* b = blocks[i];
+    if (b->InputPinCount() == 0 || b->m_nSource[0] != LINK_OPEN) continue;
+    if (b->m_nPinType[0] == PIN_ANALOG) {
+      CBlockObj* ai = d.Add(kTypeAnalogInput);
+      CDiagramBuilder::Wire(ai, b, 0);
+    } else if (i % 2 == 0 || i == 0 || blocks[i - 1]->m_nPinType[kFirstOutputPin] != PIN_DIGITAL) {
+      CBlockObj* in = d.Add(kTypeInput);
+      ++input;
+      CDiagramBuilder::Wire(in, b, 0);
+    } else {
+      CDiagramBuilder::Wire(blocks[i - 1], b, 0);
+      b->m_bInvert[0] = i % 4 == 1 ? 1 : 0;
+    }
+  }
+  // A reference of a counter to another counter's value.
+  for (CBlockObj* b : blocks) {
+    if (b->m_nType == 800) {
+      b->m_bUseRef[0] = 1;
+      b->m_pRef[0] = blocks[0];
+    }
+  }
+  // Output-like operands fed by blocks.
+  CBlockObj* q = d.Add(kTypeOutput);
+  CDiagramBuilder::Wire(blocks[0], q, 0);
+  CBlockObj* m = d.Add(kTypeFlag);
+  CDiagramBuilder::Wire(blocks[1], m, 0);
+  CBlockObj* x = d.Add(kTypeOpenConnector);
+  CDiagramBuilder::Wire(blocks[2], x, 0);
+  CBlockObj* alone = d.Add(kTypeInput);  // high speed, feeding nothing
+  static_cast<CBlockIn*>(alone)->m_bHighSpeed = 1;
+  CBlockObj* hs = d.Add(kTypeInput);
+  static_cast<CBlockIn*>(hs)->m_bHighSpeed = 1;
+  CDiagramBuilder::Wire(hs, q, 1 < q->InputPinCount() ? 1 : 0);
+
+  // A data log of every item kind, enabled by an input.
+  auto* log = static_cast<CBlockDataLog*>(d.Add(kTypeDataLog));
+  CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
+  log->m_nParam2 = 1;
+  for (int operand : {140, 605, 1320, 4003, 4231, 4300}) log->m_items.push_back(DataLogItem{u"x", u"", operand, 0});
+  log->m_items.push_back(DataLogItem{u"B", u"", blocks[11]->m_nNumber, 1});
+
+  doc.m_strProgramName = u"PUMPS";
+  doc.m_strPassword = u"1234";
+  doc.m_ports[1].nAddress = 7;
+  doc.m_ports[2].nRole = 0;
+  doc.m_ports[2].nAddress = 9;
+  doc.m_nRedundancy = 1;
+  doc.m_nSyncTime = 70000;
+  doc.m_nTempHigh = 80;
+  doc.m_nTempLow = -30;
+  doc.m_nAiFilter = 2;
+  doc.m_nTickerCharMs = 300;
+  doc.m_aqRangeType[3] = 2;
+  doc.m_aqFixedValue[3] = 12.34;
+  doc.m_nContrast = 5;
+  doc.m_nBacklight = 1;
+}
+
+TEST(ImageDecoderTest, EveryTypeRoundTrips) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  CDiagramBuilder d(kDocFbd, 0x5188);
+  BuildEveryType(d);
+  const ProgramImage first = Compile(d.Doc());
+  bool ok = false;
+  CString error;
+  std::unique_ptr<CZaradDoc> decoded = Decode(first, 0x5188, &ok, &error);
+  ASSERT_TRUE(ok) << error.ToUtf8();
+  EXPECT_TRUE(decoded->m_undo.GetFolder().IsEmpty());
+  EXPECT_EQ(decoded->m_strProgramName, CString(u"PUMPS"));
+  EXPECT_EQ(decoded->m_strPassword, CString(u"1234"));
+  auto* log = dynamic_cast<CBlockDataLog*>(decoded->FindBlockByNumber(kDataLogNumber));
+  ASSERT_NE(log, nullptr);
+  ASSERT_EQ(log->m_items.size(), 7u);
+  EXPECT_EQ(log->m_items[0].m_nOperand, 140);
+  EXPECT_EQ(log->m_items[0].m_strOperand, CString(u"I108-I115"));
+  EXPECT_EQ(log->m_items[1].m_strOperand, CString(u"Q005-Q012"));
+  EXPECT_EQ(log->m_items[2].m_strOperand, CString(u"M4-M11"));
+  EXPECT_EQ(log->m_items[6].m_nParamIndex, 1);
+  ASSERT_NE(log->m_items[6].m_pBlock, nullptr);
+  EXPECT_EQ(log->m_items[6].m_pBlock->m_nNumber, log->m_items[6].m_nOperand);
+  EXPECT_EQ(log->m_items[6].m_strOperand.Left(3), CString(u"B11"));
+  const ProgramImage second = Compile(*decoded);
+  ExpectSameImage(first, second);
+  EXPECT_TRUE(sink.texts().empty());
+}
+
+// A value element that shows a message text's parameter other than the four
+// the device displays is written as an empty marker: the image cannot carry
+// it (a documented loss), so the fixture leaves it out.
+void DropUnwrittenElements(CZaradDoc& doc) {
+  for (CBlockObj* b : doc.m_blocks) {
+    auto* text = dynamic_cast<CBlockMSGTEXT*>(b);
+    if (text == nullptr) continue;
+    for (int set = 0; set < 2; ++set) {
+      for (int line = 0; line < 4; ++line) {
+        CBlockMSGTEXT::ElementList& list = *text->Elements(set, line);
+        std::erase_if(list, [&](const std::unique_ptr<CWidget>& e) {
+          const CBlockObj* shown = e->m_pBlock ? e->m_pBlock : doc.FindBlockByNumber(e->m_nNumber);
+          const int p = e->m_nParam;
+          return dynamic_cast<const CBlockMSGTEXT*>(shown) != nullptr && e->m_nKind != MSGELEM_IOSTATUS && p != 1 &&
+                 p != 2 && p != 3 && p != 34;
+        });
+      }
+    }
+  }
+}
+
+TEST(ImageDecoderTest, SampleDocumentsOfBothSeriesRoundTrip) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    CDiagramBuilder d(kDocFbd, model);
+    SampleDocumentSize size;
+    size.nFunctionBlocks = 300;
+    size.nOperands = 40;
+    if (model == 0x1188) size.nMessageTexts = 0;
+    BuildSampleDocument(d.Doc(), size);
+    DropUnwrittenElements(d.Doc());
+    const ProgramImage first = Compile(d.Doc());
+    bool ok = false;
+    CString error;
+    std::unique_ptr<CZaradDoc> decoded = Decode(first, model, &ok, &error);
+    ASSERT_TRUE(ok) << error.ToUtf8();
+    // Crossing wires became connector pairs, and building took no undo snapshot.
+    int halves = 0;
+    for (const CBlockObj* b : decoded->m_blocks) halves += b->m_nType == kTypeMaleConnector ? 1 : 0;
+    EXPECT_GT(halves, 0);
+    EXPECT_TRUE(decoded->m_undo.GetFolder().IsEmpty());
+    const ProgramImage second = Compile(*decoded);
+    SCOPED_TRACE(model);
+    ExpectSameImage(first, second);
+    // The decoded diagram is stored and read back like any other.
+    CZaradDoc loaded;
+    CString loadError;
+    ASSERT_TRUE(loaded.LoadFromBytes(decoded->SaveToBytes(), "decoded.bfb", &loadError)) << loadError.ToUtf8();
+    EXPECT_EQ(loaded.m_blocks.GetCount(), decoded->m_blocks.GetCount());
+    EXPECT_EQ(loaded.m_connections.GetCount(), decoded->m_connections.GetCount());
+    ExpectSameImage(first, Compile(loaded));
+  }
+  EXPECT_TRUE(sink.texts().empty());
+}
+
+// An older-series message text: a row of text, and a row with a block's value
+// between two runs of text.
+TEST(ImageDecoderTest, OlderMessageTextRoundTrips) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  CDiagramBuilder d(kDocFbd, 0x1188);
+  CBlockObj* timer = d.Add(400);
+  auto* text = d.Add<CBlockMSGTEXT>(kTypeMessageText);
+  text->SetPriority(3);
+  CDiagramBuilder::Wire(d.Add(kTypeInput), text, 0);
+  const auto put = [&](int row, int col, const char16_t* chars) {
+    for (int k = 0; chars[k] != 0; ++k) text->m_strTextSet1[row][col + k] = CString(std::u16string(1, chars[k]));
+  };
+  put(1, 1, u"PUMP 1");
+  const MsgParamRow* row = FindMsgParamRow(400);
+  ASSERT_NE(row, nullptr);
+  ASSERT_FALSE(row->display.empty());
+  const int param = row->display[0];
+  const int width = GetParamDisplayWidth(param);
+  ASSERT_GE(width, 3);
+  ASSERT_LE(width, 8);
+  put(2, 1, u"T=");
+  put(2, 4 + width, u"S");
+  auto e = std::make_unique<CWidget>(60, 36, width * 20, 36, 0x808080);
+  e->m_nRow = 2;
+  e->m_nCol = 4;
+  e->m_pBlock = timer;
+  e->m_nNumber = timer->m_nNumber;
+  e->m_nParam = param;
+  e->m_nKind = 0;
+  e->m_nWidth = width;
+  text->m_ElementsSet1[1].push_back(std::move(e));
+
+  const ProgramImage first = Compile(d.Doc());
+  bool ok = false;
+  CString error;
+  std::unique_ptr<CZaradDoc> decoded = Decode(first, 0x1188, &ok, &error);
+  ASSERT_TRUE(ok) << error.ToUtf8();
+  auto* back = dynamic_cast<CBlockMSGTEXT*>(decoded->FindBlockByNumber(9001));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetPriority(), 3);
+  EXPECT_EQ(back->m_strTextSet1[1][1], CString(u"P"));
+  EXPECT_EQ(back->m_strTextSet1[1][4], CString(u"P"));
+  EXPECT_EQ(back->m_strTextSet1[2][2], CString(u"="));
+  EXPECT_EQ(back->m_strTextSet1[2][4 + width], CString(u"S"));
+  ASSERT_EQ(back->m_ElementsSet1[1].size(), 1u);
+  const CWidget& element = *back->m_ElementsSet1[1].front();
+  EXPECT_EQ(element.m_nCol, 4);
+  EXPECT_EQ(element.m_nParam, param);
+  EXPECT_EQ(element.m_nWidth, width);
+  EXPECT_EQ(element.m_pBlock, decoded->FindBlockByNumber(9000));
+  ExpectSameImage(first, Compile(*decoded));
+  EXPECT_TRUE(sink.texts().empty());
+}
+
+// Q0 fed by B0, whose inputs 0 and 1 come from B1 and B2.
+TEST(ImageDecoderTest, LayoutInColumnsAndRows) {
+  CDiagramBuilder d(kDocFbd, 0x5188);
+  CBlockObj* b0 = d.Add(kTypeAnd);
+  CBlockObj* b1 = d.Add(kTypeOr);
+  CBlockObj* b2 = d.Add(400);
+  CBlockObj* q0 = d.Add(kTypeOutput);
+  CBlockObj* i0 = d.Add(kTypeInput);
+  CDiagramBuilder::Wire(b1, b0, 0);
+  CDiagramBuilder::Wire(b2, b0, 1);
+  CDiagramBuilder::Wire(b0, q0, 0);
+  CDiagramBuilder::Wire(i0, b1, 0);
+  CDiagramBuilder::Wire(i0, b2, 0);
+  const ProgramImage image = Compile(d.Doc());
+  bool ok = false;
+  CString error;
+  std::unique_ptr<CZaradDoc> doc = Decode(image, 0x5188, &ok, &error);
+  ASSERT_TRUE(ok);
+  const auto at = [&](int number) {
+    CBlockObj* b = doc->FindBlockByNumber(number);
+    return b ? b->m_ptPos : CPoint(-1, -1);
+  };
+  // Four columns: I0 leftmost, then B1 and B2, B0, and Q0 on the right.
+  EXPECT_EQ(at(600), CPoint(300, 55));
+  EXPECT_EQ(at(9000), CPoint(225, 55));
+  EXPECT_EQ(at(9001), CPoint(150, 55));
+  EXPECT_EQ(at(9002), CPoint(150, 110));
+  EXPECT_EQ(at(100), CPoint(75, 55));
+  // The wires: I0 feeds two blocks, each pin once.
+  EXPECT_EQ(doc->m_connections.GetCount(), 5);
+  EXPECT_EQ(doc->FindBlockByNumber(9000)->m_nSource[0], 9001);
+  EXPECT_EQ(doc->FindBlockByNumber(9000)->m_nSource[1], 9002);
+  // The layout fits one page, which keeps its size.
+  EXPECT_EQ(doc->m_nPagesAcross, 1);
+  EXPECT_EQ(doc->m_nPagesDown, 1);
+}
+
+// ---- Single fields ---------------------------------------------------------------
+
+// An image of one compiled document, to patch.
+ProgramImage SmallImage(WORD model = 0x5188) {
+  CDiagramBuilder d(kDocFbd, model);
+  CBlockObj* b0 = d.Add(kTypeAnd);
+  CBlockObj* q0 = d.Add(kTypeOutput);
+  CBlockObj* i0 = d.Add(kTypeInput);
+  CDiagramBuilder::Wire(i0, b0, 0);
+  CDiagramBuilder::Wire(b0, q0, 0);
+  return Compile(d.Doc());
+}
+
+void PutWord(std::vector<BYTE>& buffer, size_t at, int word) {
+  buffer[at] = static_cast<BYTE>(word & 0xFF);
+  buffer[at + 1] = static_cast<BYTE>(word >> 8);
+}
+
+size_t AreaOffset(const char16_t* name) {
+  return static_cast<size_t>(FindImageAreaRow(name)->nOffset);
+}
+
+TEST(ImageDecoderTest, PinWordsAndOperandIndices) {
+  ProgramImage image = SmallImage();
+  // The AND record: code 01 00, then its four input words.
+  PutWord(image.program, 2, 0xF400);  // open, inverted
+  PutWord(image.program, 4, 0x7405);  // B5 inverted: no such record, so open
+  PutWord(image.program, 6, 0x0003);  // I3
+  PutWord(image.program, 8, 0x012C);  // I300: outside the inputs, open
+  // Area F: two flags naming the single Low block.
+  PutWord(image.table, AreaOffset(u"F"), 0x3005);
+  PutWord(image.table, AreaOffset(u"F") + 2, 0x3009);
+  bool ok = false;
+  CString error;
+  std::unique_ptr<CZaradDoc> doc = Decode(image, 0x5188, &ok, &error);
+  ASSERT_TRUE(ok) << error.ToUtf8();
+  CBlockObj* and0 = doc->FindBlockByNumber(9000);
+  ASSERT_NE(and0, nullptr);
+  EXPECT_EQ(and0->m_nSource[0], LINK_OPEN);
+  EXPECT_EQ(and0->m_bInvert[0], 1);
+  EXPECT_EQ(and0->m_nSource[1], LINK_OPEN);
+  EXPECT_EQ(and0->m_nSource[2], 103);
+  EXPECT_EQ(and0->m_nSource[3], LINK_OPEN);
+  EXPECT_EQ(and0->m_nParam2, 1);  // basic logic comes back protected
+  int lows = 0;
+  for (const CBlockObj* b : doc->m_blocks) lows += b->m_nType == kTypeLowSignal ? 1 : 0;
+  EXPECT_EQ(lows, 1);
+  EXPECT_EQ(doc->FindBlockByNumber(1316)->m_nSource[0], 1870);
+  EXPECT_EQ(doc->FindBlockByNumber(1317)->m_nSource[0], 1870);
+}
+
+TEST(ImageDecoderTest, NamesOfBothSeries) {
+  for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    ProgramImage image = SmallImage(model);
+    PutWord(image.table, AreaOffset(u"A"), 0);
+    const std::vector<BYTE> older = {0x41, 0x42, 0x43, 0x5B, 0x5B, 0x5B, 0x5B, 0x5B};
+    const std::vector<BYTE> newer = {0x41, 0x42, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+    const std::vector<BYTE>& name = model == 0x1188 ? older : newer;
+    std::copy(name.begin(), name.end(), image.table.begin() + static_cast<long>(AreaOffset(u"B")));
+    bool ok = false;
+    CString error;
+    std::unique_ptr<CZaradDoc> doc = Decode(image, model, &ok, &error);
+    ASSERT_TRUE(ok) << error.ToUtf8();
+    EXPECT_EQ(doc->FindBlockByNumber(9000)->m_strName, CString(model == 0x1188 ? u"ABC" : u"AB"));
+  }
+}
+
+TEST(ImageDecoderTest, EmptyProgramAreaStillGivesTheOutputs) {
+  ProgramImage image = SmallImage();
+  std::fill(image.program.begin(), image.program.end(), 0xFF);
+  PutWord(image.table, AreaOffset(u"E"), 0x0000);       // Q0 fed by I0
+  PutWord(image.table, AreaOffset(u"E") + 10, 0x0001);  // Q5 fed by I1
+  bool ok = false;
+  CString error;
+  std::unique_ptr<CZaradDoc> doc = Decode(image, 0x5188, &ok, &error);
+  ASSERT_TRUE(ok) << error.ToUtf8();
+  EXPECT_NE(doc->FindBlockByNumber(600), nullptr);
+  EXPECT_NE(doc->FindBlockByNumber(605), nullptr);
+  EXPECT_EQ(doc->FindBlockByNumber(601), nullptr);
+  EXPECT_EQ(doc->m_connections.GetCount(), 2);
+}
+
+// ---- Damaged images --------------------------------------------------------------
+
+struct DamageCase {
+  const char* name;
+  std::function<void(ProgramImage&)> damage;
+};
+
+class DamagedImageTest : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedImageTest, IsRefusedAndLeavesTheDocumentEmpty) {
+  ProgramImage image = SmallImage();
+  GetParam().damage(image);
+  bool ok = true;
+  CString error;
+  std::unique_ptr<CZaradDoc> doc = Decode(image, 0x5188, &ok, &error);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(error.IsEmpty());
+  EXPECT_TRUE(doc->m_blocks.IsEmpty());
+  EXPECT_TRUE(doc->m_connections.IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedImageTest,
+    testing::Values(
+        DamageCase{"ShortTable", [](ProgramImage& i) { i.table.resize(100); }},
+        DamageCase{"ProgramNotInSteps", [](ProgramImage& i) { i.program.resize(130, 0xFF); }},
+        DamageCase{"ProgramTooLarge", [](ProgramImage& i) { i.program.resize(kProgramAreaMax + 128, 0xFF); }},
+        DamageCase{"PagesNotWhole", [](ProgramImage& i) { i.pages.resize(64, 0xFF); }},
+        DamageCase{"TooManyPages", [](ProgramImage& i) { i.pages.resize(17 * kTextPageSize, 0xFF); }},
+        DamageCase{"UnknownCode", [](ProgramImage& i) { i.program[0] = 0xEE; }},
+        DamageCase{"RecordCutOff",
+                   [](ProgramImage& i) {
+                     // NOT records, then a counter record that runs past the end of J.
+                     std::fill(i.program.begin(), i.program.end(), 0xFF);
+                     const size_t notSize = MakeBlockOfType(kTypeNot)->m_wMemSize;
+                     const size_t counterSize = MakeBlockOfType(800)->m_wMemSize;
+                     size_t at = 0;
+                     while (i.program.size() - at >= counterSize) {
+                       i.program[at] = 0x03;
+                       i.program[at + 1] = 0x00;
+                       at += notSize;
+                     }
+                     i.program[at] = 0x2B;
+                     i.program[at + 1] = 0x40;
+                   }},
+        DamageCase{"TooManyRecords",
+                   [](ProgramImage& i) {
+                     // An NOT record is the shortest; fill J with them.
+                     i.program.assign(kProgramAreaMax, 0xFF);
+                     CBlockObj* probe = CreateBlockOfType(kTypeNot);
+                     const size_t size = probe->m_wMemSize;
+                     delete probe;
+                     for (size_t at = 0; at + size <= i.program.size(); at += size) {
+                       i.program[at] = 0x03;
+                       i.program[at + 1] = 0x00;
+                     }
+                   }},
+        DamageCase{"OtherSeries", [](ProgramImage& i) { PutWord(i.table, AreaOffset(u"M1"), 0x1188); }},
+        DamageCase{"DataLogTooLong",
+                   [](ProgramImage& i) {
+                     PutWord(i.table, AreaOffset(u"DL") + 2, 0);
+                     PutWord(i.table, AreaOffset(u"DL") + 4, 189);
+                   }},
+        DamageCase{"MoreTextsThanPages",
+                   [](ProgramImage& i) {
+                     i.pages.assign(kTextPageSize, 0xFF);
+                     std::fill(i.program.begin(), i.program.end(), 0xFF);
+                     for (size_t at = 0; at < 16; at += 8) {  // two message-text records
+                       i.program[at] = 0x34;
+                       i.program[at + 1] = 0x40;
+                     }
+                   }}),
+    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
