@@ -114,6 +114,15 @@ void CArchive::Need(size_t n) const {
 void CArchive::Write(const void* p, size_t n) {
   CheckStoring();
   if (n == 0) return;
+  if (n >= kRoomStep) {
+    // A long run is copied to the end directly, without zeroed room made for it first.
+    const BYTE* from = static_cast<const BYTE*>(p);
+    m_bytes.resize(m_nStored);
+    if (m_bytes.capacity() - m_nStored < n) m_bytes.reserve(std::max(m_nStored + n, 2 * m_bytes.capacity()));
+    m_bytes.insert(m_bytes.end(), from, from + n);
+    m_nStored += n;
+    return;
+  }
   std::memcpy(Grow(n), p, n);
 }
 
@@ -125,9 +134,11 @@ BYTE* CArchive::Grow(size_t n) {
 }
 
 void CArchive::MakeRoom(size_t n) {
-  // The memory the buffer holds first (a reused buffer), then twice as much.
+  // The memory the buffer holds first (a reused buffer), then twice as much; the
+  // room is zeroed a step at a time ahead of the writes, while it is in the cache.
   const size_t needed = m_nStored + n;
-  m_bytes.resize(std::max({needed, m_bytes.capacity(), 2 * m_bytes.size(), size_t{256}}));
+  if (needed > m_bytes.capacity()) m_bytes.reserve(std::max({needed, 2 * m_bytes.capacity(), size_t{256}}));
+  m_bytes.resize(std::min(m_bytes.capacity(), std::max(needed, m_nStored + kRoomStep)));
 }
 
 UINT CArchive::Read(void* p, size_t n) {

@@ -200,6 +200,8 @@ class CArchive {
   BYTE* Grow(size_t n);
   // Storing: room for n more bytes after what is written.
   void MakeRoom(size_t n);
+  // Storing: how much zeroed room is made ahead of short writes at a time.
+  static constexpr size_t kRoomStep = 4096;
   DWORD ReadLE(int n);
   void Need(size_t n) const;
   void CheckStoring() const;
