@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -275,14 +276,46 @@ void CArchive::CheckMapCount() const {
   if (m_nMapCount >= kMaxMapCount) ThrowException(CArchiveException::badIndex, "too many objects");
 }
 
+size_t CArchive::StoreMap::Home(const void* key) const {
+  // Objects lie at least 16 bytes apart; the multiplier spreads the rest over the slots.
+  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key) >> 4);
+  return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
+}
+
+const DWORD* CArchive::StoreMap::Find(const void* key) const {
+  if (m_slots.empty()) return nullptr;
+  for (size_t i = Home(key);; i = (i + 1) & (m_slots.size() - 1)) {
+    const Slot& slot = m_slots[i];
+    if (slot.key == key) return &slot.index;
+    if (slot.key == nullptr) return nullptr;
+  }
+}
+
+void CArchive::StoreMap::Insert(const void* key, DWORD index) {
+  // At most half full, so that a search meets an empty slot soon.
+  if (2 * (m_count + 1) > m_slots.size()) {
+    std::vector<Slot> old =
+        std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(256, 2 * m_slots.size())));
+    for (const Slot& slot : old) {
+      if (slot.key == nullptr) continue;
+      size_t i = Home(slot.key);
+      while (m_slots[i].key != nullptr) i = (i + 1) & (m_slots.size() - 1);
+      m_slots[i] = slot;
+    }
+  }
+  size_t i = Home(key);
+  while (m_slots[i].key != nullptr) i = (i + 1) & (m_slots.size() - 1);
+  m_slots[i] = {key, index};
+  ++m_count;
+}
+
 void CArchive::WriteClass(const CRuntimeClass* cls) {
   if (!cls->IsSerializable()) {
     ThrowException(CArchiveException::badClass,
                    std::string("class ") + cls->m_lpszClassName + " cannot be stored");
   }
-  auto it = m_storeMap.find(cls);
-  if (it != m_storeMap.end()) {
-    const DWORD index = it->second;
+  if (const DWORD* found = m_storeMap.Find(cls)) {
+    const DWORD index = *found;
     if (index < kBigObjectTag) {
       *this << static_cast<WORD>(kClassTag | index);
     } else {
@@ -294,7 +327,7 @@ void CArchive::WriteClass(const CRuntimeClass* cls) {
   *this << kNewClassTag << static_cast<WORD>(cls->GetSchemaNumber()) << static_cast<WORD>(len);
   Write(cls->m_lpszClassName, len);
   CheckMapCount();
-  m_storeMap.emplace(cls, m_nMapCount++);
+  m_storeMap.Insert(cls, m_nMapCount++);
 }
 
 void CArchive::WriteObject(const CObject* pOb) {
@@ -303,9 +336,8 @@ void CArchive::WriteObject(const CObject* pOb) {
     *this << kNullTag;
     return;
   }
-  auto it = m_storeMap.find(pOb);
-  if (it != m_storeMap.end()) {
-    const DWORD index = it->second;
+  if (const DWORD* found = m_storeMap.Find(pOb)) {
+    const DWORD index = *found;
     if (index < kBigObjectTag) {
       *this << static_cast<WORD>(index);
     } else {
@@ -315,7 +347,7 @@ void CArchive::WriteObject(const CObject* pOb) {
   }
   WriteClass(pOb->GetRuntimeClass());
   CheckMapCount();
-  m_storeMap.emplace(pOb, m_nMapCount++);
+  m_storeMap.Insert(pOb, m_nMapCount++);
   // Serialize of a stored object does not change it; MFC's signature is not const.
   const_cast<CObject*>(pOb)->Serialize(*this);
 }
