@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -114,6 +115,15 @@ void CArchive::Need(size_t n) const {
 void CArchive::Write(const void* p, size_t n) {
   CheckStoring();
   if (n == 0) return;
+  if (n >= kRoomStep) {
+    // A long run is copied to the end directly, without zeroed room made for it first.
+    const BYTE* from = static_cast<const BYTE*>(p);
+    m_bytes.resize(m_nStored);
+    if (m_bytes.capacity() - m_nStored < n) m_bytes.reserve(std::max(m_nStored + n, 2 * m_bytes.capacity()));
+    m_bytes.insert(m_bytes.end(), from, from + n);
+    m_nStored += n;
+    return;
+  }
   std::memcpy(Grow(n), p, n);
 }
 
@@ -125,9 +135,11 @@ BYTE* CArchive::Grow(size_t n) {
 }
 
 void CArchive::MakeRoom(size_t n) {
-  // The memory the buffer holds first (a reused buffer), then twice as much.
+  // The memory the buffer holds first (a reused buffer), then twice as much; the
+  // room is zeroed a step at a time ahead of the writes, while it is in the cache.
   const size_t needed = m_nStored + n;
-  m_bytes.resize(std::max({needed, m_bytes.capacity(), 2 * m_bytes.size(), size_t{256}}));
+  if (needed > m_bytes.capacity()) m_bytes.reserve(std::max({needed, 2 * m_bytes.capacity(), size_t{256}}));
+  m_bytes.resize(std::min(m_bytes.capacity(), std::max(needed, m_nStored + kRoomStep)));
 }
 
 UINT CArchive::Read(void* p, size_t n) {
@@ -264,14 +276,46 @@ void CArchive::CheckMapCount() const {
   if (m_nMapCount >= kMaxMapCount) ThrowException(CArchiveException::badIndex, "too many objects");
 }
 
+size_t CArchive::StoreMap::Home(const void* key) const {
+  // Objects lie at least 16 bytes apart; the multiplier spreads the rest over the slots.
+  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key) >> 4);
+  return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
+}
+
+const DWORD* CArchive::StoreMap::Find(const void* key) const {
+  if (m_slots.empty()) return nullptr;
+  for (size_t i = Home(key);; i = (i + 1) & (m_slots.size() - 1)) {
+    const Slot& slot = m_slots[i];
+    if (slot.key == key) return &slot.index;
+    if (slot.key == nullptr) return nullptr;
+  }
+}
+
+void CArchive::StoreMap::Insert(const void* key, DWORD index) {
+  // At most half full, so that a search meets an empty slot soon.
+  if (2 * (m_count + 1) > m_slots.size()) {
+    std::vector<Slot> old =
+        std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(256, 2 * m_slots.size())));
+    for (const Slot& slot : old) {
+      if (slot.key == nullptr) continue;
+      size_t i = Home(slot.key);
+      while (m_slots[i].key != nullptr) i = (i + 1) & (m_slots.size() - 1);
+      m_slots[i] = slot;
+    }
+  }
+  size_t i = Home(key);
+  while (m_slots[i].key != nullptr) i = (i + 1) & (m_slots.size() - 1);
+  m_slots[i] = {key, index};
+  ++m_count;
+}
+
 void CArchive::WriteClass(const CRuntimeClass* cls) {
   if (!cls->IsSerializable()) {
     ThrowException(CArchiveException::badClass,
                    std::string("class ") + cls->m_lpszClassName + " cannot be stored");
   }
-  auto it = m_storeMap.find(cls);
-  if (it != m_storeMap.end()) {
-    const DWORD index = it->second;
+  if (const DWORD* found = m_storeMap.Find(cls)) {
+    const DWORD index = *found;
     if (index < kBigObjectTag) {
       *this << static_cast<WORD>(kClassTag | index);
     } else {
@@ -283,7 +327,7 @@ void CArchive::WriteClass(const CRuntimeClass* cls) {
   *this << kNewClassTag << static_cast<WORD>(cls->GetSchemaNumber()) << static_cast<WORD>(len);
   Write(cls->m_lpszClassName, len);
   CheckMapCount();
-  m_storeMap.emplace(cls, m_nMapCount++);
+  m_storeMap.Insert(cls, m_nMapCount++);
 }
 
 void CArchive::WriteObject(const CObject* pOb) {
@@ -292,9 +336,8 @@ void CArchive::WriteObject(const CObject* pOb) {
     *this << kNullTag;
     return;
   }
-  auto it = m_storeMap.find(pOb);
-  if (it != m_storeMap.end()) {
-    const DWORD index = it->second;
+  if (const DWORD* found = m_storeMap.Find(pOb)) {
+    const DWORD index = *found;
     if (index < kBigObjectTag) {
       *this << static_cast<WORD>(index);
     } else {
@@ -304,7 +347,7 @@ void CArchive::WriteObject(const CObject* pOb) {
   }
   WriteClass(pOb->GetRuntimeClass());
   CheckMapCount();
-  m_storeMap.emplace(pOb, m_nMapCount++);
+  m_storeMap.Insert(pOb, m_nMapCount++);
   // Serialize of a stored object does not change it; MFC's signature is not const.
   const_cast<CObject*>(pOb)->Serialize(*this);
 }

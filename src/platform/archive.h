@@ -200,6 +200,8 @@ class CArchive {
   BYTE* Grow(size_t n);
   // Storing: room for n more bytes after what is written.
   void MakeRoom(size_t n);
+  // Storing: how much zeroed room is made ahead of short writes at a time.
+  static constexpr size_t kRoomStep = 4096;
   DWORD ReadLE(int n);
   void Need(size_t n) const;
   void CheckStoring() const;
@@ -220,7 +222,23 @@ class CArchive {
   std::string m_strFileName;
   UINT m_nObjectSchema = 0xFFFFFFFFu;
   DWORD m_nMapCount = 1;  // next index; 0 is the null object
-  std::unordered_map<const void*, DWORD> m_storeMap;
+  // Storing: the index of each class and object written so far (open addressing;
+  // every object written is looked up once).
+  class StoreMap {
+   public:
+    const DWORD* Find(const void* key) const;
+    void Insert(const void* key, DWORD index);  // a key not yet present, never null
+
+   private:
+    struct Slot {
+      const void* key = nullptr;
+      DWORD index = 0;
+    };
+    size_t Home(const void* key) const;
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+  };
+  StoreMap m_storeMap;
   std::vector<LoadEntry> m_loadArray;
   std::unordered_map<const CRuntimeClass*, UINT> m_schemaMap;
   int m_depth = 0;

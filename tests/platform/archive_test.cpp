@@ -299,6 +299,30 @@ TEST(ArchiveValues, StoredBytesAreExactlyWhatWasWritten) {
     write(again, 0, 3000);
     EXPECT_EQ(again.TakeBytes(), expected) << room;
   }
+
+  // Long runs between short values, into fresh and reused buffers.
+  Bytes run(20000);
+  for (size_t i = 0; i < run.size(); ++i) run[i] = static_cast<BYTE>(i * 7 + 1);
+  Bytes mixed;
+  auto writeMixed = [&](CArchive& out) {
+    for (int k = 0; k < 3; ++k) {
+      write(out, 0, 100);
+      out.Write(run.data(), run.size() - static_cast<size_t>(k));
+    }
+    write(out, 0, 3);
+  };
+  for (int k = 0; k < 3; ++k) {
+    mixed.insert(mixed.end(), expected.begin(), expected.begin() + 700);
+    mixed.insert(mixed.end(), run.begin(), run.end() - k);
+  }
+  mixed.insert(mixed.end(), expected.begin(), expected.begin() + 21);
+  for (size_t room : {size_t{0}, size_t{100000}, size_t{30}}) {
+    CArchive again;
+    if (room != 0) again.ReuseBuffer(Bytes(room, 0xEE));
+    writeMixed(again);
+    EXPECT_EQ(again.GetBytes(), mixed) << room;
+    EXPECT_EQ(again.TakeBytes(), mixed) << room;
+  }
 }
 
 // ---------------------------------------------------------------------------
