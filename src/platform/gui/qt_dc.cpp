@@ -361,8 +361,18 @@ void CQtDC::FlushFill() {
   m_pendingFill.reset();
 }
 
-bool CQtDC::BeginState(QPainter::CompositionMode mode, const CRect* extraClip) {
+void CQtDC::DropTextTransform() {
+  if (!m_textTransformSet) return;
+  m_painter->setWorldTransform(QTransform());
+  m_painter->setWorldMatrixEnabled(false);
+  m_textTransformSet = false;
+}
+
+bool CQtDC::BeginState(QPainter::CompositionMode mode, const CRect* extraClip, bool forText) {
   FlushFill();
+  // A clip is set in the painter's transformed coordinates: the text's
+  // transform goes before a clip does.
+  if (!forText) DropTextTransform();
   if (!m_direct) {
     m_painter->save();
     m_painter->setCompositionMode(mode);
@@ -383,6 +393,7 @@ bool CQtDC::BeginState(QPainter::CompositionMode mode, const CRect* extraClip) {
     m_modeSet = mode;
   }
   if (clip != m_clipSet) {
+    DropTextTransform();
     if (clip) {
       m_painter->setClipRect(*clip, Qt::ReplaceClip);
     } else {
@@ -951,17 +962,26 @@ void CQtDC::DoTextOut(CPoint topLeft, const CString& text, const CRect* clip) {
   } else if (const QPaintDevice* d = Device(); d && !QRectF(0, 0, d->width(), d->height()).intersects(box)) {
     return;
   }
-  if (!BeginFill(clip)) return;
+  if (!BeginState(QPainter::CompositionMode_SourceOver, clip, true)) return;
   if (m_direct) {
     if (m_fontSet != &e || m_fontSetGeneration != FontCacheGeneration()) {
       m_painter->setFont(e.font);
       m_fontSet = &e;
       m_fontSetGeneration = FontCacheGeneration();
     }
-    m_painter->setPen(ToQColor(GetTextColor()));
+    // The text pen is kept while the colour stays: the painter then finds it
+    // is the pen it has.
+    const COLORREF textColor = GetTextColor();
+    if (!m_textPen || m_textPenColor != textColor) {
+      m_textPen.emplace(ToQColor(textColor));
+      m_textPenColor = textColor;
+    }
+    m_painter->setPen(*m_textPen);
     // The transform of a translation by the baseline's start followed by the
-    // horizontal glyph scale.
+    // horizontal glyph scale; it stays set for the next text (BeginState
+    // takes it away before anything else is drawn).
     m_painter->setWorldTransform(QTransform(e.xScale, 0, 0, 1, p.x, p.y + e.ascent));
+    m_textTransformSet = true;
   } else {
     m_painter->setFont(e.font);
     m_painter->setPen(ToQColor(GetTextColor()));
@@ -978,9 +998,5 @@ void CQtDC::DoTextOut(CPoint topLeft, const CString& text, const CRect* clip) {
     it = e.texts.emplace(text.str(), std::move(laidOut)).first;
   }
   m_painter->drawStaticText(QPointF(0, -e.ascent), it->second);
-  if (m_direct) {
-    m_painter->setWorldTransform(QTransform());
-    m_painter->setWorldMatrixEnabled(false);
-  }
   End();
 }

@@ -25,6 +25,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPen>
 #include <QRect>
 #include <QStaticText>
 #include <QString>
@@ -37,7 +38,6 @@
 #include "platform/cdc.h"
 
 class QPaintDevice;
-class QPen;
 
 class CQtDC : public CDC {
  public:
@@ -99,7 +99,10 @@ class CQtDC : public CDC {
   // operation or the clip draws nothing.
   bool BeginShape(const CRect* extraClip = nullptr);
   bool BeginFill(const CRect* extraClip = nullptr);
-  bool BeginState(QPainter::CompositionMode mode, const CRect* extraClip);
+  // forText: the transform a text left set may stay (the next text sets its
+  // own); otherwise it goes.
+  bool BeginState(QPainter::CompositionMode mode, const CRect* extraClip, bool forText = false);
+  void DropTextTransform();
   void End();
   void ApplyClip(const CRect* extraClip);
   // Whether a device box (inclusive), grown by reach pixels on every side,
@@ -140,6 +143,11 @@ class CQtDC : public CDC {
   QPainter::CompositionMode m_modeSet = QPainter::CompositionMode_SourceOver;
   std::optional<QRect> m_clipSet;
   const FontEntry* m_fontSet = nullptr;
+  // The pen of the text colour last drawn in, and whether the painter still
+  // has the world transform of the last text drawn.
+  std::optional<QPen> m_textPen;
+  COLORREF m_textPenColor = 0;
+  bool m_textTransformSet = false;
   unsigned m_fontSetGeneration = 0;
   // The device as it was when the context began (it does not change while
   // the painter is active).
