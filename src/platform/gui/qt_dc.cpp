@@ -23,7 +23,8 @@
 namespace {
 
 constexpr size_t kFontCacheSize = 32;
-constexpr size_t kTextCacheSize = 2048;  // texts kept per font
+constexpr size_t kTextCacheSize = 2048;    // texts kept per font
+constexpr size_t kStrokeCacheSize = 4096;  // strokes kept per thread
 
 QRect ToQRect(const CRect& r) {
   return QRect(r.left, r.top, r.Width(), r.Height());
@@ -178,6 +179,7 @@ void CQtDC::WritePixels(const QRect& r, quint32 value) {
 
 CQtDC::~CQtDC() {
   FlushFill();
+  m_maskPainter.reset();
   if (m_owned) {
     if (m_owned->isActive()) m_owned->end();
   } else {
@@ -694,9 +696,134 @@ void CQtDC::DoPolyline(const CPoint* points, int count) {
 
 void CQtDC::DrawQtPolyline(const std::vector<CPoint>& dev) {
   double off = 0;
-  m_painter->setPen(DevicePen(&off));
+  const QPen pen = DevicePen(&off);
+  if (DrawKeptStroke(dev, pen, off)) return;
+  m_painter->setPen(pen);
   m_painter->setBrush(Qt::NoBrush);
   m_painter->drawPolyline(ToPolygon(dev, off));
+}
+
+// ---- kept strokes ---------------------------------------------------------------
+
+size_t CQtDC::StrokeKeyHash::operator()(const StrokeKey& k) const {
+  size_t h = std::hash<int>()(k.width) ^ (static_cast<size_t>(k.style) << 8) ^
+             (static_cast<size_t>(k.deviceWidth) << 16) ^ (static_cast<size_t>(k.deviceHeight) << 32);
+  const auto mix = [&h](int v) {
+    h = (h ^ static_cast<size_t>(static_cast<unsigned>(v))) * 0x100000001B3ull;
+  };
+  mix(k.clipped);
+  mix(k.clip.left());
+  mix(k.clip.top());
+  mix(k.clip.right());
+  mix(k.clip.bottom());
+  for (const CPoint& p : k.points) {
+    mix(p.x);
+    mix(p.y);
+  }
+  return h;
+}
+
+CQtDC::StrokeCache& CQtDC::Strokes() {
+  thread_local StrokeCache cache;
+  return cache;
+}
+
+// Qt's stroke of a polyline covers the same pixels each time it is drawn with
+// the same points, pen, clip and device: where the context writes opaque
+// fills into an image, the pixels a stroke covered (found by drawing it once
+// on a mask of the device's size) are kept and written again in the colour of
+// the pen. False (nothing drawn) where the stroke is not kept and cannot be.
+bool CQtDC::DrawKeptStroke(const std::vector<CPoint>& dev, const QPen& pen, double offset) {
+  if (!m_direct || m_pixels == nullptr || m_modeSet != QPainter::CompositionMode_SourceOver ||
+      m_painter->worldMatrixEnabled() || pen.color().alpha() != 255 || dev.size() < 2)
+    return false;
+  StrokeCache& cache = Strokes();
+  StrokeKey& key = cache.probe;
+  key.points.assign(dev.begin(), dev.end());
+  key.width = PenWidthToDevice(GetCurrentPen().GetWidth());
+  key.style = key.width <= 1 ? GetCurrentPen().GetStyle() : PS_SOLID;
+  key.clipped = m_clipSet.has_value();
+  key.clip = m_clipSet.value_or(QRect());
+  key.deviceWidth = m_deviceWidth;
+  key.deviceHeight = m_deviceHeight;
+  const quint32 value = pen.color().rgba();
+  auto it = cache.strokes.find(key);
+  if (it != cache.strokes.end()) {
+    for (const QRect& r : it->second) WritePixels(r, value);
+    return true;
+  }
+
+  // The pixels a stroke can reach: each segment's box grown by the pen's
+  // width and a little more, on the device.
+  const QRect device(0, 0, m_deviceWidth, m_deviceHeight);
+  const int reach = key.width + 3;
+  std::vector<QRect> bands;
+  long long area = 0;
+  for (size_t i = 1; i < dev.size(); ++i) {
+    const QRect band =
+        QRect(QPoint(std::min(dev[i - 1].x, dev[i].x) - reach, std::min(dev[i - 1].y, dev[i].y) - reach),
+              QPoint(std::max(dev[i - 1].x, dev[i].x) + reach, std::max(dev[i - 1].y, dev[i].y) + reach)) &
+        device;
+    if (band.isEmpty()) continue;
+    area += static_cast<long long>(band.width()) * band.height();
+    bands.push_back(band);
+  }
+  constexpr long long kLargestSearch = 1 << 18;  // slanted lines across the device are drawn as they come
+  if (area > kLargestSearch) return false;
+
+  if (cache.mask.size() != device.size()) {
+    if (cache.mask.paintingActive()) return false;
+    cache.mask = QImage(device.size(), QImage::Format_Alpha8);
+    cache.mask.fill(0);
+  }
+  if (!m_maskPainter) {
+    if (cache.mask.paintingActive()) return false;  // another context's
+    m_maskPainter = std::make_unique<QPainter>(&cache.mask);
+    m_maskPainter->setRenderHint(QPainter::Antialiasing, false);
+    m_maskPainter->setBrush(Qt::NoBrush);
+  }
+  QPainter& mask = *m_maskPainter;
+  if (m_clipSet) {
+    mask.setClipRect(*m_clipSet, Qt::ReplaceClip);
+  } else {
+    mask.setClipping(false);
+  }
+  mask.setPen(pen);
+  mask.drawPolyline(ToPolygon(dev, offset));
+
+  // The covered pixels as rectangles (runs of a row, joined with the same run
+  // of the rows below), taken out of the mask again.
+  std::vector<QRect> covered;
+  std::vector<QRect> open;
+  std::vector<QRect> next;
+  uchar* bits = cache.mask.bits();
+  const qsizetype bpl = cache.mask.bytesPerLine();
+  for (const QRect& band : bands) {
+    open.clear();
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+      uchar* row = bits + y * bpl;
+      next.clear();
+      size_t k = 0;  // open runs are in order of x
+      for (int x = band.left(); x <= band.right(); ++x) {
+        if (row[x] == 0) continue;
+        const int x0 = x;
+        while (x <= band.right() && row[x] != 0) row[x++] = 0;
+        while (k < open.size() && open[k].left() < x0) covered.push_back(open[k++]);
+        if (k < open.size() && open[k].left() == x0 && open[k].right() == x - 1) {
+          next.push_back(open[k++].adjusted(0, 0, 0, 1));
+        } else {
+          next.emplace_back(x0, y, x - x0, 1);
+        }
+      }
+      while (k < open.size()) covered.push_back(open[k++]);
+      std::swap(open, next);
+    }
+    covered.insert(covered.end(), open.begin(), open.end());
+  }
+  for (const QRect& r : covered) WritePixels(r, value);
+  if (cache.strokes.size() >= kStrokeCacheSize) cache.strokes.clear();
+  cache.strokes.emplace(key, std::move(covered));
+  return true;
 }
 
 // A right-angled polyline that runs out of the area where fills stand in for
