@@ -1090,6 +1090,8 @@ void CQtDC::DoTextOut(CPoint topLeft, const CString& text, const CRect* clip) {
     return;
   }
   if (!BeginState(QPainter::CompositionMode_SourceOver, clip, true)) return;
+  // The laid-out text's top left corner.
+  QPointF origin(0, -e.ascent);
   if (m_direct) {
     if (m_fontSet != &e || m_fontSetGeneration != FontCacheGeneration()) {
       m_painter->setFont(e.font);
@@ -1104,11 +1106,24 @@ void CQtDC::DoTextOut(CPoint topLeft, const CString& text, const CRect* clip) {
       m_textPenColor = textColor;
     }
     m_painter->setPen(*m_textPen);
-    // The transform of a translation by the baseline's start followed by the
-    // horizontal glyph scale; it stays set for the next text (BeginState
-    // takes it away before anything else is drawn).
-    m_painter->setWorldTransform(QTransform(e.xScale, 0, 0, 1, p.x, p.y + e.ascent));
-    m_textTransformSet = true;
+    // The horizontal glyph scale alone, kept for the next texts in fonts of
+    // the same scale (BeginState takes it away before anything else is
+    // drawn); the text's place goes in its origin, divided by the scale. The
+    // painter places glyphs at its mapped origin rounded to 1/64 pixel: the
+    // mapped origin lies within a rounding error of p, as in the transform
+    // of a translation by p followed by the scale that the other painters
+    // are given, and lands on the same 1/64.
+    if (e.xScale == 1) {
+      DropTextTransform();
+      origin = QPointF(p.x, p.y);
+    } else {
+      if (!m_textTransformSet || m_textScaleSet != e.xScale) {
+        m_painter->setWorldTransform(QTransform(e.xScale, 0, 0, 1, 0, 0));
+        m_textTransformSet = true;
+        m_textScaleSet = e.xScale;
+      }
+      origin = QPointF(p.x / e.xScale, p.y);
+    }
   } else {
     m_painter->setFont(e.font);
     m_painter->setPen(ToQColor(GetTextColor()));
@@ -1124,6 +1139,6 @@ void CQtDC::DoTextOut(CPoint topLeft, const CString& text, const CRect* clip) {
     laidOut.setTextFormat(Qt::PlainText);
     it = e.texts.emplace(text.str(), std::move(laidOut)).first;
   }
-  m_painter->drawStaticText(QPointF(0, -e.ascent), it->second);
+  m_painter->drawStaticText(origin, it->second);
   End();
 }

@@ -172,10 +172,11 @@ class CQtDC : public CDC {
   std::optional<QRect> m_clipSet;
   const FontEntry* m_fontSet = nullptr;
   // The pen of the text colour last drawn in, and whether the painter still
-  // has the world transform of the last text drawn.
+  // has the world transform (a horizontal scale) of the last text drawn.
   std::optional<QPen> m_textPen;
   COLORREF m_textPenColor = 0;
   bool m_textTransformSet = false;
+  double m_textScaleSet = 1;  // the horizontal scale of that transform
   unsigned m_fontSetGeneration = 0;
   // The device as it was when the context began (it does not change while
   // the painter is active).
