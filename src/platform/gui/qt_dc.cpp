@@ -156,6 +156,7 @@ void CQtDC::NoteDevice() {
 void CQtDC::FillDeviceRect(const QRect& rect, const QColor& color) {
   if (m_pixels == nullptr || m_modeSet != QPainter::CompositionMode_SourceOver || color.alpha() != 255 ||
       rect.width() < 0 || rect.height() < 0) {
+    FlushWrites();
     m_painter->fillRect(rect, color);
     return;
   }
@@ -165,6 +166,10 @@ void CQtDC::FillDeviceRect(const QRect& rect, const QColor& color) {
 }
 
 void CQtDC::WritePixels(const QRect& r, quint32 value) {
+  m_writes.push_back({r, value});
+}
+
+void CQtDC::StorePixels(const QRect& r, quint32 value) {
   const qsizetype stride = m_bytesPerLine / static_cast<qsizetype>(sizeof(quint32));
   auto* p =
       reinterpret_cast<quint32*>(m_pixels + static_cast<qsizetype>(r.top()) * m_bytesPerLine) + r.left();
@@ -177,8 +182,70 @@ void CQtDC::WritePixels(const QRect& r, quint32 value) {
   for (int y = 0; y < height; ++y, p += stride) std::fill_n(p, width, value);
 }
 
+std::vector<std::vector<std::pair<int, int>>>& CQtDC::ColumnCover() {
+  thread_local std::vector<std::vector<std::pair<int, int>>> columns;
+  return columns;
+}
+
+// Writes the waiting values in order. Of an upright line one pixel wide, the
+// rows a later upright line in the same column writes again are left out
+// (wires that share a column are written once there); everything else is
+// written as it comes.
+void CQtDC::FlushWrites() {
+  if (m_writes.empty()) return;
+  constexpr size_t kFewWrites = 16;
+  if (m_writes.size() <= kFewWrites) {
+    for (const PendingWrite& w : m_writes) StorePixels(w.rect, w.value);
+    m_writes.clear();
+    return;
+  }
+  // From the last write to the first: the rows of each upright line that no
+  // later upright line in its column covers (each column's covered rows as
+  // ordered, separate runs of rows, inclusive).
+  auto& columns = ColumnCover();
+  if (columns.size() < static_cast<size_t>(m_deviceWidth)) columns.resize(static_cast<size_t>(m_deviceWidth));
+  m_uprightParts.clear();
+  for (size_t i = m_writes.size(); i-- > 0;) {
+    PendingWrite& w = m_writes[i];
+    w.firstPart = w.endPart = 0;
+    if (w.rect.width() != 1 || w.rect.height() < 2) continue;
+    auto& covered = columns[static_cast<size_t>(w.rect.left())];
+    int top = w.rect.top();
+    const int bottom = w.rect.bottom();
+    w.firstPart = static_cast<unsigned>(m_uprightParts.size());
+    auto at = covered.begin();
+    while (at != covered.end() && at->second < top - 1) ++at;
+    const auto merged = at;  // the first run that touches or follows this line
+    int low = top;
+    int high = bottom;
+    for (; at != covered.end() && at->first <= bottom + 1; ++at) {
+      if (at->first > top) m_uprightParts.emplace_back(top, std::min(bottom, at->first - 1));
+      top = std::max(top, at->second + 1);
+      low = std::min(low, at->first);
+      high = std::max(high, at->second);
+    }
+    if (top <= bottom) m_uprightParts.emplace_back(top, bottom);
+    w.endPart = static_cast<unsigned>(m_uprightParts.size());
+    covered.insert(covered.erase(merged, at), {low, high});
+    w.upright = true;
+  }
+  for (const PendingWrite& w : m_writes) {
+    if (!w.upright) {
+      StorePixels(w.rect, w.value);
+      continue;
+    }
+    for (unsigned k = w.firstPart; k < w.endPart; ++k) {
+      const auto [top, bottom] = m_uprightParts[k];
+      StorePixels(QRect(w.rect.left(), top, 1, bottom - top + 1), w.value);
+    }
+    columns[static_cast<size_t>(w.rect.left())].clear();
+  }
+  m_writes.clear();
+}
+
 CQtDC::~CQtDC() {
   FlushFill();
+  FlushWrites();
   m_maskPainter.reset();
   if (m_owned) {
     if (m_owned->isActive()) m_owned->end();
@@ -700,6 +767,7 @@ void CQtDC::DrawQtPolyline(const std::vector<CPoint>& dev) {
   if (DrawKeptStroke(dev, pen, off)) return;
   m_painter->setPen(pen);
   m_painter->setBrush(Qt::NoBrush);
+  FlushWrites();
   m_painter->drawPolyline(ToPolygon(dev, off));
 }
 
@@ -944,12 +1012,14 @@ void CQtDC::DoPolygon(const CPoint* points, int count) {
   if (!GetCurrentBrush().IsNull()) {
     m_painter->setPen(Qt::NoPen);
     m_painter->setBrush(ToQColor(BrushColor()));
+    FlushWrites();
     m_painter->drawPolygon(ToPolygon(dev, 0), rule);
   }
   if (!GetCurrentPen().IsNull()) {
     double off = 0;
     m_painter->setPen(DevicePen(&off));
     m_painter->setBrush(Qt::NoBrush);
+    FlushWrites();
     m_painter->drawPolygon(ToPolygon(dev, off), rule);
   }
   End();
@@ -972,6 +1042,7 @@ void CQtDC::DoRectangle(const CRect& rect) {
     double off = 0;
     m_painter->setPen(DevicePen(&off));
     m_painter->setBrush(Qt::NoBrush);
+    FlushWrites();
     m_painter->drawRect(QRectF(r.left + off, r.top + off, r.Width() - 1, r.Height() - 1));
   }
   End();
@@ -985,12 +1056,14 @@ void CQtDC::DoEllipse(const CRect& rect) {
   if (!GetCurrentBrush().IsNull()) {
     m_painter->setPen(Qt::NoPen);
     m_painter->setBrush(ToQColor(BrushColor()));
+    FlushWrites();
     m_painter->drawEllipse(QRectF(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1));
   }
   if (!GetCurrentPen().IsNull()) {
     double off = 0;
     m_painter->setPen(DevicePen(&off));
     m_painter->setBrush(Qt::NoBrush);
+    FlushWrites();
     m_painter->drawEllipse(QRectF(r.left + off, r.top + off, r.Width() - 1, r.Height() - 1));
   }
   End();
@@ -1032,6 +1105,7 @@ void CQtDC::DoArc(const CRect& box, CPoint start, CPoint end) {
   if (!BeginShape()) return;
   m_painter->setPen(pen);
   m_painter->setBrush(Qt::NoBrush);
+  FlushWrites();
   m_painter->drawPolyline(poly);
   End();
 }
@@ -1139,6 +1213,7 @@ void CQtDC::DoTextOut(CPoint topLeft, const CString& text, const CRect* clip) {
     laidOut.setTextFormat(Qt::PlainText);
     it = e.texts.emplace(text.str(), std::move(laidOut)).first;
   }
+  FlushWrites();
   m_painter->drawStaticText(origin, it->second);
   End();
 }

@@ -22,7 +22,9 @@
 // before any painter work. Where opaque fills are written into an image's
 // pixels, a polyline Qt strokes (a wide or dashed pen, a slanted line) is
 // found once on a mask and its pixels are kept by its points, pen, clip and
-// device size: drawn again, they are written in the pen's colour.
+// device size: drawn again, they are written in the pen's colour. Pixel
+// writes wait until the painter next draws (or the context goes); rows of a
+// thin upright line that a later one in its column writes again are left out.
 #pragma once
 
 #include <QFont>
@@ -147,8 +149,11 @@ class CQtDC : public CDC {
   // composition mode and clip.
   void FillDeviceRect(const QRect& rect, const QColor& color);
   // Writes an opaque value into the image's pixels of a rectangle (inside
-  // the image).
+  // the image) before the painter next draws, or when the context goes.
   void WritePixels(const QRect& rect, quint32 value);
+  void StorePixels(const QRect& rect, quint32 value);
+  void FlushWrites();
+  static std::vector<std::vector<std::pair<int, int>>>& ColumnCover();
   // Writes the fill that waits for the next drawing, if any.
   void FlushFill();
   bool FillsStandInForShapes() const;
@@ -200,4 +205,16 @@ class CQtDC : public CDC {
     quint32 value = 0;
   };
   std::optional<PendingFill> m_pendingFill;
+  // Pixel writes waiting for the painter's next drawing, in order; an
+  // upright line one pixel wide is written as its parts (rows) in
+  // m_uprightParts from firstPart up to endPart.
+  struct PendingWrite {
+    QRect rect;
+    quint32 value = 0;
+    bool upright = false;
+    unsigned firstPart = 0;
+    unsigned endPart = 0;
+  };
+  std::vector<PendingWrite> m_writes;
+  std::vector<std::pair<int, int>> m_uprightParts;
 };

@@ -572,6 +572,60 @@ TEST(QtDcTest, PolylinesDrawnAgainCoverTheStrokePixels) {
   }
 }
 
+// Many thin upright lines in a few columns, over and under one another in
+// other colours, among level lines, fills, wide strokes and shapes Qt draws,
+// show the last drawn where they meet, as a painter that saves and restores
+// its state draws them.
+TEST(QtDcTest, LinesOverOneAnotherShowTheLastDrawn) {
+  uint32_t seed = 31337;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % n);
+  };
+  const COLORREF colours[] = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 160, 0)};
+  const auto scene = [&next, &colours](CDC& dc) {
+    dc.FillSolidRect(CRect(0, 0, 120, 100), RGB(200, 200, 200));
+    for (int k = 0; k < 300; ++k) {
+      const int kind = next(20);
+      const CPen pen(PS_SOLID, kind == 0 ? 2 : 1, colours[next(4)]);
+      dc.SelectObject(&pen);
+      const int x = 10 + 7 * next(4) + next(2);  // a few columns, some side by side
+      const int y0 = next(110) - 5;
+      const int y1 = next(110) - 5;
+      if (kind < 12) {
+        dc.MoveTo(x, y0);
+        dc.LineTo(x, y1);  // upright (or nothing, or a dot)
+      } else if (kind < 16) {
+        dc.Polyline({CPoint(x - 20, y0), CPoint(x, y0), CPoint(x, y1), CPoint(x + 30, y1)});
+      } else if (kind < 18) {
+        dc.FillSolidRect(CRect(x - 3, y0, x + 2, y0 + 1 + next(4)), colours[next(4)]);
+      } else if (kind == 18) {
+        dc.Ellipse(x - 4, y0 - 4, x + 4, y0 + 4);  // drawn by the painter
+      } else {
+        dc.MoveTo(x - 15, y0);
+        dc.LineTo(x + 15, y0);
+      }
+    }
+  };
+  for (int round = 0; round < 20; ++round) {
+    const uint32_t start = seed;
+    QImage kept = WhiteImage(120, 100);
+    {
+      CQtDC dc(&kept);
+      scene(dc);
+    }
+    seed = start;
+    QImage reference = WhiteImage(120, 100);
+    {
+      QPainter painter(&reference);
+      painter.setClipRect(reference.rect());
+      CQtDC dc(&painter);
+      scene(dc);
+    }
+    ASSERT_EQ(kept, reference) << "round " << round;
+  }
+}
+
 namespace {
 
 // A drawing that changes every piece of state a context hands to its
