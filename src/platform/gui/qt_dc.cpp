@@ -479,8 +479,14 @@ void CQtDC::End() {
 
 bool CQtDC::OffImage(int left, int top, int right, int bottom, int reach) const {
   if (!m_direct || m_deviceType != QInternal::Image) return false;
-  QRect area(0, 0, m_deviceWidth, m_deviceHeight);
-  if (DeviceClip()) area &= ToQRect(*DeviceClip());
+  // The image's area inside the clip, made again when the clip changes.
+  if (!m_areaKnown || m_areaClip != DeviceClip()) {
+    m_areaClip = DeviceClip();
+    m_area = QRect(0, 0, m_deviceWidth, m_deviceHeight);
+    if (m_areaClip) m_area &= ToQRect(*m_areaClip);
+    m_areaKnown = true;
+  }
+  const QRect& area = m_area;
   if (area.isEmpty()) return true;
   return static_cast<long long>(right) + reach < area.left() ||
          static_cast<long long>(left) - reach > area.right() ||
@@ -603,8 +609,10 @@ bool CQtDC::WellInside(const CPoint* points, size_t count) const {
     height = d->height();
   }
   if (l < kMargin || t < kMargin || r >= width - kMargin || b >= height - kMargin) return false;
-  if (!m_painter->hasClipping()) return true;
-  const QRectF clip = m_painter->clipBoundingRect();
+  // A painter set directly has the clip it was last given (and no transform
+  // while shapes are drawn).
+  if (m_direct ? !m_clipSet.has_value() : !m_painter->hasClipping()) return true;
+  const QRectF clip = m_direct ? QRectF(*m_clipSet) : m_painter->clipBoundingRect();
   return l >= clip.left() + kMargin && t >= clip.top() + kMargin && r < clip.right() - kMargin &&
          b < clip.bottom() - kMargin;
 }

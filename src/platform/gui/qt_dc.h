@@ -195,6 +195,10 @@ class CQtDC : public CDC {
   mutable FontEntry* m_lastFont = nullptr;
   mutable unsigned m_lastFontGeneration = 0;
   std::vector<CPoint> m_points;  // device points of the primitive being drawn
+  // The image's area inside the clip OffImage last tested against, and that clip.
+  mutable bool m_areaKnown = false;
+  mutable std::optional<CRect> m_areaClip;
+  mutable QRect m_area;
   // The pixels opaque fills are written into (null: the painter fills).
   uchar* m_pixels = nullptr;
   qsizetype m_bytesPerLine = 0;
