@@ -20,11 +20,39 @@
 
 #include "platform/gui/qt_string.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZOVUZI_ROWS_AVX2 1
+#else
+#define ZOVUZI_ROWS_AVX2 0
+#endif
+
 namespace {
 
 constexpr size_t kFontCacheSize = 32;
 constexpr size_t kTextCacheSize = 2048;    // texts kept per font
 constexpr size_t kStrokeCacheSize = 4096;  // strokes kept per thread
+
+#if ZOVUZI_ROWS_AVX2
+// Rows of one value in stores of 32 bytes, where the processor has them (a
+// repaint fills most of the window's pixels).
+constexpr int kWideRow = 64;
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+__attribute__((target("avx2"))) void FillRowsAvx2(quint32* p, qsizetype stride, int width, int height,
+                                                  quint32 value) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(value));
+  for (int y = 0; y < height; ++y, p += stride) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), v);
+    for (; x < width; ++x) p[x] = value;
+  }
+}
+#endif
 
 QRect ToQRect(const CRect& r) {
   return QRect(r.left, r.top, r.Width(), r.Height());
@@ -179,6 +207,12 @@ void CQtDC::StorePixels(const QRect& r, quint32 value) {
     for (int y = 0; y < height; ++y, p += stride) *p = value;
     return;
   }
+#if ZOVUZI_ROWS_AVX2
+  if (width >= kWideRow && HasAvx2()) {
+    FillRowsAvx2(p, stride, width, height, value);
+    return;
+  }
+#endif
   for (int y = 0; y < height; ++y, p += stride) std::fill_n(p, width, value);
 }
 
