@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/gui/qt_string.h"
@@ -176,6 +177,7 @@ void CQtDC::NoteDevice() {
         image->devicePixelRatio() == 1 && image->width() == m_deviceWidth &&
         image->height() == m_deviceHeight) {
       m_pixels = const_cast<uchar*>(image->constBits());
+      m_format = format;
       m_bytesPerLine = image->bytesPerLine();
     }
   }
@@ -857,10 +859,17 @@ bool CQtDC::DrawKeptStroke(const std::vector<CPoint>& dev, const QPen& pen, doub
   key.deviceWidth = m_deviceWidth;
   key.deviceHeight = m_deviceHeight;
   const quint32 value = pen.color().rgba();
+  const size_t hash = StrokeKeyHash()(key);
   auto it = cache.strokes.find(key);
   if (it != cache.strokes.end()) {
     for (const QRect& r : it->second) WritePixels(r, value);
     return true;
+  }
+  // A stroke met for the first time is Qt's to draw (a view that scrolls
+  // meets each of its strokes once); met again, its pixels are found and kept.
+  if (cache.seen.insert(hash).second) {
+    if (cache.seen.size() >= 4 * kStrokeCacheSize) cache.seen.clear();
+    return false;
   }
 
   // The pixels a stroke can reach: each segment's box grown by the pen's
@@ -881,10 +890,14 @@ bool CQtDC::DrawKeptStroke(const std::vector<CPoint>& dev, const QPen& pen, doub
   constexpr long long kLargestSearch = 1 << 18;  // slanted lines across the device are drawn as they come
   if (area > kLargestSearch) return false;
 
-  if (cache.mask.size() != device.size()) {
+  // The mask has the image's format, so that Qt takes the same paths to
+  // draw on it; it is black where nothing is drawn, and strokes go on it in
+  // white.
+  if (cache.mask.size() != device.size() || cache.mask.format() != m_format) {
     if (cache.mask.paintingActive()) return false;
-    cache.mask = QImage(device.size(), QImage::Format_Alpha8);
-    cache.mask.fill(0);
+    cache.mask = QImage(device.size(), m_format);
+    cache.mask.fill(Qt::black);
+    cache.clear = *reinterpret_cast<const quint32*>(cache.mask.constBits());
   }
   if (!m_maskPainter) {
     if (cache.mask.paintingActive()) return false;  // another context's
@@ -898,7 +911,9 @@ bool CQtDC::DrawKeptStroke(const std::vector<CPoint>& dev, const QPen& pen, doub
   } else {
     mask.setClipping(false);
   }
-  mask.setPen(pen);
+  QPen white = pen;
+  white.setColor(Qt::white);
+  mask.setPen(white);
   mask.drawPolyline(ToPolygon(dev, offset));
 
   // The covered pixels as rectangles (runs of a row, joined with the same run
@@ -908,16 +923,25 @@ bool CQtDC::DrawKeptStroke(const std::vector<CPoint>& dev, const QPen& pen, doub
   std::vector<QRect> next;
   uchar* bits = cache.mask.bits();
   const qsizetype bpl = cache.mask.bytesPerLine();
+  const quint32 clear = cache.clear;
+  const quint64 clearPair = (quint64(clear) << 32) | clear;
   for (const QRect& band : bands) {
     open.clear();
     for (int y = band.top(); y <= band.bottom(); ++y) {
-      uchar* row = bits + y * bpl;
+      auto* row = reinterpret_cast<quint32*>(bits + y * bpl);
       next.clear();
       size_t k = 0;  // open runs are in order of x
       for (int x = band.left(); x <= band.right(); ++x) {
-        if (row[x] == 0) continue;
+        if (row[x] == clear) {
+          // Clear stretches four pixels at a time.
+          quint64 pair[2] = {0, 0};
+          while (x + 4 <= band.right() && (std::memcpy(pair, row + x + 1, 16), pair[0] == clearPair) &&
+                 pair[1] == clearPair)
+            x += 4;
+          continue;
+        }
         const int x0 = x;
-        while (x <= band.right() && row[x] != 0) row[x++] = 0;
+        while (x <= band.right() && row[x] != clear) row[x++] = clear;
         while (k < open.size() && open[k].left() < x0) covered.push_back(open[k++]);
         if (k < open.size() && open[k].left() == x0 && open[k].right() == x - 1) {
           next.push_back(open[k++].adjusted(0, 0, 0, 1));

@@ -20,9 +20,10 @@
 // saving and restoring the painter around itself; what is drawn is the same.
 // On an image, primitives that cannot reach the image or the clip are left out
 // before any painter work. Where opaque fills are written into an image's
-// pixels, a polyline Qt strokes (a wide or dashed pen, a slanted line) is
-// found once on a mask and its pixels are kept by its points, pen, clip and
-// device size: drawn again, they are written in the pen's colour. Pixel
+// pixels, a polyline Qt strokes (a wide or dashed pen, a slanted line) and
+// meets a second time is drawn on a mask of the image's format and its pixels
+// are kept by its points, pen, clip and device size: drawn again, they are
+// written in the pen's colour. Pixel
 // writes wait until the painter next draws (or the context goes); rows of a
 // thin upright line that a later one in its column writes again are left out.
 #pragma once
@@ -39,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/cdc.h"
@@ -110,8 +112,10 @@ class CQtDC : public CDC {
   };
   struct StrokeCache {
     std::unordered_map<StrokeKey, std::vector<QRect>, StrokeKeyHash> strokes;
-    StrokeKey probe;  // the key looked up, kept for its storage
-    QImage mask;      // strokes are drawn here once to find their pixels (left clear)
+    std::unordered_set<size_t> seen;  // hashes of the strokes met once
+    StrokeKey probe;                  // the key looked up, kept for its storage
+    QImage mask;                      // strokes are drawn here once to find their pixels (left clear)
+    quint32 clear = 0;                // the mask's value where nothing is drawn
   };
   static StrokeCache& Strokes();
   bool DrawKeptStroke(const std::vector<CPoint>& dev, const QPen& pen, double offset);
@@ -220,5 +224,6 @@ class CQtDC : public CDC {
     unsigned endPart = 0;
   };
   std::vector<PendingWrite> m_writes;
+  QImage::Format m_format = QImage::Format_Invalid;  // the image's, where pixels are written
   std::vector<std::pair<int, int>> m_uprightParts;
 };
