@@ -818,11 +818,12 @@ void CQtDC::DrawQtPolyline(const std::vector<CPoint>& dev) {
 // ---- kept strokes ---------------------------------------------------------------
 
 size_t CQtDC::StrokeKeyHash::operator()(const StrokeKey& k) const {
-  size_t h = std::hash<int>()(k.width) ^ (static_cast<size_t>(k.style) << 8) ^
-             (static_cast<size_t>(k.deviceWidth) << 16) ^ (static_cast<size_t>(k.deviceHeight) << 32);
-  const auto mix = [&h](int v) {
-    h = (h ^ static_cast<size_t>(static_cast<unsigned>(v))) * 0x100000001B3ull;
-  };
+  quint64 h = 0xCBF29CE484222325ull;
+  const auto mix = [&h](int v) { h = (h ^ static_cast<unsigned>(v)) * 0x100000001B3ull; };
+  mix(k.width);
+  mix(k.style);
+  mix(k.deviceWidth);
+  mix(k.deviceHeight);
   mix(k.clipped);
   mix(k.clip.left());
   mix(k.clip.top());
@@ -832,7 +833,7 @@ size_t CQtDC::StrokeKeyHash::operator()(const StrokeKey& k) const {
     mix(p.x);
     mix(p.y);
   }
-  return h;
+  return static_cast<size_t>(h ^ (h >> 32));
 }
 
 CQtDC::StrokeCache& CQtDC::Strokes() {
@@ -842,9 +843,10 @@ CQtDC::StrokeCache& CQtDC::Strokes() {
 
 // Qt's stroke of a polyline covers the same pixels each time it is drawn with
 // the same points, pen, clip and device: where the context writes opaque
-// fills into an image, the pixels a stroke covered (found by drawing it once
-// on a mask of the device's size) are kept and written again in the colour of
-// the pen. False (nothing drawn) where the stroke is not kept and cannot be.
+// fills into an image, the pixels of a stroke met a second time (found by
+// drawing it on a mask of the image's size and format) are kept and written
+// in the colour of the pen, then and each time after. False (nothing drawn)
+// where the stroke is not kept: Qt draws it.
 bool CQtDC::DrawKeptStroke(const std::vector<CPoint>& dev, const QPen& pen, double offset) {
   if (!m_direct || m_pixels == nullptr || m_modeSet != QPainter::CompositionMode_SourceOver ||
       m_painter->worldMatrixEnabled() || pen.color().alpha() != 255 || dev.size() < 2)

@@ -23,9 +23,9 @@
 // pixels, a polyline Qt strokes (a wide or dashed pen, a slanted line) and
 // meets a second time is drawn on a mask of the image's format and its pixels
 // are kept by its points, pen, clip and device size: drawn again, they are
-// written in the pen's colour. Pixel
-// writes wait until the painter next draws (or the context goes); rows of a
-// thin upright line that a later one in its column writes again are left out.
+// written in the pen's colour. Pixel writes wait until the painter next draws
+// (or the context goes); rows of a thin upright line that a later one in its
+// column writes again are left out.
 #pragma once
 
 #include <QFont>
