@@ -52,6 +52,21 @@ void Repaint(benchmark::State& state, bool cull) {
   state.counters["wires"] = doc->m_connections.GetCount();
 }
 
+// The view's repaint while it scrolls a unit to the right each time (no
+// window drawn before: nothing the drawing kept from earlier repaints fits).
+void BM_RepaintWindowScrolling(benchmark::State& state) {
+  auto doc = BuildLargeDocument();
+  CDocumentViewContext view(doc.get());
+  QImage image(1920, 1080, QImage::Format_RGB32);
+  int step = 0;
+  for (auto _ : state) {
+    QPainter painter(&image);
+    RenderDiagram(&painter, *doc, 1.0f, QPoint(step++ % 3840, 0), &view, DiagramDrawOptions());
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+
 void BM_RepaintWindow(benchmark::State& state) {
   Repaint(state, true);
 }
@@ -121,6 +136,7 @@ void BM_SimulationScanOnly(benchmark::State& state) {
 
 BENCHMARK(BM_RepaintWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintWindowAsTheView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintWindowScrolling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulationScanOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulationTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulationTickEveryValueBox)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "platform/cdc.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -439,6 +440,8 @@ double CDC::ScaleY() const {
 
 int CDC::PenWidthToDevice(int width) const {
   if (width <= 0) return 1;
+  // One unit to one pixel across (a view at zoom 1): the width itself.
+  if (m_state.viewportExt.cx == m_state.windowExt.cx) return std::min(width, kMaxPenWidth);
   const double w = std::round(width * std::fabs(ScaleX()));
   return w < 1 ? 1 : w > kMaxPenWidth ? kMaxPenWidth : static_cast<int>(w);
 }

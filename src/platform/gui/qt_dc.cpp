@@ -16,14 +16,44 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/gui/qt_string.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZOVUZI_ROWS_AVX2 1
+#else
+#define ZOVUZI_ROWS_AVX2 0
+#endif
+
 namespace {
 
 constexpr size_t kFontCacheSize = 32;
-constexpr size_t kTextCacheSize = 2048;  // texts kept per font
+constexpr size_t kTextCacheSize = 2048;    // texts kept per font
+constexpr size_t kStrokeCacheSize = 4096;  // strokes kept per thread
+
+#if ZOVUZI_ROWS_AVX2
+// Rows of one value in stores of 32 bytes, where the processor has them (a
+// repaint fills most of the window's pixels).
+constexpr int kWideRow = 64;
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+__attribute__((target("avx2"))) void FillRowsAvx2(quint32* p, qsizetype stride, int width, int height,
+                                                  quint32 value) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(value));
+  for (int y = 0; y < height; ++y, p += stride) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), v);
+    for (; x < width; ++x) p[x] = value;
+  }
+}
+#endif
 
 QRect ToQRect(const CRect& r) {
   return QRect(r.left, r.top, r.Width(), r.Height());
@@ -147,6 +177,7 @@ void CQtDC::NoteDevice() {
         image->devicePixelRatio() == 1 && image->width() == m_deviceWidth &&
         image->height() == m_deviceHeight) {
       m_pixels = const_cast<uchar*>(image->constBits());
+      m_format = format;
       m_bytesPerLine = image->bytesPerLine();
     }
   }
@@ -155,6 +186,7 @@ void CQtDC::NoteDevice() {
 void CQtDC::FillDeviceRect(const QRect& rect, const QColor& color) {
   if (m_pixels == nullptr || m_modeSet != QPainter::CompositionMode_SourceOver || color.alpha() != 255 ||
       rect.width() < 0 || rect.height() < 0) {
+    FlushWrites();
     m_painter->fillRect(rect, color);
     return;
   }
@@ -164,6 +196,10 @@ void CQtDC::FillDeviceRect(const QRect& rect, const QColor& color) {
 }
 
 void CQtDC::WritePixels(const QRect& r, quint32 value) {
+  m_writes.push_back({r, value});
+}
+
+void CQtDC::StorePixels(const QRect& r, quint32 value) {
   const qsizetype stride = m_bytesPerLine / static_cast<qsizetype>(sizeof(quint32));
   auto* p =
       reinterpret_cast<quint32*>(m_pixels + static_cast<qsizetype>(r.top()) * m_bytesPerLine) + r.left();
@@ -173,11 +209,80 @@ void CQtDC::WritePixels(const QRect& r, quint32 value) {
     for (int y = 0; y < height; ++y, p += stride) *p = value;
     return;
   }
+#if ZOVUZI_ROWS_AVX2
+  if (width >= kWideRow && HasAvx2()) {
+    FillRowsAvx2(p, stride, width, height, value);
+    return;
+  }
+#endif
   for (int y = 0; y < height; ++y, p += stride) std::fill_n(p, width, value);
+}
+
+std::vector<std::vector<std::pair<int, int>>>& CQtDC::ColumnCover() {
+  thread_local std::vector<std::vector<std::pair<int, int>>> columns;
+  return columns;
+}
+
+// Writes the waiting values in order. Of an upright line one pixel wide, the
+// rows a later upright line in the same column writes again are left out
+// (wires that share a column are written once there); everything else is
+// written as it comes.
+void CQtDC::FlushWrites() {
+  if (m_writes.empty()) return;
+  constexpr size_t kFewWrites = 16;
+  if (m_writes.size() <= kFewWrites) {
+    for (const PendingWrite& w : m_writes) StorePixels(w.rect, w.value);
+    m_writes.clear();
+    return;
+  }
+  // From the last write to the first: the rows of each upright line that no
+  // later upright line in its column covers (each column's covered rows as
+  // ordered, separate runs of rows, inclusive).
+  auto& columns = ColumnCover();
+  if (columns.size() < static_cast<size_t>(m_deviceWidth)) columns.resize(static_cast<size_t>(m_deviceWidth));
+  m_uprightParts.clear();
+  for (size_t i = m_writes.size(); i-- > 0;) {
+    PendingWrite& w = m_writes[i];
+    w.firstPart = w.endPart = 0;
+    if (w.rect.width() != 1 || w.rect.height() < 2) continue;
+    auto& covered = columns[static_cast<size_t>(w.rect.left())];
+    int top = w.rect.top();
+    const int bottom = w.rect.bottom();
+    w.firstPart = static_cast<unsigned>(m_uprightParts.size());
+    auto at = covered.begin();
+    while (at != covered.end() && at->second < top - 1) ++at;
+    const auto merged = at;  // the first run that touches or follows this line
+    int low = top;
+    int high = bottom;
+    for (; at != covered.end() && at->first <= bottom + 1; ++at) {
+      if (at->first > top) m_uprightParts.emplace_back(top, std::min(bottom, at->first - 1));
+      top = std::max(top, at->second + 1);
+      low = std::min(low, at->first);
+      high = std::max(high, at->second);
+    }
+    if (top <= bottom) m_uprightParts.emplace_back(top, bottom);
+    w.endPart = static_cast<unsigned>(m_uprightParts.size());
+    covered.insert(covered.erase(merged, at), {low, high});
+    w.upright = true;
+  }
+  for (const PendingWrite& w : m_writes) {
+    if (!w.upright) {
+      StorePixels(w.rect, w.value);
+      continue;
+    }
+    for (unsigned k = w.firstPart; k < w.endPart; ++k) {
+      const auto [top, bottom] = m_uprightParts[k];
+      StorePixels(QRect(w.rect.left(), top, 1, bottom - top + 1), w.value);
+    }
+    columns[static_cast<size_t>(w.rect.left())].clear();
+  }
+  m_writes.clear();
 }
 
 CQtDC::~CQtDC() {
   FlushFill();
+  FlushWrites();
+  m_maskPainter.reset();
   if (m_owned) {
     if (m_owned->isActive()) m_owned->end();
   } else {
@@ -361,8 +466,18 @@ void CQtDC::FlushFill() {
   m_pendingFill.reset();
 }
 
-bool CQtDC::BeginState(QPainter::CompositionMode mode, const CRect* extraClip) {
+void CQtDC::DropTextTransform() {
+  if (!m_textTransformSet) return;
+  m_painter->setWorldTransform(QTransform());
+  m_painter->setWorldMatrixEnabled(false);
+  m_textTransformSet = false;
+}
+
+bool CQtDC::BeginState(QPainter::CompositionMode mode, const CRect* extraClip, bool forText) {
   FlushFill();
+  // A clip is set in the painter's transformed coordinates: the text's
+  // transform goes before a clip does.
+  if (!forText) DropTextTransform();
   if (!m_direct) {
     m_painter->save();
     m_painter->setCompositionMode(mode);
@@ -383,6 +498,7 @@ bool CQtDC::BeginState(QPainter::CompositionMode mode, const CRect* extraClip) {
     m_modeSet = mode;
   }
   if (clip != m_clipSet) {
+    DropTextTransform();
     if (clip) {
       m_painter->setClipRect(*clip, Qt::ReplaceClip);
     } else {
@@ -399,8 +515,14 @@ void CQtDC::End() {
 
 bool CQtDC::OffImage(int left, int top, int right, int bottom, int reach) const {
   if (!m_direct || m_deviceType != QInternal::Image) return false;
-  QRect area(0, 0, m_deviceWidth, m_deviceHeight);
-  if (DeviceClip()) area &= ToQRect(*DeviceClip());
+  // The image's area inside the clip, made again when the clip changes.
+  if (!m_areaKnown || m_areaClip != DeviceClip()) {
+    m_areaClip = DeviceClip();
+    m_area = QRect(0, 0, m_deviceWidth, m_deviceHeight);
+    if (m_areaClip) m_area &= ToQRect(*m_areaClip);
+    m_areaKnown = true;
+  }
+  const QRect& area = m_area;
   if (area.isEmpty()) return true;
   return static_cast<long long>(right) + reach < area.left() ||
          static_cast<long long>(left) - reach > area.right() ||
@@ -523,8 +645,10 @@ bool CQtDC::WellInside(const CPoint* points, size_t count) const {
     height = d->height();
   }
   if (l < kMargin || t < kMargin || r >= width - kMargin || b >= height - kMargin) return false;
-  if (!m_painter->hasClipping()) return true;
-  const QRectF clip = m_painter->clipBoundingRect();
+  // A painter set directly has the clip it was last given (and no transform
+  // while shapes are drawn).
+  if (m_direct ? !m_clipSet.has_value() : !m_painter->hasClipping()) return true;
+  const QRectF clip = m_direct ? QRectF(*m_clipSet) : m_painter->clipBoundingRect();
   return l >= clip.left() + kMargin && t >= clip.top() + kMargin && r < clip.right() - kMargin &&
          b < clip.bottom() - kMargin;
 }
@@ -683,9 +807,159 @@ void CQtDC::DoPolyline(const CPoint* points, int count) {
 
 void CQtDC::DrawQtPolyline(const std::vector<CPoint>& dev) {
   double off = 0;
-  m_painter->setPen(DevicePen(&off));
+  const QPen pen = DevicePen(&off);
+  if (DrawKeptStroke(dev, pen, off)) return;
+  m_painter->setPen(pen);
   m_painter->setBrush(Qt::NoBrush);
+  FlushWrites();
   m_painter->drawPolyline(ToPolygon(dev, off));
+}
+
+// ---- kept strokes ---------------------------------------------------------------
+
+size_t CQtDC::StrokeKeyHash::operator()(const StrokeKey& k) const {
+  quint64 h = 0xCBF29CE484222325ull;
+  const auto mix = [&h](int v) { h = (h ^ static_cast<unsigned>(v)) * 0x100000001B3ull; };
+  mix(k.width);
+  mix(k.style);
+  mix(k.deviceWidth);
+  mix(k.deviceHeight);
+  mix(k.clipped);
+  mix(k.clip.left());
+  mix(k.clip.top());
+  mix(k.clip.right());
+  mix(k.clip.bottom());
+  for (const CPoint& p : k.points) {
+    mix(p.x);
+    mix(p.y);
+  }
+  return static_cast<size_t>(h ^ (h >> 32));
+}
+
+CQtDC::StrokeCache& CQtDC::Strokes() {
+  thread_local StrokeCache cache;
+  return cache;
+}
+
+// Qt's stroke of a polyline covers the same pixels each time it is drawn with
+// the same points, pen, clip and device: where the context writes opaque
+// fills into an image, the pixels of a stroke met a second time (found by
+// drawing it on a mask of the image's size and format) are kept and written
+// in the colour of the pen, then and each time after. False (nothing drawn)
+// where the stroke is not kept: Qt draws it.
+bool CQtDC::DrawKeptStroke(const std::vector<CPoint>& dev, const QPen& pen, double offset) {
+  if (!m_direct || m_pixels == nullptr || m_modeSet != QPainter::CompositionMode_SourceOver ||
+      m_painter->worldMatrixEnabled() || pen.color().alpha() != 255 || dev.size() < 2)
+    return false;
+  StrokeCache& cache = Strokes();
+  StrokeKey& key = cache.probe;
+  key.points.assign(dev.begin(), dev.end());
+  key.width = PenWidthToDevice(GetCurrentPen().GetWidth());
+  key.style = key.width <= 1 ? GetCurrentPen().GetStyle() : PS_SOLID;
+  key.clipped = m_clipSet.has_value();
+  key.clip = m_clipSet.value_or(QRect());
+  key.deviceWidth = m_deviceWidth;
+  key.deviceHeight = m_deviceHeight;
+  const quint32 value = pen.color().rgba();
+  const size_t hash = StrokeKeyHash()(key);
+  auto it = cache.strokes.find(key);
+  if (it != cache.strokes.end()) {
+    for (const QRect& r : it->second) WritePixels(r, value);
+    return true;
+  }
+  // A stroke met for the first time is Qt's to draw (a view that scrolls
+  // meets each of its strokes once); met again, its pixels are found and kept.
+  if (cache.seen.insert(hash).second) {
+    if (cache.seen.size() >= 4 * kStrokeCacheSize) cache.seen.clear();
+    return false;
+  }
+
+  // The pixels a stroke can reach: each segment's box grown by the pen's
+  // width and a little more, on the device.
+  const QRect device(0, 0, m_deviceWidth, m_deviceHeight);
+  const int reach = key.width + 3;
+  std::vector<QRect> bands;
+  long long area = 0;
+  for (size_t i = 1; i < dev.size(); ++i) {
+    const QRect band =
+        QRect(QPoint(std::min(dev[i - 1].x, dev[i].x) - reach, std::min(dev[i - 1].y, dev[i].y) - reach),
+              QPoint(std::max(dev[i - 1].x, dev[i].x) + reach, std::max(dev[i - 1].y, dev[i].y) + reach)) &
+        device;
+    if (band.isEmpty()) continue;
+    area += static_cast<long long>(band.width()) * band.height();
+    bands.push_back(band);
+  }
+  constexpr long long kLargestSearch = 1 << 18;  // slanted lines across the device are drawn as they come
+  if (area > kLargestSearch) return false;
+
+  // The mask has the image's format, so that Qt takes the same paths to
+  // draw on it; it is black where nothing is drawn, and strokes go on it in
+  // white.
+  if (cache.mask.size() != device.size() || cache.mask.format() != m_format) {
+    if (cache.mask.paintingActive()) return false;
+    cache.mask = QImage(device.size(), m_format);
+    cache.mask.fill(Qt::black);
+    cache.clear = *reinterpret_cast<const quint32*>(cache.mask.constBits());
+  }
+  if (!m_maskPainter) {
+    if (cache.mask.paintingActive()) return false;  // another context's
+    m_maskPainter = std::make_unique<QPainter>(&cache.mask);
+    m_maskPainter->setRenderHint(QPainter::Antialiasing, false);
+    m_maskPainter->setBrush(Qt::NoBrush);
+  }
+  QPainter& mask = *m_maskPainter;
+  if (m_clipSet) {
+    mask.setClipRect(*m_clipSet, Qt::ReplaceClip);
+  } else {
+    mask.setClipping(false);
+  }
+  QPen white = pen;
+  white.setColor(Qt::white);
+  mask.setPen(white);
+  mask.drawPolyline(ToPolygon(dev, offset));
+
+  // The covered pixels as rectangles (runs of a row, joined with the same run
+  // of the rows below), taken out of the mask again.
+  std::vector<QRect> covered;
+  std::vector<QRect> open;
+  std::vector<QRect> next;
+  uchar* bits = cache.mask.bits();
+  const qsizetype bpl = cache.mask.bytesPerLine();
+  const quint32 clear = cache.clear;
+  const quint64 clearPair = (quint64(clear) << 32) | clear;
+  for (const QRect& band : bands) {
+    open.clear();
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+      auto* row = reinterpret_cast<quint32*>(bits + y * bpl);
+      next.clear();
+      size_t k = 0;  // open runs are in order of x
+      for (int x = band.left(); x <= band.right(); ++x) {
+        if (row[x] == clear) {
+          // Clear stretches four pixels at a time.
+          quint64 pair[2] = {0, 0};
+          while (x + 4 <= band.right() && (std::memcpy(pair, row + x + 1, 16), pair[0] == clearPair) &&
+                 pair[1] == clearPair)
+            x += 4;
+          continue;
+        }
+        const int x0 = x;
+        while (x <= band.right() && row[x] != clear) row[x++] = clear;
+        while (k < open.size() && open[k].left() < x0) covered.push_back(open[k++]);
+        if (k < open.size() && open[k].left() == x0 && open[k].right() == x - 1) {
+          next.push_back(open[k++].adjusted(0, 0, 0, 1));
+        } else {
+          next.emplace_back(x0, y, x - x0, 1);
+        }
+      }
+      while (k < open.size()) covered.push_back(open[k++]);
+      std::swap(open, next);
+    }
+    covered.insert(covered.end(), open.begin(), open.end());
+  }
+  for (const QRect& r : covered) WritePixels(r, value);
+  if (cache.strokes.size() >= kStrokeCacheSize) cache.strokes.clear();
+  cache.strokes.emplace(key, std::move(covered));
+  return true;
 }
 
 // A right-angled polyline that runs out of the area where fills stand in for
@@ -806,12 +1080,14 @@ void CQtDC::DoPolygon(const CPoint* points, int count) {
   if (!GetCurrentBrush().IsNull()) {
     m_painter->setPen(Qt::NoPen);
     m_painter->setBrush(ToQColor(BrushColor()));
+    FlushWrites();
     m_painter->drawPolygon(ToPolygon(dev, 0), rule);
   }
   if (!GetCurrentPen().IsNull()) {
     double off = 0;
     m_painter->setPen(DevicePen(&off));
     m_painter->setBrush(Qt::NoBrush);
+    FlushWrites();
     m_painter->drawPolygon(ToPolygon(dev, off), rule);
   }
   End();
@@ -834,6 +1110,7 @@ void CQtDC::DoRectangle(const CRect& rect) {
     double off = 0;
     m_painter->setPen(DevicePen(&off));
     m_painter->setBrush(Qt::NoBrush);
+    FlushWrites();
     m_painter->drawRect(QRectF(r.left + off, r.top + off, r.Width() - 1, r.Height() - 1));
   }
   End();
@@ -847,12 +1124,14 @@ void CQtDC::DoEllipse(const CRect& rect) {
   if (!GetCurrentBrush().IsNull()) {
     m_painter->setPen(Qt::NoPen);
     m_painter->setBrush(ToQColor(BrushColor()));
+    FlushWrites();
     m_painter->drawEllipse(QRectF(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1));
   }
   if (!GetCurrentPen().IsNull()) {
     double off = 0;
     m_painter->setPen(DevicePen(&off));
     m_painter->setBrush(Qt::NoBrush);
+    FlushWrites();
     m_painter->drawEllipse(QRectF(r.left + off, r.top + off, r.Width() - 1, r.Height() - 1));
   }
   End();
@@ -894,6 +1173,7 @@ void CQtDC::DoArc(const CRect& box, CPoint start, CPoint end) {
   if (!BeginShape()) return;
   m_painter->setPen(pen);
   m_painter->setBrush(Qt::NoBrush);
+  FlushWrites();
   m_painter->drawPolyline(poly);
   End();
 }
@@ -951,17 +1231,41 @@ void CQtDC::DoTextOut(CPoint topLeft, const CString& text, const CRect* clip) {
   } else if (const QPaintDevice* d = Device(); d && !QRectF(0, 0, d->width(), d->height()).intersects(box)) {
     return;
   }
-  if (!BeginFill(clip)) return;
+  if (!BeginState(QPainter::CompositionMode_SourceOver, clip, true)) return;
+  // The laid-out text's top left corner.
+  QPointF origin(0, -e.ascent);
   if (m_direct) {
     if (m_fontSet != &e || m_fontSetGeneration != FontCacheGeneration()) {
       m_painter->setFont(e.font);
       m_fontSet = &e;
       m_fontSetGeneration = FontCacheGeneration();
     }
-    m_painter->setPen(ToQColor(GetTextColor()));
-    // The transform of a translation by the baseline's start followed by the
-    // horizontal glyph scale.
-    m_painter->setWorldTransform(QTransform(e.xScale, 0, 0, 1, p.x, p.y + e.ascent));
+    // The text pen is kept while the colour stays: the painter then finds it
+    // is the pen it has.
+    const COLORREF textColor = GetTextColor();
+    if (!m_textPen || m_textPenColor != textColor) {
+      m_textPen.emplace(ToQColor(textColor));
+      m_textPenColor = textColor;
+    }
+    m_painter->setPen(*m_textPen);
+    // The horizontal glyph scale alone, kept for the next texts in fonts of
+    // the same scale (BeginState takes it away before anything else is
+    // drawn); the text's place goes in its origin, divided by the scale. The
+    // painter places glyphs at its mapped origin rounded to 1/64 pixel: the
+    // mapped origin lies within a rounding error of p, as in the transform
+    // of a translation by p followed by the scale that the other painters
+    // are given, and lands on the same 1/64.
+    if (e.xScale == 1) {
+      DropTextTransform();
+      origin = QPointF(p.x, p.y);
+    } else {
+      if (!m_textTransformSet || m_textScaleSet != e.xScale) {
+        m_painter->setWorldTransform(QTransform(e.xScale, 0, 0, 1, 0, 0));
+        m_textTransformSet = true;
+        m_textScaleSet = e.xScale;
+      }
+      origin = QPointF(p.x / e.xScale, p.y);
+    }
   } else {
     m_painter->setFont(e.font);
     m_painter->setPen(ToQColor(GetTextColor()));
@@ -977,10 +1281,7 @@ void CQtDC::DoTextOut(CPoint topLeft, const CString& text, const CRect* clip) {
     laidOut.setTextFormat(Qt::PlainText);
     it = e.texts.emplace(text.str(), std::move(laidOut)).first;
   }
-  m_painter->drawStaticText(QPointF(0, -e.ascent), it->second);
-  if (m_direct) {
-    m_painter->setWorldTransform(QTransform());
-    m_painter->setWorldMatrixEnabled(false);
-  }
+  FlushWrites();
+  m_painter->drawStaticText(origin, it->second);
   End();
 }

@@ -19,12 +19,20 @@
 // sets the raster operation, clip, pen and font it needs directly rather than
 // saving and restoring the painter around itself; what is drawn is the same.
 // On an image, primitives that cannot reach the image or the clip are left out
-// before any painter work.
+// before any painter work. Where opaque fills are written into an image's
+// pixels, a polyline Qt strokes (a wide or dashed pen, a slanted line) and
+// meets a second time is drawn on a mask of the image's format and its pixels
+// are kept by its points, pen, clip and device size: drawn again, they are
+// written in the pen's colour. Pixel writes wait until the painter next draws
+// (or the context goes); rows of a thin upright line that a later one in its
+// column writes again are left out.
 #pragma once
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QRect>
 #include <QStaticText>
 #include <QString>
@@ -32,12 +40,12 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/cdc.h"
 
 class QPaintDevice;
-class QPen;
 
 class CQtDC : public CDC {
  public:
@@ -88,6 +96,30 @@ class CQtDC : public CDC {
     double maxWidth = 0;  // after xScale
   };
 
+  // The pixels Qt's stroke of a polyline covered, by what decides them.
+  struct StrokeKey {
+    std::vector<CPoint> points;  // device points
+    int width = 0;               // device pen width
+    int style = 0;               // pen style of a thin pen
+    bool clipped = false;
+    QRect clip;
+    int deviceWidth = 0;
+    int deviceHeight = 0;
+    bool operator==(const StrokeKey&) const = default;
+  };
+  struct StrokeKeyHash {
+    size_t operator()(const StrokeKey& k) const;
+  };
+  struct StrokeCache {
+    std::unordered_map<StrokeKey, std::vector<QRect>, StrokeKeyHash> strokes;
+    std::unordered_set<size_t> seen;  // hashes of the strokes met once
+    StrokeKey probe;                  // the key looked up, kept for its storage
+    QImage mask;                      // strokes are drawn here once to find their pixels (left clear)
+    quint32 clear = 0;                // the mask's value where nothing is drawn
+  };
+  static StrokeCache& Strokes();
+  bool DrawKeptStroke(const std::vector<CPoint>& dev, const QPen& pen, double offset);
+
   FontEntry& CurrentFont() const;
   static std::vector<std::unique_ptr<FontEntry>>& FontCache();
   // Counts the times the thread's font cache was emptied (its entries gone).
@@ -99,7 +131,10 @@ class CQtDC : public CDC {
   // operation or the clip draws nothing.
   bool BeginShape(const CRect* extraClip = nullptr);
   bool BeginFill(const CRect* extraClip = nullptr);
-  bool BeginState(QPainter::CompositionMode mode, const CRect* extraClip);
+  // forText: the transform a text left set may stay (the next text sets its
+  // own); otherwise it goes.
+  bool BeginState(QPainter::CompositionMode mode, const CRect* extraClip, bool forText = false);
+  void DropTextTransform();
   void End();
   void ApplyClip(const CRect* extraClip);
   // Whether a device box (inclusive), grown by reach pixels on every side,
@@ -118,8 +153,11 @@ class CQtDC : public CDC {
   // composition mode and clip.
   void FillDeviceRect(const QRect& rect, const QColor& color);
   // Writes an opaque value into the image's pixels of a rectangle (inside
-  // the image).
+  // the image) before the painter next draws, or when the context goes.
   void WritePixels(const QRect& rect, quint32 value);
+  void StorePixels(const QRect& rect, quint32 value);
+  void FlushWrites();
+  static std::vector<std::vector<std::pair<int, int>>>& ColumnCover();
   // Writes the fill that waits for the next drawing, if any.
   void FlushFill();
   bool FillsStandInForShapes() const;
@@ -133,6 +171,8 @@ class CQtDC : public CDC {
   void DrawQtPolyline(const std::vector<CPoint>& dev);
 
   std::unique_ptr<QPainter> m_owned;
+  // The painter on the thread's stroke mask while this context draws on it.
+  std::unique_ptr<QPainter> m_maskPainter;
   QPainter* m_painter = nullptr;
   // Whether primitives set the painter's state directly (see above), and the
   // state they last set: composition mode, clip (none: no clipping), font.
@@ -140,6 +180,12 @@ class CQtDC : public CDC {
   QPainter::CompositionMode m_modeSet = QPainter::CompositionMode_SourceOver;
   std::optional<QRect> m_clipSet;
   const FontEntry* m_fontSet = nullptr;
+  // The pen of the text colour last drawn in, and whether the painter still
+  // has the world transform (a horizontal scale) of the last text drawn.
+  std::optional<QPen> m_textPen;
+  COLORREF m_textPenColor = 0;
+  bool m_textTransformSet = false;
+  double m_textScaleSet = 1;  // the horizontal scale of that transform
   unsigned m_fontSetGeneration = 0;
   // The device as it was when the context began (it does not change while
   // the painter is active).
@@ -153,6 +199,10 @@ class CQtDC : public CDC {
   mutable FontEntry* m_lastFont = nullptr;
   mutable unsigned m_lastFontGeneration = 0;
   std::vector<CPoint> m_points;  // device points of the primitive being drawn
+  // The image's area inside the clip OffImage last tested against, and that clip.
+  mutable bool m_areaKnown = false;
+  mutable std::optional<CRect> m_areaClip;
+  mutable QRect m_area;
   // The pixels opaque fills are written into (null: the painter fills).
   uchar* m_pixels = nullptr;
   qsizetype m_bytesPerLine = 0;
@@ -163,4 +213,17 @@ class CQtDC : public CDC {
     quint32 value = 0;
   };
   std::optional<PendingFill> m_pendingFill;
+  // Pixel writes waiting for the painter's next drawing, in order; an
+  // upright line one pixel wide is written as its parts (rows) in
+  // m_uprightParts from firstPart up to endPart.
+  struct PendingWrite {
+    QRect rect;
+    quint32 value = 0;
+    bool upright = false;
+    unsigned firstPart = 0;
+    unsigned endPart = 0;
+  };
+  std::vector<PendingWrite> m_writes;
+  QImage::Format m_format = QImage::Format_Invalid;  // the image's, where pixels are written
+  std::vector<std::pair<int, int>> m_uprightParts;
 };

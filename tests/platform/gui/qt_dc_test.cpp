@@ -479,6 +479,153 @@ TEST(QtDcTest, OrthogonalPolylinesLeavingTheImageCoverTheCosmeticLinePixels) {
   }
 }
 
+// Polylines Qt strokes (wide pens, dashed thin ones, slanted and turning
+// back), drawn again and again on images of two sizes, with the same and other
+// clips and in other colours (a context on an image keeps the pixels of the
+// strokes it drew and writes them again), cover the pixels a painter that
+// saves and restores its state around each of them covers.
+TEST(QtDcTest, PolylinesDrawnAgainCoverTheStrokePixels) {
+  uint32_t seed = 977;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % n);
+  };
+  const auto coordinate = [&next]() {
+    switch (next(5)) {
+      case 0:
+        return next(9) - 4;  // about the left or top edge
+      case 1:
+        return 60 + next(9);  // about the right or bottom edge of the smaller image
+      case 2:
+        return next(2) == 0 ? -300 - next(50) : 300 + next(50);
+      default:
+        return next(100) - 5;
+    }
+  };
+  const int widths[] = {1, 2, 2, 3, 4, 8};
+  const int styles[] = {PS_SOLID, PS_DASH, PS_DOT};
+  const COLORREF colours[] = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 0, 255)};
+  for (int t = 0; t < 1500; ++t) {
+    std::vector<CPoint> points;
+    CPoint cur(coordinate(), coordinate());
+    points.push_back(cur);
+    const int steps = 1 + next(6);
+    for (int k = 0; k < steps; ++k) {
+      if (next(8) == 0) {
+        points.push_back(cur);  // no move
+        continue;
+      }
+      if (next(6) == 0) {
+        cur = CPoint(coordinate(), coordinate());  // slanted
+      } else if (next(4) == 0) {
+        const int d = next(2) == 0 ? 1 : 1 + next(3);  // a short step
+        (next(2) != 0 ? cur.x : cur.y) += next(2) == 0 ? d : -d;
+      } else {
+        (next(2) != 0 ? cur.x : cur.y) = coordinate();
+      }
+      points.push_back(cur);
+    }
+    const int width = widths[next(6)];
+    const int firstStyle = next(3);
+    const QRect clips[] = {QRect(), QRect(next(20), next(20), 20 + next(40), 20 + next(40)),
+                           QRect(next(30), next(30), 10 + next(50), 10 + next(50))};
+    // The clip, image and (for a thin pen) style of each drawing: images of
+    // other widths and heights.
+    constexpr int kDrawings = 9;
+    const int clipOrder[kDrawings] = {0, 0, 0, 1, 2, 1, 0, 0, 0};
+    const int imageOrder[kDrawings] = {0, 0, 0, 0, 0, 0, 1, 1, 2};
+    const int styleOrder[kDrawings] = {0, 0, 1, 0, 0, 0, 0, 1, 0};
+    const QSize sizes[] = {QSize(64, 64), QSize(96, 64), QSize(64, 80)};
+    const auto draw = [&](CDC& dc, int drawing) {
+      const QRect& clip = clips[clipOrder[drawing]];
+      const int saved = dc.SaveDC();
+      if (!clip.isNull()) dc.IntersectClipRect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1);
+      const int style = width == 1 ? styles[(firstStyle + styleOrder[drawing]) % 3] : PS_SOLID;
+      const CPen pen(style, width, colours[drawing % 3]);
+      dc.SelectObject(&pen);
+      dc.Polyline(points.data(), static_cast<int>(points.size()));
+      dc.RestoreDC(saved);
+    };
+    std::vector<QImage> kept;
+    std::vector<QImage> reference;
+    for (const QSize& size : sizes) {
+      kept.push_back(WhiteImage(size.width(), size.height()));
+      reference.push_back(WhiteImage(size.width(), size.height()));
+    }
+    std::string text = "polyline " + std::to_string(t) + " width " + std::to_string(width) + ": ";
+    for (const CPoint& q : points) text += "(" + std::to_string(q.x) + "," + std::to_string(q.y) + ") ";
+    for (int drawing = 0; drawing < kDrawings; ++drawing) {
+      QImage& image = kept[imageOrder[drawing]];
+      QImage& want = reference[imageOrder[drawing]];
+      {
+        CQtDC dc(&image);
+        draw(dc, drawing);
+      }
+      {
+        QPainter painter(&want);
+        painter.setClipRect(want.rect());
+        CQtDC dc(&painter);
+        draw(dc, drawing);
+      }
+      ASSERT_EQ(image, want) << text << "drawing " << drawing;
+    }
+  }
+}
+
+// Many thin upright lines in a few columns, over and under one another in
+// other colours, among level lines, fills, wide strokes and shapes Qt draws,
+// show the last drawn where they meet, as a painter that saves and restores
+// its state draws them.
+TEST(QtDcTest, LinesOverOneAnotherShowTheLastDrawn) {
+  uint32_t seed = 31337;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % n);
+  };
+  const COLORREF colours[] = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 160, 0)};
+  const auto scene = [&next, &colours](CDC& dc) {
+    dc.FillSolidRect(CRect(0, 0, 120, 100), RGB(200, 200, 200));
+    for (int k = 0; k < 300; ++k) {
+      const int kind = next(20);
+      const CPen pen(PS_SOLID, kind == 0 ? 2 : 1, colours[next(4)]);
+      dc.SelectObject(&pen);
+      const int x = 10 + 7 * next(4) + next(2);  // a few columns, some side by side
+      const int y0 = next(110) - 5;
+      const int y1 = next(110) - 5;
+      if (kind < 12) {
+        dc.MoveTo(x, y0);
+        dc.LineTo(x, y1);  // upright (or nothing, or a dot)
+      } else if (kind < 16) {
+        dc.Polyline({CPoint(x - 20, y0), CPoint(x, y0), CPoint(x, y1), CPoint(x + 30, y1)});
+      } else if (kind < 18) {
+        dc.FillSolidRect(CRect(x - 3, y0, x + 2, y0 + 1 + next(4)), colours[next(4)]);
+      } else if (kind == 18) {
+        dc.Ellipse(x - 4, y0 - 4, x + 4, y0 + 4);  // drawn by the painter
+      } else {
+        dc.MoveTo(x - 15, y0);
+        dc.LineTo(x + 15, y0);
+      }
+    }
+  };
+  for (int round = 0; round < 20; ++round) {
+    const uint32_t start = seed;
+    QImage kept = WhiteImage(120, 100);
+    {
+      CQtDC dc(&kept);
+      scene(dc);
+    }
+    seed = start;
+    QImage reference = WhiteImage(120, 100);
+    {
+      QPainter painter(&reference);
+      painter.setClipRect(reference.rect());
+      CQtDC dc(&painter);
+      scene(dc);
+    }
+    ASSERT_EQ(kept, reference) << "round " << round;
+  }
+}
+
 namespace {
 
 // A drawing that changes every piece of state a context hands to its
