@@ -204,6 +204,13 @@ struct CDiagramEditor::SeparationIndex {
   // The live blocks (the id: the order they came in).
   FlatIdMap<const CBlockObj*, PointerHash> liveBlocks;
   int liveBlockCount = 0;
+  // By id: each block as it was entered.
+  struct IndexedBlock {
+    const CBlockObj* block;
+    CRect box;
+    int number;
+  };
+  std::vector<IndexedBlock> blockById;
   // Wire segments wider than tall by band (kBands to a grid row), the others by
   // band of a grid column, each band cut into stretches of kRowStretch or
   // kColumnStretch cells: a segment takes one entry per stretch it crosses, not
@@ -229,6 +236,10 @@ struct CDiagramEditor::SeparationIndex {
   FlatIdMap<const CConnectLineObj*, PointerHash> wires;  // wire -> id (live while !deadWire[id])
   std::vector<CConnectLineObj*> wireById;
   std::vector<char> deadWire;  // by id
+  struct WireEnds {
+    std::pair<const CBlockObj*, int> start, end;
+  };
+  std::vector<WireEnds> wireEnds;  // by id: the pins each wire was entered at
   // By pin: its wires, and the junction index of a pin a new wire joined (its
   // wires' paths do not change while the batch lives; a wire that leaves the pin
   // leaves the index too).
@@ -255,6 +266,7 @@ struct CDiagramEditor::SeparationIndex {
   // Set for a diagram laid out by the program: the blocks' texts by grid cell
   // (a half's label where it will stand), drawn in this context.
   CViewContext* textView = nullptr;
+  bool textsTaken = false;    // whether any block's texts are in
   std::vector<int> textHead;  // by cell
   std::vector<TextEntry> textEntries;
 
@@ -360,16 +372,14 @@ struct CDiagramEditor::SeparationIndex {
     Span(doc);
     liveBlocks.Clear();
     liveBlockCount = 0;
+    blockById.clear();
     blockEntries.clear();
     textEntries.clear();
-    segments.clear();
-    segmentsUpTo = 0;
-    for (Table* t : {&rowTable, &columnTable}) {
-      t->start.clear();
-      t->entries.clear();
-    }
+    textsTaken = false;
+    ForgetSegments();
     wires.Clear();
     wireById.clear();
+    wireEnds.clear();
     deadWire.clear();
     pinIds.Clear();
     pins.clear();
@@ -387,9 +397,12 @@ struct CDiagramEditor::SeparationIndex {
     for (CConnectLineObj* w : doc.m_connections) AddWire(w);
   }
   void AddBlock(const CBlockObj* b) {
-    if (liveBlocks.Find(b) < 0) liveBlocks.Set(b, liveBlockCount++);
     // The widest body rectangle any query tests.
     const CRect box(b->m_ptPos.x, b->m_ptPos.y, b->m_ptPos.x + b->m_nWidth, b->m_ptPos.y + b->m_nHeight);
+    if (liveBlocks.Find(b) < 0) {
+      liveBlocks.Set(b, liveBlockCount++);
+      blockById.push_back({b, box, b->m_nNumber});
+    }
     AnyCell(BodyRect(b, 5), [&](size_t k) {
       blockEntries.push_back({box, b, blockHead[k], IsHalf(b)});
       blockHead[k] = static_cast<int>(blockEntries.size()) - 1;
@@ -399,18 +412,7 @@ struct CDiagramEditor::SeparationIndex {
     for (int m : {b->m_nNumber, b->m_nNumber - kFemaleNumberOffset}) {
       if (m >= kFirstMale && m <= kLastMale) pairTaken[static_cast<size_t>(m - kFirstMale)] = 1;
     }
-    if (textView) {
-      const std::vector<CRect> drawn = IsHalf(b) ? std::vector<CRect>{HalfLabelRect(b->m_ptPos, b->m_nWidth)}
-                                                 : DrawnTexts(*const_cast<CBlockObj*>(b), textView);
-      for (const CRect& r : drawn) {
-        AnyCell(r, [&](size_t k) {
-          textEntries.push_back({r, b, textHead[k]});
-          textHead[k] = static_cast<int>(textEntries.size()) - 1;
-          Hold(k, kHoldsTexts);
-          return false;
-        });
-      }
-    }
+    if (textView) AddTexts(b);
     const int slot = HalfSlot(b->m_nType);
     if (slot < 0) return;
     ++halfCount[slot];
@@ -418,11 +420,64 @@ struct CDiagramEditor::SeparationIndex {
     if (i >= 0 && i < static_cast<long long>(rangeTaken[slot].size()))
       rangeTaken[slot][static_cast<size_t>(i)] = 1;
   }
+  void AddTexts(const CBlockObj* b) {
+    textsTaken = true;
+    const std::vector<CRect> drawn = IsHalf(b) ? std::vector<CRect>{HalfLabelRect(b->m_ptPos, b->m_nWidth)}
+                                               : DrawnTexts(*const_cast<CBlockObj*>(b), textView);
+    for (const CRect& r : drawn) {
+      AnyCell(r, [&](size_t k) {
+        textEntries.push_back({r, b, textHead[k]});
+        textHead[k] = static_cast<int>(textEntries.size()) - 1;
+        Hold(k, kHoldsTexts);
+        return false;
+      });
+    }
+  }
+  // Whether the index holds the document as it is: its blocks where they stand
+  // and with their numbers, and its wires, in order, between the same pins.
+  bool Matches(const CZaradDoc& doc) const {
+    if (doc.m_blocks.GetCount() != liveBlockCount) return false;
+    for (const CBlockObj* b : doc.m_blocks) {
+      const int id = liveBlocks.Find(b);
+      if (id < 0) return false;
+      const IndexedBlock& at = blockById[static_cast<size_t>(id)];
+      const CRect box(b->m_ptPos.x, b->m_ptPos.y, b->m_ptPos.x + b->m_nWidth, b->m_ptPos.y + b->m_nHeight);
+      if (at.box != box || at.number != b->m_nNumber) return false;
+    }
+    size_t n = 0;
+    for (const CConnectLineObj* w : doc.m_connections) {
+      while (n < wireById.size() && !wireById[n]) ++n;
+      if (n == wireById.size() || wireById[n] != w) return false;
+      const WireEnds& ends = wireEnds[n++];
+      if (ends.start != PinKey(w->m_pStartBlock, w->m_nStartPin) ||
+          ends.end != PinKey(w->m_pEndBlock, w->m_nEndPin))
+        return false;
+    }
+    while (n < wireById.size() && !wireById[n]) ++n;
+    return n == wireById.size();
+  }
+  // Build, unless the index holds the document as it is and no texts yet: then
+  // only the texts (when they are kept) are added.
+  void Refresh(const CZaradDoc& doc) {
+    if (textsTaken || !Matches(doc)) return Build(doc);
+    ForgetSegments();
+    if (textView)
+      for (const CBlockObj* b : doc.m_blocks) AddTexts(b);
+  }
+  void ForgetSegments() {
+    segments.clear();
+    segmentsUpTo = 0;
+    for (Table* t : {&rowTable, &columnTable}) {
+      t->start.clear();
+      t->entries.clear();
+    }
+  }
   void AddWire(CConnectLineObj* w) {
     if (!w) return;
     const int id = static_cast<int>(deadWire.size());
     deadWire.push_back(0);
     wireById.push_back(w);
+    wireEnds.push_back({PinKey(w->m_pStartBlock, w->m_nStartPin), PinKey(w->m_pEndBlock, w->m_nEndPin)});
     wires.Set(w, id);
     const PinKey start(w->m_pStartBlock, w->m_nStartPin), end(w->m_pEndBlock, w->m_nEndPin);
     PinOf(start).wires.push_back(w);
@@ -1021,7 +1076,7 @@ int CDiagramEditor::SeparateCrossingConnections(bool keepTextsClear) {
   std::vector<CConnectLineObj*> wires(m_pDoc->m_connections.begin(), m_pDoc->m_connections.end());
   SeparationIndex& index = *m_pSeparation;
   index.textView = keepTextsClear ? this : nullptr;
-  index.Build(*m_pDoc);
+  index.Refresh(*m_pDoc);
   // The direct delete takes the one wire: anything else selected goes the long way.
   index.direct = m_selComments.empty() && m_selBlocks.empty();
   index.deleted = false;
