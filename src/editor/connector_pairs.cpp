@@ -780,6 +780,10 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
   std::array<std::uint64_t, 2 * kReach + 1> ruledOut{};
   static_assert(kReach < 63);
   auto row = [&ruledOut](int dy) -> std::uint64_t& { return ruledOut[static_cast<size_t>(dy + kReach)]; };
+  // What lies off the page is ruled out from the start.
+  const std::uint64_t onPage =
+      dxLo > dxHi ? 0 : ((std::uint64_t{2} << dxHi) - 1) & ~((std::uint64_t{1} << dxLo) - 1);
+  for (int dy = -kReach; dy <= kReach; ++dy) row(dy) = dy < dyLo || dy > dyHi ? ~std::uint64_t{0} : ~onPage;
   // Marks the offsets whose corner lies strictly inside blocked.
   auto ruleOut = [&](const CRect& blocked) {
     const int x0 = sign > 0 ? blocked.left - from.x : from.x - blocked.right;
@@ -792,7 +796,7 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
     for (int dy = dy0; dy <= dy1; ++dy) row(dy) |= bits;
   };
   auto vacant = [&](int dx, int dy) {
-    if (dx < dxLo || dx > dxHi || dy < dyLo || dy > dyHi || ((row(dy) >> dx) & 1)) return false;
+    if ((row(dy) >> dx) & 1) return false;
     CRect blocked;
     if (!m_pSeparation->SpotOccupied(half, from.x + kGrid * sign * dx, from.y + kGrid * dy, &blocked))
       return true;

@@ -197,15 +197,12 @@ void CJunctionIndex::Remove(const CConnectLineObj* wire, size_t pos,
           if (bucket.longestUndotted == u) bucket.longestUndotted = prev;
           break;
         }
-        if (kind == kPoint) return;
+        // The longest left is the one it was unless the segment that left was that
+        // long (a segment keeps its path while it is in).
+        if (kind == kPoint || m_members[static_cast<size_t>(m)].length < bucket.longest) return;
         bucket.longest = 0;
-        for (int k = bucket.head; k >= 0; k = m_members[static_cast<size_t>(k)].nextAll) {
-          const Member& x = m_members[static_cast<size_t>(k)];
-          long long length = 0;
-          Classify(x.wire->m_points[static_cast<size_t>(x.first)],
-                   x.wire->m_points[static_cast<size_t>(x.next)], &length);
-          bucket.longest = std::max(bucket.longest, length);
-        }
+        for (int k = bucket.head; k >= 0; k = m_members[static_cast<size_t>(k)].nextAll)
+          bucket.longest = std::max(bucket.longest, m_members[static_cast<size_t>(k)].length);
       });
   --m_nSeen;
   m_pLast = m_nSeen > 0 ? atPin[m_nSeen - 1] : nullptr;
