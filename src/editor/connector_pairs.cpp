@@ -529,17 +529,24 @@ struct CDiagramEditor::SeparationIndex {
   // met, if given, takes that rectangle.
   template <typename Reach>
   bool AnyBlock(const CRect& r, const CBlockObj* skip, Reach reach, CRect* met = nullptr) const {
+    return AnyBlockIn(r, skip, [&](const CRect& box, bool half) {
+      const int side = reach(half);
+      const CRect body(box.left - side, box.top - 5, box.right + side, box.bottom);
+      if (!Intersects(r, body)) return false;
+      if (met) *met = body;
+      return true;
+    });
+  }
+  // Whether take(box, half) returns true for a block (other than skip) entered in
+  // a cell that r meets (a block may come more than once).
+  template <typename Take>
+  bool AnyBlockIn(const CRect& r, const CBlockObj* skip, Take take) const {
     return AnyHeldCell(r, [&](size_t k) {
       if (!(holds[k] & kHoldsBlocks)) return false;
       for (int e = blockHead[k]; e >= 0;) {
         const BlockEntry& b = blockEntries[static_cast<size_t>(e)];
         e = b.next;
-        if (b.block == skip) continue;
-        const int side = reach(b.half);
-        const CRect body(b.box.left - side, b.box.top - 5, b.box.right + side, b.box.bottom);
-        if (!Intersects(r, body)) continue;
-        if (met) *met = body;
-        return true;
+        if (b.block != skip && take(b.box, b.half)) return true;
       }
       return false;
     });
@@ -548,16 +555,23 @@ struct CDiagramEditor::SeparationIndex {
   // takes its rectangle.
   bool AnyText(const CRect& r, const CBlockObj* skip1, const CBlockObj* skip2 = nullptr,
                CRect* met = nullptr) const {
+    return AnyTextIn(r, skip1, skip2, [met](const CRect& text) {
+      if (met) *met = text;
+      return true;
+    });
+  }
+  // Whether take(rect) returns true for a text that AnyText meets.
+  template <typename Take>
+  bool AnyTextIn(const CRect& r, const CBlockObj* skip1, const CBlockObj* skip2, Take take) const {
     if (!textView) return false;
     return AnyHeldCell(r, [&](size_t k) {
       if (!(holds[k] & kHoldsTexts)) return false;
       for (int e = textHead[k]; e >= 0;) {
         const TextEntry& t = textEntries[static_cast<size_t>(e)];
         e = t.next;
-        if (t.block != skip1 && t.block != skip2 && Intersects(r, t.rect) && liveBlocks.Find(t.block) >= 0) {
-          if (met) *met = t.rect;
+        if (t.block != skip1 && t.block != skip2 && Intersects(r, t.rect) && liveBlocks.Find(t.block) >= 0 &&
+            take(t.rect))
           return true;
-        }
       }
       return false;
     });
@@ -633,11 +647,17 @@ struct CDiagramEditor::SeparationIndex {
     segmentsUpTo = to;
   }
   bool AnySegment(const CRect& r, CRect* met = nullptr) const {
+    return AnySegmentIn(r, [met](const CRect& segment) {
+      if (met) *met = segment;
+      return true;
+    });
+  }
+  // Whether take(rect) returns true for a live segment that meets r.
+  template <typename Take>
+  bool AnySegmentIn(const CRect& r, Take take) const {
     EnterSegments();
     auto meets = [&](const Segment& s) {
-      if (!Intersects(r, s.rect) || deadWire[static_cast<size_t>(s.wire)]) return false;
-      if (met) *met = s.rect;
-      return true;
+      return Intersects(r, s.rect) && !deadWire[static_cast<size_t>(s.wire)] && take(s.rect);
     };
     auto any = [&](const Table& table, const std::vector<int>& heads, size_t k) {
       for (int n = table.start[k]; n < table.start[k + 1]; ++n)
@@ -673,16 +693,40 @@ struct CDiagramEditor::SeparationIndex {
     };
     const CRect spot(x, y, x + w, y + h);
     const auto spotReach = [](bool half) { return half ? 2 : 5; };
-    const auto labelReach = [](bool) { return 0; };
     CRect met;
-    if (AnyBlock(spot, half, spotReach, &met) || AnySegment(spot, &met)) return rule(met, spot0);
-    if (!textView) return false;
-    if (AnyText(spot, half, nullptr, &met)) return rule(met, spot0);
+    if (!textView) {
+      if (AnyBlock(spot, half, spotReach, &met) || AnySegment(spot, &met)) return rule(met, spot0);
+      return false;
+    }
     // Neither the half nor its label over a block's texts, nor its label over a block or wire.
+    // Wires are met most often: they are asked first, for both at once.
     const CRect label = HalfLabelRect(CPoint(x, y), w);
-    if (AnyText(label, half, nullptr, &met) || AnyBlock(label, half, labelReach, &met) ||
-        AnySegment(label, &met))
-      return rule(met, label0);
+    const CRect both(std::min(spot.left, label.left), std::min(spot.top, label.top),
+                     std::max(spot.right, label.right), std::max(spot.bottom, label.bottom));
+    const CRect* metAt0 = nullptr;
+    if (AnySegmentIn(both, [&](const CRect& segment) {
+          metAt0 = Intersects(spot, segment) ? &spot0 : Intersects(label, segment) ? &label0 : nullptr;
+          met = segment;
+          return metAt0 != nullptr;
+        }))
+      return rule(met, *metAt0);
+    // Then the blocks (the spot keeps its distance from their sides, the label
+    // only stays off them) and the texts.
+    const auto blockMet = [&](const CRect& box, bool isHalf) {
+      const int side = spotReach(isHalf);
+      const CRect body(box.left - side, box.top - 5, box.right + side, box.bottom);
+      const CRect bare(box.left, box.top - 5, box.right, box.bottom);
+      metAt0 = Intersects(spot, body) ? &spot0 : Intersects(label, bare) ? &label0 : nullptr;
+      met = metAt0 == &spot0 ? body : bare;
+      return metAt0 != nullptr;
+    };
+    if (AnyBlockIn(both, half, blockMet)) return rule(met, *metAt0);
+    if (AnyTextIn(both, half, nullptr, [&](const CRect& text) {
+          metAt0 = Intersects(spot, text) ? &spot0 : Intersects(label, text) ? &label0 : nullptr;
+          met = text;
+          return metAt0 != nullptr;
+        }))
+      return rule(met, *metAt0);
     return false;
   }
 
