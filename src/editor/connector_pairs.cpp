@@ -576,6 +576,26 @@ struct CDiagramEditor::SeparationIndex {
       return false;
     });
   }
+  // AnyBlock(r, nullptr, 2) || AnyText(r, skip1, skip2) in one pass over the cells.
+  bool Crosses(const CRect& r, const CBlockObj* skip1, const CBlockObj* skip2) const {
+    return AnyHeldCell(r, [&](size_t k) {
+      if (holds[k] & kHoldsBlocks) {
+        for (int e = blockHead[k]; e >= 0;) {
+          const BlockEntry& b = blockEntries[static_cast<size_t>(e)];
+          e = b.next;
+          if (Intersects(r, CRect(b.box.left - 2, b.box.top - 5, b.box.right + 2, b.box.bottom))) return true;
+        }
+      }
+      if (!textView || !(holds[k] & kHoldsTexts)) return false;
+      for (int e = textHead[k]; e >= 0;) {
+        const TextEntry& t = textEntries[static_cast<size_t>(e)];
+        e = t.next;
+        if (t.block != skip1 && t.block != skip2 && Intersects(r, t.rect) && liveBlocks.Find(t.block) >= 0)
+          return true;
+      }
+      return false;
+    });
+  }
   // The band of a coordinate (within the band of its cell, as CellX and CellY clamp).
   int BandX(int x) const {
     return Clamp((static_cast<long long>(x) - origin.x) >> (cellShift - kBandShift), nx * kBands);
@@ -1136,8 +1156,7 @@ int CDiagramEditor::SeparateCrossingConnections(bool keepTextsClear) {
     for (size_t i = 1; i < w->m_points.size() && !crosses; ++i) {
       const CPoint a = w->m_points[i - 1], b = w->m_points[i];
       if (a.x != b.x && a.y != b.y) continue;  // a slanted segment covers nothing
-      crosses = index.AnyBlock(SegmentRect(a, b), nullptr, [](bool) { return 2; }) ||
-                index.AnyText(SegmentRect(a, b), w->m_pStartBlock, w->m_pEndBlock);
+      crosses = index.Crosses(SegmentRect(a, b), w->m_pStartBlock, w->m_pEndBlock);
     }
     if (!crosses) continue;
     m_pCurConnection = w;
