@@ -46,57 +46,55 @@ void CJunctionIndex::DotAll(Bucket& bucket) {
 
 namespace {
 
-size_t HashKey(int step, int kind, CPoint at) {
+size_t HashKey(int step, CPoint at) {
   std::uint64_t h =
       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.x)) << 32) ^ static_cast<std::uint32_t>(at.y);
-  h ^=
-      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(step)) << 3 | static_cast<std::uint64_t>(kind)) *
-      0xC2B2AE3D27D4EB4Full;
+  h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(step)) * 0xC2B2AE3D27D4EB4Full;
   h *= 0x9E3779B97F4A7C15ull;
   return static_cast<size_t>(h ^ (h >> 31));
 }
 
 }  // namespace
 
-CJunctionIndex::Bucket* CJunctionIndex::Find(const Key& key) {
+CJunctionIndex::Group* CJunctionIndex::Find(const Key& key) {
   if (m_slots.empty()) return nullptr;
   const size_t mask = m_slots.size() - 1;
-  for (size_t i = HashKey(key.step, key.kind, key.at) & mask;; i = (i + 1) & mask) {
+  for (size_t i = HashKey(key.step, key.at) & mask;; i = (i + 1) & mask) {
     const Slot& slot = m_slots[i];
-    if (slot.bucket < 0) return nullptr;
-    if (slot.key == key) return &m_buckets[static_cast<size_t>(slot.bucket)];
+    if (slot.group < 0) return nullptr;
+    if (slot.key == key) return &m_groups[static_cast<size_t>(slot.group)];
   }
 }
 
-CJunctionIndex::Bucket* CJunctionIndex::Make(const Key& key) {
-  if ((m_buckets.size() + 1) * 2 > m_slots.size()) {
-    // Grown to twice the size, the buckets entered again.
+CJunctionIndex::Group* CJunctionIndex::Make(const Key& key) {
+  if ((m_groups.size() + 1) * 2 > m_slots.size()) {
+    // Grown to twice the size, the groups entered again.
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(std::max<size_t>(32, old.size() * 2), Slot{});
     const size_t mask = m_slots.size() - 1;
     for (const Slot& s : old) {
-      if (s.bucket < 0) continue;
-      size_t i = HashKey(s.key.step, s.key.kind, s.key.at) & mask;
-      while (m_slots[i].bucket >= 0) i = (i + 1) & mask;
+      if (s.group < 0) continue;
+      size_t i = HashKey(s.key.step, s.key.at) & mask;
+      while (m_slots[i].group >= 0) i = (i + 1) & mask;
       m_slots[i] = s;
     }
   }
   const size_t mask = m_slots.size() - 1;
-  for (size_t i = HashKey(key.step, key.kind, key.at) & mask;; i = (i + 1) & mask) {
+  for (size_t i = HashKey(key.step, key.at) & mask;; i = (i + 1) & mask) {
     Slot& slot = m_slots[i];
-    if (slot.bucket < 0) {
+    if (slot.group < 0) {
       slot.key = key;
-      slot.bucket = static_cast<int>(m_buckets.size());
-      m_buckets.emplace_back();
-      return &m_buckets.back();
+      slot.group = static_cast<int>(m_groups.size());
+      m_groups.emplace_back();
+      return &m_groups.back();
     }
-    if (slot.key == key) return &m_buckets[static_cast<size_t>(slot.bucket)];
+    if (slot.key == key) return &m_groups[static_cast<size_t>(slot.group)];
   }
 }
 
 void CJunctionIndex::Clear() {
   m_slots.clear();
-  m_buckets.clear();
+  m_groups.clear();
   m_members.clear();
 }
 
@@ -128,7 +126,7 @@ void CJunctionIndex::Add(CConnectLineObj* wire) {
   ForEachSegment(wire, [this](int step, CPoint at, const Member& member, Kind kind) {
     const int id = static_cast<int>(m_members.size());
     m_members.push_back(member);
-    Bucket& bucket = *Make(Key{step, kind, at});
+    Bucket& bucket = Make(Key{step, at})->kinds[kind];
     if (bucket.tail >= 0)
       m_members[static_cast<size_t>(bucket.tail)].nextAll = id;
     else
@@ -166,9 +164,9 @@ void CJunctionIndex::Remove(const CConnectLineObj* wire, size_t pos,
   // (ForEachSegment only reads the wire.)
   ForEachSegment(
       const_cast<CConnectLineObj*>(wire), [this, wire](int step, CPoint at, const Member& member, Kind kind) {
-        Bucket* found = Find(Key{step, kind, at});
+        Group* found = Find(Key{step, at});
         if (!found) return;
-        Bucket& bucket = *found;
+        Bucket& bucket = found->kinds[kind];
         const auto same = [this, wire, &member](int m) {
           const Member& x = m_members[static_cast<size_t>(m)];
           return x.wire == wire && x.first == member.first;
@@ -209,29 +207,30 @@ void CJunctionIndex::Remove(const CConnectLineObj* wire, size_t pos,
 }
 
 void CJunctionIndex::Mark(CConnectLineObj* wire) {
-  if (m_buckets.empty()) return;
+  if (m_groups.empty()) return;
   ForEachSegment(wire, [this](int step, CPoint at, const Member& member, Kind kind) {
+    Group* group = Find(Key{step, at});
+    if (!group) return;
+    Bucket* kinds = group->kinds;
     // A segment without length meets every other kind at its start, as does a
     // segment going back the other way along the same line.
     if (kind == kPoint) {
-      for (int k = 0; k < kKinds; ++k)
-        if (Bucket* b = Find(Key{step, k, at})) DotAll(*b);
+      for (int k = 0; k < kKinds; ++k) DotAll(kinds[k]);
       return;
     }
-    if (Bucket* b = Find(Key{step, kPoint, at})) DotAll(*b);
+    DotAll(kinds[kPoint]);
     static constexpr Kind kOpposite[kKinds] = {kPoint, kDown, kUp, kLeft, kRight};
-    if (Bucket* b = Find(Key{step, kOpposite[kind], at})) DotAll(*b);
+    DotAll(kinds[kOpposite[kind]]);
     // Along the same way the shorter segment ends at a branch.
-    Bucket* same = Find(Key{step, kind, at});
-    if (!same) return;
-    if (same->longest > member.length) Dot(member.wire, member.next);
-    int u = same->shortest;
+    Bucket& same = kinds[kind];
+    if (same.longest > member.length) Dot(member.wire, member.next);
+    int u = same.shortest;
     for (; u >= 0 && m_members[static_cast<size_t>(u)].length < member.length;
          u = m_members[static_cast<size_t>(u)].nextLonger) {
       const Member& x = m_members[static_cast<size_t>(u)];
       Dot(x.wire, x.next);
     }
-    same->shortest = u;
-    if (u < 0) same->longestUndotted = -1;
+    same.shortest = u;
+    if (u < 0) same.longestUndotted = -1;
   });
 }

@@ -58,9 +58,12 @@ class CJunctionIndex {
   };
   struct Key {
     int step;
-    int kind;
     CPoint at;
-    bool operator==(const Key& o) const { return step == o.step && kind == o.kind && at == o.at; }
+    bool operator==(const Key& o) const { return step == o.step && at == o.at; }
+  };
+  // The buckets of every kind at one key.
+  struct Group {
+    Bucket kinds[kKinds];
   };
 
   // Whether the wire is read from its start (forward) or end at the pin; false when
@@ -73,19 +76,19 @@ class CJunctionIndex {
   void ForEachSegment(CConnectLineObj* wire, Visit&& visit) const;
   static void Dot(CConnectLineObj* wire, int index);
   void DotAll(Bucket& bucket);
-  // The bucket of the key, or null; made when make is set.
-  Bucket* Find(const Key& key);
-  Bucket* Make(const Key& key);
+  // The group of the key, or null; Make makes it when there is none.
+  Group* Find(const Key& key);
+  Group* Make(const Key& key);
   void Clear();
 
   int m_nPin;
-  // Open addressing: a slot holds a key and its bucket's index (-1: empty).
+  // Open addressing: a slot holds a key and its group's index (-1: empty).
   struct Slot {
     Key key;
-    int bucket = -1;
+    int group = -1;
   };
   std::vector<Slot> m_slots;
-  std::vector<Bucket> m_buckets;
+  std::vector<Group> m_groups;
   std::vector<Member> m_members;
   size_t m_nSeen = 0;                        // wires of the pin's list taken in
   const CConnectLineObj* m_pLast = nullptr;  // the last of them
