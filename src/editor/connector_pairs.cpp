@@ -690,12 +690,14 @@ struct CDiagramEditor::SeparationIndex {
     const int y0 = CellY(std::min(r.top, r.bottom)), y1 = CellY(std::max(r.top, r.bottom));
     const int bx0 = BandX(std::min(r.left, r.right)), bx1 = BandX(std::max(r.left, r.right));
     const int by0 = BandY(std::min(r.top, r.bottom)), by1 = BandY(std::max(r.top, r.bottom));
-    for (int by = by0; by <= by1; ++by)
-      for (int k = x0 / kRowStretch; k <= x1 / kRowStretch; ++k)
-        if (any(rowTable, rowHead, StretchOfRow(by, k))) return true;
+    // The upright segments first: the wires that run between the columns meet
+    // a half's spot more often than the level ones.
     for (int bx = bx0; bx <= bx1; ++bx)
       for (int k = y0 / kColumnStretch; k <= y1 / kColumnStretch; ++k)
         if (any(columnTable, columnHead, StretchOfColumn(bx, k))) return true;
+    for (int by = by0; by <= by1; ++by)
+      for (int k = x0 / kRowStretch; k <= x1 / kRowStretch; ++k)
+        if (any(rowTable, rowHead, StretchOfRow(by, k))) return true;
     return false;
   }
   // IsSpotOccupied, from the index, of a half whose top left corner would be
