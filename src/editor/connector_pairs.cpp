@@ -603,11 +603,13 @@ struct CDiagramEditor::SeparationIndex {
   int BandY(int y) const {
     return Clamp((static_cast<long long>(y) - origin.y) >> (cellShift - kBandShift), ny * kBands);
   }
+  // Stretch k of every band lies side by side (a query over neighbouring bands
+  // reads one run of the table).
   size_t StretchOfRow(int by, int k) const {
-    return static_cast<size_t>(by) * static_cast<size_t>(rowStretches) + static_cast<size_t>(k);
+    return static_cast<size_t>(k) * static_cast<size_t>(ny) * kBands + static_cast<size_t>(by);
   }
   size_t StretchOfColumn(int bx, int k) const {
-    return static_cast<size_t>(bx) * static_cast<size_t>(columnStretches) + static_cast<size_t>(k);
+    return static_cast<size_t>(k) * static_cast<size_t>(nx) * kBands + static_cast<size_t>(bx);
   }
   // Calls enter(row, stretch, rect, id) for every stretch that a segment of the
   // live wires of ids [from, to) crosses.
@@ -679,11 +681,13 @@ struct CDiagramEditor::SeparationIndex {
     auto meets = [&](const Segment& s) {
       return Intersects(r, s.rect) && !deadWire[static_cast<size_t>(s.wire)] && take(s.rect);
     };
-    auto any = [&](const Table& table, const std::vector<int>& heads, size_t k) {
-      for (int n = table.start[k]; n < table.start[k + 1]; ++n)
+    // The stretches first to last, side by side: the table's run of them, then their chains.
+    auto any = [&](const Table& table, const std::vector<int>& heads, size_t first, size_t last) {
+      for (int n = table.start[first]; n < table.start[last + 1]; ++n)
         if (meets(table.entries[static_cast<size_t>(n)])) return true;
-      for (int n = heads[k]; n >= 0; n = segments[static_cast<size_t>(n)].next)
-        if (meets(segments[static_cast<size_t>(n)])) return true;
+      for (size_t k = first; k <= last; ++k)
+        for (int n = heads[k]; n >= 0; n = segments[static_cast<size_t>(n)].next)
+          if (meets(segments[static_cast<size_t>(n)])) return true;
       return false;
     };
     const int x0 = CellX(std::min(r.left, r.right)), x1 = CellX(std::max(r.left, r.right));
@@ -692,12 +696,10 @@ struct CDiagramEditor::SeparationIndex {
     const int by0 = BandY(std::min(r.top, r.bottom)), by1 = BandY(std::max(r.top, r.bottom));
     // The upright segments first: the wires that run between the columns meet
     // a half's spot more often than the level ones.
-    for (int bx = bx0; bx <= bx1; ++bx)
-      for (int k = y0 / kColumnStretch; k <= y1 / kColumnStretch; ++k)
-        if (any(columnTable, columnHead, StretchOfColumn(bx, k))) return true;
-    for (int by = by0; by <= by1; ++by)
-      for (int k = x0 / kRowStretch; k <= x1 / kRowStretch; ++k)
-        if (any(rowTable, rowHead, StretchOfRow(by, k))) return true;
+    for (int k = y0 / kColumnStretch; k <= y1 / kColumnStretch; ++k)
+      if (any(columnTable, columnHead, StretchOfColumn(bx0, k), StretchOfColumn(bx1, k))) return true;
+    for (int k = x0 / kRowStretch; k <= x1 / kRowStretch; ++k)
+      if (any(rowTable, rowHead, StretchOfRow(by0, k), StretchOfRow(by1, k))) return true;
     return false;
   }
   // IsSpotOccupied, from the index, of a half whose top left corner would be
