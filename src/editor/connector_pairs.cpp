@@ -223,7 +223,7 @@ struct CDiagramEditor::SeparationIndex {
   // few entered after the table was made go into chains by stretch, and when
   // the chains grow as long as the table, the table is made again.
   static constexpr int kRowStretch = 16, kColumnStretch = 16;
-  static constexpr int kBandShift = 3, kBands = 1 << kBandShift;
+  static constexpr int kBandShift = 4, kBands = 1 << kBandShift;
   int rowStretches = 1, columnStretches = 1;
   struct Table {
     std::vector<int> start;  // by stretch, and one past the last
