@@ -204,6 +204,13 @@ struct CDiagramEditor::SeparationIndex {
   // The live blocks (the id: the order they came in).
   FlatIdMap<const CBlockObj*, PointerHash> liveBlocks;
   int liveBlockCount = 0;
+  // By id: each block as it was entered.
+  struct IndexedBlock {
+    const CBlockObj* block;
+    CRect box;
+    int number;
+  };
+  std::vector<IndexedBlock> blockById;
   // Wire segments wider than tall by band (kBands to a grid row), the others by
   // band of a grid column, each band cut into stretches of kRowStretch or
   // kColumnStretch cells: a segment takes one entry per stretch it crosses, not
@@ -216,7 +223,7 @@ struct CDiagramEditor::SeparationIndex {
   // few entered after the table was made go into chains by stretch, and when
   // the chains grow as long as the table, the table is made again.
   static constexpr int kRowStretch = 16, kColumnStretch = 16;
-  static constexpr int kBandShift = 3, kBands = 1 << kBandShift;
+  static constexpr int kBandShift = 4, kBands = 1 << kBandShift;
   int rowStretches = 1, columnStretches = 1;
   struct Table {
     std::vector<int> start;  // by stretch, and one past the last
@@ -229,6 +236,10 @@ struct CDiagramEditor::SeparationIndex {
   FlatIdMap<const CConnectLineObj*, PointerHash> wires;  // wire -> id (live while !deadWire[id])
   std::vector<CConnectLineObj*> wireById;
   std::vector<char> deadWire;  // by id
+  struct WireEnds {
+    std::pair<const CBlockObj*, int> start, end;
+  };
+  std::vector<WireEnds> wireEnds;  // by id: the pins each wire was entered at
   // By pin: its wires, and the junction index of a pin a new wire joined (its
   // wires' paths do not change while the batch lives; a wire that leaves the pin
   // leaves the index too).
@@ -255,6 +266,7 @@ struct CDiagramEditor::SeparationIndex {
   // Set for a diagram laid out by the program: the blocks' texts by grid cell
   // (a half's label where it will stand), drawn in this context.
   CViewContext* textView = nullptr;
+  bool textsTaken = false;    // whether any block's texts are in
   std::vector<int> textHead;  // by cell
   std::vector<TextEntry> textEntries;
 
@@ -360,16 +372,14 @@ struct CDiagramEditor::SeparationIndex {
     Span(doc);
     liveBlocks.Clear();
     liveBlockCount = 0;
+    blockById.clear();
     blockEntries.clear();
     textEntries.clear();
-    segments.clear();
-    segmentsUpTo = 0;
-    for (Table* t : {&rowTable, &columnTable}) {
-      t->start.clear();
-      t->entries.clear();
-    }
+    textsTaken = false;
+    ForgetSegments();
     wires.Clear();
     wireById.clear();
+    wireEnds.clear();
     deadWire.clear();
     pinIds.Clear();
     pins.clear();
@@ -387,9 +397,12 @@ struct CDiagramEditor::SeparationIndex {
     for (CConnectLineObj* w : doc.m_connections) AddWire(w);
   }
   void AddBlock(const CBlockObj* b) {
-    if (liveBlocks.Find(b) < 0) liveBlocks.Set(b, liveBlockCount++);
     // The widest body rectangle any query tests.
     const CRect box(b->m_ptPos.x, b->m_ptPos.y, b->m_ptPos.x + b->m_nWidth, b->m_ptPos.y + b->m_nHeight);
+    if (liveBlocks.Find(b) < 0) {
+      liveBlocks.Set(b, liveBlockCount++);
+      blockById.push_back({b, box, b->m_nNumber});
+    }
     AnyCell(BodyRect(b, 5), [&](size_t k) {
       blockEntries.push_back({box, b, blockHead[k], IsHalf(b)});
       blockHead[k] = static_cast<int>(blockEntries.size()) - 1;
@@ -399,18 +412,7 @@ struct CDiagramEditor::SeparationIndex {
     for (int m : {b->m_nNumber, b->m_nNumber - kFemaleNumberOffset}) {
       if (m >= kFirstMale && m <= kLastMale) pairTaken[static_cast<size_t>(m - kFirstMale)] = 1;
     }
-    if (textView) {
-      const std::vector<CRect> drawn = IsHalf(b) ? std::vector<CRect>{HalfLabelRect(b->m_ptPos, b->m_nWidth)}
-                                                 : DrawnTexts(*const_cast<CBlockObj*>(b), textView);
-      for (const CRect& r : drawn) {
-        AnyCell(r, [&](size_t k) {
-          textEntries.push_back({r, b, textHead[k]});
-          textHead[k] = static_cast<int>(textEntries.size()) - 1;
-          Hold(k, kHoldsTexts);
-          return false;
-        });
-      }
-    }
+    if (textView) AddTexts(b);
     const int slot = HalfSlot(b->m_nType);
     if (slot < 0) return;
     ++halfCount[slot];
@@ -418,11 +420,64 @@ struct CDiagramEditor::SeparationIndex {
     if (i >= 0 && i < static_cast<long long>(rangeTaken[slot].size()))
       rangeTaken[slot][static_cast<size_t>(i)] = 1;
   }
+  void AddTexts(const CBlockObj* b) {
+    textsTaken = true;
+    const std::vector<CRect> drawn = IsHalf(b) ? std::vector<CRect>{HalfLabelRect(b->m_ptPos, b->m_nWidth)}
+                                               : DrawnTexts(*const_cast<CBlockObj*>(b), textView);
+    for (const CRect& r : drawn) {
+      AnyCell(r, [&](size_t k) {
+        textEntries.push_back({r, b, textHead[k]});
+        textHead[k] = static_cast<int>(textEntries.size()) - 1;
+        Hold(k, kHoldsTexts);
+        return false;
+      });
+    }
+  }
+  // Whether the index holds the document as it is: its blocks where they stand
+  // and with their numbers, and its wires, in order, between the same pins.
+  bool Matches(const CZaradDoc& doc) const {
+    if (doc.m_blocks.GetCount() != liveBlockCount) return false;
+    for (const CBlockObj* b : doc.m_blocks) {
+      const int id = liveBlocks.Find(b);
+      if (id < 0) return false;
+      const IndexedBlock& at = blockById[static_cast<size_t>(id)];
+      const CRect box(b->m_ptPos.x, b->m_ptPos.y, b->m_ptPos.x + b->m_nWidth, b->m_ptPos.y + b->m_nHeight);
+      if (at.box != box || at.number != b->m_nNumber) return false;
+    }
+    size_t n = 0;
+    for (const CConnectLineObj* w : doc.m_connections) {
+      while (n < wireById.size() && !wireById[n]) ++n;
+      if (n == wireById.size() || wireById[n] != w) return false;
+      const WireEnds& ends = wireEnds[n++];
+      if (ends.start != PinKey(w->m_pStartBlock, w->m_nStartPin) ||
+          ends.end != PinKey(w->m_pEndBlock, w->m_nEndPin))
+        return false;
+    }
+    while (n < wireById.size() && !wireById[n]) ++n;
+    return n == wireById.size();
+  }
+  // Build, unless the index holds the document as it is and no texts yet: then
+  // only the texts (when they are kept) are added.
+  void Refresh(const CZaradDoc& doc) {
+    if (textsTaken || !Matches(doc)) return Build(doc);
+    ForgetSegments();
+    if (textView)
+      for (const CBlockObj* b : doc.m_blocks) AddTexts(b);
+  }
+  void ForgetSegments() {
+    segments.clear();
+    segmentsUpTo = 0;
+    for (Table* t : {&rowTable, &columnTable}) {
+      t->start.clear();
+      t->entries.clear();
+    }
+  }
   void AddWire(CConnectLineObj* w) {
     if (!w) return;
     const int id = static_cast<int>(deadWire.size());
     deadWire.push_back(0);
     wireById.push_back(w);
+    wireEnds.push_back({PinKey(w->m_pStartBlock, w->m_nStartPin), PinKey(w->m_pEndBlock, w->m_nEndPin)});
     wires.Set(w, id);
     const PinKey start(w->m_pStartBlock, w->m_nStartPin), end(w->m_pEndBlock, w->m_nEndPin);
     PinOf(start).wires.push_back(w);
@@ -474,17 +529,24 @@ struct CDiagramEditor::SeparationIndex {
   // met, if given, takes that rectangle.
   template <typename Reach>
   bool AnyBlock(const CRect& r, const CBlockObj* skip, Reach reach, CRect* met = nullptr) const {
+    return AnyBlockIn(r, skip, [&](const CRect& box, bool half) {
+      const int side = reach(half);
+      const CRect body(box.left - side, box.top - 5, box.right + side, box.bottom);
+      if (!Intersects(r, body)) return false;
+      if (met) *met = body;
+      return true;
+    });
+  }
+  // Whether take(box, half) returns true for a block (other than skip) entered in
+  // a cell that r meets (a block may come more than once).
+  template <typename Take>
+  bool AnyBlockIn(const CRect& r, const CBlockObj* skip, Take take) const {
     return AnyHeldCell(r, [&](size_t k) {
       if (!(holds[k] & kHoldsBlocks)) return false;
       for (int e = blockHead[k]; e >= 0;) {
         const BlockEntry& b = blockEntries[static_cast<size_t>(e)];
         e = b.next;
-        if (b.block == skip) continue;
-        const int side = reach(b.half);
-        const CRect body(b.box.left - side, b.box.top - 5, b.box.right + side, b.box.bottom);
-        if (!Intersects(r, body)) continue;
-        if (met) *met = body;
-        return true;
+        if (b.block != skip && take(b.box, b.half)) return true;
       }
       return false;
     });
@@ -493,16 +555,43 @@ struct CDiagramEditor::SeparationIndex {
   // takes its rectangle.
   bool AnyText(const CRect& r, const CBlockObj* skip1, const CBlockObj* skip2 = nullptr,
                CRect* met = nullptr) const {
+    return AnyTextIn(r, skip1, skip2, [met](const CRect& text) {
+      if (met) *met = text;
+      return true;
+    });
+  }
+  // Whether take(rect) returns true for a text that AnyText meets.
+  template <typename Take>
+  bool AnyTextIn(const CRect& r, const CBlockObj* skip1, const CBlockObj* skip2, Take take) const {
     if (!textView) return false;
     return AnyHeldCell(r, [&](size_t k) {
       if (!(holds[k] & kHoldsTexts)) return false;
       for (int e = textHead[k]; e >= 0;) {
         const TextEntry& t = textEntries[static_cast<size_t>(e)];
         e = t.next;
-        if (t.block != skip1 && t.block != skip2 && Intersects(r, t.rect) && liveBlocks.Find(t.block) >= 0) {
-          if (met) *met = t.rect;
+        if (t.block != skip1 && t.block != skip2 && Intersects(r, t.rect) && liveBlocks.Find(t.block) >= 0 &&
+            take(t.rect))
           return true;
+      }
+      return false;
+    });
+  }
+  // AnyBlock(r, nullptr, 2) || AnyText(r, skip1, skip2) in one pass over the cells.
+  bool Crosses(const CRect& r, const CBlockObj* skip1, const CBlockObj* skip2) const {
+    return AnyHeldCell(r, [&](size_t k) {
+      if (holds[k] & kHoldsBlocks) {
+        for (int e = blockHead[k]; e >= 0;) {
+          const BlockEntry& b = blockEntries[static_cast<size_t>(e)];
+          e = b.next;
+          if (Intersects(r, CRect(b.box.left - 2, b.box.top - 5, b.box.right + 2, b.box.bottom))) return true;
         }
+      }
+      if (!textView || !(holds[k] & kHoldsTexts)) return false;
+      for (int e = textHead[k]; e >= 0;) {
+        const TextEntry& t = textEntries[static_cast<size_t>(e)];
+        e = t.next;
+        if (t.block != skip1 && t.block != skip2 && Intersects(r, t.rect) && liveBlocks.Find(t.block) >= 0)
+          return true;
       }
       return false;
     });
@@ -514,11 +603,13 @@ struct CDiagramEditor::SeparationIndex {
   int BandY(int y) const {
     return Clamp((static_cast<long long>(y) - origin.y) >> (cellShift - kBandShift), ny * kBands);
   }
+  // Stretch k of every band lies side by side (a query over neighbouring bands
+  // reads one run of the table).
   size_t StretchOfRow(int by, int k) const {
-    return static_cast<size_t>(by) * static_cast<size_t>(rowStretches) + static_cast<size_t>(k);
+    return static_cast<size_t>(k) * static_cast<size_t>(ny) * kBands + static_cast<size_t>(by);
   }
   size_t StretchOfColumn(int bx, int k) const {
-    return static_cast<size_t>(bx) * static_cast<size_t>(columnStretches) + static_cast<size_t>(k);
+    return static_cast<size_t>(k) * static_cast<size_t>(nx) * kBands + static_cast<size_t>(bx);
   }
   // Calls enter(row, stretch, rect, id) for every stretch that a segment of the
   // live wires of ids [from, to) crosses.
@@ -578,29 +669,37 @@ struct CDiagramEditor::SeparationIndex {
     segmentsUpTo = to;
   }
   bool AnySegment(const CRect& r, CRect* met = nullptr) const {
+    return AnySegmentIn(r, [met](const CRect& segment) {
+      if (met) *met = segment;
+      return true;
+    });
+  }
+  // Whether take(rect) returns true for a live segment that meets r.
+  template <typename Take>
+  bool AnySegmentIn(const CRect& r, Take take) const {
     EnterSegments();
     auto meets = [&](const Segment& s) {
-      if (!Intersects(r, s.rect) || deadWire[static_cast<size_t>(s.wire)]) return false;
-      if (met) *met = s.rect;
-      return true;
+      return Intersects(r, s.rect) && !deadWire[static_cast<size_t>(s.wire)] && take(s.rect);
     };
-    auto any = [&](const Table& table, const std::vector<int>& heads, size_t k) {
-      for (int n = table.start[k]; n < table.start[k + 1]; ++n)
+    // The stretches first to last, side by side: the table's run of them, then their chains.
+    auto any = [&](const Table& table, const std::vector<int>& heads, size_t first, size_t last) {
+      for (int n = table.start[first]; n < table.start[last + 1]; ++n)
         if (meets(table.entries[static_cast<size_t>(n)])) return true;
-      for (int n = heads[k]; n >= 0; n = segments[static_cast<size_t>(n)].next)
-        if (meets(segments[static_cast<size_t>(n)])) return true;
+      for (size_t k = first; k <= last; ++k)
+        for (int n = heads[k]; n >= 0; n = segments[static_cast<size_t>(n)].next)
+          if (meets(segments[static_cast<size_t>(n)])) return true;
       return false;
     };
     const int x0 = CellX(std::min(r.left, r.right)), x1 = CellX(std::max(r.left, r.right));
     const int y0 = CellY(std::min(r.top, r.bottom)), y1 = CellY(std::max(r.top, r.bottom));
     const int bx0 = BandX(std::min(r.left, r.right)), bx1 = BandX(std::max(r.left, r.right));
     const int by0 = BandY(std::min(r.top, r.bottom)), by1 = BandY(std::max(r.top, r.bottom));
-    for (int by = by0; by <= by1; ++by)
-      for (int k = x0 / kRowStretch; k <= x1 / kRowStretch; ++k)
-        if (any(rowTable, rowHead, StretchOfRow(by, k))) return true;
-    for (int bx = bx0; bx <= bx1; ++bx)
-      for (int k = y0 / kColumnStretch; k <= y1 / kColumnStretch; ++k)
-        if (any(columnTable, columnHead, StretchOfColumn(bx, k))) return true;
+    // The upright segments first: the wires that run between the columns meet
+    // a half's spot more often than the level ones.
+    for (int k = y0 / kColumnStretch; k <= y1 / kColumnStretch; ++k)
+      if (any(columnTable, columnHead, StretchOfColumn(bx0, k), StretchOfColumn(bx1, k))) return true;
+    for (int k = x0 / kRowStretch; k <= x1 / kRowStretch; ++k)
+      if (any(rowTable, rowHead, StretchOfRow(by0, k), StretchOfRow(by1, k))) return true;
     return false;
   }
   // IsSpotOccupied, from the index, of a half whose top left corner would be
@@ -618,16 +717,40 @@ struct CDiagramEditor::SeparationIndex {
     };
     const CRect spot(x, y, x + w, y + h);
     const auto spotReach = [](bool half) { return half ? 2 : 5; };
-    const auto labelReach = [](bool) { return 0; };
     CRect met;
-    if (AnyBlock(spot, half, spotReach, &met) || AnySegment(spot, &met)) return rule(met, spot0);
-    if (!textView) return false;
-    if (AnyText(spot, half, nullptr, &met)) return rule(met, spot0);
+    if (!textView) {
+      if (AnyBlock(spot, half, spotReach, &met) || AnySegment(spot, &met)) return rule(met, spot0);
+      return false;
+    }
     // Neither the half nor its label over a block's texts, nor its label over a block or wire.
+    // Wires are met most often: they are asked first, for both at once.
     const CRect label = HalfLabelRect(CPoint(x, y), w);
-    if (AnyText(label, half, nullptr, &met) || AnyBlock(label, half, labelReach, &met) ||
-        AnySegment(label, &met))
-      return rule(met, label0);
+    const CRect both(std::min(spot.left, label.left), std::min(spot.top, label.top),
+                     std::max(spot.right, label.right), std::max(spot.bottom, label.bottom));
+    const CRect* metAt0 = nullptr;
+    if (AnySegmentIn(both, [&](const CRect& segment) {
+          metAt0 = Intersects(spot, segment) ? &spot0 : Intersects(label, segment) ? &label0 : nullptr;
+          met = segment;
+          return metAt0 != nullptr;
+        }))
+      return rule(met, *metAt0);
+    // Then the blocks (the spot keeps its distance from their sides, the label
+    // only stays off them) and the texts.
+    const auto blockMet = [&](const CRect& box, bool isHalf) {
+      const int side = spotReach(isHalf);
+      const CRect body(box.left - side, box.top - 5, box.right + side, box.bottom);
+      const CRect bare(box.left, box.top - 5, box.right, box.bottom);
+      metAt0 = Intersects(spot, body) ? &spot0 : Intersects(label, bare) ? &label0 : nullptr;
+      met = metAt0 == &spot0 ? body : bare;
+      return metAt0 != nullptr;
+    };
+    if (AnyBlockIn(both, half, blockMet)) return rule(met, *metAt0);
+    if (AnyTextIn(both, half, nullptr, [&](const CRect& text) {
+          metAt0 = Intersects(spot, text) ? &spot0 : Intersects(label, text) ? &label0 : nullptr;
+          met = text;
+          return metAt0 != nullptr;
+        }))
+      return rule(met, *metAt0);
     return false;
   }
 
@@ -725,6 +848,10 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
   std::array<std::uint64_t, 2 * kReach + 1> ruledOut{};
   static_assert(kReach < 63);
   auto row = [&ruledOut](int dy) -> std::uint64_t& { return ruledOut[static_cast<size_t>(dy + kReach)]; };
+  // What lies off the page is ruled out from the start.
+  const std::uint64_t onPage =
+      dxLo > dxHi ? 0 : ((std::uint64_t{2} << dxHi) - 1) & ~((std::uint64_t{1} << dxLo) - 1);
+  for (int dy = -kReach; dy <= kReach; ++dy) row(dy) = dy < dyLo || dy > dyHi ? ~std::uint64_t{0} : ~onPage;
   // Marks the offsets whose corner lies strictly inside blocked.
   auto ruleOut = [&](const CRect& blocked) {
     const int x0 = sign > 0 ? blocked.left - from.x : from.x - blocked.right;
@@ -737,7 +864,7 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
     for (int dy = dy0; dy <= dy1; ++dy) row(dy) |= bits;
   };
   auto vacant = [&](int dx, int dy) {
-    if (dx < dxLo || dx > dxHi || dy < dyLo || dy > dyHi || ((row(dy) >> dx) & 1)) return false;
+    if ((row(dy) >> dx) & 1) return false;
     CRect blocked;
     if (!m_pSeparation->SpotOccupied(half, from.x + kGrid * sign * dx, from.y + kGrid * dy, &blocked))
       return true;
@@ -1021,7 +1148,7 @@ int CDiagramEditor::SeparateCrossingConnections(bool keepTextsClear) {
   std::vector<CConnectLineObj*> wires(m_pDoc->m_connections.begin(), m_pDoc->m_connections.end());
   SeparationIndex& index = *m_pSeparation;
   index.textView = keepTextsClear ? this : nullptr;
-  index.Build(*m_pDoc);
+  index.Refresh(*m_pDoc);
   // The direct delete takes the one wire: anything else selected goes the long way.
   index.direct = m_selComments.empty() && m_selBlocks.empty();
   index.deleted = false;
@@ -1033,8 +1160,7 @@ int CDiagramEditor::SeparateCrossingConnections(bool keepTextsClear) {
     for (size_t i = 1; i < w->m_points.size() && !crosses; ++i) {
       const CPoint a = w->m_points[i - 1], b = w->m_points[i];
       if (a.x != b.x && a.y != b.y) continue;  // a slanted segment covers nothing
-      crosses = index.AnyBlock(SegmentRect(a, b), nullptr, [](bool) { return 2; }) ||
-                index.AnyText(SegmentRect(a, b), w->m_pStartBlock, w->m_pEndBlock);
+      crosses = index.Crosses(SegmentRect(a, b), w->m_pStartBlock, w->m_pEndBlock);
     }
     if (!crosses) continue;
     m_pCurConnection = w;

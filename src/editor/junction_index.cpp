@@ -1,7 +1,7 @@
 #include "editor/junction_index.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstdint>
 
 #include "model/connect_line_obj.h"
 
@@ -13,12 +13,6 @@ int PointAt(bool forward, int count, int j) {
 }
 
 }  // namespace
-
-size_t CJunctionIndex::KeyHash::operator()(const Key& k) const {
-  const size_t h = std::hash<long long>()((static_cast<long long>(k.at.x) << 32) ^
-                                          static_cast<long long>(static_cast<unsigned>(k.at.y)));
-  return h * 31u + static_cast<size_t>(k.step);
-}
 
 bool CJunctionIndex::Read(const CConnectLineObj* wire, bool* forward) const {
   // As FindJunction reads a path: from the end whose pin has the number.
@@ -43,13 +37,70 @@ void CJunctionIndex::Dot(CConnectLineObj* wire, int index) {
 }
 
 void CJunctionIndex::DotAll(Bucket& bucket) {
-  for (; bucket.marked < bucket.all.size(); ++bucket.marked)
-    Dot(bucket.all[bucket.marked].wire, bucket.all[bucket.marked].first);
+  for (int m = bucket.undotted; m >= 0; m = m_members[static_cast<size_t>(m)].nextAll) {
+    const Member& member = m_members[static_cast<size_t>(m)];
+    Dot(member.wire, member.first);
+  }
+  bucket.undotted = -1;
+}
+
+namespace {
+
+size_t HashKey(int step, CPoint at) {
+  std::uint64_t h =
+      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.x)) << 32) ^ static_cast<std::uint32_t>(at.y);
+  h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(step)) * 0xC2B2AE3D27D4EB4Full;
+  h *= 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h ^ (h >> 31));
+}
+
+}  // namespace
+
+CJunctionIndex::Group* CJunctionIndex::Find(const Key& key) {
+  if (m_slots.empty()) return nullptr;
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = HashKey(key.step, key.at) & mask;; i = (i + 1) & mask) {
+    const Slot& slot = m_slots[i];
+    if (slot.group < 0) return nullptr;
+    if (slot.key == key) return &m_groups[static_cast<size_t>(slot.group)];
+  }
+}
+
+CJunctionIndex::Group* CJunctionIndex::Make(const Key& key) {
+  if ((m_groups.size() + 1) * 2 > m_slots.size()) {
+    // Grown to twice the size, the groups entered again.
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(std::max<size_t>(32, old.size() * 2), Slot{});
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& s : old) {
+      if (s.group < 0) continue;
+      size_t i = HashKey(s.key.step, s.key.at) & mask;
+      while (m_slots[i].group >= 0) i = (i + 1) & mask;
+      m_slots[i] = s;
+    }
+  }
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = HashKey(key.step, key.at) & mask;; i = (i + 1) & mask) {
+    Slot& slot = m_slots[i];
+    if (slot.group < 0) {
+      slot.key = key;
+      slot.group = static_cast<int>(m_groups.size());
+      m_groups.emplace_back();
+      return &m_groups.back();
+    }
+    if (slot.key == key) return &m_groups[static_cast<size_t>(slot.group)];
+  }
+}
+
+void CJunctionIndex::Clear() {
+  m_slots.clear();
+  m_groups.clear();
+  m_members.clear();
 }
 
 void CJunctionIndex::CatchUp(const std::vector<CConnectLineObj*>& atPin, const CConnectLineObj* skip) {
   if (m_nSeen > atPin.size() || (m_nSeen > 0 && atPin[m_nSeen - 1] != m_pLast)) {
-    m_groups.clear();
+    Clear();
     m_nSeen = 0;
   }
   for (; m_nSeen < atPin.size(); ++m_nSeen)
@@ -67,18 +118,43 @@ void CJunctionIndex::ForEachSegment(CConnectLineObj* wire, Visit&& visit) const 
     const CPoint p0 = wire->m_points[static_cast<size_t>(first)];
     long long length = 0;
     const Kind kind = Classify(p0, wire->m_points[static_cast<size_t>(next)], &length);
-    if (kind != kSlanted) visit(Key{j, p0}, Member{wire, first, next}, kind, length);
+    if (kind != kSlanted) visit(j, p0, Member{wire, first, next, length}, kind);
   }
 }
 
 void CJunctionIndex::Add(CConnectLineObj* wire) {
-  ForEachSegment(wire, [this](const Key& key, const Member& member, Kind kind, long long length) {
-    Bucket& bucket = m_groups[key].kinds[kind];
-    bucket.all.push_back(member);
-    if (kind != kPoint) {
-      bucket.undotted.emplace(length, member);
-      bucket.longest = std::max(bucket.longest, length);
+  ForEachSegment(wire, [this](int step, CPoint at, const Member& member, Kind kind) {
+    const int id = static_cast<int>(m_members.size());
+    m_members.push_back(member);
+    Bucket& bucket = Make(Key{step, at})->kinds[kind];
+    if (bucket.tail >= 0)
+      m_members[static_cast<size_t>(bucket.tail)].nextAll = id;
+    else
+      bucket.head = id;
+    bucket.tail = id;
+    if (bucket.undotted < 0) bucket.undotted = id;
+    if (kind == kPoint) return;
+    bucket.longest = std::max(bucket.longest, member.length);
+    // Into the members without a dot at next, after those no longer than it.
+    const long long length = member.length;
+    if (bucket.shortest < 0 || m_members[static_cast<size_t>(bucket.longestUndotted)].length <= length) {
+      if (bucket.longestUndotted >= 0)
+        m_members[static_cast<size_t>(bucket.longestUndotted)].nextLonger = id;
+      else
+        bucket.shortest = id;
+      bucket.longestUndotted = id;
+      return;
     }
+    if (length < m_members[static_cast<size_t>(bucket.shortest)].length) {
+      m_members[static_cast<size_t>(id)].nextLonger = bucket.shortest;
+      bucket.shortest = id;
+      return;
+    }
+    int before = bucket.shortest;
+    while (m_members[static_cast<size_t>(m_members[static_cast<size_t>(before)].nextLonger)].length <= length)
+      before = m_members[static_cast<size_t>(before)].nextLonger;
+    m_members[static_cast<size_t>(id)].nextLonger = m_members[static_cast<size_t>(before)].nextLonger;
+    m_members[static_cast<size_t>(before)].nextLonger = id;
   });
 }
 
@@ -86,39 +162,56 @@ void CJunctionIndex::Remove(const CConnectLineObj* wire, size_t pos,
                             const std::vector<CConnectLineObj*>& atPin) {
   if (pos >= m_nSeen) return;  // not taken in yet
   // (ForEachSegment only reads the wire.)
-  ForEachSegment(const_cast<CConnectLineObj*>(wire), [this, wire](const Key& key, const Member& member,
-                                                                  Kind kind, long long) {
-    auto found = m_groups.find(key);
-    if (found == m_groups.end()) return;
-    Bucket& bucket = found->second.kinds[kind];
-    const auto same = [wire, &member](const Member& m) { return m.wire == wire && m.first == member.first; };
-    const auto at = std::find_if(bucket.all.begin(), bucket.all.end(), same);
-    if (at == bucket.all.end()) return;
-    if (static_cast<size_t>(at - bucket.all.begin()) < bucket.marked) --bucket.marked;
-    bucket.all.erase(at);
-    for (auto it = bucket.undotted.begin(); it != bucket.undotted.end(); ++it) {
-      if (!same(it->second)) continue;
-      bucket.undotted.erase(it);
-      break;
-    }
-    if (kind == kPoint) return;
-    bucket.longest = 0;
-    for (const Member& m : bucket.all) {
-      long long length = 0;
-      Classify(m.wire->m_points[static_cast<size_t>(m.first)], m.wire->m_points[static_cast<size_t>(m.next)],
-               &length);
-      bucket.longest = std::max(bucket.longest, length);
-    }
-  });
+  ForEachSegment(
+      const_cast<CConnectLineObj*>(wire), [this, wire](int step, CPoint at, const Member& member, Kind kind) {
+        Group* found = Find(Key{step, at});
+        if (!found) return;
+        Bucket& bucket = found->kinds[kind];
+        const auto same = [this, wire, &member](int m) {
+          const Member& x = m_members[static_cast<size_t>(m)];
+          return x.wire == wire && x.first == member.first;
+        };
+        int prev = -1, m = bucket.head;
+        while (m >= 0 && !same(m)) {
+          prev = m;
+          m = m_members[static_cast<size_t>(m)].nextAll;
+        }
+        if (m < 0) return;
+        const int after = m_members[static_cast<size_t>(m)].nextAll;
+        if (prev >= 0)
+          m_members[static_cast<size_t>(prev)].nextAll = after;
+        else
+          bucket.head = after;
+        if (bucket.tail == m) bucket.tail = prev;
+        if (bucket.undotted == m) bucket.undotted = after;
+        prev = -1;
+        for (int u = bucket.shortest; u >= 0; prev = u, u = m_members[static_cast<size_t>(u)].nextLonger) {
+          if (!same(u)) continue;
+          const int longer = m_members[static_cast<size_t>(u)].nextLonger;
+          if (prev >= 0)
+            m_members[static_cast<size_t>(prev)].nextLonger = longer;
+          else
+            bucket.shortest = longer;
+          if (bucket.longestUndotted == u) bucket.longestUndotted = prev;
+          break;
+        }
+        // The longest left is the one it was unless the segment that left was that
+        // long (a segment keeps its path while it is in).
+        if (kind == kPoint || m_members[static_cast<size_t>(m)].length < bucket.longest) return;
+        bucket.longest = 0;
+        for (int k = bucket.head; k >= 0; k = m_members[static_cast<size_t>(k)].nextAll)
+          bucket.longest = std::max(bucket.longest, m_members[static_cast<size_t>(k)].length);
+      });
   --m_nSeen;
   m_pLast = m_nSeen > 0 ? atPin[m_nSeen - 1] : nullptr;
 }
 
 void CJunctionIndex::Mark(CConnectLineObj* wire) {
-  ForEachSegment(wire, [this](const Key& key, const Member& member, Kind kind, long long length) {
-    auto found = m_groups.find(key);
-    if (found == m_groups.end()) return;
-    Bucket* kinds = found->second.kinds;
+  if (m_groups.empty()) return;
+  ForEachSegment(wire, [this](int step, CPoint at, const Member& member, Kind kind) {
+    Group* group = Find(Key{step, at});
+    if (!group) return;
+    Bucket* kinds = group->kinds;
     // A segment without length meets every other kind at its start, as does a
     // segment going back the other way along the same line.
     if (kind == kPoint) {
@@ -130,9 +223,14 @@ void CJunctionIndex::Mark(CConnectLineObj* wire) {
     DotAll(kinds[kOpposite[kind]]);
     // Along the same way the shorter segment ends at a branch.
     Bucket& same = kinds[kind];
-    if (same.longest > length) Dot(member.wire, member.next);
-    const auto shorter = same.undotted.lower_bound(length);
-    for (auto it = same.undotted.begin(); it != shorter; ++it) Dot(it->second.wire, it->second.next);
-    same.undotted.erase(same.undotted.begin(), shorter);
+    if (same.longest > member.length) Dot(member.wire, member.next);
+    int u = same.shortest;
+    for (; u >= 0 && m_members[static_cast<size_t>(u)].length < member.length;
+         u = m_members[static_cast<size_t>(u)].nextLonger) {
+      const Member& x = m_members[static_cast<size_t>(u)];
+      Dot(x.wire, x.next);
+    }
+    same.shortest = u;
+    if (u < 0) same.longestUndotted = -1;
   });
 }

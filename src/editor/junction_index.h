@@ -12,8 +12,6 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/types.h"
@@ -40,15 +38,22 @@ class CJunctionIndex {
  private:
   // A segment's kind: no length, up or down, right or left; slanted ones meet nothing.
   enum Kind { kPoint, kUp, kDown, kRight, kLeft, kKinds, kSlanted = kKinds };
+  // A segment of a wire that joined, in one pool for the whole index; the lists
+  // of a bucket run through the pool by index (-1 ends them). A member that
+  // leaves stays in the pool, out of every list.
   struct Member {
     CConnectLineObj* wire;
-    int first;  // the index of the segment's point nearer the pin
-    int next;   // and of the other
+    int first;            // the index of the segment's point nearer the pin
+    int next;             // and of the other
+    long long length;     // the segment's length when it joined
+    int nextAll = -1;     // the bucket's members, in the order they joined
+    int nextLonger = -1;  // the bucket's members without a dot at next, shortest first
   };
+  // The segments of one kind that start at one point, one step from the pin.
   struct Bucket {
-    std::vector<Member> all;
-    size_t marked = 0;                          // all[0 .. marked) have their dot at first
-    std::multimap<long long, Member> undotted;  // by length: no dot at next yet
+    int head = -1, tail = -1;  // all members
+    int undotted = -1;  // the first member (in the list of all) from which on none has its dot at first
+    int shortest = -1, longestUndotted = -1;  // the members without a dot at next, by length
     long long longest = 0;
   };
   struct Key {
@@ -56,9 +61,7 @@ class CJunctionIndex {
     CPoint at;
     bool operator==(const Key& o) const { return step == o.step && at == o.at; }
   };
-  struct KeyHash {
-    size_t operator()(const Key& k) const;
-  };
+  // The buckets of every kind at one key.
   struct Group {
     Bucket kinds[kKinds];
   };
@@ -67,15 +70,26 @@ class CJunctionIndex {
   // neither of its ends is on a pin of this number.
   bool Read(const CConnectLineObj* wire, bool* forward) const;
   static Kind Classify(CPoint from, CPoint to, long long* length);
-  // Calls visit(key, member, kind, length) for each segment of the wire, read from
+  // Calls visit(step, from, member, kind) for each segment of the wire, read from
   // the pin, that is not slanted.
   template <class Visit>
   void ForEachSegment(CConnectLineObj* wire, Visit&& visit) const;
   static void Dot(CConnectLineObj* wire, int index);
-  static void DotAll(Bucket& bucket);
+  void DotAll(Bucket& bucket);
+  // The group of the key, or null; Make makes it when there is none.
+  Group* Find(const Key& key);
+  Group* Make(const Key& key);
+  void Clear();
 
   int m_nPin;
-  std::unordered_map<Key, Group, KeyHash> m_groups;
+  // Open addressing: a slot holds a key and its group's index (-1: empty).
+  struct Slot {
+    Key key;
+    int group = -1;
+  };
+  std::vector<Slot> m_slots;
+  std::vector<Group> m_groups;
+  std::vector<Member> m_members;
   size_t m_nSeen = 0;                        // wires of the pin's list taken in
   const CConnectLineObj* m_pLast = nullptr;  // the last of them
 };
