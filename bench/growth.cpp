@@ -177,6 +177,19 @@ void BM_GrowthSave(benchmark::State& state) {
   SetPerBlock(state, state.range(0));
 }
 
+// The Save command's storing: into the buffer the document keeps from its last save.
+void BM_GrowthSaveKeptBuffer(benchmark::State& state) {
+  auto doc = BuildGrowthDocument(state.range(0));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::vector<BYTE>& file = doc->SaveToBuffer();
+    bytes = file.size();
+    benchmark::DoNotOptimize(file.data());
+  }
+  state.counters["file_bytes"] = static_cast<double>(bytes);
+  SetPerBlock(state, state.range(0));
+}
+
 void BM_GrowthLoad(benchmark::State& state) {
   const std::vector<BYTE> file = BuildGrowthDocument(state.range(0))->SaveToBytes();
   CZaradDoc doc;
@@ -375,6 +388,7 @@ void GrowthSizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_GrowthSave)->Apply(GrowthSizes);
+BENCHMARK(BM_GrowthSaveKeptBuffer)->Apply(GrowthSizes);
 BENCHMARK(BM_GrowthLoad)->Apply(GrowthSizes);
 BENCHMARK(BM_GrowthNumbering)->Apply(GrowthSizes);
 BENCHMARK(BM_GrowthDetachWires)->Apply(GrowthSizes);
