@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -269,6 +270,8 @@ struct CDiagramEditor::SeparationIndex {
   bool textsTaken = false;    // whether any block's texts are in
   std::vector<int> textHead;  // by cell
   std::vector<TextEntry> textEntries;
+  // The texts measured already: a block they hold is not drawn again.
+  const CDrawnTextBoxes* keptTexts = nullptr;
 
   static int HalfSlot(int type) {
     return type == kTypeMaleConnector ? 0 : type == kTypeFemaleConnector ? 1 : -1;
@@ -422,16 +425,25 @@ struct CDiagramEditor::SeparationIndex {
   }
   void AddTexts(const CBlockObj* b) {
     textsTaken = true;
-    const std::vector<CRect> drawn = IsHalf(b) ? std::vector<CRect>{HalfLabelRect(b->m_ptPos, b->m_nWidth)}
-                                               : DrawnTexts(*const_cast<CBlockObj*>(b), textView);
-    for (const CRect& r : drawn) {
+    const auto add = [&](const CRect& r) {
       AnyCell(r, [&](size_t k) {
         textEntries.push_back({r, b, textHead[k]});
         textHead[k] = static_cast<int>(textEntries.size()) - 1;
         Hold(k, kHoldsTexts);
         return false;
       });
+    };
+    if (IsHalf(b)) return add(HalfLabelRect(b->m_ptPos, b->m_nWidth));
+    std::span<const CRect> kept;
+    CSize moved;
+    if (keptTexts && keptTexts->Find(*b, &kept, &moved)) {
+      for (CRect r : kept) {
+        r.OffsetRect(moved.cx, moved.cy);
+        add(r);
+      }
+      return;
     }
+    for (const CRect& r : DrawnTexts(*const_cast<CBlockObj*>(b), textView)) add(r);
   }
   // Whether the index holds the document as it is: its blocks where they stand
   // and with their numbers, and its wires, in order, between the same pins.
@@ -1148,6 +1160,7 @@ int CDiagramEditor::SeparateCrossingConnections(bool keepTextsClear) {
   std::vector<CConnectLineObj*> wires(m_pDoc->m_connections.begin(), m_pDoc->m_connections.end());
   SeparationIndex& index = *m_pSeparation;
   index.textView = keepTextsClear ? this : nullptr;
+  index.keptTexts = m_pDrawnTexts;
   index.Refresh(*m_pDoc);
   // The direct delete takes the one wire: anything else selected goes the long way.
   index.direct = m_selComments.empty() && m_selBlocks.empty();

@@ -28,6 +28,7 @@
 class CBlockComment;
 class CBlockObj;
 class CDC;
+class CDrawnTextBoxes;
 class CJunctionIndex;
 class CZaradDoc;
 
@@ -312,6 +313,12 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // wire that crosses another block's texts is separated too, and the halves
   // stand where neither they nor their labels lie over a block's texts.
   int SeparateCrossingConnections(bool keepTextsClear = false);
+  // The boxes of the blocks' texts measured already (by a layout that drew the
+  // blocks, editor/grid_spacing.h): keepTextsClear takes a block's boxes from
+  // there, where it stands now, instead of drawing it again; a block they do
+  // not hold is drawn. Null (the default): every block is drawn. Not owned; it
+  // must outlive the separations it is set for.
+  void SetDrawnTextBoxes(const CDrawnTextBoxes* boxes) { m_pDrawnTexts = boxes; }
   // Programmatic building of a whole diagram (upload, conversion): build()
   // runs with an index of the blocks, wires and pins kept up to date by
   // ConnectBlockPins and SeparateCrossingConnections, so that each link and
@@ -557,6 +564,7 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // connector_pairs.cpp) while it runs; null otherwise.
   struct SeparationIndex;
   SeparationIndex* m_pSeparation = nullptr;
+  const CDrawnTextBoxes* m_pDrawnTexts = nullptr;
   // The batch's DeleteSelection of a separated wire between plain blocks.
   void DeleteSeparatedWire(CConnectLineObj* wire);
   // During the batch: a new wire is indexed; the wires at a pin in document

@@ -78,28 +78,58 @@ std::vector<CRect> DrawnTexts(CBlockObj& block, CViewContext* view) {
   return texts;
 }
 
-CRect DrawnExtent(CBlockObj& block, CViewContext* view) {
+CRect DrawnExtent(CBlockObj& block, CViewContext* view, std::vector<CRect>* texts) {
   CRect extent(block.m_ptPos.x, block.m_ptPos.y, block.m_ptPos.x + block.m_nWidth,
                block.m_ptPos.y + block.m_nHeight);
   if (view == nullptr) return extent;
-  CMeasuringDC dc(nullptr, &extent);
+  CMeasuringDC dc(texts, &extent);
   block.Draw(view, &dc, 1, kDrawBlack);
   return extent;
 }
 
+void CDrawnTextBoxes::Keep(const CBlockObj& block, const std::vector<CRect>& boxes) {
+  Entry& e = m_entries[&block];
+  e.first = m_boxes.size();
+  e.count = boxes.size();
+  e.type = block.m_nType;
+  e.width = block.m_nWidth;
+  e.height = block.m_nHeight;
+  e.at = block.m_ptPos;
+  m_boxes.insert(m_boxes.end(), boxes.begin(), boxes.end());
+}
+
+bool CDrawnTextBoxes::Find(const CBlockObj& block, std::span<const CRect>* boxes, CSize* moved) const {
+  const auto it = m_entries.find(&block);
+  if (it == m_entries.end()) return false;
+  const Entry& e = it->second;
+  if (e.type != block.m_nType || e.width != block.m_nWidth || e.height != block.m_nHeight) return false;
+  *boxes = std::span<const CRect>(m_boxes.data() + e.first, e.count);
+  *moved = CSize(block.m_ptPos.x - e.at.x, block.m_ptPos.y - e.at.y);
+  return true;
+}
+
+void CDrawnTextBoxes::Clear() {
+  m_entries.clear();
+  m_boxes.clear();
+}
+
 CSize PlaceGridCells(const std::map<CBlockObj*, CPoint>& cells, int maxColumn, CViewContext* view,
-                     const GridSpacing& spacing) {
+                     const GridSpacing& spacing, CDrawnTextBoxes* texts) {
   int maxRow = 0;
   for (const auto& [block, cell] : cells) maxRow = std::max(maxRow, cell.y);
   // How far each column's and row's drawings reach beyond their blocks' left and top edges.
   const size_t columns = static_cast<size_t>(std::max(maxColumn, 1)) + 1;
   const size_t rows = static_cast<size_t>(std::max(maxRow, 0)) + 1;
   std::vector<int> left(columns, 0), right(columns, 0), up(rows, 0), down(rows, 0);
+  const bool keepTexts = texts != nullptr && view != nullptr;
+  std::vector<CRect> drawn;
   for (const auto& [block, cell] : cells) {
     if (cell.x < 1 || cell.y < 1 || static_cast<size_t>(cell.x) >= columns ||
         static_cast<size_t>(cell.y) >= rows)
       continue;
-    const CRect e = DrawnExtent(*block, view);
+    drawn.clear();
+    const CRect e = DrawnExtent(*block, view, keepTexts ? &drawn : nullptr);
+    if (keepTexts) texts->Keep(*block, drawn);
     const CPoint at = block->m_ptPos;
     const auto c = static_cast<size_t>(cell.x), r = static_cast<size_t>(cell.y);
     left[c] = std::max(left[c], at.x - e.left);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <map>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/types.h"
@@ -18,8 +20,38 @@ class CViewContext;
 std::vector<CRect> DrawnTexts(CBlockObj& block, CViewContext* view);
 
 // The rectangle that a block's drawing covers at its position, in diagram units:
-// body, pins and every text around it.
-CRect DrawnExtent(CBlockObj& block, CViewContext* view);
+// body, pins and every text around it. With texts, the same drawing also gives
+// the boxes of DrawnTexts (appended to *texts).
+CRect DrawnExtent(CBlockObj& block, CViewContext* view, std::vector<CRect>* texts = nullptr);
+
+// The boxes of DrawnTexts measured once and kept for a batch of blocks. A
+// block's drawing does not depend on where it stands: its texts move with it
+// (every text is placed relative to the block's position and measured by its
+// characters alone). The boxes are kept relative to the position the block was
+// measured at and given back where it stands when asked, for as long as its
+// kind and size stay those it was measured with.
+class CDrawnTextBoxes {
+ public:
+  // Keeps the boxes that block drew where it stands now.
+  void Keep(const CBlockObj& block, const std::vector<CRect>& boxes);
+  // The block's kept boxes as it was measured and how far it has moved since
+  // (each box stands at box + *moved now); false when none are kept for it.
+  bool Find(const CBlockObj& block, std::span<const CRect>* boxes, CSize* moved) const;
+  void Clear();
+  bool IsEmpty() const { return m_entries.empty(); }
+
+ private:
+  struct Entry {
+    size_t first = 0;
+    size_t count = 0;
+    int type = 0;
+    int width = 0;
+    int height = 0;
+    CPoint at;  // where it was measured
+  };
+  std::unordered_map<const CBlockObj*, Entry> m_entries;
+  std::vector<CRect> m_boxes;
+};
 
 struct GridSpacing {
   int columnPitch = 75;  // the least distance between the left edges of two columns
@@ -30,6 +62,7 @@ struct GridSpacing {
 
 // Places every block of cells at its cell (column 1 rightmost, maxColumn at
 // x = columnPitch; row 1 at y = rowPitch): position and saved position. Returns
-// the right and bottom edges of the blocks' bodies.
+// the right and bottom edges of the blocks' bodies. With texts, the boxes of
+// the texts each measured block draws are kept there too (the same drawing).
 CSize PlaceGridCells(const std::map<CBlockObj*, CPoint>& cells, int maxColumn, CViewContext* view,
-                     const GridSpacing& spacing = {});
+                     const GridSpacing& spacing = {}, CDrawnTextBoxes* texts = nullptr);

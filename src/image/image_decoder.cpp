@@ -582,7 +582,8 @@ void CProgramDecoder::LayoutBlocks() {
   std::map<CBlockObj*, CPoint> cells;
   for (CBlockObj* b : m_doc.m_blocks) cells[b] = b->m_ptLayout;
   CDiagramEditor view(&m_doc);
-  const CSize reach = PlaceGridCells(cells, maxColumn, &view);
+  m_drawnTexts.Clear();
+  const CSize reach = PlaceGridCells(cells, maxColumn, &view, GridSpacing{}, &m_drawnTexts);
   const int right = reach.cx;
   const int bottom = reach.cy;
   const CSize page = m_doc.m_sizePage;
@@ -601,6 +602,7 @@ void CProgramDecoder::LayoutBlocks() {
 void CProgramDecoder::ConnectBlocks() {
   CDiagramEditor editor(&m_doc);
   editor.SetAutoSnapshot(false);
+  editor.SetDrawnTextBoxes(&m_drawnTexts);
   // Each (block, pin) is wired once, in document order: no walk, no recursion.
   const std::vector<CBlockObj*> blocks(m_doc.m_blocks.begin(), m_doc.m_blocks.end());
   editor.RunBatch([&] {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editor/grid_spacing.h"
 #include "image/download_image.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
@@ -56,6 +57,9 @@ class CProgramDecoder {
   // decode and layout alone).
   void SetWiring(bool on) { m_bWiring = on; }
   const CString& Error() const { return m_error; }
+  // The boxes of the blocks' texts, measured once by the layout and used again
+  // by the separation of the wires.
+  const CDrawnTextBoxes& DrawnTextBoxes() const { return m_drawnTexts; }
 
  private:
   friend class CRecordDecoder;
@@ -119,6 +123,7 @@ class CProgramDecoder {
     return it != m_linked.end() && ((it->second >> pin) & 1) != 0;
   }
   std::vector<CBlockMSGTEXT*> m_messages;
+  CDrawnTextBoxes m_drawnTexts;
   int m_nMessageCount = 0;
   int m_nPageCount = 0;
 };

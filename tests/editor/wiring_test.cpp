@@ -8,6 +8,7 @@
 #include "blocks/block_factory.h"
 #include "editor/diagram_editor.h"
 #include "editor/goto_block.h"
+#include "editor/grid_spacing.h"
 #include "editor/junction_index.h"
 #include "editor/wiring_rules.h"
 #include "editor_rig.h"
@@ -424,6 +425,34 @@ TEST(ConnectorPairs, OnlyWiresThatCrossABlockAreSeparated) {
   EXPECT_EQ(halves, 2);
   EXPECT_EQ(r.Doc().m_connections.GetCount(), 3);
   EXPECT_EQ(d->m_nSource[0], c->m_nNumber);  // the other wire is untouched
+}
+
+// Text boxes measured already and handed to the editor stand where their
+// block stands now (it moved since): a wire through them is separated as one
+// through drawn texts; a block they do not hold is drawn as before.
+TEST(ConnectorPairs, HandedTextBoxesStandWhereTheirBlockStands) {
+  for (bool handed : {false, true}) {
+    SCOPED_TRACE(handed ? "handed" : "drawn");
+    Rig r;
+    CBlockObj* a = r.Block(300, CPoint(100, 100));
+    CBlockObj* b = r.Block(300, CPoint(700, 100));
+    CBlockObj* c = r.Block(300, CPoint(400, 600));
+    CConnectLineObj* w = r.Link(a, kOut, b, 0);
+    ASSERT_NE(w, nullptr);
+    const int y = w->m_points.front().y;
+    // Kept for c at (400, 600): a text 150 above it, which reaches the wire
+    // once c stands 150 below it. Its drawn texts lie well clear of the wire.
+    CDrawnTextBoxes boxes;
+    boxes.Keep(*c, {CRect(390, 445, 440, 455)});
+    c->m_ptPos = c->m_ptDragStart = CPoint(400, y + 150);
+    if (handed) r.core.SetDrawnTextBoxes(&boxes);
+    EXPECT_EQ(r.core.SeparateCrossingConnections(true), 0);
+    int halves = 0;
+    for (const CBlockObj* x : r.Doc().m_blocks)
+      halves += x->m_nType == kTypeMaleConnector || x->m_nType == kTypeFemaleConnector;
+    EXPECT_EQ(halves, handed ? 2 : 0);
+    EXPECT_EQ(r.Doc().m_connections.GetCount(), handed ? 2 : 1);
+  }
 }
 
 // A wire crossing a block, separated with the texts kept clear, its female

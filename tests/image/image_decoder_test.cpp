@@ -16,8 +16,10 @@
 #include "blocks/data_log_block.h"
 #include "blocks/operand_blocks.h"
 #include "editor/diagram_editor.h"
+#include "editor/grid_spacing.h"
 #include "image/core_rule.h"
 #include "image/download_image.h"
+#include "image/program_decoder.h"
 #include "model/block_codes.h"
 #include "model/model_table.h"
 #include "model/toolbox_lists.h"
@@ -197,6 +199,48 @@ TEST(ImageDecoderTest, TheLayoutKeepsTextsClear) {
   ASSERT_TRUE(ok) << error.ToUtf8();
   CDiagramEditor view(doc.get());
   for (const std::string& overlap : LayoutOverlaps(*doc, &view)) ADD_FAILURE() << overlap;
+}
+
+// The layout measures each block's texts once; the separation of the wires
+// takes them from there. For every kind of each series (names, references,
+// parameter texts, operands), the boxes kept are those the block draws where
+// it stands once the decode is done.
+TEST(ImageDecoderTest, KeptTextBoxesAreThoseDrawnWhereTheBlocksStand) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  int halves = 0;
+  for (WORD model : {WORD{0x5188}, WORD{0x2188}}) {
+    SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << model);
+    CDiagramBuilder d(kDocFbd, model);
+    const std::vector<int> types = PaletteTypes(model);
+    BuildEveryType(d, model == 0x5188 ? nullptr : &types);
+    const ProgramImage image = Compile(d.Doc());
+    CZaradDoc doc(NewDocumentSettings{kDocFbd, model});
+    CProgramDecoder decoder(image, model, doc);
+    ASSERT_TRUE(decoder.Run()) << decoder.Error().ToUtf8();
+    CDiagramEditor view(&doc);
+    int measured = 0, moved = 0;
+    for (CBlockObj* b : doc.m_blocks) {
+      SCOPED_TRACE(testing::Message() << "block " << b->m_nNumber << " type " << b->m_nType);
+      std::span<const CRect> kept;
+      CSize by;
+      if (b->m_nType == kTypeMaleConnector || b->m_nType == kTypeFemaleConnector) {
+        // The halves came after the layout: their labels are where they will stand.
+        EXPECT_FALSE(decoder.DrawnTextBoxes().Find(*b, &kept, &by));
+        ++halves;
+        continue;
+      }
+      ASSERT_TRUE(decoder.DrawnTextBoxes().Find(*b, &kept, &by));
+      std::vector<CRect> there(kept.begin(), kept.end());
+      for (CRect& r : there) r.OffsetRect(by);
+      EXPECT_EQ(there, DrawnTexts(*b, &view));
+      ++measured;
+      if (by != CSize(0, 0)) ++moved;
+    }
+    EXPECT_GT(measured, 50);
+    EXPECT_GT(moved, measured / 2);  // measured where they were made, not where they stand
+  }
+  EXPECT_GT(halves, 0);
 }
 
 TEST(ImageDecoderTest, EveryTypeRoundTrips) {
