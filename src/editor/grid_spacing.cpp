@@ -1,6 +1,7 @@
 #include "editor/grid_spacing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "model/block_obj.h"
@@ -87,8 +88,29 @@ CRect DrawnExtent(CBlockObj& block, CViewContext* view, std::vector<CRect>* text
   return extent;
 }
 
+size_t CDrawnTextBoxes::SlotOf(const CBlockObj* block) const {
+  const size_t mask = m_slots.size() - 1;
+  std::uint64_t h =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block)) * 0x9E3779B97F4A7C15ull;
+  for (size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
+    const int at = m_slots[i];
+    if (at < 0 || m_entries[static_cast<size_t>(at)].block == block) return i;
+  }
+}
+
 void CDrawnTextBoxes::Keep(const CBlockObj& block, const std::vector<CRect>& boxes) {
-  Entry& e = m_entries[&block];
+  if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+    m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
+    for (size_t k = 0; k < m_entries.size(); ++k) m_slots[SlotOf(m_entries[k].block)] = static_cast<int>(k);
+  }
+  int& slot = m_slots[SlotOf(&block)];
+  if (slot < 0) {
+    slot = static_cast<int>(m_entries.size());
+    m_entries.emplace_back();
+  }
+  // (Kept again: the boxes kept before stay unused.)
+  Entry& e = m_entries[static_cast<size_t>(slot)];
+  e.block = &block;
   e.first = m_boxes.size();
   e.count = boxes.size();
   e.type = block.m_nType;
@@ -99,9 +121,10 @@ void CDrawnTextBoxes::Keep(const CBlockObj& block, const std::vector<CRect>& box
 }
 
 bool CDrawnTextBoxes::Find(const CBlockObj& block, std::span<const CRect>* boxes, CSize* moved) const {
-  const auto it = m_entries.find(&block);
-  if (it == m_entries.end()) return false;
-  const Entry& e = it->second;
+  if (m_slots.empty()) return false;
+  const int at = m_slots[SlotOf(&block)];
+  if (at < 0) return false;
+  const Entry& e = m_entries[static_cast<size_t>(at)];
   if (e.type != block.m_nType || e.width != block.m_nWidth || e.height != block.m_nHeight) return false;
   *boxes = std::span<const CRect>(m_boxes.data() + e.first, e.count);
   *moved = CSize(block.m_ptPos.x - e.at.x, block.m_ptPos.y - e.at.y);
@@ -110,6 +133,7 @@ bool CDrawnTextBoxes::Find(const CBlockObj& block, std::span<const CRect>* boxes
 
 void CDrawnTextBoxes::Clear() {
   m_entries.clear();
+  m_slots.clear();
   m_boxes.clear();
 }
 

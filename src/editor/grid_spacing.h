@@ -6,7 +6,6 @@
 
 #include <map>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/types.h"
@@ -42,6 +41,7 @@ class CDrawnTextBoxes {
 
  private:
   struct Entry {
+    const CBlockObj* block = nullptr;
     size_t first = 0;
     size_t count = 0;
     int type = 0;
@@ -49,7 +49,11 @@ class CDrawnTextBoxes {
     int height = 0;
     CPoint at;  // where it was measured
   };
-  std::unordered_map<const CBlockObj*, Entry> m_entries;
+  // The slot of a block in m_slots (open addressing, a power of two long, at
+  // most half full): its entry's index, or -1 where the probe for it ends.
+  size_t SlotOf(const CBlockObj* block) const;
+  std::vector<Entry> m_entries;
+  std::vector<int> m_slots;
   std::vector<CRect> m_boxes;
 };
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 #include "blocks/block_factory.h"
 #include "blocks/comm_blocks.h"
@@ -58,7 +59,7 @@ bool IsSinkType(int type) {
 
 // Blocks that stay in the first (rightmost) column: the output-like operands
 // and the blocks without an output.
-bool StaysInFirstColumn(const CBlockObj* b) {
+bool StaysInFirstColumnOfLayout(const CBlockObj* b) {
   return IsSinkType(b->m_nType) || dynamic_cast<const CBlockWIFIOut*>(b) != nullptr ||
          dynamic_cast<const CBlockWIFIAOut*>(b) != nullptr;
 }
@@ -133,15 +134,30 @@ std::span<const BYTE> CProgramDecoder::Area(const char16_t* name) const {
 }
 
 CBlockObj* CProgramDecoder::Find(int number) const {
-  const auto it = m_byNumber.find(number);
-  return it != m_byNumber.end() ? it->second : nullptr;
+  if (number >= 0 && number < static_cast<int>(m_byNumber.size()))
+    return m_byNumber[static_cast<size_t>(number)].block;
+  if (m_otherNumbers.empty() || (number >= 0 && number < kNumberTableSize)) return nullptr;
+  const auto it = m_otherNumbers.find(number);
+  return it != m_otherNumbers.end() ? it->second : nullptr;
 }
 
 CBlockObj* CProgramDecoder::Append(CBlockObj* block) {
   if (block == nullptr) return nullptr;
   CBlockObj* added = m_doc.m_blocks.AddTail(std::unique_ptr<CBlockObj>(block));
-  m_byNumber.emplace(added->m_nNumber, added);
+  const int n = added->m_nNumber;
+  if (n < 0 || n >= kNumberTableSize) {
+    m_otherNumbers.emplace(n, added);
+    return added;
+  }
+  if (n >= static_cast<int>(m_byNumber.size())) m_byNumber.resize(static_cast<size_t>(n) + 1);
+  Numbered& e = m_byNumber[static_cast<size_t>(n)];
+  if (e.block == nullptr) e = Numbered{added, 0, StaysInFirstColumnOfLayout(added)};
   return added;
+}
+
+bool CProgramDecoder::StaysInFirstColumn(const CBlockObj* b) const {
+  const Numbered* e = EntryOf(b);
+  return e ? e->staysInFirstColumn : StaysInFirstColumnOfLayout(b);
 }
 
 void CProgramDecoder::AddSink(CBlockObj* block) {
@@ -202,7 +218,7 @@ void CProgramDecoder::DecodePinWord(int word, CBlockObj* consumer, int pin) {
     source->m_nSource[kFirstOutputPin] = consumer->m_nNumber;
   }
   consumer->m_nSource[pin] = number;
-  m_linked[consumer] |= 1u << pin;
+  LinkedPinsOf(consumer) |= 1u << pin;
   if (consumer->m_nFirstLinkedPin < 0 || pin < consumer->m_nFirstLinkedPin) consumer->m_nFirstLinkedPin = pin;
 }
 
@@ -511,7 +527,7 @@ void CProgramDecoder::DropDanglingLinks() {
       if (!Linked(b, pin)) continue;
       if (Find(b->m_nSource[pin]) == nullptr) {
         b->m_nSource[pin] = LINK_OPEN;
-        m_linked[b] &= ~(1u << pin);
+        LinkedPinsOf(b) &= ~(1u << pin);
         continue;
       }
       if (b->m_nFirstLinkedPin < 0) b->m_nFirstLinkedPin = pin;
@@ -562,15 +578,28 @@ void CProgramDecoder::LayoutBlocks() {
   // Blocks that no sink reaches: those whose output feeds nothing placed
   // start trees of their own in the first column, below the rest; then any
   // block left (a loop that feeds only itself) starts one too.
-  std::unordered_map<const CBlockObj*, bool> feeds;
-  for (const auto& [consumer, pins] : m_linked) {
+  std::vector<char> feedsNumbered(m_byNumber.size(), 0);
+  std::unordered_set<const CBlockObj*> feedsOther;
+  const auto markFeeds = [&](const CBlockObj* consumer, unsigned pins) {
     for (int pin = 0; pin < kMaxInputPins; ++pin) {
-      if ((pins >> pin) & 1) feeds[Find(consumer->m_nSource[pin])] = true;
+      if (((pins >> pin) & 1) == 0) continue;
+      const CBlockObj* source = Find(consumer->m_nSource[pin]);
+      if (const Numbered* e = source ? EntryOf(source) : nullptr)
+        feedsNumbered[static_cast<size_t>(e - m_byNumber.data())] = 1;
+      else
+        feedsOther.insert(source);
     }
-  }
+  };
+  for (const Numbered& e : m_byNumber)
+    if (e.linked != 0) markFeeds(e.block, e.linked);
+  for (const auto& [consumer, pins] : m_otherLinked) markFeeds(consumer, pins);
+  const auto feeds = [&](const CBlockObj* b) {
+    if (const Numbered* e = EntryOf(b)) return feedsNumbered[static_cast<size_t>(e - m_byNumber.data())] != 0;
+    return feedsOther.count(b) != 0;
+  };
   for (int pass = 0; pass < 2; ++pass) {
     for (CBlockObj* b : m_doc.m_blocks) {
-      if (b->m_ptLayout.x != kUnplaced || (pass == 0 && feeds.count(b) != 0)) continue;
+      if (b->m_ptLayout.x != kUnplaced || (pass == 0 && feeds(b))) continue;
       b->m_ptLayout = CPoint(1, ++maxRow);
       if (b->m_nFirstLinkedPin < 0) continue;
       for (int pin = b->m_nFirstLinkedPin; pin < b->InputPinCount(); ++pin) {

@@ -17,6 +17,7 @@
 
 #include "editor/grid_spacing.h"
 #include "image/download_image.h"
+#include "model/block_obj.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -115,13 +116,38 @@ class CProgramDecoder {
   bool m_bFailed = false;
   bool m_bWiring = true;
   std::vector<CBlockObj*> m_sinks;  // ascending number; not owned
-  std::unordered_map<int, CBlockObj*> m_byNumber;
-  // The input pins that a word of the image linked, per block (bit = pin).
-  std::unordered_map<const CBlockObj*, unsigned> m_linked;
-  bool Linked(const CBlockObj* b, int pin) const {
-    const auto it = m_linked.find(b);
-    return it != m_linked.end() && ((it->second >> pin) & 1) != 0;
+  // By number (every number the decoder gives lies below kNumberTableSize):
+  // the first block appended with it, the input pins that a word of the image
+  // linked (bit = pin) and whether it stays in the first column of the layout.
+  struct Numbered {
+    CBlockObj* block = nullptr;
+    unsigned linked = 0;
+    bool staysInFirstColumn = false;
+  };
+  static constexpr int kNumberTableSize = 1 << 14;
+  std::vector<Numbered> m_byNumber;
+  // The same for a block whose number lies outside the table.
+  std::unordered_map<int, CBlockObj*> m_otherNumbers;
+  std::unordered_map<const CBlockObj*, unsigned> m_otherLinked;
+  // The entry of a block appended, null when its number's entry is another's.
+  const Numbered* EntryOf(const CBlockObj* b) const {
+    const int n = b->m_nNumber;
+    if (n < 0 || n >= static_cast<int>(m_byNumber.size())) return nullptr;
+    const Numbered& e = m_byNumber[static_cast<size_t>(n)];
+    return e.block == b ? &e : nullptr;
   }
+  // The input pins that a word of the image linked, per block (bit = pin).
+  unsigned LinkedPins(const CBlockObj* b) const {
+    if (const Numbered* e = EntryOf(b)) return e->linked;
+    const auto it = m_otherLinked.find(b);
+    return it != m_otherLinked.end() ? it->second : 0;
+  }
+  unsigned& LinkedPinsOf(const CBlockObj* b) {
+    if (const Numbered* e = EntryOf(b)) return const_cast<Numbered*>(e)->linked;
+    return m_otherLinked[b];
+  }
+  bool Linked(const CBlockObj* b, int pin) const { return ((LinkedPins(b) >> pin) & 1) != 0; }
+  bool StaysInFirstColumn(const CBlockObj* b) const;
   std::vector<CBlockMSGTEXT*> m_messages;
   CDrawnTextBoxes m_drawnTexts;
   int m_nMessageCount = 0;

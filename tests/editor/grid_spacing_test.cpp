@@ -1,0 +1,103 @@
+// The grid layout's measuring of block drawings: the text boxes it keeps
+// while it measures the blocks' extents, and the store that gives them back
+// where the blocks stand.
+#include "editor/grid_spacing.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "blocks/block_factory.h"
+#include "editor/diagram_editor.h"
+#include "model/block_obj.h"
+#include "model/zarad_doc.h"
+#include "support/diagram_builder.h"
+
+namespace {
+
+std::vector<CRect> KeptWhereItStands(const CDrawnTextBoxes& kept, const CBlockObj& b) {
+  std::span<const CRect> boxes;
+  CSize moved;
+  if (!kept.Find(b, &boxes, &moved)) return {};
+  std::vector<CRect> out(boxes.begin(), boxes.end());
+  for (CRect& r : out) r.OffsetRect(moved);
+  return out;
+}
+
+// Blocks of several kinds (named, with parameter texts, operands) placed in
+// grid cells: keeping the texts changes nothing of the placement, and each
+// block's kept boxes are those it draws where the layout put it.
+TEST(GridSpacing, KeptTextsAreThoseDrawnWherePlaced) {
+  CDiagramBuilder d(kDocFbd, 0x5188);
+  const int types[] = {300, 301, 400, 401, 410, 800, 803, 830, 862, 879, 600, 605, 607};
+  std::vector<CBlockObj*> blocks;
+  std::map<CBlockObj*, CPoint> cells;
+  int n = 0;
+  for (int t : types) {
+    CBlockObj* b = d.Add(t);
+    if (n % 2 == 0) b->m_strName.Format(u"NAME%d", n);
+    b->m_ptPos = CPoint(7 * n, 3 * n);  // where they were made
+    cells[b] = CPoint(1 + n % 3, 1 + n / 3);
+    blocks.push_back(b);
+    ++n;
+  }
+  CDiagramEditor view(&d.Doc());
+  std::vector<CPoint> plain;
+  const CSize plainReach = PlaceGridCells(cells, 3, &view);
+  for (CBlockObj* b : blocks) {
+    plain.push_back(b->m_ptPos);
+    b->m_ptPos = CPoint(7 * static_cast<int>(plain.size() - 1), 3 * static_cast<int>(plain.size() - 1));
+  }
+  CDrawnTextBoxes kept;
+  EXPECT_EQ(PlaceGridCells(cells, 3, &view, GridSpacing{}, &kept), plainReach);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "type " << blocks[i]->m_nType);
+    EXPECT_EQ(blocks[i]->m_ptPos, plain[i]);
+    const std::vector<CRect> drawn = DrawnTexts(*blocks[i], &view);
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_EQ(KeptWhereItStands(kept, *blocks[i]), drawn);
+  }
+}
+
+// The store: many blocks, a block kept again, a block that changed its kind
+// or size since (drawn anew, not taken), one never kept, and clearing.
+TEST(GridSpacing, TextBoxStoreFindsWhatWasKept) {
+  CDiagramBuilder d(kDocFbd, 0x5188);
+  std::vector<CBlockObj*> blocks;
+  CDrawnTextBoxes kept;
+  EXPECT_TRUE(kept.IsEmpty());
+  for (int i = 0; i < 300; ++i) {
+    CBlockObj* b = d.Add(300);
+    b->m_ptPos = CPoint(i, 2 * i);
+    kept.Keep(*b, std::vector<CRect>(static_cast<size_t>(i % 3), CRect(i, 2 * i - 10, i + 20, 2 * i)));
+    blocks.push_back(b);
+  }
+  for (int i = 0; i < 300; ++i) {
+    CBlockObj* b = blocks[static_cast<size_t>(i)];
+    b->m_ptPos += CSize(100, -50);
+    EXPECT_EQ(
+        KeptWhereItStands(kept, *b),
+        std::vector<CRect>(static_cast<size_t>(i % 3), CRect(i + 100, 2 * i - 60, i + 120, 2 * i - 50)));
+  }
+  // Kept again where it stands now: only the new boxes.
+  kept.Keep(*blocks[4], {CRect(1, 2, 3, 4)});
+  blocks[4]->m_ptPos += CSize(10, 10);
+  EXPECT_EQ(KeptWhereItStands(kept, *blocks[4]), std::vector<CRect>{CRect(11, 12, 13, 14)});
+  std::span<const CRect> boxes;
+  CSize moved;
+  blocks[5]->m_nType = 301;
+  EXPECT_FALSE(kept.Find(*blocks[5], &boxes, &moved));
+  blocks[7]->m_nWidth += 1;
+  EXPECT_FALSE(kept.Find(*blocks[7], &boxes, &moved));
+  blocks[8]->m_nHeight += 1;
+  EXPECT_FALSE(kept.Find(*blocks[8], &boxes, &moved));
+  EXPECT_FALSE(kept.Find(*d.Add(300), &boxes, &moved));
+  EXPECT_TRUE(kept.Find(*blocks[9], &boxes, &moved));
+  kept.Clear();
+  EXPECT_TRUE(kept.IsEmpty());
+  EXPECT_FALSE(kept.Find(*blocks[9], &boxes, &moved));
+}
+
+}  // namespace
