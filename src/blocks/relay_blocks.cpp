@@ -61,11 +61,16 @@ CBlockMATHERR::CBlockMATHERR(int typeCode, const BlockContext& ctx) : CBlockObj(
 int CBlockSREG::FreeRegisterIndex(const CZaradDoc* doc) {
   if (doc == nullptr || !doc->IsNewerFamily()) return 0;
   bool used[kRegisterCount] = {};
+  int usedCount = 0;
   for (const CBlockObj* block : doc->m_blocks) {
-    // Indices outside 0..3 (a damaged file) mark nothing.
-    if (block->IsKindOf(RUNTIME_CLASS(CBlockSREG)) && block->m_nParam24 >= 0 &&
-        block->m_nParam24 < kRegisterCount)
-      used[block->m_nParam24] = true;
+    // Indices outside 0..3 (a damaged file) mark nothing; a block whose index
+    // is marked already needs no class test.
+    const int index = block->m_nParam24;
+    if (index < 0 || index >= kRegisterCount || used[index] || !block->IsKindOf(RUNTIME_CLASS(CBlockSREG)))
+      continue;
+    used[index] = true;
+    // All taken: the first is given again, whatever else the document holds.
+    if (++usedCount == kRegisterCount) return 0;
   }
   for (int i = 0; i < kRegisterCount; ++i) {
     if (!used[i]) return i;

@@ -60,8 +60,7 @@ bool IsSinkType(int type) {
 // Blocks that stay in the first (rightmost) column: the output-like operands
 // and the blocks without an output.
 bool StaysInFirstColumnOfLayout(const CBlockObj* b) {
-  return IsSinkType(b->m_nType) || dynamic_cast<const CBlockWIFIOut*>(b) != nullptr ||
-         dynamic_cast<const CBlockWIFIAOut*>(b) != nullptr;
+  return IsSinkType(b->m_nType) || IsAnyClass<CBlockWIFIOut, CBlockWIFIAOut>(b);
 }
 
 }  // namespace
@@ -489,7 +488,7 @@ void CProgramDecoder::DecodeInputArea() {
     if (pw[k] == 1) OperandBlock(kFirstInputOperand + static_cast<int>(k), kTypeInput);
   }
   for (CBlockObj* b : m_doc.m_blocks) {
-    auto* input = dynamic_cast<CBlockIn*>(b);
+    auto* input = IsAnyClass<CBlockIn>(b) ? static_cast<CBlockIn*>(b) : nullptr;
     const int at = b->m_nNumber - kFirstInputOperand;
     if (input != nullptr && b->m_nType == kTypeInput && at >= 0 && static_cast<size_t>(at) < pw.size())
       input->m_bHighSpeed = pw[static_cast<size_t>(at)];
@@ -498,8 +497,9 @@ void CProgramDecoder::DecodeInputArea() {
 
 void CProgramDecoder::ResolveReferences() {
   for (CBlockObj* b : m_doc.m_blocks) {
-    if (dynamic_cast<CBlockLogic*>(b) != nullptr) continue;
-    if (auto* log = dynamic_cast<CBlockDataLog*>(b)) {
+    if (IsAnyClass<CBlockLogic>(b)) continue;
+    if (IsAnyClass<CBlockDataLog>(b)) {
+      auto* log = static_cast<CBlockDataLog*>(b);
       for (DataLogItem& item : log->m_items) {
         item.m_pBlock = item.m_strOperand.GetLength() > 0 && item.m_strOperand[0] == u'B'
                             ? Find(item.m_nOperand)

@@ -5,7 +5,6 @@
 // Every read is bounded to the record; nothing outside it is touched.
 #include <algorithm>
 #include <memory>
-#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -55,7 +54,7 @@ int& X(CBlockObj& b, int n) {
 
 template <class... Classes>
 bool IsAny(const CBlockObj* b) {
-  return ((dynamic_cast<const Classes*>(b) != nullptr) || ...);
+  return IsAnyClass<Classes...>(b);
 }
 
 int SlotCount(const CBlockObj& b) {
@@ -183,11 +182,9 @@ void CRecordDecoder::Body() {
     if (IsAny<CBlockWIFI>(b)) return &CRecordDecoder::Wifi;
     return nullptr;  // any other class (the softkey) has only its function code
   };
-  thread_local std::unordered_map<std::type_index, Reader> readers;
-  const std::type_index cls(typeid(m_b));
-  auto it = readers.find(cls);
-  if (it == readers.end()) it = readers.emplace(cls, readerOf(&m_b)).first;
-  if (it->second) (this->*it->second)();
+  thread_local CPerClassCache<Reader> readers;
+  const Reader reader = readers.Get(m_b, [this, &readerOf] { return readerOf(&m_b); });
+  if (reader) (this->*reader)();
 }
 
 // ---- Logic, data and math ----------------------------------------------------------
@@ -1164,7 +1161,7 @@ void CProgramDecoder::DecodeBody(CBlockObj* b, CAreaReader& r, int flagByte) {
     b->m_nParam1 = 0;
     b->m_nParam2 = 1;
   } else if (group != CodeGroup::kA) {
-    if (dynamic_cast<CBlockMSGTEXT*>(b) == nullptr) b->m_nParam1 = (flagByte >> 7) & 1;
+    if (!IsAny<CBlockMSGTEXT>(b)) b->m_nParam1 = (flagByte >> 7) & 1;
     b->m_nParam2 = (flagByte & 0x40) != 0 ? 0 : 1;
     std::fill(std::begin(b->m_bUseRef), std::end(b->m_bUseRef), 0);
     switch (group) {
@@ -1181,6 +1178,25 @@ void CProgramDecoder::DecodeBody(CBlockObj* b, CAreaReader& r, int flagByte) {
     }
   }
   CRecordDecoder(*this, b, r).Body();
+}
+
+void CProgramDecoder::FindNameEntries() {
+  m_bNameEntries = true;
+  m_names = Area(u"B");
+  m_nameEntry.assign(static_cast<size_t>(kMaxFunctionBlocks), -1);
+  // A record's entry is the first that holds its index with no greater index
+  // (nor the end mark) before it: the list is read in order up to the first
+  // index past the record's own.
+  const std::span<const BYTE> a = Area(u"A");
+  int highest = -1;
+  for (size_t p = 0; 2 * p + 1 < a.size(); ++p) {
+    const int w = ReadWordLE(a.data() + 2 * p);
+    if (w == 0xFFFF) break;
+    if (w >= highest && static_cast<size_t>(w) < m_nameEntry.size() &&
+        m_nameEntry[static_cast<size_t>(w)] < 0)
+      m_nameEntry[static_cast<size_t>(w)] = static_cast<int>(p);
+    highest = std::max(highest, w);
+  }
 }
 
 bool CProgramDecoder::DecodeRecord(int type, int index, size_t offset, size_t* next) {
@@ -1210,12 +1226,11 @@ bool CProgramDecoder::DecodeRecord(int type, int index, size_t offset, size_t* n
   }
 
   // The name: area A lists the named records in ascending order, area B their names.
-  const std::span<const BYTE> a = Area(u"A");
-  const std::span<const BYTE> names = Area(u"B");
-  for (size_t p = 0; 2 * p + 1 < a.size(); ++p) {
-    const int w = ReadWordLE(a.data() + 2 * p);
-    if (w == 0xFFFF || w > index) break;
-    if (w != index) continue;
+  if (!m_bNameEntries) FindNameEntries();
+  const std::span<const BYTE> names = m_names;
+  if (index >= 0 && static_cast<size_t>(index) < m_nameEntry.size() &&
+      m_nameEntry[static_cast<size_t>(index)] >= 0) {
+    const size_t p = static_cast<size_t>(m_nameEntry[static_cast<size_t>(index)]);
     CString name;
     for (size_t k = 0; k < 8 && 8 * p + k < names.size(); ++k) {
       const BYTE c = names[8 * p + k];
@@ -1225,15 +1240,14 @@ bool CProgramDecoder::DecodeRecord(int type, int index, size_t offset, size_t* n
     }
     name.TrimRight();
     block->m_strName = name;
-    break;
   }
 
   CBlockObj* b = Append(block.release());
   CAreaReader r(j.data(), offset + size, offset + 2);
   DecodeBody(b, r, j[offset + 1]);
   if (IsAny<CBlockWIFIOut, CBlockWIFIAOut>(b)) AddSink(b);
-  if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b)) {
-    if (!DecodeMessageText(text, ++m_nMessageCount)) return false;
+  if (IsAny<CBlockMSGTEXT>(b)) {
+    if (!DecodeMessageText(static_cast<CBlockMSGTEXT*>(b), ++m_nMessageCount)) return false;
   }
   *next = offset + size;
   return true;

@@ -11,8 +11,12 @@
 // a single link that names nothing valid leaves its pin open instead.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "editor/grid_spacing.h"
@@ -24,6 +28,42 @@
 class CBlockObj;
 class CBlockMSGTEXT;
 class CZaradDoc;
+
+// Something worked out from a block's class alone, kept per class: the
+// classes are told apart by their type_info (a class has one; another of the
+// same class found elsewhere only takes a slot of its own). Past N classes the
+// answer is worked out each time.
+template <typename Value, size_t N = 64>
+class CPerClassCache {
+ public:
+  template <typename F>
+  Value Get(const CBlockObj& b, F compute) {
+    const std::type_info* cls = &typeid(b);
+    const std::uint64_t h =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cls)) * 0x9E3779B97F4A7C15ull;
+    size_t i = static_cast<size_t>(h >> 32) % N;
+    for (size_t n = 0; n < N; ++n, i = (i + 1) % N) {
+      if (m_slots[i].first == cls) return m_slots[i].second;
+      if (m_slots[i].first == nullptr) {
+        m_slots[i] = {cls, compute()};
+        return m_slots[i].second;
+      }
+    }
+    return compute();
+  }
+
+ private:
+  std::array<std::pair<const std::type_info*, Value>, N> m_slots{};
+};
+
+// Whether a block is of any of the classes (the class tests run once per
+// class and thread).
+template <class... Classes>
+bool IsAnyClass(const CBlockObj* b) {
+  if (b == nullptr) return false;
+  thread_local CPerClassCache<bool> known;
+  return known.Get(*b, [b] { return ((dynamic_cast<const Classes*>(b) != nullptr) || ...); });
+}
 
 // Reads little-endian fields from one record or area. A read past the end
 // gives zeros and marks the reader failed; the position still advances.
@@ -82,6 +122,9 @@ class CProgramDecoder {
   // ---- Records (param_decoders.cpp) ------------------------------------------------
   // Decodes one record of type `type` at `offset` of J as block 9000 + index.
   bool DecodeRecord(int type, int index, size_t offset, size_t* next);
+  // The entry of area A (and of the names in area B) that names each record
+  // index, -1 for none; found once for all records.
+  void FindNameEntries();
   void DecodeBody(CBlockObj* b, CAreaReader& r, int flagByte);
 
   // ---- Message texts (msgtext_decoder.cpp) -------------------------------------------
@@ -150,6 +193,9 @@ class CProgramDecoder {
   bool StaysInFirstColumn(const CBlockObj* b) const;
   std::vector<CBlockMSGTEXT*> m_messages;
   CDrawnTextBoxes m_drawnTexts;
+  bool m_bNameEntries = false;
+  std::vector<int> m_nameEntry;
+  std::span<const BYTE> m_names;
   int m_nMessageCount = 0;
   int m_nPageCount = 0;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/analog_blocks.h"
@@ -428,6 +429,15 @@ TEST(BlockFactoryTest, ShiftRegisterTakesTheLowestFreeRegisterOfItsDocument) {
   doc.DeleteContents();
   for (int index : {1, 7, -3, 0}) {
     auto block = std::make_unique<CBlockSREG>(812);
+    block->m_nParam24 = index;
+    doc.AddBlock(std::move(block));
+  }
+  EXPECT_EQ(MakeBlockOfType(812, ctx)->m_nParam24, 2);
+
+  // Other kinds of block mark nothing, whatever the field holds.
+  doc.DeleteContents();
+  for (const auto& [type, index] : std::vector<std::pair<int, int>>{{300, 2}, {812, 0}, {300, 0}, {812, 1}}) {
+    std::unique_ptr<CBlockObj> block = MakeBlockOfType(type);
     block->m_nParam24 = index;
     doc.AddBlock(std::move(block));
   }

@@ -597,6 +597,27 @@ TEST(ImageDecoderTest, NamesOfBothSeries) {
   }
 }
 
+// Area A read as the device lists it: a record takes the first entry with its
+// index, unless an entry of a greater index or the end mark comes first.
+TEST(ImageDecoderTest, NamesFollowTheOrderOfTheNameList) {
+  CDiagramBuilder d(kDocFbd, 0x5188);
+  for (int i = 0; i < 6; ++i) CDiagramBuilder::Wire(d.Add(kTypeInput), d.Add(kTypeAnd), 0);
+  ProgramImage image = Compile(d.Doc());
+  const int entries[] = {1, 3, 1, 5, 5, 2, 0xFFFF, 4};
+  for (size_t p = 0; p < std::size(entries); ++p) {
+    PutWord(image.table, AreaOffset(u"A") + 2 * p, entries[p]);
+    const std::string name = "P" + std::to_string(p) + "      ";
+    std::copy(name.begin(), name.end(), image.table.begin() + static_cast<long>(AreaOffset(u"B") + 8 * p));
+  }
+  bool ok = false;
+  CString error;
+  std::unique_ptr<CZaradDoc> doc = Decode(image, 0x5188, &ok, &error);
+  ASSERT_TRUE(ok) << error.ToUtf8();
+  const char16_t* expected[] = {u"", u"P0", u"", u"P1", u"", u"P3"};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(doc->FindBlockByNumber(9000 + i)->m_strName, CString(expected[i])) << "B" << i;
+}
+
 TEST(ImageDecoderTest, EmptyProgramAreaStillGivesTheOutputs) {
   ProgramImage image = SmallImage();
   std::fill(image.program.begin(), image.program.end(), 0xFF);
