@@ -98,11 +98,23 @@ size_t CDrawnTextBoxes::SlotOf(const CBlockObj* block) const {
   }
 }
 
+void CDrawnTextBoxes::Grow(size_t entries) {
+  size_t size = std::max<size_t>(64, m_slots.size());
+  while (entries * 2 > size) size *= 2;
+  if (size == m_slots.size()) return;
+  m_slots.assign(size, -1);
+  for (size_t k = 0; k < m_entries.size(); ++k) m_slots[SlotOf(m_entries[k].block)] = static_cast<int>(k);
+}
+
+void CDrawnTextBoxes::Reserve(size_t blocks) {
+  m_entries.reserve(m_entries.size() + blocks);
+  // (About as many texts as blocks, and some more.)
+  m_boxes.reserve(m_boxes.size() + 2 * blocks);
+  Grow(m_entries.size() + blocks);
+}
+
 void CDrawnTextBoxes::Keep(const CBlockObj& block, const std::vector<CRect>& boxes) {
-  if ((m_entries.size() + 1) * 2 > m_slots.size()) {
-    m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
-    for (size_t k = 0; k < m_entries.size(); ++k) m_slots[SlotOf(m_entries[k].block)] = static_cast<int>(k);
-  }
+  if ((m_entries.size() + 1) * 2 > m_slots.size()) Grow(m_entries.size() + 1);
   int& slot = m_slots[SlotOf(&block)];
   if (slot < 0) {
     slot = static_cast<int>(m_entries.size());
@@ -139,6 +151,12 @@ void CDrawnTextBoxes::Clear() {
 
 CSize PlaceGridCells(const std::map<CBlockObj*, CPoint>& cells, int maxColumn, CViewContext* view,
                      const GridSpacing& spacing, CDrawnTextBoxes* texts) {
+  const std::vector<std::pair<CBlockObj*, CPoint>> listed(cells.begin(), cells.end());
+  return PlaceGridCells(listed, maxColumn, view, spacing, texts);
+}
+
+CSize PlaceGridCells(std::span<const std::pair<CBlockObj*, CPoint>> cells, int maxColumn, CViewContext* view,
+                     const GridSpacing& spacing, CDrawnTextBoxes* texts) {
   int maxRow = 0;
   for (const auto& [block, cell] : cells) maxRow = std::max(maxRow, cell.y);
   // How far each column's and row's drawings reach beyond their blocks' left and top edges.
@@ -146,6 +164,7 @@ CSize PlaceGridCells(const std::map<CBlockObj*, CPoint>& cells, int maxColumn, C
   const size_t rows = static_cast<size_t>(std::max(maxRow, 0)) + 1;
   std::vector<int> left(columns, 0), right(columns, 0), up(rows, 0), down(rows, 0);
   const bool keepTexts = texts != nullptr && view != nullptr;
+  if (keepTexts) texts->Reserve(cells.size());
   std::vector<CRect> drawn;
   for (const auto& [block, cell] : cells) {
     if (cell.x < 1 || cell.y < 1 || static_cast<size_t>(cell.x) >= columns ||

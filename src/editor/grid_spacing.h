@@ -6,6 +6,7 @@
 
 #include <map>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -31,6 +32,8 @@ CRect DrawnExtent(CBlockObj& block, CViewContext* view, std::vector<CRect>* text
 // kind and size stay those it was measured with.
 class CDrawnTextBoxes {
  public:
+  // Room for the boxes of n blocks more.
+  void Reserve(size_t blocks);
   // Keeps the boxes that block drew where it stands now.
   void Keep(const CBlockObj& block, const std::vector<CRect>& boxes);
   // The block's kept boxes as it was measured and how far it has moved since
@@ -52,6 +55,8 @@ class CDrawnTextBoxes {
   // The slot of a block in m_slots (open addressing, a power of two long, at
   // most half full): its entry's index, or -1 where the probe for it ends.
   size_t SlotOf(const CBlockObj* block) const;
+  // Makes m_slots long enough for that many entries.
+  void Grow(size_t entries);
   std::vector<Entry> m_entries;
   std::vector<int> m_slots;
   std::vector<CRect> m_boxes;
@@ -68,5 +73,7 @@ struct GridSpacing {
 // x = columnPitch; row 1 at y = rowPitch): position and saved position. Returns
 // the right and bottom edges of the blocks' bodies. With texts, the boxes of
 // the texts each measured block draws are kept there too (the same drawing).
+CSize PlaceGridCells(std::span<const std::pair<CBlockObj*, CPoint>> cells, int maxColumn, CViewContext* view,
+                     const GridSpacing& spacing = {}, CDrawnTextBoxes* texts = nullptr);
 CSize PlaceGridCells(const std::map<CBlockObj*, CPoint>& cells, int maxColumn, CViewContext* view,
                      const GridSpacing& spacing = {}, CDrawnTextBoxes* texts = nullptr);

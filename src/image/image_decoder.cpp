@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <unordered_set>
 
@@ -608,8 +607,9 @@ void CProgramDecoder::LayoutBlocks() {
     }
   }
   // The pitches are the least: columns and rows part further where texts need it.
-  std::map<CBlockObj*, CPoint> cells;
-  for (CBlockObj* b : m_doc.m_blocks) cells[b] = b->m_ptLayout;
+  std::vector<std::pair<CBlockObj*, CPoint>> cells;
+  cells.reserve(static_cast<size_t>(m_doc.m_blocks.GetCount()));
+  for (CBlockObj* b : m_doc.m_blocks) cells.emplace_back(b, b->m_ptLayout);
   CDiagramEditor view(&m_doc);
   m_drawnTexts.Clear();
   const CSize reach = PlaceGridCells(cells, maxColumn, &view, GridSpacing{}, &m_drawnTexts);
