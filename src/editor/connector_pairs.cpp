@@ -216,17 +216,19 @@ struct CDiagramEditor::SeparationIndex {
   // kColumnStretch cells: a segment takes one entry per stretch it crosses, not
   // one per cell, and a query looks only at the stretches it meets (the bands
   // are narrow: the wires that run side by side between two columns fall into
-  // different bands). A dead wire's entries stay; a query passes over them.
+  // different bands). A dead wire's entries stay until a query meets them:
+  // it drops them then.
   // The segments of the wires are entered when a query first needs them: the
   // wires of a batch that only links blocks are never entered. Those entered
   // together in bulk lie side by side, stretch after stretch (a table); the
   // few entered after the table was made go into chains by stretch, and when
   // the chains grow as long as the table, the table is made again.
   static constexpr int kRowStretch = 16, kColumnStretch = 16;
-  static constexpr int kBandShift = 4, kBands = 1 << kBandShift;
+  static constexpr int kBandShift = 3, kBands = 1 << kBandShift;
   int rowStretches = 1, columnStretches = 1;
   struct Table {
     std::vector<int> start;  // by stretch, and one past the last
+    std::vector<int> end;    // by stretch: one past its entries still kept
     std::vector<Segment> entries;
   };
   mutable Table rowTable, columnTable;
@@ -497,6 +499,7 @@ struct CDiagramEditor::SeparationIndex {
     segmentsUpTo = 0;
     for (Table* t : {&rowTable, &columnTable}) {
       t->start.clear();
+      t->end.clear();
       t->entries.clear();
     }
   }
@@ -694,6 +697,7 @@ struct CDiagramEditor::SeparationIndex {
         int& at = (row ? rowAt : columnAt)[k];
         t.entries[static_cast<size_t>(at++)] = Segment{r, id, -1};
       });
+      for (Table* t : {&rowTable, &columnTable}) t->end.assign(t->start.begin() + 1, t->start.end());
       std::fill(rowHead.begin(), rowHead.end(), -1);
       std::fill(columnHead.begin(), columnHead.end(), -1);
       segments.clear();
@@ -710,16 +714,34 @@ struct CDiagramEditor::SeparationIndex {
   template <typename Take>
   bool AnySegmentIn(const CRect& r, Take take) const {
     EnterSegments();
-    auto meets = [&](const Segment& s) {
-      return Intersects(r, s.rect) && !deadWire[static_cast<size_t>(s.wire)] && take(s.rect, s.wire);
-    };
-    // The stretches first to last, side by side: the table's run of them, then their chains.
-    auto any = [&](const Table& table, const std::vector<int>& heads, size_t first, size_t last) {
-      for (int n = table.start[first]; n < table.start[last + 1]; ++n)
-        if (meets(table.entries[static_cast<size_t>(n)])) return true;
-      for (size_t k = first; k <= last; ++k)
-        for (int n = heads[k]; n >= 0; n = segments[static_cast<size_t>(n)].next)
-          if (meets(segments[static_cast<size_t>(n)])) return true;
+    // The stretches first to last, side by side: the table's entries of each,
+    // then their chains. A dead wire's entry met on the way is dropped: the
+    // stretch's last kept entry takes its place, a chain goes round it (the
+    // order of the others does not matter: any live segment will do).
+    auto any = [&](Table& table, std::vector<int>& heads, size_t first, size_t last) {
+      for (size_t k = first; k <= last; ++k) {
+        int& end = table.end[k];
+        for (int n = table.start[k]; n < end;) {
+          Segment& s = table.entries[static_cast<size_t>(n)];
+          if (deadWire[static_cast<size_t>(s.wire)]) {
+            s = table.entries[static_cast<size_t>(--end)];
+            continue;
+          }
+          if (Intersects(r, s.rect) && take(s.rect, s.wire)) return true;
+          ++n;
+        }
+      }
+      for (size_t k = first; k <= last; ++k) {
+        for (int* link = &heads[k]; *link >= 0;) {
+          Segment& s = segments[static_cast<size_t>(*link)];
+          if (deadWire[static_cast<size_t>(s.wire)]) {
+            *link = s.next;
+            continue;
+          }
+          if (Intersects(r, s.rect) && take(s.rect, s.wire)) return true;
+          link = &s.next;
+        }
+      }
       return false;
     };
     const int x0 = CellX(std::min(r.left, r.right)), x1 = CellX(std::max(r.left, r.right));
