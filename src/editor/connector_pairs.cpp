@@ -58,6 +58,29 @@ const std::vector<CPoint>& SearchOffsets() {
   return offsets;
 }
 
+// For the first offsets of the search (dx 0..7, dy -8..8): by dy + 8 and a
+// set of dx bits, the least place in the search order those offsets hold.
+struct FirstWindow {
+  static constexpr unsigned char kNone = 255;
+  std::array<std::array<unsigned char, 256>, 17> least;
+  static const FirstWindow& Get() {
+    static const FirstWindow window;
+    return window;
+  }
+
+ private:
+  FirstWindow() {
+    for (auto& r : least) r.fill(kNone);
+    const std::vector<CPoint>& offsets = SearchOffsets();
+    for (size_t i = 0; i < offsets.size(); ++i)
+      for (unsigned set = 0; set < 256; ++set)
+        if (set >> offsets[i].x & 1) {
+          unsigned char& at = least[static_cast<size_t>(offsets[i].y + 8)][set];
+          at = std::min(at, static_cast<unsigned char>(i));
+        }
+  }
+};
+
 // The rectangle a wire segment occupies; empty for a segment that is neither
 // vertical nor horizontal (it adds nothing).
 CRect SegmentRect(CPoint a, CPoint b) {
@@ -936,16 +959,22 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
     }
   };
   // What lies off the page is ruled out from the start.
-  mark(0, kReach, -kReach, dyLo - 1);
-  mark(0, kReach, dyHi + 1, kReach);
-  mark(0, dxLo - 1, -kReach, kReach);
-  mark(dxHi + 1, kReach, -kReach, kReach);
-  // Marks the offsets whose corner lies strictly inside blocked.
-  auto ruleOut = [&](const CRect& blocked) {
+  const std::array<std::array<int, 4>, 4> offPage{{{0, kReach, -kReach, dyLo - 1},
+                                                   {0, kReach, dyHi + 1, kReach},
+                                                   {0, dxLo - 1, -kReach, kReach},
+                                                   {dxHi + 1, kReach, -kReach, kReach}}};
+  for (const auto& [dx0, dx1, dy0, dy1] : offPage) mark(dx0, dx1, dy0, dy1);
+  // The offsets whose corner lies strictly inside blocked: (dx0, dx1, dy0, dy1).
+  auto inside = [&](const CRect& blocked) {
     const int x0 = sign > 0 ? blocked.left - from.x : from.x - blocked.right;
     const int x1 = sign > 0 ? blocked.right - from.x : from.x - blocked.left;
-    mark(FloorDiv(x0, kGrid) + 1, FloorDiv(x1 - 1, kGrid), FloorDiv(blocked.top - from.y, kGrid) + 1,
-         FloorDiv(blocked.bottom - from.y - 1, kGrid));
+    return std::array<int, 4>{FloorDiv(x0, kGrid) + 1, FloorDiv(x1 - 1, kGrid),
+                              FloorDiv(blocked.top - from.y, kGrid) + 1,
+                              FloorDiv(blocked.bottom - from.y - 1, kGrid)};
+  };
+  auto ruleOut = [&](const CRect& blocked) {
+    const auto [dx0, dx1, dy0, dy1] = inside(blocked);
+    mark(dx0, dx1, dy0, dy1);
   };
   // What earlier searches from here found occupied is ruled out first.
   SeparationIndex& index = *m_pSeparation;
@@ -979,8 +1008,17 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
       if (head != first) index.searchHead.Set(key, head);
     }
   } keep{index, key, head, firstFound};
-  for (const CPoint& off : SearchOffsets())
-    if (!((row(off.y) >> off.x) & 1) && vacant(off.x, off.y)) return take(off);
+  // The first offsets: rows -8..8, bits 0..7; the first of them in the search
+  // order that is not ruled out is the least place any row's open bits have.
+  const FirstWindow& window = FirstWindow::Get();
+  for (;;) {
+    int first = FirstWindow::kNone;
+    for (int dy = -8; dy <= 8; ++dy)
+      first = std::min<int>(first, window.least[static_cast<size_t>(dy + 8)][~row(dy) & 0xFF]);
+    if (first == FirstWindow::kNone) break;
+    const CPoint off = SearchOffsets()[static_cast<size_t>(first)];
+    if (vacant(off.x, off.y)) return take(off);
+  }
   // A diagram laid out by the program looks further, ring by ring, so that no
   // half stands over another or over a text.
   if (!index.textView) return;
