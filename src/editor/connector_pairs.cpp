@@ -59,6 +59,29 @@ const std::vector<CPoint>& SearchOffsets() {
   return offsets;
 }
 
+// For the first offsets of the search (dx 0..7, dy -8..8): by dy + 8 and a
+// set of dx bits, the least place in the search order those offsets hold.
+struct FirstWindow {
+  static constexpr unsigned char kNone = 255;
+  std::array<std::array<unsigned char, 256>, 17> least;
+  static const FirstWindow& Get() {
+    static const FirstWindow window;
+    return window;
+  }
+
+ private:
+  FirstWindow() {
+    for (auto& r : least) r.fill(kNone);
+    const std::vector<CPoint>& offsets = SearchOffsets();
+    for (size_t i = 0; i < offsets.size(); ++i)
+      for (unsigned set = 0; set < 256; ++set)
+        if (set >> offsets[i].x & 1) {
+          unsigned char& at = least[static_cast<size_t>(offsets[i].y + 8)][set];
+          at = std::min(at, static_cast<unsigned char>(i));
+        }
+  }
+};
+
 // The rectangle a wire segment occupies; empty for a segment that is neither
 // vertical nor horizontal (it adds nothing).
 CRect SegmentRect(CPoint a, CPoint b) {
@@ -217,17 +240,19 @@ struct CDiagramEditor::SeparationIndex {
   // kColumnStretch cells: a segment takes one entry per stretch it crosses, not
   // one per cell, and a query looks only at the stretches it meets (the bands
   // are narrow: the wires that run side by side between two columns fall into
-  // different bands). A dead wire's entries stay; a query passes over them.
+  // different bands). A dead wire's entries stay until a query meets them:
+  // it drops them then.
   // The segments of the wires are entered when a query first needs them: the
   // wires of a batch that only links blocks are never entered. Those entered
   // together in bulk lie side by side, stretch after stretch (a table); the
   // few entered after the table was made go into chains by stretch, and when
   // the chains grow as long as the table, the table is made again.
   static constexpr int kRowStretch = 16, kColumnStretch = 16;
-  static constexpr int kBandShift = 4, kBands = 1 << kBandShift;
+  static constexpr int kBandShift = 3, kBands = 1 << kBandShift;
   int rowStretches = 1, columnStretches = 1;
   struct Table {
     std::vector<int> start;  // by stretch, and one past the last
+    std::vector<int> end;    // by stretch: one past its entries still kept
     std::vector<Segment> entries;
   };
   mutable Table rowTable, columnTable;
@@ -272,6 +297,32 @@ struct CDiagramEditor::SeparationIndex {
   std::vector<TextEntry> textEntries;
   // The texts measured already: a block they hold is not drawn again.
   const CDrawnTextBoxes* keptTexts = nullptr;
+  // What the placement searches found occupied, by where a search started:
+  // a later half of the same size and direction starting there rules out the
+  // same rectangles again without asking (those of wires gone excepted; the
+  // blocks and the other wires stay while the index lives). Chains through
+  // one array, newest first.
+  struct SearchKey {
+    int x = 0, y = 0, width = 0, shape = 0;  // shape: height, direction, texts kept
+    bool operator==(const SearchKey&) const = default;
+  };
+  struct SearchKeyHash {
+    size_t operator()(const SearchKey& k) const {
+      std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.x)) << 32) ^
+                        static_cast<std::uint32_t>(k.y);
+      h = (h ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.width)) << 20) ^
+           static_cast<std::uint32_t>(k.shape)) *
+          0x9E3779B97F4A7C15ull;
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
+  struct Found {
+    CRect blocked;
+    int wire;  // the wire met, or -1
+    int next;
+  };
+  FlatIdMap<SearchKey, SearchKeyHash> searchHead;
+  std::vector<Found> found;
 
   static int HalfSlot(int type) {
     return type == kTypeMaleConnector ? 0 : type == kTypeFemaleConnector ? 1 : -1;
@@ -373,6 +424,8 @@ struct CDiagramEditor::SeparationIndex {
 
   void Build(const CZaradDoc& doc) {
     Span(doc);
+    searchHead.Clear();
+    found.clear();
     liveBlocks.Clear();
     liveBlockCount = 0;
     blockById.clear();
@@ -481,6 +534,7 @@ struct CDiagramEditor::SeparationIndex {
     segmentsUpTo = 0;
     for (Table* t : {&rowTable, &columnTable}) {
       t->start.clear();
+      t->end.clear();
       t->entries.clear();
     }
   }
@@ -634,14 +688,24 @@ struct CDiagramEditor::SeparationIndex {
       for (size_t i = 1; i < w->m_points.size(); ++i) {
         const CRect r = SegmentRect(w->m_points[i - 1], w->m_points[i]);
         if (IsFlat(r)) continue;
+        // (The bounds are taken first: enter writes memory the compiler
+        // cannot tell from the grid's own.)
         if (r.Width() > r.Height()) {
-          for (int by = BandY(r.top); by <= BandY(r.bottom); ++by)
-            for (int k = CellX(r.left) / kRowStretch; k <= CellX(r.right) / kRowStretch; ++k)
-              enter(true, StretchOfRow(by, k), r, id);
+          const int by0 = BandY(r.top), by1 = BandY(r.bottom);
+          const int k0 = CellX(r.left) / kRowStretch, k1 = CellX(r.right) / kRowStretch;
+          const size_t across = static_cast<size_t>(ny) * kBands;
+          for (int by = by0; by <= by1; ++by)
+            for (size_t k = static_cast<size_t>(k0), at = StretchOfRow(by, k0); k <= static_cast<size_t>(k1);
+                 ++k, at += across)
+              enter(true, at, r, id);
         } else {
-          for (int bx = BandX(r.left); bx <= BandX(r.right); ++bx)
-            for (int k = CellY(r.top) / kColumnStretch; k <= CellY(r.bottom) / kColumnStretch; ++k)
-              enter(false, StretchOfColumn(bx, k), r, id);
+          const int bx0 = BandX(r.left), bx1 = BandX(r.right);
+          const int k0 = CellY(r.top) / kColumnStretch, k1 = CellY(r.bottom) / kColumnStretch;
+          const size_t across = static_cast<size_t>(nx) * kBands;
+          for (int bx = bx0; bx <= bx1; ++bx)
+            for (size_t k = static_cast<size_t>(k0), at = StretchOfColumn(bx, k0);
+                 k <= static_cast<size_t>(k1); ++k, at += across)
+              enter(false, at, r, id);
         }
       }
     }
@@ -668,6 +732,7 @@ struct CDiagramEditor::SeparationIndex {
         int& at = (row ? rowAt : columnAt)[k];
         t.entries[static_cast<size_t>(at++)] = Segment{r, id, -1};
       });
+      for (Table* t : {&rowTable, &columnTable}) t->end.assign(t->start.begin() + 1, t->start.end());
       std::fill(rowHead.begin(), rowHead.end(), -1);
       std::fill(columnHead.begin(), columnHead.end(), -1);
       segments.clear();
@@ -680,26 +745,38 @@ struct CDiagramEditor::SeparationIndex {
     }
     segmentsUpTo = to;
   }
-  bool AnySegment(const CRect& r, CRect* met = nullptr) const {
-    return AnySegmentIn(r, [met](const CRect& segment) {
-      if (met) *met = segment;
-      return true;
-    });
-  }
-  // Whether take(rect) returns true for a live segment that meets r.
+  // Whether take(rect, wire id) returns true for a live segment that meets r.
   template <typename Take>
   bool AnySegmentIn(const CRect& r, Take take) const {
     EnterSegments();
-    auto meets = [&](const Segment& s) {
-      return Intersects(r, s.rect) && !deadWire[static_cast<size_t>(s.wire)] && take(s.rect);
-    };
-    // The stretches first to last, side by side: the table's run of them, then their chains.
-    auto any = [&](const Table& table, const std::vector<int>& heads, size_t first, size_t last) {
-      for (int n = table.start[first]; n < table.start[last + 1]; ++n)
-        if (meets(table.entries[static_cast<size_t>(n)])) return true;
-      for (size_t k = first; k <= last; ++k)
-        for (int n = heads[k]; n >= 0; n = segments[static_cast<size_t>(n)].next)
-          if (meets(segments[static_cast<size_t>(n)])) return true;
+    // The stretches first to last, side by side: the table's entries of each,
+    // then their chains. A dead wire's entry met on the way is dropped: the
+    // stretch's last kept entry takes its place, a chain goes round it (the
+    // order of the others does not matter: any live segment will do).
+    auto any = [&](Table& table, std::vector<int>& heads, size_t first, size_t last) {
+      for (size_t k = first; k <= last; ++k) {
+        int& end = table.end[k];
+        for (int n = table.start[k]; n < end;) {
+          Segment& s = table.entries[static_cast<size_t>(n)];
+          if (deadWire[static_cast<size_t>(s.wire)]) {
+            s = table.entries[static_cast<size_t>(--end)];
+            continue;
+          }
+          if (Intersects(r, s.rect) && take(s.rect, s.wire)) return true;
+          ++n;
+        }
+      }
+      for (size_t k = first; k <= last; ++k) {
+        for (int* link = &heads[k]; *link >= 0;) {
+          Segment& s = segments[static_cast<size_t>(*link)];
+          if (deadWire[static_cast<size_t>(s.wire)]) {
+            *link = s.next;
+            continue;
+          }
+          if (Intersects(r, s.rect) && take(s.rect, s.wire)) return true;
+          link = &s.next;
+        }
+      }
       return false;
     };
     const int x0 = CellX(std::min(r.left, r.right)), x1 = CellX(std::max(r.left, r.right));
@@ -718,8 +795,10 @@ struct CDiagramEditor::SeparationIndex {
   // (x, y) on the page. When it is, blocked takes the open rectangle of corners
   // whose spot the same thing meets: a spot, or the label above it, meets a
   // rectangle exactly when its corner lies strictly inside that rectangle
-  // moved back by the spot's (or label's) own extent.
-  bool SpotOccupied(const CBlockObj* half, int x, int y, CRect* blocked) const {
+  // moved back by the spot's (or label's) own extent; wire takes the id of the
+  // wire met, or -1 for a block or a text.
+  bool SpotOccupied(const CBlockObj* half, int x, int y, CRect* blocked, int* wire = nullptr) const {
+    if (wire) *wire = -1;
     const int w = half->m_nWidth, h = half->m_nHeight;
     const CRect spot0(0, 0, w, h), label0 = HalfLabelRect(CPoint(0, 0), w);
     auto rule = [blocked](const CRect& met, const CRect& at0) {
@@ -731,7 +810,13 @@ struct CDiagramEditor::SeparationIndex {
     const auto spotReach = [](bool half) { return half ? 2 : 5; };
     CRect met;
     if (!textView) {
-      if (AnyBlock(spot, half, spotReach, &met) || AnySegment(spot, &met)) return rule(met, spot0);
+      if (AnyBlock(spot, half, spotReach, &met)) return rule(met, spot0);
+      if (AnySegmentIn(spot, [&](const CRect& segment, int id) {
+            met = segment;
+            if (wire) *wire = id;
+            return true;
+          }))
+        return rule(met, spot0);
       return false;
     }
     // Neither the half nor its label over a block's texts, nor its label over a block or wire.
@@ -740,9 +825,10 @@ struct CDiagramEditor::SeparationIndex {
     const CRect both(std::min(spot.left, label.left), std::min(spot.top, label.top),
                      std::max(spot.right, label.right), std::max(spot.bottom, label.bottom));
     const CRect* metAt0 = nullptr;
-    if (AnySegmentIn(both, [&](const CRect& segment) {
+    if (AnySegmentIn(both, [&](const CRect& segment, int id) {
           metAt0 = Intersects(spot, segment) ? &spot0 : Intersects(label, segment) ? &label0 : nullptr;
           met = segment;
+          if (wire) *wire = id;
           return metAt0 != nullptr;
         }))
       return rule(met, *metAt0);
@@ -822,6 +908,21 @@ int FloorDiv(int a, int b) {
   return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
 }
 
+// The steps d in [dMin, dMax] with lo < base + step * d < hi (step not 0); an
+// empty range has first > last.
+std::pair<int, int> StepsBetween(int base, int step, int lo, int hi, int dMin, int dMax) {
+  const int s = std::abs(step);
+  int first = 0, last = 0;
+  if (step > 0) {
+    first = FloorDiv(lo - base, s) + 1;
+    last = -FloorDiv(base - hi, s) - 1;
+  } else {
+    first = FloorDiv(base - hi, s) + 1;
+    last = -FloorDiv(lo - base, s) - 1;
+  }
+  return {std::max(first, dMin), std::min(last, dMax)};
+}
+
 }  // namespace
 
 void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
@@ -840,68 +941,119 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
   // search can reach are (0..kReach, -kReach..kReach); those on the page
   // (IsSpotOccupied's page test) are (dxLo..dxHi, dyLo..dyHi).
   constexpr int kReach = 40;
+  static_assert(kReach < 63);
   const CPoint from = half->m_ptPos;
   const CRect page = GetDiagramPageRect(*m_pDoc);
   const int w = half->m_nWidth, h = half->m_nHeight, W = page.Width(), H = page.Height();
-  int dxLo = kReach + 1, dxHi = -1, dyLo = kReach + 1, dyHi = -kReach - 1;
-  for (int d = 0; d <= kReach; ++d) {
-    const int x = from.x + kGrid * sign * d;
-    if (x <= 0 || x >= W || x + w >= W) continue;
-    dxLo = std::min(dxLo, d);
-    dxHi = d;
-  }
-  for (int d = -kReach; d <= kReach; ++d) {
-    const int y = from.y + kGrid * d;
-    if (y <= 0 || y >= H || y + h >= H) continue;
-    dyLo = std::min(dyLo, d);
-    dyHi = d;
-  }
-  // By dy, a bit for each dx.
+  const auto [dxLo, dxHi] = StepsBetween(from.x, kGrid * sign, 0, std::min(W, W - w), 0, kReach);
+  const auto [dyLo, dyHi] = StepsBetween(from.y, kGrid, 0, std::min(H, H - h), -kReach, kReach);
+  // What is ruled out, twice: by dy a bit for each dx, and by dx a bit for
+  // each dy >= 0 (bit dy) and each dy < 0 (bit -dy).
   std::array<std::uint64_t, 2 * kReach + 1> ruledOut{};
-  static_assert(kReach < 63);
+  std::array<std::uint64_t, kReach + 1> downward{}, upward{};
   auto row = [&ruledOut](int dy) -> std::uint64_t& { return ruledOut[static_cast<size_t>(dy + kReach)]; };
+  auto bits = [](int from, int to) {  // bits from..to, none when to < from
+    return to < from ? 0 : ((std::uint64_t{2} << to) - 1) & ~((std::uint64_t{1} << from) - 1);
+  };
+  // Marks the offsets (dx0..dx1, dy0..dy1).
+  auto mark = [&](int dx0, int dx1, int dy0, int dy1) {
+    dx0 = std::max(dx0, 0);
+    dx1 = std::min(dx1, kReach);
+    dy0 = std::max(dy0, -kReach);
+    dy1 = std::min(dy1, kReach);
+    if (dx0 > dx1 || dy0 > dy1) return;
+    const std::uint64_t across = bits(dx0, dx1);
+    for (int dy = dy0; dy <= dy1; ++dy) row(dy) |= across;
+    const std::uint64_t down = bits(std::max(dy0, 0), dy1), up = bits(std::max(-dy1, 1), -dy0);
+    for (int dx = dx0; dx <= dx1; ++dx) {
+      downward[static_cast<size_t>(dx)] |= down;
+      upward[static_cast<size_t>(dx)] |= up;
+    }
+  };
   // What lies off the page is ruled out from the start.
-  const std::uint64_t onPage =
-      dxLo > dxHi ? 0 : ((std::uint64_t{2} << dxHi) - 1) & ~((std::uint64_t{1} << dxLo) - 1);
-  for (int dy = -kReach; dy <= kReach; ++dy) row(dy) = dy < dyLo || dy > dyHi ? ~std::uint64_t{0} : ~onPage;
-  // Marks the offsets whose corner lies strictly inside blocked.
-  auto ruleOut = [&](const CRect& blocked) {
+  const std::array<std::array<int, 4>, 4> offPage{{{0, kReach, -kReach, dyLo - 1},
+                                                   {0, kReach, dyHi + 1, kReach},
+                                                   {0, dxLo - 1, -kReach, kReach},
+                                                   {dxHi + 1, kReach, -kReach, kReach}}};
+  for (const auto& [dx0, dx1, dy0, dy1] : offPage) mark(dx0, dx1, dy0, dy1);
+  // The offsets whose corner lies strictly inside blocked: (dx0, dx1, dy0, dy1).
+  auto inside = [&](const CRect& blocked) {
     const int x0 = sign > 0 ? blocked.left - from.x : from.x - blocked.right;
     const int x1 = sign > 0 ? blocked.right - from.x : from.x - blocked.left;
-    const int dx0 = std::max(FloorDiv(x0, kGrid) + 1, 0), dx1 = std::min(FloorDiv(x1 - 1, kGrid), kReach);
-    const int dy0 = std::max(FloorDiv(blocked.top - from.y, kGrid) + 1, -kReach);
-    const int dy1 = std::min(FloorDiv(blocked.bottom - from.y - 1, kGrid), kReach);
-    if (dx0 > dx1) return;
-    const std::uint64_t bits = ((std::uint64_t{2} << dx1) - 1) & ~((std::uint64_t{1} << dx0) - 1);
-    for (int dy = dy0; dy <= dy1; ++dy) row(dy) |= bits;
+    return std::array<int, 4>{FloorDiv(x0, kGrid) + 1, FloorDiv(x1 - 1, kGrid),
+                              FloorDiv(blocked.top - from.y, kGrid) + 1,
+                              FloorDiv(blocked.bottom - from.y - 1, kGrid)};
   };
+  auto ruleOut = [&](const CRect& blocked) {
+    const auto [dx0, dx1, dy0, dy1] = inside(blocked);
+    mark(dx0, dx1, dy0, dy1);
+  };
+  // What earlier searches from here found occupied is ruled out first.
+  SeparationIndex& index = *m_pSeparation;
+  const SeparationIndex::SearchKey key{from.x, from.y, w,
+                                       (h * 2 + (sign > 0 ? 1 : 0)) * 2 + (index.textView ? 1 : 0)};
+  const int firstFound = index.searchHead.Find(key);
+  for (int e = firstFound; e >= 0;) {
+    const SeparationIndex::Found& f = index.found[static_cast<size_t>(e)];
+    e = f.next;
+    if (f.wire < 0 || !index.deadWire[static_cast<size_t>(f.wire)]) ruleOut(f.blocked);
+  }
+  // Tests an offset not ruled out; one found occupied is ruled out with what it met.
+  int head = firstFound;
   auto vacant = [&](int dx, int dy) {
-    if ((row(dy) >> dx) & 1) return false;
     CRect blocked;
-    if (!m_pSeparation->SpotOccupied(half, from.x + kGrid * sign * dx, from.y + kGrid * dy, &blocked))
+    int wire = -1;
+    if (!index.SpotOccupied(half, from.x + kGrid * sign * dx, from.y + kGrid * dy, &blocked, &wire))
       return true;
     ruleOut(blocked);
+    mark(dx, dx, dy, dy);  // (inside what it met already; marked again all the same)
+    index.found.push_back({blocked, wire, head});
+    head = static_cast<int>(index.found.size()) - 1;
     return false;
   };
-  for (const CPoint& off : SearchOffsets())
+  struct Keep {  // what this search found, for the next one from here
+    SeparationIndex& index;
+    const SeparationIndex::SearchKey& key;
+    const int& head;
+    int first;
+    ~Keep() {
+      if (head != first) index.searchHead.Set(key, head);
+    }
+  } keep{index, key, head, firstFound};
+  // The first offsets: rows -8..8, bits 0..7; the first of them in the search
+  // order that is not ruled out is the least place any row's open bits have.
+  const FirstWindow& window = FirstWindow::Get();
+  for (;;) {
+    int first = FirstWindow::kNone;
+    for (int dy = -8; dy <= 8; ++dy)
+      first = std::min<int>(first, window.least[static_cast<size_t>(dy + 8)][~row(dy) & 0xFF]);
+    if (first == FirstWindow::kNone) break;
+    const CPoint off = SearchOffsets()[static_cast<size_t>(first)];
     if (vacant(off.x, off.y)) return take(off);
+  }
   // A diagram laid out by the program looks further, ring by ring, so that no
   // half stands over another or over a text.
-  if (!m_pSeparation->textView) return;
-  // Ring r holds the offsets with max(dx, |dy|) == r, by dy, then dx: (r, dy)
-  // and (r, -dy) for dy below r, then (dx, r) and (dx, -r) for dx up to r.
-  // What lies off the page is passed over.
+  if (!index.textView) return;
+  // Ring r holds the offsets with max(dx, |dy|) == r, in this order: (r, dy)
+  // and (r, -dy) for dy from 0 up to r - 1, then (dx, r) and (dx, -r) for dx
+  // from 0 up to r. Each step takes the first offset of that order not ruled out.
   for (int ring = 8; ring <= kReach; ++ring) {
-    if (ring >= dxLo && ring <= dxHi) {
-      for (int dy = std::max(0, std::max(dyLo, -dyHi)); dy < ring; ++dy) {
-        if (vacant(ring, dy)) return take(CPoint(ring, dy));
-        if (dy != 0 && vacant(ring, -dy)) return take(CPoint(ring, -dy));
-      }
+    const std::uint64_t below = bits(0, ring - 1);
+    for (;;) {
+      const std::uint64_t down = ~downward[static_cast<size_t>(ring)] & below;
+      const std::uint64_t up = ~upward[static_cast<size_t>(ring)] & below & ~std::uint64_t{1};
+      if ((down | up) == 0) break;
+      const int p = down ? std::countr_zero(down) : 64, q = up ? std::countr_zero(up) : 64;
+      const int dy = p <= q ? p : -q;
+      if (vacant(ring, dy)) return take(CPoint(ring, dy));
     }
-    if (ring > dyHi && -ring < dyLo) continue;
-    for (int dx = std::max(dxLo, 0); dx <= std::min(dxHi, ring); ++dx) {
-      if (vacant(dx, ring)) return take(CPoint(dx, ring));
-      if (vacant(dx, -ring)) return take(CPoint(dx, -ring));
+    const std::uint64_t upTo = bits(0, ring);
+    for (;;) {
+      const std::uint64_t lower = ~row(ring) & upTo, upper = ~row(-ring) & upTo;
+      if ((lower | upper) == 0) break;
+      const int a = lower ? std::countr_zero(lower) : 64, b = upper ? std::countr_zero(upper) : 64;
+      const CPoint off = a <= b ? CPoint(a, ring) : CPoint(b, -ring);
+      if (vacant(off.x, off.y)) return take(off);
     }
   }
 }
