@@ -905,7 +905,8 @@ bool CDiagramEditor::IsSpotOccupied(const CBlockObj* half, int dx, int dy) const
 namespace {
 
 int FloorDiv(int a, int b) {
-  return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+  const int q = a / b;
+  return q - (q * b != a && (a < 0) != (b < 0) ? 1 : 0);
 }
 
 // The steps d in [dMin, dMax] with lo < base + step * d < hi (step not 0); an
@@ -963,7 +964,8 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
     dy1 = std::min(dy1, kReach);
     if (dx0 > dx1 || dy0 > dy1) return;
     const std::uint64_t across = bits(dx0, dx1);
-    for (int dy = dy0; dy <= dy1; ++dy) row(dy) |= across;
+    std::uint64_t* rows = &row(dy0);
+    for (int n = 0; n <= dy1 - dy0; ++n) rows[n] |= across;
     const std::uint64_t down = bits(std::max(dy0, 0), dy1), up = bits(std::max(-dy1, 1), -dy0);
     for (int dx = dx0; dx <= dx1; ++dx) {
       downward[static_cast<size_t>(dx)] |= down;
