@@ -92,13 +92,22 @@ CJunctionIndex::Group* CJunctionIndex::Make(const Key& key) {
   }
 }
 
+CJunctionIndex::Bucket& CJunctionIndex::MakeBucket(Group& group, int kind) {
+  if (group.kinds[kind] < 0) {
+    group.kinds[kind] = static_cast<int>(m_buckets.size());
+    m_buckets.emplace_back();
+  }
+  return m_buckets[static_cast<size_t>(group.kinds[kind])];
+}
+
 void CJunctionIndex::Clear() {
   m_slots.clear();
   m_groups.clear();
+  m_buckets.clear();
   m_members.clear();
 }
 
-void CJunctionIndex::CatchUp(const std::vector<CConnectLineObj*>& atPin, const CConnectLineObj* skip) {
+void CJunctionIndex::CatchUp(std::span<CConnectLineObj* const> atPin, const CConnectLineObj* skip) {
   if (m_nSeen > atPin.size() || (m_nSeen > 0 && atPin[m_nSeen - 1] != m_pLast)) {
     Clear();
     m_nSeen = 0;
@@ -126,7 +135,7 @@ void CJunctionIndex::Add(CConnectLineObj* wire) {
   ForEachSegment(wire, [this](int step, CPoint at, const Member& member, Kind kind) {
     const int id = static_cast<int>(m_members.size());
     m_members.push_back(member);
-    Bucket& bucket = Make(Key{step, at})->kinds[kind];
+    Bucket& bucket = MakeBucket(*Make(Key{step, at}), kind);
     if (bucket.tail >= 0)
       m_members[static_cast<size_t>(bucket.tail)].nextAll = id;
     else
@@ -159,14 +168,15 @@ void CJunctionIndex::Add(CConnectLineObj* wire) {
 }
 
 void CJunctionIndex::Remove(const CConnectLineObj* wire, size_t pos,
-                            const std::vector<CConnectLineObj*>& atPin) {
+                            std::span<CConnectLineObj* const> atPin) {
   if (pos >= m_nSeen) return;  // not taken in yet
   // (ForEachSegment only reads the wire.)
   ForEachSegment(
       const_cast<CConnectLineObj*>(wire), [this, wire](int step, CPoint at, const Member& member, Kind kind) {
         Group* found = Find(Key{step, at});
-        if (!found) return;
-        Bucket& bucket = found->kinds[kind];
+        Bucket* in = found ? BucketOf(*found, kind) : nullptr;
+        if (!in) return;
+        Bucket& bucket = *in;
         const auto same = [this, wire, &member](int m) {
           const Member& x = m_members[static_cast<size_t>(m)];
           return x.wire == wire && x.first == member.first;
@@ -211,18 +221,22 @@ void CJunctionIndex::Mark(CConnectLineObj* wire) {
   ForEachSegment(wire, [this](int step, CPoint at, const Member& member, Kind kind) {
     Group* group = Find(Key{step, at});
     if (!group) return;
-    Bucket* kinds = group->kinds;
+    const auto dotAll = [this, group](int k) {
+      if (Bucket* b = BucketOf(*group, k)) DotAll(*b);
+    };
     // A segment without length meets every other kind at its start, as does a
     // segment going back the other way along the same line.
     if (kind == kPoint) {
-      for (int k = 0; k < kKinds; ++k) DotAll(kinds[k]);
+      for (int k = 0; k < kKinds; ++k) dotAll(k);
       return;
     }
-    DotAll(kinds[kPoint]);
+    dotAll(kPoint);
     static constexpr Kind kOpposite[kKinds] = {kPoint, kDown, kUp, kLeft, kRight};
-    DotAll(kinds[kOpposite[kind]]);
+    dotAll(kOpposite[kind]);
     // Along the same way the shorter segment ends at a branch.
-    Bucket& same = kinds[kind];
+    Bucket* sameKind = BucketOf(*group, kind);
+    if (!sameKind) return;
+    Bucket& same = *sameKind;
     if (same.longest > member.length) Dot(member.wire, member.next);
     int u = same.shortest;
     for (; u >= 0 && m_members[static_cast<size_t>(u)].length < member.length;

@@ -47,10 +47,18 @@ CPoint PinCentre(const CRect& r) {
   return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-// The Z path of four points from a to b, its vertical leg half way.
-std::vector<CPoint> ZPath(CPoint a, CPoint b) {
+// Sets path to the Z path of four points from a to b, its vertical leg half
+// way, in the storage the path has.
+void SetZPath(std::vector<CPoint>& path, CPoint a, CPoint b) {
   const int mx = (a.x + b.x) / 2;
-  return {a, CPoint(mx, a.y), CPoint(mx, b.y), b};
+  path.assign({a, CPoint(mx, a.y), CPoint(mx, b.y), b});
+}
+
+// The Z path as a new path.
+std::vector<CPoint> ZPath(CPoint a, CPoint b) {
+  std::vector<CPoint> path;
+  SetZPath(path, a, b);
+  return path;
 }
 
 bool Touches(const CConnectLineObj* w, const CBlockObj* b, int pin) {
@@ -79,8 +87,8 @@ bool ResolveHalf(const CZaradDoc& doc, const CBlockObj* half, CBlockObj** block,
 // ---- Queries -----------------------------------------------------------------------------
 
 int CDiagramEditor::CountPinConnections(const CBlockObj* block, int pin) const {
-  if (const std::vector<CConnectLineObj*>* batch = BatchPinWires(block, pin))
-    return static_cast<int>(batch->size());
+  if (std::span<CConnectLineObj* const> batch; BatchPinWires(block, pin, &batch))
+    return static_cast<int>(batch.size());
   int n = 0;
   for (const CConnectLineObj* w : m_pDoc->m_connections) n += Touches(w, block, pin) ? 1 : 0;
   return n;
@@ -199,13 +207,13 @@ void CDiagramEditor::UpdateJunctions(CConnectLineObj* wire, const CBlockObj* blo
 
 void CDiagramEditor::UpdateNewWireJunctions(CConnectLineObj* wire, const CBlockObj* block, int pin) {
   CJunctionIndex* index = BatchJunctions(block, pin);
-  const std::vector<CConnectLineObj*>* atPin = BatchPinWires(block, pin);
-  if (!index || !atPin) {
+  std::span<CConnectLineObj* const> atPin;
+  if (!index || !BatchPinWires(block, pin, &atPin)) {
     UpdateJunctions(wire, block, false, pin);
     return;
   }
   wire->m_junctions.resize(wire->m_points.size(), kNoJunction);
-  index->CatchUp(*atPin, wire);
+  index->CatchUp(atPin, wire);
   index->Mark(wire);
   index->Add(wire);
 }
@@ -695,7 +703,7 @@ CConnectLineObj* CDiagramEditor::CompleteConnection(CPoint p, CBlockObj* block, 
       m_newWire.m_ptStart.y = end.y;
       m_newWire.m_points = {m_newWire.m_ptStart, end};
     } else {
-      m_newWire.m_points = ZPath(m_newWire.m_ptStart, end);
+      SetZPath(m_newWire.m_points, m_newWire.m_ptStart, end);
     }
   }
   if (ladder && !force && CheckLadderLoop(&m_newWire)) return refuse();
@@ -704,16 +712,20 @@ CConnectLineObj* CDiagramEditor::CompleteConnection(CPoint p, CBlockObj* block, 
 
 CConnectLineObj* CDiagramEditor::FinishConnection(bool force) {
   auto wire = std::make_unique<CConnectLineObj>();
+  // The path is routed in the editor's room (no storage grows on the way), then
+  // copied into storage of its own size.
+  m_routeRoom.reserve(2 * kRouteWirePoints);
+  wire->m_points.swap(m_routeRoom);
   wire->CopyFrom(&m_newWire);
+  CBlockObj* bus = PowerBus();
+  const bool onBus = bus && (wire->m_pStartBlock == bus || wire->m_pEndBlock == bus);
+  if (!onBus) RouteConnectionEnds(wire.get(), LegOf(wire->m_nStartPin), LegOf(wire->m_nEndPin));
+  std::vector<CPoint> path(wire->m_points);
+  wire->m_points.swap(path);
+  m_routeRoom.swap(path);
   CConnectLineObj* added = AddConnection(*m_pDoc, std::move(wire));
   m_nWireClicks = 0;
   m_bDragWire = 0;
-  CBlockObj* bus = PowerBus();
-  const bool onBus = bus && (added->m_pStartBlock == bus || added->m_pEndBlock == bus);
-  if (!onBus) {
-    RouteConnection(added, added->m_ptStart.x, added->m_ptStart.y, TRUE, LegOf(added->m_nStartPin));
-    RouteConnection(added, added->m_ptEnd.x, added->m_ptEnd.y, FALSE, LegOf(added->m_nEndPin));
-  }
   NoteBatchWire(added);
   WritePinLinks(added);
   added->m_junctions.assign(added->m_points.size(), kNoJunction);
