@@ -46,6 +46,8 @@ void CJunctionIndex::DotAll(Bucket& bucket) {
 
 namespace {
 
+constexpr size_t kFirstRoom = 16;
+
 size_t HashKey(int step, CPoint at) {
   std::uint64_t h =
       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.x)) << 32) ^ static_cast<std::uint32_t>(at.y);
@@ -67,10 +69,16 @@ CJunctionIndex::Group* CJunctionIndex::Find(const Key& key) {
 }
 
 CJunctionIndex::Group* CJunctionIndex::Make(const Key& key) {
+  if (m_slots.empty()) {
+    // Room for the paths of a few wires at once: a pin's index seldom grows.
+    m_groups.reserve(kFirstRoom);
+    m_buckets.reserve(kFirstRoom);
+    m_members.reserve(kFirstRoom);
+  }
   if ((m_groups.size() + 1) * 2 > m_slots.size()) {
     // Grown to twice the size, the groups entered again.
     std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(std::max<size_t>(32, old.size() * 2), Slot{});
+    m_slots.assign(std::max<size_t>(2 * kFirstRoom, old.size() * 2), Slot{});
     const size_t mask = m_slots.size() - 1;
     for (const Slot& s : old) {
       if (s.group < 0) continue;
@@ -133,9 +141,9 @@ void CJunctionIndex::ForEachSegment(CConnectLineObj* wire, Visit&& visit) const 
 
 void CJunctionIndex::Add(CConnectLineObj* wire) {
   ForEachSegment(wire, [this](int step, CPoint at, const Member& member, Kind kind) {
+    Bucket& bucket = MakeBucket(*Make(Key{step, at}), kind);
     const int id = static_cast<int>(m_members.size());
     m_members.push_back(member);
-    Bucket& bucket = MakeBucket(*Make(Key{step, at}), kind);
     if (bucket.tail >= 0)
       m_members[static_cast<size_t>(bucket.tail)].nextAll = id;
     else
