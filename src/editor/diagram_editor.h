@@ -463,8 +463,10 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   bool IsLiveBlock(const CBlockObj* block) const;
   int LinkVerdict(const CBlockObj* fixed, int fixedPin, const CBlockObj* target, int pin,
                   bool maleRule) const;
-  bool BeginConnection(CPoint p, CBlockObj* block, int pin, bool force);
-  CConnectLineObj* CompleteConnection(CPoint p, CBlockObj* block, int pin, bool force);
+  // pinRect, when given, is the rectangle of the pin named (a caller that looked it up).
+  bool BeginConnection(CPoint p, CBlockObj* block, int pin, bool force, const CRect* pinRect = nullptr);
+  CConnectLineObj* CompleteConnection(CPoint p, CBlockObj* block, int pin, bool force,
+                                      const CRect* pinRect = nullptr);
   CConnectLineObj* FinishConnection(bool force);
   void MarkJunctionsOfNewWire(CConnectLineObj* wire);
   bool MovedEndLoops(CConnectLineObj* wire, CBlockObj* block, int pin);

@@ -592,7 +592,7 @@ int CDiagramEditor::LinkVerdict(const CBlockObj* fixed, int fixedPin, const CBlo
   return ok ? 0 : 1;
 }
 
-bool CDiagramEditor::BeginConnection(CPoint p, CBlockObj* block, int pin, bool force) {
+bool CDiagramEditor::BeginConnection(CPoint p, CBlockObj* block, int pin, bool force, const CRect* pinRect) {
   const bool ladder = m_pDoc->IsLadder();
   CBlockObj* bus = PowerBus();
   if (ladder && !block && InBusPickZone(p)) {
@@ -622,7 +622,10 @@ bool CDiagramEditor::BeginConnection(CPoint p, CBlockObj* block, int pin, bool f
     return false;
   }
   CRect r;
-  if (!GetPinRect(&r, block, pin)) return false;
+  if (pinRect)
+    r = *pinRect;
+  else if (!GetPinRect(&r, block, pin))
+    return false;
   const CPoint c = PinCentre(r);
   m_newWire.m_points = {c, CPoint(0, 0), CPoint(0, 0), CPoint(0, 0)};
   m_newWire.m_ptStart = m_newWire.m_ptEnd = c;
@@ -636,7 +639,8 @@ bool CDiagramEditor::BeginConnection(CPoint p, CBlockObj* block, int pin, bool f
   return true;
 }
 
-CConnectLineObj* CDiagramEditor::CompleteConnection(CPoint p, CBlockObj* block, int pin, bool force) {
+CConnectLineObj* CDiagramEditor::CompleteConnection(CPoint p, CBlockObj* block, int pin, bool force,
+                                                    const CRect* pinRect) {
   const bool ladder = m_pDoc->IsLadder();
   CBlockObj* bus = PowerBus();
   CBlockObj* start = m_newWire.m_pStartBlock;
@@ -693,7 +697,10 @@ CConnectLineObj* CDiagramEditor::CompleteConnection(CPoint p, CBlockObj* block, 
     if (incompatible && !force) return refuse();
     if (!ladder && !force && CheckFbdRecursion(&m_newWire, block, pin)) return refuse();
     CRect r;
-    if (!GetPinRect(&r, block, pin)) return refuse();
+    if (pinRect)
+      r = *pinRect;
+    else if (!GetPinRect(&r, block, pin))
+      return refuse();
     const CPoint end = PinCentre(r);
     m_newWire.m_ptEnd = end;
     m_newWire.m_pEndBlock = block;
@@ -793,11 +800,11 @@ CConnectLineObj* CDiagramEditor::ConnectBlockPins(CBlockObj* from, int fromPin, 
       if (GetPinRect(&target, to, toPin))
         started = BeginConnection(CPoint(from->m_ptPos.x, PinCentre(target).y), nullptr, -1, force);
     } else {
-      started = BeginConnection(PinCentre(r), from, fromPin, force);
+      started = BeginConnection(PinCentre(r), from, fromPin, force, &r);
     }
     if (started && m_nWireClicks == 1) {
       CRect t;
-      added = GetPinRect(&t, to, toPin) ? CompleteConnection(PinCentre(t), to, toPin, force) : nullptr;
+      added = GetPinRect(&t, to, toPin) ? CompleteConnection(PinCentre(t), to, toPin, force, &t) : nullptr;
     }
   }
   if (!added) CancelWiring();
