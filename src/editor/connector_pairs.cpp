@@ -319,6 +319,7 @@ struct CDiagramEditor::SeparationIndex {
   std::vector<char> deadWire;  // by id
   struct WireEnds {
     std::pair<const CBlockObj*, int> start, end;
+    int startId, endId;  // of the pins
   };
   std::vector<WireEnds> wireEnds;  // by id: the pins each wire was entered at
   // By pin: its wires, and the junction index of a pin a new wire joined (its
@@ -333,8 +334,8 @@ struct CDiagramEditor::SeparationIndex {
   std::deque<CJunctionIndex> junctionIndices;
   // The last pins looked up, by their keys: a new wire's two pins are asked
   // for again and again while it joins.
-  mutable std::array<PinKey, 2> recentPins{};
-  mutable std::array<int, 2> recentIds = {-1, -1};
+  mutable std::array<PinKey, 4> recentPins{};
+  mutable std::array<int, 4> recentIds = {-1, -1, -1, -1};
   mutable size_t recentNext = 0;
   // Pair numbers in use (m or m + 2000 taken), from kFirstMale.
   std::vector<char> pairTaken;
@@ -471,7 +472,7 @@ struct CDiagramEditor::SeparationIndex {
     pinIds.Clear();
     pins.Clear();
     junctionIndices.clear();
-    recentIds = {-1, -1};
+    recentIds.fill(-1);
     pairTaken.assign(static_cast<size_t>(kLastMale - kFirstMale + 1), 0);
     pairFrom = 0;
     for (int slot : {0, 1}) {
@@ -566,11 +567,13 @@ struct CDiagramEditor::SeparationIndex {
     const int id = static_cast<int>(deadWire.size());
     deadWire.push_back(0);
     wireById.push_back(w);
-    wireEnds.push_back({PinKey(w->m_pStartBlock, w->m_nStartPin), PinKey(w->m_pEndBlock, w->m_nEndPin)});
     wires.Set(w, id);
     const PinKey start(w->m_pStartBlock, w->m_nStartPin), end(w->m_pEndBlock, w->m_nEndPin);
-    PinOf(start).wires.PushBack(w);
-    if (end != start) PinOf(end).wires.PushBack(w);
+    const int startId = PinIdOf(start);
+    pins[static_cast<size_t>(startId)].wires.PushBack(w);
+    const int endId = end != start ? PinIdOf(end) : startId;
+    if (end != start) pins[static_cast<size_t>(endId)].wires.PushBack(w);
+    wireEnds.push_back({start, end, startId, endId});
   }
   // The live id of a wire, or -1.
   int LiveWire(const CConnectLineObj* w) const {
@@ -588,16 +591,18 @@ struct CDiagramEditor::SeparationIndex {
   void Recent(const PinKey& k, int id) const {
     recentPins[recentNext] = k;
     recentIds[recentNext] = id;
-    recentNext ^= 1;
+    recentNext = (recentNext + 1) % recentPins.size();
   }
-  Pin& PinOf(const PinKey& k) {
+  // The id of a pin, made when it has none.
+  int PinIdOf(const PinKey& k) {
     for (size_t i = 0; i < recentPins.size(); ++i)
-      if (recentIds[i] >= 0 && recentPins[i] == k) return pins[static_cast<size_t>(recentIds[i])];
+      if (recentIds[i] >= 0 && recentPins[i] == k) return recentIds[i];
     const int id = pinIds.FindOrAdd(k, static_cast<int>(pins.size()));
     if (static_cast<size_t>(id) == pins.size()) pins.EmplaceBack();
     Recent(k, id);
-    return pins[static_cast<size_t>(id)];
+    return id;
   }
+  Pin& PinOf(const PinKey& k) { return pins[static_cast<size_t>(PinIdOf(k))]; }
   Pin* FindPin(const PinKey& k) {
     const int id = PinId(k);
     return id < 0 ? nullptr : &pins[static_cast<size_t>(id)];
@@ -619,9 +624,13 @@ struct CDiagramEditor::SeparationIndex {
     if (id < 0) return;
     deadWire[static_cast<size_t>(id)] = 1;
     wireById[static_cast<size_t>(id)] = nullptr;
+    const WireEnds& ends = wireEnds[static_cast<size_t>(id)];
     for (const PinKey& k : {PinKey(w->m_pStartBlock, w->m_nStartPin), PinKey(w->m_pEndBlock, w->m_nEndPin)}) {
-      Pin* p = FindPin(k);
-      if (!p) continue;
+      // The pins the wire was entered at are known by their ids.
+      const int pinId = k == ends.start ? ends.startId : k == ends.end ? ends.endId : PinId(k);
+      if (pinId < 0) continue;
+      Recent(k, pinId);
+      Pin* p = &pins[static_cast<size_t>(pinId)];
       // The pin's junction index goes on without the wire (it holds no other).
       const long pos = p->wires.Erase(w);
       if (pos < 0) continue;
