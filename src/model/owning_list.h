@@ -219,15 +219,15 @@ class COwningList {
     }
     // Into a table of size slots (the old one stays as it was if that fails).
     void Rehash(size_t size) {
-      std::vector<Slot> slots(size);
+      std::vector<Slot> table(size);
       const size_t mask = size - 1;
       for (const Slot& s : m_slots) {
         if (!s.key) continue;
         size_t i = Home(s.key, mask);
-        while (slots[i].key) i = (i + 1) & mask;
-        slots[i] = s;
+        while (table[i].key) i = (i + 1) & mask;
+        table[i] = s;
       }
-      m_slots.swap(slots);
+      m_slots.swap(table);
     }
     std::vector<Slot> m_slots;
     size_t m_count = 0;
