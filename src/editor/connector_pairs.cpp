@@ -126,6 +126,19 @@ class FlatIdMap {
       if (m_slots[i].key == key) return m_slots[i].id;
     }
   }
+  // The key's id; a key without one takes id (one probe either way).
+  int FindOrAdd(const Key& key, int id) {
+    if (m_slots.empty() || (m_count + 1) * 2 > m_slots.size()) Grow();
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = Hash()(key) & mask;; i = (i + 1) & mask) {
+      if (m_slots[i].id < 0) {
+        m_slots[i] = Slot{key, id};
+        ++m_count;
+        return id;
+      }
+      if (m_slots[i].key == key) return m_slots[i].id;
+    }
+  }
   // Sets the key's id, whether it had one or not.
   void Set(const Key& key, int id) {
     if (m_slots.empty() || (m_count + 1) * 2 > m_slots.size()) Grow();
@@ -166,6 +179,73 @@ size_t MixPointer(const void* p) {
 
 struct PointerHash {
   size_t operator()(const void* p) const { return MixPointer(p); }
+};
+
+// The wires at one pin, in the order they joined. Most pins hold one or two:
+// those stay in place; a pin with more keeps them all on the heap.
+class PinWires {
+ public:
+  std::span<CConnectLineObj* const> View() const {
+    return {m_heap.empty() ? m_inPlace.data() : m_heap.data(), m_count};
+  }
+  void PushBack(CConnectLineObj* w) {
+    if (m_heap.empty() && m_count < m_inPlace.size()) {
+      m_inPlace[m_count++] = w;
+      return;
+    }
+    if (m_heap.empty()) {
+      m_heap.reserve(2 * m_inPlace.size());
+      m_heap.assign(m_inPlace.begin(), m_inPlace.end());
+    }
+    m_heap.push_back(w);
+    ++m_count;
+  }
+  // Takes w out; where it stood, or -1 when it is not here.
+  long Erase(const CConnectLineObj* w) {
+    if (m_heap.empty()) {
+      const auto end = m_inPlace.begin() + static_cast<std::ptrdiff_t>(m_count);
+      const auto at = std::find(m_inPlace.begin(), end, w);
+      if (at == end) return -1;
+      std::copy(at + 1, end, at);
+      --m_count;
+      return at - m_inPlace.begin();
+    }
+    const auto at = std::find(m_heap.begin(), m_heap.end(), w);
+    if (at == m_heap.end()) return -1;
+    const long pos = at - m_heap.begin();
+    m_heap.erase(at);
+    --m_count;
+    return pos;
+  }
+
+ private:
+  // Invariant: the wires are in place while the heap is empty, else all on the heap.
+  std::array<CConnectLineObj*, 2> m_inPlace{};
+  size_t m_count = 0;
+  std::vector<CConnectLineObj*> m_heap;
+};
+
+// Objects by id in chunks of 1 << kShift: an object stays where it is as more
+// are added, and adding allocates once per chunk.
+template <typename T, int kShift>
+class ChunkedStore {
+ public:
+  size_t size() const { return m_size; }
+  T& operator[](size_t i) { return m_chunks[i >> kShift][i & kMask]; }
+  const T& operator[](size_t i) const { return m_chunks[i >> kShift][i & kMask]; }
+  T& EmplaceBack() {
+    if (m_size == m_chunks.size() << kShift) m_chunks.push_back(std::make_unique<T[]>(kMask + 1));
+    return (*this)[m_size++];
+  }
+  void Clear() {
+    m_chunks.clear();
+    m_size = 0;
+  }
+
+ private:
+  static constexpr size_t kMask = (size_t{1} << kShift) - 1;
+  std::vector<std::unique_ptr<T[]>> m_chunks;
+  size_t m_size = 0;
 };
 
 // A rectangle that no other rectangle intersects (no width or no height).
@@ -264,17 +344,24 @@ struct CDiagramEditor::SeparationIndex {
   std::vector<char> deadWire;  // by id
   struct WireEnds {
     std::pair<const CBlockObj*, int> start, end;
+    int startId, endId;  // of the pins
   };
   std::vector<WireEnds> wireEnds;  // by id: the pins each wire was entered at
   // By pin: its wires, and the junction index of a pin a new wire joined (its
   // wires' paths do not change while the batch lives; a wire that leaves the pin
   // leaves the index too).
   struct Pin {
-    std::vector<CConnectLineObj*> wires;
-    std::unique_ptr<CJunctionIndex> junctions;
+    PinWires wires;
+    int junctions = -1;  // in junctionIndices
   };
   FlatIdMap<PinKey, PinHash> pinIds;
-  std::deque<Pin> pins;  // by id (a deque: a pin's wires stay where they are as pins are added)
+  ChunkedStore<Pin, 10> pins;  // by id (a pin's wires stay where they are as pins are added)
+  std::deque<CJunctionIndex> junctionIndices;
+  // The last pins looked up, by their keys: a new wire's two pins are asked
+  // for again and again while it joins.
+  mutable std::array<PinKey, 4> recentPins{};
+  mutable std::array<int, 4> recentIds = {-1, -1, -1, -1};
+  mutable size_t recentNext = 0;
   // Pair numbers in use (m or m + 2000 taken), from kFirstMale.
   std::vector<char> pairTaken;
   // Per half type (male, female): the count and the numbers of its range taken.
@@ -438,7 +525,9 @@ struct CDiagramEditor::SeparationIndex {
     wireEnds.clear();
     deadWire.clear();
     pinIds.Clear();
-    pins.clear();
+    pins.Clear();
+    junctionIndices.clear();
+    recentIds.fill(-1);
     pairTaken.assign(static_cast<size_t>(kLastMale - kFirstMale + 1), 0);
     pairFrom = 0;
     for (int slot : {0, 1}) {
@@ -543,53 +632,82 @@ struct CDiagramEditor::SeparationIndex {
     const int id = static_cast<int>(deadWire.size());
     deadWire.push_back(0);
     wireById.push_back(w);
-    wireEnds.push_back({PinKey(w->m_pStartBlock, w->m_nStartPin), PinKey(w->m_pEndBlock, w->m_nEndPin)});
     wires.Set(w, id);
     const PinKey start(w->m_pStartBlock, w->m_nStartPin), end(w->m_pEndBlock, w->m_nEndPin);
-    PinOf(start).wires.push_back(w);
-    if (end != start) PinOf(end).wires.push_back(w);
+    const int startId = PinIdOf(start);
+    pins[static_cast<size_t>(startId)].wires.PushBack(w);
+    const int endId = end != start ? PinIdOf(end) : startId;
+    if (end != start) pins[static_cast<size_t>(endId)].wires.PushBack(w);
+    wireEnds.push_back({start, end, startId, endId});
   }
   // The live id of a wire, or -1.
   int LiveWire(const CConnectLineObj* w) const {
     const int id = wires.Find(w);
     return id >= 0 && !deadWire[static_cast<size_t>(id)] ? id : -1;
   }
-  Pin& PinOf(const PinKey& k) {
-    int id = pinIds.Find(k);
-    if (id < 0) {
-      id = static_cast<int>(pins.size());
-      pins.emplace_back();
-      pinIds.Set(k, id);
-    }
-    return pins[static_cast<size_t>(id)];
-  }
-  Pin* FindPin(const PinKey& k) {
+  // The id of a pin that has one, or -1 (a pin once made keeps its id).
+  int PinId(const PinKey& k) const {
+    for (size_t i = 0; i < recentPins.size(); ++i)
+      if (recentIds[i] >= 0 && recentPins[i] == k) return recentIds[i];
     const int id = pinIds.Find(k);
+    if (id >= 0) Recent(k, id);
+    return id;
+  }
+  void Recent(const PinKey& k, int id) const {
+    recentPins[recentNext] = k;
+    recentIds[recentNext] = id;
+    recentNext = (recentNext + 1) % recentPins.size();
+  }
+  // The id of a pin, made when it has none.
+  int PinIdOf(const PinKey& k) {
+    for (size_t i = 0; i < recentPins.size(); ++i)
+      if (recentIds[i] >= 0 && recentPins[i] == k) return recentIds[i];
+    const int id = pinIds.FindOrAdd(k, static_cast<int>(pins.size()));
+    if (static_cast<size_t>(id) == pins.size()) pins.EmplaceBack();
+    Recent(k, id);
+    return id;
+  }
+  Pin& PinOf(const PinKey& k) { return pins[static_cast<size_t>(PinIdOf(k))]; }
+  Pin* FindPin(const PinKey& k) {
+    const int id = PinId(k);
     return id < 0 ? nullptr : &pins[static_cast<size_t>(id)];
   }
   const Pin* FindPin(const PinKey& k) const {
-    const int id = pinIds.Find(k);
+    const int id = PinId(k);
     return id < 0 ? nullptr : &pins[static_cast<size_t>(id)];
+  }
+  CJunctionIndex& JunctionsOf(const PinKey& k) {
+    Pin& p = PinOf(k);
+    if (p.junctions < 0) {
+      p.junctions = static_cast<int>(junctionIndices.size());
+      junctionIndices.emplace_back(k.second);
+    }
+    return junctionIndices[static_cast<size_t>(p.junctions)];
   }
   void RemoveWire(CConnectLineObj* w) {
     const int id = LiveWire(w);
     if (id < 0) return;
     deadWire[static_cast<size_t>(id)] = 1;
     wireById[static_cast<size_t>(id)] = nullptr;
+    const WireEnds& ends = wireEnds[static_cast<size_t>(id)];
     for (const PinKey& k : {PinKey(w->m_pStartBlock, w->m_nStartPin), PinKey(w->m_pEndBlock, w->m_nEndPin)}) {
-      Pin* p = FindPin(k);
-      if (!p) continue;
+      // The pins the wire was entered at are known by their ids.
+      const int pinId = k == ends.start ? ends.startId : k == ends.end ? ends.endId : PinId(k);
+      if (pinId < 0) continue;
+      Recent(k, pinId);
+      Pin* p = &pins[static_cast<size_t>(pinId)];
       // The pin's junction index goes on without the wire (it holds no other).
-      const auto at = std::find(p->wires.begin(), p->wires.end(), w);
-      if (at == p->wires.end()) continue;
-      const size_t pos = static_cast<size_t>(at - p->wires.begin());
-      p->wires.erase(at);
-      if (p->junctions) p->junctions->Remove(w, pos, p->wires);
+      const long pos = p->wires.Erase(w);
+      if (pos < 0) continue;
+      if (p->junctions >= 0)
+        junctionIndices[static_cast<size_t>(p->junctions)].Remove(w, static_cast<size_t>(pos),
+                                                                  p->wires.View());
     }
   }
-  const std::vector<CConnectLineObj*>* AtPin(const CBlockObj* b, int pin) const {
+  // The wires at a pin (none for a pin the index does not know).
+  std::span<CConnectLineObj* const> AtPin(const CBlockObj* b, int pin) const {
     const Pin* p = FindPin(PinKey(b, pin));
-    return p ? &p->wires : nullptr;
+    return p ? p->wires.View() : std::span<CConnectLineObj* const>();
   }
   // Any block (other than skip) whose body, sides reaching out by reach(is a half), meets r;
   // met, if given, takes that rectangle.
@@ -1064,19 +1182,16 @@ void CDiagramEditor::NoteBatchWire(CConnectLineObj* wire) {
   if (m_pSeparation) m_pSeparation->AddWire(wire);
 }
 
-const std::vector<CConnectLineObj*>* CDiagramEditor::BatchPinWires(const CBlockObj* block, int pin) const {
-  static const std::vector<CConnectLineObj*> kNone;
-  if (!m_pSeparation) return nullptr;
-  const std::vector<CConnectLineObj*>* wires = m_pSeparation->AtPin(block, pin);
-  return wires ? wires : &kNone;
+bool CDiagramEditor::BatchPinWires(const CBlockObj* block, int pin,
+                                   std::span<CConnectLineObj* const>* wires) const {
+  if (!m_pSeparation) return false;
+  *wires = m_pSeparation->AtPin(block, pin);
+  return true;
 }
 
 CJunctionIndex* CDiagramEditor::BatchJunctions(const CBlockObj* block, int pin) {
   if (!m_pSeparation) return nullptr;
-  std::unique_ptr<CJunctionIndex>& index =
-      m_pSeparation->PinOf(SeparationIndex::PinKey(block, pin)).junctions;
-  if (!index) index = std::make_unique<CJunctionIndex>(pin);
-  return index.get();
+  return &m_pSeparation->JunctionsOf(SeparationIndex::PinKey(block, pin));
 }
 
 int CDiagramEditor::BatchHasBlock(const CBlockObj* block) const {
@@ -1090,8 +1205,7 @@ void CDiagramEditor::DeleteSeparatedWire(CConnectLineObj* wire) {
   // marks it clears are cleared once at the end of the batch.
   auto release = [this](CBlockObj* b, int pin) {
     if (!b || pin < 0 || pin >= kPinCount) return;
-    const std::vector<CConnectLineObj*>* others = m_pSeparation->AtPin(b, pin);
-    if (!others || others->empty()) b->m_nSource[pin] = pin < kFirstOutputPin ? LINK_OPEN : 0;
+    if (m_pSeparation->AtPin(b, pin).empty()) b->m_nSource[pin] = pin < kFirstOutputPin ? LINK_OPEN : 0;
   };
   release(wire->m_pStartBlock, wire->m_nStartPin);
   release(wire->m_pEndBlock, wire->m_nEndPin);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "editor/editor_input.h"
@@ -469,8 +470,10 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   bool IsLiveBlock(const CBlockObj* block) const;
   int LinkVerdict(const CBlockObj* fixed, int fixedPin, const CBlockObj* target, int pin,
                   bool maleRule) const;
-  bool BeginConnection(CPoint p, CBlockObj* block, int pin, bool force);
-  CConnectLineObj* CompleteConnection(CPoint p, CBlockObj* block, int pin, bool force);
+  // pinRect, when given, is the rectangle of the pin named (a caller that looked it up).
+  bool BeginConnection(CPoint p, CBlockObj* block, int pin, bool force, const CRect* pinRect = nullptr);
+  CConnectLineObj* CompleteConnection(CPoint p, CBlockObj* block, int pin, bool force,
+                                      const CRect* pinRect = nullptr);
   CConnectLineObj* FinishConnection(bool force);
   void MarkJunctionsOfNewWire(CConnectLineObj* wire);
   bool MovedEndLoops(CConnectLineObj* wire, CBlockObj* block, int pin);
@@ -568,10 +571,10 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // The batch's DeleteSelection of a separated wire between plain blocks.
   void DeleteSeparatedWire(CConnectLineObj* wire);
   // During the batch: a new wire is indexed; the wires at a pin in document
-  // order (null outside the batch); whether a block is in the document (-1
+  // order (false outside the batch); whether a block is in the document (-1
   // outside the batch).
   void NoteBatchWire(CConnectLineObj* wire);
-  const std::vector<CConnectLineObj*>* BatchPinWires(const CBlockObj* block, int pin) const;
+  bool BatchPinWires(const CBlockObj* block, int pin, std::span<CConnectLineObj* const>* wires) const;
   // During the batch: the junction index of a pin (made on first use); null outside it.
   CJunctionIndex* BatchJunctions(const CBlockObj* block, int pin);
   // The junction dots of a wire just added at a pin with other wires: the batch's
@@ -593,6 +596,8 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   int m_bDragWire = 0;
   CPoint m_ptWireStart;
   CConnectLineObj m_newWire;
+  // Room a finished wire is routed in before it takes a path of its own size.
+  std::vector<CPoint> m_routeRoom;
   int m_nLinkVerdict = 0;
   CRect m_rcBand;
 

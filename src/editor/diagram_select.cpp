@@ -109,7 +109,8 @@ std::vector<CConnectLineObj*> CDiagramEditor::CollectBlockConnections(const CBlo
 }
 
 std::vector<CConnectLineObj*> CDiagramEditor::CollectPinConnections(const CBlockObj* block, int pin) const {
-  if (const std::vector<CConnectLineObj*>* batch = BatchPinWires(block, pin)) return *batch;
+  if (std::span<CConnectLineObj* const> batch; BatchPinWires(block, pin, &batch))
+    return std::vector<CConnectLineObj*>(batch.begin(), batch.end());
   std::vector<CConnectLineObj*> out;
   for (CConnectLineObj* w : m_pDoc->m_connections) {
     if ((w->m_pStartBlock == block && w->m_nStartPin == pin) ||

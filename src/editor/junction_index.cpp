@@ -46,6 +46,8 @@ void CJunctionIndex::DotAll(Bucket& bucket) {
 
 namespace {
 
+constexpr size_t kFirstRoom = 16;
+
 size_t HashKey(int step, CPoint at) {
   std::uint64_t h =
       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.x)) << 32) ^ static_cast<std::uint32_t>(at.y);
@@ -67,10 +69,16 @@ CJunctionIndex::Group* CJunctionIndex::Find(const Key& key) {
 }
 
 CJunctionIndex::Group* CJunctionIndex::Make(const Key& key) {
+  if (m_slots.empty()) {
+    // Room for the paths of a few wires at once: a pin's index seldom grows.
+    m_groups.reserve(kFirstRoom);
+    m_buckets.reserve(kFirstRoom);
+    m_members.reserve(kFirstRoom);
+  }
   if ((m_groups.size() + 1) * 2 > m_slots.size()) {
     // Grown to twice the size, the groups entered again.
     std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(std::max<size_t>(32, old.size() * 2), Slot{});
+    m_slots.assign(std::max<size_t>(2 * kFirstRoom, old.size() * 2), Slot{});
     const size_t mask = m_slots.size() - 1;
     for (const Slot& s : old) {
       if (s.group < 0) continue;
@@ -92,13 +100,22 @@ CJunctionIndex::Group* CJunctionIndex::Make(const Key& key) {
   }
 }
 
+CJunctionIndex::Bucket& CJunctionIndex::MakeBucket(Group& group, int kind) {
+  if (group.kinds[kind] < 0) {
+    group.kinds[kind] = static_cast<int>(m_buckets.size());
+    m_buckets.emplace_back();
+  }
+  return m_buckets[static_cast<size_t>(group.kinds[kind])];
+}
+
 void CJunctionIndex::Clear() {
   m_slots.clear();
   m_groups.clear();
+  m_buckets.clear();
   m_members.clear();
 }
 
-void CJunctionIndex::CatchUp(const std::vector<CConnectLineObj*>& atPin, const CConnectLineObj* skip) {
+void CJunctionIndex::CatchUp(std::span<CConnectLineObj* const> atPin, const CConnectLineObj* skip) {
   if (m_nSeen > atPin.size() || (m_nSeen > 0 && atPin[m_nSeen - 1] != m_pLast)) {
     Clear();
     m_nSeen = 0;
@@ -124,9 +141,9 @@ void CJunctionIndex::ForEachSegment(CConnectLineObj* wire, Visit&& visit) const 
 
 void CJunctionIndex::Add(CConnectLineObj* wire) {
   ForEachSegment(wire, [this](int step, CPoint at, const Member& member, Kind kind) {
+    Bucket& bucket = MakeBucket(*Make(Key{step, at}), kind);
     const int id = static_cast<int>(m_members.size());
     m_members.push_back(member);
-    Bucket& bucket = Make(Key{step, at})->kinds[kind];
     if (bucket.tail >= 0)
       m_members[static_cast<size_t>(bucket.tail)].nextAll = id;
     else
@@ -159,14 +176,15 @@ void CJunctionIndex::Add(CConnectLineObj* wire) {
 }
 
 void CJunctionIndex::Remove(const CConnectLineObj* wire, size_t pos,
-                            const std::vector<CConnectLineObj*>& atPin) {
+                            std::span<CConnectLineObj* const> atPin) {
   if (pos >= m_nSeen) return;  // not taken in yet
   // (ForEachSegment only reads the wire.)
   ForEachSegment(
       const_cast<CConnectLineObj*>(wire), [this, wire](int step, CPoint at, const Member& member, Kind kind) {
         Group* found = Find(Key{step, at});
-        if (!found) return;
-        Bucket& bucket = found->kinds[kind];
+        Bucket* in = found ? BucketOf(*found, kind) : nullptr;
+        if (!in) return;
+        Bucket& bucket = *in;
         const auto same = [this, wire, &member](int m) {
           const Member& x = m_members[static_cast<size_t>(m)];
           return x.wire == wire && x.first == member.first;
@@ -211,18 +229,22 @@ void CJunctionIndex::Mark(CConnectLineObj* wire) {
   ForEachSegment(wire, [this](int step, CPoint at, const Member& member, Kind kind) {
     Group* group = Find(Key{step, at});
     if (!group) return;
-    Bucket* kinds = group->kinds;
+    const auto dotAll = [this, group](int k) {
+      if (Bucket* b = BucketOf(*group, k)) DotAll(*b);
+    };
     // A segment without length meets every other kind at its start, as does a
     // segment going back the other way along the same line.
     if (kind == kPoint) {
-      for (int k = 0; k < kKinds; ++k) DotAll(kinds[k]);
+      for (int k = 0; k < kKinds; ++k) dotAll(k);
       return;
     }
-    DotAll(kinds[kPoint]);
+    dotAll(kPoint);
     static constexpr Kind kOpposite[kKinds] = {kPoint, kDown, kUp, kLeft, kRight};
-    DotAll(kinds[kOpposite[kind]]);
+    dotAll(kOpposite[kind]);
     // Along the same way the shorter segment ends at a branch.
-    Bucket& same = kinds[kind];
+    Bucket* sameKind = BucketOf(*group, kind);
+    if (!sameKind) return;
+    Bucket& same = *sameKind;
     if (same.longest > member.length) Dot(member.wire, member.next);
     int u = same.shortest;
     for (; u >= 0 && m_members[static_cast<size_t>(u)].length < member.length;

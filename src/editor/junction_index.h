@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "platform/types.h"
@@ -24,7 +25,7 @@ class CJunctionIndex {
 
   // Takes in the wires of atPin that joined it since the last call, all but skip.
   // When atPin lost wires meanwhile, the index starts again from all of them.
-  void CatchUp(const std::vector<CConnectLineObj*>& atPin, const CConnectLineObj* skip);
+  void CatchUp(std::span<CConnectLineObj* const> atPin, const CConnectLineObj* skip);
   // Sets the dots that FindJunction(a, wire, pin) sets, for every wire a of the index.
   void Mark(CConnectLineObj* wire);
   // Makes wire one of the wires that later ones are compared with.
@@ -33,7 +34,7 @@ class CJunctionIndex {
   // their order. The index goes on as if it had been made from them: the
   // wire's segments go, and the longest of each of their buckets is that of the
   // segments left (the dots already set stay set, as a batch never clears one).
-  void Remove(const CConnectLineObj* wire, size_t pos, const std::vector<CConnectLineObj*>& atPin);
+  void Remove(const CConnectLineObj* wire, size_t pos, std::span<CConnectLineObj* const> atPin);
 
  private:
   // A segment's kind: no length, up or down, right or left; slanted ones meet nothing.
@@ -61,9 +62,10 @@ class CJunctionIndex {
     CPoint at;
     bool operator==(const Key& o) const { return step == o.step && at == o.at; }
   };
-  // The buckets of every kind at one key.
+  // The buckets of every kind at one key, by their index (-1: none yet, as good
+  // as an empty bucket).
   struct Group {
-    Bucket kinds[kKinds];
+    int kinds[kKinds] = {-1, -1, -1, -1, -1};
   };
 
   // Whether the wire is read from its start (forward) or end at the pin; false when
@@ -74,6 +76,12 @@ class CJunctionIndex {
   // the pin, that is not slanted.
   template <class Visit>
   void ForEachSegment(CConnectLineObj* wire, Visit&& visit) const;
+  // The group's bucket of the kind, or null; MakeBucket makes it when there is none.
+  Bucket* BucketOf(const Group& group, int kind) {
+    const int b = group.kinds[kind];
+    return b < 0 ? nullptr : &m_buckets[static_cast<size_t>(b)];
+  }
+  Bucket& MakeBucket(Group& group, int kind);
   static void Dot(CConnectLineObj* wire, int index);
   void DotAll(Bucket& bucket);
   // The group of the key, or null; Make makes it when there is none.
@@ -89,6 +97,7 @@ class CJunctionIndex {
   };
   std::vector<Slot> m_slots;
   std::vector<Group> m_groups;
+  std::vector<Bucket> m_buckets;
   std::vector<Member> m_members;
   size_t m_nSeen = 0;                        // wires of the pin's list taken in
   const CConnectLineObj* m_pLast = nullptr;  // the last of them

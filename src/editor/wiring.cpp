@@ -47,10 +47,18 @@ CPoint PinCentre(const CRect& r) {
   return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-// The Z path of four points from a to b, its vertical leg half way.
-std::vector<CPoint> ZPath(CPoint a, CPoint b) {
+// Sets path to the Z path of four points from a to b, its vertical leg half
+// way, in the storage the path has.
+void SetZPath(std::vector<CPoint>& path, CPoint a, CPoint b) {
   const int mx = (a.x + b.x) / 2;
-  return {a, CPoint(mx, a.y), CPoint(mx, b.y), b};
+  path.assign({a, CPoint(mx, a.y), CPoint(mx, b.y), b});
+}
+
+// The Z path as a new path.
+std::vector<CPoint> ZPath(CPoint a, CPoint b) {
+  std::vector<CPoint> path;
+  SetZPath(path, a, b);
+  return path;
 }
 
 bool Touches(const CConnectLineObj* w, const CBlockObj* b, int pin) {
@@ -79,8 +87,8 @@ bool ResolveHalf(const CZaradDoc& doc, const CBlockObj* half, CBlockObj** block,
 // ---- Queries -----------------------------------------------------------------------------
 
 int CDiagramEditor::CountPinConnections(const CBlockObj* block, int pin) const {
-  if (const std::vector<CConnectLineObj*>* batch = BatchPinWires(block, pin))
-    return static_cast<int>(batch->size());
+  if (std::span<CConnectLineObj* const> batch; BatchPinWires(block, pin, &batch))
+    return static_cast<int>(batch.size());
   int n = 0;
   for (const CConnectLineObj* w : m_pDoc->m_connections) n += Touches(w, block, pin) ? 1 : 0;
   return n;
@@ -199,13 +207,13 @@ void CDiagramEditor::UpdateJunctions(CConnectLineObj* wire, const CBlockObj* blo
 
 void CDiagramEditor::UpdateNewWireJunctions(CConnectLineObj* wire, const CBlockObj* block, int pin) {
   CJunctionIndex* index = BatchJunctions(block, pin);
-  const std::vector<CConnectLineObj*>* atPin = BatchPinWires(block, pin);
-  if (!index || !atPin) {
+  std::span<CConnectLineObj* const> atPin;
+  if (!index || !BatchPinWires(block, pin, &atPin)) {
     UpdateJunctions(wire, block, false, pin);
     return;
   }
   wire->m_junctions.resize(wire->m_points.size(), kNoJunction);
-  index->CatchUp(*atPin, wire);
+  index->CatchUp(atPin, wire);
   index->Mark(wire);
   index->Add(wire);
 }
@@ -584,7 +592,7 @@ int CDiagramEditor::LinkVerdict(const CBlockObj* fixed, int fixedPin, const CBlo
   return ok ? 0 : 1;
 }
 
-bool CDiagramEditor::BeginConnection(CPoint p, CBlockObj* block, int pin, bool force) {
+bool CDiagramEditor::BeginConnection(CPoint p, CBlockObj* block, int pin, bool force, const CRect* pinRect) {
   const bool ladder = m_pDoc->IsLadder();
   CBlockObj* bus = PowerBus();
   if (ladder && !block && InBusPickZone(p)) {
@@ -614,7 +622,10 @@ bool CDiagramEditor::BeginConnection(CPoint p, CBlockObj* block, int pin, bool f
     return false;
   }
   CRect r;
-  if (!GetPinRect(&r, block, pin)) return false;
+  if (pinRect)
+    r = *pinRect;
+  else if (!GetPinRect(&r, block, pin))
+    return false;
   const CPoint c = PinCentre(r);
   m_newWire.m_points = {c, CPoint(0, 0), CPoint(0, 0), CPoint(0, 0)};
   m_newWire.m_ptStart = m_newWire.m_ptEnd = c;
@@ -628,7 +639,8 @@ bool CDiagramEditor::BeginConnection(CPoint p, CBlockObj* block, int pin, bool f
   return true;
 }
 
-CConnectLineObj* CDiagramEditor::CompleteConnection(CPoint p, CBlockObj* block, int pin, bool force) {
+CConnectLineObj* CDiagramEditor::CompleteConnection(CPoint p, CBlockObj* block, int pin, bool force,
+                                                    const CRect* pinRect) {
   const bool ladder = m_pDoc->IsLadder();
   CBlockObj* bus = PowerBus();
   CBlockObj* start = m_newWire.m_pStartBlock;
@@ -685,7 +697,10 @@ CConnectLineObj* CDiagramEditor::CompleteConnection(CPoint p, CBlockObj* block, 
     if (incompatible && !force) return refuse();
     if (!ladder && !force && CheckFbdRecursion(&m_newWire, block, pin)) return refuse();
     CRect r;
-    if (!GetPinRect(&r, block, pin)) return refuse();
+    if (pinRect)
+      r = *pinRect;
+    else if (!GetPinRect(&r, block, pin))
+      return refuse();
     const CPoint end = PinCentre(r);
     m_newWire.m_ptEnd = end;
     m_newWire.m_pEndBlock = block;
@@ -695,7 +710,7 @@ CConnectLineObj* CDiagramEditor::CompleteConnection(CPoint p, CBlockObj* block, 
       m_newWire.m_ptStart.y = end.y;
       m_newWire.m_points = {m_newWire.m_ptStart, end};
     } else {
-      m_newWire.m_points = ZPath(m_newWire.m_ptStart, end);
+      SetZPath(m_newWire.m_points, m_newWire.m_ptStart, end);
     }
   }
   if (ladder && !force && CheckLadderLoop(&m_newWire)) return refuse();
@@ -704,16 +719,20 @@ CConnectLineObj* CDiagramEditor::CompleteConnection(CPoint p, CBlockObj* block, 
 
 CConnectLineObj* CDiagramEditor::FinishConnection(bool force) {
   auto wire = std::make_unique<CConnectLineObj>();
+  // The path is routed in the editor's room (no storage grows on the way), then
+  // copied into storage of its own size.
+  m_routeRoom.reserve(2 * kRouteWirePoints);
+  wire->m_points.swap(m_routeRoom);
   wire->CopyFrom(&m_newWire);
+  CBlockObj* bus = PowerBus();
+  const bool onBus = bus && (wire->m_pStartBlock == bus || wire->m_pEndBlock == bus);
+  if (!onBus) RouteConnectionEnds(wire.get(), LegOf(wire->m_nStartPin), LegOf(wire->m_nEndPin));
+  std::vector<CPoint> path(wire->m_points);
+  wire->m_points.swap(path);
+  m_routeRoom.swap(path);
   CConnectLineObj* added = AddConnection(*m_pDoc, std::move(wire));
   m_nWireClicks = 0;
   m_bDragWire = 0;
-  CBlockObj* bus = PowerBus();
-  const bool onBus = bus && (added->m_pStartBlock == bus || added->m_pEndBlock == bus);
-  if (!onBus) {
-    RouteConnection(added, added->m_ptStart.x, added->m_ptStart.y, TRUE, LegOf(added->m_nStartPin));
-    RouteConnection(added, added->m_ptEnd.x, added->m_ptEnd.y, FALSE, LegOf(added->m_nEndPin));
-  }
   NoteBatchWire(added);
   WritePinLinks(added);
   added->m_junctions.assign(added->m_points.size(), kNoJunction);
@@ -781,11 +800,11 @@ CConnectLineObj* CDiagramEditor::ConnectBlockPins(CBlockObj* from, int fromPin, 
       if (GetPinRect(&target, to, toPin))
         started = BeginConnection(CPoint(from->m_ptPos.x, PinCentre(target).y), nullptr, -1, force);
     } else {
-      started = BeginConnection(PinCentre(r), from, fromPin, force);
+      started = BeginConnection(PinCentre(r), from, fromPin, force, &r);
     }
     if (started && m_nWireClicks == 1) {
       CRect t;
-      added = GetPinRect(&t, to, toPin) ? CompleteConnection(PinCentre(t), to, toPin, force) : nullptr;
+      added = GetPinRect(&t, to, toPin) ? CompleteConnection(PinCentre(t), to, toPin, force, &t) : nullptr;
     }
   }
   if (!added) CancelWiring();

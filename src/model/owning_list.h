@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <list>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -102,7 +102,7 @@ class COwningList {
   std::unique_ptr<T> Detach(const T* obj) {
     auto it = Locate(obj);
     if (it == m_items.end()) return nullptr;
-    m_index.erase(obj);
+    m_index.Erase(obj);
     std::unique_ptr<T> out = std::move(*it);
     m_items.erase(it);
     ++m_nChanges;
@@ -110,7 +110,7 @@ class COwningList {
   }
   std::unique_ptr<T> DetachHead() {
     if (m_items.empty()) return nullptr;
-    m_index.erase(m_items.front().get());
+    m_index.Erase(m_items.front().get());
     std::unique_ptr<T> out = std::move(m_items.front());
     m_items.pop_front();
     ++m_nChanges;
@@ -120,7 +120,7 @@ class COwningList {
   // Deletes every object, head first; each is out of the list before its destructor runs.
   void DeleteAll() {
     while (!m_items.empty()) DetachHead().reset();
-    m_index.clear();
+    m_index.Clear();
     m_bIndexed = false;
   }
 
@@ -149,6 +149,90 @@ class COwningList {
   // Lists up to this length are searched; a longer one builds its index.
   static constexpr size_t kIndexFrom = 32;
 
+  // The index: objects to positions by open addressing (linear probing, the
+  // table at most half full). An object that leaves has the objects probed
+  // after it shifted back over its slot, so that no slot is ever left marked
+  // as deleted: adding and removing objects by the thousand allocates nothing
+  // per object.
+  class PositionIndex {
+   public:
+    void Clear() {
+      m_slots.clear();
+      m_count = 0;
+    }
+    // Room for n objects without growing.
+    void Reserve(size_t n) {
+      size_t size = kMinSlots;
+      while (size < 2 * n) size *= 2;
+      if (size > m_slots.size()) Rehash(size);
+    }
+    // (An object is never null: null is an empty slot's key.)
+    const Position* Find(const T* key) const {
+      if (!key || m_slots.empty()) return nullptr;
+      const size_t mask = m_slots.size() - 1;
+      for (size_t i = Home(key, mask);; i = (i + 1) & mask) {
+        if (m_slots[i].key == key) return &m_slots[i].pos;
+        if (!m_slots[i].key) return nullptr;
+      }
+    }
+    // Adds the object unless it is in already.
+    void Insert(const T* key, Position pos) {
+      if (!key) return;
+      if (m_slots.empty() || 2 * (m_count + 1) > m_slots.size())
+        Rehash(std::max(kMinSlots, 2 * m_slots.size()));
+      const size_t mask = m_slots.size() - 1;
+      size_t i = Home(key, mask);
+      for (; m_slots[i].key; i = (i + 1) & mask)
+        if (m_slots[i].key == key) return;
+      m_slots[i] = Slot{key, pos};
+      ++m_count;
+    }
+    void Erase(const T* key) {
+      if (!key || m_slots.empty()) return;
+      const size_t mask = m_slots.size() - 1;
+      size_t hole = Home(key, mask);
+      for (; m_slots[hole].key != key; hole = (hole + 1) & mask)
+        if (!m_slots[hole].key) return;
+      // Each object after the hole up to the next free slot moves into it
+      // unless its home lies after the hole (it would be probed past).
+      for (size_t j = (hole + 1) & mask; m_slots[j].key; j = (j + 1) & mask) {
+        const size_t home = Home(m_slots[j].key, mask);
+        if (((j - home) & mask) >= ((j - hole) & mask)) {
+          m_slots[hole] = m_slots[j];
+          hole = j;
+        }
+      }
+      m_slots[hole] = Slot{};
+      --m_count;
+    }
+
+   private:
+    static constexpr size_t kMinSlots = 64;
+    struct Slot {
+      const T* key = nullptr;
+      Position pos{};
+    };
+    static size_t Home(const T* key, size_t mask) {
+      const std::uint64_t h =
+          static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+      return static_cast<size_t>(h ^ (h >> 29)) & mask;
+    }
+    // Into a table of size slots (the old one stays as it was if that fails).
+    void Rehash(size_t size) {
+      std::vector<Slot> table(size);
+      const size_t mask = size - 1;
+      for (const Slot& s : m_slots) {
+        if (!s.key) continue;
+        size_t i = Home(s.key, mask);
+        while (table[i].key) i = (i + 1) & mask;
+        table[i] = s;
+      }
+      m_slots.swap(table);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+  };
+
   // An object is in the list at most once. A short list is searched from
   // both ends towards the middle, so objects near either end are found at
   // once; a longer one is looked up in the index (built on its first search).
@@ -156,8 +240,8 @@ class COwningList {
     auto& items = const_cast<Store&>(m_items);
     if (!m_bIndexed && items.size() > kIndexFrom) BuildIndex();
     if (m_bIndexed) {
-      auto found = m_index.find(obj);
-      return found == m_index.end() ? items.end() : found->second;
+      const Position* found = m_index.Find(obj);
+      return found ? *found : items.end();
     }
     auto front = items.begin();
     auto back = items.end();
@@ -172,26 +256,26 @@ class COwningList {
   void BuildIndex() const {
     auto& items = const_cast<Store&>(m_items);
     try {
-      m_index.reserve(items.size());
-      for (auto it = items.begin(); it != items.end(); ++it) m_index.emplace(it->get(), it);
+      m_index.Reserve(items.size());
+      for (auto it = items.begin(); it != items.end(); ++it) m_index.Insert(it->get(), it);
       m_bIndexed = true;
     } catch (...) {
-      m_index.clear();  // out of memory: the list is searched instead
+      m_index.Clear();  // out of memory: the list is searched instead
     }
   }
   // A new element joins the index when the list keeps one.
   void Note(Position it) {
     if (!m_bIndexed) return;
     try {
-      m_index.emplace(it->get(), it);
+      m_index.Insert(it->get(), it);
     } catch (...) {
-      m_index.clear();  // out of memory: the index is built again when next needed
+      m_index.Clear();  // out of memory: the index is built again when next needed
       m_bIndexed = false;
     }
   }
 
   Store m_items;
-  mutable std::unordered_map<const T*, Position> m_index;
+  mutable PositionIndex m_index;
   mutable bool m_bIndexed = false;
   unsigned long long m_nChanges = 0;
 };

@@ -33,8 +33,13 @@ bool IsOutputPin(int pin) {
 
 }  // namespace
 
-void RouteConnection(CConnectLineObj* wire, int x, int y, BOOL atStart, int legMode) {
-  if (!wire) return;
+namespace {
+
+// Simplifies the path in its storage (SimplifyConnectionPath without the trim).
+void SimplifyInPlace(CConnectLineObj* wire);
+
+// RouteConnection without trimming the path's storage.
+void RouteInPlace(CConnectLineObj* wire, int x, int y, BOOL atStart, int legMode) {
   std::vector<CPoint>& pts = wire->m_points;
   if (pts.size() < 2) pts = {wire->m_ptStart, wire->m_ptEnd};
   const CPoint moved(x, y);
@@ -74,7 +79,21 @@ void RouteConnection(CConnectLineObj* wire, int x, int y, BOOL atStart, int legM
     }
   }
   AdjustConnectionEnd(wire, atStart, legMode);
-  SimplifyConnectionPath(wire);
+  SimplifyInPlace(wire);
+}
+
+}  // namespace
+
+void RouteConnection(CConnectLineObj* wire, int x, int y, BOOL atStart, int legMode) {
+  if (!wire) return;
+  RouteInPlace(wire, x, y, atStart, legMode);
+  wire->m_points.shrink_to_fit();
+}
+
+void RouteConnectionEnds(CConnectLineObj* wire, int startLeg, int endLeg) {
+  if (!wire) return;
+  RouteInPlace(wire, wire->m_ptStart.x, wire->m_ptStart.y, TRUE, startLeg);
+  RouteInPlace(wire, wire->m_ptEnd.x, wire->m_ptEnd.y, FALSE, endLeg);
 }
 
 void AdjustConnectionEnd(CConnectLineObj* wire, BOOL atStart, int legMode) {
@@ -112,6 +131,14 @@ void AdjustConnectionEnd(CConnectLineObj* wire, BOOL atStart, int legMode) {
 
 void SimplifyConnectionPath(CConnectLineObj* wire) {
   if (!wire) return;
+  SimplifyInPlace(wire);
+  // Spare storage.
+  wire->m_points.shrink_to_fit();
+}
+
+namespace {
+
+void SimplifyInPlace(CConnectLineObj* wire) {
   std::vector<CPoint>& pts = wire->m_points;
   // 1. Straight runs.
   for (size_t i = 0; i + 2 < pts.size();) {
@@ -140,13 +167,20 @@ void SimplifyConnectionPath(CConnectLineObj* wire) {
       }
     }
   }
-  // 4. Spare storage.
-  pts.shrink_to_fit();
 }
 
+}  // namespace
+
 BOOL IsPathFolded(const CPoint window[4], CPoint last, CPoint first) {
+  // The points by x, ties in window order (an insertion sort: stable, and
+  // without the buffer std::stable_sort asks for).
   std::array<int, 4> order = {0, 1, 2, 3};
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return window[a].x < window[b].x; });
+  for (size_t i = 1; i < order.size(); ++i) {
+    const int k = order[i];
+    size_t j = i;
+    for (; j > 0 && window[k].x < window[order[j - 1]].x; --j) order[j] = order[j - 1];
+    order[j] = k;
+  }
   // Left pair: the point taken second wins a tie on y; right pair: the later point of the window.
   auto leftTopFirst = [&](int a, int b) { return window[a].y < window[b].y; };
   const int leftTop = leftTopFirst(order[0], order[1]) ? order[0] : order[1];

@@ -22,6 +22,10 @@ constexpr int kLegInput = 2;   // the moved end sits on an input pin: the wire m
 // wire with fewer than two points first takes its two end points. Null is ignored.
 void RouteConnection(CConnectLineObj* wire, int x, int y, BOOL atStart, int legMode);
 
+// RouteConnection at the wire's start point, then at its end point, with the
+// legs given; the path keeps any spare storage it took on the way. Null is ignored.
+void RouteConnectionEnds(CConnectLineObj* wire, int startLeg, int endLeg);
+
 // Makes the wire leave the moved end's pin in the pin's direction: when the
 // first leg runs the wrong way it goes out 10 units, turns to a detour height
 // and comes back over the neighbour. Nothing for kLegNone or a wire with fewer

@@ -72,6 +72,63 @@ TEST(OwningListTest, LookupsFollowEveryChangeAtAnyLength) {
   }
 }
 
+// The index of a long list under churn: objects join and leave in a mixed
+// order by the thousand (the index grows, and objects that leave shift others
+// back along their probe runs), and every lookup agrees with what is in the
+// list; objects that left, held elsewhere, are never found.
+TEST(OwningListTest, IndexAgreesWithTheListUnderChurn) {
+  COwningList<Item> list;
+  std::vector<Item*> in;
+  std::vector<std::unique_ptr<Item>> out;
+  unsigned seed = 12345;
+  auto next = [&seed](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<size_t>((seed >> 8) % n);
+  };
+  auto check = [&] {
+    ASSERT_EQ(static_cast<size_t>(list.GetCount()), in.size());
+    for (Item* item : in) ASSERT_TRUE(list.Contains(item)) << item->value;
+    for (const auto& item : out) ASSERT_FALSE(list.Contains(item.get())) << item->value;
+  };
+  int value = 0;
+  for (int step = 0; step < 12000; ++step) {
+    const size_t what = next(10);
+    if (in.size() < 40 || what < 5) {
+      // Joins at the tail, the head or a position, new or back from outside.
+      std::unique_ptr<Item> item;
+      if (!out.empty() && what == 0) {
+        const size_t k = next(out.size());
+        item = std::move(out[k]);
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(k));
+      } else {
+        item = std::make_unique<Item>(value++);
+      }
+      Item* added = what == 1   ? list.AddHead(std::move(item))
+                    : what == 2 ? list.InsertAt(static_cast<int>(next(in.size() + 1)), std::move(item))
+                                : list.AddTail(std::move(item));
+      in.push_back(added);
+    } else if (what < 9 || step > 9000) {
+      const size_t k = next(in.size());
+      std::unique_ptr<Item> left = list.Detach(in[k]);
+      ASSERT_EQ(left.get(), in[k]);
+      in.erase(in.begin() + static_cast<std::ptrdiff_t>(k));
+      out.push_back(std::move(left));
+    } else {
+      std::unique_ptr<Item> head = list.DetachHead();
+      in.erase(std::find(in.begin(), in.end(), head.get()));
+      out.push_back(std::move(head));
+    }
+    if (step % 1000 == 999) check();
+  }
+  check();
+  EXPECT_EQ(list.Detach(nullptr), nullptr);
+  // Reordered, every object is found where it now stands.
+  std::vector<Item*> order(list.begin(), list.end());
+  std::reverse(order.begin(), order.end());
+  ASSERT_TRUE(list.Reorder(order));
+  for (size_t i = 0; i < order.size(); i += 97) EXPECT_EQ(list.Detach(order[i]).get(), order[i]);
+}
+
 // A reader that kept the objects of a list in their order (the scan's index)
 // can tell from the change count whether they are still the list's: every way
 // an object joins or leaves the list and every reorder counts, at any length;
