@@ -676,13 +676,15 @@ struct CDiagramEditor::SeparationIndex {
     const int id = PinId(k);
     return id < 0 ? nullptr : &pins[static_cast<size_t>(id)];
   }
-  CJunctionIndex& JunctionsOf(const PinKey& k) {
+  // The pin's junction index; one is made when make is set and there is none.
+  CJunctionIndex* JunctionsOf(const PinKey& k, bool make) {
     Pin& p = PinOf(k);
     if (p.junctions < 0) {
+      if (!make) return nullptr;
       p.junctions = static_cast<int>(junctionIndices.size());
       junctionIndices.emplace_back(k.second);
     }
-    return junctionIndices[static_cast<size_t>(p.junctions)];
+    return &junctionIndices[static_cast<size_t>(p.junctions)];
   }
   void RemoveWire(CConnectLineObj* w) {
     const int id = LiveWire(w);
@@ -1189,9 +1191,9 @@ bool CDiagramEditor::BatchPinWires(const CBlockObj* block, int pin,
   return true;
 }
 
-CJunctionIndex* CDiagramEditor::BatchJunctions(const CBlockObj* block, int pin) {
+CJunctionIndex* CDiagramEditor::BatchJunctions(const CBlockObj* block, int pin, bool make) {
   if (!m_pSeparation) return nullptr;
-  return &m_pSeparation->JunctionsOf(SeparationIndex::PinKey(block, pin));
+  return m_pSeparation->JunctionsOf(SeparationIndex::PinKey(block, pin), make);
 }
 
 int CDiagramEditor::BatchHasBlock(const CBlockObj* block) const {

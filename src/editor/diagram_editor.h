@@ -575,10 +575,11 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // outside the batch).
   void NoteBatchWire(CConnectLineObj* wire);
   bool BatchPinWires(const CBlockObj* block, int pin, std::span<CConnectLineObj* const>* wires) const;
-  // During the batch: the junction index of a pin (made on first use); null outside it.
-  CJunctionIndex* BatchJunctions(const CBlockObj* block, int pin);
+  // During the batch: the junction index of a pin, made when make is set and it has
+  // none; null outside the batch or when there is none.
+  CJunctionIndex* BatchJunctions(const CBlockObj* block, int pin, bool make);
   // The junction dots of a wire just added at a pin with other wires: the batch's
-  // index when there is one (the same dots, without comparing every pair), else
+  // index at a pin of many wires (the same dots, without comparing every pair), else
   // UpdateJunctions.
   void UpdateNewWireJunctions(CConnectLineObj* wire, const CBlockObj* block, int pin);
   int BatchHasBlock(const CBlockObj* block) const;

@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kBusPickReach = 7;  // the power bus picks 7 units beyond its body on both sides
 constexpr int kBusPin = 10;       // the power bus counts as an output at pin 10
+// Up to this many wires at a pin, a batch finds a new wire's junction dots by
+// comparing it with each of the others; a pin of more keeps a junction index.
+constexpr size_t kPairwiseJunctionWires = 8;
 
 bool IsInput(int pin) {
   return pin >= 0 && pin < kFirstOutputPin;
@@ -206,13 +209,20 @@ void CDiagramEditor::UpdateJunctions(CConnectLineObj* wire, const CBlockObj* blo
 }
 
 void CDiagramEditor::UpdateNewWireJunctions(CConnectLineObj* wire, const CBlockObj* block, int pin) {
-  CJunctionIndex* index = BatchJunctions(block, pin);
   std::span<CConnectLineObj* const> atPin;
-  if (!index || !BatchPinWires(block, pin, &atPin)) {
+  if (!BatchPinWires(block, pin, &atPin)) {
     UpdateJunctions(wire, block, false, pin);
     return;
   }
   wire->m_junctions.resize(wire->m_points.size(), kNoJunction);
+  // A pin of a few wires compares the new one with each (as UpdateJunctions
+  // does); from a wider fan-out on, the pin keeps an index.
+  CJunctionIndex* index = BatchJunctions(block, pin, atPin.size() > kPairwiseJunctionWires);
+  if (!index) {
+    for (CConnectLineObj* other : atPin)
+      if (other != wire) FindJunction(other, wire, pin);
+    return;
+  }
   index->CatchUp(atPin, wire);
   index->Mark(wire);
   index->Add(wire);

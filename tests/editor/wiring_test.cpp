@@ -509,9 +509,12 @@ INSTANTIATE_TEST_SUITE_P(
 // linking one by one and separating the crossing wires one by one, in
 // document order, gives. The batch keeps the wires by stretches of grid rows
 // and columns: on the tall page the wires run through many stretches, and
-// each separated wire must leave every one of them.
+// each separated wire must leave every one of them. With few sources, each
+// output feeds many wires: its junction dots come from the pin's index, which
+// must follow every wire that a separation takes away.
 struct BatchGrid {
   int rows, columns, pagesDown;
+  size_t sources;  // the first blocks, whose outputs feed every wire (0: all blocks)
 };
 class BatchSeparation : public ::testing::TestWithParam<BatchGrid> {};
 
@@ -531,7 +534,8 @@ TEST_P(BatchSeparation, MatchesOneByOne) {
     };
     auto link = [&] {
       for (CBlockObj* to : blocks)
-        for (int pin = 0; pin < 3; ++pin) r.Link(blocks[next(blocks.size())], kOut, to, pin, true);
+        for (int pin = 0; pin < 3; ++pin)
+          r.Link(blocks[next(grid.sources ? grid.sources : blocks.size())], kOut, to, pin, true);
     };
     if (!batched) {
       link();
@@ -599,9 +603,11 @@ TEST_P(BatchSeparation, MatchesOneByOne) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(ConnectorPairs, BatchSeparation,
-                         ::testing::Values(BatchGrid{10, 8, 1}, BatchGrid{44, 3, 3}),
+                         ::testing::Values(BatchGrid{10, 8, 1, 0}, BatchGrid{44, 3, 3, 0},
+                                           BatchGrid{10, 8, 1, 6}),
                          [](const ::testing::TestParamInfo<BatchGrid>& info) {
-                           return std::to_string(info.param.rows) + "x" + std::to_string(info.param.columns);
+                           return std::to_string(info.param.rows) + "x" + std::to_string(info.param.columns) +
+                                  (info.param.sources ? "From" + std::to_string(info.param.sources) : "");
                          });
 
 // Paths on a small lattice meet often, go back on themselves and stand still: the
