@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "app/gui/shell_fixture.h"
 #include "app/information_bar.h"
@@ -27,6 +29,9 @@
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
 #include "image/download_image.h"
+#include "image/image_decoder.h"
+#include "model/block_codes.h"
+#include "model/connect_line_obj.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
 #include "platform/resource_ids.h"
@@ -500,6 +505,60 @@ TEST_F(UploadCommandTest, CtrlURebuildsTheDownloadedDiagram) {
   EXPECT_EQ(output->m_nSource[0], gate->m_nNumber);
   EXPECT_FALSE(doc->m_connections.IsEmpty());
   EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+}
+
+// A program whose links cross blocks once laid out: each gate of a chain also
+// takes the first input. Uploaded through Ctrl+U, it opens as the
+// decoder alone rebuilds it, crossing wires separated into connector pairs.
+TEST_F(UploadCommandTest, CtrlUSeparatesLinksThatCrossBlocksAsTheDecoderDoes) {
+  CDiagramBuilder diagram(kDocFbd, 0x5188);
+  std::vector<CBlockObj*> inputs;
+  for (int i = 0; i < 6; ++i) inputs.push_back(diagram.Add(600));
+  CBlockObj* previous = inputs[0];
+  for (int i = 1; i < 6; ++i) {
+    CBlockObj* gate = diagram.Add(300);
+    CDiagramBuilder::Wire(previous, gate, 0);
+    CDiagramBuilder::Wire(inputs[static_cast<size_t>(i)], gate, 1);
+    CDiagramBuilder::Wire(inputs[0], gate, 2);
+    previous = gate;
+  }
+  CDiagramBuilder::Wire(previous, diagram.Add(605), 0);
+  TransferImage image;
+  ASSERT_TRUE(CompileForDownload(diagram.Doc(), &image));
+  std::vector<BYTE> area = image.table;
+  area.insert(area.end(), image.program.begin(), image.program.end());
+  m_sim.SetIdentity(0x51, 0x88, 0xC100);
+  m_sim.HoldProgram(area, image.texts, "");
+  DownloadImage prepared;
+  ASSERT_TRUE(PrepareDownload(diagram.Doc(), &prepared));
+  CZaradDoc direct(NewDocumentSettings{kDocFbd, 0x5188});
+  CString error;
+  ASSERT_TRUE(DecodeProgramImage(prepared.image, 0x5188, direct, error)) << error.ToUtf8();
+
+  PressCtrlU();
+  EXPECT_TRUE(m_sink.messages().empty()) << InfoText();
+  ASSERT_EQ(DocCount(), 1);
+  CZaradDoc* doc = m_frame->GetActiveDocument();
+  ASSERT_NE(doc, nullptr);
+  auto layout = [](const CZaradDoc& d) {
+    std::vector<std::string> lines;
+    for (const CBlockObj* b : d.m_blocks)
+      lines.push_back("B " + std::to_string(b->m_nType) + " " + std::to_string(b->m_nNumber) + " " +
+                      std::to_string(b->m_ptPos.x) + "," + std::to_string(b->m_ptPos.y));
+    for (const CConnectLineObj* w : d.m_connections) {
+      std::string line = "W " + std::to_string(w->m_nStartNumber) + "/" + std::to_string(w->m_nStartPin) +
+                         " " + std::to_string(w->m_nEndNumber) + "/" + std::to_string(w->m_nEndPin);
+      for (const CPoint& p : w->m_points) line += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  EXPECT_EQ(layout(*doc), layout(direct));
+  const auto halves = std::count_if(doc->m_blocks.begin(), doc->m_blocks.end(),
+                                    [](const CBlockObj* b) { return IsConnectorType(b->m_nType); });
+  EXPECT_GT(halves, 0);
+  EXPECT_EQ(halves % 2, 0);
+  if (qEnvironmentVariableIsSet("ZOVUZI_SHOT")) m_frame->grab().save(qEnvironmentVariable("ZOVUZI_SHOT"));
 }
 
 TEST(ComConfigDialog, TypedPathConnectAndDetect) {
