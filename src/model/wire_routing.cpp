@@ -38,7 +38,7 @@ namespace {
 // Simplifies the path in its storage (SimplifyConnectionPath without the trim).
 void SimplifyInPlace(CConnectLineObj* wire);
 
-// RouteConnection without trimming the path's storage.
+// RouteConnection up to the tidying, in the path's own storage.
 void RouteInPlace(CConnectLineObj* wire, int x, int y, BOOL atStart, int legMode) {
   std::vector<CPoint>& pts = wire->m_points;
   if (pts.size() < 2) pts = {wire->m_ptStart, wire->m_ptEnd};
@@ -79,7 +79,6 @@ void RouteInPlace(CConnectLineObj* wire, int x, int y, BOOL atStart, int legMode
     }
   }
   AdjustConnectionEnd(wire, atStart, legMode);
-  SimplifyInPlace(wire);
 }
 
 }  // namespace
@@ -87,13 +86,15 @@ void RouteInPlace(CConnectLineObj* wire, int x, int y, BOOL atStart, int legMode
 void RouteConnection(CConnectLineObj* wire, int x, int y, BOOL atStart, int legMode) {
   if (!wire) return;
   RouteInPlace(wire, x, y, atStart, legMode);
-  wire->m_points.shrink_to_fit();
+  SimplifyConnectionPath(wire);
 }
 
 void RouteConnectionEnds(CConnectLineObj* wire, int startLeg, int endLeg) {
   if (!wire) return;
   RouteInPlace(wire, wire->m_ptStart.x, wire->m_ptStart.y, TRUE, startLeg);
+  SimplifyInPlace(wire);
   RouteInPlace(wire, wire->m_ptEnd.x, wire->m_ptEnd.y, FALSE, endLeg);
+  SimplifyInPlace(wire);
 }
 
 void AdjustConnectionEnd(CConnectLineObj* wire, BOOL atStart, int legMode) {
