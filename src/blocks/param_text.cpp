@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/block_draw.h"
@@ -42,7 +43,7 @@ class CParamTextBuilder {
   bool HasRef(int k) const { return b.m_pRef[k] != nullptr; }
   int RefNo(int k) const { return b.m_pRef[k] ? b.m_pRef[k]->m_nNumber - 9000 : 0; }
 
-  void Add(int line, const CString& text) { out.lines.push_back({line, text}); }
+  void Add(int line, CString text) { out.lines.push_back({line, std::move(text)}); }
   void Indent(int chars) { out.indentChars = chars; }
   void IndentByLine(int line, int extra) {
     out.indentLine = line;
@@ -311,33 +312,34 @@ void CParamTextBuilder::AstroClock() {
 }
 
 void CParamTextBuilder::AnalogBlock(const CBlockAnalog& a) {
-  const CString gain = FormatString(u"Gain=%5.2f", a.m_dGain);
-  const CString offset = FormatString(u"Offset=%d", a.m_nOffset);
-  const CString point = FormatString(u"Point=%d", a.m_nPoint);
-  const CString on = AnalogRefLine(0, u"On=%d", a.m_nThreshold1, u"On=B%d");
-  const CString off = AnalogRefLine(1, u"Off=%d", a.m_nThreshold2, u"Off=B%d");
+  // The lines most of the types share, formed where a type takes them.
+  const auto gain = [&] { return FormatString(u"Gain=%5.2f", a.m_dGain); };
+  const auto offset = [&] { return FormatString(u"Offset=%d", a.m_nOffset); };
+  const auto point = [&] { return FormatString(u"Point=%d", a.m_nPoint); };
+  const auto on = [&] { return AnalogRefLine(0, u"On=%d", a.m_nThreshold1, u"On=B%d"); };
+  const auto off = [&] { return AnalogRefLine(1, u"Off=%d", a.m_nThreshold2, u"Off=B%d"); };
   switch (b.m_nType) {
     case 803:
       IndentByLine(2, 20);
-      Add(0, on);
-      Add(1, off);
-      Add(2, gain + P());
-      Add(3, offset);
-      Add(4, point);
+      Add(0, on());
+      Add(1, off());
+      Add(2, gain() + P());
+      Add(3, offset());
+      Add(4, point());
       break;
     case 804:
       IndentByLine(1, 20);
-      Add(1, gain + P());
-      Add(2, offset);
-      Add(3, on);
-      Add(4, off);
-      Add(5, point);
+      Add(1, gain() + P());
+      Add(2, offset());
+      Add(3, on());
+      Add(4, off());
+      Add(5, point());
       break;
     case 805:
       IndentByLine(1, 20);
-      Add(1, gain + P());
-      Add(2, offset);
-      Add(3, point);
+      Add(1, gain() + P());
+      Add(2, offset());
+      Add(3, point());
       break;
     case 806:
       IndentByLine(2, 20);
@@ -348,14 +350,14 @@ void CParamTextBuilder::AnalogBlock(const CBlockAnalog& a) {
         Add(1, FormatString(u"Threshold 1=%d+", a.m_nThreshold2));
         Add(2, FormatString(u"Threshold 2=%d", a.m_nThreshold2));
       }
-      Add(3, gain);
-      Add(4, offset);
-      Add(5, point);
+      Add(3, gain());
+      Add(4, offset());
+      Add(5, point());
       break;
     case 807:
       IndentByLine(1, 20);
-      Add(1, gain);
-      Add(2, offset);
+      Add(1, gain());
+      Add(2, offset());
       Add(3, FormatString(u"On=%d", a.m_nThreshold1));
       Add(4, FormatString(u"Delta=%d", a.m_nThreshold2));
       break;
@@ -366,7 +368,7 @@ void CParamTextBuilder::AnalogBlock(const CBlockAnalog& a) {
       Add(2, V2());
       Add(3, V34(2));
       Add(4, V34(3));
-      Add(5, point);
+      Add(5, point());
       if (b.m_nType == 815) {
         CString formula;
         std::vector<CString> parts;
@@ -376,9 +378,9 @@ void CParamTextBuilder::AnalogBlock(const CBlockAnalog& a) {
       break;
     case 817:
       IndentByLine(0, 20);
-      Add(0, gain + P());
-      Add(1, offset);
-      Add(2, point);
+      Add(0, gain() + P());
+      Add(1, offset());
+      Add(2, point());
       Add(3, FormatString(u"Rate=%d", b.m_nParam10) + P());
       Add(4, FormatString(u"maxL=%d", b.m_nParam15));
       Add(5, FormatString(u"StSp=%d", b.m_nParam20));
@@ -388,14 +390,14 @@ void CParamTextBuilder::AnalogBlock(const CBlockAnalog& a) {
     case 818:
       IndentByLine(1, 20);
       Add(0, R());
-      Add(1, gain + P());
-      Add(2, offset);
+      Add(1, gain() + P());
+      Add(2, offset());
       Add(3, AnalogRefLine(0, u"SP=%d", a.m_nThreshold1, u"SP=B%d"));
       Add(4, AnalogRefLine(1, u"Mq=%d", a.m_nThreshold2, u"Mq=B%d"));
       Add(5, FormatString(u"KC=%5.2f", a.m_dKc));
       Add(6, FormatString(u"TI=%d:%dm", a.m_nTiMinutes, a.m_nTiSeconds));
       Add(7, FormatString(u"Dir=%s", a.m_nSelect != 0 ? u"-" : u"+"));
-      Add(8, point);
+      Add(8, point());
       break;
     case 819:
       Indent(15);
@@ -482,24 +484,27 @@ void CParamTextBuilder::WifiBlock(const CBlockWIFI& wifi) {
   }
 }
 
+// (Called once: the layout built is handed over.)
 ParameterTextLayout CParamTextBuilder::Build() {
   const int t = b.m_nType;
+  out.lines.reserve(kParameterTextLastLine + 1);
   if (t >= 400 && t <= 413) {
     TimeBlock();
-    return out;
+    return std::move(out);
   }
-  if (const auto* a = dynamic_cast<const CBlockAnalog*>(&b);
-      a && ((t >= 803 && t <= 807) || (t >= 815 && t <= 822))) {
+  // (The class is asked only of the types that have one of these forms.)
+  if (const auto* a = (t >= 803 && t <= 807) || (t >= 815 && t <= 822) ? dynamic_cast<const CBlockAnalog*>(&b)
+                                                                       : nullptr) {
     AnalogBlock(*a);
-    return out;
+    return std::move(out);
   }
-  if (const auto* mr = dynamic_cast<const CBlockMR*>(&b); mr && (t == 813 || t == 814)) {
+  if (const auto* mr = t == 813 || t == 814 ? dynamic_cast<const CBlockMR*>(&b) : nullptr) {
     ModbusBlock(*mr);
-    return out;
+    return std::move(out);
   }
-  if (const auto* wifi = dynamic_cast<const CBlockWIFI*>(&b); wifi && t >= 824 && t <= 827) {
+  if (const auto* wifi = t >= 824 && t <= 827 ? dynamic_cast<const CBlockWIFI*>(&b) : nullptr) {
     WifiBlock(*wifi);
-    return out;
+    return std::move(out);
   }
   switch (t) {
     case 800:
