@@ -173,10 +173,14 @@ BlockContext BlockContext::For(const CZaradDoc* doc, const SYSTEMTIME& simTime) 
 CBlockObj::~CBlockObj() = default;
 
 void CBlockObj::LoadPinTypes(bool ladder) {
+  // The type's row (GetTablePinType of each pin), looked up once.
+  const int row = GetPinTypeTableRow(m_nType);
+  const PinRow* types = row >= 0 ? &PinTypeTable()[static_cast<size_t>(row)] : nullptr;
+  const bool dropOutputs = ladder && !KeepsOutputPinInLadder(m_nType);
   for (int i = 0; i < kPinCount; ++i) {
     if (!IsExistingPin(i, m_nInputs, m_nOutputs)) continue;
-    m_nPinType[i] = GetTablePinType(m_nType, i);
-    if (i >= kFirstOutputPin && ladder && !KeepsOutputPinInLadder(m_nType)) m_nPinType[i] = PIN_NONE;
+    m_nPinType[i] = types ? (*types)[static_cast<size_t>(i)] : PIN_NONE;
+    if (i >= kFirstOutputPin && dropOutputs) m_nPinType[i] = PIN_NONE;
   }
 }
 
