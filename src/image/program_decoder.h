@@ -198,6 +198,11 @@ class CProgramDecoder {
   std::vector<CBlockMSGTEXT*> m_messages;
   CDrawnTextBoxes m_drawnTexts;
   bool m_bNameEntries = false;
+  struct PlaceStep {
+    CBlockObj* consumer;
+    int pin;
+  };
+  std::vector<PlaceStep> m_placeStack;  // PlaceSource's, kept for its next call
   bool m_bRegistersCounted = false;
   unsigned m_usedRegisters = 0;  // bit i: a shift register of the document has index i
   std::vector<int> m_nameEntry;
