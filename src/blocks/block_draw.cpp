@@ -33,8 +33,8 @@ bool TextRowsMayShow(const CDC* dc, int top, int bottom) {
   return dc->MayShow(CRect(-kFarAway, top - kLabelLineHeight, kFarAway, bottom + 2 * kLabelLineHeight));
 }
 
-// (Both made once: every block drawn asks for them.)
-CFont MakeLabelFont() {
+// (Both made once and lent: every block drawn asks for them.)
+const CFont& MakeLabelFont() {
   static const CFont label = [] {
     CFont font;
     font.CreateFont(kLabelLineHeight, kLabelCharWidth, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
@@ -44,7 +44,7 @@ CFont MakeLabelFont() {
   return label;
 }
 
-CFont MakeValueFont() {
+const CFont& MakeValueFont() {
   static const CFont value = [] {
     CFont font;
     font.CreateFont(kLabelLineHeight, kLabelCharWidth, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, OUT_TT_PRECIS,
@@ -110,9 +110,7 @@ void AppendDecimal(std::u16string& s, int v, bool twoDigits = false) {
 
 // prefix, the number and the tail (as "%s%d%s"), built without a format.
 CString NumberedLabel(std::u16string_view prefix, int n, std::u16string_view tail = {}) {
-  std::u16string s;
-  s.reserve(prefix.size() + 11 + tail.size());
-  s.append(prefix);
+  std::u16string s(prefix);
   AppendDecimal(s, n);
   s.append(tail);
   return CString(std::move(s));
@@ -351,7 +349,7 @@ void CBlockObj::DrawPlain(CViewContext* view, CDC* dc, int flag, COLORREF state)
 
   CPen blockPen(PS_SOLID, 1, state);
   const CPen oldPen = dc->SelectObject(&blockPen);
-  const CFont labelFont = MakeLabelFont();
+  const CFont& labelFont = MakeLabelFont();
   const CFont oldFont = dc->SelectObject(&labelFont);
   dc->SetBkMode(TRANSPARENT);
   const CPen analogPen(PS_SOLID, 2, kDrawBlack);

@@ -71,9 +71,11 @@ class CParamTextBuilder {
 
   // A value line of the newer series: the reference form while parameter k
   // is taken from a block (empty when none is referenced), else the constant.
-  CString Value(int k, const CString& constant, const CString& reference) const {
-    if (b.m_bUseRef[k]) return HasRef(k) ? reference : CString();
-    return constant;
+  // (Each form is made only when it is the one given.)
+  template <typename Constant, typename Reference>
+  CString Value(int k, Constant constant, Reference reference) const {
+    if (b.m_bUseRef[k]) return HasRef(k) ? reference() : CString();
+    return constant();
   }
   CString ValueRef(int k, const char16_t* fmt) const { return FormatString(fmt, RefNo(k)); }
 
@@ -100,14 +102,20 @@ class CParamTextBuilder {
 
 CString CParamTextBuilder::V1() const {
   const int t = b.m_nType;
-  if (t == 800 || t == 848) return Value(0, FormatString(u"On=%d", b.m_nParam10), ValueRef(0, u"On=B%d"));
+  if (t == 800 || t == 848)
+    return Value(
+        0, [&] { return FormatString(u"On=%d", b.m_nParam10); }, [&] { return ValueRef(0, u"On=B%d"); });
   if (t == 801) {
     const CString constant = FormatString(u"MI=%dh%2dm", b.m_nParam10, b.m_nParam9);
-    return newer ? Value(0, constant, ValueRef(0, u"MI=B%dh")) : constant;
+    return newer ? Value(
+                       0, [&] { return constant; }, [&] { return ValueRef(0, u"MI=B%dh"); })
+                 : constant;
   }
   if (t == 802) {
     const CString constant = FormatString(u"G_T=%02d:%02ds", b.m_nParam15, b.m_nParam14);
-    return newer ? Value(0, constant, ValueRef(0, u"G_T=B%dms")) : constant;
+    return newer ? Value(
+                       0, [&] { return constant; }, [&] { return ValueRef(0, u"G_T=B%dms"); })
+                 : constant;
   }
   if (!newer) return b.m_bUseRef[0] && HasRef(0) ? T1Ref() : T1();
   static const char16_t* const kModes[] = {u"MAX", u"MIN", u"AVG"};
@@ -115,56 +123,79 @@ CString CParamTextBuilder::V1() const {
   switch (t) {
     case 815:
     case 816:
-      return Value(0, FormatString(u"V1=%d", b.m_nParam10), ValueRef(0, u"V1=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"V1=%d", b.m_nParam10); }, [&] { return ValueRef(0, u"V1=B%d"); });
     case 844:
-      return Value(0, FormatString(u"Mode=%s", mode), ValueRef(0, u"Mode=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"Mode=%s", mode); }, [&] { return ValueRef(0, u"Mode=B%d"); });
     case 845:
-      return Value(0, FormatString(u"Mode=%s(Ax,Ay)", mode), ValueRef(0, u"Mode=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"Mode=%s(Ax,Ay)", mode); }, [&] { return ValueRef(0, u"Mode=B%d"); });
     case 846:
-      return Value(0, FormatString(u"Base=%d", b.m_nParam10), ValueRef(0, u"Base=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"Base=%d", b.m_nParam10); },
+          [&] { return ValueRef(0, u"Base=B%d"); });
     case 850:
-      return Value(0, FormatString(u"Steps=%d", b.m_nParam20), ValueRef(0, u"Steps=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"Steps=%d", b.m_nParam20); },
+          [&] { return ValueRef(0, u"Steps=B%d"); });
     case 852:
-      return Value(0, FormatString(u"Number=%d", b.m_nParam20), ValueRef(0, u"Number=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"Number=%d", b.m_nParam20); },
+          [&] { return ValueRef(0, u"Number=B%d"); });
     case 864: {
       const char16_t* base = b.m_nParam11 == 0 ? u"e" : b.m_nParam11 == 1 ? u"2" : u"10";
-      return Value(0, FormatString(u"Base=%s", base), ValueRef(0, u"Base=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"Base=%s", base); }, [&] { return ValueRef(0, u"Base=B%d"); });
     }
     case 849:
     case 851:
       return CString();
     default:
-      return Value(0, T1(), T1Ref());
+      return Value(
+          0, [&] { return T1(); }, [&] { return T1Ref(); });
   }
 }
 
 CString CParamTextBuilder::V2() const {
   const int t = b.m_nType;
-  if (t == 800 || t == 848) return Value(1, FormatString(u"Off=%d", b.m_nParam15), ValueRef(1, u"Off=B%d"));
+  if (t == 800 || t == 848)
+    return Value(
+        1, [&] { return FormatString(u"Off=%d", b.m_nParam15); }, [&] { return ValueRef(1, u"Off=B%d"); });
   if (t == 801) {
     const CString constant = FormatString(u"OT=%dh%2dm", b.m_nParam15, b.m_nParam14);
-    return newer ? Value(1, constant, T2Ref()) : constant;
+    return newer ? Value(
+                       1, [&] { return constant; }, [&] { return T2Ref(); })
+                 : constant;
   }
   if (!newer) return b.m_bUseRef[1] && HasRef(1) ? T2Ref() : T2();
   switch (t) {
     case 815:
     case 816:
-      return Value(1, FormatString(u"V2=%d", b.m_nParam15), ValueRef(1, u"V2=B%d"));
+      return Value(
+          1, [&] { return FormatString(u"V2=%d", b.m_nParam15); }, [&] { return ValueRef(1, u"V2=B%d"); });
     case 844:
-      return Value(1, FormatString(u"Count=%d", b.m_nParam15), ValueRef(1, u"Count=B%d"));
+      return Value(
+          1, [&] { return FormatString(u"Count=%d", b.m_nParam15); },
+          [&] { return ValueRef(1, u"Count=B%d"); });
     case 849:
     case 850:
-      return Value(1, FormatString(u"Speed=%d", b.m_nParam15), ValueRef(1, u"Speed=B%d"));
+      return Value(
+          1, [&] { return FormatString(u"Speed=%d", b.m_nParam15); },
+          [&] { return ValueRef(1, u"Speed=B%d"); });
     case 851:
     case 852:
-      return Value(1, FormatString(u"Pulse Width=%d", b.m_nParam15), ValueRef(1, u"Pulse Width=B%d"));
+      return Value(
+          1, [&] { return FormatString(u"Pulse Width=%d", b.m_nParam15); },
+          [&] { return ValueRef(1, u"Pulse Width=B%d"); });
     case 802:
     case 845:
     case 846:
     case 864:
       return CString();
     default:
-      return Value(1, T2(), T2Ref());
+      return Value(
+          1, [&] { return T2(); }, [&] { return T2Ref(); });
   }
 }
 
@@ -173,8 +204,9 @@ CString CParamTextBuilder::V34(int k) const {
   const int t = b.m_nType;
   if (t == 815 || t == 816) {
     const int value = k == 2 ? b.m_nParam20 : b.m_nParam22;
-    return Value(k, FormatString(k == 2 ? u"V3=%d" : u"V4=%d", value),
-                 ValueRef(k, k == 2 ? u"V3=B%d" : u"V4=B%d"));
+    return Value(
+        k, [&] { return FormatString(k == 2 ? u"V3=%d" : u"V4=%d", value); },
+        [&] { return ValueRef(k, k == 2 ? u"V3=B%d" : u"V4=B%d"); });
   }
   int base = 0;
   if (newer) {
@@ -184,8 +216,9 @@ CString CParamTextBuilder::V34(int k) const {
   }
   const int high = k == 2 ? b.m_nParam20 : b.m_nParam22;
   const int low = k == 2 ? b.m_nParam19 : b.m_nParam21;
-  return Value(k, FormatString(u"%02d:%02d%s", high, low, TimeSuffix(base)),
-               FormatString(u"B%d%s", RefNo(k), RefSuffix(base)));
+  return Value(
+      k, [&] { return FormatString(u"%02d:%02d%s", high, low, TimeSuffix(base)); },
+      [&] { return FormatString(u"B%d%s", RefNo(k), RefSuffix(base)); });
 }
 
 void CParamTextBuilder::TimeBlock() {

@@ -455,9 +455,12 @@ struct CDiagramEditor::SeparationIndex {
       rangeTaken[slot].assign(static_cast<size_t>(std::max(range.nSize, 0)), 0);
       rangeFrom[slot] = 0;
     }
-    // (A body covers up to four cells; a block's texts about as many.)
-    blockEntries.reserve(4 * static_cast<size_t>(doc.m_blocks.GetCount()));
-    if (textView) textEntries.reserve(4 * static_cast<size_t>(doc.m_blocks.GetCount()));
+    // (A body covers up to four cells, a block's texts about as many; the
+    // halves a batch adds come on top, a few cells each.)
+    const size_t blocks = static_cast<size_t>(doc.m_blocks.GetCount());
+    blockById.reserve(3 * blocks);
+    blockEntries.reserve(8 * blocks);
+    if (textView) textEntries.reserve(8 * blocks);
     for (const CBlockObj* b : doc.m_blocks) AddBlock(b);
     for (CConnectLineObj* w : doc.m_connections) AddWire(w);
   }
@@ -535,7 +538,7 @@ struct CDiagramEditor::SeparationIndex {
     if (textsTaken || !Matches(doc)) return Build(doc);
     ForgetSegments();
     if (!textView) return;
-    textEntries.reserve(textEntries.size() + 4 * static_cast<size_t>(doc.m_blocks.GetCount()));
+    textEntries.reserve(textEntries.size() + 8 * static_cast<size_t>(doc.m_blocks.GetCount()));
     for (const CBlockObj* b : doc.m_blocks) AddTexts(b);
   }
   void ForgetSegments() {

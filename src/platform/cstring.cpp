@@ -393,6 +393,21 @@ void FormatImpl(FormatSink& out, std::u16string_view fmt, va_list* ap) {
       ++i;
       continue;
     }
+    // The plain %d and %s (most conversions) go straight through: no flags,
+    // width, precision or length, so nothing to pad or cut.
+    if (fmt[i] == u'd') {
+      char digits[16];
+      const char* end = std::to_chars(digits, digits + sizeof digits, va_arg(*ap, int)).ptr;
+      out.Append(std::string_view(digits, static_cast<size_t>(end - digits)));
+      ++i;
+      continue;
+    }
+    if (fmt[i] == u's') {
+      const char16_t* p = va_arg(*ap, const char16_t*);
+      out.Append(p ? std::u16string_view(p) : std::u16string_view(u"(null)"));
+      ++i;
+      continue;
+    }
     Spec s;
     for (bool more = true; more && i < fmt.size();) {
       switch (fmt[i]) {
