@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/ladder_blocks.h"
@@ -30,8 +33,8 @@ bool TextRowsMayShow(const CDC* dc, int top, int bottom) {
   return dc->MayShow(CRect(-kFarAway, top - kLabelLineHeight, kFarAway, bottom + 2 * kLabelLineHeight));
 }
 
-// (Both made once: every block drawn asks for them.)
-CFont MakeLabelFont() {
+// (Both made once and lent: every block drawn asks for them.)
+const CFont& MakeLabelFont() {
   static const CFont label = [] {
     CFont font;
     font.CreateFont(kLabelLineHeight, kLabelCharWidth, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
@@ -41,7 +44,7 @@ CFont MakeLabelFont() {
   return label;
 }
 
-CFont MakeValueFont() {
+const CFont& MakeValueFont() {
   static const CFont value = [] {
     CFont font;
     font.CreateFont(kLabelLineHeight, kLabelCharWidth, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, OUT_TT_PRECIS,
@@ -97,8 +100,28 @@ constexpr std::array<OperandPrefix, 12> kOperandPrefixes = {{
     {u"F", 1300, 0},
 }};
 
+// Appends v as %d writes it (at least two digits, as %02d, with twoDigits).
+void AppendDecimal(std::u16string& s, int v, bool twoDigits = false) {
+  if (twoDigits && v >= 0 && v < 10) s += u'0';
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  for (const char* c = digits; c != end; ++c) s += static_cast<char16_t>(*c);
+}
+
+// prefix, the number and the tail (as "%s%d%s"), built without a format.
+CString NumberedLabel(std::u16string_view prefix, int n, std::u16string_view tail = {}) {
+  std::u16string s(prefix);
+  AppendDecimal(s, n);
+  s.append(tail);
+  return CString(std::move(s));
+}
+
+// "%s%d%02d" of the prefix, offset / split and offset % split.
 CString SplitLabel(const char16_t* prefix, int offset, int split) {
-  return FormatString(u"%s%d%02d", prefix, offset / split, offset % split);
+  std::u16string s(prefix);
+  AppendDecimal(s, offset / split);
+  AppendDecimal(s, offset % split, true);
+  return CString(std::move(s));
 }
 
 }  // namespace
@@ -109,7 +132,7 @@ CString OperandBlockLabel(int typeCode, int number) {
   const int offset = number - e.base;
   if (typeCode == 602) return FormatString(u"%s%d.%d", e.prefix, offset / 16, offset % 16);
   if (e.split != 0) return SplitLabel(e.prefix, offset, e.split);
-  return FormatString(u"%s%d", e.prefix, offset);
+  return NumberedLabel(e.prefix, offset);
 }
 
 CString LadderElementLabel(int typeCode, int operand, const CZaradDoc* doc) {
@@ -273,10 +296,14 @@ void DrawPinFrame(CDC* dc, const CRect& r) {
 
 CString CBlockObj::GetNumberLabel(const CZaradDoc* doc) const {
   const int t = m_nType;
-  const CString namePart = m_strName.IsEmpty() ? CString() : CString(u" ") + m_strName;
-  if (InRange(t, 300, 599) || InRange(t, 800, 910))
-    return FormatString(u"B%d%s", m_nNumber - 9000, namePart.GetString());
-  if (InRange(t, 911, 999)) return FormatString(u"L%d%s", m_nNumber - 8950, namePart.GetString());
+  // The letter, the number and " name" (the name as far as a null character).
+  const auto numbered = [this](const char16_t* letter, int number) {
+    std::u16string name;
+    if (!m_strName.IsEmpty()) name = u" " + std::u16string(m_strName.GetString());
+    return NumberedLabel(letter, number, name);
+  };
+  if (InRange(t, 300, 599) || InRange(t, 800, 910)) return numbered(u"B", m_nNumber - 9000);
+  if (InRange(t, 911, 999)) return numbered(u"L", m_nNumber - 8950);
   if (InRange(t, 600, 611)) return OperandBlockLabel(t, m_nNumber);
   if (InRange(t, 700, 705)) return LadderElementLabel(t, m_nOperand, doc);
   return CString();
@@ -322,7 +349,7 @@ void CBlockObj::DrawPlain(CViewContext* view, CDC* dc, int flag, COLORREF state)
 
   CPen blockPen(PS_SOLID, 1, state);
   const CPen oldPen = dc->SelectObject(&blockPen);
-  const CFont labelFont = MakeLabelFont();
+  const CFont& labelFont = MakeLabelFont();
   const CFont oldFont = dc->SelectObject(&labelFont);
   dc->SetBkMode(TRANSPARENT);
   const CPen analogPen(PS_SOLID, 2, kDrawBlack);

@@ -42,9 +42,9 @@ bool TextRowsMayShow(const CDC* dc, int top, int bottom);
 COLORREF PinStateColour(COLORREF blockColour, int value);
 
 // The block label font: "Arial" 12 x 6, weight 400, fixed pitch.
-CFont MakeLabelFont();
+const CFont& MakeLabelFont();
 // The 12 x 6 fixed-pitch font without a face name of value boxes and state texts.
-CFont MakeValueFont();
+const CFont& MakeValueFont();
 // A painter font (height, width): ANSI/Swiss (ANSI character set, default
 // precision, Swiss family) or default/fixed (default character set, TrueType
 // precision, fixed pitch); face "Arial" unless arial is false (empty face).

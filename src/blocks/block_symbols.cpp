@@ -7,6 +7,8 @@
 #include "blocks/block_symbols.h"
 
 #include <array>
+#include <cstdint>
+#include <utility>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/block_draw.h"
@@ -126,47 +128,89 @@ const char16_t* GetBlockSymbolText(int typeCode) {
   }
 }
 
-SymbolPainter GetSymbolPainter(const CBlockObj& b) {
-  if (InRange(b.m_nType, 600, 611)) return SymbolPainter::kOperand;
+namespace {
+
+// The painter a block's class gives: early, before the message-text block's
+// type test; late, after it (kNone where the class gives none there).
+struct ClassPainters {
+  SymbolPainter early = SymbolPainter::kNone;
+  SymbolPainter late = SymbolPainter::kNone;
+};
+
+ClassPainters PaintersOfClass(const CBlockObj& b) {
   auto kind = [&b](std::initializer_list<const CRuntimeClass*> classes) {
     for (const CRuntimeClass* c : classes) {
       if (b.IsKindOf(c)) return true;
     }
     return false;
   };
+  ClassPainters p;
   if (kind({RUNTIME_CLASS(CBlockMake), RUNTIME_CLASS(CBlockAContact), RUNTIME_CLASS(CBlockRelayCoil),
-            RUNTIME_CLASS(CBlockAOutLAD)}))
-    return SymbolPainter::kLadder;
-  if (kind({RUNTIME_CLASS(CBlockLogic)})) return SymbolPainter::kLogic;
-  if (kind({RUNTIME_CLASS(CBlockTime)})) return SymbolPainter::kTimer;
-  if (kind({RUNTIME_CLASS(CBlockCOUNTER), RUNTIME_CLASS(CBlockHCOUNTER), RUNTIME_CLASS(CBlockTHTRG),
-            RUNTIME_CLASS(CBlockAnalog), RUNTIME_CLASS(CBlockLR), RUNTIME_CLASS(CBlockPR),
-            RUNTIME_CLASS(CBlockSREG), RUNTIME_CLASS(CBlockMR), RUNTIME_CLASS(CBlockMATHERR),
-            RUNTIME_CLASS(CBlockWIFI)}))
-    return SymbolPainter::kSpecial;
+            RUNTIME_CLASS(CBlockAOutLAD)})) {
+    p.early = SymbolPainter::kLadder;
+  } else if (kind({RUNTIME_CLASS(CBlockLogic)})) {
+    p.early = SymbolPainter::kLogic;
+  } else if (kind({RUNTIME_CLASS(CBlockTime)})) {
+    p.early = SymbolPainter::kTimer;
+  } else if (kind({RUNTIME_CLASS(CBlockCOUNTER), RUNTIME_CLASS(CBlockHCOUNTER), RUNTIME_CLASS(CBlockTHTRG),
+                   RUNTIME_CLASS(CBlockAnalog), RUNTIME_CLASS(CBlockLR), RUNTIME_CLASS(CBlockPR),
+                   RUNTIME_CLASS(CBlockSREG), RUNTIME_CLASS(CBlockMR), RUNTIME_CLASS(CBlockMATHERR),
+                   RUNTIME_CLASS(CBlockWIFI)})) {
+    p.early = SymbolPainter::kSpecial;
+  } else if (kind(
+                 {RUNTIME_CLASS(CBlockBoolean), RUNTIME_CLASS(CBlockTDT),      RUNTIME_CLASS(CBlockBCD),
+                  RUNTIME_CLASS(CBlockBIN),     RUNTIME_CLASS(CBlockROL),      RUNTIME_CLASS(CBlockROR),
+                  RUNTIME_CLASS(CBlockSHL),     RUNTIME_CLASS(CBlockSHR),      RUNTIME_CLASS(CBlockUDC),
+                  RUNTIME_CLASS(CBlockANDM),    RUNTIME_CLASS(CBlockORM),      RUNTIME_CLASS(CBlockNOTM),
+                  RUNTIME_CLASS(CBlockNANDM),   RUNTIME_CLASS(CBlockNORM),     RUNTIME_CLASS(CBlockXORM),
+                  RUNTIME_CLASS(CBlockARRMXIV), RUNTIME_CLASS(CBlockACMXIV),   RUNTIME_CLASS(CBlockRAND),
+                  RUNTIME_CLASS(CBlockMEM),     RUNTIME_CLASS(CBlockENCODER),  RUNTIME_CLASS(CBlockSMC),
+                  RUNTIME_CLASS(CBlockSMCE),    RUNTIME_CLASS(CBlockPTO),      RUNTIME_CLASS(CBlockPTOE),
+                  RUNTIME_CLASS(CBlockSEG),     RUNTIME_CLASS(CBlockWORD2BIT), RUNTIME_CLASS(CBlockCRC16)})) {
+    p.late = SymbolPainter::kDataFunction;
+  } else if (kind({RUNTIME_CLASS(CBlockODD),   RUNTIME_CLASS(CBlockEVEN), RUNTIME_CLASS(CBlockMOD),
+                   RUNTIME_CLASS(CBlockREM),   RUNTIME_CLASS(CBlockLOG),  RUNTIME_CLASS(CBlockSQRT),
+                   RUNTIME_CLASS(CBlockABS),   RUNTIME_CLASS(CBlockGCD),  RUNTIME_CLASS(CBlockLCM),
+                   RUNTIME_CLASS(CBlockPOW2),  RUNTIME_CLASS(CBlockEXP),  RUNTIME_CLASS(CBlockFIX),
+                   RUNTIME_CLASS(CBlockROUND), RUNTIME_CLASS(CBlockSIN),  RUNTIME_CLASS(CBlockCOS),
+                   RUNTIME_CLASS(CBlockTAN),   RUNTIME_CLASS(CBlockCOT),  RUNTIME_CLASS(CBlockSEC),
+                   RUNTIME_CLASS(CBlockCSC),   RUNTIME_CLASS(CBlockQUAD)})) {
+    p.late = SymbolPainter::kMath;
+  } else if (kind({RUNTIME_CLASS(CBlockDataLog)})) {
+    p.late = SymbolPainter::kDataLog;
+  }
+  return p;
+}
+
+// PaintersOfClass once per class and thread (every block drawn asks, and the
+// class tests are many). Past the slots the answer is worked out each time.
+ClassPainters CachedPaintersOfClass(const CBlockObj& b) {
+  constexpr size_t kSlots = 64;
+  thread_local std::array<std::pair<const CRuntimeClass*, ClassPainters>, kSlots> slots{};
+  const CRuntimeClass* cls = b.GetRuntimeClass();
+  const std::uint64_t h =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cls)) * 0x9E3779B97F4A7C15ull;
+  size_t i = static_cast<size_t>(h >> 32) % kSlots;
+  for (size_t n = 0; n < kSlots; ++n, i = (i + 1) % kSlots) {
+    if (slots[i].first == cls) return slots[i].second;
+    if (slots[i].first == nullptr) {
+      slots[i] = {cls, PaintersOfClass(b)};
+      return slots[i].second;
+    }
+  }
+  return PaintersOfClass(b);
+}
+
+}  // namespace
+
+SymbolPainter GetSymbolPainter(const CBlockObj& b) {
+  if (InRange(b.m_nType, 600, 611)) return SymbolPainter::kOperand;
+  const ClassPainters p = CachedPaintersOfClass(b);
+  if (p.early != SymbolPainter::kNone) return p.early;
   // The message-text block (810) has its class with the message texts; it is
   // recognised by its type code until then.
   if (b.m_nType == 810) return SymbolPainter::kSpecial;
-  if (kind({RUNTIME_CLASS(CBlockBoolean), RUNTIME_CLASS(CBlockTDT),      RUNTIME_CLASS(CBlockBCD),
-            RUNTIME_CLASS(CBlockBIN),     RUNTIME_CLASS(CBlockROL),      RUNTIME_CLASS(CBlockROR),
-            RUNTIME_CLASS(CBlockSHL),     RUNTIME_CLASS(CBlockSHR),      RUNTIME_CLASS(CBlockUDC),
-            RUNTIME_CLASS(CBlockANDM),    RUNTIME_CLASS(CBlockORM),      RUNTIME_CLASS(CBlockNOTM),
-            RUNTIME_CLASS(CBlockNANDM),   RUNTIME_CLASS(CBlockNORM),     RUNTIME_CLASS(CBlockXORM),
-            RUNTIME_CLASS(CBlockARRMXIV), RUNTIME_CLASS(CBlockACMXIV),   RUNTIME_CLASS(CBlockRAND),
-            RUNTIME_CLASS(CBlockMEM),     RUNTIME_CLASS(CBlockENCODER),  RUNTIME_CLASS(CBlockSMC),
-            RUNTIME_CLASS(CBlockSMCE),    RUNTIME_CLASS(CBlockPTO),      RUNTIME_CLASS(CBlockPTOE),
-            RUNTIME_CLASS(CBlockSEG),     RUNTIME_CLASS(CBlockWORD2BIT), RUNTIME_CLASS(CBlockCRC16)}))
-    return SymbolPainter::kDataFunction;
-  if (kind({RUNTIME_CLASS(CBlockODD),   RUNTIME_CLASS(CBlockEVEN), RUNTIME_CLASS(CBlockMOD),
-            RUNTIME_CLASS(CBlockREM),   RUNTIME_CLASS(CBlockLOG),  RUNTIME_CLASS(CBlockSQRT),
-            RUNTIME_CLASS(CBlockABS),   RUNTIME_CLASS(CBlockGCD),  RUNTIME_CLASS(CBlockLCM),
-            RUNTIME_CLASS(CBlockPOW2),  RUNTIME_CLASS(CBlockEXP),  RUNTIME_CLASS(CBlockFIX),
-            RUNTIME_CLASS(CBlockROUND), RUNTIME_CLASS(CBlockSIN),  RUNTIME_CLASS(CBlockCOS),
-            RUNTIME_CLASS(CBlockTAN),   RUNTIME_CLASS(CBlockCOT),  RUNTIME_CLASS(CBlockSEC),
-            RUNTIME_CLASS(CBlockCSC),   RUNTIME_CLASS(CBlockQUAD)}))
-    return SymbolPainter::kMath;
-  if (kind({RUNTIME_CLASS(CBlockDataLog)})) return SymbolPainter::kDataLog;
-  return SymbolPainter::kNone;
+  return p.late;
 }
 
 void CBlockObj::DrawBlockSymbol(CDC* dc, const CZaradDoc* doc) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/block_draw.h"
@@ -42,7 +43,7 @@ class CParamTextBuilder {
   bool HasRef(int k) const { return b.m_pRef[k] != nullptr; }
   int RefNo(int k) const { return b.m_pRef[k] ? b.m_pRef[k]->m_nNumber - 9000 : 0; }
 
-  void Add(int line, const CString& text) { out.lines.push_back({line, text}); }
+  void Add(int line, CString text) { out.lines.push_back({line, std::move(text)}); }
   void Indent(int chars) { out.indentChars = chars; }
   void IndentByLine(int line, int extra) {
     out.indentLine = line;
@@ -70,9 +71,11 @@ class CParamTextBuilder {
 
   // A value line of the newer series: the reference form while parameter k
   // is taken from a block (empty when none is referenced), else the constant.
-  CString Value(int k, const CString& constant, const CString& reference) const {
-    if (b.m_bUseRef[k]) return HasRef(k) ? reference : CString();
-    return constant;
+  // (Each form is made only when it is the one given.)
+  template <typename Constant, typename Reference>
+  CString Value(int k, Constant constant, Reference reference) const {
+    if (b.m_bUseRef[k]) return HasRef(k) ? reference() : CString();
+    return constant();
   }
   CString ValueRef(int k, const char16_t* fmt) const { return FormatString(fmt, RefNo(k)); }
 
@@ -99,14 +102,20 @@ class CParamTextBuilder {
 
 CString CParamTextBuilder::V1() const {
   const int t = b.m_nType;
-  if (t == 800 || t == 848) return Value(0, FormatString(u"On=%d", b.m_nParam10), ValueRef(0, u"On=B%d"));
+  if (t == 800 || t == 848)
+    return Value(
+        0, [&] { return FormatString(u"On=%d", b.m_nParam10); }, [&] { return ValueRef(0, u"On=B%d"); });
   if (t == 801) {
     const CString constant = FormatString(u"MI=%dh%2dm", b.m_nParam10, b.m_nParam9);
-    return newer ? Value(0, constant, ValueRef(0, u"MI=B%dh")) : constant;
+    return newer ? Value(
+                       0, [&] { return constant; }, [&] { return ValueRef(0, u"MI=B%dh"); })
+                 : constant;
   }
   if (t == 802) {
     const CString constant = FormatString(u"G_T=%02d:%02ds", b.m_nParam15, b.m_nParam14);
-    return newer ? Value(0, constant, ValueRef(0, u"G_T=B%dms")) : constant;
+    return newer ? Value(
+                       0, [&] { return constant; }, [&] { return ValueRef(0, u"G_T=B%dms"); })
+                 : constant;
   }
   if (!newer) return b.m_bUseRef[0] && HasRef(0) ? T1Ref() : T1();
   static const char16_t* const kModes[] = {u"MAX", u"MIN", u"AVG"};
@@ -114,56 +123,79 @@ CString CParamTextBuilder::V1() const {
   switch (t) {
     case 815:
     case 816:
-      return Value(0, FormatString(u"V1=%d", b.m_nParam10), ValueRef(0, u"V1=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"V1=%d", b.m_nParam10); }, [&] { return ValueRef(0, u"V1=B%d"); });
     case 844:
-      return Value(0, FormatString(u"Mode=%s", mode), ValueRef(0, u"Mode=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"Mode=%s", mode); }, [&] { return ValueRef(0, u"Mode=B%d"); });
     case 845:
-      return Value(0, FormatString(u"Mode=%s(Ax,Ay)", mode), ValueRef(0, u"Mode=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"Mode=%s(Ax,Ay)", mode); }, [&] { return ValueRef(0, u"Mode=B%d"); });
     case 846:
-      return Value(0, FormatString(u"Base=%d", b.m_nParam10), ValueRef(0, u"Base=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"Base=%d", b.m_nParam10); },
+          [&] { return ValueRef(0, u"Base=B%d"); });
     case 850:
-      return Value(0, FormatString(u"Steps=%d", b.m_nParam20), ValueRef(0, u"Steps=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"Steps=%d", b.m_nParam20); },
+          [&] { return ValueRef(0, u"Steps=B%d"); });
     case 852:
-      return Value(0, FormatString(u"Number=%d", b.m_nParam20), ValueRef(0, u"Number=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"Number=%d", b.m_nParam20); },
+          [&] { return ValueRef(0, u"Number=B%d"); });
     case 864: {
       const char16_t* base = b.m_nParam11 == 0 ? u"e" : b.m_nParam11 == 1 ? u"2" : u"10";
-      return Value(0, FormatString(u"Base=%s", base), ValueRef(0, u"Base=B%d"));
+      return Value(
+          0, [&] { return FormatString(u"Base=%s", base); }, [&] { return ValueRef(0, u"Base=B%d"); });
     }
     case 849:
     case 851:
       return CString();
     default:
-      return Value(0, T1(), T1Ref());
+      return Value(
+          0, [&] { return T1(); }, [&] { return T1Ref(); });
   }
 }
 
 CString CParamTextBuilder::V2() const {
   const int t = b.m_nType;
-  if (t == 800 || t == 848) return Value(1, FormatString(u"Off=%d", b.m_nParam15), ValueRef(1, u"Off=B%d"));
+  if (t == 800 || t == 848)
+    return Value(
+        1, [&] { return FormatString(u"Off=%d", b.m_nParam15); }, [&] { return ValueRef(1, u"Off=B%d"); });
   if (t == 801) {
     const CString constant = FormatString(u"OT=%dh%2dm", b.m_nParam15, b.m_nParam14);
-    return newer ? Value(1, constant, T2Ref()) : constant;
+    return newer ? Value(
+                       1, [&] { return constant; }, [&] { return T2Ref(); })
+                 : constant;
   }
   if (!newer) return b.m_bUseRef[1] && HasRef(1) ? T2Ref() : T2();
   switch (t) {
     case 815:
     case 816:
-      return Value(1, FormatString(u"V2=%d", b.m_nParam15), ValueRef(1, u"V2=B%d"));
+      return Value(
+          1, [&] { return FormatString(u"V2=%d", b.m_nParam15); }, [&] { return ValueRef(1, u"V2=B%d"); });
     case 844:
-      return Value(1, FormatString(u"Count=%d", b.m_nParam15), ValueRef(1, u"Count=B%d"));
+      return Value(
+          1, [&] { return FormatString(u"Count=%d", b.m_nParam15); },
+          [&] { return ValueRef(1, u"Count=B%d"); });
     case 849:
     case 850:
-      return Value(1, FormatString(u"Speed=%d", b.m_nParam15), ValueRef(1, u"Speed=B%d"));
+      return Value(
+          1, [&] { return FormatString(u"Speed=%d", b.m_nParam15); },
+          [&] { return ValueRef(1, u"Speed=B%d"); });
     case 851:
     case 852:
-      return Value(1, FormatString(u"Pulse Width=%d", b.m_nParam15), ValueRef(1, u"Pulse Width=B%d"));
+      return Value(
+          1, [&] { return FormatString(u"Pulse Width=%d", b.m_nParam15); },
+          [&] { return ValueRef(1, u"Pulse Width=B%d"); });
     case 802:
     case 845:
     case 846:
     case 864:
       return CString();
     default:
-      return Value(1, T2(), T2Ref());
+      return Value(
+          1, [&] { return T2(); }, [&] { return T2Ref(); });
   }
 }
 
@@ -172,8 +204,9 @@ CString CParamTextBuilder::V34(int k) const {
   const int t = b.m_nType;
   if (t == 815 || t == 816) {
     const int value = k == 2 ? b.m_nParam20 : b.m_nParam22;
-    return Value(k, FormatString(k == 2 ? u"V3=%d" : u"V4=%d", value),
-                 ValueRef(k, k == 2 ? u"V3=B%d" : u"V4=B%d"));
+    return Value(
+        k, [&] { return FormatString(k == 2 ? u"V3=%d" : u"V4=%d", value); },
+        [&] { return ValueRef(k, k == 2 ? u"V3=B%d" : u"V4=B%d"); });
   }
   int base = 0;
   if (newer) {
@@ -183,8 +216,9 @@ CString CParamTextBuilder::V34(int k) const {
   }
   const int high = k == 2 ? b.m_nParam20 : b.m_nParam22;
   const int low = k == 2 ? b.m_nParam19 : b.m_nParam21;
-  return Value(k, FormatString(u"%02d:%02d%s", high, low, TimeSuffix(base)),
-               FormatString(u"B%d%s", RefNo(k), RefSuffix(base)));
+  return Value(
+      k, [&] { return FormatString(u"%02d:%02d%s", high, low, TimeSuffix(base)); },
+      [&] { return FormatString(u"B%d%s", RefNo(k), RefSuffix(base)); });
 }
 
 void CParamTextBuilder::TimeBlock() {
@@ -311,33 +345,34 @@ void CParamTextBuilder::AstroClock() {
 }
 
 void CParamTextBuilder::AnalogBlock(const CBlockAnalog& a) {
-  const CString gain = FormatString(u"Gain=%5.2f", a.m_dGain);
-  const CString offset = FormatString(u"Offset=%d", a.m_nOffset);
-  const CString point = FormatString(u"Point=%d", a.m_nPoint);
-  const CString on = AnalogRefLine(0, u"On=%d", a.m_nThreshold1, u"On=B%d");
-  const CString off = AnalogRefLine(1, u"Off=%d", a.m_nThreshold2, u"Off=B%d");
+  // The lines most of the types share, formed where a type takes them.
+  const auto gain = [&] { return FormatString(u"Gain=%5.2f", a.m_dGain); };
+  const auto offset = [&] { return FormatString(u"Offset=%d", a.m_nOffset); };
+  const auto point = [&] { return FormatString(u"Point=%d", a.m_nPoint); };
+  const auto on = [&] { return AnalogRefLine(0, u"On=%d", a.m_nThreshold1, u"On=B%d"); };
+  const auto off = [&] { return AnalogRefLine(1, u"Off=%d", a.m_nThreshold2, u"Off=B%d"); };
   switch (b.m_nType) {
     case 803:
       IndentByLine(2, 20);
-      Add(0, on);
-      Add(1, off);
-      Add(2, gain + P());
-      Add(3, offset);
-      Add(4, point);
+      Add(0, on());
+      Add(1, off());
+      Add(2, gain() + P());
+      Add(3, offset());
+      Add(4, point());
       break;
     case 804:
       IndentByLine(1, 20);
-      Add(1, gain + P());
-      Add(2, offset);
-      Add(3, on);
-      Add(4, off);
-      Add(5, point);
+      Add(1, gain() + P());
+      Add(2, offset());
+      Add(3, on());
+      Add(4, off());
+      Add(5, point());
       break;
     case 805:
       IndentByLine(1, 20);
-      Add(1, gain + P());
-      Add(2, offset);
-      Add(3, point);
+      Add(1, gain() + P());
+      Add(2, offset());
+      Add(3, point());
       break;
     case 806:
       IndentByLine(2, 20);
@@ -348,14 +383,14 @@ void CParamTextBuilder::AnalogBlock(const CBlockAnalog& a) {
         Add(1, FormatString(u"Threshold 1=%d+", a.m_nThreshold2));
         Add(2, FormatString(u"Threshold 2=%d", a.m_nThreshold2));
       }
-      Add(3, gain);
-      Add(4, offset);
-      Add(5, point);
+      Add(3, gain());
+      Add(4, offset());
+      Add(5, point());
       break;
     case 807:
       IndentByLine(1, 20);
-      Add(1, gain);
-      Add(2, offset);
+      Add(1, gain());
+      Add(2, offset());
       Add(3, FormatString(u"On=%d", a.m_nThreshold1));
       Add(4, FormatString(u"Delta=%d", a.m_nThreshold2));
       break;
@@ -366,7 +401,7 @@ void CParamTextBuilder::AnalogBlock(const CBlockAnalog& a) {
       Add(2, V2());
       Add(3, V34(2));
       Add(4, V34(3));
-      Add(5, point);
+      Add(5, point());
       if (b.m_nType == 815) {
         CString formula;
         std::vector<CString> parts;
@@ -376,9 +411,9 @@ void CParamTextBuilder::AnalogBlock(const CBlockAnalog& a) {
       break;
     case 817:
       IndentByLine(0, 20);
-      Add(0, gain + P());
-      Add(1, offset);
-      Add(2, point);
+      Add(0, gain() + P());
+      Add(1, offset());
+      Add(2, point());
       Add(3, FormatString(u"Rate=%d", b.m_nParam10) + P());
       Add(4, FormatString(u"maxL=%d", b.m_nParam15));
       Add(5, FormatString(u"StSp=%d", b.m_nParam20));
@@ -388,14 +423,14 @@ void CParamTextBuilder::AnalogBlock(const CBlockAnalog& a) {
     case 818:
       IndentByLine(1, 20);
       Add(0, R());
-      Add(1, gain + P());
-      Add(2, offset);
+      Add(1, gain() + P());
+      Add(2, offset());
       Add(3, AnalogRefLine(0, u"SP=%d", a.m_nThreshold1, u"SP=B%d"));
       Add(4, AnalogRefLine(1, u"Mq=%d", a.m_nThreshold2, u"Mq=B%d"));
       Add(5, FormatString(u"KC=%5.2f", a.m_dKc));
       Add(6, FormatString(u"TI=%d:%dm", a.m_nTiMinutes, a.m_nTiSeconds));
       Add(7, FormatString(u"Dir=%s", a.m_nSelect != 0 ? u"-" : u"+"));
-      Add(8, point);
+      Add(8, point());
       break;
     case 819:
       Indent(15);
@@ -482,24 +517,27 @@ void CParamTextBuilder::WifiBlock(const CBlockWIFI& wifi) {
   }
 }
 
+// (Called once: the layout built is handed over.)
 ParameterTextLayout CParamTextBuilder::Build() {
   const int t = b.m_nType;
+  out.lines.reserve(kParameterTextLastLine + 1);
   if (t >= 400 && t <= 413) {
     TimeBlock();
-    return out;
+    return std::move(out);
   }
-  if (const auto* a = dynamic_cast<const CBlockAnalog*>(&b);
-      a && ((t >= 803 && t <= 807) || (t >= 815 && t <= 822))) {
+  // (The class is asked only of the types that have one of these forms.)
+  if (const auto* a = (t >= 803 && t <= 807) || (t >= 815 && t <= 822) ? dynamic_cast<const CBlockAnalog*>(&b)
+                                                                       : nullptr) {
     AnalogBlock(*a);
-    return out;
+    return std::move(out);
   }
-  if (const auto* mr = dynamic_cast<const CBlockMR*>(&b); mr && (t == 813 || t == 814)) {
+  if (const auto* mr = t == 813 || t == 814 ? dynamic_cast<const CBlockMR*>(&b) : nullptr) {
     ModbusBlock(*mr);
-    return out;
+    return std::move(out);
   }
-  if (const auto* wifi = dynamic_cast<const CBlockWIFI*>(&b); wifi && t >= 824 && t <= 827) {
+  if (const auto* wifi = t >= 824 && t <= 827 ? dynamic_cast<const CBlockWIFI*>(&b) : nullptr) {
     WifiBlock(*wifi);
-    return out;
+    return std::move(out);
   }
   switch (t) {
     case 800:

@@ -42,7 +42,7 @@ CBlockSREG::CBlockSREG() {
 CBlockSREG::CBlockSREG(int typeCode, const BlockContext& ctx) : CBlockObj(typeCode, 4, ctx) {
   PresetImage(*this, 12, 5, {kKeepLink, kKeepLink, kKeepLink, LINK_PARAM, LINK_EMPTY});
   m_nParam2 = 1;  // parameter protection on
-  m_nParam24 = FreeRegisterIndex(ctx.doc);
+  m_nParam24 = ctx.freeRegister >= 0 ? ctx.freeRegister : FreeRegisterIndex(ctx.doc);
   m_byCaps = kCaps;
 }
 

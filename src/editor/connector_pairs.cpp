@@ -118,6 +118,13 @@ class FlatIdMap {
     m_slots.assign(64, Slot{});
     m_count = 0;
   }
+  // Room for n keys without growing: emptied, at the size n keys need.
+  void ClearFor(size_t n) {
+    size_t size = 64;
+    while ((n + 1) * 2 > size) size *= 2;
+    m_slots.assign(size, Slot{});
+    m_count = 0;
+  }
   int Find(const Key& key) const {
     if (m_slots.empty()) return -1;
     const size_t mask = m_slots.size() - 1;
@@ -419,17 +426,17 @@ struct CDiagramEditor::SeparationIndex {
   // above the origin to the first cell.)
   int CellX(int x) const { return Clamp((static_cast<long long>(x) - origin.x) >> cellShift, nx); }
   int CellY(int y) const { return Clamp((static_cast<long long>(y) - origin.y) >> cellShift, ny); }
+  // Calls f(k, cx, cy) for every cell (cx, cy) of r, k its index.
   template <typename F>
-  bool AnyCell(const CRect& r, F f) const {
+  void EachCell(const CRect& r, F f) const {
     const int x0 = CellX(std::min(r.left, r.right)), x1 = CellX(std::max(r.left, r.right));
     const int y0 = CellY(std::min(r.top, r.bottom)), y1 = CellY(std::max(r.top, r.bottom));
     for (int cy = y0; cy <= y1; ++cy)
       for (int cx = x0; cx <= x1; ++cx)
-        if (f(static_cast<size_t>(cy) * static_cast<size_t>(nx) + static_cast<size_t>(cx))) return true;
-    return false;
+        f(static_cast<size_t>(cy) * static_cast<size_t>(nx) + static_cast<size_t>(cx), cx, cy);
   }
-  // AnyCell over the cells that hold something: along the longer side of r,
-  // the empty cells are passed over a word of the held bits at a time.
+  // f(k) for the cells of r that hold something, until it is true: along the
+  // longer side of r, the empty cells are passed over a word of the held bits at a time.
   static int Words(int n) { return (n + 63) / 64; }
   template <typename F>
   static bool AnyBit(const std::uint64_t* bits, int from, int to, F f) {
@@ -462,10 +469,8 @@ struct CDiagramEditor::SeparationIndex {
         return true;
     return false;
   }
-  void Hold(size_t k, unsigned char what) {
+  void Hold(size_t k, int cx, int cy, unsigned char what) {
     holds[k] |= what;
-    const int cx = static_cast<int>(k % static_cast<size_t>(nx)),
-              cy = static_cast<int>(k / static_cast<size_t>(nx));
     heldInRow[static_cast<size_t>(cy) * static_cast<size_t>(Words(nx)) + static_cast<size_t>(cx >> 6)] |=
         std::uint64_t{1} << (cx & 63);
     heldInColumn[static_cast<size_t>(cx) * static_cast<size_t>(Words(ny)) + static_cast<size_t>(cy >> 6)] |=
@@ -513,7 +518,8 @@ struct CDiagramEditor::SeparationIndex {
     Span(doc);
     searchHead.Clear();
     found.clear();
-    liveBlocks.Clear();
+    // (The halves a batch adds come on top of the blocks.)
+    liveBlocks.ClearFor(3 * static_cast<size_t>(doc.m_blocks.GetCount()));
     liveBlockCount = 0;
     blockById.clear();
     blockEntries.clear();
@@ -538,6 +544,12 @@ struct CDiagramEditor::SeparationIndex {
       rangeTaken[slot].assign(static_cast<size_t>(std::max(range.nSize, 0)), 0);
       rangeFrom[slot] = 0;
     }
+    // (A body covers up to four cells, a block's texts about as many; the
+    // halves a batch adds come on top, a few cells each.)
+    const size_t blocks = static_cast<size_t>(doc.m_blocks.GetCount());
+    blockById.reserve(3 * blocks);
+    blockEntries.reserve(8 * blocks);
+    if (textView) textEntries.reserve(8 * blocks);
     for (const CBlockObj* b : doc.m_blocks) AddBlock(b);
     for (CConnectLineObj* w : doc.m_connections) AddWire(w);
   }
@@ -548,11 +560,11 @@ struct CDiagramEditor::SeparationIndex {
       liveBlocks.Set(b, liveBlockCount++);
       blockById.push_back({b, box, b->m_nNumber});
     }
-    AnyCell(BodyRect(b, 5), [&](size_t k) {
-      blockEntries.push_back({box, b, blockHead[k], IsHalf(b)});
+    const bool half = IsHalf(b);
+    EachCell(BodyRect(b, 5), [&](size_t k, int cx, int cy) {
+      blockEntries.push_back({box, b, blockHead[k], half});
       blockHead[k] = static_cast<int>(blockEntries.size()) - 1;
-      Hold(k, kHoldsBlocks);
-      return false;
+      Hold(k, cx, cy, kHoldsBlocks);
     });
     for (int m : {b->m_nNumber, b->m_nNumber - kFemaleNumberOffset}) {
       if (m >= kFirstMale && m <= kLastMale) pairTaken[static_cast<size_t>(m - kFirstMale)] = 1;
@@ -568,11 +580,10 @@ struct CDiagramEditor::SeparationIndex {
   void AddTexts(const CBlockObj* b) {
     textsTaken = true;
     const auto add = [&](const CRect& r) {
-      AnyCell(r, [&](size_t k) {
+      EachCell(r, [&](size_t k, int cx, int cy) {
         textEntries.push_back({r, b, textHead[k]});
         textHead[k] = static_cast<int>(textEntries.size()) - 1;
-        Hold(k, kHoldsTexts);
-        return false;
+        Hold(k, cx, cy, kHoldsTexts);
       });
     };
     if (IsHalf(b)) return add(HalfLabelRect(b->m_ptPos, b->m_nWidth));
@@ -615,8 +626,9 @@ struct CDiagramEditor::SeparationIndex {
   void Refresh(const CZaradDoc& doc) {
     if (textsTaken || !Matches(doc)) return Build(doc);
     ForgetSegments();
-    if (textView)
-      for (const CBlockObj* b : doc.m_blocks) AddTexts(b);
+    if (!textView) return;
+    textEntries.reserve(textEntries.size() + 8 * static_cast<size_t>(doc.m_blocks.GetCount()));
+    for (const CBlockObj* b : doc.m_blocks) AddTexts(b);
   }
   void ForgetSegments() {
     segments.clear();

@@ -537,14 +537,12 @@ void CProgramDecoder::DropDanglingLinks() {
 // ---- Layout ------------------------------------------------------------------------------------------
 
 void CProgramDecoder::PlaceSource(CBlockObj* consumer, int pin, int* maxColumn, int* maxRow) {
-  // An explicit stack: a long chain of first inputs cannot exhaust the call stack.
-  struct Step {
-    CBlockObj* consumer;
-    int pin;
-  };
-  std::vector<Step> stack{{consumer, pin}};
+  // An explicit stack (kept from call to call): a long chain of first inputs
+  // cannot exhaust the call stack.
+  std::vector<PlaceStep>& stack = m_placeStack;
+  stack.assign(1, PlaceStep{consumer, pin});
   while (!stack.empty()) {
-    const Step s = stack.back();
+    const PlaceStep s = stack.back();
     stack.pop_back();
     CBlockObj* c = s.consumer;
     if (c->m_nFirstLinkedPin < 0) continue;

@@ -1199,9 +1199,30 @@ void CProgramDecoder::FindNameEntries() {
   }
 }
 
+int CProgramDecoder::FreeShiftRegister() {
+  if (!m_doc.IsNewerFamily()) return 0;
+  if (!m_bRegistersCounted) {
+    m_bRegistersCounted = true;
+    for (const CBlockObj* b : m_doc.m_blocks) NoteShiftRegister(b);
+  }
+  // All taken: the first is given again.
+  for (int i = 0; i < CBlockSREG::kRegisterCount; ++i)
+    if (((m_usedRegisters >> i) & 1) == 0) return i;
+  return 0;
+}
+
+void CProgramDecoder::NoteShiftRegister(const CBlockObj* b) {
+  // (Indices outside the registers, as a damaged file may give, mark nothing.)
+  const int index = b->m_nParam24;
+  if (!m_bRegistersCounted || index < 0 || index >= CBlockSREG::kRegisterCount) return;
+  if (IsAny<CBlockSREG>(b)) m_usedRegisters |= 1u << index;
+}
+
 bool CProgramDecoder::DecodeRecord(int type, int index, size_t offset, size_t* next) {
   const std::vector<BYTE>& j = m_image.program;
-  CBlockObj* created = CreateBlockOfType(type, BlockContext::For(&m_doc));
+  BlockContext ctx = BlockContext::For(&m_doc);
+  ctx.freeRegister = FreeShiftRegister();
+  CBlockObj* created = CreateBlockOfType(type, ctx);
   if (created == nullptr) {
     Fail(CString(u"The program read from the device could not be rebuilt: out of memory."));
     return false;
@@ -1245,6 +1266,7 @@ bool CProgramDecoder::DecodeRecord(int type, int index, size_t offset, size_t* n
   CBlockObj* b = Append(block.release());
   CAreaReader r(j.data(), offset + size, offset + 2);
   DecodeBody(b, r, j[offset + 1]);
+  NoteShiftRegister(b);
   if (IsAny<CBlockWIFIOut, CBlockWIFIAOut>(b)) AddSink(b);
   if (IsAny<CBlockMSGTEXT>(b)) {
     if (!DecodeMessageText(static_cast<CBlockMSGTEXT*>(b), ++m_nMessageCount)) return false;

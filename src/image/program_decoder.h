@@ -126,6 +126,10 @@ class CProgramDecoder {
   // index, -1 for none; found once for all records.
   void FindNameEntries();
   void DecodeBody(CBlockObj* b, CAreaReader& r, int flagByte);
+  // CBlockSREG::FreeRegisterIndex of the document as the records so far left
+  // it: the registers in use are counted once and then as each record is decoded.
+  int FreeShiftRegister();
+  void NoteShiftRegister(const CBlockObj* b);
 
   // ---- Message texts (msgtext_decoder.cpp) -------------------------------------------
   bool DecodeMessageText(CBlockMSGTEXT* block, int message);
@@ -194,6 +198,13 @@ class CProgramDecoder {
   std::vector<CBlockMSGTEXT*> m_messages;
   CDrawnTextBoxes m_drawnTexts;
   bool m_bNameEntries = false;
+  struct PlaceStep {
+    CBlockObj* consumer;
+    int pin;
+  };
+  std::vector<PlaceStep> m_placeStack;  // PlaceSource's, kept for its next call
+  bool m_bRegistersCounted = false;
+  unsigned m_usedRegisters = 0;  // bit i: a shift register of the document has index i
   std::vector<int> m_nameEntry;
   std::span<const BYTE> m_names;
   int m_nMessageCount = 0;

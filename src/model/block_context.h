@@ -16,6 +16,9 @@ struct BlockContext {
   const CZaradDoc* doc = nullptr;
   // Ladder diagrams draw no output pins on most elements.
   bool ladder = false;
+  // The shift register index doc leaves free (CBlockSREG::FreeRegisterIndex),
+  // when the caller keeps count of it; -1: a new shift register finds it in doc.
+  int freeRegister = -1;
 
   // The context of a block made for doc (its kind decides ladder).
   static BlockContext For(const CZaradDoc* doc, const SYSTEMTIME& simTime = {});

@@ -139,11 +139,6 @@ bool IsLadderDocument(const CZaradDoc* doc) {
   return doc != nullptr && doc->m_nKind == kDocLadder;
 }
 
-// Valid pin index of an existing pin of a block with these counts.
-bool IsExistingPin(int pin, int inputs, int outputs) {
-  return (pin >= 0 && pin < inputs) || (pin >= kFirstOutputPin && pin < kFirstOutputPin + outputs);
-}
-
 }  // namespace
 
 int GetTablePinType(int typeCode, int pin) {
@@ -173,11 +168,21 @@ BlockContext BlockContext::For(const CZaradDoc* doc, const SYSTEMTIME& simTime) 
 CBlockObj::~CBlockObj() = default;
 
 void CBlockObj::LoadPinTypes(bool ladder) {
-  for (int i = 0; i < kPinCount; ++i) {
-    if (!IsExistingPin(i, m_nInputs, m_nOutputs)) continue;
-    m_nPinType[i] = GetTablePinType(m_nType, i);
-    if (i >= kFirstOutputPin && ladder && !KeepsOutputPinInLadder(m_nType)) m_nPinType[i] = PIN_NONE;
-  }
+  // The type's row (GetTablePinType of each pin), looked up once.
+  const int row = GetPinTypeTableRow(m_nType);
+  const PinRow* types = row >= 0 ? &PinTypeTable()[static_cast<size_t>(row)] : nullptr;
+  const bool dropOutputs = ladder && !KeepsOutputPinInLadder(m_nType);
+  const auto load = [&](int i) {
+    m_nPinType[i] = types ? (*types)[static_cast<size_t>(i)] : PIN_NONE;
+    if (i >= kFirstOutputPin && dropOutputs) m_nPinType[i] = PIN_NONE;
+  };
+  // The existing pins: inputs 0 .. m_nInputs - 1, then outputs kFirstOutputPin
+  // on, m_nOutputs of them (those not among the inputs already).
+  const int inputsEnd = std::clamp(m_nInputs, 0, kPinCount);
+  for (int i = 0; i < inputsEnd; ++i) load(i);
+  const long long outputsEnd =
+      std::min<long long>(static_cast<long long>(kFirstOutputPin) + m_nOutputs, kPinCount);
+  for (int i = std::max(kFirstOutputPin, inputsEnd); i < outputsEnd; ++i) load(i);
 }
 
 void CBlockObj::GetPinTypeRow(const CZaradDoc* doc) {

@@ -147,49 +147,96 @@ struct Spec {
   int precision = -1;  // -1: not given
 };
 
-// Appends text, ASCII or UTF-16, widened to UTF-16.
-template <typename Char>
-void AppendText(std::u16string& out, std::basic_string_view<Char> text) {
-  if constexpr (std::is_same_v<Char, char16_t>) {
-    out.append(text);
-  } else {
-    const size_t at = out.size();
-    out.resize(at + text.size());
-    std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+// The formatted text as it grows: in a buffer on the stack while it fits (all
+// but the longest texts), in a string from then on. Text is appended ASCII or
+// UTF-16, widened to UTF-16.
+class FormatSink {
+ public:
+  template <typename Char>
+  void Append(std::basic_string_view<Char> text) {
+    const size_t n = text.size();
+    if (!m_spilled && n <= kInline - m_len) {
+      std::copy(text.begin(), text.end(), m_inline + m_len);
+      m_len += n;
+      return;
+    }
+    Spill();
+    if constexpr (std::is_same_v<Char, char16_t>) {
+      m_big.append(text);
+    } else {
+      const size_t at = m_big.size();
+      m_big.resize(at + n);
+      std::copy(text.begin(), text.end(), m_big.begin() + static_cast<std::ptrdiff_t>(at));
+    }
   }
+  void Fill(size_t n, char16_t ch) {
+    if (!m_spilled && n <= kInline - m_len) {
+      std::fill_n(m_inline + m_len, n, ch);
+      m_len += n;
+      return;
+    }
+    Spill();
+    m_big.append(n, ch);
+  }
+  void Put(char16_t ch) { Fill(1, ch); }
+  // Hands the text over to s (replacing what it held).
+  void MoveTo(std::u16string& s) {
+    if (m_spilled) {
+      s = std::move(m_big);
+    } else {
+      s.assign(m_inline, m_len);
+    }
+  }
+
+ private:
+  void Spill() {
+    if (m_spilled) return;
+    m_big.assign(m_inline, m_len);
+    m_spilled = true;
+  }
+  static constexpr size_t kInline = 256;
+  char16_t m_inline[kInline];
+  size_t m_len = 0;
+  bool m_spilled = false;
+  std::u16string m_big;
+};
+
+template <typename Char>
+void AppendText(FormatSink& out, std::basic_string_view<Char> text) {
+  out.Append(text);
 }
 
 // Appends body padded to the width; zero padding goes after the sign and prefix.
 template <typename Char>
-void Emit(std::u16string& out, const Spec& s, std::basic_string_view<Char> prefix,
+void Emit(FormatSink& out, const Spec& s, std::basic_string_view<Char> prefix,
           std::basic_string_view<Char> body, bool zero_pad) {
   size_t len = prefix.size() + body.size();
   size_t pad = s.width > 0 && static_cast<size_t>(s.width) > len ? static_cast<size_t>(s.width) - len : 0;
   if (s.left) {
     AppendText(out, prefix);
     AppendText(out, body);
-    out.append(pad, u' ');
+    out.Fill(pad, u' ');
   } else if (zero_pad) {
     AppendText(out, prefix);
-    out.append(pad, u'0');
+    out.Fill(pad, u'0');
     AppendText(out, body);
   } else {
-    out.append(pad, u' ');
+    out.Fill(pad, u' ');
     AppendText(out, prefix);
     AppendText(out, body);
   }
 }
 
-void Emit(std::u16string& out, const Spec& s, std::string_view prefix, std::string_view body, bool zero_pad) {
+void Emit(FormatSink& out, const Spec& s, std::string_view prefix, std::string_view body, bool zero_pad) {
   Emit<char>(out, s, prefix, body, zero_pad);
 }
 
-void Emit(std::u16string& out, const Spec& s, std::u16string_view prefix, std::u16string_view body,
+void Emit(FormatSink& out, const Spec& s, std::u16string_view prefix, std::u16string_view body,
           bool zero_pad) {
   Emit<char16_t>(out, s, prefix, body, zero_pad);
 }
 
-void FormatInteger(std::u16string& out, const Spec& s, char conv, std::uint64_t magnitude, bool negative) {
+void FormatInteger(FormatSink& out, const Spec& s, char conv, std::uint64_t magnitude, bool negative) {
   int base = 10;
   if (conv == 'o') base = 8;
   if (conv == 'x' || conv == 'X' || conv == 'p') base = 16;
@@ -245,7 +292,7 @@ std::string ToChars(F value, std::chars_format fmt, int precision) {
 }
 
 template <typename F>
-void FormatFloat(std::u16string& out, const Spec& s, char conv, F value) {
+void FormatFloat(FormatSink& out, const Spec& s, char conv, F value) {
   bool upper = conv == 'E' || conv == 'G' || conv == 'F' || conv == 'A';
   char lower_conv = static_cast<char>(conv | 0x20);
   bool negative = std::signbit(value);
@@ -299,7 +346,7 @@ void FormatFloat(std::u16string& out, const Spec& s, char conv, F value) {
   Emit(out, s, std::string_view(prefix), std::string_view(body), s.zero && !s.left);
 }
 
-void FormatText(std::u16string& out, const Spec& s, std::u16string_view text) {
+void FormatText(FormatSink& out, const Spec& s, std::u16string_view text) {
   if (s.precision >= 0 && text.size() > static_cast<size_t>(s.precision)) {
     text = text.substr(0, static_cast<size_t>(s.precision));
   }
@@ -326,23 +373,38 @@ int ReadNumber(std::u16string_view fmt, size_t& i) {
   return static_cast<int>(v);
 }
 
-void FormatImpl(std::u16string& out, std::u16string_view fmt, va_list* ap) {
+void FormatImpl(FormatSink& out, std::u16string_view fmt, va_list* ap) {
   size_t i = 0;
   while (i < fmt.size()) {
     if (fmt[i] != u'%') {
       // The text up to the next conversion, in one piece.
       const size_t next = std::min(fmt.find(u'%', i), fmt.size());
-      out.append(fmt.substr(i, next - i));
+      out.Append(fmt.substr(i, next - i));
       i = next;
       continue;
     }
     size_t start = i++;
     if (i >= fmt.size()) {  // a lone '%' at the end prints as itself
-      out += u'%';
+      out.Put(u'%');
       break;
     }
     if (fmt[i] == u'%') {
-      out += u'%';
+      out.Put(u'%');
+      ++i;
+      continue;
+    }
+    // The plain %d and %s (most conversions) go straight through: no flags,
+    // width, precision or length, so nothing to pad or cut.
+    if (fmt[i] == u'd') {
+      char digits[16];
+      const char* end = std::to_chars(digits, digits + sizeof digits, va_arg(*ap, int)).ptr;
+      out.Append(std::string_view(digits, static_cast<size_t>(end - digits)));
+      ++i;
+      continue;
+    }
+    if (fmt[i] == u's') {
+      const char16_t* p = va_arg(*ap, const char16_t*);
+      out.Append(p ? std::u16string_view(p) : std::u16string_view(u"(null)"));
       ++i;
       continue;
     }
@@ -395,13 +457,15 @@ void FormatImpl(std::u16string& out, std::u16string_view fmt, va_list* ap) {
     enum class Len { kNone, kChar, kShort, kLong, kLongLong, kLongDouble, kSize, kMax, kPtrDiff };
     Len len = Len::kNone;
     if (i < fmt.size()) {
-      char16_t m = fmt[i];
-      std::u16string_view rest = fmt.substr(i);
-      if (rest.starts_with(u"hh")) {
+      const char16_t m = fmt[i];
+      // (The characters after it, or 0 past the end.)
+      const char16_t m1 = i + 1 < fmt.size() ? fmt[i + 1] : u'\0';
+      const char16_t m2 = i + 2 < fmt.size() ? fmt[i + 2] : u'\0';
+      if (m == u'h' && m1 == u'h') {
         len = Len::kChar, i += 2;
       } else if (m == u'h') {
         len = Len::kShort, ++i;
-      } else if (rest.starts_with(u"ll")) {
+      } else if (m == u'l' && m1 == u'l') {
         len = Len::kLongLong, i += 2;
       } else if (m == u'l') {
         len = Len::kLong, ++i;
@@ -413,16 +477,16 @@ void FormatImpl(std::u16string& out, std::u16string_view fmt, va_list* ap) {
         len = Len::kSize, ++i;
       } else if (m == u't') {
         len = Len::kPtrDiff, ++i;
-      } else if (rest.starts_with(u"I64")) {
+      } else if (m == u'I' && m1 == u'6' && m2 == u'4') {
         len = Len::kLongLong, i += 3;
-      } else if (rest.starts_with(u"I32")) {
+      } else if (m == u'I' && m1 == u'3' && m2 == u'2') {
         len = Len::kNone, i += 3;
       } else if (m == u'I') {
         len = Len::kSize, ++i;
       }
     }
     if (i >= fmt.size()) {  // an unfinished conversion prints as it stands
-      out.append(fmt.substr(start));
+      out.Append(fmt.substr(start));
       break;
     }
     char16_t conv16 = fmt[i++];
@@ -537,7 +601,7 @@ void FormatImpl(std::u16string& out, std::u16string_view fmt, va_list* ap) {
         break;
       default:
         // An unknown conversion prints as it stands and takes no argument.
-        out.append(fmt.substr(start, i - start));
+        out.Append(fmt.substr(start, i - start));
         break;
     }
   }
@@ -777,14 +841,14 @@ BOOL CString::LoadString(UINT id) {
 }
 
 void CString::FormatV(const char16_t* fmt, va_list args) {
-  std::u16string out;
+  FormatSink out;
   if (fmt) {
     va_list ap;
     va_copy(ap, args);
     FormatImpl(out, fmt, &ap);
     va_end(ap);
   }
-  m_str = std::move(out);
+  out.MoveTo(m_str);
 }
 
 void CString::FormatV(const char* fmt, va_list args) {

@@ -17,6 +17,10 @@ CSize TextExtentFor(const LOGFONT& font, const CString& text) {
   const int w = CharWidth(font);
   int cx = 0;
   for (char16_t ch : text.str()) {
+    if (ch < 0x1100) {  // below every wide character and surrogate (nearly every text)
+      cx += w;
+      continue;
+    }
     if (ch >= 0xDC00 && ch <= 0xDFFF) continue;  // the second half of a pair adds nothing
     cx += (CDC::IsWideChar(ch) || (ch >= 0xD800 && ch <= 0xDBFF)) ? 2 * w : w;
   }

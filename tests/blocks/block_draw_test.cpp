@@ -91,6 +91,51 @@ TEST(BlockDrawTest, NumberAndOperandLabelsAboveTheBody) {
   }
 }
 
+// The labels are built without a format: they read as the printf forms do, for
+// numbers below, inside and past the ranges too (a minus sign, no padding).
+TEST(BlockDrawTest, LabelsReadAsTheirPrintfForms) {
+  struct Prefix {
+    int type;
+    const char16_t* prefix;
+    int base;
+    int split;
+  };
+  const Prefix prefixes[] = {
+      {600, u"I", 100, 32},  {601, u"C", 1280, 0},  {602, u"S", 1000, 16}, {603, u"lo", 1870, 0},
+      {604, u"hi", 2900, 0}, {605, u"Q", 600, 16},  {606, u"X", 4800, 0},  {607, u"M", 1316, 0},
+      {608, u"AI", 4000, 8}, {609, u"AQ", 4230, 4}, {610, u"AM", 4288, 0}, {611, u"F", 1300, 0},
+  };
+  for (const Prefix& p : prefixes) {
+    for (int offset : {-100, -33, -17, -9, -1, 0, 1, 7, 9, 10, 15, 16, 31, 32, 99, 100, 12345, 2000000000}) {
+      SCOPED_TRACE(std::to_string(p.type) + " " + std::to_string(offset));
+      const int number = p.base + offset;
+      CString expected;
+      if (p.type == 602)
+        expected = FormatString(u"%s%d.%d", p.prefix, offset / 16, offset % 16);
+      else if (p.split != 0)
+        expected = FormatString(u"%s%d%02d", p.prefix, offset / p.split, offset % p.split);
+      else
+        expected = FormatString(u"%s%d", p.prefix, offset);
+      EXPECT_EQ(OperandBlockLabel(p.type, number), expected);
+    }
+  }
+  CDiagramBuilder d;
+  CBlockObj* fb = d.Add(300);
+  CBlockObj* other = d.Add(911);
+  for (const CString& name : {CString(), CString(u"Pump"), CString(u" "), CString(u"a\0b", 3)}) {
+    const CString part = name.IsEmpty() ? CString() : CString(u" ") + name;
+    for (int n : {-5, 0, 7, 1023, 2147483647}) {
+      SCOPED_TRACE(name.ToUtf8() + " " + std::to_string(n));
+      fb->m_strName = name;
+      other->m_strName = name;
+      fb->m_nNumber = n;
+      other->m_nNumber = n;
+      EXPECT_EQ(fb->GetNumberLabel(&d.Doc()), FormatString(u"B%d%s", n - 9000, part.GetString()));
+      EXPECT_EQ(other->GetNumberLabel(&d.Doc()), FormatString(u"L%d%s", n - 8950, part.GetString()));
+    }
+  }
+}
+
 TEST(BlockDrawTest, LadderLabels) {
   CDiagramBuilder d(kDocLadder);
   CBlockObj* coil = d.Add(703);

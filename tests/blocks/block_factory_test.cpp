@@ -443,6 +443,13 @@ TEST(BlockFactoryTest, ShiftRegisterTakesTheLowestFreeRegisterOfItsDocument) {
   }
   EXPECT_EQ(MakeBlockOfType(812, ctx)->m_nParam24, 2);
 
+  // A caller that keeps count gives the index: the document is not asked.
+  for (int given : {0, 1, 3}) {
+    BlockContext counted = ctx;
+    counted.freeRegister = given;
+    EXPECT_EQ(MakeBlockOfType(812, counted)->m_nParam24, given);
+  }
+
   doc.m_wModelCode = 0x1188;  // older series: always register 0
   EXPECT_EQ(MakeBlockOfType(812, ctx)->m_nParam24, 0);
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "model/zarad_doc.h"
@@ -119,6 +120,34 @@ TEST(BlockObjTest, PinCountsDecideWhichPinsAreInitialised) {
   // Unknown codes build without pins.
   CBlockObj bus(951, 0);
   for (int i = 0; i < kPinCount; ++i) EXPECT_EQ(bus.m_nPinType[i], PIN_NONE);
+}
+
+// Reloading sets the types of the existing pins (inputs 0.., outputs 10..) from
+// the table and leaves every other pin as it was, whatever the counts hold (a
+// damaged file may give counts out of range).
+TEST(BlockObjTest, ReloadedPinTypesCoverTheExistingPinsOnly) {
+  CZaradDoc ladder(NewDocumentSettings{kDocLadder});
+  constexpr int kUntouched = 77;
+  for (int code : {300, 605, 700, 800, 951}) {
+    for (int inputs : {-3, 0, 1, 4, 10, 12, 25}) {
+      for (int outputs : {-1, 0, 1, 2, 10, 11, 40}) {
+        for (const CZaradDoc* doc : std::vector<const CZaradDoc*>{nullptr, &ladder}) {
+          SCOPED_TRACE(std::to_string(code) + " " + std::to_string(inputs) + " " + std::to_string(outputs));
+          CBlockObj b(code, 0);
+          b.m_nInputs = inputs;
+          b.m_nOutputs = outputs;
+          for (int& t : b.m_nPinType) t = kUntouched;
+          b.GetPinTypeRow(doc);
+          for (int pin = 0; pin < kPinCount; ++pin) {
+            const bool exists = (pin < inputs) || (pin >= kFirstOutputPin && pin < kFirstOutputPin + outputs);
+            int expected = exists ? GetTablePinType(code, pin) : kUntouched;
+            if (exists && doc != nullptr && pin >= kFirstOutputPin && code != 700) expected = PIN_NONE;
+            EXPECT_EQ(b.m_nPinType[pin], expected) << "pin " << pin;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(BlockObjTest, LadderDocumentDropsOutputPinTypes) {
