@@ -7,7 +7,6 @@
 #include "blocks/block_symbols.h"
 
 #include <array>
-#include <cstdint>
 #include <utility>
 
 #include "blocks/analog_blocks.h"
@@ -24,6 +23,7 @@
 #include "blocks/time_blocks.h"
 #include "model/block_obj.h"
 #include "platform/cdc.h"
+#include "platform/flat_map.h"
 
 namespace {
 
@@ -185,20 +185,8 @@ ClassPainters PaintersOfClass(const CBlockObj& b) {
 // PaintersOfClass once per class and thread (every block drawn asks, and the
 // class tests are many). Past the slots the answer is worked out each time.
 ClassPainters CachedPaintersOfClass(const CBlockObj& b) {
-  constexpr size_t kSlots = 64;
-  thread_local std::array<std::pair<const CRuntimeClass*, ClassPainters>, kSlots> slots{};
-  const CRuntimeClass* cls = b.GetRuntimeClass();
-  const std::uint64_t h =
-      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cls)) * 0x9E3779B97F4A7C15ull;
-  size_t i = static_cast<size_t>(h >> 32) % kSlots;
-  for (size_t n = 0; n < kSlots; ++n, i = (i + 1) % kSlots) {
-    if (slots[i].first == cls) return slots[i].second;
-    if (slots[i].first == nullptr) {
-      slots[i] = {cls, PaintersOfClass(b)};
-      return slots[i].second;
-    }
-  }
-  return PaintersOfClass(b);
+  thread_local CPerClassCache<ClassPainters> painters;
+  return painters.Get(b, [&b] { return PaintersOfClass(b); });
 }
 
 }  // namespace

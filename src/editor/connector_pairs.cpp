@@ -24,6 +24,7 @@
 #include "model/diagram_draw.h"
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
+#include "platform/flat_map.h"
 #include "platform/message_sink.h"
 
 namespace {
@@ -107,86 +108,6 @@ CRect HalfLabelRect(CPoint pos, int width) {
   const int left = pos.x + (width - kWidth) / 2 - 1;
   return CRect(left, pos.y - kLabelLineHeight, left + kWidth * 6 / 5 + 3, pos.y);
 }
-
-// A map of keys to ids by open addressing, for the lookups a batch makes by the
-// thousand: no allocation per key. Nothing is erased (an id's owner tells
-// whether it is still live).
-template <typename Key, typename Hash>
-class FlatIdMap {
- public:
-  void Clear() {
-    m_slots.assign(64, Slot{});
-    m_count = 0;
-  }
-  // Room for n keys without growing: emptied, at the size n keys need.
-  void ClearFor(size_t n) {
-    size_t size = 64;
-    while ((n + 1) * 2 > size) size *= 2;
-    m_slots.assign(size, Slot{});
-    m_count = 0;
-  }
-  int Find(const Key& key) const {
-    if (m_slots.empty()) return -1;
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = Hash()(key) & mask;; i = (i + 1) & mask) {
-      if (m_slots[i].id < 0) return -1;
-      if (m_slots[i].key == key) return m_slots[i].id;
-    }
-  }
-  // The key's id; a key without one takes id (one probe either way).
-  int FindOrAdd(const Key& key, int id) {
-    if (m_slots.empty() || (m_count + 1) * 2 > m_slots.size()) Grow();
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = Hash()(key) & mask;; i = (i + 1) & mask) {
-      if (m_slots[i].id < 0) {
-        m_slots[i] = Slot{key, id};
-        ++m_count;
-        return id;
-      }
-      if (m_slots[i].key == key) return m_slots[i].id;
-    }
-  }
-  // Sets the key's id, whether it had one or not.
-  void Set(const Key& key, int id) {
-    if (m_slots.empty() || (m_count + 1) * 2 > m_slots.size()) Grow();
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = Hash()(key) & mask;; i = (i + 1) & mask) {
-      if (m_slots[i].id < 0) {
-        m_slots[i] = Slot{key, id};
-        ++m_count;
-        return;
-      }
-      if (m_slots[i].key == key) {
-        m_slots[i].id = id;
-        return;
-      }
-    }
-  }
-
- private:
-  struct Slot {
-    Key key{};
-    int id = -1;
-  };
-  void Grow() {
-    std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-    m_count = 0;
-    for (const Slot& s : old)
-      if (s.id >= 0) Set(s.key, s.id);
-  }
-  std::vector<Slot> m_slots;
-  size_t m_count = 0;
-};
-
-size_t MixPointer(const void* p) {
-  std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
-  return static_cast<size_t>(h ^ (h >> 29));
-}
-
-struct PointerHash {
-  size_t operator()(const void* p) const { return MixPointer(p); }
-};
 
 // The wires at one pin, in the order they joined. Most pins hold one or two:
 // those stay in place; a pin with more keeps them all on the heap.
@@ -680,10 +601,6 @@ struct CDiagramEditor::SeparationIndex {
     return id;
   }
   Pin& PinOf(const PinKey& k) { return pins[static_cast<size_t>(PinIdOf(k))]; }
-  Pin* FindPin(const PinKey& k) {
-    const int id = PinId(k);
-    return id < 0 ? nullptr : &pins[static_cast<size_t>(id)];
-  }
   const Pin* FindPin(const PinKey& k) const {
     const int id = PinId(k);
     return id < 0 ? nullptr : &pins[static_cast<size_t>(id)];
@@ -749,16 +666,8 @@ struct CDiagramEditor::SeparationIndex {
       return false;
     });
   }
-  // Any text of a block other than skip1 and skip2 that meets r; met, if given,
-  // takes its rectangle.
-  bool AnyText(const CRect& r, const CBlockObj* skip1, const CBlockObj* skip2 = nullptr,
-               CRect* met = nullptr) const {
-    return AnyTextIn(r, skip1, skip2, [met](const CRect& text) {
-      if (met) *met = text;
-      return true;
-    });
-  }
-  // Whether take(rect) returns true for a text that AnyText meets.
+  // Whether take(rect) returns true for a text of a block other than skip1 and
+  // skip2 that meets r.
   template <typename Take>
   bool AnyTextIn(const CRect& r, const CBlockObj* skip1, const CBlockObj* skip2, Take take) const {
     if (!textView) return false;
@@ -774,7 +683,8 @@ struct CDiagramEditor::SeparationIndex {
       return false;
     });
   }
-  // AnyBlock(r, nullptr, 2) || AnyText(r, skip1, skip2) in one pass over the cells.
+  // Whether r meets a block (sides reaching out 2) or a text of a block other
+  // than skip1 and skip2, in one pass over the cells.
   bool Crosses(const CRect& r, const CBlockObj* skip1, const CBlockObj* skip2) const {
     return AnyHeldCell(r, [&](size_t k) {
       if (holds[k] & kHoldsBlocks) {

@@ -1,7 +1,6 @@
 #include "editor/grid_spacing.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 #include "model/block_obj.h"
@@ -88,40 +87,18 @@ CRect DrawnExtent(CBlockObj& block, CViewContext* view, std::vector<CRect>* text
   return extent;
 }
 
-size_t CDrawnTextBoxes::SlotOf(const CBlockObj* block) const {
-  const size_t mask = m_slots.size() - 1;
-  std::uint64_t h =
-      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block)) * 0x9E3779B97F4A7C15ull;
-  for (size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
-    const int at = m_slots[i];
-    if (at < 0 || m_entries[static_cast<size_t>(at)].block == block) return i;
-  }
-}
-
-void CDrawnTextBoxes::Grow(size_t entries) {
-  size_t size = std::max<size_t>(64, m_slots.size());
-  while (entries * 2 > size) size *= 2;
-  if (size == m_slots.size()) return;
-  m_slots.assign(size, -1);
-  for (size_t k = 0; k < m_entries.size(); ++k) m_slots[SlotOf(m_entries[k].block)] = static_cast<int>(k);
-}
-
 void CDrawnTextBoxes::Reserve(size_t blocks) {
   m_entries.reserve(m_entries.size() + blocks);
   // (About as many texts as blocks, and some more.)
   m_boxes.reserve(m_boxes.size() + 2 * blocks);
-  Grow(m_entries.size() + blocks);
+  if (m_entries.empty()) m_index.ClearFor(blocks);
 }
 
 void CDrawnTextBoxes::Keep(const CBlockObj& block, const std::vector<CRect>& boxes) {
-  if ((m_entries.size() + 1) * 2 > m_slots.size()) Grow(m_entries.size() + 1);
-  int& slot = m_slots[SlotOf(&block)];
-  if (slot < 0) {
-    slot = static_cast<int>(m_entries.size());
-    m_entries.emplace_back();
-  }
+  const int at = m_index.FindOrAdd(&block, static_cast<int>(m_entries.size()));
+  if (static_cast<size_t>(at) == m_entries.size()) m_entries.emplace_back();
   // (Kept again: the boxes kept before stay unused.)
-  Entry& e = m_entries[static_cast<size_t>(slot)];
+  Entry& e = m_entries[static_cast<size_t>(at)];
   e.block = &block;
   e.first = m_boxes.size();
   e.count = boxes.size();
@@ -133,8 +110,7 @@ void CDrawnTextBoxes::Keep(const CBlockObj& block, const std::vector<CRect>& box
 }
 
 bool CDrawnTextBoxes::Find(const CBlockObj& block, std::span<const CRect>* boxes, CSize* moved) const {
-  if (m_slots.empty()) return false;
-  const int at = m_slots[SlotOf(&block)];
+  const int at = m_index.Find(&block);
   if (at < 0) return false;
   const Entry& e = m_entries[static_cast<size_t>(at)];
   if (e.type != block.m_nType || e.width != block.m_nWidth || e.height != block.m_nHeight) return false;
@@ -145,7 +121,7 @@ bool CDrawnTextBoxes::Find(const CBlockObj& block, std::span<const CRect>* boxes
 
 void CDrawnTextBoxes::Clear() {
   m_entries.clear();
-  m_slots.clear();
+  m_index.Clear();
   m_boxes.clear();
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/flat_map.h"
 #include "platform/types.h"
 
 class CBlockObj;
@@ -52,13 +53,8 @@ class CDrawnTextBoxes {
     int height = 0;
     CPoint at;  // where it was measured
   };
-  // The slot of a block in m_slots (open addressing, a power of two long, at
-  // most half full): its entry's index, or -1 where the probe for it ends.
-  size_t SlotOf(const CBlockObj* block) const;
-  // Makes m_slots long enough for that many entries.
-  void Grow(size_t entries);
   std::vector<Entry> m_entries;
-  std::vector<int> m_slots;
+  FlatIdMap<const CBlockObj*, PointerHash> m_index;  // block -> entry
   std::vector<CRect> m_boxes;
 };
 

@@ -11,10 +11,7 @@
 // a single link that names nothing valid leaves its pin open instead.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <span>
-#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,38 +20,12 @@
 #include "image/download_image.h"
 #include "model/block_obj.h"
 #include "platform/cstring.h"
+#include "platform/flat_map.h"
 #include "platform/types.h"
 
 class CBlockObj;
 class CBlockMSGTEXT;
 class CZaradDoc;
-
-// Something worked out from a block's class alone, kept per class: the
-// classes are told apart by their type_info (a class has one; another of the
-// same class found elsewhere only takes a slot of its own). Past N classes the
-// answer is worked out each time.
-template <typename Value, size_t N = 64>
-class CPerClassCache {
- public:
-  template <typename F>
-  Value Get(const CBlockObj& b, F compute) {
-    const std::type_info* cls = &typeid(b);
-    const std::uint64_t h =
-        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cls)) * 0x9E3779B97F4A7C15ull;
-    size_t i = static_cast<size_t>(h >> 32) % N;
-    for (size_t n = 0; n < N; ++n, i = (i + 1) % N) {
-      if (m_slots[i].first == cls) return m_slots[i].second;
-      if (m_slots[i].first == nullptr) {
-        m_slots[i] = {cls, compute()};
-        return m_slots[i].second;
-      }
-    }
-    return compute();
-  }
-
- private:
-  std::array<std::pair<const std::type_info*, Value>, N> m_slots{};
-};
 
 // Whether a block is of any of the classes (the class tests run once per
 // class and thread).

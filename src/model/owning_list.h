@@ -9,12 +9,13 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <iterator>
 #include <list>
 #include <memory>
 #include <unordered_set>
 #include <vector>
+
+#include "platform/flat_map.h"
 
 template <typename T>
 class COwningList {
@@ -212,11 +213,7 @@ class COwningList {
       const T* key = nullptr;
       Position pos{};
     };
-    static size_t Home(const T* key, size_t mask) {
-      const std::uint64_t h =
-          static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
-      return static_cast<size_t>(h ^ (h >> 29)) & mask;
-    }
+    static size_t Home(const T* key, size_t mask) { return MixPointer(key) & mask; }
     // Into a table of size slots (the old one stays as it was if that fails).
     void Rehash(size_t size) {
       std::vector<Slot> table(size);

@@ -1,0 +1,104 @@
+// Small open-addressing tables for lookups made by the thousand: no allocation
+// per key.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+// An address mixed so that its low bits (aligned, hence mostly zero) spread
+// over a table.
+inline size_t MixPointer(const void* p) {
+  const std::uint64_t h =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+struct PointerHash {
+  size_t operator()(const void* p) const { return MixPointer(p); }
+};
+
+// A map of keys to ids (linear probing, the table at most half full). Nothing
+// is erased (an id's owner tells whether it is still live).
+template <typename Key, typename Hash>
+class FlatIdMap {
+ public:
+  void Clear() { ClearFor(0); }
+  // Room for n keys without growing: emptied, at the size n keys need.
+  void ClearFor(size_t n) {
+    size_t size = 64;
+    while ((n + 1) * 2 > size) size *= 2;
+    m_slots.assign(size, Slot{});
+    m_count = 0;
+  }
+  // The key's id, or -1.
+  int Find(const Key& key) const {
+    if (m_slots.empty()) return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = Hash()(key) & mask;; i = (i + 1) & mask) {
+      if (m_slots[i].id < 0) return -1;
+      if (m_slots[i].key == key) return m_slots[i].id;
+    }
+  }
+  // The key's id; a key without one takes id (one probe either way).
+  int FindOrAdd(const Key& key, int id) { return Enter(key, id).id; }
+  // Sets the key's id, whether it had one or not.
+  void Set(const Key& key, int id) { Enter(key, id).id = id; }
+
+ private:
+  struct Slot {
+    Key key{};
+    int id = -1;
+  };
+  // The key's slot; a key not in yet is entered with id.
+  Slot& Enter(const Key& key, int id) {
+    if (m_slots.empty() || (m_count + 1) * 2 > m_slots.size()) Grow();
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = Hash()(key) & mask;; i = (i + 1) & mask) {
+      if (m_slots[i].id < 0) {
+        m_slots[i] = Slot{key, id};
+        ++m_count;
+        return m_slots[i];
+      }
+      if (m_slots[i].key == key) return m_slots[i];
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+    m_count = 0;
+    for (const Slot& s : old)
+      if (s.id >= 0) Set(s.key, s.id);
+  }
+  std::vector<Slot> m_slots;
+  size_t m_count = 0;
+};
+
+// Something worked out from an object's class alone, kept per class: the
+// classes are told apart by their type_info (a class has one; another of the
+// same class found elsewhere only takes a slot of its own). Past N classes the
+// answer is worked out each time.
+template <typename Value, size_t N = 64>
+class CPerClassCache {
+ public:
+  template <typename Object, typename F>
+  Value Get(const Object& object, F compute) {
+    const std::type_info* cls = &typeid(object);
+    size_t i = MixPointer(cls) % N;
+    for (size_t n = 0; n < N; ++n, i = (i + 1) % N) {
+      if (m_slots[i].first == cls) return m_slots[i].second;
+      if (m_slots[i].first == nullptr) {
+        m_slots[i] = {cls, compute()};
+        return m_slots[i].second;
+      }
+    }
+    return compute();
+  }
+
+ private:
+  std::array<std::pair<const std::type_info*, Value>, N> m_slots{};
+};
