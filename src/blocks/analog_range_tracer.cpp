@@ -130,11 +130,22 @@ int CAnalogRangeTracer::CollectFrom(CBlockObj* block) {
 
 void CAnalogRangeTracer::Collect(CBlockObj* block, int* count) {
   if (block == nullptr || ++m_nSteps > kMaxWalkSteps) return;
+  if (block->m_nType == kTypeMaleConnector) {
+    // A connector pair is the wire it replaces: the walk goes on from the
+    // female half's output.
+    CBlockObj* female =
+        m_pDoc != nullptr ? m_pDoc->FindBlockByNumber(block->m_nNumber + kFemaleNumberOffset) : nullptr;
+    if (female == nullptr || female->m_nType != kTypeFemaleConnector) return;
+    if (!m_onPath.insert(block).second) return;
+    WalkOutput(female, count);
+    m_onPath.erase(block);
+    return;
+  }
   const bool consumer = IsConsumerType(block->m_nType) && Is(block, RUNTIME_CLASS(CBlockAnalog));
   if (!consumer && !Is(block, RUNTIME_CLASS(CBlockAnalogIn)) && !Is(block, RUNTIME_CLASS(CBlockAnalogOut)) &&
       !Is(block, RUNTIME_CLASS(CBlockAnalogFlag)) && !Is(block, RUNTIME_CLASS(CBlockAContact)) &&
       !Is(block, RUNTIME_CLASS(CBlockAOutLAD))) {
-    return;  // connector halves and every other kind end the walk
+    return;  // every other kind ends the walk
   }
   if (!m_onPath.insert(block).second) return;  // a loop of wires or coils
   if (consumer) {
@@ -202,7 +213,16 @@ void CAnalogRangeTracer::UpdateAnalogInputRange(CBlockObj* block, bool simulatin
   if (!analogContact && !Is(block, RUNTIME_CLASS(CBlockAnalogIn))) return;
 
   if (analogContact) LoadSetting(m_pDoc, block);
-  const int count = CollectFrom(block);
+  // The analog contacts of one analog input are that input: its range comes
+  // from what all of them feed, and all of them take its value.
+  const std::vector<CBlockObj*> operandContacts = ContactsOfOperand(block);
+  int count = 0;
+  if (operandContacts.empty()) {
+    count = CollectFrom(block);
+  } else {
+    m_analogConsumers.clear();
+    for (CBlockObj* contact : operandContacts) CollectAnalogConsumers(contact, &count);
+  }
   const Range own = Ordered(block->m_nMinValue, block->m_nMaxValue);
   const bool autoRange = block->m_bAutoRange != 0;
   const bool agree = count > 0 && ConsumersAgree(m_analogConsumers);
@@ -236,6 +256,23 @@ void CAnalogRangeTracer::UpdateAnalogInputRange(CBlockObj* block, bool simulatin
     x = 1000.0 * Fraction(block->m_nSimValue, r);
   }
   block->m_nWordValue = RoundRaw(x);
+  for (CBlockObj* contact : operandContacts) {
+    contact->m_bAutoRange = block->m_bAutoRange;
+    contact->m_nMinValue = block->m_nMinValue;
+    contact->m_nMaxValue = block->m_nMaxValue;
+    contact->m_nSimValue = block->m_nSimValue;
+    contact->m_nWordValue = block->m_nWordValue;
+  }
+}
+
+std::vector<CBlockObj*> CAnalogRangeTracer::ContactsOfOperand(const CBlockObj* block) const {
+  std::vector<CBlockObj*> contacts;
+  if (m_pDoc == nullptr || !Is(block, RUNTIME_CLASS(CBlockAContact))) return contacts;
+  const int operand = block->m_nOperand;
+  if (operand < kFirstAnalogInputOperand || operand > kLastAnalogContactInput) return contacts;
+  for (CBlockObj* b : m_pDoc->m_blocks)
+    if (b->m_nOperand == operand && Is(b, RUNTIME_CLASS(CBlockAContact))) contacts.push_back(b);
+  return contacts;
 }
 
 void CAnalogRangeTracer::GetAnalogInputRange(CBlockObj* block, int* pMax, int* pMin) {

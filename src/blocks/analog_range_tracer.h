@@ -37,7 +37,10 @@ class CAnalogRangeTracer {
 
   // Range, clamping and (while simulating) raw value of an analog input or an
   // analog contact; the range and clamping of a digital input, function key
-  // or make/break contact. Other blocks are left alone.
+  // or make/break contact. The analog contacts of one analog input are that
+  // input: the range follows what all of them feed, and all of them take the
+  // value. A connector pair passes the walk on as the wire it replaces.
+  // Other blocks are left alone.
   void UpdateAnalogInputRange(CBlockObj* block, bool simulating);
   // The range implied by the consumers of an analog input or analog contact
   // alone: -32767..32767 without consumers or when they differ. Both stay
@@ -54,6 +57,9 @@ class CAnalogRangeTracer {
   int CollectFrom(CBlockObj* block);
   void Collect(CBlockObj* block, int* count);
   void WalkOutput(CBlockObj* block, int* count);
+  // Every analog contact of the document on the analog input that block (an
+  // analog contact) reads; empty for any other block.
+  std::vector<CBlockObj*> ContactsOfOperand(const CBlockObj* block) const;
 
   CZaradDoc* m_pDoc;
   std::vector<CBlockObj*> m_analogConsumers;

@@ -164,6 +164,13 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // Switches an input or function key (its output), or a ladder contact with
   // every other contact of its operand, on or off.
   void SetSimInput(CBlockObj* block, int on);
+  // The same by the input's state: a break contact opens while its input is on.
+  void SetSimInputState(CBlockObj* block, int on);
+  // The Inputs bar's value field and the analog pop-up: the simulated value
+  // of an analog input (or of an input or key in Frequency mode), or of the
+  // operand of a ladder contact, which every contact of the operand takes;
+  // then its range and raw value follow its consumers.
+  void SetSimValue(CBlockObj* block, int value);
 
   // ---- Selection and current objects ------------------------------------------------
   // The lists hold exactly the objects whose own selected flag is set.
@@ -545,6 +552,9 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   int GetSimStepUnit() const override { return m_driver.GetSimStepUnit(); }
   CBlockObj* FindBlock(int number) const override { return m_driver.FindBlock(number); }
   unsigned long long GetLinkGeneration() const override { return m_driver.GetLinkGeneration(); }
+  const std::vector<const CBlockObj*>* GetInputFeeders(const CBlockObj* block, int pin) const override {
+    return m_driver.GetInputFeeders(block, pin);
+  }
   bool GetCursorClientPos(CPoint* out) const override;
   void UpdateInputControl(CBlockObj* block) override { m_driver.UpdateInputControl(block); }
   void UpdateOutputControl(CBlockObj* block) override { m_driver.UpdateOutputControl(block); }

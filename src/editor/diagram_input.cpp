@@ -178,6 +178,32 @@ void CDiagramEditor::SetSimInput(CBlockObj* b, int on) {
   InvalidateDiagram();
 }
 
+void CDiagramEditor::SetSimInputState(CBlockObj* b, int on) {
+  if (b == nullptr) return;
+  SetSimInput(b, b->m_nType == kTypeBreakContact ? (on ? 0 : 1) : on);
+}
+
+void CDiagramEditor::SetSimValue(CBlockObj* b, int value) {
+  if (b == nullptr) return;
+  const bool contact = b->m_nType >= kTypeMakeContact && b->m_nType <= kTypeAnalogContact;
+  if (contact) {
+    auto it = m_pDoc->m_analogSimSettings.find(static_cast<UINT>(b->m_nOperand));
+    if (it == m_pDoc->m_analogSimSettings.end()) {
+      // A contact's operand without a setting yet: automatic range 0..1000.
+      AnalogSimSetting fresh;
+      fresh.nValues[kSimSettingAuto] = 1;
+      fresh.nValues[kSimSettingMin] = 0;
+      fresh.nValues[kSimSettingMax] = 1000;
+      fresh.nValues[kSimSettingMode] = kSimModeFrequency;
+      it = m_pDoc->m_analogSimSettings.emplace(static_cast<UINT>(b->m_nOperand), fresh).first;
+    }
+    it->second.nValues[kSimSettingValue] = value;
+  }
+  b->m_nSimValue = value;
+  CAnalogRangeTracer(m_pDoc).UpdateAnalogInputRange(b, true);
+  InvalidateDiagram();
+}
+
 void CDiagramEditor::SimulationRelease(CPoint p) {
   CBlockObj* b = FindBlockAt(*m_pDoc, p);
   if (b == nullptr || !IsInputBlock(b)) return;

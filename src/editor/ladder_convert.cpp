@@ -115,9 +115,18 @@ class CLadderConverter {
   // A copy of a ladder block for the new document.
   std::unique_ptr<CBlockObj> CopyBlock(const CBlockObj& block);
   void Feed(CBlockObj* consumer, int pin, int term, bool outputBlock);
+  // Builds the block that Feed will link for term: a gate takes a number
+  // after those of the gates that feed it, so that the scan, which runs the
+  // function blocks by number, evaluates a rung in one pass.
+  void BuildSource(int term, bool outputBlock);
+  // Whether Feed takes term as the inverted input of its operand.
+  bool IsInvertedInput(int term, bool outputBlock) const;
   int ResolveOperand(const CBlockObj* contact) const;
   bool HasWireAt(const CBlockObj* block, int pin) const;
   void RelinkMessageElements();
+  // Gives the function blocks of the new document their numbers again, each
+  // after the blocks that feed it, out of the numbers they hold.
+  void NumberSourcesFirst();
   void CopyProgramSettings();
 
   const CZaradDoc& m_ladder;
@@ -375,6 +384,7 @@ int CLadderConverter::Build(int term) {
       break;
     }
     case Term::kNot: {
+      BuildSource(t.args.front(), false);
       CBlockObj* gate = Add(kTypeNot);
       Feed(gate, 0, t.args.front(), false);
       number = gate->m_nNumber;
@@ -385,6 +395,7 @@ int CLadderConverter::Build(int term) {
       // Four inputs a gate: the first gate takes four terms, each further
       // gate the previous one and up to three more.
       const int type = t.kind == Term::kAnd ? kTypeAnd : kTypeOr;
+      for (int arg : t.args) BuildSource(arg, false);
       CBlockObj* gate = Add(type);
       size_t next = 0;
       for (int pin = 0; pin < kGateInputs && next < t.args.size(); ++pin)
@@ -405,13 +416,22 @@ int CLadderConverter::Build(int term) {
   return number;
 }
 
-void CLadderConverter::Feed(CBlockObj* consumer, int pin, int term, bool outputBlock) {
+bool CLadderConverter::IsInvertedInput(int term, bool outputBlock) const {
   const Term& t = m_terms[static_cast<size_t>(term)];
   // A negated operand into a gate or function block is an inverted input;
   // an output block cannot invert, so it gets a NOT block.
-  if (t.kind == Term::kNot && !outputBlock &&
-      m_terms[static_cast<size_t>(t.args.front())].kind != Term::kAnd &&
-      m_terms[static_cast<size_t>(t.args.front())].kind != Term::kOr) {
+  return t.kind == Term::kNot && !outputBlock &&
+         m_terms[static_cast<size_t>(t.args.front())].kind != Term::kAnd &&
+         m_terms[static_cast<size_t>(t.args.front())].kind != Term::kOr;
+}
+
+void CLadderConverter::BuildSource(int term, bool outputBlock) {
+  Build(IsInvertedInput(term, outputBlock) ? m_terms[static_cast<size_t>(term)].args.front() : term);
+}
+
+void CLadderConverter::Feed(CBlockObj* consumer, int pin, int term, bool outputBlock) {
+  const Term& t = m_terms[static_cast<size_t>(term)];
+  if (IsInvertedInput(term, outputBlock)) {
     const int source = Build(t.args.front());
     consumer->m_nSource[pin] = source;
     consumer->m_bInvert[pin] = consumer->m_bInvert[pin] ? 0 : 1;  // a copied block keeps its own negation
@@ -524,6 +544,75 @@ void CLadderConverter::Run() {
       Feed(to, i, term, false);
     }
   RelinkMessageElements();
+  NumberSourcesFirst();
+}
+
+void CLadderConverter::NumberSourcesFirst() {
+  // The device runs the function blocks by number: a block numbered before a
+  // gate that feeds it would see the gate's previous scan. The gates of a
+  // function block's input are built after the copied function blocks, so
+  // the numbers are dealt out again, sources first, the blocks keeping their
+  // order wherever the links leave a choice. Numbers and links change only
+  // when some block stands before a source.
+  std::vector<CBlockObj*> blocks;
+  for (CBlockObj* b : m_fbd.m_blocks)
+    if (CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2) blocks.push_back(b);
+  std::sort(blocks.begin(), blocks.end(),
+            [](const CBlockObj* a, const CBlockObj* b) { return a->m_nNumber < b->m_nNumber; });
+  std::map<int, CBlockObj*> byNumber;
+  for (CBlockObj* b : blocks) byNumber.emplace(b->m_nNumber, b);
+  std::vector<CBlockObj*> order;
+  std::set<const CBlockObj*> placed, open;
+  // Depth first over the input links, iteratively (a long chain cannot
+  // exhaust the stack); a loop (a rung reading its own block) is cut where
+  // it closes.
+  for (CBlockObj* root : blocks) {
+    if (placed.count(root)) continue;
+    std::vector<std::pair<CBlockObj*, int>> stack{{root, 0}};
+    open.insert(root);
+    while (!stack.empty()) {
+      auto& [b, pin] = stack.back();
+      if (pin < b->m_nInputs && pin < kFirstOutputPin) {
+        const auto it = byNumber.find(b->m_nSource[pin++]);
+        if (it != byNumber.end() && !placed.count(it->second) && !open.count(it->second)) {
+          open.insert(it->second);
+          stack.emplace_back(it->second, 0);
+        }
+        continue;
+      }
+      open.erase(b);
+      placed.insert(b);
+      order.push_back(b);
+      stack.pop_back();
+    }
+  }
+  if (order == blocks) return;
+  std::vector<int> numbers;
+  for (const CBlockObj* b : blocks) numbers.push_back(b->m_nNumber);
+  std::map<int, int> renumber;
+  for (size_t k = 0; k < order.size(); ++k) renumber[order[k]->m_nNumber] = numbers[k];
+  const auto mapped = [&](int number) {
+    const auto it = renumber.find(number);
+    return it == renumber.end() ? number : it->second;
+  };
+  for (CBlockObj* b : m_fbd.m_blocks) {
+    for (int i = 0; i < b->m_nInputs && i < kFirstOutputPin; ++i) b->m_nSource[i] = mapped(b->m_nSource[i]);
+    b->m_nSource[kFirstOutputPin] = mapped(b->m_nSource[kFirstOutputPin]);
+  }
+  for (size_t k = 0; k < order.size(); ++k) m_fbd.SetBlockNumber(order[k], numbers[k]);
+  // What names a block by number follows it: references, display elements, logged items.
+  for (CBlockObj* b : m_fbd.m_blocks) {
+    for (int k = 0; k < kRefCount; ++k)
+      if (b->m_pRef[k]) b->m_nRefNumber[k] = b->m_pRef[k]->m_nNumber;
+    if (auto* log = dynamic_cast<CBlockDataLog*>(b)) log->RefreshBlockItems();
+    auto* text = dynamic_cast<CBlockMSGTEXT*>(b);
+    if (!text) continue;
+    for (int set = 0; set < 2; ++set)
+      for (int line = 0; line < CBlockMSGTEXT::kLines; ++line)
+        if (CBlockMSGTEXT::ElementList* list = text->Elements(set, line))
+          for (auto& e : *list)
+            if (e && e->m_pBlock) e->m_nNumber = e->m_pBlock->m_nNumber;
+  }
 }
 
 }  // namespace

@@ -115,6 +115,9 @@ void CScanDriver::SortBlocksForSimulation(CZaradDoc* doc) {
   for (auto& g : groups) {
     std::stable_sort(g.begin(), g.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   }
+  // A ladder's contacts go after the contacts that feed them: a rung is read
+  // in one scan, as its conversion's gates are.
+  CLadderNets::OrderContactsByRung(*doc, &groups[1]);
   doc->m_sortList.clear();
   doc->m_sortList.reserve(static_cast<size_t>(doc->m_blocks.GetCount()));
   // Operands, function blocks, outputs, flags, analog outputs, analog flags,
@@ -171,6 +174,8 @@ void CScanDriver::LeaveSimulation() {
   if (m_pDoc == nullptr) return;
   m_bSimulating = false;
   m_pDoc->m_bSimulating = 0;
+  m_nets.Clear();
+  m_bIndexValid = false;
   if (m_pDoc->IsLadder()) {
     if (CBlockObj* bus = m_pDoc->m_powerBus.GetHead()) bus->m_nValue[kFirstOutputPin] = 0;
   }
@@ -500,6 +505,7 @@ void CScanDriver::RefreshIndex() {
   if (!same) {
     ClearIndex();
     BuildIndex();
+    m_nets.Build(*m_pDoc);
     m_bIndexValid = true;
     m_bLinksValid = false;
   }

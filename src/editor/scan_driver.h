@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/ladder_nets.h"
 #include "model/view_context.h"
 
 class CBlockObj;
@@ -151,6 +152,10 @@ class CScanDriver : public CViewContext {
   // its type); 0 outside a scan. The links are compared with the last scan's
   // once per scan, when a block first asks.
   unsigned long long GetLinkGeneration() const override;
+  // A ladder diagram's parallel branches (CLadderNets), built with the index.
+  const std::vector<const CBlockObj*>* GetInputFeeders(const CBlockObj* block, int pin) const override {
+    return m_nets.Feeders(block, pin);
+  }
   void UpdateInputControl(CBlockObj* block) override;
   void UpdateOutputControl(CBlockObj* block) override;
   int ShowCurrentParameterValue(CBlockObj* block) override;
@@ -228,5 +233,6 @@ class CScanDriver : public CViewContext {
   std::vector<CBlockObj*> m_direct;
   std::vector<int> m_used;
   std::unordered_map<int, CBlockObj*> m_other;
+  CLadderNets m_nets;                 // the rungs' nodes of a ladder diagram
   std::vector<CBlockObj*> m_latched;  // scratch of a scan: blocks with restart requests
 };

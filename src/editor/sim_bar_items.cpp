@@ -86,6 +86,14 @@ int SimModeOfInput(CZaradDoc* doc, const CBlockObj* block) {
   return 0;
 }
 
+bool IsSimInputOn(const CBlockObj* block) {
+  if (block == nullptr) return false;
+  if (block->m_nType == kTypeBreakContact) return block->m_nContactState == 0;
+  if (block->m_nType == kTypeMakeContact || block->m_nType == kTypeAnalogContact)
+    return block->m_nContactState != 0;
+  return block->m_nValue[kFirstOutputPin] != 0;
+}
+
 std::vector<SimBarItem> CollectSimInputs(CZaradDoc* doc) {
   return Collect(doc, kInputRanges, std::size(kInputRanges), true);
 }

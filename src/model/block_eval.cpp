@@ -30,11 +30,32 @@ int ClampBase(int timeBase) {
 constexpr COLORREF kStateOn = 0x0000FF;   // red: value 1
 constexpr COLORREF kStateOff = 0xFF0000;  // blue: value 0
 
+// A connector pair is the wire it replaces: a link to a female half reads the
+// block that drives its male partner (through further pairs too), in the same
+// scan and with its analog value. A half without its partner, or a partner
+// whose input is open, is read as the female itself (whose output is 0).
+template <typename Find>
+CBlockObj* ThroughConnectorPairs(CBlockObj* block, Find find) {
+  // A chain of pairs that closes on itself (only a damaged file has one) ends
+  // after a bounded number of steps at the last female reached.
+  constexpr int kMaxPairs = 64;
+  for (int step = 0; step < kMaxPairs && block != nullptr && block->m_nType == kTypeFemaleConnector; ++step) {
+    const CBlockObj* male = find(block->m_nNumber - kFemaleNumberOffset);
+    if (male == nullptr || male->m_nType != kTypeMaleConnector || IsWalkedLinkCode(male->m_nSource[0]))
+      return block;
+    CBlockObj* source = find(male->m_nSource[0]);
+    if (source == nullptr) return block;
+    block = source;
+  }
+  return block;
+}
+
 // The element an input link names, through the document's lookup (as
 // FindLinkedBlock does through the view's).
 CBlockObj* LinkedBlock(const CZaradDoc* doc, int source) {
   if (doc == nullptr || IsWalkedLinkCode(source)) return nullptr;
-  return doc->FindBlockByNumber(source);
+  return ThroughConnectorPairs(doc->FindBlockByNumber(source),
+                               [doc](int number) { return doc->FindBlockByNumber(number); });
 }
 
 short InputWordOf(const CBlockObj* self, int pin, const BlockLookup& find) {
@@ -121,7 +142,9 @@ int TruncToInt(double value) {
 // on an input pin are the inputs I1 and I2, looked up like any number.
 CBlockObj* FindLinkedBlock(const CViewContext* view, int source) {
   if (view == nullptr || IsWalkedLinkCode(source)) return nullptr;
-  return view->FindBlock(source);
+  CBlockObj* block = view->FindBlock(source);
+  if (block == nullptr || block->m_nType != kTypeFemaleConnector) return block;
+  return ThroughConnectorPairs(block, [view](int number) { return view->FindBlock(number); });
 }
 
 int LinkedOutputState(const CViewContext* view, int source) {
@@ -158,8 +181,14 @@ void CBlockObj::ReadInputs(CViewContext* view) {
   const int inputs = InputPinCount();
   for (int i = 0; i < inputs && m_nPinType[i] == PIN_DIGITAL; ++i) {
     const int old = m_nValue[i];
-    const CBlockObj* src = FindLinkedBlock(view, m_nSource[i]);
-    SetInput(i, src ? src->m_nValue[kFirstOutputPin] : LINK_OPEN);
+    if (const std::vector<const CBlockObj*>* feeders = view ? view->GetInputFeeders(this, i) : nullptr) {
+      int any = 0;
+      for (const CBlockObj* f : *feeders) any |= f->m_nValue[kFirstOutputPin] != 0 ? 1 : 0;
+      SetInput(i, any);
+    } else {
+      const CBlockObj* src = FindLinkedBlock(view, m_nSource[i]);
+      SetInput(i, src ? src->m_nValue[kFirstOutputPin] : LINK_OPEN);
+    }
     m_bChanged[i] = m_nValue[i] != old ? 1 : 0;
   }
 }

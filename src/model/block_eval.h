@@ -61,7 +61,9 @@ short LowWord(double value);
 int TruncToInt(double value);
 
 // The element an input link names, looked up through the view; null for the
-// link codes 52..75, for a null view and when no element has the number.
+// link codes 52..75, for a null view and when no element has the number. A
+// female connector half stands for the block that drives its pair: the pair
+// is read as the wire it replaces.
 CBlockObj* FindLinkedBlock(const CViewContext* view, int source);
 // Output state (m_nValue[10]) of the element an input link names, unnegated;
 // 0 when the link is open or names no element.

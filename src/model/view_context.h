@@ -4,6 +4,8 @@
 // it; tests use a fake. Blocks never keep the pointer beyond one call.
 #pragma once
 
+#include <vector>
+
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -54,6 +56,12 @@ class CViewContext {
   // blocks, their order, kinds, numbers or input links may have changed, and
   // never comes back. 0 (the default): nothing may be kept.
   virtual unsigned long long GetLinkGeneration() const { return 0; }
+  // The outputs that feed an input pin together (the parallel branches of a
+  // ladder rung): the pin reads the OR of their states. Null (the default)
+  // when the pin reads the one block its link names.
+  virtual const std::vector<const CBlockObj*>* GetInputFeeders(const CBlockObj* block, int pin) const {
+    return nullptr;
+  }
   // The view's tool mode (EditMode).
   virtual int GetEditMode() const = 0;
   // True while the view holds a dragged wire by one of its ends (MODE_MOVE_WIRE

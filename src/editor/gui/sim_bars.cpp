@@ -163,10 +163,6 @@ SYSTEMTIME FromQt(const QDate& date, const QTime& time) {
   return st;
 }
 
-bool IsLadderContact(const CBlockObj* b) {
-  return b->m_nType >= kTypeMakeContact && b->m_nType <= kTypeAnalogContact;
-}
-
 }  // namespace
 
 // ---- Keys ------------------------------------------------------------------------------------
@@ -506,9 +502,7 @@ void CSimIoBar::Rebuild() {
           // Switch: each click toggles (momentary buttons act on press and release).
           const int mode = SimModeOfInput(m_core.GetDocument(), block);
           if (mode == 1 || mode == 2) return;
-          const bool on =
-              IsLadderContact(block) ? block->m_nContactState != 0 : block->m_nValue[kFirstOutputPin] != 0;
-          m_core.SetSimInput(block, on ? 0 : 1);
+          m_core.SetSimInputState(block, IsSimInputOn(block) ? 0 : 1);
           Refresh();
           emit changed();
         });
@@ -563,8 +557,7 @@ QSize CSimIoBar::minimumSizeHint() const {
 }
 
 bool CSimIoBar::IsOn(const Item& item) const {
-  const CBlockObj* b = item.item.block;
-  return IsLadderContact(b) ? b->m_nContactState != 0 : b->m_nValue[kFirstOutputPin] != 0;
+  return IsSimInputOn(item.item.block);
 }
 
 void CSimIoBar::OnValueEdited(const Item& item, const QString& text) {
@@ -572,12 +565,7 @@ void CSimIoBar::OnValueEdited(const Item& item, const QString& text) {
   bool ok = false;
   const int v = text.toInt(&ok);
   if (!ok || v == b->m_nSimValue) return;
-  b->m_nSimValue = v;
-  CZaradDoc* doc = m_core.GetDocument();
-  if (IsLadderContact(b)) {
-    if (AnalogSimSetting* s = FindOperandSimSetting(doc, b->m_nOperand)) s->nValues[kSimSettingValue] = v;
-  }
-  CAnalogRangeTracer(doc).UpdateAnalogInputRange(b, true);
+  m_core.SetSimValue(b, v);
   emit changed();
 }
 
@@ -593,7 +581,7 @@ bool CSimIoBar::eventFilter(QObject* watched, QEvent* event) {
         const int mode = SimModeOfInput(m_core.GetDocument(), item.item.block);
         if (mode != 1 && mode != 2) break;
         const bool down = type != QEvent::MouseButtonRelease;
-        m_core.SetSimInput(item.item.block, down == (mode == 1) ? 1 : 0);
+        m_core.SetSimInputState(item.item.block, down == (mode == 1) ? 1 : 0);
         Refresh();
         emit changed();
         return true;
@@ -694,24 +682,8 @@ CAnalogSliderDlg::CAnalogSliderDlg(CZaradView* view, CBlockObj* block)
 }
 
 void CAnalogSliderDlg::OnMoved(int pos) {
-  CZaradDoc* doc = m_pView->GetDocument();
-  CBlockObj* b = m_pBlock;
-  const bool frequencyContact =
-      (b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact) && SimModeOfInput(doc, b) == 3;
-  if (b->m_nType == kTypeAnalogContact || frequencyContact) {
-    auto it = doc->m_analogSimSettings.find(static_cast<UINT>(b->m_nOperand));
-    if (it == doc->m_analogSimSettings.end()) {
-      AnalogSimSetting fresh;
-      fresh.nValues[kSimSettingAuto] = 1;
-      fresh.nValues[kSimSettingMin] = 0;
-      fresh.nValues[kSimSettingMax] = 1000;
-      fresh.nValues[kSimSettingMode] = 3;
-      it = doc->m_analogSimSettings.emplace(static_cast<UINT>(b->m_nOperand), fresh).first;
-    }
-    it->second.nValues[kSimSettingValue] = pos;
-  }
-  b->m_nSimValue = pos;
-  CAnalogRangeTracer(doc).UpdateAnalogInputRange(b, true);
+  // An analog contact's value is its operand's: every contact of the operand takes it.
+  m_pView->Core().SetSimValue(m_pBlock, pos);
   m_pView->InvalidateDiagram();
 }
 

@@ -1,0 +1,417 @@
+// The simulation runs what the device runs: a ladder diagram and its
+// conversion to FBD (which is what the device gets), and a function-block
+// diagram and the diagram an upload decodes from its program image, simulated
+// side by side with the same inputs, must agree at every scan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+#include "blocks/analog_blocks.h"
+#include "editor/sim_bar_items.h"
+#include "editor_rig.h"
+#include "image/download_image.h"
+#include "image/image_decoder.h"
+#include "platform/random.h"
+#include "support/fixture_files.h"
+
+using namespace editor_test;
+
+namespace {
+
+SYSTEMTIME ClockStart() {
+  SYSTEMTIME t{};
+  t.wYear = 2025, t.wMonth = 1, t.wDay = 15, t.wDayOfWeek = 3, t.wHour = 8, t.wMinute = 30;
+  return t;
+}
+
+// A ladder diagram built wire by wire.
+struct Ladder {
+  Rig rig{kDocLadder, 0x5188};
+  CBlockObj* bus = nullptr;
+  Ladder() {
+    rig.Doc().MakePowerBus();
+    bus = rig.Doc().m_powerBus.GetHead();
+  }
+  CZaradDoc& Doc() { return rig.Doc(); }
+  CBlockObj* Element(int type, int operand, int row, int column) {
+    CBlockObj* c = rig.Block(type, CPoint(100 + 80 * column, 60 + 60 * row));
+    c->m_nOperand = operand;
+    return c;
+  }
+  CBlockObj* Function(int type, int row, int column) {
+    return rig.Block(type, CPoint(100 + 80 * column, 60 + 60 * row));
+  }
+  void Wire(CBlockObj* from, CBlockObj* to, int pin = 0) {
+    ASSERT_NE(rig.core.ConnectBlockPins(from, kOut, to, pin, true), nullptr);
+  }
+};
+
+bool IsDigitalInput(int operand) {
+  return operand >= kFirstInputOperand && operand < kFirstInputOperand + kInputOperandCount;
+}
+bool IsAnalogInput(int operand) {
+  return operand >= kFirstAnalogInputOperand && operand <= kLastAnalogContactInput;
+}
+
+// A fixed pseudo-random input timeline: which input changes at which scan.
+struct Timeline {
+  unsigned state = 12345;
+  int Next(int bound) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % static_cast<unsigned>(bound));
+  }
+};
+
+constexpr int kAnalogValues[] = {0, 300, 550, 1000, 120, 800};
+
+// ---- Ladder against its conversion ------------------------------------------------------
+
+// The ladder's outputs by operand: coils Q and M, analog outputs AQ and AM.
+std::map<int, int> LadderOutputs(const CZaradDoc& doc) {
+  std::map<int, int> out;
+  for (const CBlockObj* b : doc.m_blocks) {
+    if (b->m_nType == kTypeRelayCoil || b->m_nType == kTypeInvertedCoil) {
+      if (b->m_nOperand < kFirstOpenConnectorOperand) out[b->m_nOperand] = b->m_nValue[kFirstOutputPin];
+    } else if (b->m_nType == kTypeLadderAnalogOutput) {
+      out[b->m_nOperand] = b->m_nWordValue;
+    }
+  }
+  return out;
+}
+
+std::map<int, int> FbdOutputs(const CZaradDoc& doc, const std::map<int, int>& wanted) {
+  std::map<int, int> out;
+  for (const auto& [operand, value] : wanted) {
+    const CBlockObj* b = doc.FindBlockByNumber(operand);
+    if (b == nullptr) continue;
+    const bool analog = b->m_nType == kTypeAnalogOutput || b->m_nType == kTypeAnalogFlag;
+    out[operand] = analog ? b->m_nWordValue : b->m_nValue[kFirstOutputPin];
+  }
+  return out;
+}
+
+std::string Describe(const std::map<int, int>& m) {
+  std::string s;
+  for (const auto& [k, v] : m) s += std::to_string(k) + "=" + std::to_string(v) + " ";
+  return s;
+}
+
+// Simulates the ladder and its conversion for `scans` scans with the same
+// inputs, set as the Inputs bar sets them; every output must agree at every scan.
+void ExpectConversionRunsAlike(CZaradDoc& ladder, int scans = 1000) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  CDiagramEditor lcore(&ladder);
+  lcore.OnInitialUpdate();
+  Rig fbd(kDocFbd, ladder.m_wModelCode);
+  fbd.core.ConvertLadderToFbd(ladder);
+  std::set<int> digital, analog;
+  for (const CBlockObj* b : ladder.m_blocks) {
+    if ((b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact) && IsDigitalInput(b->m_nOperand))
+      digital.insert(b->m_nOperand);
+    if (b->m_nType == kTypeAnalogContact && IsAnalogInput(b->m_nOperand)) analog.insert(b->m_nOperand);
+  }
+  auto ladderInput = [&](int operand, int on) {
+    CBlockObj* pick = nullptr;
+    for (CBlockObj* b : ladder.m_blocks)
+      if (b->m_nOperand == operand && (b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact))
+        if (pick == nullptr || (pick->m_nType == kTypeBreakContact && b->m_nType == kTypeMakeContact))
+          pick = b;
+    lcore.SetSimInputState(pick, on);
+  };
+  auto ladderValue = [&](int operand, int v) {
+    for (CBlockObj* b : ladder.m_blocks)
+      if (b->m_nOperand == operand && b->m_nType == kTypeAnalogContact) return lcore.SetSimValue(b, v);
+  };
+  auto fbdInput = [&](int operand, int on) {
+    fbd.core.SetSimInputState(fbd.Doc().FindBlockByNumber(operand), on);
+  };
+  auto fbdValue = [&](int operand, int v) { fbd.core.SetSimValue(fbd.Doc().FindBlockByNumber(operand), v); };
+
+  lcore.EnterSimulation(ClockStart());
+  fbd.core.EnterSimulation(ClockStart());
+  Timeline t;
+  const std::vector<int> inputs(digital.begin(), digital.end());
+  for (int scan = 0; scan < scans; ++scan) {
+    if (!inputs.empty() && t.Next(6) == 0) {
+      const int operand = inputs[static_cast<size_t>(t.Next(static_cast<int>(inputs.size())))];
+      const int on = t.Next(2);
+      ladderInput(operand, on);
+      fbdInput(operand, on);
+    }
+    if (scan % 100 == 0) {
+      for (int operand : analog) {
+        const int v = kAnalogValues[(scan / 100 + operand) % std::size(kAnalogValues)];
+        ladderValue(operand, v);
+        fbdValue(operand, v);
+      }
+    }
+    lcore.GetScanDriver().Tick();
+    fbd.core.GetScanDriver().Tick();
+    lcore.Scan();
+    fbd.core.Scan();
+    const std::map<int, int> want = LadderOutputs(ladder);
+    const std::map<int, int> got = FbdOutputs(fbd.Doc(), want);
+    if (want != got) {
+      ADD_FAILURE() << "scan " << scan << ": ladder " << Describe(want) << "| converted " << Describe(got);
+      return;
+    }
+  }
+}
+
+TEST(LadderAgainstConversion, TheFixtureLadders) {
+  for (const char* name : kFixtureDiagrams) {
+    CZaradDoc doc;
+    CString error;
+    ASSERT_TRUE(doc.LoadFromBytes(ReadFixtureBytes(name), name, &error)) << error.ToUtf8();
+    if (!doc.IsLadder()) continue;
+    SCOPED_TRACE(name);
+    ExpectConversionRunsAlike(doc);
+  }
+}
+
+// Start and the coil's own seal contact in parallel, into a Stop break contact, into the coil.
+TEST(LadderAgainstConversion, ASealIn) {
+  Ladder l;
+  CBlockObj* coil = l.Element(kTypeRelayCoil, 600, 0, 0);
+  CBlockObj* start = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* seal = l.Element(kTypeMakeContact, coil->m_nNumber, 1, 0);
+  CBlockObj* stop = l.Element(kTypeBreakContact, 101, 0, 1);
+  l.Wire(l.bus, start);
+  l.Wire(l.bus, seal);
+  l.Wire(start, stop);
+  l.Wire(seal, stop);
+  l.Wire(stop, coil);
+
+  // Pressed at a scan, the coil is on at that scan and holds; Stop drops it.
+  CDiagramEditor& core = l.rig.core;
+  core.EnterSimulation(ClockStart());
+  core.GetScanDriver().Run(3);
+  EXPECT_EQ(coil->m_nValue[kFirstOutputPin], 0);
+  core.SetSimInputState(start, 1);
+  core.GetScanDriver().Run(1);
+  EXPECT_EQ(coil->m_nValue[kFirstOutputPin], 1);
+  core.SetSimInputState(start, 0);
+  core.GetScanDriver().Run(5);
+  EXPECT_EQ(coil->m_nValue[kFirstOutputPin], 1);
+  core.SetSimInputState(stop, 1);
+  core.GetScanDriver().Run(1);
+  EXPECT_EQ(coil->m_nValue[kFirstOutputPin], 0);
+  core.SetSimInputState(stop, 0);
+  core.GetScanDriver().Run(5);
+  EXPECT_EQ(coil->m_nValue[kFirstOutputPin], 0);
+  core.LeaveSimulation();
+
+  ExpectConversionRunsAlike(l.Doc());
+}
+
+// Parallel branches of 2, 3 and 4 contacts, and series and parallel nested,
+// with contacts numbered against the flow of their rung.
+TEST(LadderAgainstConversion, ParallelAndNestedBranches) {
+  Ladder l;
+  for (int branches = 2; branches <= 4; ++branches) {
+    CBlockObj* coil = l.Element(kTypeRelayCoil, 600 + branches, branches, 0);
+    for (int k = 0; k < branches; ++k) {
+      CBlockObj* c = l.Element(k % 2 ? kTypeBreakContact : kTypeMakeContact, 100 + branches + k, branches, k);
+      l.Wire(l.bus, c);
+      l.Wire(c, coil);
+    }
+  }
+  // M1 = I1 & (I2 | I3 & I4) | I5; the right-hand contacts are placed first.
+  CBlockObj* m1 = l.Element(kTypeRelayCoil, kFirstFlagOperand, 6, 0);
+  CBlockObj* i4 = l.Element(kTypeMakeContact, 103, 7, 2);
+  CBlockObj* i2 = l.Element(kTypeMakeContact, 101, 6, 1);
+  CBlockObj* i3 = l.Element(kTypeBreakContact, 102, 7, 1);
+  CBlockObj* i1 = l.Element(kTypeMakeContact, 100, 6, 0);
+  CBlockObj* i5 = l.Element(kTypeMakeContact, 104, 8, 0);
+  l.Wire(l.bus, i1);
+  l.Wire(i1, i2);
+  l.Wire(i1, i3);
+  l.Wire(i3, i4);
+  l.Wire(i2, m1);
+  l.Wire(i4, m1);
+  l.Wire(l.bus, i5);
+  l.Wire(i5, m1);
+  // An inverted coil behind a series of three contacts, the last placed first.
+  CBlockObj* q8 = l.Element(kTypeInvertedCoil, 607, 9, 0);
+  CBlockObj* c3 = l.Element(kTypeMakeContact, 106, 9, 2);
+  CBlockObj* c2 = l.Element(kTypeMakeContact, 105, 9, 1);
+  CBlockObj* c1 = l.Element(kTypeBreakContact, 100, 9, 0);
+  l.Wire(l.bus, c1);
+  l.Wire(c1, c2);
+  l.Wire(c2, c3);
+  l.Wire(c3, q8);
+  ExpectConversionRunsAlike(l.Doc());
+}
+
+// Two analog contacts on AI1: one into a comparator, one into an amplifier
+// whose output drives AQ1; the comparator's contact drives Q1.
+TEST(LadderAgainstConversion, TwoAnalogContactsOfOneInput) {
+  Ladder l;
+  CBlockObj* cmp = l.Function(kTypeACOMP, 3, 3);
+  CBlockObj* amp = l.Function(kTypeAAMP, 5, 3);
+  CBlockObj* a1 = l.Element(kTypeAnalogContact, kFirstAnalogInputOperand, 3, 0);
+  CBlockObj* a2 = l.Element(kTypeAnalogContact, kFirstAnalogInputOperand, 5, 0);
+  CBlockObj* a3 = l.Element(kTypeAnalogContact, kFirstAnalogInputOperand + 1, 4, 0);
+  l.Wire(l.bus, a1);
+  l.Wire(l.bus, a2);
+  l.Wire(l.bus, a3);
+  l.Wire(a1, cmp, 0);
+  l.Wire(a3, cmp, 1);
+  l.Wire(a2, amp, 0);
+  CBlockObj* onCmp = l.Element(kTypeMakeContact, cmp->m_nNumber, 0, 0);
+  CBlockObj* q1 = l.Element(kTypeRelayCoil, 600, 0, 0);
+  l.Wire(l.bus, onCmp);
+  l.Wire(onCmp, q1);
+  CBlockObj* onAmp = l.Element(kTypeAnalogContact, amp->m_nNumber, 1, 0);
+  CBlockObj* aq1 = l.Element(kTypeLadderAnalogOutput, kFirstAnalogOutputOperand, 1, 0);
+  l.Wire(l.bus, onAmp);
+  l.Wire(onAmp, aq1);
+  ExpectConversionRunsAlike(l.Doc());
+
+  // Set from the Inputs bar, the value reaches both contacts of AI1.
+  l.rig.core.EnterSimulation(ClockStart());
+  l.rig.core.SetSimValue(a2, 400);
+  EXPECT_EQ(a1->m_nSimValue, 400);
+  EXPECT_EQ(a2->m_nSimValue, 400);
+  EXPECT_EQ(a1->m_nWordValue, a2->m_nWordValue);
+  EXPECT_NE(a3->m_nSimValue, 400);
+  l.rig.core.LeaveSimulation();
+}
+
+// A timer and a counter whose inputs are parallel branches.
+TEST(LadderAgainstConversion, ATimerAndACounterFedByBranches) {
+  Ladder l;
+  CBlockObj* timer = l.Function(kTypeDPR, 2, 3);
+  CBlockObj* counter = l.Function(kTypeCOUNTER, 5, 3);
+  timer->m_nParam9 = 40;  // 0.40 s
+  timer->m_nParam11 = 2;
+  auto branch = [&](int operand, int row, CBlockObj* into, int pin) {
+    CBlockObj* c = l.Element(kTypeMakeContact, operand, row, 0);
+    l.Wire(l.bus, c);
+    l.Wire(c, into, pin);
+  };
+  branch(100, 2, timer, 0);
+  branch(101, 3, timer, 0);
+  branch(102, 5, counter, 1);
+  branch(103, 6, counter, 1);
+  branch(104, 7, counter, 0);
+  CBlockObj* onTimer = l.Element(kTypeMakeContact, timer->m_nNumber, 0, 0);
+  CBlockObj* q1 = l.Element(kTypeRelayCoil, 600, 0, 0);
+  l.Wire(l.bus, onTimer);
+  l.Wire(onTimer, q1);
+  CBlockObj* onCounter = l.Element(kTypeMakeContact, counter->m_nNumber, 1, 0);
+  CBlockObj* q2 = l.Element(kTypeRelayCoil, 601, 1, 0);
+  l.Wire(l.bus, onCounter);
+  l.Wire(onCounter, q2);
+  ExpectConversionRunsAlike(l.Doc());
+}
+
+TEST(LadderAgainstConversion, TheInputsBarShowsAnInputOnlyBreakContactsReadInItsRealState) {
+  Ladder l;
+  CBlockObj* stop = l.Element(kTypeBreakContact, 101, 0, 0);
+  CBlockObj* q1 = l.Element(kTypeRelayCoil, 600, 0, 0);
+  l.Wire(l.bus, stop);
+  l.Wire(stop, q1);
+  l.rig.core.EnterSimulation(ClockStart());
+  const std::vector<SimBarItem> items = CollectSimInputs(&l.Doc());
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_FALSE(IsSimInputOn(items[0].block));
+  l.rig.core.SetSimInputState(items[0].block, 1);
+  EXPECT_TRUE(IsSimInputOn(items[0].block));
+  EXPECT_EQ(stop->m_nContactState, 0);
+  l.rig.core.GetScanDriver().Run(1);
+  EXPECT_EQ(q1->m_nValue[kFirstOutputPin], 0);
+}
+
+// ---- Original against upload ---------------------------------------------------------------
+
+SYSTEMTIME Stamp() {
+  SYSTEMTIME t{};
+  t.wYear = 2025, t.wMonth = 1, t.wDay = 15, t.wHour = 8, t.wMinute = 30;
+  return t;
+}
+
+// Every block of the original by number: its output state and its word.
+std::string BlockValues(const CZaradDoc& doc, const CZaradDoc& original) {
+  std::string s;
+  const BlockLookup find{&doc, nullptr};
+  for (const CBlockObj* o : original.m_blocks) {
+    if (IsConnectorType(o->m_nType)) continue;
+    const CBlockObj* b = doc.FindBlockByNumber(o->m_nNumber);
+    s += std::to_string(o->m_nNumber) + ":";
+    if (b == nullptr || b->m_nType != o->m_nType) {
+      s += "missing ";
+      continue;
+    }
+    s += std::to_string(b->m_nValue[kFirstOutputPin]) + "/" + std::to_string(b->GetOutputWord(find)) + " ";
+  }
+  return s;
+}
+
+// Compiles the diagram, decodes the image as an upload does and simulates both
+// with the same inputs, every analog input at several values in turn.
+void ExpectUploadRunsAlike(CZaradDoc& original, int scans = 1200) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  DownloadImage image;
+  ASSERT_TRUE(PrepareDownload(original, &image, Stamp()));
+  CZaradDoc decoded(NewDocumentSettings{kDocFbd, original.m_wModelCode});
+  CString error;
+  ASSERT_TRUE(DecodeProgramImage(image.image, original.m_wModelCode, decoded, error)) << error.ToUtf8();
+  CDiagramEditor a(&original), b(&decoded);
+  a.OnInitialUpdate();
+  b.OnInitialUpdate();
+  std::vector<int> digital, analog;
+  for (const CBlockObj* x : original.m_blocks) {
+    if (x->m_nType == kTypeInput) digital.push_back(x->m_nNumber);
+    if (x->m_nType == kTypeAnalogInput) analog.push_back(x->m_nNumber);
+  }
+  a.EnterSimulation(ClockStart());
+  b.EnterSimulation(ClockStart());
+  Timeline t;
+  for (int scan = 0; scan < scans; ++scan) {
+    if (!digital.empty() && t.Next(5) == 0) {
+      const int number = digital[static_cast<size_t>(t.Next(static_cast<int>(digital.size())))];
+      const int on = t.Next(2);
+      a.SetSimInputState(original.FindBlockByNumber(number), on);
+      b.SetSimInputState(decoded.FindBlockByNumber(number), on);
+    }
+    if (scan % 200 == 0) {
+      for (int number : analog) {
+        const int v = kAnalogValues[(scan / 200 + number) % std::size(kAnalogValues)];
+        a.SetSimValue(original.FindBlockByNumber(number), v);
+        b.SetSimValue(decoded.FindBlockByNumber(number), v);
+      }
+    }
+    a.GetScanDriver().Tick();
+    b.GetScanDriver().Tick();
+    // The random blocks draw the same numbers in both.
+    SeedRandom(static_cast<std::uint32_t>(scan));
+    a.Scan();
+    SeedRandom(static_cast<std::uint32_t>(scan));
+    b.Scan();
+    const std::string want = BlockValues(original, original);
+    const std::string got = BlockValues(decoded, original);
+    if (want != got) {
+      ADD_FAILURE() << "scan " << scan << "\noriginal " << want << "\nuploaded " << got;
+      return;
+    }
+  }
+}
+
+TEST(OriginalAgainstUpload, TheFixtureDiagrams) {
+  for (const char* name : kFixtureDiagrams) {
+    CZaradDoc doc;
+    CString error;
+    ASSERT_TRUE(doc.LoadFromBytes(ReadFixtureBytes(name), name, &error)) << error.ToUtf8();
+    if (doc.IsLadder()) continue;
+    SCOPED_TRACE(name);
+    ExpectUploadRunsAlike(doc);
+  }
+}
+
+}  // namespace
