@@ -352,16 +352,10 @@ std::string BlockValues(const CZaradDoc& doc, const CZaradDoc& original) {
   return s;
 }
 
-// Compiles the diagram, decodes the image as an upload does and simulates both
-// with the same inputs, every analog input at several values in turn.
-void ExpectUploadRunsAlike(CZaradDoc& original, int scans = 1200) {
-  RecordingMessageSink sink;
-  ScopedMessageSink scope(&sink);
-  DownloadImage image;
-  ASSERT_TRUE(PrepareDownload(original, &image, Stamp()));
-  CZaradDoc decoded(NewDocumentSettings{kDocFbd, original.m_wModelCode});
-  CString error;
-  ASSERT_TRUE(DecodeProgramImage(image.image, original.m_wModelCode, decoded, error)) << error.ToUtf8();
+// Simulates two function-block diagrams side by side with the same inputs,
+// every analog input at several values in turn: every block of the first
+// (but connector halves) must have its value in the second at every scan.
+void ExpectRunAlike(CZaradDoc& original, CZaradDoc& decoded, int scans = 1200) {
   CDiagramEditor a(&original), b(&decoded);
   a.OnInitialUpdate();
   b.OnInitialUpdate();
@@ -401,6 +395,62 @@ void ExpectUploadRunsAlike(CZaradDoc& original, int scans = 1200) {
       return;
     }
   }
+}
+
+// Compiles the diagram, decodes the image as an upload does and simulates both.
+void ExpectUploadRunsAlike(CZaradDoc& original) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  DownloadImage image;
+  ASSERT_TRUE(PrepareDownload(original, &image, Stamp()));
+  CZaradDoc decoded(NewDocumentSettings{kDocFbd, original.m_wModelCode});
+  CString error;
+  ASSERT_TRUE(DecodeProgramImage(image.image, original.m_wModelCode, decoded, error)) << error.ToUtf8();
+  ExpectRunAlike(original, decoded);
+}
+
+// Inputs into an on-delay, an AND and an OR, analog inputs into an amplifier
+// and a comparator, the amplifier into AQ1 and the comparator's Ay.
+void BuildAnalogDiagram(Rig& r) {
+  CBlockObj* i1 = r.Block(kTypeInput, CPoint(40, 40));
+  CBlockObj* i2 = r.Block(kTypeInput, CPoint(40, 120));
+  CBlockObj* ai1 = r.Block(kTypeAnalogInput, CPoint(40, 200));
+  CBlockObj* ai2 = r.Block(kTypeAnalogInput, CPoint(40, 280));
+  CBlockObj* delay = r.Block(kTypeDPR, CPoint(200, 40));
+  delay->m_nParam9 = 30;  // 0.30 s
+  delay->m_nParam11 = 2;
+  CBlockObj* gate = r.Block(kTypeAnd, CPoint(200, 120));
+  CBlockObj* either = r.Block(kTypeOr, CPoint(320, 120));
+  CBlockObj* amp = r.Block(kTypeAAMP, CPoint(200, 200));
+  CBlockObj* cmp = r.Block(kTypeACOMP, CPoint(320, 240));
+  CBlockObj* q1 = r.Block(kTypeOutput, CPoint(450, 40));
+  CBlockObj* q2 = r.Block(kTypeOutput, CPoint(450, 120));
+  CBlockObj* q3 = r.Block(kTypeOutput, CPoint(450, 240));
+  CBlockObj* aq1 = r.Block(kTypeAnalogOutput, CPoint(450, 200));
+  const std::pair<CBlockObj*, std::pair<CBlockObj*, int>> wires[] = {
+      {i1, {delay, 0}},    {delay, {q1, 0}},     {i1, {gate, 0}},   {i2, {gate, 1}},
+      {gate, {either, 0}}, {delay, {either, 1}}, {either, {q2, 0}}, {ai1, {amp, 0}},
+      {amp, {cmp, 1}},     {ai2, {cmp, 0}},      {amp, {aq1, 0}},   {cmp, {q3, 0}}};
+  for (const auto& [from, to] : wires) ASSERT_NE(r.Link(from, kOut, to.first, to.second, true), nullptr);
+}
+
+// Every wire replaced by a connector pair simulates as the wire did: digital
+// and analog, in the same scan.
+TEST(OriginalAgainstUpload, APairSimulatesAsTheWireItReplaces) {
+  Rig wired, paired;
+  BuildAnalogDiagram(wired);
+  BuildAnalogDiagram(paired);
+  const std::vector<CConnectLineObj*> wires(paired.Doc().m_connections.begin(),
+                                            paired.Doc().m_connections.end());
+  for (CConnectLineObj* w : wires) {
+    paired.core.SetCurrentConnection(w);
+    ASSERT_TRUE(paired.core.SeparateConnection());
+  }
+  int halves = 0;
+  for (const CBlockObj* b : paired.Doc().m_blocks) halves += IsConnectorType(b->m_nType);
+  ASSERT_EQ(halves, 2 * static_cast<int>(wires.size()));
+  ExpectRunAlike(wired.Doc(), paired.Doc());
+  ExpectUploadRunsAlike(paired.Doc());
 }
 
 TEST(OriginalAgainstUpload, TheFixtureDiagrams) {

@@ -203,6 +203,94 @@ TEST_F(SimulationWindowTest, InputDrivesAnOnDelayIntoAnOutputThroughTheBars) {
   EXPECT_FALSE(lamp->property("lit").toBool());
 }
 
+// A start/stop seal-in ladder through the bars of a real window: Start and the
+// coil's own contact in parallel, into a Stop break contact, into the coil.
+// The Stop input, addressed only by a break contact, is not lit before it is
+// pressed; Start switches the coil on at the next scan, the coil holds it,
+// Stop drops it. A value set for one analog contact reaches the other contact
+// of its input.
+TEST_F(SimulationWindowTest, ALadderSealInStartsHoldsAndStops) {
+  const QString name = QStringLiteral("sealin.bld");
+  {
+    CZaradDoc doc;
+    doc.m_nKind = kDocLadder;
+    doc.MakePowerBus();
+    CBlockObj* bus = doc.m_powerBus.GetHead();
+    auto element = [&](int type, int operand, int x, int y) {
+      CBlockObj* b = Add(doc, type, CPoint(x, y));
+      b->m_nOperand = operand;
+      return b;
+    };
+    CBlockObj* coil = element(kTypeRelayCoil, 601, 400, 100);
+    CBlockObj* start = element(kTypeMakeContact, 101, 120, 100);
+    CBlockObj* seal = element(kTypeMakeContact, coil->m_nNumber, 120, 170);
+    CBlockObj* stop = element(kTypeBreakContact, 102, 260, 100);
+    CBlockObj* a1 = element(kTypeAnalogContact, 4000, 120, 260);
+    CBlockObj* a2 = element(kTypeAnalogContact, 4000, 120, 330);
+    CDiagramEditor core(&doc);
+    for (auto [from, to] : {std::pair{bus, start},
+                            {bus, seal},
+                            {start, stop},
+                            {seal, stop},
+                            {stop, coil},
+                            {bus, a1},
+                            {bus, a2}})
+      EXPECT_NE(core.ConnectBlockPins(from, kFirstOutputPin, to, 0, true), nullptr);
+    CString error;
+    EXPECT_TRUE(doc.OnSaveDocument(ToCString(Path(name)), &error));
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path(name))), nullptr);
+  QCoreApplication::processEvents();
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  CBlockObj* coil = nullptr;
+  std::vector<CBlockObj*> analog;
+  for (CBlockObj* b : doc->m_blocks) {
+    if (b->m_nType == kTypeRelayCoil) coil = b;
+    if (b->m_nType == kTypeAnalogContact) analog.push_back(b);
+  }
+  ASSERT_NE(coil, nullptr);
+  ASSERT_EQ(analog.size(), 2u);
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_TRUE(child->IsSimulating());
+  auto* start = qobject_cast<CFlatIconButton*>(child->InputsBar()->Control("I1"));
+  auto* stop = qobject_cast<CFlatIconButton*>(child->InputsBar()->Control("I2"));
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(stop, nullptr);
+  for (int i = 0; i < 4; ++i) child->OnSimTick();
+  EXPECT_FALSE(stop->property("lit").toBool());
+  EXPECT_EQ(coil->m_nValue[kFirstOutputPin], 0);
+
+  QTest::mouseClick(start, Qt::LeftButton);
+  child->OnSimTick();
+  EXPECT_EQ(coil->m_nValue[kFirstOutputPin], 1);
+  QTest::mouseClick(start, Qt::LeftButton);  // Start released: the coil holds itself
+  for (int i = 0; i < 10; ++i) child->OnSimTick();
+  EXPECT_FALSE(start->property("lit").toBool());
+  EXPECT_EQ(coil->m_nValue[kFirstOutputPin], 1);
+
+  QTest::mouseClick(stop, Qt::LeftButton);
+  EXPECT_TRUE(stop->property("lit").toBool());
+  child->OnSimTick();
+  EXPECT_EQ(coil->m_nValue[kFirstOutputPin], 0);
+  QTest::mouseClick(stop, Qt::LeftButton);
+  for (int i = 0; i < 10; ++i) child->OnSimTick();
+  EXPECT_FALSE(stop->property("lit").toBool());
+  EXPECT_EQ(coil->m_nValue[kFirstOutputPin], 0);
+
+  // The analog pop-up of the first contact sets the input both contacts read.
+  CZaradView* view = child->GetActiveView();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, Centre(view, analog[0]));
+  CAnalogSliderDlg* popup = view->ValuePopup();
+  ASSERT_NE(popup, nullptr);
+  popup->Slider()->setValue(popup->Slider()->minimum() + 250);
+  EXPECT_EQ(analog[0]->m_nSimValue, popup->Slider()->minimum() + 250);
+  EXPECT_EQ(analog[1]->m_nSimValue, analog[0]->m_nSimValue);
+  EXPECT_EQ(analog[1]->m_nWordValue, analog[0]->m_nWordValue);
+  QTest::keyClick(popup->Slider(), Qt::Key_Escape);
+}
+
 // The window's timer keeps the simulated clock with the wall clock: after the
 // program stalled for a second, the next timer event runs the ticks owed, but
 // no more than the catch-up allows, so the clock neither falls behind by the
