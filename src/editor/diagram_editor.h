@@ -555,6 +555,7 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   const std::vector<const CBlockObj*>* GetInputFeeders(const CBlockObj* block, int pin) const override {
     return m_driver.GetInputFeeders(block, pin);
   }
+  bool HasInputFeeders() const override { return m_driver.HasInputFeeders(); }
   bool GetCursorClientPos(CPoint* out) const override;
   void UpdateInputControl(CBlockObj* block) override { m_driver.UpdateInputControl(block); }
   void UpdateOutputControl(CBlockObj* block) override { m_driver.UpdateOutputControl(block); }

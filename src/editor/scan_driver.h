@@ -156,6 +156,7 @@ class CScanDriver : public CViewContext {
   const std::vector<const CBlockObj*>* GetInputFeeders(const CBlockObj* block, int pin) const override {
     return m_nets.Feeders(block, pin);
   }
+  bool HasInputFeeders() const override { return !m_nets.IsEmpty(); }
   void UpdateInputControl(CBlockObj* block) override;
   void UpdateOutputControl(CBlockObj* block) override;
   int ShowCurrentParameterValue(CBlockObj* block) override;

@@ -179,9 +179,10 @@ void CBlockObj::DrawSimulated(CViewContext* view, CDC* dc) {
 
 void CBlockObj::ReadInputs(CViewContext* view) {
   const int inputs = InputPinCount();
+  const bool branches = view != nullptr && view->HasInputFeeders();
   for (int i = 0; i < inputs && m_nPinType[i] == PIN_DIGITAL; ++i) {
     const int old = m_nValue[i];
-    if (const std::vector<const CBlockObj*>* feeders = view ? view->GetInputFeeders(this, i) : nullptr) {
+    if (const std::vector<const CBlockObj*>* feeders = branches ? view->GetInputFeeders(this, i) : nullptr) {
       int any = 0;
       for (const CBlockObj* f : *feeders) any |= f->m_nValue[kFirstOutputPin] != 0 ? 1 : 0;
       SetInput(i, any);

@@ -62,6 +62,9 @@ class CViewContext {
   virtual const std::vector<const CBlockObj*>* GetInputFeeders(const CBlockObj* block, int pin) const {
     return nullptr;
   }
+  // False when no pin has feeders (a function-block diagram): the reads skip
+  // asking pin by pin.
+  virtual bool HasInputFeeders() const { return false; }
   // The view's tool mode (EditMode).
   virtual int GetEditMode() const = 0;
   // True while the view holds a dragged wire by one of its ends (MODE_MOVE_WIRE
