@@ -244,6 +244,15 @@ TEST(LadderAgainstConversion, ParallelAndNestedBranches) {
   l.Wire(c1, c2);
   l.Wire(c2, c3);
   l.Wire(c3, q8);
+  // Two of the wires replaced by connector pairs: the node goes on through them.
+  for (CBlockObj* end : {m1, c3}) {
+    CConnectLineObj* into = nullptr;
+    for (CConnectLineObj* w : l.Doc().m_connections)
+      if (w->m_pEndBlock == end && w->m_nEndPin == 0) into = w;
+    ASSERT_NE(into, nullptr);
+    l.rig.core.SetCurrentConnection(into);
+    ASSERT_TRUE(l.rig.core.SeparateConnection());
+  }
   ExpectConversionRunsAlike(l.Doc());
 }
 
