@@ -144,7 +144,7 @@ void ExpectConversionRunsAlike(CZaradDoc& ladder, int scans = 1000) {
       ladderInput(operand, on);
       fbdInput(operand, on);
     }
-    if (scan % 100 == 0) {
+    if (scan % 100 == 50) {  // the first scans run on the start state
       for (int operand : analog) {
         const int v = kAnalogValues[(scan / 100 + operand) % std::size(kAnalogValues)];
         ladderValue(operand, v);
@@ -385,7 +385,7 @@ void ExpectRunAlike(CZaradDoc& original, CZaradDoc& decoded, int scans = 1200) {
       a.SetSimInputState(original.FindBlockByNumber(number), on);
       b.SetSimInputState(decoded.FindBlockByNumber(number), on);
     }
-    if (scan % 200 == 0) {
+    if (scan % 200 == 100) {  // the first scans run on the start state
       for (int number : analog) {
         const int v = kAnalogValues[(scan / 200 + number) % std::size(kAnalogValues)];
         a.SetSimValue(original.FindBlockByNumber(number), v);
