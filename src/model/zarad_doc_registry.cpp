@@ -106,9 +106,12 @@ struct OperandNumbering {
     const int index = OutputOperandRangeIndex(type, b.m_nOperand);
     if (index >= 0) operands[static_cast<size_t>(index)].Count(b.m_nOperand, delta);
   }
+#ifndef NDEBUG
+  // Only the batch's own check (debug builds) compares two numberings.
   friend bool operator==(const OperandNumbering& a, const OperandNumbering& b) {
     return a.type == b.type && a.numbers == b.numbers && a.operands == b.operands;
   }
+#endif
 };
 
 }  // namespace
