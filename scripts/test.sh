@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds everything (tests, benchmarks, fuzz targets) in a Debug
-# build with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then
-# builds everything once more with clang (warnings as errors, the fuzz targets linked
-# with libFuzzer as scripts/fuzz.sh links them).
+# build with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test (each one
+# in a process of its own, and each test program whole once), then builds everything once
+# more with clang exactly as scripts/fuzz.sh builds it (optimised, warnings as errors, the
+# fuzz targets linked with libFuzzer) and runs every fuzz target a few seconds from its
+# seed corpus.
 # Both builds carry line tables only (-g1): sanitizer reports still name files and lines,
 # and the two build trees stay small enough for a CI machine's disk. Under CI the first
 # tree is removed once its tests have passed, before the second one is built.
@@ -21,6 +23,4 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 if [ "${CI:-}" = "true" ]; then
   rm -rf build/test
 fi
-CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DZOVUZI_SANITIZE=ON -DZOVUZI_LIBFUZZER=ON
-cmake --build build/clang -j "$jobs"
+ZOVUZI_JOBS=$jobs scripts/fuzz.sh --all 3

@@ -42,7 +42,9 @@ class CTakenTable {
     return -1;
   }
   int First() const { return m_nFirst; }
+#ifndef NDEBUG
   friend bool operator==(const CTakenTable&, const CTakenTable&) = default;
+#endif
 
  private:
   static constexpr int kReserved = 1 << 30;
@@ -106,9 +108,12 @@ struct OperandNumbering {
     const int index = OutputOperandRangeIndex(type, b.m_nOperand);
     if (index >= 0) operands[static_cast<size_t>(index)].Count(b.m_nOperand, delta);
   }
+#ifndef NDEBUG
+  // Only the batch's own check (debug builds) compares numberings and their tables.
   friend bool operator==(const OperandNumbering& a, const OperandNumbering& b) {
     return a.type == b.type && a.numbers == b.numbers && a.operands == b.operands;
   }
+#endif
 };
 
 }  // namespace

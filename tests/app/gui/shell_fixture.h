@@ -17,6 +17,7 @@
 #include "app/file_dialogs.h"
 #include "app/main_frame.h"
 #include "model/shell_context.h"
+#include "model/zarad_doc.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "test_child.h"
@@ -61,6 +62,8 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     g_ShowPropertiesOnNew = 1;
+    // A program starts with the default model: the main frame's palette tabs follow it.
+    g_CurrentModelCode = kDefaultModelCode;
     m_app = MakeApp();
     ASSERT_TRUE(m_app->InitInstance({}));
     m_frame = m_app->GetMainFrame();
@@ -71,6 +74,7 @@ class ShellTest : public ::testing::Test {
     m_app.reset();
     Flush();
     g_LanguageIsChinese = 0;
+    g_CurrentModelCode = kDefaultModelCode;
   }
 
   std::unique_ptr<CEditorApp> MakeApp() {
