@@ -319,7 +319,7 @@ TEST_F(SimulationWindowTest, BarKeysReachTheViewAndBarsStayWhilePowerIsCut) {
   QTest::qWait(20);
   EXPECT_FALSE(child->IsSimulating());
   EXPECT_EQ(child->GetActiveView()->Core().GetEditMode(), MODE_CONNECT);
-  EXPECT_TRUE(child->Dock(2)->isHidden());
+  EXPECT_EQ(child->Dock(2), nullptr);  // the bars went with the simulation
 
   // F3 in a bar leaves simulation as F3 in the view does.
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
