@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -293,6 +294,34 @@ TEST_F(SimulationWindowTest, BarButtonsAreFlatIconButtons) {
     EXPECT_FALSE(b->Model().IsFlat());
     EXPECT_EQ(b->Model().GetIconAlignment(), BTNST_ALIGN_VERT);
   }
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+}
+
+// Leaving the simulation closes Set Clock with the bars; the next run starts with
+// fresh bars: the first step unit, no dialog left over.
+TEST_F(SimulationWindowTest, LeavingClosesSetClockAndTheNextRunStartsFresh) {
+  CChildFrame* child = OpenDiagram("fresh.bfb", [](CZaradDoc& doc) { Add(doc, 600, CPoint(100, 100)); });
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  CSimControlBar* bar = child->ControlBar();
+  ASSERT_NE(bar, nullptr);
+  const int firstUnit = bar->UnitCombo()->currentIndex();
+  ASSERT_GT(bar->UnitCombo()->count(), 1);
+  bar->UnitCombo()->setCurrentIndex(firstUnit == 0 ? 1 : 0);
+  bar->SetClockButton()->click();
+  QPointer<CSimClockDlg> clock = bar->ClockDialog();
+  ASSERT_NE(clock, nullptr);
+  EXPECT_TRUE(clock->isVisible());
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  EXPECT_TRUE(clock.isNull() || !clock->isVisible());
+  EXPECT_EQ(child->ControlBar(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(clock.isNull());
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_NE(child->ControlBar(), nullptr);
+  EXPECT_EQ(child->ControlBar()->UnitCombo()->currentIndex(), firstUnit);
+  EXPECT_EQ(child->ControlBar()->ClockDialog(), nullptr);
+  EXPECT_FALSE(child->ControlBar()->SetClockButton()->GetCheck());
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
 }
 
