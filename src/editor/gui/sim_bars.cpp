@@ -247,6 +247,8 @@ CSimControlBar::CSimControlBar(CDiagramEditor& core, QWidget* parent) : QWidget(
   m_pStepEdits->addWidget(m_pTime);
   m_pStepEdits->setFixedWidth(
       std::max(m_pCycles->sizeHint().width(), fm.horizontalAdvance(QStringLiteral("00:00")) + 16));
+  // As tall as one edit line, beside the unit box, however tall the bar's row is.
+  m_pStepEdits->setFixedHeight(std::max(m_pCycles->sizeHint().height(), m_pTime->sizeHint().height()));
   m_pUnit = new QComboBox(this);
   m_pUnit->setObjectName(QStringLiteral("simUnit"));
   for (const QString& unit :

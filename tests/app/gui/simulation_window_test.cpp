@@ -305,6 +305,10 @@ TEST_F(SimulationWindowTest, LeavingClosesSetClockAndTheNextRunStartsFresh) {
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   CSimControlBar* bar = child->ControlBar();
   ASSERT_NE(bar, nullptr);
+  // The step edits are one line tall, as the unit box beside them.
+  QCoreApplication::processEvents();
+  EXPECT_LE(std::abs(bar->CyclesEdit()->height() - bar->UnitCombo()->height()), 6)
+      << bar->CyclesEdit()->height() << " beside " << bar->UnitCombo()->height();
   const int firstUnit = bar->UnitCombo()->currentIndex();
   ASSERT_GT(bar->UnitCombo()->count(), 1);
   bar->UnitCombo()->setCurrentIndex(firstUnit == 0 ? 1 : 0);
