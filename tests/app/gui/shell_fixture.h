@@ -60,6 +60,7 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
+    m_modelBefore = g_CurrentModelCode;
     g_ShowPropertiesOnNew = 1;
     m_app = MakeApp();
     ASSERT_TRUE(m_app->InitInstance({}));
@@ -71,6 +72,8 @@ class ShellTest : public ::testing::Test {
     m_app.reset();
     Flush();
     g_LanguageIsChinese = 0;
+    // The model of the last document opened stays for the next test's palette otherwise.
+    g_CurrentModelCode = m_modelBefore;
   }
 
   std::unique_ptr<CEditorApp> MakeApp() {
@@ -113,4 +116,5 @@ class ShellTest : public ::testing::Test {
   std::unique_ptr<CEditorApp> m_app;
   ScriptedDialogs* m_dialogs = nullptr;
   CMainFrame* m_frame = nullptr;
+  WORD m_modelBefore = 0;
 };
