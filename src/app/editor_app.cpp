@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <vector>
@@ -245,7 +246,28 @@ bool CEditorApp::IsPrintSwitch(const QString& argument) {
   return lower == "/p" || lower == "-p" || lower == "--print";
 }
 
+namespace {
+
+// A PDF name beside the diagram that no file has yet: NAME.pdf, else NAME-1.pdf, ...
+QString FreePdfPath(const QString& diagram) {
+  const QFileInfo info(diagram);
+  const QString base = info.dir().filePath(info.completeBaseName());
+  QString pdf = base + ".pdf";
+  for (int n = 1; QFileInfo::exists(pdf) && n < 10000; ++n) pdf = QString("%1-%2.pdf").arg(base).arg(n);
+  return pdf;
+}
+
+void ReportUnprinted(const QString& path, const char* why) {
+  std::fprintf(stderr, "%s: %s\n", QFile::encodeName(path).constData(), why);
+}
+
+}  // namespace
+
 BOOL CEditorApp::PrintFiles(const QStringList& paths) {
+  // Printing from the command line runs unattended: no message box waits for an
+  // answer. What the opening or the printing reports goes to standard error with
+  // its default answer, and each file that was not printed is named there.
+  ScopedMessageSink unattended(nullptr);
   QPrinter* printer = GetPrinter();
   const bool toPdf = printer->outputFormat() == QPrinter::PdfFormat;
   const QString previousFile = printer->outputFileName();
@@ -253,20 +275,31 @@ BOOL CEditorApp::PrintFiles(const QStringList& paths) {
   for (const QString& path : paths) {
     DocumentWindow* doc = OpenDocumentFile(ToCString(path));
     if (!doc) {
-      ok = FALSE;  // the opening told why
+      ReportUnprinted(path, "not printed: the file could not be opened");
+      ok = FALSE;
       continue;
     }
     QString pdf;
     if (toPdf) {
-      const QFileInfo info(path);
-      pdf = info.dir().filePath(info.completeBaseName() + ".pdf");
-      QFile::remove(pdf);
+      // A PDF already beside the file is kept: the print goes to a new name.
+      pdf = FreePdfPath(path);
       printer->setOutputFileName(pdf);
     }
     const bool sent = m_pMainWnd->SendCommand(ID_FILE_PRINT_DIRECT);
-    if (!sent || (toPdf && !QFileInfo::exists(pdf))) ok = FALSE;
+    if (!sent || (toPdf && !QFileInfo::exists(pdf))) {
+      ReportUnprinted(path, "not printed: the printing failed");
+      ok = FALSE;
+    } else if (toPdf) {
+      std::printf("%s: printed to %s\n", QFile::encodeName(path).constData(),
+                  QFile::encodeName(pdf).constData());
+      std::fflush(stdout);
+    }
     const std::vector<DocumentWindow*> open = GetDocManager()->GetDocuments();
-    if (std::find(open.begin(), open.end(), doc) != open.end()) GetDocManager()->CloseDocument(doc);
+    if (std::find(open.begin(), open.end(), doc) != open.end()) {
+      // Printing changes nothing of the user's file: it closes without a question.
+      doc->SetModifiedFlag(false);
+      GetDocManager()->CloseDocument(doc);
+    }
   }
   printer->setOutputFileName(previousFile);
   return ok;

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "model/help_topics.h"
@@ -50,5 +52,24 @@ void ShowHelpTopic(WORD topic) {
     Opener()(info.absoluteFilePath(), pageName);
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+  OpenHelpInViewer(info.absoluteFilePath(), pageName);
+}
+
+QStringList HelpViewerArguments(const QString& viewer, const QString& file, const QString& page) {
+  const QString name = QFileInfo(viewer).fileName();
+  if (page.isEmpty()) return {file};
+  if (name == "kchmviewer") return {"-showPage", page, file};
+  if (name == "xchm") return {"file:" + file + "#xchm:/" + page};
+  return {file};
+}
+
+bool OpenHelpInViewer(const QString& file, const QString& page) {
+  // A help viewer that can be sent to a page inside the file, when one is installed;
+  // the desktop's viewer for the file otherwise.
+  for (const char* name : {"kchmviewer", "xchm"}) {
+    const QString viewer = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (!viewer.isEmpty() && QProcess::startDetached(viewer, HelpViewerArguments(viewer, file, page)))
+      return true;
+  }
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

@@ -3,14 +3,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "platform/types.h"
 
 // Opens the help file at the topic's page. The file is looked for beside the
-// program (HelpFilePath); a generic viewer cannot be sent to a page inside the
-// file, so the page is only named in the request.
+// program (HelpFilePath). A CHM viewer that takes a page (kchmviewer, xchm) opens
+// it at the page; without one the desktop's viewer opens the file.
 void ShowHelpTopic(WORD topic);
+
+// The command line that sends the viewer (kchmviewer or xchm, by its file name) to
+// the page inside the file; another viewer gets the file alone.
+QStringList HelpViewerArguments(const QString& viewer, const QString& file, const QString& page);
+// Opens the file at the page with the first CHM viewer found on the PATH, else in
+// the desktop's viewer; false when nothing could be started.
+bool OpenHelpInViewer(const QString& file, const QString& page);
 
 // How the file is handed to the desktop (tests replace it). Receives the file's
 // path and the topic's page (empty for a topic without one); false when the

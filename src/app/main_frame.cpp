@@ -514,14 +514,23 @@ bool IsGridEditCommand(UINT id) {
 }  // namespace
 
 void CMainFrame::OnFocusChanged(QWidget* old, QWidget* now) {
+  // On a desktop, going from one window to another first takes the focus out of
+  // the program (now is null) and then brings it into the other window (old is
+  // null): the widget it came from is the one it left.
+  QWidget* from = old ? old : m_pFocusLeftFrom.data();
+  if (!now) {
+    if (old) m_pFocusLeftFrom = old;
+    return;  // the focus left the program: nothing changes
+  }
+  m_pFocusLeftFrom = nullptr;
   if (CGridWidget* grid = GridOf(now)) {
     m_pEditGrid = grid;
     return;
   }
-  if (!now || !m_pEditGrid) return;  // the focus left the program: nothing changes
+  if (!m_pEditGrid) return;
   // Coming over from the grid's window keeps it; moving on within the main
   // window, or to another window's control, lets it go.
-  const bool cameOver = now->window() == this && old && old->window() != this;
+  const bool cameOver = now->window() == this && from && from->window() != this;
   if (!cameOver) m_pEditGrid = nullptr;
 }
 

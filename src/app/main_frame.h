@@ -221,6 +221,9 @@ class CMainFrame : public QMainWindow, public CShell, public CCommandTarget {
   QMenu* m_pDocOptionsMenu = nullptr;  // holds "Select hardware" until the first New or Open
   std::vector<QAction*> m_windowListActions;
   QPointer<CGridWidget> m_pEditGrid;
+  // Where the focus was when it last left every window of the program (a window
+  // switch on a real desktop passes through no focus widget).
+  QPointer<QWidget> m_pFocusLeftFrom;
   bool m_bDocMenu = false;
   int m_nDocsShown = 0;            // document windows at the last OnDocumentsChanged
   int m_nPropertiesStartPage = 0;  // 0 default, 1 Hardware page, 2 Parameter page

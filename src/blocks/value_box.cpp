@@ -50,5 +50,12 @@ int ValueBoxWidth(const CBlockObj& block, double factor) {
 void PaintTimeValueBox(CDC* dc, const CBlockTime& block) {
   if (!ValueBoxMayShow(dc, block, 1)) return;
   const double factor = block.m_nType == 411 ? 3.0 : 1.5;
-  PaintValueBoxLines(dc, block, ValueBoxWidth(block, factor), kValueBoxLineHeight, {block.m_strValueText});
+  // The box holds its whole text: a date in Chinese ("2026年12月12日") runs wider
+  // than the block's share.
+  const CFont font = MakeValueFont();
+  const CFont oldFont = dc->SelectObject(&font);
+  const int textWidth = dc->GetTextExtent(block.m_strValueText).cx + 2;
+  dc->SelectObject(&oldFont);
+  PaintValueBoxLines(dc, block, std::max(ValueBoxWidth(block, factor), textWidth), kValueBoxLineHeight,
+                     {block.m_strValueText});
 }

@@ -86,7 +86,7 @@ void CGridCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
 bool CGridCtrl::CheckElementPlacement(CGridElement* element, int lastCol, int newWidth) {
   const int line = element->m_nRow;
   const int first = element->m_nCol;
-  bool fits = lastCol <= 25 && line >= 1 && line <= 4;
+  bool fits = lastCol < m_nCols && line >= 1 && line <= 4;  // column 0 is the heading
   if (fits) {
     for (const auto& other : m_arWidgetLists[2][static_cast<size_t>(line - 1)]) {
       if (other.get() == element) continue;

@@ -570,7 +570,8 @@ int CGridCtrl::OnDragOver(const CGridDataObject& data, UINT keyState, CPoint poi
     }
     return effect;
   }
-  const CGridCellPos cell = GetCellFromPoint(point, FALSE);
+  // A dragged column goes over the headings of the others: fixed cells count then.
+  const CGridCellPos cell = GetCellFromPoint(point, m_nDragColumn >= 0);
   auto refuse = [&] {
     OnDragLeave();
     m_LastDragOverCell = CGridCellPos();

@@ -501,6 +501,7 @@ int CDeviceLink::TransferDownload(const TransferImage& image) {
   int result = 1;
   int error = 0;
   m_lastAborted = false;
+  m_lastError = 0;
   const int textBytes = static_cast<int>(image.texts.size());
   const int areaBytes = kTableImageBytes + static_cast<int>(image.program.size());
   const int estimate = (textBytes * 286) / 128 + (areaBytes * 145) / 128 + (areaBytes * 141) / 128 + 41;
@@ -538,7 +539,9 @@ int CDeviceLink::TransferDownload(const TransferImage& image) {
   }
   error = 0;
   if (!EndDownloadSession(&error, success, 1)) {
-    m_lastError = error;
+    // A timeout met earlier in the transfer stays the error the user is told about:
+    // a refused final reply does not hide it.
+    if (IsAbortError(error) || m_lastError < kLinkTimeout) m_lastError = error;
     if (IsAbortError(error)) return m_lastAborted = true, 0;
     // A device that did not confirm the end has not taken the program.
     result = 0;

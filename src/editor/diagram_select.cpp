@@ -545,8 +545,20 @@ void CDiagramEditor::CancelWiring() {
 
 void CDiagramEditor::EndDrag() {
   ClearWalkMarks(true);
+  const auto anyMoved = [this] {
+    return std::any_of(m_selBlocks.begin(), m_selBlocks.end(),
+                       [](const CBlockObj* b) { return b->m_ptPos != b->m_ptDragStart; }) ||
+           std::any_of(m_selComments.begin(), m_selComments.end(),
+                       [](const CBlockComment* c) { return c->m_ptPos != c->m_ptDragStart; });
+  };
+  // A click that moved nothing leaves the document as it was, and an object that
+  // already lay outside the base is not reported for a move it did not make.
+  if (!anyMoved()) {
+    InvalidateDiagram();
+    return;
+  }
   RevertMoveOutsideBase();
-  m_pDoc->SetModifiedFlag(true);
+  if (anyMoved()) m_pDoc->SetModifiedFlag(true);
   auto farEnough = [](CPoint a, CPoint b) { return std::abs(a.x - b.x) >= 10 || std::abs(a.y - b.y) >= 10; };
   const bool blocksMoved = std::any_of(m_selBlocks.begin(), m_selBlocks.end(), [&](const CBlockObj* b) {
     return farEnough(b->m_ptPos, b->m_ptDragStart);

@@ -17,6 +17,7 @@
 #include "image/program_decoder.h"
 #include "model/block_captions.h"
 #include "model/block_codes.h"
+#include "model/connect_line_obj.h"
 #include "model/model_table.h"
 #include "model/name_tables.h"
 #include "model/zarad_doc.h"
@@ -651,6 +652,50 @@ void CProgramDecoder::ConnectBlocks() {
 
 // ---- The whole decode ----------------------------------------------------------------------------------
 
+namespace {
+
+// The halves that the separation set beside a top-row block draw their labels above
+// it: when anything reaches over the page's top or left edge, the whole drawing
+// moves right and down by as much (wires with their blocks), and the pages grow to
+// hold it.
+void KeepInsideThePages(CZaradDoc& doc) {
+  if (doc.m_blocks.IsEmpty()) return;
+  CDiagramEditor view(&doc);
+  CRect reach;
+  bool first = true;
+  for (CBlockObj* b : doc.m_blocks) {
+    const CRect drawn = DrawnExtent(*b, &view);
+    reach = first ? drawn
+                  : CRect(std::min(reach.left, drawn.left), std::min(reach.top, drawn.top),
+                          std::max(reach.right, drawn.right), std::max(reach.bottom, drawn.bottom));
+    first = false;
+  }
+  const CSize shift(std::max(0, doc.m_rcDiagram.left - reach.left),
+                    std::max(0, doc.m_rcDiagram.top - reach.top));
+  if (shift.cx == 0 && shift.cy == 0) return;
+  for (CBlockObj* b : doc.m_blocks) {
+    b->m_ptPos += shift;
+    b->m_ptDragStart += shift;
+  }
+  for (CConnectLineObj* w : doc.m_connections) {
+    w->m_ptStart += shift;
+    w->m_ptEnd += shift;
+    for (CPoint& p : w->m_points) p += shift;
+    for (CPoint& j : w->m_junctions)
+      if (j != kNoJunction) j += shift;
+  }
+  const CSize page = doc.m_sizePage;
+  if (page.cx <= 0 || page.cy <= 0) return;
+  const int right = reach.right + shift.cx - doc.m_rcDiagram.left;
+  const int bottom = reach.bottom + shift.cy - doc.m_rcDiagram.top;
+  doc.m_nPagesAcross = std::max(doc.m_nPagesAcross, right / page.cx + 1);
+  doc.m_nPagesDown = std::max(doc.m_nPagesDown, bottom / page.cy + 1);
+  doc.m_rcDiagram.right = doc.m_rcDiagram.left + page.cx * doc.m_nPagesAcross;
+  doc.m_rcDiagram.bottom = doc.m_rcDiagram.top + page.cy * doc.m_nPagesDown;
+}
+
+}  // namespace
+
 bool CProgramDecoder::Run() {
   if (!CheckSizes()) return false;
   m_doc.m_wModelCode = m_wModelCode;
@@ -670,6 +715,7 @@ bool CProgramDecoder::Run() {
   DropDanglingLinks();
   LayoutBlocks();
   if (m_bWiring) ConnectBlocks();
+  KeepInsideThePages(m_doc);
   m_doc.SetModifiedFlag(true);
   return !m_bFailed;
 }

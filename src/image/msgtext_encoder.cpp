@@ -236,6 +236,8 @@ bool CZaradCoreRule::CompileMessageElements(CBlockMSGTEXT* block, BYTE* page, in
         w.Byte(e.m_nOption);
       } else if (kind == MSGELEM_BARGRAPH) {
         if (bars >= kMaxBars) return false;
+        // A bar longer than the rest of its line is no bar the display can draw.
+        if (e.m_nWidth < 1 || col + e.m_nWidth > kNewCells) return false;
         w.Byte(0xA9);
         w.Byte(bars * 16);
         CAreaWriter bar(page + kBarStart + set * kSetBarBytes + bars * kBarBytes, kBarBytes);

@@ -891,7 +891,7 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
       w.m_nOption = dlg.m_nTimeBase;
       w.m_nValueIndex = dlg.m_nValueIndex;
       w.m_strLabel = MsgElementLabel(w.m_nParam);
-      edit->lastCol = element->m_nCol;  // the placement check looks at its first column
+      edit->lastCol = element->GetLastCol();  // the placement check covers its whole span
       SetModified();
       return true;
     }

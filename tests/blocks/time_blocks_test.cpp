@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "blocks/block_factory.h"
+#include "blocks/value_box.h"
 #include "editor/scan_driver.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
@@ -686,6 +687,24 @@ TEST(TimeScanTest, ValueBoxTextAndParameterSheets) {
   week.Next();
   EXPECT_TRUE(week.Block().m_strValueText.IsEmpty());
   EXPECT_EQ(week.SheetUpdates(), 1);
+}
+
+// A value box holds its whole text: the yearly timer's date in Chinese is wider
+// than the box the block's width gives; a short text keeps that width.
+TEST(TimeScanTest, ValueBoxHoldsItsWholeText) {
+  for (const char16_t* text : {u"2026年12月12日", u"Dec 12, 2026"}) {
+    auto block = std::unique_ptr<CBlockObj>(MakeBlockOfType(411));
+    auto& yearly = static_cast<CBlockTime&>(*block);
+    yearly.m_strValueText = text;
+    CRecordingDC dc;
+    PaintTimeValueBox(&dc, yearly);
+    const auto fills = dc.CallsOfKind(DCCall::Kind::kFillRect);
+    const DCCall* drawn = dc.FindText(CString(text));
+    ASSERT_EQ(fills.size(), 1u);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_GE(fills[0]->rect.right, drawn->rect.right);
+    EXPECT_GE(fills[0]->rect.Width(), ValueBoxWidth(yearly, 3.0));
+  }
 }
 
 TEST(TimeScanTest, LadderContactsFollowTheOutput) {

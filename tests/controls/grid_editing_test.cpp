@@ -287,6 +287,21 @@ int DragElementTo(MessageGrid& from, MessageGrid& to, CPoint press, CPoint drop,
   return result;
 }
 
+// A column dragged by its heading and dropped on another heading moves there, with
+// its cells.
+TEST(GridDragDrop, AColumnMovesByItsHeading) {
+  MessageGrid m;
+  m.grid.m_bColumnReorder = true;
+  for (int c = 1; c < 8; ++c) {
+    m.grid.SetItemText(0, c, CString(std::u16string(u"C") + static_cast<char16_t>(u'0' + c)));
+    m.grid.SetItemText(1, c, CString(std::u16string(1, static_cast<char16_t>(u'a' + c))));
+  }
+  EXPECT_EQ(DragElementTo(m, m, m.Centre(0, 2), m.Centre(0, 5)), DROPEFFECT_MOVE);
+  EXPECT_EQ(m.Text(0, 5), CString(u"C2"));
+  EXPECT_EQ(m.Text(1, 5), CString(u"c"));
+  EXPECT_EQ(m.Text(0, 2), CString(u"C3"));
+}
+
 TEST(GridDragDrop, AnElementMovesWithinItsGrid) {
   MessageGrid m;
   m.grid.m_bAllowDragAndDrop = TRUE;

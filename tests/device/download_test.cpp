@@ -83,6 +83,20 @@ TEST_F(DownloadTest, TimeOutMidTransferStillSendsTheFailureEnd) {
   EXPECT_FALSE(m_host.dialog);
 }
 
+TEST_F(DownloadTest, TimeOutInTheVerifyStaysTheErrorWhenTheEndIsRefused) {
+  // The read-back of the texts times out, then the device refuses the final reply: the
+  // user is still told to check the cable, as for any timeout.
+  m_sim.InjectFault(DeviceSimulator::Fault::kSilent, kFnReadMessageTexts, 2);
+  m_sim.InjectFault(DeviceSimulator::Fault::kBadCrc, kFnEndDownload);
+  m_link.OnDeviceOperation(kOpDownload);
+  EXPECT_TRUE(Logged("Verify Message Texts Data Error!\n")) << m_host.log;
+  EXPECT_TRUE(Logged("RTU Function Code 101(0x65) Error!\n"));
+  EXPECT_TRUE(Logged("DownLoad Suspend!\n"));
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1], "Download PC->Device failed!");
+}
+
 TEST_F(DownloadTest, WrongDeviceTypeSendsNothingFurther) {
   m_sim.SetIdentity(0x61, 0x88, 0xC100);
   m_link.OnDeviceOperation(kOpDownload);

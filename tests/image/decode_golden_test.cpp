@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/diagram_editor.h"
+#include "editor/grid_spacing.h"
 #include "image/download_image.h"
 #include "image/image_decoder.h"
 #include "model/block_obj.h"
@@ -118,6 +120,30 @@ TEST(DecodeGolden, FixtureDiagramsDecodeToTheKeptDiagrams) {
     ASSERT_TRUE(doc.LoadFromBytes(ReadFixtureBytes(name), name, &error)) << error.ToUtf8();
     if (doc.IsLadder()) continue;  // converted first elsewhere: the FBD diagrams are enough here
     ExpectDump(name, Decoded(doc, doc.m_wModelCode));
+  }
+}
+
+// A read-back diagram lies inside its pages: no block, connector half or text of
+// theirs reaches above the top edge or left of the left edge.
+TEST(DecodeGolden, DecodedDiagramsLieInsideThePage) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  for (const char* name : kFixtureDiagrams) {
+    SCOPED_TRACE(name);
+    CZaradDoc source;
+    CString error;
+    ASSERT_TRUE(source.LoadFromBytes(ReadFixtureBytes(name), name, &error)) << error.ToUtf8();
+    if (source.IsLadder()) continue;
+    DownloadImage out;
+    ASSERT_TRUE(PrepareDownload(source, &out, Stamp()));
+    CZaradDoc doc(NewDocumentSettings{kDocFbd, source.m_wModelCode});
+    ASSERT_TRUE(DecodeProgramImage(out.image, source.m_wModelCode, doc, error)) << error.ToUtf8();
+    CDiagramEditor view(&doc);
+    for (CBlockObj* b : doc.m_blocks) {
+      const CRect drawn = DrawnExtent(*b, &view);
+      EXPECT_GE(drawn.top, doc.m_rcDiagram.top) << "B" << b->m_nNumber << " type " << b->m_nType;
+      EXPECT_GE(drawn.left, doc.m_rcDiagram.left) << "B" << b->m_nNumber << " type " << b->m_nType;
+    }
   }
 }
 

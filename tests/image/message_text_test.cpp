@@ -225,6 +225,12 @@ TEST_F(NewerPageTest, ElementsThatDoNotFitAreRefused) {
   // A value element whose record would pass the end of its attribute row.
   AddElement(msg, 0, 1, 31, 2, 1, counter);
   EXPECT_EQ(Compile(), 0);
+  msg->DeleteElements();
+  // A bar graph ends in the line's last cell at most.
+  CWidget* bar = AddElement(msg, 0, 2, 20, 5, MSGELEM_BARGRAPH, counter);
+  ASSERT_EQ(Compile(), 1);
+  bar->m_nWidth = 6;
+  EXPECT_EQ(Compile(), 0);
 }
 
 }  // namespace

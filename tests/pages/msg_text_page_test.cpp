@@ -384,9 +384,31 @@ TEST_F(MsgTextPageTest, DoubleClickChangesABarGraphWhereItFits) {
   EXPECT_EQ(m_grid.GetShownElements(0).front()->m_nWidth, 2);
   EXPECT_EQ(m_sink.texts().back(),
             CString(u"Can't insert the selected Object at this position B1 [Message Texts]"));
+  // A bar may reach the last column, never past it.
+  {
+    ScopedDialogScript script([](CMemoryHost& host) {
+      host.Choose(CBarGraphDlg::kIdBlock, 0);
+      return IDOK;
+    });
+    m_grid.SetFocusCell(2, 21);
+    ASSERT_TRUE(page.OnInsertBarGraph(Page::kIdBarGraph));
+  }
+  CGridElement* last = m_grid.GetSelectedElement();
+  ASSERT_NE(last, nullptr);
+  const CPoint onLast(last->m_rect.left + 2, last->m_rect.top + 2);
+  for (const auto& [size, width] : {std::pair{u"5", 2}, std::pair{u"4", 4}}) {
+    ScopedDialogScript script([size = size](CMemoryHost& host) {
+      host.Type(CBarGraphDlg::kIdSize, size);
+      return IDOK;
+    });
+    m_grid.OnLButtonDblClk(0, onLast);
+    EXPECT_EQ(last->m_nWidth, width);
+  }
   PressOK();
   ASSERT_EQ(m_text->Elements(0, 0)->size(), 2u);
   EXPECT_EQ(m_text->Elements(0, 0)->back()->m_nWidth, 6);
+  ASSERT_EQ(m_text->Elements(0, 1)->size(), 1u);
+  EXPECT_EQ(m_text->Elements(0, 1)->front()->m_nCol + m_text->Elements(0, 1)->front()->m_nWidth - 1, 24);
 }
 
 TEST_F(MsgTextPageTest, ApplyInSimulationKeepsElementsWithoutABlock) {

@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "controls/gui/date_time_sections.h"
 #include "platform/gui/qt_dc.h"
 #include "platform/gui/qt_string.h"
 
@@ -375,6 +376,7 @@ bool CGridWidget::OpenInPlaceEditor(const GridEditorRequest& request) {
     }
     case GridEditorRequest::Kind::kDateTime: {
       auto* picker = new QDateTimeEdit(QDateTime::fromSecsSinceEpoch(request.time), viewport());
+      CDateTimeSections::Attach(picker);
       editor = picker;
       break;
     }

@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include "controls/gui/date_time_sections.h"
 #include "device/device_dialog_rules.h"
 #include "platform/gui/qt_string.h"
 #include "platform/ms_clock.h"
@@ -37,6 +38,7 @@ CSetClockDlg::CSetClockDlg(DeviceSettings& settings, Poster post, QWidget* paren
   m_pDate->setCalendarPopup(true);
   m_pDate->setDisplayFormat("yyyy-MM-dd");
   m_pDate->setDateRange(QDate(2010, 1, 1), QDate(2036, 12, 31));
+  CDateTimeSections::Attach(m_pDate);
   auto edit = [this](const char* name, int max) {
     auto* e = new QLineEdit(this);
     e->setObjectName(name);

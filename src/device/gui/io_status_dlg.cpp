@@ -239,7 +239,16 @@ void CIOStatus::BuildGrid(int view, bool first) {
   grid.SetColumnCount(columns);
   grid.SetFixedRowCount(1);
   grid.SetFixedColumnCount(1);
-  grid.AutoSize();
+  // Sized before any value arrives: each column for its heading, the row headings
+  // and the widest value it can show (a bit, or a word up to 65535).
+  for (int r = 1; r < rows; ++r)
+    for (int c = 1; c < columns; ++c) {
+      const bool word = view == kIoViewAnalogFlags || (view == kIoViewIo && c > 48);
+      m_cells[static_cast<size_t>(r * columns + c)].text = word ? u"65535" : u"0";
+    }
+  grid.AutoSize(GVS_BOTH);
+  for (int r = 1; r < rows; ++r)
+    for (int c = 1; c < columns; ++c) m_cells[static_cast<size_t>(r * columns + c)].text.Empty();
   grid.Refresh();
 }
 

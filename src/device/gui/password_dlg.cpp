@@ -1,6 +1,8 @@
 #include "device/gui/password_dlg.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +11,13 @@
 #include "device/device_link.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
+
+namespace {
+
+// What a title bar takes beside its text: the icon, the buttons and the margins.
+constexpr int kTitleBarRoom = 160;
+
+}  // namespace
 
 CPasswordDlg::CPasswordDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("passwordDlg");
@@ -26,6 +35,10 @@ CPasswordDlg::CPasswordDlg(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(this, &QDialog::accepted, this, [this] { m_strPassword = ToCString(m_pEdit->text()); });
+  // The title is the dialog's instruction: the window is wide enough to show it whole
+  // beside the title bar's buttons.
+  const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+  setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarRoom);
 }
 
 void CPasswordDlg::OnTextChanged(const QString& text) {

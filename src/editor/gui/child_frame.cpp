@@ -210,7 +210,27 @@ bool CChildFrame::OnCmdMsg(UINT id) {
   return m_pView && m_pView->OnCmdMsg(id);
 }
 
+void CChildFrame::RemoveSimulationBars() {
+  // Leaving the simulation ends the bars with their dialogs (Set Clock): the next
+  // run starts with fresh bars, its own step unit and time. A bar may be in the
+  // middle of its own handler, so the windows go once it has returned.
+  if (m_pControlBar)
+    if (QWidget* clock = m_pControlBar->ClockDialog()) clock->hide();
+  for (QDockWidget*& dock : m_pDocks) {
+    if (!dock) continue;
+    dock->hide();
+    dock->deleteLater();
+    dock = nullptr;
+  }
+  m_pInputsBar = m_pOutputsBar = nullptr;
+  m_pControlBar = nullptr;
+}
+
 void CChildFrame::ShowSimulationBars(bool show) {
+  if (!show) {
+    RemoveSimulationBars();
+    return;
+  }
   CDiagramEditor& core = m_pView->Core();
   if (show && !m_pDocks[0]) {
     m_pInputsBar = new CSimIoBar(core, true, nullptr);

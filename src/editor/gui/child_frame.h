@@ -106,6 +106,7 @@ class CChildFrame : public QWidget, public DocumentWindow {
   void WatchSubWindow();
 
   void ShowSimulationBars(bool show);
+  void RemoveSimulationBars();
   void RefreshSimulationBars();
   // Shares the row of the bars out by what each one needs.
   void ArrangeSimulationBars();

@@ -25,6 +25,7 @@
 #include <algorithm>
 
 #include "blocks/analog_range_tracer.h"
+#include "controls/gui/date_time_sections.h"
 #include "controls/gui/flat_icon_button.h"
 #include "controls/gui/valid_edit.h"
 #include "editor/command_table.h"
@@ -242,6 +243,8 @@ CSimControlBar::CSimControlBar(CDiagramEditor& core, QWidget* parent) : QWidget(
   m_pStepEdits->addWidget(m_pTime);
   m_pStepEdits->setFixedWidth(
       std::max(m_pCycles->sizeHint().width(), fm.horizontalAdvance(QStringLiteral("00:00")) + 16));
+  // As tall as one edit line, beside the unit box, however tall the bar's row is.
+  m_pStepEdits->setFixedHeight(std::max(m_pCycles->sizeHint().height(), m_pTime->sizeHint().height()));
   m_pUnit = new QComboBox(this);
   m_pUnit->setObjectName(QStringLiteral("simUnit"));
   for (const QString& unit :
@@ -371,7 +374,7 @@ void CSimControlBar::Refresh() {
 // ---- CSimClockDlg ---------------------------------------------------------------------------
 
 CSimClockDlg::CSimClockDlg(CDiagramEditor& core, CFlatIconButton* button, int* applyFlag, QWidget* parent)
-    : QDialog(parent, Qt::Window), m_core(core), m_pButton(button), m_pApplyFlag(applyFlag) {
+    : QDialog(parent, Qt::Dialog), m_core(core), m_pButton(button), m_pApplyFlag(applyFlag) {
   setObjectName(QStringLiteral("simClockDlg"));
   setWindowTitle(QtCaption("Set Clock"));
   setModal(false);
@@ -386,11 +389,13 @@ CSimClockDlg::CSimClockDlg(CDiagramEditor& core, CFlatIconButton* button, int* a
   m_pDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   m_pDate->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
   m_pDate->setAlignment(Qt::AlignRight);
+  CDateTimeSections::Attach(m_pDate);
   grid->addWidget(m_pDate, 1, 1, 1, 2);
   grid->addWidget(new QLabel(QtCaption("Time"), this), 2, 0);
   m_pTime = new QTimeEdit(QTime(now.wHour, now.wMinute, now.wSecond), this);
   m_pTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
   m_pTime->setAlignment(Qt::AlignRight);
+  CDateTimeSections::Attach(m_pTime);
   grid->addWidget(m_pTime, 2, 1, 1, 2);
   m_pApplyNow = new QCheckBox(QtCaption("Apply values immediately"), this);
   m_pApplyNow->setChecked(applyFlag && *applyFlag);

@@ -6,7 +6,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <map>
 #include <memory>
 
 #include "controls/gui/grid_widget.h"
@@ -24,12 +27,24 @@ class CGridFitter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) m_pPage->FitGrid();
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+      m_pPage->FitGrid();
+      // The viewport takes its new size after the grid's: the cells are shared out
+      // once more when it has.
+      if (!m_bQueued) {
+        m_bQueued = true;
+        QTimer::singleShot(0, this, [this] {
+          m_bQueued = false;
+          m_pPage->FitGrid();
+        });
+      }
+    }
     return QObject::eventFilter(watched, event);
   }
 
  private:
   CGridPage* m_pPage;
+  bool m_bQueued = false;
 };
 
 // Enter in a control of the editor moves the focus on, as Tab does.
@@ -79,6 +94,63 @@ void OfferSpecialChars(CMessageTexts_New* page, QWidget* host) {
   };
 }
 
+// The message-text editors follow their sheet's size: the grid takes what the page
+// gains beyond the size it was laid out for, the controls below the grid move down
+// and those right of it move right. A control the page itself places again (a row
+// shown or hidden) is taken where the page put it.
+class CEditorStretch : public QObject {
+ public:
+  CEditorStretch(QWidget* host, CGridWidget* grid) : QObject(host), m_pHost(host), m_pGrid(grid) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_pHost && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+      Stretch();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  struct Placed {
+    QRect base;     // where the page put it
+    QRect applied;  // where it was put for the last size
+  };
+
+  QRect BaseOf(QWidget* w) {
+    auto it = m_placed.find(w);
+    if (it == m_placed.end() || w->geometry() != it->second.applied) {
+      m_placed[w] = {w->geometry(), w->geometry()};
+      return w->geometry();
+    }
+    return it->second.base;
+  }
+
+  void Stretch() {
+    if (!m_pGrid) return;
+    const QSize laid = m_pHost->minimumSize();
+    const int dx = std::max(0, m_pHost->width() - laid.width());
+    const int dy = std::max(0, m_pHost->height() - laid.height());
+    const QRect grid = BaseOf(m_pGrid);
+    for (QObject* child : m_pHost->children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      if (!w || w->isWindow()) continue;
+      const QRect base = w == m_pGrid ? grid : BaseOf(w);
+      QRect to = base;
+      if (w == m_pGrid || base.contains(grid)) {
+        to.setSize(base.size() + QSize(dx, dy));  // the grid and the frame around it
+      } else {
+        if (base.top() >= grid.bottom()) to.translate(0, dy);
+        if (base.left() >= grid.right()) to.translate(dx, 0);
+      }
+      m_placed[w] = {base, to};
+      if (w->geometry() != to) w->setGeometry(to);
+    }
+  }
+
+  QWidget* m_pHost;
+  QPointer<CGridWidget> m_pGrid;
+  std::map<QWidget*, Placed> m_placed;
+};
+
 }  // namespace
 
 CGridWidget* AttachMessageTextGrid(CParamPage* page, CQtPageHost* host) {
@@ -100,6 +172,7 @@ CGridWidget* AttachMessageTextGrid(CParamPage* page, CQtPageHost* host) {
     auto* keys = new CEnterAsTab(host);
     for (QWidget* child : host->findChildren<QWidget*>()) child->installEventFilter(keys);
     OfferSpecialChars(texts, host);
+    host->installEventFilter(new CEditorStretch(host, grid));
   }
   return grid;
 }

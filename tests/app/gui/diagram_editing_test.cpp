@@ -226,6 +226,50 @@ TEST_F(DiagramEditingTest, AnEditAsksToSaveOnClose) {
   ASSERT_EQ(m_sink.messages().size(), 1u);
 }
 
+// A click on a block or a comment that moves nothing changes nothing: closing
+// asks no question. A real move marks the diagram modified.
+TEST_F(DiagramEditingTest, AClickThatMovesNothingLeavesTheDiagramUnmodified) {
+  const QString copy = Path("click.bfb");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath("stair_light.bfb")), copy));
+  QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(copy)), nullptr);
+  CChildFrame* child = ActiveChild();
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  CZaradView* view = child->GetActiveView();
+  QWidget* viewport = view->viewport();
+  QCoreApplication::processEvents();
+  auto centre = [&](CPoint pos, CSize size) {
+    const CPoint c = view->Core().DiagramToClient(CPoint(pos.x + size.cx / 2, pos.y + size.cy / 2));
+    return QPoint(c.x, c.y);
+  };
+  CBlockObj* block = doc->m_blocks.GetHead();
+  const CPoint was = block->m_ptPos;
+  const QPoint onBlock = centre(block->m_ptPos, CSize(block->m_nWidth, block->m_nHeight));
+  Click(viewport, onBlock);
+  ASSERT_TRUE(block->m_bSelected);
+  EXPECT_FALSE(child->IsModified());
+  if (doc->m_comments.GetCount() > 0) {
+    CBlockComment* comment = doc->m_comments.GetHead();
+    Click(viewport, centre(comment->m_ptPos, comment->m_size));
+    EXPECT_FALSE(child->IsModified());
+  }
+  EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+  m_frame->SendCommand(ID_FILE_CLOSE);
+  Flush();
+  EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages().front().text.ToUtf8();
+
+  // A drag that moves the block does mark the diagram.
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(copy)), nullptr);
+  child = ActiveChild();
+  view = child->GetActiveView();
+  block = child->GetDocument()->m_blocks.GetHead();
+  Drag(view->viewport(), onBlock, onBlock + QPoint(0, 40));
+  EXPECT_NE(block->m_ptPos, was);
+  EXPECT_TRUE(child->IsModified());
+  child->SetModifiedFlag(false);
+}
+
 // An opened diagram is the first step of its history: Undo is disabled (the
 // menu command and Ctrl+Z leave the diagram alone), and after one edit Undo
 // gives back exactly what the file held, as the saved bytes show.

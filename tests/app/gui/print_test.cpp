@@ -288,7 +288,8 @@ TEST_F(PrintTest, PaperAndScaleChoicesShapeThePrintout) {
 
 // The command line's print switch: each file prints whole to the default
 // printer, here (no printer) into a PDF file beside it, and the program ends
-// without showing its window; a file that cannot be opened fails the start.
+// without showing its window; a file that cannot be opened fails the start
+// without waiting on a message box.
 TEST_F(PrintTest, PrintSwitchPrintsTheNamedFilesAndEnds) {
   if (m_app->HasDefaultPrinter()) GTEST_SKIP() << "a real printer would print";
   auto write = [this](const QString& name, int kind, const char16_t* note) {
@@ -313,12 +314,30 @@ TEST_F(PrintTest, PrintSwitchPrintsTheNamedFilesAndEnds) {
   EXPECT_TRUE(PdfPageText(Path("second.pdf"), 1).contains("SECONDNOTE"));
   EXPECT_TRUE(m_sink.messages().empty());
 
+  // Unattended: a missing file is named on standard error and no message box waits;
+  // the other files still print, an existing PDF is kept and the new one takes a
+  // free name; the result says that not everything printed.
+  QFile keep(Path("first.pdf"));
+  ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+  keep.write("kept");
+  keep.close();
   m_app.reset();
   m_app = MakeApp();
   m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
-  EXPECT_FALSE(m_app->InitInstance({"--print", Path("missing.bfb")}));
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(m_app->InitInstance({"--print", Path("missing.bfb"), fbd}));
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
   m_frame = m_app->GetMainFrame();
-  EXPECT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_NE(err.find(Path("missing.bfb").toStdString() + ": not printed"), std::string::npos) << err;
+  QFile kept(Path("first.pdf"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+  ASSERT_TRUE(QFile::exists(Path("first-1.pdf")));
+  EXPECT_TRUE(PdfPageText(Path("first-1.pdf"), 1).contains("FIRSTNOTE"));
+  EXPECT_NE(out.find("printed to " + Path("first-1.pdf").toStdString()), std::string::npos) << out;
 }
 
 TEST_F(PrintTest, PageLayoutDialogHoldsItsLimits) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHelpEvent>
@@ -195,6 +196,37 @@ TEST_F(HelpTest, ContentsOpensTheInputsPageOrReportsTheMissingFile) {
   m_frame->SendCommand(ID_HELP_CONTENTS);
   EXPECT_EQ(m_opened, QStringList({Path("ZOVUZI-EDITOR.CHM") + "#Inputs.htm"}));
   EXPECT_EQ(m_sink.texts().size(), 1u);
+}
+
+// Without an opener of its own the launcher starts a CHM viewer from the PATH at the
+// topic's page: kchmviewer with -showPage, xchm with its page address.
+TEST_F(HelpTest, ContentsSendsTheViewerToTheTopicsPage) {
+  QFile help(Path("ZOVUZI-EDITOR.CHM"));
+  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+  help.close();
+  QDir().mkpath(Path("bin"));
+  const QString viewer = Path("bin/kchmviewer");
+  QFile script(viewer);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && /bin/mv '%1.tmp' '%1'\n")
+                   .arg(Path("viewer-args"))
+                   .toUtf8());
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(Path("bin")));
+  SetHelpOpener(nullptr);
+  m_frame->SendCommand(ID_HELP_CONTENTS);
+  qputenv("PATH", path);
+  QFile args(Path("viewer-args"));
+  for (int i = 0; i < 250 && !args.exists(); ++i) QTest::qWait(20);
+  ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts),
+            QStringList({"-showPage", "Inputs.htm", Path("ZOVUZI-EDITOR.CHM")}));
+  EXPECT_TRUE(m_sink.texts().empty());
+  EXPECT_EQ(HelpViewerArguments("/usr/bin/xchm", "/h/A.CHM", "Yearly timer.htm"),
+            QStringList({"file:/h/A.CHM#xchm:/Yearly timer.htm"}));
+  EXPECT_EQ(HelpViewerArguments("/usr/bin/other", "/h/A.CHM", "Inputs.htm"), QStringList({"/h/A.CHM"}));
 }
 
 // ---- Close All ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -384,6 +385,38 @@ TEST_F(SimulationWindowTest, BarButtonsAreFlatIconButtons) {
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
 }
 
+// Leaving the simulation closes Set Clock with the bars; the next run starts with
+// fresh bars: the first step unit, no dialog left over.
+TEST_F(SimulationWindowTest, LeavingClosesSetClockAndTheNextRunStartsFresh) {
+  CChildFrame* child = OpenDiagram("fresh.bfb", [](CZaradDoc& doc) { Add(doc, 600, CPoint(100, 100)); });
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  CSimControlBar* bar = child->ControlBar();
+  ASSERT_NE(bar, nullptr);
+  // The step edits are one line tall, as the unit box beside them.
+  QCoreApplication::processEvents();
+  EXPECT_LE(std::abs(bar->CyclesEdit()->height() - bar->UnitCombo()->height()), 6)
+      << bar->CyclesEdit()->height() << " beside " << bar->UnitCombo()->height();
+  const int firstUnit = bar->UnitCombo()->currentIndex();
+  ASSERT_GT(bar->UnitCombo()->count(), 1);
+  bar->UnitCombo()->setCurrentIndex(firstUnit == 0 ? 1 : 0);
+  bar->SetClockButton()->click();
+  QPointer<CSimClockDlg> clock = bar->ClockDialog();
+  ASSERT_NE(clock, nullptr);
+  EXPECT_TRUE(clock->isVisible());
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  EXPECT_TRUE(clock.isNull() || !clock->isVisible());
+  EXPECT_EQ(child->ControlBar(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(clock.isNull());
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_NE(child->ControlBar(), nullptr);
+  EXPECT_EQ(child->ControlBar()->UnitCombo()->currentIndex(), firstUnit);
+  EXPECT_EQ(child->ControlBar()->ClockDialog(), nullptr);
+  EXPECT_FALSE(child->ControlBar()->SetClockButton()->GetCheck());
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+}
+
 TEST_F(SimulationWindowTest, BarKeysReachTheViewAndBarsStayWhilePowerIsCut) {
   CChildFrame* child = OpenDiagram("keys.bfb", [](CZaradDoc& doc) { Add(doc, 600, CPoint(100, 100)); });
   ASSERT_NE(child, nullptr);
@@ -407,7 +440,7 @@ TEST_F(SimulationWindowTest, BarKeysReachTheViewAndBarsStayWhilePowerIsCut) {
   QTest::qWait(20);
   EXPECT_FALSE(child->IsSimulating());
   EXPECT_EQ(child->GetActiveView()->Core().GetEditMode(), MODE_CONNECT);
-  EXPECT_TRUE(child->Dock(2)->isHidden());
+  EXPECT_EQ(child->Dock(2), nullptr);  // the bars went with the simulation
 
   // F3 in a bar leaves simulation as F3 in the view does.
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));

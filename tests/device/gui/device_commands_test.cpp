@@ -2,9 +2,11 @@
 // frame's commands to the simulator, the commands' enable rules, COM
 // Configuration, the progress dialog and the password dialog.
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -428,6 +430,10 @@ TEST_F(UploadCommandTest, CtrlUWithPasswordOpensTheProgramAsANewDiagram) {
   int asked = 0;
   m_device->SetPasswordRunner([&](CPasswordDlg& dialog) {
     ++asked;
+    // The instruction in the title shows whole.
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    dialog.adjustSize();
+    EXPECT_GT(dialog.width(), title.horizontalAdvance(dialog.windowTitle()) + 100);
     TypeText(dialog.Edit(), "ab");
     PressKey(dialog.Edit(), Qt::Key_Return);
     return dialog.result();

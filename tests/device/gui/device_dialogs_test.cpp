@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -399,6 +400,9 @@ TEST_F(DeviceDialogsTest, IoStatusMonitorShowsWhatTheDeviceReports) {
     EXPECT_EQ(grid.GetColumnCount(), 61);
     EXPECT_EQ(grid.GetItemText(0, 1), CString(u"I0"));
     EXPECT_EQ(grid.GetItemText(2, 0), CString(u"Ext1"));
+    // Sized before any value arrives: a word column holds 65535 whole.
+    const QFontMetrics metrics(dlg.GridWidget()->font());
+    EXPECT_GE(grid.GetColumnWidth(49), metrics.horizontalAdvance("65535"));
     dlg.OnConnect();
     EXPECT_TRUE(dlg.Timer()->isActive());
     dlg.OnTimer();
@@ -419,6 +423,9 @@ TEST_F(DeviceDialogsTest, IoStatusMonitorShowsWhatTheDeviceReports) {
     dlg.findChild<QRadioButton*>("ioView1")->click();
     EXPECT_EQ(grid.GetColumnCount(), 101);
     EXPECT_EQ(grid.GetItemText(0, 1), CString(u"M0"));
+    // The row headings show whole.
+    EXPECT_EQ(grid.GetItemText(2, 0), CString(u"100-199"));
+    EXPECT_GE(grid.GetColumnWidth(0), metrics.horizontalAdvance("100-199"));
     dlg.OnClose();
   });
   Command(ID_IO_STATUS);

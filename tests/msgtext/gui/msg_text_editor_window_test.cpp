@@ -327,6 +327,50 @@ TEST_F(MsgTextEditorWindowTest, OlderSeriesEditor) {
   }
 }
 
+// The editors follow their sheet's size: enlarged, the grid takes the room and
+// the lists below it move down; back at its size the page is as it was laid out.
+TEST_F(MsgTextEditorWindowTest, EditorsFollowTheSheetsSize) {
+  for (WORD model : {WORD(0x5188), WORD(0x1188)}) {
+    SCOPED_TRACE(model);
+    CZaradView* view = OpenDiagram(model);
+    ASSERT_NE(view, nullptr);
+    CBlockMSGTEXT* text = TextBlock(view->GetDocument());
+    WhenSheetShows([&](CQtBlockSheet* sheet) {
+      CQtPageHost* host = sheet->PageHost(0);
+      auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
+      QWidget* blocks = host->Control(Page::kIdBlocks);
+      ASSERT_NE(grid, nullptr);
+      ASSERT_NE(blocks, nullptr);
+      QCoreApplication::processEvents();
+      const QRect gridAt = grid->geometry();
+      const QRect blocksAt = blocks->geometry();
+      const QSize was = sheet->size();
+      const QSize hostWas = host->size();
+      sheet->resize(was + QSize(400, 300));
+      QCoreApplication::processEvents();
+      const QSize grown = host->size() - hostWas;
+      ASSERT_GT(grown.width(), 100);
+      ASSERT_GT(grown.height(), 100);
+      EXPECT_EQ(grid->geometry(), QRect(gridAt.topLeft(), gridAt.size() + grown));
+      EXPECT_EQ(blocks->geometry(), blocksAt.translated(0, grown.height()));
+      EXPECT_GE(blocks->geometry().top(), grid->geometry().bottom());
+      // The display cells share the larger grid.
+      CRect last;
+      ASSERT_TRUE(grid->Grid().GetCellRect(4, grid->Grid().GetColumnCount() - 1, &last));
+      EXPECT_GT(last.right, grid->viewport()->width() - 40);
+      EXPECT_GT(last.bottom, grid->viewport()->height() - 40);
+      sheet->resize(was);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(grid->geometry(), gridAt);
+      EXPECT_EQ(blocks->geometry(), blocksAt);
+      sheet->findChild<QPushButton*>("sheetCancel")->click();
+    });
+    DoubleClickBlock(view, text);
+    m_frame->SendCommand(ID_FILE_CLOSE);
+    Flush();
+  }
+}
+
 // The settings belong to the newer models: the command is greyed for an older
 // model's diagram and while the diagram simulates. The dialog's Help opens the
 // message-text page of the help file.

@@ -270,6 +270,9 @@ TEST_F(MsgTextPreviewWindowTest, EditMenuWheelAndEscapeInThePreviewsGrid) {
   QApplication::setActiveWindow(grid->window());
   grid->setFocus();
   ASSERT_TRUE(WaitFor([&] { return grid->hasFocus(); }));
+  // As on a desktop, the focus leaves every window of the program before the main
+  // window takes it: the grid stays the Edit menu's.
+  QApplication::setActiveWindow(nullptr);
   QApplication::setActiveWindow(m_frame);
   ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == m_frame; }));
   ASSERT_EQ(m_frame->GetEditGrid(), grid);

@@ -1,0 +1,179 @@
+// The main window on a real X server with a window manager: what Qt's offscreen
+// platform never does (window activation passing through no focus widget,
+// transient windows kept above their owner, keys typed through the X server)
+// is driven here with xdotool, as a user's mouse and keyboard would.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QTimeEdit>
+
+#include "app/gui/shell_fixture.h"
+#include "blocks/block_factory.h"
+#include "controls/gui/flat_icon_button.h"
+#include "controls/gui/grid_widget.h"
+#include "editor/gui/child_frame.h"
+#include "editor/gui/sim_bars.h"
+#include "editor/gui/zarad_view.h"
+#include "model/zarad_doc.h"
+#include "platform/gui/qt_string.h"
+#include "platform/resource_ids.h"
+#include "properties/gui/qt_block_sheet.h"
+
+namespace {
+
+class DesktopTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+    m_frame->setGeometry(20, 40, 1200, 900);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+  }
+
+  // Opens a diagram of an input, an output and a message text in a diagram window.
+  CChildFrame* OpenDiagram() {
+    {
+      CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188});
+      const BlockContext ctx = BlockContext::For(&doc);
+      doc.AddBlock(MakeBlockOfType(600, ctx))->m_ptPos = CPoint(60, 60);
+      doc.AddBlock(MakeBlockOfType(605, ctx))->m_ptPos = CPoint(300, 60);
+      m_message = doc.AddBlock(MakeBlockOfType(810, ctx));
+      m_message->m_ptPos = CPoint(160, 160);
+      CString error;
+      EXPECT_TRUE(doc.OnSaveDocument(ToCString(Path("desktop.bfb")), &error));
+    }
+    EXPECT_NE(m_app->OpenDocumentFile(ToCString(Path("desktop.bfb"))), nullptr);
+    Settle();
+    auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+    if (child) m_message = child->GetDocument()->m_blocks.GetAt(2);
+    return child;
+  }
+
+  // Real input through the X server's test extension.
+  static bool Xdo(const QStringList& args) { return QProcess::execute("xdotool", args) == 0; }
+  static void Settle(int ms = 300) { QTest::qWait(ms); }
+  static void Click(QWidget* widget, QPoint local, int clicks = 1) {
+    const QPoint at = widget->mapToGlobal(local);
+    ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
+    ASSERT_TRUE(Xdo({"click", "--repeat", QString::number(clicks), "--delay", "80", "1"}));
+    Settle();
+  }
+  static void Click(QWidget* widget) { Click(widget, widget->rect().center()); }
+  static void Type(const QString& text) {
+    ASSERT_TRUE(Xdo({"type", "--delay", "60", text}));
+    Settle();
+  }
+  // The point of a field's line edit just before the character at position.
+  static QPoint BeforeCharacter(QLineEdit* line, int position) {
+    for (int x = 0; x < line->width(); ++x)
+      if (line->cursorPositionAt(QPoint(x, line->height() / 2)) == position)
+        return {x + 1, line->height() / 2};
+    return line->rect().center();
+  }
+  // The X windows from the bottom of the stack to the top.
+  static QStringList Stacking() {
+    QProcess xprop;
+    xprop.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    xprop.waitForFinished();
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    QStringList ids;
+    for (const QString& part : out.section('#', 1).split(',', Qt::SkipEmptyParts))
+      ids << QString::number(part.trimmed().toULongLong(nullptr, 16));
+    return ids;
+  }
+
+  CBlockObj* m_message = nullptr;
+};
+
+// Set Clock: a click into the year or the hour and typed digits change it; the
+// dialog stays above the main window when the user clicks the Inputs bar; leaving
+// the simulation closes it.
+TEST_F(DesktopTest, SetClockTakesTypedDigitsAndStaysAboveTheMainWindow) {
+  CChildFrame* child = OpenDiagram();
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  Settle();
+  CSimControlBar* bar = child->ControlBar();
+  ASSERT_NE(bar, nullptr);
+  Click(bar->SetClockButton());
+  QPointer<CSimClockDlg> dialog = bar->ClockDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+
+  const int year = dialog->DateEdit()->date().year();
+  const int next = year == 2099 ? 2098 : year + 1;
+  auto* dateLine = dialog->DateEdit()->findChild<QLineEdit*>();
+  Click(dateLine, BeforeCharacter(dateLine, 1));
+  Type(QString::number(next));
+  EXPECT_EQ(dialog->DateEdit()->date().year(), next) << dateLine->text().toStdString();
+  const int hour = dialog->TimeEdit()->time().hour() == 11 ? 12 : 11;
+  auto* timeLine = dialog->TimeEdit()->findChild<QLineEdit*>();
+  Click(timeLine, BeforeCharacter(timeLine, 1));
+  Type(QString::number(hour));
+  EXPECT_EQ(dialog->TimeEdit()->time().hour(), hour) << timeLine->text().toStdString();
+
+  // A click on the Inputs bar leaves the dialog above the main window.
+  Click(child->InputsBar());
+  const QStringList stack = Stacking();
+  const QString mainId = QString::number(m_frame->winId());
+  const QString dialogId = QString::number(dialog->winId());
+  ASSERT_TRUE(stack.contains(mainId) && stack.contains(dialogId)) << stack.join(' ').toStdString();
+  EXPECT_GT(stack.indexOf(dialogId), stack.indexOf(mainId));
+
+  // Leaving the simulation takes the dialog with the bars.
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  Settle();
+  EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+  EXPECT_EQ(child->ControlBar(), nullptr);
+}
+
+// A click on a cell of a block sheet's grid, then on the main window's Edit menu:
+// the menu's Copy and Select All act on the grid.
+TEST_F(DesktopTest, EditMenuReachesTheGridOfAnotherWindow) {
+  CChildFrame* child = OpenDiagram();
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  Settle();
+  CZaradView* view = child->GetActiveView();
+  const CPoint centre = view->Core().DiagramToClient(CPoint(m_message->m_ptPos.x + m_message->m_nWidth / 2,
+                                                            m_message->m_ptPos.y + m_message->m_nHeight / 2));
+  Click(view->viewport(), QPoint(centre.x, centre.y), 2);
+  CQtBlockSheet* sheet = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* s = qobject_cast<CQtBlockSheet*>(w); s && s->isVisible()) sheet = s;
+  ASSERT_NE(sheet, nullptr) << "the double click opened no sheet";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+  CGridWidget* grid = sheet->findChild<CGridWidget*>();
+  ASSERT_NE(grid, nullptr);
+  CRect cell;
+  ASSERT_TRUE(grid->Grid().GetCellRect(1, 2, &cell));
+  Click(grid->viewport(), QPoint(cell.CenterPoint().x, cell.CenterPoint().y));
+  ASSERT_TRUE(grid->hasFocus());
+
+  QMenuBar* menus = m_frame->menuBar();
+  QAction* edit = nullptr;
+  for (QAction* a : menus->actions())
+    if (a->menu() && a->menu()->actions().contains(m_frame->GetAction(ID_EDIT_SELECT_ALL))) edit = a;
+  ASSERT_NE(edit, nullptr);
+  Click(menus, menus->actionGeometry(edit).center());
+  EXPECT_TRUE(edit->menu()->isVisible());
+  EXPECT_EQ(m_frame->GetEditGrid(), grid);
+  EXPECT_TRUE(m_frame->GetAction(ID_EDIT_COPY)->isEnabled());
+  EXPECT_TRUE(m_frame->GetAction(ID_EDIT_SELECT_ALL)->isEnabled());
+  Xdo({"key", "Escape"});
+  Settle();
+  sheet->reject();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  Settle();
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Test main for the checks that need a real X server: one QApplication on the xcb
+// platform of the display that run_on_xvfb.sh starts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "properties/gui/qt_program_sheet.h"
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "skipped: no X display (run through tests/x11/run_on_xvfb.sh)\n");
+    return 77;
+  }
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication app(argc, argv);
+  CProgramPropertiesCommand::s_runner = [](CQtProgramSheet&) { return static_cast<int>(QDialog::Rejected); };
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
