@@ -208,6 +208,9 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { OnIdle(0); });
   }
 
+  // Saves that a crash cut off: their files' old content is offered back.
+  OfferInterruptedSaves(nullptr);
+
   // Files named on the command line open; the program starts without a document otherwise.
   for (const QString& argument : arguments) {
     const QString lower = argument.toLower();
