@@ -234,12 +234,29 @@ std::set<std::string> RecordedCopies(const std::filesystem::path& records) {
   return copies;
 }
 
+bool ReadAll(int fd, std::vector<BYTE>& out);
+
+// Whether a copy of an in-place save that no record names (open as fd) holds nothing
+// the user could need: it is empty (its save died before it wrote the record, which
+// comes before the copy's content), or it holds what the file holds. A copy whose record
+// was lost (a temporary folder emptied by a restart) and that differs from the file is
+// kept. Without a file to compare with, any such copy is spent.
+bool IsSpentCopy(int fd, const struct stat& st, const std::filesystem::path* target) {
+  if (st.st_size == 0 || target == nullptr) return true;
+  struct stat file = {};
+  if (::stat(target->c_str(), &file) != 0 || file.st_size != st.st_size) return false;
+  std::vector<BYTE> copy;
+  std::vector<BYTE> now;
+  return ReadAll(fd, copy) && ReadFileBytes(*target, now).empty() && copy == now;
+}
+
 // Removes the temporary files that saves of path which died (a crash, kill -9) left
 // beside it: "<stem>.tmp-<pid>-XXXXXX" of a process that is gone, and the older form
 // "<stem>.tmp-XXXXXX" when it is an hour old; and the copies "<stem>.bak-<pid>-XXXXXX"
-// of in-place saves that died before they wrote their record (no record names them).
+// of in-place saves that no record names and that are spent (IsSpentCopy).
 // Only regular files of this user.
-void RemoveLeftTemporaries(const std::filesystem::path& folder, const std::string& stem) {
+void RemoveLeftTemporaries(const std::filesystem::path& folder, const std::string& stem,
+                           const std::filesystem::path& target) {
   const std::string dirName = folder.empty() ? std::string(".") : folder.string();
   const int dirFd = ::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return;
@@ -272,6 +289,7 @@ void RemoveLeftTemporaries(const std::filesystem::path& folder, const std::strin
     struct stat again = {};
     bool remove = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
     if (remove) remove = pid != 0 ? IsLeftBehind(fd, pid) : now - st.st_mtime > kOldTemporaryAge;
+    if (remove && copy) remove = IsSpentCopy(fd, st, &target);
     // Still the same file under that name.
     if (remove && ::fstatat(dirFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
         again.st_ino == st.st_ino && again.st_dev == st.st_dev) {
@@ -475,7 +493,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   const std::string pidPart = std::to_string(::getpid()) + "-";
   const size_t room = kMaxNameBytes - std::strlen(".tmp-") - pidPart.size() - kSuffixLength;
   if (stem.size() > room) stem.resize(room);
-  RemoveLeftTemporaries(path.parent_path(), stem);
+  RemoveLeftTemporaries(path.parent_path(), stem, path);
   // A file with more than one name keeps them all only when it is written in place.
   if (hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1) return SaveInPlace(requested, path, stem, bytes);
 
@@ -623,9 +641,10 @@ bool HasContent(const std::vector<BYTE>& bytes, std::uint64_t size, std::uint64_
 }
 
 // Removes the copies "<name>.bak-<pid>-XXXXXX" in folder that no record names, of
-// processes that are gone (names starting with prefix, when given).
+// processes that are gone (names starting with prefix, when given), that are spent
+// (IsSpentCopy; target: the file they would be copies of, when known).
 void RemoveUnrecordedCopies(const std::filesystem::path& folder, const std::set<std::string>& recorded,
-                            const std::string& prefix) {
+                            const std::string& prefix, const std::filesystem::path* target) {
   if (folder.empty()) return;
   std::error_code ec;
   const std::filesystem::path absoluteFolder = std::filesystem::absolute(folder, ec);
@@ -640,7 +659,8 @@ void RemoveUnrecordedCopies(const std::filesystem::path& folder, const std::set<
     struct stat st = {};
     const int fd = OpenOwnFile(path, &st);
     if (fd < 0) continue;
-    if ((st.st_mode & 077) == 0 && IsLeftBehind(fd, pid)) ::unlink(path.c_str());
+    if ((st.st_mode & 077) == 0 && IsLeftBehind(fd, pid) && IsSpentCopy(fd, st, target))
+      ::unlink(path.c_str());
     ::close(fd);
   }
 }
@@ -693,15 +713,16 @@ std::vector<InterruptedSave> FindInterruptedSaves(const std::filesystem::path* t
     }
     ::close(fd);
   }
-  // Copies that no record names: their save died before it touched the file.
+  // Copies that no record names: their save died before it touched the file (or their
+  // record is lost: those beside a file that differ from it stay).
   if (target) {
     std::string stem = target->filename().string();
     RemoveUnrecordedCopies(target->parent_path(), recorded,
-                           stem.substr(0, std::min(stem.size(), size_t{200})));
+                           stem.substr(0, std::min(stem.size(), size_t{200})), target);
   } else {
-    RemoveUnrecordedCopies(GetPrivateTempFolder().ToUtf8(), recorded, "");
+    RemoveUnrecordedCopies(GetPrivateTempFolder().ToUtf8(), recorded, "", nullptr);
     // Where copies went before they had a folder of their own.
-    RemoveUnrecordedCopies(GetTempFolder().ToUtf8(), recorded, "");
+    RemoveUnrecordedCopies(GetTempFolder().ToUtf8(), recorded, "", nullptr);
   }
   return found;
 }

@@ -490,6 +490,17 @@ TEST_F(FileUtilTest, AKilledInPlaceSaveLosesNothing) {
   EXPECT_EQ(SaveBytesAtomically(p, newContent), "");
   EXPECT_TRUE(FindInterruptedSaves().empty());
   EXPECT_EQ(Read(m_dir / "other-name.bfb"), newContent);
+
+  // A copy whose record is lost (a restart emptied the temporary folder) and that differs
+  // from the file stays beside it; an empty one (its save died before its record) goes.
+  const std::string kept = "plan.bfb.bak-" + std::to_string(DeadPid()) + "-kept00";
+  const std::string empty = "plan.bfb.bak-" + std::to_string(DeadPid()) + "-empty0";
+  WriteRaw(m_dir / kept, "old content");
+  WriteRaw(m_dir / empty, "");
+  for (const std::string& name : {kept, empty}) ASSERT_EQ(::chmod((m_dir / name).c_str(), 0600), 0);
+  EXPECT_TRUE(FindInterruptedSaves(&p).empty());
+  EXPECT_EQ(SaveBytesAtomically(p, oldContent), "");
+  EXPECT_EQ(Others({"plan.bfb", "other-name.bfb"}), std::vector<std::string>{kept});
 }
 
 // Where the file's folder takes no copy, the copy goes into the user's private
