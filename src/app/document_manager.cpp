@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
@@ -116,11 +117,13 @@ DocumentWindow* DocumentManager::OpenDocument(const CString& path) {
   // A named pipe, device or folder is refused before anything opens it: opening a pipe
   // would wait for a writer that may never come.
   struct stat st = {};
-  if (::stat(path.ToUtf8().c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (::stat(CStringToFileName(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     AfxMessageBox(FormatString(u"\"%ls\" is not a diagram file.", path.GetString()),
                   MB_OK | MB_ICONEXCLAMATION);
     return nullptr;
   }
+  // A save of this file that died half way is dealt with before the file is read.
+  OfferInterruptedSaves(&path);
   DocumentWindow* doc = CreateWindow();
   if (!doc) return nullptr;
   CString error;

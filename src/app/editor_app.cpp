@@ -169,11 +169,17 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
   m_nWidgetClipFormat = RegisterClipboardFormatName("Widget");
 
   if (m_options.settingsFile.isEmpty()) {
-    m_pSettings = std::make_unique<QSettings>(kRegistryKey, kProfileName);
+    // The recent-file list names the user's files: it goes into the user's own settings
+    // folder (where Qt would put it, unless that folder is not the user's), and without
+    // one it is kept only while the program runs.
+    if (const CString folder = GetSettingsFolder(); !folder.IsEmpty()) {
+      m_pSettings = std::make_unique<QSettings>(
+          ToQString(folder) + kRegistryKey + "/" + kProfileName + ".conf", QSettings::IniFormat);
+    }
   } else {
     m_pSettings = std::make_unique<QSettings>(m_options.settingsFile, QSettings::IniFormat);
   }
-  m_recentFiles.ReadList(*m_pSettings);
+  if (m_pSettings) m_recentFiles.ReadList(*m_pSettings);
 
   if (g_LanguageIsChinese == 1) {
     UseChineseFont();
@@ -208,6 +214,9 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { OnIdle(0); });
   }
+
+  // Saves that a crash cut off: their files' old content is offered back.
+  OfferInterruptedSaves(nullptr);
 
   // Files named on the command line open; the program starts without a document otherwise.
   for (const QString& argument : arguments) {

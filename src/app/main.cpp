@@ -7,6 +7,8 @@
 #include "app/editor_app.h"
 #include "app/main_frame.h"
 #include "editor/gui/child_frame.h"
+#include "platform/file_util.h"
+#include "platform/gui/qt_string.h"
 #include "platform/heap_policy.h"
 
 int main(int argc, char** argv) {
@@ -18,8 +20,10 @@ int main(int argc, char** argv) {
 
   CEditorApp app;
   app.SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
-  QStringList arguments = QApplication::arguments();
-  if (!arguments.isEmpty()) arguments.removeFirst();  // the program itself
+  // The arguments as their bytes give them: a file name that is not UTF-8 still names
+  // its file.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << ToQString(FileNameToCString(argv[i]));
   if (!app.InitInstance(arguments)) {
     app.ExitInstance();
     return 1;

@@ -28,6 +28,7 @@
 #include "model/language_setting.h"
 #include "platform/gui/qt_keys.h"
 #include "platform/gui/qt_string.h"
+#include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
 #include "platform/virtual_keys.h"
@@ -181,8 +182,14 @@ void CShellCommands::OnLanguage() {
     file = m_pFrame->GetApp() ? m_pFrame->GetApp()->GetLanguageFile() : CEditorApp::LanguageSettingsPath();
   // The choice of this run changes only when the file holds it; the interface itself
   // changes at the next start.
-  if (WriteLanguageSetting(std::filesystem::path(file.toStdString()), chosen))
+  std::string error;
+  if (WriteLanguageSetting(std::filesystem::path(file.toStdString()), chosen, &error)) {
     m_pFrame->m_nLanguageIndex = chosen;
+  } else {
+    AfxMessageBox(FormatString(u"The language cannot be changed, because the settings cannot be kept: %ls",
+                               CString::FromUtf8(error).GetString()),
+                  MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 // ---- Input ---------------------------------------------------------------------------

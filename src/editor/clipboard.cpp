@@ -474,7 +474,8 @@ bool CDiagramEditor::CheckPasteLimits(const PastePayload& p) {
 
 // ---- Paste: insertion -----------------------------------------------------------------------
 
-void CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) {
+int CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) {
+  int leftOut = 0;
   m_pCurBlock = nullptr;
   m_pCurConnection = nullptr;
   m_pCurComment = nullptr;
@@ -602,9 +603,15 @@ void CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) 
       std::unique_ptr<CConnectLineObj> w = p.connections.Detach(p.connections.GetHead());
       CBlockObj* start = pastedWithNumber(w->m_nStartNumber);
       CBlockObj* end = pastedWithNumber(w->m_nEndNumber);
-      if (!start || !end) continue;
+      if (!start || !end) {
+        ++leftOut;
+        continue;
+      }
       CRect a, b;
-      if (!GetPinRect(&a, start, w->m_nStartPin) || !GetPinRect(&b, end, w->m_nEndPin)) continue;
+      if (!GetPinRect(&a, start, w->m_nStartPin) || !GetPinRect(&b, end, w->m_nEndPin)) {
+        ++leftOut;
+        continue;
+      }
       w->m_pStartBlock = start;
       w->m_pEndBlock = end;
       w->m_nStartNumber = start->m_nNumber;
@@ -658,6 +665,7 @@ void CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) 
     UpdateScrollSizes();
   }
   SaveSnapshot();
+  return leftOut;
 }
 
 bool CDiagramEditor::PasteSelection(const std::vector<BYTE>& bytes) {
@@ -686,7 +694,16 @@ bool CDiagramEditor::PasteSelection(const std::vector<BYTE>& bytes) {
     return false;
   }
   if (!CheckPasteLimits(p)) return false;
-  InsertPastedContent(p, withConnections != 0);
+  const int leftOut = InsertPastedContent(p, withConnections != 0);
   InvalidateDiagram();
+  if (leftOut > 0) {
+    AfxMessageBox(
+        FormatString(leftOut == 1 ? u"%d connection of the clipboard content was not pasted: an end "
+                                    u"of it names no pasted block or pin."
+                                  : u"%d connections of the clipboard content were not pasted: an end "
+                                    u"of each names no pasted block or pin.",
+                     leftOut),
+        MB_ICONINFORMATION);
+  }
   return true;
 }

@@ -470,7 +470,8 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   bool ReadPastePayload(const std::vector<BYTE>& bytes, struct PastePayload* p, CString* error) const;
   bool CheckPasteCompatibility(const struct PastePayload& p, CString* message, int* withConnections);
   bool CheckPasteLimits(const struct PastePayload& p);
-  void InsertPastedContent(struct PastePayload& p, bool withConnections);
+  // Returns how many of the payload's wires were left out (an end names no pasted block or pin).
+  int InsertPastedContent(struct PastePayload& p, bool withConnections);
   // Wiring steps (wiring.cpp).
   CBlockObj* PowerBus() const;
   bool InBusPickZone(CPoint p) const;

@@ -142,15 +142,19 @@ CString SaveCityTable(const std::filesystem::path& baseFolder) {
   if (baseFolder.empty()) return {};
   const std::filesystem::path folder = CityFolder(baseFolder);
   const std::filesystem::path file = CityFilePath(baseFolder);
+  const CString cannotKeep = u"The cities added to the astronomical clock's list cannot be kept: ";
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return FromUtf8(folder.string() + ": " + ec.message());
+  // Nothing of the user's own: a file of an earlier list goes, and no folder is made.
   if (g_AstroCityTable.size() <= static_cast<size_t>(kBuiltInCityCount)) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
     std::filesystem::remove(file, ec);
-    if (ec) return FromUtf8(file.string() + ": " + ec.message());
+    if (ec) return cannotKeep + FromUtf8("\"" + file.string() + "\": " + ec.message());
     return {};
   }
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return cannotKeep + FromUtf8("\"" + folder.string() + "\": " + ec.message());
   std::span<const AstroCity> userRows(g_AstroCityTable);
-  return FromUtf8(
-      SaveBytesAtomically(file, FormatCityFile(userRows.subspan(kBuiltInCityCount)), SaveLinks::kReplace));
+  const std::string error =
+      SaveBytesAtomically(file, FormatCityFile(userRows.subspan(kBuiltInCityCount)), SaveLinks::kReplace);
+  return error.empty() ? CString() : cannotKeep + FromUtf8(error);
 }

@@ -7,8 +7,11 @@
 // done in 64 bits and clamped back to int so that no value overflows.
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <string_view>
 
 #include "model/block_obj.h"
+#include "model/diagram_limits.h"
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 
@@ -106,15 +109,25 @@ std::vector<BlockLabelLine> CBlockObj::GetLabelLines(const CZaradDoc* doc, int l
   if (!m_bShowLabel) return lines;
   const CString text = GetLabelText(doc);
   if (text.IsEmpty()) return lines;
-  const CString breakText(u"\r\n");
-  for (int start = 0;;) {
-    const int at = text.Find(breakText, start);
-    if (at < 0) {
-      lines.push_back({CPoint(), text.Mid(start)});
+  // Drawn on every repaint: only the last lines, and the first characters of each, that
+  // a diagram can show.
+  const std::u16string_view all(text.GetString(), static_cast<size_t>(text.GetLength()));
+  size_t begin = 0;
+  int breaks = 0;
+  for (size_t at = all.size(); at >= 2; --at) {
+    if (all[at - 2] == u'\r' && all[at - 1] == u'\n' && ++breaks == kMaxDrawnLabelLines) {
+      begin = at;
       break;
     }
-    lines.push_back({CPoint(), text.Mid(start, at - start)});
-    start = at + breakText.GetLength();
+  }
+  for (size_t start = begin;;) {
+    const size_t at = all.find(u"\r\n", start);
+    const size_t end = at == std::u16string_view::npos ? all.size() : at;
+    const std::u16string_view line =
+        all.substr(start, std::min(end - start, static_cast<size_t>(kMaxDrawnLabelLineChars)));
+    lines.push_back({CPoint(), CString(std::u16string(line))});
+    if (at == std::u16string_view::npos) break;
+    start = at + 2;
   }
   // The last line stands two line heights above the body, each earlier one a line higher.
   const long long n = static_cast<long long>(lines.size()) - 1;

@@ -272,6 +272,14 @@ void CBlockObj::Serialize(CArchive& ar) {
       m_nOutputs > kPinCount - kFirstOutputPin || m_nLinkSlots < 0 || m_nLinkSlots >= kPinCount) {
     ar.ThrowException(CArchiveException::genericException, "block record with pin counts out of range");
   }
+  // Numbers name blocks and operands, and take part in arithmetic everywhere (labels,
+  // operand offsets): one far outside every number range is a damaged record.
+  const auto numberOutOfRange = [](int n) { return n < -kMaxStoredNumber || n > kMaxStoredNumber; };
+  if (numberOutOfRange(m_nNumber) || numberOutOfRange(m_nOperand) ||
+      std::any_of(std::begin(m_nSource), std::end(m_nSource), numberOutOfRange) ||
+      numberOutOfRange(m_nRefNumber[0]) || numberOutOfRange(m_nRefNumber[1])) {
+    ar.ThrowException(CArchiveException::genericException, "block record with a number out of range");
+  }
 
   const UINT schema = ar.GetObjectSchema();
   if (schema > 1) ar.ThrowException(CArchiveException::badSchema, GetRuntimeClass()->m_lpszClassName);
@@ -282,6 +290,8 @@ void CBlockObj::Serialize(CArchive& ar) {
   ar >> m_nParam13 >> m_nParam4 >> m_nParam7 >> m_nParam6 >> m_nParam5;
   ar >> m_strMask;
   ar >> m_nParam8 >> m_bUseRef[2] >> m_nRefNumber[2] >> m_bUseRef[3] >> m_nRefNumber[3] >> m_nParam24;
+  if (numberOutOfRange(m_nRefNumber[2]) || numberOutOfRange(m_nRefNumber[3]))
+    ar.ThrowException(CArchiveException::genericException, "block record with a number out of range");
   ar >> m_dParam;
 }
 

@@ -22,6 +22,10 @@ inline CSize ClampExtent(CSize s) {
   return CSize(ClampCoordinate(s.cx), ClampCoordinate(s.cy));
 }
 
+// The largest block or operand number (either sign) that a record may hold: far beyond
+// every number range, and far from where arithmetic on numbers could overflow.
+constexpr int kMaxStoredNumber = 1 << 24;
+
 // Pages across or down that a diagram may span.
 constexpr int kMaxDiagramPages = 100;
 
@@ -32,6 +36,15 @@ constexpr float kMaxZoomFactor = 4.0f;
 // Characters of one comment's text. A longer text is refused where it is typed or
 // pasted, and cut to this length (with a warning) where a file brings it.
 constexpr int kMaxCommentChars = 100000;
+// Characters of a block's name (the property pages take 8), and of a ladder element's
+// label and of an operand's name (typed in the comment field, so as long as a comment).
+// Where a file brings a longer one it is cut, with a warning; a paste refuses it.
+constexpr int kMaxBlockNameChars = 255;
+constexpr int kMaxLabelChars = kMaxCommentChars;
+// What of a label is drawn: its last lines, and the first characters of each (no
+// diagram is wide or high enough to show more).
+constexpr int kMaxDrawnLabelLines = 200;
+constexpr int kMaxDrawnLabelLineChars = 1000;
 
 // The largest diagram file the program reads; a document whose file would be larger
 // is not saved.

@@ -68,21 +68,28 @@ bool ReadLanguageSetting(const std::filesystem::path& file) {
   return LanguageTextIsChinese(bytes);
 }
 
-bool WriteLanguageSetting(const std::filesystem::path& file, int languageIndex) {
-  if (file.empty()) return false;
+bool WriteLanguageSetting(const std::filesystem::path& file, int languageIndex, std::string* error) {
+  std::string why;
+  const auto fail = [&](std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+  };
+  if (file.empty()) return fail("there is no settings folder of the user's own");
   std::error_code ec;
   const std::filesystem::path folder = file.parent_path();
   if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
-    if (ec) return false;
+    if (ec) return fail("\"" + folder.string() + "\": " + ec.message());
   }
 
   std::vector<BYTE> bytes;
   const auto status = std::filesystem::symlink_status(file, ec);
   const bool exists = !ec && std::filesystem::exists(status);
-  if (exists && !ReadOwnFileBytes(file, bytes, kMaxLanguageFileBytes).empty()) return false;
+  if (exists && !(why = ReadOwnFileBytes(file, bytes, kMaxLanguageFileBytes)).empty()) return fail(why);
 
   std::vector<BYTE> out;
-  if (!UpdateLanguageText(bytes, languageIndex, &out)) return false;
-  return SaveBytesAtomically(file, out, SaveLinks::kReplace).empty();
+  if (!UpdateLanguageText(bytes, languageIndex, &out))
+    return fail("\"" + file.string() + "\" holds no language setting");
+  if (!(why = SaveBytesAtomically(file, out, SaveLinks::kReplace)).empty()) return fail(why);
+  return true;
 }

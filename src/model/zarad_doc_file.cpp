@@ -167,6 +167,11 @@ void SerializeLadderMaps(CArchive& ar, CZaradDoc& doc) {
     DWORD key = 0;
     CString name;
     ar >> key >> name;
+    if (name.GetLength() > kMaxLabelChars) {
+      doc.NoteLoadLoss(FormatString(u"The name of operand %u (%d characters) was cut to %d characters.",
+                                    static_cast<unsigned>(key), name.GetLength(), kMaxLabelChars));
+      name = name.Left(kMaxLabelChars);
+    }
     doc.m_operandNames[key] = name;
   }
   count = ar.ReadCount(sizeof(DWORD) + kSimSettingBytes);
@@ -180,15 +185,20 @@ void SerializeLadderMaps(CArchive& ar, CZaradDoc& doc) {
 }
 
 // Reads a counted list of n-byte values into a list of exactly `size` entries:
-// missing entries are 0, surplus entries are read and dropped.
+// missing entries are 0, surplus entries are read and dropped (and said).
 template <typename T>
-void LoadFixedList(CArchive& ar, std::vector<T>& out, size_t size) {
+void LoadFixedList(CArchive& ar, CZaradDoc& doc, std::vector<T>& out, size_t size, const char16_t* what) {
   const size_t count = ar.ReadCount(sizeof(T));
   out.assign(size, T{});
   for (size_t i = 0; i < count; ++i) {
     T v{};
     ar >> v;
     if (i < size) out[i] = v;
+  }
+  if (count > size) {
+    doc.NoteLoadLoss(
+        FormatString(u"The list of %ls held %d entries; the %d beyond the first %d were left out.", what,
+                     static_cast<int>(count), static_cast<int>(count - size), static_cast<int>(size)));
   }
 }
 
@@ -220,8 +230,8 @@ void SerializeModelRecord(CArchive& ar, CZaradDoc& doc, bool complete) {
   }
   if (!complete && !doc.IsNewerFamily()) return;
   ar >> doc.m_bKeepOutputs;
-  LoadFixedList(ar, doc.m_aqRangeType, kAnalogOutputCount);
-  LoadFixedList(ar, doc.m_aqFixedValue, kAnalogOutputCount);
+  LoadFixedList(ar, doc, doc.m_aqRangeType, kAnalogOutputCount, u"analog output ranges");
+  LoadFixedList(ar, doc, doc.m_aqFixedValue, kAnalogOutputCount, u"analog output values");
   ar >> doc.m_nLanguage >> doc.m_nLogoTime >> doc.m_nContrast >> doc.m_nBacklight;
   ar >> doc.m_nCharSet1 >> doc.m_nCharSet2 >> doc.m_nDefaultCharSet >> doc.m_nTickerCharMs >>
       doc.m_nTickerLineMs >> doc.m_nAiFilter >> doc.m_nScopeTime;
@@ -258,6 +268,21 @@ void RepairTableIndices(CZaradDoc& doc) {
   for (BYTE& v : doc.m_aqRangeType) v = std::min<BYTE>(v, 1);
 }
 
+// A block's name and label as long as the editor lets them be typed: a longer one (a
+// damaged or foreign file) is cut, with a warning.
+void CutOverlongTexts(CZaradDoc& doc, CBlockObj& block) {
+  if (block.m_strName.GetLength() > kMaxBlockNameChars) {
+    doc.NoteLoadLoss(FormatString(u"The name of block %d (%d characters) was cut to %d characters.",
+                                  block.m_nNumber, block.m_strName.GetLength(), kMaxBlockNameChars));
+    block.m_strName = block.m_strName.Left(kMaxBlockNameChars);
+  }
+  if (block.m_strLabel.GetLength() > kMaxLabelChars) {
+    doc.NoteLoadLoss(FormatString(u"The label of block %d (%d characters) was cut to %d characters.",
+                                  block.m_nNumber, block.m_strLabel.GetLength(), kMaxLabelChars));
+    block.m_strLabel = block.m_strLabel.Left(kMaxLabelChars);
+  }
+}
+
 // ---- After the lists -------------------------------------------------------------
 
 // The per-block pass: the message-text element lists (item 27) in block
@@ -288,11 +313,15 @@ CString WireWarning(const WireFaultReport& r) {
 }
 
 // The warnings of one load in one message: the first few, then how many more; all of
-// them go to the information window.
-void ReportLoadWarnings(const CString& path, const std::vector<CString>& warnings) {
+// them go to the information window. A load that left something out says that Save
+// will not write over the file without asking.
+void ReportLoadWarnings(const CString& path, const std::vector<CString>& warnings, bool losses) {
   if (warnings.empty()) return;
   constexpr size_t kShown = 5;
-  const CString head = FormatString(u"\"%ls\" was repaired while it opened:", path.GetString());
+  const CString head =
+      FormatString(losses ? u"\"%ls\" is damaged; it was opened without the parts that could not be used:"
+                          : u"\"%ls\" was repaired while it opened:",
+                   path.GetString());
   CString text = head;
   CString all = head;
   for (size_t i = 0; i < warnings.size(); ++i) {
@@ -303,12 +332,15 @@ void ReportLoadWarnings(const CString& path, const std::vector<CString>& warning
     text += FormatString(u"\n... and %d more (see the information window).",
                          static_cast<int>(warnings.size() - kShown));
   }
+  if (losses) {
+    text += u"\n\nSave will ask before it writes over the file; use Save As to keep the file as it is.";
+  }
   GetMessageSink().AppendInformation(all + u"\n");
   AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 
 std::filesystem::path ToPath(const CString& path) {
-  return std::filesystem::path(path.ToUtf8());
+  return std::filesystem::path(CStringToFileName(path));
 }
 
 // How much of a file is looked at before the rest is read.
@@ -383,8 +415,8 @@ void CZaradDoc::Serialize(CArchive& ar) {
   LoadList(ar, m_comments, RUNTIME_CLASS(CBlockComment), "comment list");
   for (CBlockComment* comment : m_comments) {
     if (comment->m_strText.GetLength() <= kMaxCommentChars) continue;
-    m_loadWarnings.push_back(FormatString(u"A comment of %d characters was cut to %d characters.",
-                                          comment->m_strText.GetLength(), kMaxCommentChars));
+    NoteLoadLoss(FormatString(u"A comment of %d characters was cut to %d characters.",
+                              comment->m_strText.GetLength(), kMaxCommentChars));
     comment->m_strText = comment->m_strText.Left(kMaxCommentChars);
   }
   if (IsLadder()) SerializeLadderMaps(ar, *this);
@@ -392,7 +424,10 @@ void CZaradDoc::Serialize(CArchive& ar) {
   RepairTableIndices(*this);
 
   LoadList(ar, m_blocks, RUNTIME_CLASS(CBlockObj), "block list");
-  for (CBlockObj* block : m_blocks) CheckBlockClass(ar, block);
+  for (CBlockObj* block : m_blocks) {
+    CheckBlockClass(ar, block);
+    CutOverlongTexts(*this, *block);
+  }
   if (IsLadder()) {
     LoadList(ar, m_powerBus, ClassOfType(kTypePowerBus), "power-bus list");
     for (CBlockObj* bus : m_powerBus) CheckBlockClass(ar, bus);
@@ -402,7 +437,7 @@ void CZaradDoc::Serialize(CArchive& ar) {
       std::unique_ptr<CBlockObj> first = m_powerBus.DetachHead();
       m_powerBus.DeleteAll();
       m_powerBus.AddTail(std::move(first));
-      m_loadWarnings.push_back(FormatString(
+      NoteLoadLoss(FormatString(
           u"The diagram held %d power buses; the first was kept and the others were removed.", buses));
     }
   }
@@ -421,6 +456,12 @@ void CZaradDoc::CheckForeignObjects(const COwningList<CBlockObj>& blocks,
         !GetBlockLibrary()->CreateBlock(block->m_nType, BlockContext{}))
       out.ThrowException(CArchiveException::badClass,
                          "block of type " + std::to_string(block->m_nType) + " in a block list");
+    if (block->m_strName.GetLength() > kMaxBlockNameChars || block->m_strLabel.GetLength() > kMaxLabelChars)
+      out.ThrowException(
+          CArchiveException::genericException,
+          "a block name or label longer than a block holds (" +
+              std::to_string(std::max(block->m_strName.GetLength(), block->m_strLabel.GetLength())) +
+              " characters)");
   }
   for (const CBlockComment* comment : comments) {
     if (comment->m_strText.GetLength() > kMaxCommentChars)
@@ -460,6 +501,7 @@ const std::vector<BYTE>& CZaradDoc::SaveToBuffer() {
 bool CZaradDoc::LoadFromBytes(const std::vector<BYTE>& bytes, const std::string& fileName, CString* error,
                               bool* recognised) {
   m_loadWarnings.clear();
+  m_bOpenedWithLosses = false;
   if (recognised) *recognised = true;
   DeleteContents();
 
@@ -483,6 +525,7 @@ bool CZaradDoc::LoadFromBytes(const std::vector<BYTE>& bytes, const std::string&
     m_operandNames.clear();
     m_analogSimSettings.clear();
     m_loadWarnings.clear();
+    m_bOpenedWithLosses = false;
     // A diagram file whose markers or head and settings read is damaged; anything
     // else is no diagram file.
     if (recognised) *recognised = CheckHead(bytes, true) == HeadCheck::kDiagram;
@@ -493,8 +536,15 @@ bool CZaradDoc::LoadFromBytes(const std::vector<BYTE>& bytes, const std::string&
     return false;
   }
 
-  for (const WireFaultReport& r : CConnectLineObj::DropFaultyConnections(this))
-    m_loadWarnings.push_back(WireWarning(r));
+  for (const WireFaultReport& r : CConnectLineObj::DropFaultyConnections(this)) NoteLoadLoss(WireWarning(r));
+  // Bytes after the end of what was read belong to nothing the diagram holds: most often
+  // a count in the file was damaged and everything after it went unread.
+  if (m_nTrailingBytes > 0) {
+    NoteLoadLoss(
+        FormatString(u"%lld bytes at the end of the file could not be read and are missing from the "
+                     u"diagram.",
+                     static_cast<long long>(m_nTrailingBytes)));
+  }
   if (m_markers[kMarkerModelRecord] == kMarkerSet && GetModelName(m_wModelCode, nullptr, nullptr) < 0) {
     m_loadWarnings.push_back(
         FormatString(u"The device model 0x%04X is unknown.", static_cast<unsigned>(m_wModelCode)));
@@ -504,6 +554,11 @@ bool CZaradDoc::LoadFromBytes(const std::vector<BYTE>& bytes, const std::string&
 }
 
 // ---- Open and save ---------------------------------------------------------------
+
+void CZaradDoc::NoteLoadLoss(const CString& text) {
+  m_loadWarnings.push_back(text);
+  m_bOpenedWithLosses = true;
+}
 
 CString CZaradDoc::GetModelPaneText() const {
   if (GetModelName(m_wModelCode, nullptr, nullptr) >= 0) return m_strModelName;
@@ -529,7 +584,7 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
   } else {
     CString details;
     bool recognised = true;
-    if (!LoadFromBytes(bytes, path.ToUtf8(), &details, &recognised)) {
+    if (!LoadFromBytes(bytes, CStringToFileName(path), &details, &recognised)) {
       // One sentence for the user; what exactly failed goes to the information window.
       message = FormatString(
           recognised ? u"\"%ls\" is damaged and cannot be opened." : u"\"%ls\" is not a diagram file.",
@@ -561,14 +616,7 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
   // first Undo after an edit gives back exactly what the file holds.
   m_undo.RestartWith(this);
 
-  ReportLoadWarnings(path, m_loadWarnings);
-  // Bytes after the end of the diagram belong to nothing: said, and not kept.
-  if (m_nTrailingBytes > 0) {
-    GetMessageSink().AppendInformation(
-        FormatString(u"\"%ls\" holds %lld bytes of data after the end of the diagram; they "
-                     u"were left out and are not saved with it.\n",
-                     path.GetString(), static_cast<long long>(m_nTrailingBytes)));
-  }
+  ReportLoadWarnings(path, m_loadWarnings, m_bOpenedWithLosses);
   return TRUE;
 }
 
@@ -592,5 +640,6 @@ bool CZaradDoc::OnSaveDocument(const CString& path, CString* error) {
     return false;
   }
   SetModifiedFlag(false);
+  m_bOpenedWithLosses = false;  // the file now holds what the diagram holds
   return true;
 }

@@ -17,8 +17,11 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <set>
 #include <string_view>
 #include <vector>
+
+#include "platform/paths.h"
 
 std::function<void(const std::filesystem::path&)> g_beforeTemporaryWrite;
 
@@ -120,36 +123,173 @@ bool IsOldFormSuffix(std::string_view rest) {
 // can still be writing it.
 constexpr time_t kOldTemporaryAge = 60 * 60;
 
+// ---- Records of in-place saves --------------------------------------------------
+
+std::uint64_t HashBytes(std::span<const BYTE> bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+  for (BYTE b : bytes) h = (h ^ b) * 0x100000001b3ull;
+  return h;
+}
+
+// What an in-place save writes down before it touches the file: the file, the copy of
+// its old content, and the size and hash of the old and the new content.
+struct SaveRecord {
+  std::string target;
+  std::string copy;
+  std::uint64_t oldSize = 0, oldHash = 0, newSize = 0, newHash = 0;
+};
+
+constexpr std::string_view kRecordHead = "zovuzi in-place save 1\n";
+constexpr size_t kMaxRecordBytes = 3 * PATH_MAX + 256;
+
+std::string EncodeRecord(const SaveRecord& r) {
+  std::string out(kRecordHead);
+  // Names may hold any byte but '\0': each goes with its length.
+  for (const std::string* name : {&r.target, &r.copy})
+    out += std::to_string(name->size()) + "\n" + *name + "\n";
+  char line[128];
+  std::snprintf(line, sizeof line, "%llu %llx %llu %llx\n", static_cast<unsigned long long>(r.oldSize),
+                static_cast<unsigned long long>(r.oldHash), static_cast<unsigned long long>(r.newSize),
+                static_cast<unsigned long long>(r.newHash));
+  return out + line;
+}
+
+bool DecodeRecord(std::string_view text, SaveRecord* r) {
+  if (text.substr(0, kRecordHead.size()) != kRecordHead) return false;
+  text.remove_prefix(kRecordHead.size());
+  for (std::string* name : {&r->target, &r->copy}) {
+    const size_t eol = text.find('\n');
+    if (eol == std::string_view::npos || eol == 0 || eol > 6) return false;
+    size_t n = 0;
+    for (char c : text.substr(0, eol)) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + static_cast<size_t>(c - '0');
+    }
+    text.remove_prefix(eol + 1);
+    if (n == 0 || text.size() < n + 1 || text[n] != '\n') return false;
+    name->assign(text.substr(0, n));
+    if (name->find('\0') != std::string::npos || (*name)[0] != '/') return false;
+    text.remove_prefix(n + 1);
+  }
+  unsigned long long v[4] = {};
+  const std::string rest(text);
+  if (std::sscanf(rest.c_str(), "%llu %llx %llu %llx", &v[0], &v[1], &v[2], &v[3]) != 4) return false;
+  r->oldSize = v[0];
+  r->oldHash = v[1];
+  r->newSize = v[2];
+  r->newHash = v[3];
+  return true;
+}
+
+// The names in a folder (without . and ..); empty when it cannot be read.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return names;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// Opens a regular file of this user without following a link; -1 otherwise.
+int OpenOwnFile(const std::filesystem::path& path, struct stat* st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_uid != ::geteuid()) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool ReadRecord(int fd, SaveRecord* r) {
+  std::string text(kMaxRecordBytes, '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  text.resize(got);
+  return DecodeRecord(text, r);
+}
+
+// The copies that records name (of saves at work, and of saves that await the user's
+// decision): no cleaner removes them.
+std::set<std::string> RecordedCopies(const std::filesystem::path& records) {
+  std::set<std::string> copies;
+  if (records.empty()) return copies;
+  for (const std::string& name : FolderNames(records)) {
+    struct stat st = {};
+    const int fd = OpenOwnFile(records / name, &st);
+    if (fd < 0) continue;
+    SaveRecord r;
+    if (ReadRecord(fd, &r)) copies.insert(r.copy);
+    ::close(fd);
+  }
+  return copies;
+}
+
+bool ReadAll(int fd, std::vector<BYTE>& out);
+
+// Whether a copy of an in-place save that no record names (open as fd) holds nothing
+// the user could need: it is empty (its save died before it wrote the record, which
+// comes before the copy's content), or it holds what the file holds. A copy whose record
+// was lost (a temporary folder emptied by a restart) and that differs from the file is
+// kept. Without a file to compare with, any such copy is spent.
+bool IsSpentCopy(int fd, const struct stat& st, const std::filesystem::path* target) {
+  if (st.st_size == 0 || target == nullptr) return true;
+  struct stat file = {};
+  if (::stat(target->c_str(), &file) != 0 || file.st_size != st.st_size) return false;
+  std::vector<BYTE> copy;
+  std::vector<BYTE> now;
+  return ReadAll(fd, copy) && ReadFileBytes(*target, now).empty() && copy == now;
+}
+
 // Removes the temporary files that saves of path which died (a crash, kill -9) left
 // beside it: "<stem>.tmp-<pid>-XXXXXX" of a process that is gone, and the older form
-// "<stem>.tmp-XXXXXX" when it is an hour old. Only regular files of this user.
-void RemoveLeftTemporaries(const std::filesystem::path& folder, const std::string& stem) {
+// "<stem>.tmp-XXXXXX" when it is an hour old; and the copies "<stem>.bak-<pid>-XXXXXX"
+// of in-place saves that no record names and that are spent (IsSpentCopy).
+// Only regular files of this user.
+void RemoveLeftTemporaries(const std::filesystem::path& folder, const std::string& stem,
+                           const std::filesystem::path& target) {
   const std::string dirName = folder.empty() ? std::string(".") : folder.string();
   const int dirFd = ::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return;
-  DIR* dir = ::fdopendir(::dup(dirFd));
-  if (!dir) {
-    ::close(dirFd);
-    return;
-  }
   const std::string prefix = stem + ".tmp-";
+  const std::string copyPrefix = stem + ".bak-";
   std::vector<std::string> names;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string_view name(e->d_name);
-    if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) names.emplace_back(name);
+  for (std::string& name : FolderNames(dirName)) {
+    if ((name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) ||
+        (name.size() > copyPrefix.size() && name.compare(0, copyPrefix.size(), copyPrefix) == 0))
+      names.push_back(std::move(name));
   }
-  ::closedir(dir);
+  std::set<std::string> recorded;
+  bool recordedRead = false;
+  std::error_code ec;
+  const std::filesystem::path absoluteFolder = std::filesystem::absolute(dirName, ec);
   const time_t now = ::time(nullptr);
   for (const std::string& name : names) {
-    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const bool copy = name.compare(0, copyPrefix.size(), copyPrefix) == 0;
+    const std::string_view rest = std::string_view(name).substr(copy ? copyPrefix.size() : prefix.size());
     const long pid = PidOfTemporary(rest);
-    if (pid == 0 && !IsOldFormSuffix(rest)) continue;
+    if (pid == 0 && (copy || !IsOldFormSuffix(rest))) continue;
+    if (copy) {
+      if (!recordedRead) recorded = RecordedCopies(GetSaveRecordFolder());
+      recordedRead = true;
+      if (recorded.count((absoluteFolder / name).lexically_normal().string())) continue;
+    }
     const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) continue;
     struct stat st = {};
     struct stat again = {};
     bool remove = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
     if (remove) remove = pid != 0 ? IsLeftBehind(fd, pid) : now - st.st_mtime > kOldTemporaryAge;
+    if (remove && copy) remove = IsSpentCopy(fd, st, &target);
     // Still the same file under that name.
     if (remove && ::fstatat(dirFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
         again.st_ino == st.st_ino && again.st_dev == st.st_dev) {
@@ -200,24 +340,60 @@ int Overwrite(int fd, std::span<const BYTE> content) {
 // folder takes one, else in the temporary folder.
 int CreateCopyFile(const std::filesystem::path& path, const std::string& stem, std::filesystem::path* copy) {
   const std::string name = stem + ".bak-" + std::to_string(::getpid()) + "-";
-  const char* tmp = std::getenv("TMPDIR");
   const std::filesystem::path folders[] = {path.parent_path(),
-                                           std::filesystem::path(tmp && tmp[0] == '/' ? tmp : "/tmp")};
+                                           std::filesystem::path(GetPrivateTempFolder().ToUtf8())};
   for (const std::filesystem::path& folder : folders) {
+    if (folder.empty()) continue;
     for (int attempt = 0; attempt < 20; ++attempt) {
       *copy = folder / (name + RandomSuffix());
       const int fd = ::open(copy->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-      if (fd >= 0) return fd;
+      if (fd >= 0) {
+        // Held while the save runs: a cleaner sees that the copy is in use.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        return fd;
+      }
       if (errno != EEXIST) break;
     }
   }
   return -1;
 }
 
+// Writes the record of an in-place save into the record folder; the open record (its
+// lock held) or -1.
+int WriteRecord(const SaveRecord& record, std::filesystem::path* recordPath) {
+  const std::filesystem::path folder = GetSaveRecordFolder();
+  if (folder.empty()) {
+    errno = EACCES;
+    return -1;
+  }
+  const std::string text = EncodeRecord(record);
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    *recordPath = folder / (std::to_string(::getpid()) + "-" + RandomSuffix());
+    const int fd = ::open(recordPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (!WriteAll(fd, reinterpret_cast<const BYTE*>(text.data()), text.size()) || ::fsync(fd) != 0) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(recordPath->c_str());
+      errno = err;
+      return -1;
+    }
+    SyncFolder(folder);
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // Writes bytes into the file at path itself, which keeps its owner, group, links and
-// mode. The old content is first copied into a file of its own and the copy is read back
-// and compared; a write that fails puts the old content back. Only when that fails too
-// is the copy kept, and the error names it.
+// mode. First the save's record (naming the file and the copy), then the copy of the
+// old content, read back and compared; only then the file. A write that fails puts the
+// old content back. Only when that fails too are the copy and the record kept (the
+// error names the copy, and the next start offers it back).
 std::string SaveInPlace(const std::filesystem::path& requested, const std::filesystem::path& path,
                         const std::string& stem, std::span<const BYTE> bytes) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
@@ -236,33 +412,59 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     ::close(fd);
     return ErrorText("Cannot save (no room for a copy of the old file)", requested, err);
   }
+  std::error_code ec;
+  SaveRecord record;
+  record.target = std::filesystem::absolute(path, ec).lexically_normal().string();
+  record.copy = std::filesystem::absolute(copyPath, ec).lexically_normal().string();
+  record.oldSize = old.size();
+  record.oldHash = HashBytes(old);
+  record.newSize = bytes.size();
+  record.newHash = HashBytes(bytes);
+  std::filesystem::path recordPath;
+  const int recordFd = WriteRecord(record, &recordPath);
+  if (recordFd < 0) {
+    const int err = errno;
+    ::close(copy);
+    ::unlink(copyPath.c_str());
+    ::close(fd);
+    return ErrorText("Cannot save (no record of the save could be kept, so the file is not written in place)",
+                     requested, err);
+  }
+  const auto closeAll = [&](bool keep) {
+    ::close(copy);
+    if (!keep) {
+      ::unlink(copyPath.c_str());
+      ::unlink(recordPath.c_str());
+    }
+    ::close(recordFd);
+  };
   std::vector<BYTE> check;
   int err = Overwrite(copy, old);
   if (err == 0 && (!ReadAll(copy, check) || check != old)) err = EIO;
-  ::close(copy);
   if (err != 0) {
-    ::unlink(copyPath.c_str());
+    closeAll(false);
     ::close(fd);
     return ErrorText("Cannot save (the copy of the old file failed)", requested, err);
   }
   if (g_beforeTemporaryWrite) g_beforeTemporaryWrite(path);
   err = Overwrite(fd, bytes);
   std::string result;
+  bool keep = false;
   if (err != 0) {
     if (Overwrite(fd, old) == 0) {
       result = ErrorText("Cannot save", requested, err);
     } else {
       result = ErrorText("Cannot save", requested, err) +
                "; the file may be damaged, its old content is in \"" + copyPath.string() + "\"";
-      copyPath.clear();
+      keep = true;
     }
   }
   if (::close(fd) != 0 && result.empty()) {
     result =
         ErrorText("Cannot save", requested, errno) + "; the old content is in \"" + copyPath.string() + "\"";
-    copyPath.clear();
+    keep = true;
   }
-  if (!copyPath.empty()) ::unlink(copyPath.c_str());
+  closeAll(keep);
   return result;
 }
 
@@ -291,7 +493,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   const std::string pidPart = std::to_string(::getpid()) + "-";
   const size_t room = kMaxNameBytes - std::strlen(".tmp-") - pidPart.size() - kSuffixLength;
   if (stem.size() > room) stem.resize(room);
-  RemoveLeftTemporaries(path.parent_path(), stem);
+  RemoveLeftTemporaries(path.parent_path(), stem, path);
   // A file with more than one name keeps them all only when it is written in place.
   if (hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1) return SaveInPlace(requested, path, stem, bytes);
 
@@ -410,4 +612,198 @@ std::string ReadFileHead(const std::filesystem::path& path, std::vector<BYTE>& o
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return ErrorText("Cannot open", path, errno);
   return ReadOpenedFile(fd, path, out, maxBytes, false, n, fileSize);
+}
+
+std::filesystem::path GetSaveRecordFolder() {
+  const CString base = GetPrivateTempFolder();
+  if (base.IsEmpty()) return {};
+  const std::filesystem::path folder = std::filesystem::path(base.ToUtf8()) / "saves";
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st = {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
+  return folder;
+}
+
+namespace {
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat sa = {};
+  struct stat sb = {};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code ec;
+  return std::filesystem::absolute(a, ec).lexically_normal() ==
+         std::filesystem::absolute(b, ec).lexically_normal();
+}
+
+bool HasContent(const std::vector<BYTE>& bytes, std::uint64_t size, std::uint64_t hash) {
+  return bytes.size() == size && HashBytes(bytes) == hash;
+}
+
+// Removes the copies "<name>.bak-<pid>-XXXXXX" in folder that no record names, of
+// processes that are gone (names starting with prefix, when given), that are spent
+// (IsSpentCopy; target: the file they would be copies of, when known).
+void RemoveUnrecordedCopies(const std::filesystem::path& folder, const std::set<std::string>& recorded,
+                            const std::string& prefix, const std::filesystem::path* target) {
+  if (folder.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path absoluteFolder = std::filesystem::absolute(folder, ec);
+  for (const std::string& name : FolderNames(folder)) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const size_t mark = name.rfind(".bak-");
+    if (mark == std::string::npos || mark < prefix.size()) continue;
+    const long pid = PidOfTemporary(std::string_view(name).substr(mark + 5));
+    if (pid == 0) continue;
+    const std::filesystem::path path = absoluteFolder / name;
+    if (recorded.count(path.lexically_normal().string())) continue;
+    struct stat st = {};
+    const int fd = OpenOwnFile(path, &st);
+    if (fd < 0) continue;
+    if ((st.st_mode & 077) == 0 && IsLeftBehind(fd, pid) && IsSpentCopy(fd, st, target))
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+std::vector<InterruptedSave> FindInterruptedSaves(const std::filesystem::path* target) {
+  std::vector<InterruptedSave> found;
+  const std::filesystem::path records = GetSaveRecordFolder();
+  std::set<std::string> recorded;
+  for (const std::string& name : records.empty() ? std::vector<std::string>() : FolderNames(records)) {
+    const long pid = PidOfTemporary(name);
+    if (pid == 0) continue;
+    const std::filesystem::path recordPath = records / name;
+    struct stat st = {};
+    const int fd = OpenOwnFile(recordPath, &st);
+    if (fd < 0) continue;
+    SaveRecord r;
+    const bool readable = ReadRecord(fd, &r);
+    if (readable) recorded.insert(r.copy);
+    if (!IsLeftBehind(fd, pid)) {  // a save still at work
+      ::close(fd);
+      continue;
+    }
+    if (!readable) {
+      ::unlink(recordPath.c_str());
+      ::close(fd);
+      continue;
+    }
+    if (target && !SameFile(r.target, *target)) {
+      ::close(fd);
+      continue;
+    }
+    // The file is written only once the copy is complete: a copy that is not whole
+    // means the file was never touched.
+    std::vector<BYTE> copyBytes;
+    std::vector<BYTE> now;
+    const bool torn = ReadFileBytes(r.copy, copyBytes, r.oldSize + 1).empty() &&
+                      HasContent(copyBytes, r.oldSize, r.oldHash) &&
+                      ReadFileBytes(r.target, now, std::max(r.newSize, r.oldSize) + 1).empty() &&
+                      !HasContent(now, r.newSize, r.newHash) && now != copyBytes;
+    // A file that is gone, or larger than either content (saved again since), is no
+    // longer the file that save tore.
+    if (torn) {
+      found.push_back({r.target, r.copy, recordPath});
+    } else {
+      ::unlink(r.copy.c_str());
+      ::unlink(recordPath.c_str());
+      recorded.erase(r.copy);
+    }
+    ::close(fd);
+  }
+  // Copies that no record names: their save died before it touched the file (or their
+  // record is lost: those beside a file that differ from it stay).
+  if (target) {
+    std::string stem = target->filename().string();
+    RemoveUnrecordedCopies(target->parent_path(), recorded,
+                           stem.substr(0, std::min(stem.size(), size_t{200})), target);
+  } else {
+    RemoveUnrecordedCopies(GetPrivateTempFolder().ToUtf8(), recorded, "", nullptr);
+    // Where copies went before they had a folder of their own.
+    RemoveUnrecordedCopies(GetTempFolder().ToUtf8(), recorded, "", nullptr);
+  }
+  return found;
+}
+
+std::string RestoreInterruptedSave(const InterruptedSave& save) {
+  std::vector<BYTE> bytes;
+  std::string error = ReadFileBytes(save.copy, bytes);
+  if (error.empty()) error = SaveBytesAtomically(save.target, bytes);
+  if (!error.empty()) return error;
+  DiscardInterruptedSave(save);
+  return {};
+}
+
+void DiscardInterruptedSave(const InterruptedSave& save) {
+  ::unlink(save.copy.c_str());
+  ::unlink(save.record.c_str());
+}
+
+// ---- File names that are not UTF-8 ---------------------------------------------
+
+namespace {
+
+// The length of the UTF-8 sequence at p (n bytes left), 0 when it is not a valid one.
+size_t Utf8SequenceLength(const unsigned char* p, size_t n) {
+  const unsigned char b = p[0];
+  if (b < 0x80) return 1;
+  size_t need = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (n < need + 1) return 0;
+  for (size_t k = 1; k <= need; ++k) {
+    if (p[k] < (k == 1 ? lo : 0x80) || p[k] > (k == 1 ? hi : 0xBF)) return 0;
+  }
+  return need + 1;
+}
+
+constexpr char16_t kEscapedByte = 0xDC00;
+
+}  // namespace
+
+CString FileNameToCString(std::string_view bytes) {
+  std::u16string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const size_t len = Utf8SequenceLength(p + i, bytes.size() - i);
+    if (len == 0) {
+      out += static_cast<char16_t>(kEscapedByte + p[i]);
+      ++i;
+      continue;
+    }
+    out += std::u16string(CString::FromUtf8(bytes.substr(i, len)).GetString());
+    i += len;
+  }
+  return CString(std::move(out));
+}
+
+std::string CStringToFileName(const CString& name) {
+  std::string out;
+  const std::u16string_view text(name.GetString(), static_cast<size_t>(name.GetLength()));
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const bool escaped = i < text.size() && text[i] >= kEscapedByte + 0x80 &&
+                         text[i] <= kEscapedByte + 0xFF &&
+                         (i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF);
+    if (i < text.size() && !escaped) continue;
+    out += CString(text.substr(start, i - start)).ToUtf8();
+    if (i < text.size()) out += static_cast<char>(text[i] - kEscapedByte);
+    start = i + 1;
+  }
+  return out;
 }

@@ -9,7 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/cstring.h"
 #include "platform/types.h"
+
+// File names are bytes; most are UTF-8, but not all (a name made under another
+// encoding, such as GBK). A name's text keeps every byte that is not UTF-8 as a code
+// unit of its own (U+DC80 to U+DCFF, shown as a replacement character), so that the
+// name turns back into the same bytes and the file opens and saves under its name.
+CString FileNameToCString(std::string_view bytes);
+std::string CStringToFileName(const CString& name);
 
 // Writes bytes to a new temporary file beside path ("<name>.tmp-<pid>-XXXXXX", the
 // name shortened where the whole would pass the limit on name lengths), flushes
@@ -25,8 +33,12 @@
 //   copied to a file of its own ("<name>.bak-<pid>-XXXXXX" beside it, else in the
 //   temporary folder) and the copy verified; a failed write puts the old content
 //   back, and only when that fails too does the copy stay (the error names it).
+//   A record of the save in the user's private temporary folder names the file and
+//   the copy while the save runs: after a crash FindInterruptedSaves finds it. Where
+//   no record can be kept, the save is refused rather than written in place.
 // - The temporary files of earlier saves of path that died (their process is gone)
-//   are removed, as are those of the older form "<name>.tmp-XXXXXX" an hour old.
+//   are removed, as are those of the older form "<name>.tmp-XXXXXX" an hour old, and
+//   the copies of in-place saves that died before the file was touched.
 // - The temporary file never allows more than the final mode.
 // - With SaveLinks::kReplace (the user's own settings files) a symbolic link at path is
 //   not followed: the new file takes the link's place.
@@ -43,6 +55,29 @@ std::string SaveBytesAtomically(const std::filesystem::path& path, std::span<con
 // (the temporary file, or the file itself when it is written in place); tests look at
 // the file there.
 extern std::function<void(const std::filesystem::path&)> g_beforeTemporaryWrite;
+
+// An in-place save whose process died while it wrote the file: the file may be torn
+// (neither its old nor its new content). copy holds the file's content from before
+// that save, verified intact.
+struct InterruptedSave {
+  std::filesystem::path target;  // the file that was written in place
+  std::filesystem::path copy;    // its content from before the save
+  std::filesystem::path record;  // the save's record
+};
+// The in-place saves of processes that are gone whose file holds neither the content
+// they wrote nor the content before: each is for the user to decide. Those that
+// finished, or died before the file was touched, are cleared away here (record and
+// copy), as are copies that no record names (a save that died before it wrote its
+// record). With target, only the saves of that file.
+std::vector<InterruptedSave> FindInterruptedSaves(const std::filesystem::path* target = nullptr);
+// Puts the copy's content back into the file (saved as any file is) and removes the
+// copy and the record; empty, or the error (and then both stay).
+std::string RestoreInterruptedSave(const InterruptedSave& save);
+// Leaves the file as it is and removes the copy and the record.
+void DiscardInterruptedSave(const InterruptedSave& save);
+// Where the records of in-place saves live (created when missing); empty when the
+// user has no private temporary folder.
+std::filesystem::path GetSaveRecordFolder();
 
 // Reads the whole regular file at path into out. Returns an empty string on
 // success, else a readable error text (UTF-8); files larger than maxBytes are

@@ -44,8 +44,28 @@ CString GetPrivateTempFolder() {
   return ours ? WithSlash(dir) : CString();
 }
 
+namespace {
+
+// A folder the user's settings may go into: what stands there (or, while nothing does,
+// the nearest folder above it that exists) is a folder of the user's own that others may
+// not write. Settings written elsewhere would be the other user's to read and change.
+bool IsOwnSettingsFolder(std::string path) {
+  struct stat st = {};
+  while (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path == "/") return false;
+    path.resize(slash == 0 ? 1 : slash);
+  }
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & S_IWOTH) == 0;
+}
+
+}  // namespace
+
 CString GetSettingsFolder() {
-  if (const char* xdg = AbsoluteEnv("XDG_CONFIG_HOME")) return WithSlash(xdg);
+  if (const char* xdg = AbsoluteEnv("XDG_CONFIG_HOME"))
+    return IsOwnSettingsFolder(xdg) ? WithSlash(xdg) : GetPrivateTempFolder();
   std::string home;
   if (const char* h = AbsoluteEnv("HOME")) {
     home = h;
@@ -62,6 +82,7 @@ CString GetSettingsFolder() {
   // No home folder at all: a private folder of the user, never the shared temporary folder itself.
   if (home.empty() || ::stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return GetPrivateTempFolder();
   if (home.back() != '/') home += '/';
+  if (!IsOwnSettingsFolder(home + ".config")) return GetPrivateTempFolder();
   return WithSlash(home + ".config");
 }
 

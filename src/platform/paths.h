@@ -12,7 +12,8 @@ CString GetTempFolder();
 
 // $XDG_CONFIG_HOME when it is set to an absolute path, else $HOME/.config (the home
 // folder from the user database when HOME is unset); ends in '/'. Not created here.
-// A user without a home folder gets the private folder below; empty when there is
+// A user without a home folder, or whose settings folder is not the user's own (another
+// user's, or one others may write), gets the private folder below; empty when there is
 // none either (the settings then live in memory only).
 CString GetSettingsFolder();
 

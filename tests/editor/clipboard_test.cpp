@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "editor_rig.h"
+#include "model/diagram_limits.h"
 #include "msgtext/msgtext_block.h"
 #include "platform/string_table.h"
 
@@ -335,6 +336,8 @@ TEST(Clipboard, APasteNeverMakesAFileThatDoesNotOpen) {
       {"an input block carrying an output's code", [](CBlockObj* b) { b->m_nType = 605; }},
       {"a code no block kind has", [](CBlockObj* b) { b->m_nType = 599; }},
       {"the power bus's code", [](CBlockObj* b) { b->m_nType = kTypePowerBus; }},
+      {"a name longer than a block holds",
+       [](CBlockObj* b) { b->m_strName = CString(u'n', kMaxBlockNameChars + 1); }},
   };
   for (const Row& row : refused) {
     Rig from;
@@ -374,6 +377,27 @@ TEST(Clipboard, APasteNeverMakesAFileThatDoesNotOpen) {
   ASSERT_TRUE(to.Doc().m_undo.Undo());
   ASSERT_TRUE(to.Doc().m_undo.Redo());
   EXPECT_EQ(to.Doc().m_blocks.GetCount(), 1);
+}
+
+// A wire whose end names no pasted block (another program's selection) is left out,
+// and the paste says how many were.
+TEST(Clipboard, WiresWithoutTheirBlocksAreLeftOutAndSaid) {
+  Rig from;
+  CBlockObj* a = from.Block(300, CPoint(100, 100));
+  CBlockObj* b = from.Block(400, CPoint(300, 200));
+  CBlockObj* c = from.Block(300, CPoint(500, 300));
+  ASSERT_NE(from.Link(a, kOut, b, 0), nullptr);
+  ASSERT_NE(from.Link(b, kOut, c, 1), nullptr);
+  from.core.SelectBlock(a);
+  from.core.SelectBlock(b);
+  for (CConnectLineObj* w : from.Doc().m_connections) from.core.SelectConnection(w);
+  Rig to;
+  ASSERT_TRUE(to.core.PasteSelection(from.core.CopySelection()));
+  EXPECT_EQ(to.Doc().m_blocks.GetCount(), 2);
+  EXPECT_EQ(to.Doc().m_connections.GetCount(), 1);
+  ASSERT_EQ(to.sink.messages().size(), 1u);
+  EXPECT_NE(to.sink.messages()[0].text.Find(u"1 connection of the clipboard content was not pasted"), -1)
+      << to.sink.messages()[0].text.ToUtf8();
 }
 
 }  // namespace

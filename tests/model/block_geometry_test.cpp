@@ -5,6 +5,7 @@
 
 #include "blocks/ladder_blocks.h"
 #include "model/block_obj.h"
+#include "model/diagram_limits.h"
 #include "model/zarad_doc.h"
 #include "support/fake_contexts.h"
 
@@ -154,6 +155,21 @@ TEST(BlockLabelTest, LinesStackAboveTheBody) {
   b->m_strLabel = u"Hidden";
   b->m_bShowLabel = 0;
   EXPECT_TRUE(b->GetLabelLines(nullptr, 12).empty());
+}
+
+// A label as long as one may be is drawn as far as a diagram can show it: its last
+// lines, and the first characters of each.
+TEST(BlockLabelTest, AHugeLabelDrawsABoundedPart) {
+  auto b = MakeBlock(2);
+  CString label;
+  for (int i = 0; i < 1000; ++i) label += FormatString(u"%d\r\n", i);
+  label += CString(u'x', kMaxLabelChars - label.GetLength());
+  b->m_strLabel = label;
+  const auto lines = b->GetLabelLines(nullptr, 12);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kMaxDrawnLabelLines));
+  EXPECT_EQ(lines.front().text, CString(u"801"));
+  EXPECT_EQ(lines.back().text, CString(u'x', kMaxDrawnLabelLineChars));
+  EXPECT_EQ(lines.back().pt.y, b->m_ptPos.y - 24);
 }
 
 TEST(BlockLabelTest, LadderElementsShowTheirOperandNames) {

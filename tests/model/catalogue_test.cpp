@@ -222,6 +222,15 @@ TEST(AstroCityTable, MissingOrEmptyFileLeavesTheBuiltInRows) {
   // Saving with no user rows deletes the existing file.
   EXPECT_TRUE(SaveCityTable(temp.path()).IsEmpty());
   EXPECT_FALSE(fs::exists(CityFilePath(temp.path())));
+  // With nothing to keep, a folder that cannot be made is no trouble; with rows to keep,
+  // the message says plainly that they cannot be kept.
+  const fs::path blocked = temp.path() / "blocked";
+  WriteFile(blocked, {1});  // a file where the folders would go
+  EXPECT_TRUE(SaveCityTable(blocked).IsEmpty());
+  g_AstroCityTable.push_back(kExampleCity);
+  EXPECT_EQ(SaveCityTable(blocked).Find(u"The cities added to the astronomical clock's list cannot be kept"),
+            0);
+  g_AstroCityTable = BuiltInCities();
 }
 
 TEST(AstroCityTable, FileRoundTripKeepsTheExactLine) {

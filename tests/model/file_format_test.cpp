@@ -587,6 +587,88 @@ TEST_F(FileFormatTest, EveryTruncationFailsAndFlippedBytesNeverHalfLoad) {
   }
 }
 
+// Every byte of a realistic diagram one up and one down: a copy that opens either holds
+// every block, wire and comment of the original, or says that it was opened without
+// something (and Save then asks before it writes over the file).
+TEST_F(FileFormatTest, DamagedRealisticDiagramsNeverOpenShorterWithoutSayingSo) {
+  for (const char* name : {"ladder_simple.bld"}) {
+    const std::vector<BYTE> bytes = ReadFixtureBytes(name);
+    auto original = NewDoc();
+    CString error;
+    ASSERT_TRUE(original->LoadFromBytes(bytes, name, &error)) << error.ToUtf8();
+    const int blocks = original->m_blocks.GetCount();
+    const int wires = original->m_connections.GetCount();
+    const int comments = original->m_comments.GetCount();
+    int opened = 0, openedWithLosses = 0;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+      for (const int change : {1, -1}) {
+        std::vector<BYTE> damaged = bytes;
+        damaged[at] = static_cast<BYTE>(damaged[at] + change);
+        auto doc = NewDoc();
+        if (!doc->LoadFromBytes(damaged, name, &error)) continue;
+        ++opened;
+        if (doc->IsOpenedWithLosses()) {
+          ++openedWithLosses;
+          EXPECT_FALSE(doc->m_loadWarnings.empty());
+          continue;
+        }
+        EXPECT_TRUE(doc->m_blocks.GetCount() == blocks && doc->m_connections.GetCount() == wires &&
+                    doc->m_comments.GetCount() == comments)
+            << name << ": byte " << at << " changed by " << change << " opens with "
+            << doc->m_blocks.GetCount() << " blocks, " << doc->m_connections.GetCount() << " wires, "
+            << doc->m_comments.GetCount() << " comments and no warning";
+        if (HasFailure()) return;
+      }
+    }
+    EXPECT_GT(opened, 0) << name;
+    EXPECT_GT(openedWithLosses, 0) << name;
+  }
+}
+
+// A block name, label or operand name longer than the editor lets one be typed (a
+// damaged or foreign file) is cut as the file is read, with a warning, and the document
+// counts as opened without something; a block numbered far outside every number range
+// is a damaged record.
+TEST_F(FileFormatTest, OverlongTextsAreCutAndFarOutNumbersRefused) {
+  auto doc = NewDoc(kDocLadder);
+  BuildLadder(*doc);
+  CBlockObj* contact = doc->m_blocks.GetHead();
+  contact->m_strName = CString(u'n', kMaxBlockNameChars + 5);
+  contact->m_strLabel = CString(u'l', kMaxLabelChars + 1);
+  doc->m_operandNames[100] = CString(u'o', kMaxLabelChars + 2);
+  const std::vector<BYTE> bytes = doc->SaveToBytes();
+  auto loaded = NewDoc();
+  CString error;
+  ASSERT_TRUE(loaded->LoadFromBytes(bytes, "long.bld", &error)) << error.ToUtf8();
+  EXPECT_TRUE(loaded->IsOpenedWithLosses());
+  ASSERT_EQ(loaded->m_loadWarnings.size(), 3u);
+  EXPECT_NE(loaded->m_loadWarnings[0].Find(u"name of operand 100"), -1);
+  EXPECT_NE(loaded->m_loadWarnings[1].Find(u"was cut to 255 characters"), -1);
+  EXPECT_EQ(loaded->m_blocks.GetHead()->m_strName, CString(u'n', kMaxBlockNameChars));
+  EXPECT_EQ(loaded->m_blocks.GetHead()->m_strLabel.GetLength(), kMaxLabelChars);
+  EXPECT_EQ(loaded->m_operandNames[100].GetLength(), kMaxLabelChars);
+  // The clipboard brings no such block in.
+  COwningList<CBlockComment> noComments;
+  EXPECT_THROW(loaded->CheckForeignObjects(doc->m_blocks, noComments), CArchiveException);
+
+  struct Row {
+    const char* what;
+    std::function<void(CBlockObj&)> set;
+  };
+  const Row rows[] = {
+      {"number", [](CBlockObj& b) { b.m_nNumber = INT_MIN; }},
+      {"operand", [](CBlockObj& b) { b.m_nOperand = INT_MAX; }},
+      {"pin source", [](CBlockObj& b) { b.m_nSource[3] = -kMaxStoredNumber - 1; }},
+  };
+  for (const Row& row : rows) {
+    auto far = NewDoc();
+    CBlockObj* shift = far->AddBlock(MakeBlockOfType(kTypeShiftRegister));
+    row.set(*shift);
+    auto target = NewDoc();
+    ExpectCleanFailure(*target, far->SaveToBytes(), row.what);
+  }
+}
+
 TEST_F(FileFormatTest, FailedSaveKeepsTheOldFileAndSaysWhy) {
   auto doc = NewDoc();
   const fs::path target = WriteFile("keep.bfb", {1, 2, 3});
@@ -654,7 +736,8 @@ TEST_F(FileFormatTest, OpeningAMissingOrForeignFileReportsIt) {
 }
 
 // The head of a file tells a diagram file before the rest is read; bytes after the end
-// of the diagram are said in the information window and not kept.
+// of the diagram are said in a message, not kept, and mark the document as opened
+// without them.
 TEST_F(FileFormatTest, TheHeadIsCheckedFirstAndDataAfterTheEndIsLeftOut) {
   const std::vector<BYTE> file = NewDoc()->SaveToBytes();
   const std::vector<BYTE> zeros(64 * 1024, 0);
@@ -673,9 +756,13 @@ TEST_F(FileFormatTest, TheHeadIsCheckedFirstAndDataAfterTheEndIsLeftOut) {
   m_sink.Clear();
   CString error;
   ASSERT_TRUE(doc->OnOpenDocument(CString::FromUtf8(path.string()), &error)) << error.ToUtf8();
-  EXPECT_TRUE(m_sink.messages().empty());
-  EXPECT_NE(m_sink.information().Find(u"holds 100000 bytes of data after the end of the diagram"), -1);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"100000 bytes at the end of the file could not be read"), -1);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"Save will ask"), -1);
+  EXPECT_TRUE(doc->IsOpenedWithLosses());
   EXPECT_EQ(doc->SaveToBytes(), file);
+  ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8((m_dir / "other.bfb").string()), &error));
+  EXPECT_FALSE(doc->IsOpenedWithLosses());
 }
 
 // Values far out in a file are bounded as they are read, before any arithmetic.

@@ -29,8 +29,23 @@ class FileUtilTest : public ::testing::Test {
     char tmpl[] = "/tmp/zovuzi_file_util_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     m_dir = tmpl;
+    // A temporary folder of the test's own: the records of in-place saves live there.
+    char tmp[] = "/tmp/zovuzi_file_util_tmp_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmp), nullptr);
+    m_tmp = tmp;
+    ::chmod(tmp, 01777);
+    if (const char* old = std::getenv("TMPDIR")) m_oldTmp = old;
+    setenv("TMPDIR", tmp, 1);
   }
-  void TearDown() override { fs::remove_all(m_dir); }
+  void TearDown() override {
+    if (m_oldTmp.empty()) {
+      unsetenv("TMPDIR");
+    } else {
+      setenv("TMPDIR", m_oldTmp.c_str(), 1);
+    }
+    fs::remove_all(m_dir);
+    fs::remove_all(m_tmp);
+  }
 
   Bytes Read(const fs::path& p) {
     Bytes out;
@@ -49,6 +64,8 @@ class FileUtilTest : public ::testing::Test {
   }
 
   fs::path m_dir;
+  fs::path m_tmp;
+  std::string m_oldTmp;
 };
 
 constexpr uid_t kOtherId = 65534;  // "nobody"
@@ -388,6 +405,148 @@ TEST_F(FileUtilTest, ASaveRemovesTheTemporaryFilesOfSavesThatDied) {
   std::sort(left.begin(), left.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected);
+}
+
+// Saves bytes to path in a child process that is killed at a chosen point of the save:
+// limit > 0 kills it (the file size limit) when a write passes that many bytes; stop
+// stops it just before the file itself is written, and it is killed there. The child
+// runs as uid unless that is -1. True when the save died.
+bool KillSave(const fs::path& path, const Bytes& bytes, rlim_t limit, bool stop,
+              uid_t uid = static_cast<uid_t>(-1)) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(20);  // never outlives the test
+    if (uid != static_cast<uid_t>(-1) &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+      ::_exit(101);
+    std::signal(SIGXFSZ, SIG_DFL);
+    if (limit > 0) {
+      struct rlimit small = {limit, limit};
+      if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(102);
+    }
+    if (stop) g_beforeTemporaryWrite = [](const fs::path&) { ::raise(SIGSTOP); };
+    SaveBytesAtomically(path, bytes);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  return WIFSIGNALED(status);
+}
+
+// An in-place save killed at any point leaves the file's old content, or a torn file
+// whose old content FindInterruptedSaves offers back, intact; once dealt with, no copy
+// or record stays behind.
+TEST_F(FileUtilTest, AKilledInPlaceSaveLosesNothing) {
+  const Bytes oldContent(300000, 'o');
+  const Bytes newContent(1000000, 'n');
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    bool stop;
+    bool torn;
+  };
+  const Case cases[] = {
+      {"killed while it copies the old content", 100000, false, false},
+      {"stopped just before it writes the file, then killed", 0, true, false},
+      {"killed half way through the file", 500000, false, true},
+  };
+  const fs::path p = m_dir / "plan.bfb";
+  for (const Case& c : cases) {
+    for (const bool restore : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (restore ? ", put back" : ", kept as it is"));
+      fs::remove(m_dir / "other-name.bfb");
+      std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(oldContent.data()), 300000);
+      fs::create_hard_link(p, m_dir / "other-name.bfb");  // written in place to keep both names
+      ASSERT_TRUE(KillSave(p, newContent, c.limit, c.stop));
+      const Bytes left = Read(p);
+      EXPECT_EQ(left == oldContent, !c.torn);
+      if (c.torn) {
+        EXPECT_EQ(Bytes(left.begin(), left.begin() + 1000), Bytes(1000, 'n'));
+      }
+      const std::vector<InterruptedSave> found = FindInterruptedSaves(&p);
+      ASSERT_EQ(found.size(), c.torn ? 1u : 0u);
+      if (c.torn) {
+        EXPECT_EQ(Read(found[0].copy), oldContent);
+        EXPECT_TRUE(FindInterruptedSaves().size() == 1u) << "offered again until decided";
+        if (restore) {
+          EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
+          EXPECT_EQ(Read(p), oldContent);
+          EXPECT_EQ(Read(m_dir / "other-name.bfb"), oldContent);
+        } else {
+          DiscardInterruptedSave(found[0]);
+          EXPECT_EQ(Read(p), left);
+        }
+      }
+      EXPECT_TRUE(FindInterruptedSaves().empty());
+      EXPECT_TRUE(Others({"plan.bfb", "other-name.bfb"}).empty());
+      EXPECT_TRUE(fs::is_empty(GetSaveRecordFolder()));
+    }
+  }
+  // The save finished: nothing to offer; a later save goes through.
+  EXPECT_EQ(SaveBytesAtomically(p, newContent), "");
+  EXPECT_TRUE(FindInterruptedSaves().empty());
+  EXPECT_EQ(Read(m_dir / "other-name.bfb"), newContent);
+
+  // A copy whose record is lost (a restart emptied the temporary folder) and that differs
+  // from the file stays beside it; an empty one (its save died before its record) goes.
+  const std::string kept = "plan.bfb.bak-" + std::to_string(DeadPid()) + "-kept00";
+  const std::string empty = "plan.bfb.bak-" + std::to_string(DeadPid()) + "-empty0";
+  WriteRaw(m_dir / kept, "old content");
+  WriteRaw(m_dir / empty, "");
+  for (const std::string& name : {kept, empty}) ASSERT_EQ(::chmod((m_dir / name).c_str(), 0600), 0);
+  EXPECT_TRUE(FindInterruptedSaves(&p).empty());
+  EXPECT_EQ(SaveBytesAtomically(p, oldContent), "");
+  EXPECT_EQ(Others({"plan.bfb", "other-name.bfb"}), std::vector<std::string>{kept});
+}
+
+// Where the file's folder takes no copy, the copy goes into the user's private
+// temporary folder: a torn save is offered back from there, and copies of saves that
+// died before they touched the file are removed at start-up (the search of all saves).
+TEST_F(FileUtilTest, CopiesInTheTemporaryFolderAreOfferedBackOrRemoved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder closed to the user needs root";
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+  fs::create_directory(m_dir / "closed");
+  const fs::path p = m_dir / "closed" / "plan.bfb";
+  const Bytes oldContent(300000, 'o');
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(oldContent.data()), 300000);
+  ASSERT_EQ(::chown(p.c_str(), kOtherId, kOtherId), 0);
+  ASSERT_TRUE(KillSave(p, Bytes(1000000, 'n'), 100000, false, kOtherId));  // dies while copying
+  ASSERT_TRUE(KillSave(p, Bytes(1000000, 'n'), 500000, false, kOtherId));  // tears the file
+  const fs::path privateTmp = m_tmp / ("zovuzi-" + std::to_string(kOtherId));
+  EXPECT_EQ(std::distance(fs::directory_iterator(privateTmp), fs::directory_iterator()), 3)
+      << "two copies, records";
+  EXPECT_EQ(RunAs(kOtherId, kOtherId,
+                  [&] {
+                    const std::vector<InterruptedSave> found = FindInterruptedSaves();
+                    if (found.size() != 1 || found[0].copy.parent_path() != privateTmp) return 1;
+                    if (!RestoreInterruptedSave(found[0]).empty()) return 2;
+                    return FindInterruptedSaves().empty() ? 0 : 3;
+                  }),
+            0);
+  EXPECT_EQ(Read(p), oldContent);
+  EXPECT_EQ(std::distance(fs::directory_iterator(privateTmp), fs::directory_iterator()), 1)
+      << "the records' folder";
+  EXPECT_TRUE(fs::is_empty(privateTmp / "saves"));
+  EXPECT_TRUE(Others({"closed"}).empty());
+}
+
+// A file name that is not UTF-8 (GBK, stray bytes) keeps its bytes through its text,
+// so the file opens and saves under its own name; UTF-8 names read as themselves.
+TEST_F(FileUtilTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
+  const std::string names[] = {"plan.bfb",         "\xD6\xD0\xCE\xC4.bfb",       "\xFF\xFE.bld",
+                               "\xE4\xB8\xAD.bfb", "a\xED\xA0\x80z\xE4\xB8.bfb", "\xF0\x9F\x98\x80\xC3"};
+  for (const std::string& name : names) {
+    const CString text = FileNameToCString(name);
+    EXPECT_EQ(CStringToFileName(text), name) << name;
+    EXPECT_EQ(SaveBytesAtomically(m_dir / CStringToFileName(text), Bytes{1, 2}), "") << name;
+    EXPECT_TRUE(fs::exists(m_dir / name)) << name;
+  }
+  EXPECT_EQ(FileNameToCString("\xE4\xB8\xAD.bfb"), CString::FromUtf8("\xE4\xB8\xAD.bfb"));
+  EXPECT_EQ(CStringToFileName(CString::FromUtf8("\xF0\x9F\x98\x80")), "\xF0\x9F\x98\x80");
 }
 
 }  // namespace

@@ -51,15 +51,43 @@ TEST(Paths, TempFolder) {
 }
 
 TEST(Paths, SettingsFolder) {
+  std::string own = (std::filesystem::temp_directory_path() / "zpaths-home-XXXXXX").string();
+  ASSERT_NE(mkdtemp(own.data()), nullptr);
   {
-    ScopedEnv xdg("XDG_CONFIG_HOME", "/cfg/x");
-    EXPECT_EQ(GetSettingsFolder(), u"/cfg/x/");
+    ScopedEnv xdg("XDG_CONFIG_HOME", (own + "/cfg/x").c_str());  // made when first written
+    EXPECT_EQ(GetSettingsFolder(), CString::FromUtf8(own + "/cfg/x/"));
   }
   {
     ScopedEnv xdg("XDG_CONFIG_HOME", "not/absolute");
-    ScopedEnv home("HOME", "/tmp/");  // a home folder that exists
-    EXPECT_EQ(GetSettingsFolder(), u"/tmp/.config/");
+    ScopedEnv home("HOME", (own + "/").c_str());  // a home folder that exists
+    EXPECT_EQ(GetSettingsFolder(), CString::FromUtf8(own + "/.config/"));
   }
+  // A folder others may write, or (through a link) another user's, is not the user's
+  // own: the settings go to the private folder instead.
+  std::string tmp = (std::filesystem::temp_directory_path() / "zpaths-tmp-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmp.data()), nullptr);
+  ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+  const CString privateFolder = CString::FromUtf8(tmp + "/zovuzi-" + std::to_string(geteuid()) + "/");
+  const std::string shared = own + "/shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  std::filesystem::create_directory_symlink(shared, own + "/link");
+  for (const std::string& folder : {shared, shared + "/not-yet", own + "/link"}) {
+    ScopedEnv xdg("XDG_CONFIG_HOME", folder.c_str());
+    EXPECT_EQ(GetSettingsFolder(), privateFolder) << folder;
+  }
+  if (geteuid() == 0) {
+    const std::string others = own + "/others";
+    std::filesystem::create_directory(others);
+    ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+    ScopedEnv xdg("XDG_CONFIG_HOME", others.c_str());
+    EXPECT_EQ(GetSettingsFolder(), privateFolder);
+    ScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv home("HOME", others.c_str());
+    EXPECT_EQ(GetSettingsFolder(), privateFolder);
+  }
+  std::filesystem::remove_all(own);
+  std::filesystem::remove_all(tmp);
   {
     ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
     ScopedEnv home("HOME", nullptr);

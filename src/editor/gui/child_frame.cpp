@@ -129,6 +129,10 @@ bool CChildFrame::OnSaveDocument(const CString& path, CString* error) {
   return m_pDoc->OnSaveDocument(path, error);
 }
 
+bool CChildFrame::IsOpenedWithLosses() const {
+  return m_pDoc->IsOpenedWithLosses();
+}
+
 bool CChildFrame::IsModified() const {
   return m_pDoc->IsModified();
 }

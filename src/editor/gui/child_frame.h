@@ -59,6 +59,7 @@ class CChildFrame : public QWidget, public DocumentWindow {
   void SetModifiedFlag(bool modified) override;
   int GetKind() const override;
   bool OnSaveDocument(const CString& path, CString* error) override;
+  bool IsOpenedWithLosses() const override;
   // Commands go to the view.
   bool OnCmdMsg(UINT id) override;
   bool OnUpdateCmdUI(CCmdUI* ui) override;

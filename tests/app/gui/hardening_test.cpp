@@ -2,8 +2,14 @@
 // another program made, a file with bytes after the diagram, a file that is no
 // diagram, a comment too long to keep, and Undo while its steps cannot be saved. Each
 // gets one clear message and leaves the user's work whole.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +18,7 @@
 #include "model/block_comment.h"
 #include "model/diagram_limits.h"
 #include "model/zarad_doc.h"
+#include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
 #include "shell_fixture.h"
@@ -28,6 +35,11 @@ class HardeningTest : public ShellTest {
     m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
     g_ShowPropertiesOnNew = 0;
   }
+  void TearDown() override {
+    ShellTest::TearDown();
+    g_CurrentModelCode = m_model;  // an opened file of an older model made it the current one
+  }
+  WORD m_model = g_CurrentModelCode;
   CChildFrame* ActiveChild() const { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
   CChildFrame* NewDiagram() {
     m_frame->SendCommand(ID_FILE_NEW);
@@ -47,6 +59,10 @@ class HardeningTest : public ShellTest {
   bool Enabled(UINT id) {
     m_frame->UpdateCommandUI();
     return m_frame->GetAction(id)->isEnabled();
+  }
+  static std::vector<BYTE> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   fs::path CopyFixture(const char* name, const std::vector<BYTE>& tail = {}) {
     std::vector<BYTE> bytes = ReadFixtureBytes(name);
@@ -132,15 +148,17 @@ TEST_F(HardeningTest, PasteRefusesWhatAFileCouldNotHold) {
   EXPECT_EQ(reopened.m_blocks.GetCount(), 1);
 }
 
-// File > Open: bytes after the diagram are said in the information window and not
-// kept; a large file that is no diagram is one message; a comment too long to keep is
-// cut, with a warning, and the diagram opens.
+// File > Open: bytes after the diagram are said in a message and not kept, and Ctrl+S
+// then asks before it writes over the file (Cancel and Save As keep it whole); a large
+// file that is no diagram is one message; a comment too long to keep is cut, with a
+// warning, and the diagram opens.
 TEST_F(HardeningTest, OpeningDamagedAndOverlongFiles) {
   const std::vector<BYTE> original = ReadFixtureBytes("stair_light.bfb");
   const fs::path followed = CopyFixture("stair_light.bfb", std::vector<BYTE>(200000, 0x5A));
+  const std::vector<BYTE> followedBytes = ReadBytes(followed);
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(followed.string())), nullptr);
-  EXPECT_TRUE(m_sink.messages().empty());
-  EXPECT_NE(m_sink.information().Find(u"holds 200000 bytes of data after the end of the diagram"), -1);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"200000 bytes at the end of the file could not be read"), -1);
   CChildFrame* child = ActiveChild();
   ASSERT_NE(child, nullptr);
   CZaradDoc plain;
@@ -148,6 +166,36 @@ TEST_F(HardeningTest, OpeningDamagedAndOverlongFiles) {
   ASSERT_TRUE(plain.OnOpenDocument(CString::FromUtf8(FixturePath("stair_light.bfb")), &error))
       << error.ToUtf8();
   EXPECT_EQ(child->GetDocument()->SaveToBytes(), plain.SaveToBytes());
+
+  // Ctrl+S asks; Cancel writes nothing.
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDCANCEL);
+  m_frame->SendCommand(ID_FILE_SAVE);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"Save the diagram under another name instead?"), -1);
+  EXPECT_EQ(ReadBytes(followed), followedBytes);
+  // Yes goes to Save As: the damaged file stays as it was, the diagram takes the new name,
+  // and a later Ctrl+S saves there without asking.
+  const QString other = Path("repaired.bfb");
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  m_dialogs->answers.push_back({other});
+  m_frame->SendCommand(ID_FILE_SAVE);
+  EXPECT_EQ(ReadBytes(followed), followedBytes);
+  EXPECT_EQ(child->GetPathName(), ToCString(other));
+  EXPECT_EQ(ReadBytes(other.toStdString()), plain.SaveToBytes());
+  m_sink.Clear();
+  m_frame->SendCommand(ID_FILE_SAVE);
+  EXPECT_TRUE(m_sink.messages().empty());
+  m_frame->SendCommand(ID_FILE_CLOSE);
+  Flush();
+
+  // No replaces the damaged file knowingly.
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(followed.string())), nullptr);
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDNO);
+  m_frame->SendCommand(ID_FILE_SAVE);
+  EXPECT_EQ(ReadBytes(followed), plain.SaveToBytes());
   m_frame->SendCommand(ID_FILE_CLOSE);
   Flush();
 
@@ -208,6 +256,91 @@ TEST_F(HardeningTest, UndoSaysWhyItCannotRun) {
   EXPECT_EQ(m_sink.messages()[1].text.Find(u"Cannot undo"), 0);
   EXPECT_EQ(doc->m_blocks.GetCount(), 2);
   fs::remove(next);
+}
+
+// A save written in place (the file has a second name) that died half way through the
+// file: the next start offers the file's old content back (Cancel: later), File > Open
+// of the file offers it again, and Yes puts it back, so that the diagram opens whole.
+TEST_F(HardeningTest, ASaveCutOffHalfWayIsOfferedBackAtStartAndOpen) {
+  const QString tmp = Path("tmp");
+  ASSERT_TRUE(QDir().mkpath(tmp));
+  // The records of in-place saves live in the temporary folder: the test's own.
+  struct TmpDir {
+    std::string old = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    explicit TmpDir(const QString& dir) { setenv("TMPDIR", dir.toUtf8().constData(), 1); }
+    ~TmpDir() { old.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", old.c_str(), 1); }
+  } tmpDir(tmp);
+  const std::vector<BYTE> original = ReadFixtureBytes("stair_light.bfb");
+  const fs::path plan = CopyFixture("stair_light.bfb");
+  fs::create_hard_link(plan, Path("second-name.bfb").toStdString());
+  // The save dies once its writes pass twice the old size: inside the file itself.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(20);
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlim_t limit = original.size() * 2;
+    struct rlimit small = {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    SaveBytesAtomically(plan, std::vector<BYTE>(original.size() * 4, 0x33));
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_NE(ReadBytes(plan), original);
+
+  // The next start asks; Cancel leaves it for later.
+  m_app.reset();
+  Flush();
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDCANCEL);
+  m_app = MakeApp();
+  m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+  ASSERT_TRUE(m_app->InitInstance({}));
+  m_frame = m_app->GetMainFrame();
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"stopped while it was saving"), -1);
+  EXPECT_NE(m_sink.messages()[0].text.Find(CString::FromUtf8(plan.filename().string())), -1);
+
+  // File > Open of the file asks again; Yes puts the old content back and it opens.
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  ASSERT_GE(m_sink.messages().size(), 1u);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"Put that content back"), -1);
+  EXPECT_EQ(ReadBytes(plan), original);
+  EXPECT_EQ(ReadBytes(Path("second-name.bfb").toStdString()), original);
+  CZaradDoc plain;
+  CString error;
+  ASSERT_TRUE(plain.OnOpenDocument(CString::FromUtf8(FixturePath("stair_light.bfb")), &error));
+  EXPECT_EQ(ActiveChild()->GetDocument()->SaveToBytes(), plain.SaveToBytes());
+  EXPECT_TRUE(FindInterruptedSaves().empty());
+}
+
+// A diagram whose file name is not UTF-8 (GBK bytes) opens from the command line and
+// Ctrl+S saves it under that same name.
+TEST_F(HardeningTest, AFileNameThatIsNotUtf8OpensAndSaves) {
+  const std::vector<BYTE> original = ReadFixtureBytes("stair_light.bfb");
+  const std::string gbk = m_dir.path().toStdString() + "/\xD6\xD0\xCE\xC4.bfb";
+  std::ofstream(gbk, std::ios::binary)
+      .write(reinterpret_cast<const char*>(original.data()), static_cast<std::streamsize>(original.size()));
+  m_app.reset();
+  Flush();
+  m_sink.Clear();
+  m_app = MakeApp();
+  m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+  ASSERT_TRUE(m_app->InitInstance({ToQString(FileNameToCString(gbk))}));
+  m_frame = m_app->GetMainFrame();
+  EXPECT_TRUE(m_sink.messages().empty());
+  CChildFrame* child = ActiveChild();
+  ASSERT_NE(child, nullptr);
+  CZaradDoc plain;
+  CString error;
+  ASSERT_TRUE(plain.OnOpenDocument(CString::FromUtf8(FixturePath("stair_light.bfb")), &error));
+  EXPECT_EQ(child->GetDocument()->SaveToBytes(), plain.SaveToBytes());
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_EQ(ReadBytes(gbk), plain.SaveToBytes());
 }
 
 }  // namespace

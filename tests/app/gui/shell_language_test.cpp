@@ -158,9 +158,15 @@ TEST_F(ShellLanguageTest, AFileThatCannotBeWrittenKeepsTheChoice) {
   file.write(Utf16("colour=red\n"));
   file.close();
   ChooseLanguage(1);
+  m_sink.Clear();
   m_frame->SendCommand(ID_LANGUAGE);
   EXPECT_EQ(ReadFile(Path("language.ini")), Utf16("colour=red\n"));
   EXPECT_EQ(m_frame->m_nLanguageIndex, 0);
+  // The user is told that the choice cannot be kept, and why.
+  ASSERT_FALSE(m_sink.texts().empty());
+  EXPECT_NE(
+      m_sink.texts().back().Find(u"The language cannot be changed, because the settings cannot be kept"), -1);
+  EXPECT_NE(m_sink.texts().back().Find(u"holds no language setting"), -1);
 }
 
 // ---- Help ---------------------------------------------------------------------------
