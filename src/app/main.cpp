@@ -7,10 +7,8 @@
 #include "app/editor_app.h"
 #include "app/main_frame.h"
 #include "editor/gui/child_frame.h"
-#include "platform/heap_policy.h"
 
 int main(int argc, char** argv) {
-  KeepFreedMemory();
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("Zovuzi Editor");
   QApplication::setDesktopFileName("zovuzi-editor");
