@@ -442,9 +442,9 @@ void CZaradDoc::CheckForeignObjects(const COwningList<CBlockObj>& blocks,
 
 std::vector<BYTE> CZaradDoc::SaveToBytes() {
   // Room for the size of a file stored before, if any: the bytes go into one
-  // buffer of about the size they need rather than one that grows by doubling.
+  // buffer of the size they need rather than one that grows by doubling.
   CArchive ar;
-  ar.Reserve(std::max(m_fileBuffer.capacity(), m_nStoredSize + m_nStoredSize / 16));
+  ar.Reserve(std::max(m_fileBuffer.capacity(), m_nStoredSize));
   ar.m_pDocument = this;
   Serialize(ar);
   std::vector<BYTE> bytes = ar.TakeBytes();
