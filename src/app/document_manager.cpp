@@ -6,10 +6,12 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
 #include "platform/file_util.h"
+#include "platform/free_memory.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
@@ -72,7 +74,12 @@ void DocumentManager::Show(DocumentWindow* doc) {
   QMdiSubWindow* window = m_pArea->addSubWindow(widget);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->installEventFilter(this);
-  connect(window, &QObject::destroyed, this, [this](QObject* gone) { Forget(gone); });
+  connect(window, &QObject::destroyed, this, [this](QObject* gone) {
+    Forget(gone);
+    // Once the window and its document are wholly gone, their memory goes back
+    // to the system rather than staying with the program.
+    QTimer::singleShot(0, this, [] { ReturnFreedMemory(); });
+  });
   m_entries.push_back({doc, window, window});
   UpdateWindowTitle(doc);
   // Diagram windows always fill the MDI area.

@@ -9,10 +9,8 @@
 #include "editor/gui/child_frame.h"
 #include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
-#include "platform/heap_policy.h"
 
 int main(int argc, char** argv) {
-  KeepFreedMemory();
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("Zovuzi Editor");
   QApplication::setDesktopFileName("zovuzi-editor");

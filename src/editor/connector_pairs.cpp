@@ -38,50 +38,21 @@ bool IsHalf(const CBlockObj* b) {
   return b && (b->m_nType == kTypeMaleConnector || b->m_nType == kTypeFemaleConnector);
 }
 
-// The search order of the placement: offsets (dx, dy) in grid steps, nearest first.
+// The search order of the placement: offsets (dx, dy) in grid steps, dx 0..7
+// and dy -8..8, nearest first. Round n takes (dx, -n) and (dx, n) for dx below
+// n - 1, then (n - 1, -k) and (n - 1, k) for k from 1 to n, then (n, 0).
 const std::vector<CPoint>& SearchOffsets() {
   static const std::vector<CPoint> offsets = [] {
-    static constexpr int kStep[17][8] = {
-        {106, 108, 110, 112, 114, 116, 118, 134}, {79, 81, 83, 85, 87, 89, 103, 132},
-        {56, 58, 60, 62, 64, 76, 101, 130},       {37, 39, 41, 43, 53, 74, 99, 128},
-        {22, 24, 26, 34, 51, 72, 97, 126},        {11, 13, 19, 32, 49, 70, 95, 124},
-        {4, 8, 17, 30, 47, 68, 93, 122},          {1, 6, 15, 28, 45, 66, 91, 120},
-        {0, 3, 10, 21, 36, 55, 78, 105},          {2, 7, 16, 29, 46, 67, 92, 121},
-        {5, 9, 18, 31, 48, 69, 94, 123},          {12, 14, 20, 33, 50, 71, 96, 125},
-        {23, 25, 27, 35, 52, 73, 98, 127},        {38, 40, 42, 44, 54, 75, 100, 129},
-        {57, 59, 61, 63, 65, 77, 102, 131},       {80, 82, 84, 86, 88, 90, 104, 133},
-        {107, 109, 111, 113, 115, 117, 119, 135},
-    };
-    std::vector<CPoint> out(136);
-    for (int row = 0; row < 17; ++row)
-      for (int dx = 0; dx < 8; ++dx) out[static_cast<size_t>(kStep[row][dx])] = CPoint(dx, row - 8);
+    std::vector<CPoint> out = {CPoint(0, 0)};
+    for (int n = 1; n <= 8; ++n) {
+      for (int dx = 0; dx < n - 1; ++dx) out.insert(out.end(), {CPoint(dx, -n), CPoint(dx, n)});
+      for (int k = 1; k <= n; ++k) out.insert(out.end(), {CPoint(n - 1, -k), CPoint(n - 1, k)});
+      if (n < 8) out.emplace_back(n, 0);
+    }
     return out;
   }();
   return offsets;
 }
-
-// For the first offsets of the search (dx 0..7, dy -8..8): by dy + 8 and a
-// set of dx bits, the least place in the search order those offsets hold.
-struct FirstWindow {
-  static constexpr unsigned char kNone = 255;
-  std::array<std::array<unsigned char, 256>, 17> least;
-  static const FirstWindow& Get() {
-    static const FirstWindow window;
-    return window;
-  }
-
- private:
-  FirstWindow() {
-    for (auto& r : least) r.fill(kNone);
-    const std::vector<CPoint>& offsets = SearchOffsets();
-    for (size_t i = 0; i < offsets.size(); ++i)
-      for (unsigned set = 0; set < 256; ++set)
-        if (set >> offsets[i].x & 1) {
-          unsigned char& at = least[static_cast<size_t>(offsets[i].y + 8)][set];
-          at = std::min(at, static_cast<unsigned char>(i));
-        }
-  }
-};
 
 // The rectangle a wire segment occupies; empty for a segment that is neither
 // vertical nor horizontal (it adds nothing).
@@ -312,32 +283,6 @@ struct CDiagramEditor::SeparationIndex {
   std::vector<TextEntry> textEntries;
   // The texts measured already: a block they hold is not drawn again.
   const CDrawnTextBoxes* keptTexts = nullptr;
-  // What the placement searches found occupied, by where a search started:
-  // a later half of the same size and direction starting there rules out the
-  // same rectangles again without asking (those of wires gone excepted; the
-  // blocks and the other wires stay while the index lives). Chains through
-  // one array, newest first.
-  struct SearchKey {
-    int x = 0, y = 0, width = 0, shape = 0;  // shape: height, direction, texts kept
-    bool operator==(const SearchKey&) const = default;
-  };
-  struct SearchKeyHash {
-    size_t operator()(const SearchKey& k) const {
-      std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.x)) << 32) ^
-                        static_cast<std::uint32_t>(k.y);
-      h = (h ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.width)) << 20) ^
-           static_cast<std::uint32_t>(k.shape)) *
-          0x9E3779B97F4A7C15ull;
-      return static_cast<size_t>(h ^ (h >> 29));
-    }
-  };
-  struct Found {
-    CRect blocked;
-    int wire;  // the wire met, or -1
-    int next;
-  };
-  FlatIdMap<SearchKey, SearchKeyHash> searchHead;
-  std::vector<Found> found;
 
   static int HalfSlot(int type) {
     return type == kTypeMaleConnector ? 0 : type == kTypeFemaleConnector ? 1 : -1;
@@ -437,8 +382,6 @@ struct CDiagramEditor::SeparationIndex {
 
   void Build(const CZaradDoc& doc) {
     Span(doc);
-    searchHead.Clear();
-    found.clear();
     // (The halves a batch adds come on top of the blocks.)
     liveBlocks.ClearFor(3 * static_cast<size_t>(doc.m_blocks.GetCount()));
     liveBlockCount = 0;
@@ -763,18 +706,16 @@ struct CDiagramEditor::SeparationIndex {
       ForEachStretch(0, to, [this](bool row, size_t k, const CRect&, int) {
         ++(row ? rowTable : columnTable).start[k + 1];
       });
+      // Each stretch is filled from its start on: where it ends then is the end of its entries.
       for (Table* t : {&rowTable, &columnTable}) {
         for (size_t k = 1; k < t->start.size(); ++k) t->start[k] += t->start[k - 1];
         t->entries.resize(static_cast<size_t>(t->start.back()));
+        t->end.assign(t->start.begin(), t->start.end() - 1);
       }
-      std::vector<int> rowAt(rowTable.start.begin(), rowTable.start.end() - 1);
-      std::vector<int> columnAt(columnTable.start.begin(), columnTable.start.end() - 1);
-      ForEachStretch(0, to, [&](bool row, size_t k, const CRect& r, int id) {
+      ForEachStretch(0, to, [this](bool row, size_t k, const CRect& r, int id) {
         Table& t = row ? rowTable : columnTable;
-        int& at = (row ? rowAt : columnAt)[k];
-        t.entries[static_cast<size_t>(at++)] = Segment{r, id, -1};
+        t.entries[static_cast<size_t>(t.end[k]++)] = Segment{r, id, -1};
       });
-      for (Table* t : {&rowTable, &columnTable}) t->end.assign(t->start.begin() + 1, t->start.end());
       std::fill(rowHead.begin(), rowHead.end(), -1);
       std::fill(columnHead.begin(), columnHead.end(), -1);
       segments.clear();
@@ -787,7 +728,7 @@ struct CDiagramEditor::SeparationIndex {
     }
     segmentsUpTo = to;
   }
-  // Whether take(rect, wire id) returns true for a live segment that meets r.
+  // Whether take(rect) returns true for a live segment that meets r.
   template <typename Take>
   bool AnySegmentIn(const CRect& r, Take take) const {
     EnterSegments();
@@ -804,7 +745,7 @@ struct CDiagramEditor::SeparationIndex {
             s = table.entries[static_cast<size_t>(--end)];
             continue;
           }
-          if (Intersects(r, s.rect) && take(s.rect, s.wire)) return true;
+          if (Intersects(r, s.rect) && take(s.rect)) return true;
           ++n;
         }
       }
@@ -815,7 +756,7 @@ struct CDiagramEditor::SeparationIndex {
             *link = s.next;
             continue;
           }
-          if (Intersects(r, s.rect) && take(s.rect, s.wire)) return true;
+          if (Intersects(r, s.rect) && take(s.rect)) return true;
           link = &s.next;
         }
       }
@@ -837,10 +778,8 @@ struct CDiagramEditor::SeparationIndex {
   // (x, y) on the page. When it is, blocked takes the open rectangle of corners
   // whose spot the same thing meets: a spot, or the label above it, meets a
   // rectangle exactly when its corner lies strictly inside that rectangle
-  // moved back by the spot's (or label's) own extent; wire takes the id of the
-  // wire met, or -1 for a block or a text.
-  bool SpotOccupied(const CBlockObj* half, int x, int y, CRect* blocked, int* wire = nullptr) const {
-    if (wire) *wire = -1;
+  // moved back by the spot's (or label's) own extent.
+  bool SpotOccupied(const CBlockObj* half, int x, int y, CRect* blocked) const {
     const int w = half->m_nWidth, h = half->m_nHeight;
     const CRect spot0(0, 0, w, h), label0 = HalfLabelRect(CPoint(0, 0), w);
     auto rule = [blocked](const CRect& met, const CRect& at0) {
@@ -853,9 +792,8 @@ struct CDiagramEditor::SeparationIndex {
     CRect met;
     if (!textView) {
       if (AnyBlock(spot, half, spotReach, &met)) return rule(met, spot0);
-      if (AnySegmentIn(spot, [&](const CRect& segment, int id) {
+      if (AnySegmentIn(spot, [&](const CRect& segment) {
             met = segment;
-            if (wire) *wire = id;
             return true;
           }))
         return rule(met, spot0);
@@ -867,10 +805,9 @@ struct CDiagramEditor::SeparationIndex {
     const CRect both(std::min(spot.left, label.left), std::min(spot.top, label.top),
                      std::max(spot.right, label.right), std::max(spot.bottom, label.bottom));
     const CRect* metAt0 = nullptr;
-    if (AnySegmentIn(both, [&](const CRect& segment, int id) {
+    if (AnySegmentIn(both, [&](const CRect& segment) {
           metAt0 = Intersects(spot, segment) ? &spot0 : Intersects(label, segment) ? &label0 : nullptr;
           met = segment;
-          if (wire) *wire = id;
           return metAt0 != nullptr;
         }))
       return rule(met, *metAt0);
@@ -1020,61 +957,24 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
                                                    {0, dxLo - 1, -kReach, kReach},
                                                    {dxHi + 1, kReach, -kReach, kReach}}};
   for (const auto& [dx0, dx1, dy0, dy1] : offPage) mark(dx0, dx1, dy0, dy1);
-  // The offsets whose corner lies strictly inside blocked: (dx0, dx1, dy0, dy1).
-  auto inside = [&](const CRect& blocked) {
+  // Marks the offsets whose corner lies strictly inside blocked.
+  auto ruleOut = [&](const CRect& blocked) {
     const int x0 = sign > 0 ? blocked.left - from.x : from.x - blocked.right;
     const int x1 = sign > 0 ? blocked.right - from.x : from.x - blocked.left;
-    return std::array<int, 4>{FloorDiv(x0, kGrid) + 1, FloorDiv(x1 - 1, kGrid),
-                              FloorDiv(blocked.top - from.y, kGrid) + 1,
-                              FloorDiv(blocked.bottom - from.y - 1, kGrid)};
+    mark(FloorDiv(x0, kGrid) + 1, FloorDiv(x1 - 1, kGrid), FloorDiv(blocked.top - from.y, kGrid) + 1,
+         FloorDiv(blocked.bottom - from.y - 1, kGrid));
   };
-  auto ruleOut = [&](const CRect& blocked) {
-    const auto [dx0, dx1, dy0, dy1] = inside(blocked);
-    mark(dx0, dx1, dy0, dy1);
-  };
-  // What earlier searches from here found occupied is ruled out first.
-  SeparationIndex& index = *m_pSeparation;
-  const SeparationIndex::SearchKey key{from.x, from.y, w,
-                                       (h * 2 + (sign > 0 ? 1 : 0)) * 2 + (index.textView ? 1 : 0)};
-  const int firstFound = index.searchHead.Find(key);
-  for (int e = firstFound; e >= 0;) {
-    const SeparationIndex::Found& f = index.found[static_cast<size_t>(e)];
-    e = f.next;
-    if (f.wire < 0 || !index.deadWire[static_cast<size_t>(f.wire)]) ruleOut(f.blocked);
-  }
   // Tests an offset not ruled out; one found occupied is ruled out with what it met.
-  int head = firstFound;
+  SeparationIndex& index = *m_pSeparation;
   auto vacant = [&](int dx, int dy) {
     CRect blocked;
-    int wire = -1;
-    if (!index.SpotOccupied(half, from.x + kGrid * sign * dx, from.y + kGrid * dy, &blocked, &wire))
-      return true;
+    if (!index.SpotOccupied(half, from.x + kGrid * sign * dx, from.y + kGrid * dy, &blocked)) return true;
     ruleOut(blocked);
     mark(dx, dx, dy, dy);  // (inside what it met already; marked again all the same)
-    index.found.push_back({blocked, wire, head});
-    head = static_cast<int>(index.found.size()) - 1;
     return false;
   };
-  struct Keep {  // what this search found, for the next one from here
-    SeparationIndex& index;
-    const SeparationIndex::SearchKey& key;
-    const int& head;
-    int first;
-    ~Keep() {
-      if (head != first) index.searchHead.Set(key, head);
-    }
-  } keep{index, key, head, firstFound};
-  // The first offsets: rows -8..8, bits 0..7; the first of them in the search
-  // order that is not ruled out is the least place any row's open bits have.
-  const FirstWindow& window = FirstWindow::Get();
-  for (;;) {
-    int first = FirstWindow::kNone;
-    for (int dy = -8; dy <= 8; ++dy)
-      first = std::min<int>(first, window.least[static_cast<size_t>(dy + 8)][~row(dy) & 0xFF]);
-    if (first == FirstWindow::kNone) break;
-    const CPoint off = SearchOffsets()[static_cast<size_t>(first)];
-    if (vacant(off.x, off.y)) return take(off);
-  }
+  for (const CPoint& off : SearchOffsets())
+    if (!(row(off.y) >> off.x & 1) && vacant(off.x, off.y)) return take(off);
   // A diagram laid out by the program looks further, ring by ring, so that no
   // half stands over another or over a text.
   if (!index.textView) return;

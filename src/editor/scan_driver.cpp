@@ -21,28 +21,6 @@ int TypeClass(const CBlockObj* b) {
   return CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType));
 }
 
-// Asks the memory early for the fields of a block that a pass over the blocks
-// reads: the blocks lie apart in memory and do not stay in the nearer caches
-// from one scan to the next.
-void PrefetchIndexFields(const CBlockObj* b) {
-  __builtin_prefetch(&b->m_nType);
-  __builtin_prefetch(&b->m_nSource[kMaxInputPins - 1]);
-  __builtin_prefetch(&b->m_nFirstLinkedPin);
-  __builtin_prefetch(&b->m_nInputs);
-}
-void PrefetchScanFields(const CBlockObj* b) {
-  __builtin_prefetch(&b->m_nType);
-  __builtin_prefetch(&b->m_nPinType[0]);
-  __builtin_prefetch(&b->m_nValue[0]);
-  __builtin_prefetch(&b->m_nValue[kFirstOutputPin]);
-  __builtin_prefetch(&b->m_bChanged[0]);
-  __builtin_prefetch(&b->m_bChanged[kMaxInputPins - 1]);
-  __builtin_prefetch(&b->m_bInvert[0]);
-  __builtin_prefetch(&b->m_bInvert[kFirstOutputPin]);
-  __builtin_prefetch(&b->m_stStart);
-  __builtin_prefetch(&b->m_stPause);
-}
-
 bool IsLinkCodeOnInput(int source) {
   return source >= kFirstLinkCode && source <= kLastWalkedLinkCode;
 }
@@ -492,12 +470,8 @@ void CScanDriver::RefreshIndex() {
   const COwningList<CBlockObj>& blocks = m_pDoc->m_blocks;
   if (same && blocks.GetChangeCount() == m_nBlockListChanges) {
     // The list still holds the blocks of m_numbered in their order: only
-    // their numbers and links are compared, without a walk along the list,
-    // and the blocks ahead are asked for early.
-    for (size_t k = 1; k < count; ++k) {
-      if (k + kPrefetchAhead < count) PrefetchIndexFields(m_numbered[k + kPrefetchAhead].first);
-      note(entry->first);
-    }
+    // their numbers and links are compared, without a walk along the list.
+    for (size_t k = 1; k < count; ++k) note(entry->first);
   } else {
     for (CBlockObj* b : blocks) note(b);
   }
@@ -591,7 +565,6 @@ void CScanDriver::Scan(CDC* dc) {
   const COwningList<CBlockObj>& blocks = m_pDoc->m_blocks;
   const unsigned long long listChanges = blocks.GetChangeCount();
   for (size_t k = 1; k < m_numbered.size() && blocks.GetChangeCount() == listChanges; ++k) {
-    if (k + kPrefetchAhead < m_numbered.size()) PrefetchScanFields(m_numbered[k + kPrefetchAhead].first);
     CBlockObj* b = m_numbered[k].first;
     if (run == SIM_STOPPED) {
       b->m_stStart = b->m_stIntervalStart = now;

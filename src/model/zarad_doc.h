@@ -357,6 +357,7 @@ class CZaradDoc : public CObject, public CSavableDocument {
   CString m_strPathName;
   bool m_bModified = false;
   std::vector<BYTE> m_fileBuffer;  // SaveToBuffer's
+  size_t m_nStoredSize = 0;        // the size of the last file stored
 };
 
 // While a batch lives, CZaradDoc::AddBlock and AddPastedBlock number blocks

@@ -482,11 +482,15 @@ void CZaradDoc::CheckForeignObjects(const COwningList<CBlockObj>& blocks,
 }
 
 std::vector<BYTE> CZaradDoc::SaveToBytes() {
+  // Room for the size of a file stored before, if any: the bytes go into one
+  // buffer of the size they need rather than one that grows by doubling.
   CArchive ar;
-  ar.Reserve(m_fileBuffer.capacity());  // the size of a file saved before, if any
+  ar.Reserve(std::max(m_fileBuffer.capacity(), m_nStoredSize));
   ar.m_pDocument = this;
   Serialize(ar);
-  return ar.TakeBytes();
+  std::vector<BYTE> bytes = ar.TakeBytes();
+  m_nStoredSize = bytes.size();
+  return bytes;
 }
 
 const std::vector<BYTE>& CZaradDoc::SaveToBuffer() {

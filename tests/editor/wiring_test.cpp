@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "blocks/block_draw.h"
 #include "blocks/block_factory.h"
 #include "editor/diagram_editor.h"
 #include "editor/goto_block.h"
@@ -503,6 +504,143 @@ INSTANTIATE_TEST_SUITE_P(
         // A block under the label of (9, 0): what it rules out must spare (9, 1), just below.
         OffPageCase{"UnderABlock", CPoint(2190, 700), CPoint(9, 1), CPoint(1984, 655)}),
     [](const ::testing::TestParamInfo<OffPageCase>& info) { return std::string(info.param.name); });
+
+// The placement search with the texts kept clear, past its first offsets:
+// with blocks and their texts packed round the ends of a wire that crosses a
+// block, some near the page's edges, each half stands at the first offset
+// that a plain walk through the search order finds free, or where it started
+// when none is. The order: the
+// table's 136 offsets (dx 0..7, dy -8..8), then ring by ring out to 40 steps
+// (r, dy) and (r, -dy) for dy from 0 below r, then (dx, r) and (dx, -r) for
+// dx up to r; dx counts away from the wire's far end. Free: on the page, the
+// half clear of every block's body (its sides widened by 5, by 2 for a half,
+// and 5 upward), its label clear of the bare bodies, and both clear of the
+// blocks' texts and of the other half's label.
+TEST(ConnectorPairs, PlacementPastTheFirstOffsetsMatchesAPlainWalk) {
+  static constexpr int kTable[17][8] = {
+      {106, 108, 110, 112, 114, 116, 118, 134}, {79, 81, 83, 85, 87, 89, 103, 132},
+      {56, 58, 60, 62, 64, 76, 101, 130},       {37, 39, 41, 43, 53, 74, 99, 128},
+      {22, 24, 26, 34, 51, 72, 97, 126},        {11, 13, 19, 32, 49, 70, 95, 124},
+      {4, 8, 17, 30, 47, 68, 93, 122},          {1, 6, 15, 28, 45, 66, 91, 120},
+      {0, 3, 10, 21, 36, 55, 78, 105},          {2, 7, 16, 29, 46, 67, 92, 121},
+      {5, 9, 18, 31, 48, 69, 94, 123},          {12, 14, 20, 33, 50, 71, 96, 125},
+      {23, 25, 27, 35, 52, 73, 98, 127},        {38, 40, 42, 44, 54, 75, 100, 129},
+      {57, 59, 61, 63, 65, 77, 102, 131},       {80, 82, 84, 86, 88, 90, 104, 133},
+      {107, 109, 111, 113, 115, 117, 119, 135},
+  };
+  std::vector<CPoint> order(136);
+  for (int row = 0; row < 17; ++row)
+    for (int dx = 0; dx < 8; ++dx) order[static_cast<size_t>(kTable[row][dx])] = CPoint(dx, row - 8);
+  for (int r = 8; r <= 40; ++r) {
+    for (int dy = 0; dy < r; ++dy) {
+      order.emplace_back(r, dy);
+      if (dy != 0) order.emplace_back(r, -dy);
+    }
+    for (int dx = 0; dx <= r; ++dx) order.insert(order.end(), {CPoint(dx, r), CPoint(dx, -r)});
+  }
+  const auto meets = [](const CRect& a, const CRect& b) {
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+  };
+  const auto labelAt = [](CPoint p) {
+    const int width = 7 * kLabelCharWidth, left = p.x + (15 - width) / 2 - 1;
+    return CRect(left, p.y - kLabelLineHeight, left + width * 6 / 5 + 3, p.y);
+  };
+  struct Scene {
+    std::vector<std::pair<CRect, bool>> bodies;  // and whether a half
+    std::vector<CRect> texts;
+  };
+  // The offset (its place in the order) a half starting at start takes, -1 for none.
+  const auto plainWalk = [&](const Scene& scene, CPoint start, int sign) {
+    for (size_t i = 0; i < order.size(); ++i) {
+      const int x = start.x + 20 * sign * order[i].x, y = start.y + 20 * order[i].y;
+      if (x <= 0 || x >= 2000 || x + 15 >= 2000 || y <= 0 || y >= 1400 || y + 10 >= 1400) continue;
+      const CRect spot(x, y, x + 15, y + 10), label = labelAt(CPoint(x, y));
+      bool taken = false;
+      for (const auto& [box, half] : scene.bodies) {
+        const int side = half ? 2 : 5;
+        taken = taken || meets(spot, CRect(box.left - side, box.top - 5, box.right + side, box.bottom)) ||
+                meets(label, CRect(box.left, box.top - 5, box.right, box.bottom));
+      }
+      for (const CRect& t : scene.texts) taken = taken || meets(spot, t) || meets(label, t);
+      if (!taken) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  unsigned seed = 2024;
+  const auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+  };
+  int pastTheTable = 0;
+  for (int t = 0; t < 60; ++t) {
+    SCOPED_TRACE("scene " + std::to_string(t));
+    Rig r;                                               // a page of 2000 by 1400
+    const CPoint in(1300 + next(600), 40 + next(1320));  // the destination pin
+    auto place = [&r](CBlockObj* b, int pin, CPoint at) {
+      b->m_ptPos += at - r.Pin(b, pin);
+      return b;
+    };
+    CBlockObj* dst = place(r.Block(300, CPoint(0, 0)), 0, in);
+    CBlockObj* src = place(r.Block(300, CPoint(0, 0)), kOut, in - CSize(800, 0));
+    CBlockObj* across = r.Block(300, CPoint(in.x - 400, in.y - 18));  // on the wire
+    const CConnectLineObj* wire = r.Link(src, kOut, dst, 0);
+    ASSERT_NE(wire, nullptr);
+    const CPoint femaleStart = wire->m_ptEnd - CSize(35, 5), maleStart = wire->m_ptStart + CSize(20, -5);
+    // Mostly a text over the first offsets of both ends, so that the rings decide.
+    std::vector<CRect> texts;
+    if (t % 3 != 0) {
+      texts.emplace_back(femaleStart.x - 150, femaleStart.y - 175, femaleStart.x + 25, femaleStart.y + 175);
+      texts.emplace_back(maleStart.x - 10, maleStart.y - 175, maleStart.x + 165, maleStart.y + 175);
+    }
+    CDrawnTextBoxes boxes;
+    boxes.Keep(*dst, {});
+    boxes.Keep(*src, {});
+    boxes.Keep(*across, texts);
+    // Blocks round both ends, closer or looser, each with up to three texts.
+    const int reach = 100 + 20 * next(16), count = 20 + next(200);
+    for (int k = 0; k < count; ++k) {
+      const CPoint end = k % 2 ? femaleStart : maleStart;
+      const int away = k % 2 ? -1 : 1;
+      const CPoint at(end.x + away * (next(reach) - 20), end.y + next(2 * reach) - reach);
+      if (std::abs(at.y - in.y) < 40) continue;  // off the wire
+      CBlockObj* b = r.Block(300, at);
+      std::vector<CRect> kept;
+      for (int n = next(4); n > 0; --n) {
+        const CPoint corner(at.x + next(80) - 40, at.y + next(80) - 50);
+        kept.emplace_back(corner, CSize(10 + next(150), 8 + next(40)));
+      }
+      boxes.Keep(*b, kept);
+      texts.insert(texts.end(), kept.begin(), kept.end());
+    }
+    Scene scene;
+    for (const CBlockObj* b : r.Doc().m_blocks)
+      scene.bodies.emplace_back(CRect(b->m_ptPos, CSize(b->m_nWidth, b->m_nHeight)), false);
+    scene.texts = texts;
+    r.core.SetDrawnTextBoxes(&boxes);
+    EXPECT_EQ(r.core.SeparateCrossingConnections(true), 0);
+    const CBlockObj* female = nullptr;
+    const CBlockObj* male = nullptr;
+    for (const CBlockObj* b : r.Doc().m_blocks) {
+      if (b->m_nType == kTypeFemaleConnector) female = b;
+      if (b->m_nType == kTypeMaleConnector) male = b;
+    }
+    ASSERT_NE(female, nullptr);
+    ASSERT_NE(male, nullptr);
+    // The female first, then the male beside the female and its label.
+    const auto expect = [&](const CBlockObj* half, CPoint start, int sign) {
+      const int step = plainWalk(scene, start, sign);
+      pastTheTable += step >= 136;
+      const CPoint off = step < 0 ? CPoint(0, 0) : order[static_cast<size_t>(step)];
+      EXPECT_EQ(half->m_ptPos, start + CSize(20 * sign * off.x, 20 * off.y)) << "step " << step;
+    };
+    expect(female, femaleStart, -1);
+    scene.bodies.emplace_back(CRect(female->m_ptPos, CSize(female->m_nWidth, female->m_nHeight)), true);
+    scene.texts.push_back(labelAt(female->m_ptPos));
+    expect(male, maleStart, 1);
+  }
+  EXPECT_GT(pastTheTable, 20);
+}
 
 // A grid of AND blocks with wires running across many of them, some feeding
 // back: linking and separating in one batch gives the very document that

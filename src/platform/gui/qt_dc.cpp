@@ -21,39 +21,10 @@
 
 #include "platform/gui/qt_string.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ZOVUZI_ROWS_AVX2 1
-#else
-#define ZOVUZI_ROWS_AVX2 0
-#endif
-
 namespace {
 
 constexpr size_t kFontCacheSize = 32;
-constexpr size_t kTextCacheSize = 2048;    // texts kept per font
-constexpr size_t kStrokeCacheSize = 4096;  // strokes kept per thread
-
-#if ZOVUZI_ROWS_AVX2
-// Rows of one value in stores of 32 bytes, where the processor has them (a
-// repaint fills most of the window's pixels).
-constexpr int kWideRow = 64;
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
-__attribute__((target("avx2"))) void FillRowsAvx2(quint32* p, qsizetype stride, int width, int height,
-                                                  quint32 value) {
-  const __m256i v = _mm256_set1_epi32(static_cast<int>(value));
-  for (int y = 0; y < height; ++y, p += stride) {
-    int x = 0;
-    for (; x + 8 <= width; x += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), v);
-    for (; x < width; ++x) p[x] = value;
-  }
-}
-#endif
+constexpr size_t kTextCacheSize = 2048;  // texts kept per font
 
 QRect ToQRect(const CRect& r) {
   return QRect(r.left, r.top, r.Width(), r.Height());
@@ -209,12 +180,6 @@ void CQtDC::StorePixels(const QRect& r, quint32 value) {
     for (int y = 0; y < height; ++y, p += stride) *p = value;
     return;
   }
-#if ZOVUZI_ROWS_AVX2
-  if (width >= kWideRow && HasAvx2()) {
-    FillRowsAvx2(p, stride, width, height, value);
-    return;
-  }
-#endif
   for (int y = 0; y < height; ++y, p += stride) std::fill_n(p, width, value);
 }
 
@@ -282,7 +247,6 @@ void CQtDC::FlushWrites() {
 CQtDC::~CQtDC() {
   FlushFill();
   FlushWrites();
-  m_maskPainter.reset();
   if (m_owned) {
     if (m_owned->isActive()) m_owned->end();
   } else {
@@ -807,159 +771,10 @@ void CQtDC::DoPolyline(const CPoint* points, int count) {
 
 void CQtDC::DrawQtPolyline(const std::vector<CPoint>& dev) {
   double off = 0;
-  const QPen pen = DevicePen(&off);
-  if (DrawKeptStroke(dev, pen, off)) return;
-  m_painter->setPen(pen);
+  m_painter->setPen(DevicePen(&off));
   m_painter->setBrush(Qt::NoBrush);
   FlushWrites();
   m_painter->drawPolyline(ToPolygon(dev, off));
-}
-
-// ---- kept strokes ---------------------------------------------------------------
-
-size_t CQtDC::StrokeKeyHash::operator()(const StrokeKey& k) const {
-  quint64 h = 0xCBF29CE484222325ull;
-  const auto mix = [&h](int v) { h = (h ^ static_cast<unsigned>(v)) * 0x100000001B3ull; };
-  mix(k.width);
-  mix(k.style);
-  mix(k.deviceWidth);
-  mix(k.deviceHeight);
-  mix(k.clipped);
-  mix(k.clip.left());
-  mix(k.clip.top());
-  mix(k.clip.right());
-  mix(k.clip.bottom());
-  for (const CPoint& p : k.points) {
-    mix(p.x);
-    mix(p.y);
-  }
-  return static_cast<size_t>(h ^ (h >> 32));
-}
-
-CQtDC::StrokeCache& CQtDC::Strokes() {
-  thread_local StrokeCache cache;
-  return cache;
-}
-
-// Qt's stroke of a polyline covers the same pixels each time it is drawn with
-// the same points, pen, clip and device: where the context writes opaque
-// fills into an image, the pixels of a stroke met a second time (found by
-// drawing it on a mask of the image's size and format) are kept and written
-// in the colour of the pen, then and each time after. False (nothing drawn)
-// where the stroke is not kept: Qt draws it.
-bool CQtDC::DrawKeptStroke(const std::vector<CPoint>& dev, const QPen& pen, double offset) {
-  if (!m_direct || m_pixels == nullptr || m_modeSet != QPainter::CompositionMode_SourceOver ||
-      m_painter->worldMatrixEnabled() || pen.color().alpha() != 255 || dev.size() < 2)
-    return false;
-  StrokeCache& cache = Strokes();
-  StrokeKey& key = cache.probe;
-  key.points.assign(dev.begin(), dev.end());
-  key.width = PenWidthToDevice(GetCurrentPen().GetWidth());
-  key.style = key.width <= 1 ? GetCurrentPen().GetStyle() : PS_SOLID;
-  key.clipped = m_clipSet.has_value();
-  key.clip = m_clipSet.value_or(QRect());
-  key.deviceWidth = m_deviceWidth;
-  key.deviceHeight = m_deviceHeight;
-  const quint32 value = pen.color().rgba();
-  const size_t hash = StrokeKeyHash()(key);
-  auto it = cache.strokes.find(key);
-  if (it != cache.strokes.end()) {
-    for (const QRect& r : it->second) WritePixels(r, value);
-    return true;
-  }
-  // A stroke met for the first time is Qt's to draw (a view that scrolls
-  // meets each of its strokes once); met again, its pixels are found and kept.
-  if (cache.seen.insert(hash).second) {
-    if (cache.seen.size() >= 4 * kStrokeCacheSize) cache.seen.clear();
-    return false;
-  }
-
-  // The pixels a stroke can reach: each segment's box grown by the pen's
-  // width and a little more, on the device.
-  const QRect device(0, 0, m_deviceWidth, m_deviceHeight);
-  const int reach = key.width + 3;
-  std::vector<QRect> bands;
-  long long area = 0;
-  for (size_t i = 1; i < dev.size(); ++i) {
-    const QRect band =
-        QRect(QPoint(std::min(dev[i - 1].x, dev[i].x) - reach, std::min(dev[i - 1].y, dev[i].y) - reach),
-              QPoint(std::max(dev[i - 1].x, dev[i].x) + reach, std::max(dev[i - 1].y, dev[i].y) + reach)) &
-        device;
-    if (band.isEmpty()) continue;
-    area += static_cast<long long>(band.width()) * band.height();
-    bands.push_back(band);
-  }
-  constexpr long long kLargestSearch = 1 << 18;  // slanted lines across the device are drawn as they come
-  if (area > kLargestSearch) return false;
-
-  // The mask has the image's format, so that Qt takes the same paths to
-  // draw on it; it is black where nothing is drawn, and strokes go on it in
-  // white.
-  if (cache.mask.size() != device.size() || cache.mask.format() != m_format) {
-    if (cache.mask.paintingActive()) return false;
-    cache.mask = QImage(device.size(), m_format);
-    cache.mask.fill(Qt::black);
-    cache.clear = *reinterpret_cast<const quint32*>(cache.mask.constBits());
-  }
-  if (!m_maskPainter) {
-    if (cache.mask.paintingActive()) return false;  // another context's
-    m_maskPainter = std::make_unique<QPainter>(&cache.mask);
-    m_maskPainter->setRenderHint(QPainter::Antialiasing, false);
-    m_maskPainter->setBrush(Qt::NoBrush);
-  }
-  QPainter& mask = *m_maskPainter;
-  if (m_clipSet) {
-    mask.setClipRect(*m_clipSet, Qt::ReplaceClip);
-  } else {
-    mask.setClipping(false);
-  }
-  QPen white = pen;
-  white.setColor(Qt::white);
-  mask.setPen(white);
-  mask.drawPolyline(ToPolygon(dev, offset));
-
-  // The covered pixels as rectangles (runs of a row, joined with the same run
-  // of the rows below), taken out of the mask again.
-  std::vector<QRect> covered;
-  std::vector<QRect> open;
-  std::vector<QRect> next;
-  uchar* bits = cache.mask.bits();
-  const qsizetype bpl = cache.mask.bytesPerLine();
-  const quint32 clear = cache.clear;
-  const quint64 clearPair = (quint64(clear) << 32) | clear;
-  for (const QRect& band : bands) {
-    open.clear();
-    for (int y = band.top(); y <= band.bottom(); ++y) {
-      auto* row = reinterpret_cast<quint32*>(bits + y * bpl);
-      next.clear();
-      size_t k = 0;  // open runs are in order of x
-      for (int x = band.left(); x <= band.right(); ++x) {
-        if (row[x] == clear) {
-          // Clear stretches four pixels at a time.
-          quint64 pair[2] = {0, 0};
-          while (x + 4 <= band.right() && (std::memcpy(pair, row + x + 1, 16), pair[0] == clearPair) &&
-                 pair[1] == clearPair)
-            x += 4;
-          continue;
-        }
-        const int x0 = x;
-        while (x <= band.right() && row[x] != clear) row[x++] = clear;
-        while (k < open.size() && open[k].left() < x0) covered.push_back(open[k++]);
-        if (k < open.size() && open[k].left() == x0 && open[k].right() == x - 1) {
-          next.push_back(open[k++].adjusted(0, 0, 0, 1));
-        } else {
-          next.emplace_back(x0, y, x - x0, 1);
-        }
-      }
-      while (k < open.size()) covered.push_back(open[k++]);
-      std::swap(open, next);
-    }
-    covered.insert(covered.end(), open.begin(), open.end());
-  }
-  for (const QRect& r : covered) WritePixels(r, value);
-  if (cache.strokes.size() >= kStrokeCacheSize) cache.strokes.clear();
-  cache.strokes.emplace(key, std::move(covered));
-  return true;
 }
 
 // A right-angled polyline that runs out of the area where fills stand in for

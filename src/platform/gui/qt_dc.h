@@ -19,11 +19,7 @@
 // sets the raster operation, clip, pen and font it needs directly rather than
 // saving and restoring the painter around itself; what is drawn is the same.
 // On an image, primitives that cannot reach the image or the clip are left out
-// before any painter work. Where opaque fills are written into an image's
-// pixels, a polyline Qt strokes (a wide or dashed pen, a slanted line) and
-// meets a second time is drawn on a mask of the image's format and its pixels
-// are kept by its points, pen, clip and device size: drawn again, they are
-// written in the pen's colour. Pixel writes wait until the painter next draws
+// before any painter work. Pixel writes wait until the painter next draws
 // (or the context goes); rows of a thin upright line that a later one in its
 // column writes again are left out.
 #pragma once
@@ -40,7 +36,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/cdc.h"
@@ -96,30 +91,6 @@ class CQtDC : public CDC {
     double maxWidth = 0;  // after xScale
   };
 
-  // The pixels Qt's stroke of a polyline covered, by what decides them.
-  struct StrokeKey {
-    std::vector<CPoint> points;  // device points
-    int width = 0;               // device pen width
-    int style = 0;               // pen style of a thin pen
-    bool clipped = false;
-    QRect clip;
-    int deviceWidth = 0;
-    int deviceHeight = 0;
-    bool operator==(const StrokeKey&) const = default;
-  };
-  struct StrokeKeyHash {
-    size_t operator()(const StrokeKey& k) const;
-  };
-  struct StrokeCache {
-    std::unordered_map<StrokeKey, std::vector<QRect>, StrokeKeyHash> strokes;
-    std::unordered_set<size_t> seen;  // hashes of the strokes met once
-    StrokeKey probe;                  // the key looked up, kept for its storage
-    QImage mask;                      // strokes are drawn here once to find their pixels (left clear)
-    quint32 clear = 0;                // the mask's value where nothing is drawn
-  };
-  static StrokeCache& Strokes();
-  bool DrawKeptStroke(const std::vector<CPoint>& dev, const QPen& pen, double offset);
-
   FontEntry& CurrentFont() const;
   static std::vector<std::unique_ptr<FontEntry>>& FontCache();
   // Counts the times the thread's font cache was emptied (its entries gone).
@@ -171,8 +142,6 @@ class CQtDC : public CDC {
   void DrawQtPolyline(const std::vector<CPoint>& dev);
 
   std::unique_ptr<QPainter> m_owned;
-  // The painter on the thread's stroke mask while this context draws on it.
-  std::unique_ptr<QPainter> m_maskPainter;
   QPainter* m_painter = nullptr;
   // Whether primitives set the painter's state directly (see above), and the
   // state they last set: composition mode, clip (none: no clipping), font.

@@ -481,9 +481,9 @@ TEST(QtDcTest, OrthogonalPolylinesLeavingTheImageCoverTheCosmeticLinePixels) {
 
 // Polylines Qt strokes (wide pens, dashed thin ones, slanted and turning
 // back), drawn again and again on images of two sizes, with the same and other
-// clips and in other colours (a context on an image keeps the pixels of the
-// strokes it drew and writes them again), cover the pixels a painter that
-// saves and restores its state around each of them covers.
+// clips and in other colours (a context on an image sets the painter's state
+// directly), cover the pixels a painter that saves and restores its state
+// around each of them covers.
 TEST(QtDcTest, PolylinesDrawnAgainCoverTheStrokePixels) {
   uint32_t seed = 977;
   const auto next = [&seed](uint32_t n) {
