@@ -90,8 +90,11 @@ PaletteTarget CWorkspaceView::Target() const {
 
 QImage CWorkspaceView::Render() const {
   // Drawn into a memory image of the client size, then copied at once.
+  // At the screen's pixel ratio: sharp texts at a scale factor above 1.
   const QSize size = viewport()->size().expandedTo(QSize(1, 1));
-  QImage image(size, QImage::Format_RGB32);
+  const qreal ratio = viewport()->devicePixelRatioF();
+  QImage image(size * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
   image.fill(ToQColor(Background(m_pFrame)));
   {
     CQtDC dc(&image);
