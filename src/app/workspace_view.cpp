@@ -73,9 +73,13 @@ void CWorkspaceView::OnInitialUpdate() {
 
 void CWorkspaceView::UpdateScrollBars() {
   const QSize page = viewport()->size();
+  // As far down as the category's last item (with the margin above the first
+  // below it): a short category shows no scroll bar.
+  const size_t count = ItemsOf(m_nCategory, Target()).size();
+  const int height = count == 0 ? 0 : GetItemRect(static_cast<int>(count) - 1).bottom + GetItemRect(0).top;
   horizontalScrollBar()->setRange(0, std::max(0, m_sizePalette.cx - page.width()));
   horizontalScrollBar()->setPageStep(page.width());
-  verticalScrollBar()->setRange(0, std::max(0, m_sizePalette.cy - page.height()));
+  verticalScrollBar()->setRange(0, std::max(0, height - page.height()));
   verticalScrollBar()->setPageStep(page.height());
   verticalScrollBar()->setSingleStep(16);
 }
@@ -108,6 +112,8 @@ QImage CWorkspaceView::Render() const {
 }
 
 void CWorkspaceView::paintEvent(QPaintEvent*) {
+  // The active diagram's kind and series decide the items, and so the height.
+  UpdateScrollBars();
   QPainter painter(viewport());
   painter.drawImage(0, 0, Render());
 }

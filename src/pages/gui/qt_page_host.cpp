@@ -302,8 +302,16 @@ void CQtPageHost::Recollapse() {
       }
       pieces.swap(next);
     }
-    for (const auto& [p, q] : pieces)
-      if (q - p >= Gap()) collapsed.push_back({p, q - p});
+    for (const auto& [p, q] : pieces) {
+      if (q - p < Gap()) continue;
+      // A band between two rows that stay keeps a row gap: they do not touch.
+      const bool above =
+          std::any_of(shown.begin(), shown.end(), [p = p](const auto& r) { return r.second == p; });
+      const bool below =
+          std::any_of(shown.begin(), shown.end(), [q = q](const auto& r) { return r.first == q; });
+      const int size = q - p - (above && below ? std::min(q - p, 2 * Gap()) : 0);
+      if (size > 0) collapsed.push_back({p, size});
+    }
   }
   if (collapsed == m_collapsed) return;
   m_collapsed = collapsed;

@@ -121,9 +121,11 @@ void CQtBlockSheet::BuildPage(size_t index) {
   layout->addWidget(host);
   m_built[index] = host;
   AttachMessageTextGrid(page, host);  // the message-text editors' screen
-  if (page == m_sheet.TypePage()) {
-    // Room below the template for the "Current Parameter Value" box.
-    const int grown = host->ToPixels(page->Describe().size).height() + m_sheet.ValueBoxGrowth();
+  if (m_sheet.ValueBoxGrowth() > 0) {
+    // Room below the template for the "Current Parameter Value" box, which the
+    // type page and the pages of the same block (a weekly timer's cams) show.
+    // (Two pixels more for the box's own rounding of dialog units.)
+    const int grown = host->ToPixels(page->Describe().size).height() + m_sheet.ValueBoxGrowth() + 2;
     host->setMinimumHeight(std::max(host->minimumHeight(), grown));
   }
 }
