@@ -202,7 +202,8 @@ QSize CQtPageHost::ToPixels(const CSize& s) const {
 }
 
 bool CQtPageHost::Stretches(const ControlDesc& c, bool rows) const {
-  if (!rows) return c.kind != ControlKind::kSpin;
+  // A picture button keeps its width: a wide one reads as another kind of control.
+  if (!rows) return c.kind != ControlKind::kSpin && !(c.kind == ControlKind::kButton && c.picture != 0);
   switch (c.kind) {
     case ControlKind::kGroup:
     case ControlKind::kList:
