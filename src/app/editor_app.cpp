@@ -11,8 +11,10 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -71,15 +73,58 @@ UINT RegisterClipboardFormatName(const QString& name) {
   return 0xC000u + static_cast<UINT>(index);
 }
 
+// The symbols the texts use beyond letters and CJK (the message-text editor's
+// special characters among them).
+const char16_t kSymbols[] = u"\u2103\u2109\u20AC\u25BA\u25C4\u25BC\u25B2\u00B1\u2551\u25A0";
+
+// Whether the face alone draws every symbol: a face may list a character and
+// draw it as an empty glyph (WenQuanYi Micro Hei does so for ℃ and ℉).
+bool DrawsSymbols(const QString& family) {
+  QFont font(family);
+  font.setStyleStrategy(QFont::NoFontMerging);
+  font.setPixelSize(24);
+  const QFontMetrics metrics(font);
+  for (const char16_t* p = kSymbols; *p; ++p) {
+    const QChar ch(*p);
+    if (!metrics.inFontUcs4(ch.unicode())) return false;
+    QImage image(32, 32, QImage::Format_Grayscale8);
+    image.fill(255);
+    {
+      QPainter painter(&image);
+      painter.setFont(font);
+      painter.setPen(Qt::black);
+      painter.drawText(image.rect(), Qt::AlignCenter, QString(ch));
+    }
+    bool ink = false;
+    for (int y = 0; y < image.height() && !ink; ++y) {
+      const uchar* line = image.constScanLine(y);
+      for (int x = 0; x < image.width() && !ink; ++x) ink = line[x] < 128;
+    }
+    if (!ink) return false;
+  }
+  return true;
+}
+
 // The Chinese interface shows its texts in a CJK face; the usual face stays first
-// for Latin text where it has the glyphs.
+// for Latin text where it has the glyphs. The symbols come from a face that draws
+// them, ahead of any face that would show them blank.
 void UseChineseFont() {
   static const QStringList kCjkFamilies = {"WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "Noto Sans CJK SC",
                                            "Droid Sans Fallback"};
+  static const QStringList kSymbolFamilies = {"DejaVu Sans", "Liberation Sans", "Noto Sans", "FreeSans"};
   const QStringList installed = QFontDatabase::families();
   QFont font = QApplication::font();
   QStringList families = font.families();
   if (families.isEmpty()) families << font.family();
+  // A named face that draws them all goes first: the usual family is often an
+  // alias, which with a CJK face in the list may resolve to that face.
+  for (const QString& family : kSymbolFamilies) {
+    if (installed.contains(family) && DrawsSymbols(family)) {
+      families.removeAll(family);
+      families.prepend(family);
+      break;
+    }
+  }
   for (const QString& family : kCjkFamilies) {
     if (installed.contains(family) && !families.contains(family)) families << family;
   }
@@ -547,7 +592,7 @@ BOOL CEditorApp::DoPromptFileName(CString& fileName, const CString& title, bool 
   if (!tmpl) return FALSE;
   FileDialogRequest request;
   request.open = open;
-  request.title = ToQString(title);
+  request.title = ToQString(CaptionText(title));
   const QString projects = ToQString(m_strProgramFolder) + "Projects";
   if (QFileInfo(projects).isDir()) request.initialFolder = projects;
   request.fileName = ToQString(fileName);

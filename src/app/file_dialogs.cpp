@@ -1,7 +1,13 @@
 #include "app/file_dialogs.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
+#include <algorithm>
 
 std::vector<FileFilter> ParseFileFilter(const QString& filter) {
   std::vector<FileFilter> result;
@@ -46,6 +52,25 @@ bool QtFileDialogs::Run(QWidget* parent, const FileDialogRequest& request, QStri
   if (!request.initialFolder.isEmpty()) dialog.setDirectory(request.initialFolder);
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
   if (!request.defaultExtension.isEmpty()) dialog.setDefaultSuffix(request.defaultExtension);
+  // The detail view's size, type and date columns take their contents' width (a
+  // Chinese date is wider than the column Qt starts with) and the name the rest;
+  // the dialog is wide enough to show them side by side.
+  if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = details->header();
+    if (header->count() >= 4) {
+      header->setStretchLastSection(false);
+      header->setSectionResizeMode(0, QHeaderView::Stretch);
+      for (int column = 1; column < 4; ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+      const QFontMetrics metrics = details->fontMetrics();
+      const QString date =
+          QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+      const int columns =
+          metrics.horizontalAdvance(date) + metrics.horizontalAdvance(QStringLiteral("1023.99 KiB")) +
+          metrics.horizontalAdvance(QStringLiteral("unknown")) + 40 * metrics.averageCharWidth();
+      dialog.resize(std::max(dialog.width(), columns + 220), dialog.height());
+    }
+  }
   if (dialog.exec() != QDialog::Accepted) return false;
   *paths = dialog.selectedFiles();
   return !paths->isEmpty();

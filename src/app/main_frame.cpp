@@ -105,6 +105,15 @@ QString ToolTipOf(UINT id) {
   return {};
 }
 
+// The tip lives on the action: a button takes its action's tip again whenever the
+// action changes (enabled, checked, its text), and an action without one of its own
+// would give its menu text instead. A command without a tip shows none.
+void SetToolbarTip(QAction* action, QWidget* button, UINT id) {
+  const QString tip = ToolTipOf(id);
+  if (!tip.isEmpty()) action->setToolTip(tip);
+  button->setToolTip(tip);
+}
+
 CMainFrame::CMainFrame(CEditorApp* app, QWidget* parent) : QMainWindow(parent), m_pApp(app) {
   m_nLanguageIndex = g_LanguageIsChinese;
   setObjectName("mainFrame");
@@ -182,7 +191,7 @@ QMenu* CMainFrame::MakeMenu(const QString& title) {
 void CMainFrame::BuildActions() {
   // One action per command of the command table, with its menu text.
   for (const CommandInfo& command : CommandTable()) MakeAction(command.id, ToQString(MenuText(command)));
-  for (UINT i = 0; i < 4; ++i) MakeAction(ID_FILE_MRU_FILE1 + i, "Recent File");
+  for (UINT i = 0; i < 4; ++i) MakeAction(ID_FILE_MRU_FILE1 + i, ToQString(CaptionText(u"Recent File")));
 
   // The accelerators: the table's keys, which run their command when its state allows it.
   for (const CommandInfo& command : CommandTable()) {
@@ -332,7 +341,7 @@ void CMainFrame::UpdateRecentFileMenu() {
   for (int i = 0; i < 4; ++i) {
     QAction* action = GetAction(ID_FILE_MRU_FILE1 + static_cast<UINT>(i));
     if (count == 0) {
-      action->setText("Recent File");
+      action->setText(ToQString(CaptionText(u"Recent File")));
       action->setVisible(i == 0);
     } else {
       action->setVisible(i < count);
@@ -407,14 +416,14 @@ void CMainFrame::BuildToolBar() {
       m_pNewButton->setDefaultAction(action);
       m_pNewButton->setMenu(m_pNewMenu);
       m_pNewButton->setPopupMode(QToolButton::MenuButtonPopup);
-      m_pNewButton->setToolTip(ToolTipOf(id));
+      SetToolbarTip(action, m_pNewButton, id);
       m_pNewButton->installEventFilter(this);
       m_wndToolBar->addWidget(m_pNewButton);
       continue;
     }
     m_wndToolBar->addAction(action);
     if (QWidget* button = m_wndToolBar->widgetForAction(action)) {
-      button->setToolTip(ToolTipOf(id));
+      SetToolbarTip(action, button, id);
       button->installEventFilter(this);
     }
   }
@@ -485,7 +494,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   // A toolbar button whose string has no tooltip part shows none.
   if (event->type() == QEvent::ToolTip) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget && widget->parentWidget() == m_wndToolBar && widget->toolTip().isEmpty()) return true;
+    if (widget && widget->parentWidget() == m_wndToolBar) {
+      // (Qt gives such a button its action's text again whenever the action changes.)
+      const auto* button = qobject_cast<QToolButton*>(widget);
+      const UINT id = button && button->defaultAction() ? button->defaultAction()->data().toUInt() : 0;
+      if (widget->toolTip().isEmpty() || (id != 0 && ToolTipOf(id).isEmpty())) return true;
+    }
   }
   // A click in the main window outside its menus: the Edit menu is the diagram's again.
   if (event->type() == QEvent::MouseButtonPress && m_pEditGrid) {

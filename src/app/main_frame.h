@@ -235,3 +235,5 @@ class CMainFrame : public QMainWindow, public CShell, public CCommandTarget {
 
 // Tooltip of a toolbar button: the part of its string-table string after "\n".
 QString ToolTipOf(UINT id);
+// Gives a toolbar button and its action the command's tip.
+void SetToolbarTip(QAction* action, QWidget* button, UINT id);

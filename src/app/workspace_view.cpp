@@ -73,9 +73,13 @@ void CWorkspaceView::OnInitialUpdate() {
 
 void CWorkspaceView::UpdateScrollBars() {
   const QSize page = viewport()->size();
+  // As far down as the category's last item (with the margin above the first
+  // below it): a short category shows no scroll bar.
+  const size_t count = ItemsOf(m_nCategory, Target()).size();
+  const int height = count == 0 ? 0 : GetItemRect(static_cast<int>(count) - 1).bottom + GetItemRect(0).top;
   horizontalScrollBar()->setRange(0, std::max(0, m_sizePalette.cx - page.width()));
   horizontalScrollBar()->setPageStep(page.width());
-  verticalScrollBar()->setRange(0, std::max(0, m_sizePalette.cy - page.height()));
+  verticalScrollBar()->setRange(0, std::max(0, height - page.height()));
   verticalScrollBar()->setPageStep(page.height());
   verticalScrollBar()->setSingleStep(16);
 }
@@ -90,8 +94,11 @@ PaletteTarget CWorkspaceView::Target() const {
 
 QImage CWorkspaceView::Render() const {
   // Drawn into a memory image of the client size, then copied at once.
+  // At the screen's pixel ratio: sharp texts at a scale factor above 1.
   const QSize size = viewport()->size().expandedTo(QSize(1, 1));
-  QImage image(size, QImage::Format_RGB32);
+  const qreal ratio = viewport()->devicePixelRatioF();
+  QImage image(size * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
   image.fill(ToQColor(Background(m_pFrame)));
   {
     CQtDC dc(&image);
@@ -105,6 +112,8 @@ QImage CWorkspaceView::Render() const {
 }
 
 void CWorkspaceView::paintEvent(QPaintEvent*) {
+  // The active diagram's kind and series decide the items, and so the height.
+  UpdateScrollBars();
   QPainter painter(viewport());
   painter.drawImage(0, 0, Render());
 }

@@ -16,6 +16,16 @@ CSize Extent(CDC* dc, const CString& text, const CFont* font) {
 
 }  // namespace
 
+CFont FittingPaletteFont(CDC* dc, const CString& text, int height, int width) {
+  // Inside the frame: the box less its outline and a pixel on each side.
+  constexpr int kRoom = kSymbolBoxWidth - 3;
+  for (int w = width; w > 3; --w) {
+    CFont font = PaletteFont(height, w);
+    if (Extent(dc, text, &font).cx <= kRoom) return font;
+  }
+  return PaletteFont(height, 3);
+}
+
 CFont PaletteFont(int height, int width, int weight) {
   CFont font;
   font.CreateFont(height, width, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -42,7 +52,7 @@ int TimePicture(CDC* dc, const CRect& box, int type, const char16_t* text, int h
   CFont font;
   const CFont* fontPtr = nullptr;
   if (height) {
-    font = PaletteFont(height, width);
+    font = FittingPaletteFont(dc, text, height, width);
     fontPtr = &font;
   }
   const CSize size = Extent(dc, text, fontPtr);
@@ -74,7 +84,7 @@ int PaintIconAPG(CDC* dc, const CRect& box) {
   return TimePicture(dc, box, kTypeAPG, u"A-P-G", 10, 4, 1);
 }
 int PaintIconRG(CDC* dc, const CRect& box) {
-  return TimePicture(dc, box, kTypeRG, u"R-G", 0, 0, 1);
+  return TimePicture(dc, box, kTypeRG, u"R-G", 12, 5, 1);
 }
 int PaintIconSLS(CDC* dc, const CRect& box) {
   return TimePicture(dc, box, kTypeSLS, u"S-L-S", 10, 5, 0);
@@ -83,16 +93,16 @@ int PaintIconMFS(CDC* dc, const CRect& box) {
   return TimePicture(dc, box, kTypeMFS, u"M-F-S", 10, 5, 1);
 }
 int PaintIconWT(CDC* dc, const CRect& box) {
-  return TimePicture(dc, box, kTypeWT, u"W-T", 0, 0, 0);
+  return TimePicture(dc, box, kTypeWT, u"W-T", 12, 5, 0);
 }
 int PaintIconYT(CDC* dc, const CRect& box) {
-  return TimePicture(dc, box, kTypeYT, u"Y-T", 0, 0, 1);
+  return TimePicture(dc, box, kTypeYT, u"Y-T", 12, 5, 1);
 }
 int PaintIconAC(CDC* dc, const CRect& box) {
-  return TimePicture(dc, box, kTypeAC, u"AC", 0, 0, 1);
+  return TimePicture(dc, box, kTypeAC, u"AC", 12, 5, 1);
 }
 int PaintIconSW(CDC* dc, const CRect& box) {
-  return TimePicture(dc, box, kTypeSW, u"SW", 0, 0, 1);
+  return TimePicture(dc, box, kTypeSW, u"SW", 12, 5, 1);
 }
 
 // ---- Basic logic -------------------------------------------------------------------
@@ -175,8 +185,17 @@ namespace {
 
 // The operand's letters centred in the box in the item font.
 int OperandLabel(CDC* dc, const CRect& box, const char16_t* label) {
-  const CSize size = dc->GetTextExtent(label);
+  CSize size = dc->GetTextExtent(label);
+  if (size.cx <= kSymbolBoxWidth - 3) {
+    dc->TextOut(box.left + (25 - size.cx) / 2, box.top + (36 - size.cy) / 2, label);
+    return size.cy;
+  }
+  // A label wider than the frame ("AQ") is narrowed to fit inside it.
+  const CFont font = FittingPaletteFont(dc, label, 14, 7);
+  const CFont old = dc->SelectObject(&font);
+  size = dc->GetTextExtent(label);
   dc->TextOut(box.left + (25 - size.cx) / 2, box.top + (36 - size.cy) / 2, label);
+  dc->SelectObject(&old);
   return size.cy;
 }
 
@@ -508,7 +527,7 @@ int PaintIconCRC16(CDC* dc, const CRect& box) {
 namespace {
 
 int MathLabel(CDC* dc, const CRect& box, const char16_t* label) {
-  const CFont font = PaletteFont(12, 5);
+  const CFont font = FittingPaletteFont(dc, label, 12, 5);
   return Row(dc, box, label, 12, &font).cy;
 }
 

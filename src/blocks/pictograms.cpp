@@ -99,6 +99,40 @@ bool DrawTimePicture(CDC* dc, const CRect& box, int type) {
                {{14, 6}, {9, 9}},
                {{2, 21}, {10, 21}, {10, 12}, {18, 12}, {18, 21}, {26, 21}}});
       return true;
+    case 408:
+      // A short push, then the light on for its time with the pre-warning dip before it goes off.
+      Strokes(dc, box,
+              {{{2, 10}, {5, 10}, {5, 4}, {8, 4}, {8, 10}, {24, 10}},
+               {{2, 21},
+                {5, 21},
+                {5, 14},
+                {16, 14},
+                {16, 18},
+                {18, 18},
+                {18, 14},
+                {21, 14},
+                {21, 21},
+                {24, 21}}});
+      return true;
+    case 409:
+      // A short push switches the light on and the next one off; a long push holds it on.
+      Strokes(dc, box,
+              {{{2, 10},
+                {4, 10},
+                {4, 4},
+                {6, 4},
+                {6, 10},
+                {9, 10},
+                {9, 4},
+                {11, 4},
+                {11, 10},
+                {14, 10},
+                {14, 4},
+                {23, 4},
+                {23, 10},
+                {24, 10}},
+               {{2, 21}, {4, 21}, {4, 14}, {9, 14}, {9, 21}, {14, 21}, {14, 14}, {24, 14}}});
+      return true;
     case 410:
     case 411:
       DrawClock(dc, box, CRect(3, 4, 17, 18), {10, 11}, {10, 4}, {17, 11});
@@ -393,6 +427,8 @@ bool HasBlockLinePicture(int type) {
     case 405:
     case 406:
     case 407:
+    case 408:
+    case 409:
     case 410:
     case 411:
     case 412:
@@ -475,12 +511,11 @@ std::vector<SymbolText> BlockSymbolTexts(int type) {
 int TimeSymbolLabelTop(int type) {
   switch (type) {
     case 404:
+    case 408:
+    case 409:
       return 23;
     case 407:
       return 24;
-    case 408:
-    case 409:
-      return 13;
     case 410:
     case 411:
     case 412:

@@ -7,6 +7,7 @@
 #include "model/block_codes.h"
 #include "model/block_comment.h"
 #include "model/block_obj.h"
+#include "model/diagram_draw.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/msgtext_display.h"
@@ -579,8 +580,9 @@ bool CDiagramEditor::OnCmdMsg(UINT id) {
       return true;
     }
     case ID_PAGE_LAYOUT: {
-      int across = m_pDoc->m_nPagesAcross;
-      int down = m_pDoc->m_nPagesDown;
+      // The grid as it is shown (more pages than stored where the contents reach further).
+      int across = DiagramPagesAcross(*m_pDoc);
+      int down = DiagramPagesDown(*m_pDoc);
       if (m_pHost && m_pHost->RunPageLayoutDialog(&across, &down)) SetPageLayout(across, down);
       return true;
     }

@@ -8,6 +8,7 @@
 #include "model/block_comment.h"
 #include "model/block_obj.h"
 #include "model/connect_line_obj.h"
+#include "model/diagram_draw.h"
 #include "model/zarad_doc.h"
 #include "platform/cdc.h"
 
@@ -83,8 +84,8 @@ CRect GetPrintableArea(int horzRes, int vertRes, int dpiX, int dpiY, const CRect
 PrintJobLayout MakePrintJobLayout(const CZaradDoc& doc, const CRect& margins, int scaleMode, double scale) {
   PrintJobLayout job;
   job.extent = GetDiagramPageRect(doc);
-  job.across = std::clamp(doc.m_nPagesAcross, 1, kMaxPageTotal);
-  job.down = std::clamp(doc.m_nPagesDown, 1, kMaxPageTotal);
+  job.across = std::clamp(DiagramPagesAcross(doc), 1, kMaxPageTotal);
+  job.down = std::clamp(DiagramPagesDown(doc), 1, kMaxPageTotal);
   job.margins = margins;
   job.scaleMode = scaleMode == kScaleToPaper || scaleMode == kScaleByFactor ? scaleMode : kScaleToPage;
   job.scale = std::isfinite(scale) ? std::clamp(scale, 0.0, kMaxPrintScale) : 1.0;
@@ -168,7 +169,7 @@ PageLayoutVerdict CheckPageLayout(const CZaradDoc* doc, int across, int down) {
   PageLayoutVerdict accept;
   if (doc == nullptr) return accept;
   // Growing the grid (or keeping it) needs no check.
-  if (across >= doc->m_nPagesAcross && down >= doc->m_nPagesDown) return accept;
+  if (across >= DiagramPagesAcross(*doc) && down >= DiagramPagesDown(*doc)) return accept;
   const CSize page = doc->m_sizePage;
   if (page.cx <= 0 || page.cy <= 0) return accept;
   const long long right = static_cast<long long>(page.cx) * across;

@@ -61,8 +61,8 @@ void DrawBaseFrame(CDC* dc, const CZaradDoc& doc, const CRect& base) {
   CPen divisionPen(PS_SOLID, 1, kPageDivisionColour);
   dc->SelectObject(&divisionPen);
   // The same page counts as the base rectangle (a damaged file may hold any).
-  const int across = std::clamp(doc.m_nPagesAcross, 1, kMaxPages);
-  const int down = std::clamp(doc.m_nPagesDown, 1, kMaxPages);
+  const int across = DiagramPagesAcross(doc);
+  const int down = DiagramPagesDown(doc);
   for (int k = 1; k < across; ++k) {
     const int x = base.left + k * (base.Width() / std::max(across, 1));
     dc->MoveTo(x, base.top);
@@ -78,15 +78,35 @@ void DrawBaseFrame(CDC* dc, const CZaradDoc& doc, const CRect& base) {
 
 }  // namespace
 
+namespace {
+
+// The pages of one direction: the stored count, or more where the contents reach further.
+int PagesFor(int stored, int reach, int page) {
+  int pages = std::clamp(stored, 1, kMaxPages);
+  if (page > 0 && reach > 0)
+    pages = std::max(pages, static_cast<int>(std::min<long long>(
+                                (static_cast<long long>(reach) + page - 1) / page, kMaxPages)));
+  return pages;
+}
+
+}  // namespace
+
+int DiagramPagesAcross(const CZaradDoc& doc) {
+  return PagesFor(doc.m_nPagesAcross, doc.m_sizeContents.cx, doc.m_sizePage.cx);
+}
+
+int DiagramPagesDown(const CZaradDoc& doc) {
+  return PagesFor(doc.m_nPagesDown, doc.m_sizeContents.cy, doc.m_sizePage.cy);
+}
+
 CRect GetDiagramPageRect(const CZaradDoc& doc) {
-  const int across = std::clamp(doc.m_nPagesAcross, 1, kMaxPages);
-  const int down = std::clamp(doc.m_nPagesDown, 1, kMaxPages);
   if (doc.m_sizePage.cx > 0 && doc.m_sizePage.cy > 0) {
-    return CRect(0, 0, across * doc.m_sizePage.cx, down * doc.m_sizePage.cy);
+    return CRect(0, 0, DiagramPagesAcross(doc) * doc.m_sizePage.cx,
+                 DiagramPagesDown(doc) * doc.m_sizePage.cy);
   }
   CRect r = doc.m_rcDiagram;
   r.NormalizeRect();
-  return CRect(0, 0, r.right, r.bottom);
+  return CRect(0, 0, std::max(r.right, doc.m_sizeContents.cx), std::max(r.bottom, doc.m_sizeContents.cy));
 }
 
 void DrawDocument(CDC* dc, CZaradDoc& doc, CViewContext* view, const DiagramDrawOptions& options) {

@@ -50,6 +50,10 @@ struct DiagramDrawOptions {
 // The base: (0, 0) to (pages across x page width, pages down x page height),
 // or the document's diagram extent when it has no page size.
 CRect GetDiagramPageRect(const CZaradDoc& doc);
+// The pages across and down the base has: the document's counts, more where its
+// contents reached further when it was opened (CZaradDoc::MeasureContents).
+int DiagramPagesAcross(const CZaradDoc& doc);
+int DiagramPagesDown(const CZaradDoc& doc);
 
 // Fills the clip box with the surround colour, then DrawDiagramPage and DrawDiagramElements.
 void DrawDocument(CDC* dc, CZaradDoc& doc, CViewContext* view, const DiagramDrawOptions& options);

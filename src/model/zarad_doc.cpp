@@ -7,6 +7,7 @@
 
 #include "model/block_library.h"
 #include "model/diagram_draw.h"
+#include "model/diagram_limits.h"
 #include "model/model_table.h"
 #include "model/name_tables.h"
 
@@ -115,6 +116,32 @@ void CZaradDoc::MakePowerBus() {
   CBlockObj* bus = m_powerBus.GetHead();
   bus->m_nWidth = kPowerBusWidth;
   bus->m_nHeight = GetDiagramPageRect(*this).Height() - 4;
+}
+
+void CZaradDoc::MeasureContents() {
+  // Room beyond a body for its pins, its number and its parameter text.
+  constexpr int kMargin = 40;
+  long long right = 0;
+  long long bottom = 0;
+  auto take = [&](long long x, long long y) {
+    right = std::max(right, x);
+    bottom = std::max(bottom, y);
+  };
+  for (const CBlockObj* b : m_blocks) {
+    CRect body;
+    b->GetBodyRect(&body);
+    take(static_cast<long long>(body.right) + kMargin, static_cast<long long>(body.bottom) + kMargin);
+  }
+  for (const CConnectLineObj* w : m_connections) {
+    take(w->m_ptStart.x, w->m_ptStart.y);
+    take(w->m_ptEnd.x, w->m_ptEnd.y);
+    for (const CPoint& p : w->m_points) take(p.x, p.y);
+  }
+  for (const CBlockComment* c : m_comments)
+    take(static_cast<long long>(c->m_ptPos.x) + c->m_size.cx,
+         static_cast<long long>(c->m_ptPos.y) + c->m_size.cy);
+  m_sizeContents = CSize(static_cast<int>(std::min<long long>(right, kMaxDiagramCoordinate)),
+                         static_cast<int>(std::min<long long>(bottom, kMaxDiagramCoordinate)));
 }
 
 void CZaradDoc::DeleteContents() {

@@ -136,6 +136,11 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // document call it; drawing never changes the document. Nothing happens in
   // a function-block document.
   void MakePowerBus();
+  // Notes how far the blocks, wires and comments reach (m_sizeContents), so that
+  // the base grows to hold them all: a diagram drawn on a larger screen than this
+  // one has nothing where it cannot be scrolled to or printed. The stored page
+  // counts stay as the file has them.
+  void MeasureContents();
 
   // The document's title, path and modified flag (CSavableDocument).
   const CString& GetTitle() const override { return m_strTitle; }
@@ -261,13 +266,14 @@ class CZaradDoc : public CObject, public CSavableDocument {
   int m_bLocked = 0;                                  // view ignores mouse editing, device commands disabled
   CRect m_rcDiagram;                                  // extent of the diagram area (view's scroll size)
   CSize m_sizePage;                                   // one page: the screen size; not stored
-  int m_bSimulating = 0;                              // a view of the document simulates
-  COwningList<CBlockObj> m_blocks;                    // all blocks and ladder elements
-  COwningList<CConnectLineObj> m_connections;         // all wires
-  COwningList<CBlockComment> m_comments;              // all comments
-  std::vector<CBlockObj*> m_sortList;                 // scratch of the view's evaluation sort; owns nothing
-  COutputWireIndex* m_pOutputWires = nullptr;         // lent while the wires stay as they are; not owned
-  CString m_strReserved1;                             // stored in the file only
+  CSize m_sizeContents;                        // how far the contents reach (MeasureContents); not stored
+  int m_bSimulating = 0;                       // a view of the document simulates
+  COwningList<CBlockObj> m_blocks;             // all blocks and ladder elements
+  COwningList<CConnectLineObj> m_connections;  // all wires
+  COwningList<CBlockComment> m_comments;       // all comments
+  std::vector<CBlockObj*> m_sortList;          // scratch of the view's evaluation sort; owns nothing
+  COutputWireIndex* m_pOutputWires = nullptr;  // lent while the wires stay as they are; not owned
+  CString m_strReserved1;                      // stored in the file only
   CString m_strReserved2;
   int m_nReserved1 = 0;
   CString m_strReserved3;

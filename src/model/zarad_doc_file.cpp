@@ -553,6 +553,7 @@ bool CZaradDoc::LoadFromBytes(const std::vector<BYTE>& bytes, const std::string&
     m_loadWarnings.push_back(
         FormatString(u"The device model 0x%04X is unknown.", static_cast<unsigned>(m_wModelCode)));
   }
+  MeasureContents();
   MakePowerBus();
   return true;
 }

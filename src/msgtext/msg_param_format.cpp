@@ -14,6 +14,7 @@
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "platform/ms_clock.h"
+#include "platform/string_table.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ CBlockObj* Ref(const CBlockObj& b, int k) {
 
 const char16_t* const kLongUnits[3] = {u"Hours(h:m)", u"Minutes(..", u"Seconds.."};
 CString LongUnit(int base) {
-  return base >= 0 && base < 3 ? CString(kLongUnits[base]) : CString();
+  // Shown in the editor only: in the interface's language.
+  return base >= 0 && base < 3 ? CaptionText(kLongUnits[base]) : CString();
 }
 
 // The display unit letters; a key outside 0..3 gives the empty text.
@@ -557,7 +559,9 @@ void FormatCounters(CBlockObj& b, CString* text, int param, bool longText) {
       if (param == 22) *text = Int(t ? t->m_nMeasured : 0);
       if (param == 37) *text = Int(Par1(b));
       if (param == 38) *text = Int(Par1Low(b));
-      if (param == 23) *text = HighLow(Par2(b), Par2Low(b)) + (longText ? u" Seconds.." : u"ms");
+      if (param == 23)
+        *text = HighLow(Par2(b), Par2Low(b)) +
+                (longText ? CString(u" ") + CaptionText(u"Seconds..") : CString(u"ms"));
       return;
     }
     default:

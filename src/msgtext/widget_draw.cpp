@@ -14,6 +14,7 @@
 #include "msgtext/msg_param_format.h"
 #include "msgtext/widget.h"
 #include "platform/cdc.h"
+#include "platform/string_table.h"
 
 namespace {
 
@@ -262,11 +263,13 @@ void CWidget::Draw(CViewContext* view, CDC* dc, BOOL bDetails) {
     if (m_pBlock != nullptr && function) {
       CString pattern;
       pattern.Format(u"B%ls - %ls", u"%d", u"%s");
-      label.Format(pattern.GetString(), m_nNumber - kFirstFunctionBlockNumber, m_strLabel.GetString());
+      // The element keeps the English name; it shows in the interface's language.
+      const CString name = CaptionText(m_strLabel);
+      label.Format(pattern.GetString(), m_nNumber - kFirstFunctionBlockNumber, name.GetString());
     } else if (m_pBlock != nullptr) {
       label = OperandBlockName(*m_pBlock, m_nNumber);
     } else if (m_nKind == MSGELEM_GRAPH) {
-      label = u"[Graph]";
+      label = CaptionText(u"[Graph]");
     } else {
       label = OperandName(m_nNumber);
     }
@@ -295,7 +298,7 @@ void CWidget::Draw(CViewContext* view, CDC* dc, BOOL bDetails) {
         static const char16_t* const kPatterns[4] = {u"00", u"00:00", u"00:00:00", u"00:00:00:00"};
         if (m_nOption >= 0 && m_nOption < 4) value = kPatterns[m_nOption];
       } else if (m_nKind == MSGELEM_GRAPH) {
-        value = u"Graph 12 X 4";
+        value = CaptionText(u"Graph 12 X 4");
       } else if (m_pBlock != nullptr) {
         FormatMessageParamText(m_pBlock, view, &value, m_nParam, m_nKind);
       } else if (m_nNumber >= kFirstAnalogInputOperand) {

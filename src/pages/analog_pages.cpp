@@ -21,7 +21,7 @@ void AddValueRow(std::vector<ControlDesc>& c, int y, int label, const CString& c
   c.push_back({edit, K::kEdit, u"", CRect(left, y, left + 44, y + 12), kStyleRight});
   c.push_back({spin, K::kSpin, u"", CRect(left + 44, y, left + 54, y + 12), 0, {}, edit});
   c.push_back({list, K::kCombo, u"", CRect(14, y, left + 69, y + 100), kStyleHidden});
-  if (button) c.push_back({button, K::kButton, u"Reference", CRect(left + 72, y - 1, left + 116, y + 13)});
+  if (button) c.push_back({button, K::kButton, u"Reference", CRect(left + 72, y, left + 116, y + 12)});
 }
 
 void AddNameRow(std::vector<ControlDesc>& c) {

@@ -185,7 +185,7 @@ void CMathErr::OnInitDialog() {
 void CMathErr::FillBlockList() {
   CControlHost& host = Host();
   host.ResetContent(kIdBlockList);
-  host.AddString(kIdBlockList, CString(35, u'-'));
+  host.AddString(kIdBlockList, CString(u'-', 35));
   ApplyNameRule();
   int sel = 0;
   if (Document())

@@ -70,7 +70,7 @@ void CMEM::FillIndexList(const CBlockObj* block, const CString& emptyEntry) {
 void CMEM::FillLists() {
   CControlHost& host = Host();
   host.ResetContent(kIdBlockList);
-  host.AddString(kIdBlockList, CString(51, u'-'));
+  host.AddString(kIdBlockList, CString(u'-', 51));
   if (Document())
     for (const CString& entry : FillDataBlockCombo(*Document(), m_nBlockNumber))
       host.AddString(kIdBlockList, entry);
@@ -83,7 +83,7 @@ void CMEM::FillLists() {
     host.SetCurSel(kIdIndexList, m_nIndex >= 0 && m_nIndex < host.GetCount(kIdIndexList) ? m_nIndex : -1);
   } else {
     host.SetCurSel(kIdBlockList, 0);
-    FillIndexList(nullptr, CString(33, u'-'));
+    FillIndexList(nullptr, CString(u'-', 33));
     host.SetCurSel(kIdIndexList, 0);
   }
 }
@@ -92,7 +92,7 @@ void CMEM::OnBlockChange() {
   CControlHost& host = Host();
   const int sel = host.GetCurSel(kIdBlockList);
   m_pRef[0] = sel > 0 ? BlockOfEntry(host.GetItemText(kIdBlockList, sel)) : nullptr;
-  FillIndexList(m_pRef[0], CString(51, u'-'));
+  FillIndexList(m_pRef[0], CString(u'-', 51));
   host.SetCurSel(kIdIndexList, host.GetCount(kIdIndexList) > 0 ? 0 : -1);
   SetModified();
 }

@@ -47,7 +47,7 @@ const PageDesc& CYearlyTimer::Describe() const {
     auto date = [&d](int group, const char16_t* caption, int label, int left, int month, int monthSpin,
                      int colon, int day, int daySpin, int button) {
       d.controls.push_back({group, K::kGroup, caption, CRect(left, 28, left + 118, 66)});
-      d.controls.push_back({label, K::kStatic, u"Month.Day", CRect(left + 6, 40, left + 60, 50)});
+      d.controls.push_back({label, K::kStatic, u"Month.Day", CRect(left + 6, 38, left + 60, 48)});
       d.controls.push_back(
           {month, K::kEdit, u"", CRect(left + 6, 50, left + 28, 62), kStyleNumber | kStyleRight});
       d.controls.push_back({monthSpin, K::kSpin, u"", CRect(left + 28, 50, left + 36, 62), 0, {}, month});

@@ -23,6 +23,8 @@ class CString {
   CString(const char* utf8);                                   // NOLINT(google-explicit-constructor)
   CString(const std::string& utf8) : CString(utf8.c_str()) {}  // NOLINT(google-explicit-constructor)
   explicit CString(char16_t ch, int repeat = 1) : m_str(static_cast<size_t>(repeat < 0 ? 0 : repeat), ch) {}
+  // The count comes second: CString(51, u'-') would be 45 copies of the character 51.
+  CString(int repeat, char16_t ch) = delete;
 
   static CString FromUtf8(std::string_view utf8);
   std::string ToUtf8() const;

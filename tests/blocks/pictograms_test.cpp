@@ -122,6 +122,8 @@ TEST(Pictograms, BlockLinePicturesByKind) {
       {400, 6, 0, 0, 0},   // on-delay: the arrow and the delayed step
       {401, 6, 0, 0, 0},   //
       {404, 10, 0, 0, 0},  // wiping relay: two pulse trains
+      {408, 14, 0, 0, 0},  // stairway light: a push and the light with its pre-warning dip
+      {409, 20, 0, 0, 0},  // multiple function switch: short pushes toggle, a long one holds
       {410, 2, 1, 0, 0},   // weekly timer: a clock face with two hands
       {412, 2, 1, 0, 1},   // astronomical clock: the star and the clock
       {413, 7, 1, 0, 0},   // stopwatch: a pulse and the clock
@@ -146,7 +148,7 @@ TEST(Pictograms, BlockLinePicturesByKind) {
     for (const DCCall* c : dc.CallsOfKind(Kind::kLine))
       for (CPoint p : c->points) EXPECT_TRUE(Inside(around, p)) << r.type;
   }
-  for (int type : {300, 408, 600, 801, 810, 832, 860, 911}) {
+  for (int type : {300, 600, 801, 810, 832, 860, 911}) {
     CRecordingDC dc;
     EXPECT_FALSE(HasBlockLinePicture(type)) << type;
     EXPECT_FALSE(DrawBlockLinePicture(&dc, CRect(0, 0, 25, 36), type)) << type;

@@ -187,14 +187,14 @@ TEST_F(WorkspacePaletteTest, MiscNamesFollowSeriesAndLanguage) {
 TEST_F(WorkspacePaletteTest, PictogramsFollowTheirFormulas) {
   Activate(kDocFbd, 0x5188);
   CRecordingDC dc;
-  // "M-F-S" (409) sits inside its box: x = left + (25 - w) / 2 + 1 in Arial 10 x 5.
+  // "M-F-S" (409) sits inside its box under its picture: x = left + (25 - w) / 2 + 1 in Arial 10 high.
   palette.m_nCategory = 1;
   palette.DrawPaletteCategory(&dc, Target());
   const DCCall* mfs = dc.FindText(u"M-F-S");
   ASSERT_NE(mfs, nullptr);
   EXPECT_EQ(mfs->font.lfHeight, 10);
   EXPECT_EQ(mfs->rect.left, 10 + (25 - mfs->rect.Width()) / 2 + 1);
-  EXPECT_EQ(mfs->rect.top, 15 + 46 * 9 + 13);
+  EXPECT_EQ(mfs->rect.top, 15 + 46 * 9 + 23);  // under its picture
   // The weekly timer's clock face is an ellipse in the clock brush.
   bool clock = false;
   for (const DCCall* c : dc.CallsOfKind(DCCall::Kind::kEllipse)) {

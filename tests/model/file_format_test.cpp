@@ -23,6 +23,7 @@
 #include "model/block_codes.h"
 #include "model/block_comment.h"
 #include "model/connect_line_obj.h"
+#include "model/diagram_draw.h"
 #include "model/diagram_limits.h"
 #include "model/model_table.h"
 #include "model/shell_context.h"
@@ -163,6 +164,62 @@ TEST_F(FileFormatTest, NewDocumentHeadAndSettingsRoundTrip) {
   EXPECT_EQ(loaded->m_wModelCode, 0x5188);
   EXPECT_EQ(loaded->m_strModelName, doc->m_strModelName);
   EXPECT_EQ(loaded->SaveToBytes(), bytes);
+}
+
+// A diagram drawn on a larger screen opens on a base that holds all of it: every
+// block, wire and comment lies where it can be scrolled to and printed. The file's
+// own page counts stay (saved again, the file is the same); a smaller grid that
+// would leave part of the diagram out is not offered.
+TEST_F(FileFormatTest, OpeningGrowsTheBaseToHoldEveryElement) {
+  auto inside = [](const CZaradDoc& doc) {
+    const CRect page = GetDiagramPageRect(doc);
+    for (const CBlockObj* b : doc.m_blocks) {
+      CRect body;
+      b->GetBodyRect(&body);
+      if (body.right > page.right || body.bottom > page.bottom) return false;
+    }
+    for (const CConnectLineObj* w : doc.m_connections)
+      for (const CPoint& p : w->m_points)
+        if (p.x > page.right || p.y > page.bottom) return false;
+    for (const CBlockComment* c : doc.m_comments)
+      if (c->m_ptPos.x + c->m_size.cx > page.right || c->m_ptPos.y + c->m_size.cy > page.bottom) return false;
+    return true;
+  };
+  NewDocumentSettings small;
+  small.sizePage = CSize(1024, 600);
+  for (const char* name : kFixtureDiagrams) {
+    SCOPED_TRACE(name);
+    const std::vector<BYTE> bytes = ReadFixtureBytes(name);
+    CZaradDoc doc(small);
+    CString error;
+    ASSERT_TRUE(doc.LoadFromBytes(bytes, name, &error)) << error.ToUtf8();
+    EXPECT_TRUE(inside(doc));
+  }
+
+  auto doc = NewDoc();
+  doc->m_sizePage = CSize(1000, 700);
+  doc->m_nPagesAcross = 2;
+  doc->m_nPagesDown = 1;
+  doc->AddBlock(MakeBlockOfType(300))->m_ptPos = CPoint(100, 100);
+  auto comment = std::make_unique<CBlockComment>();
+  comment->m_ptPos = CPoint(200, 1500);
+  comment->m_size = CSize(100, 300);  // reaches 1800: three pages down
+  doc->m_comments.AddTail(std::move(comment));
+  const std::vector<BYTE> bytes = doc->SaveToBytes();
+  auto loaded = NewDoc();
+  loaded->m_sizePage = CSize(1000, 700);
+  CString error;
+  ASSERT_TRUE(loaded->LoadFromBytes(bytes, "x", &error)) << error.ToUtf8();
+  EXPECT_EQ(DiagramPagesAcross(*loaded), 2);  // the file's, though one would do
+  EXPECT_EQ(DiagramPagesDown(*loaded), 3);
+  EXPECT_EQ(GetDiagramPageRect(*loaded), CRect(0, 0, 2000, 2100));
+  EXPECT_TRUE(inside(*loaded));
+  EXPECT_EQ(loaded->m_nPagesDown, 1);
+  EXPECT_EQ(loaded->SaveToBytes(), bytes);
+  // Contents beyond the largest base: the base stops at the page limit.
+  loaded->AddBlock(MakeBlockOfType(300))->m_ptPos = CPoint(kMaxDiagramCoordinate - 10, 10);
+  loaded->MeasureContents();
+  EXPECT_EQ(DiagramPagesAcross(*loaded), kMaxDiagramPages);
 }
 
 TEST_F(FileFormatTest, DiagramsStoreAndReloadToTheSameBytes) {

@@ -110,7 +110,7 @@ TEST(MathErrPage, OffersOnlyMathInstructionBlocks) {
   h.page.m_nBlockNumber = own->m_nNumber;
   h.Open();
   ASSERT_EQ(h.host->GetCount(E::kIdBlockList), 1);
-  EXPECT_EQ(h.host->GetItemText(E::kIdBlockList, 0), CString(35, u'-'));
+  EXPECT_EQ(h.host->GetItemText(E::kIdBlockList, 0), CString(std::u16string(35, u'-')));
   ASSERT_TRUE(h.page.UpdateData(true));
   h.page.OnOK();
   EXPECT_EQ(h.page.m_pRef[0], nullptr);

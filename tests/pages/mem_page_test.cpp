@@ -40,9 +40,9 @@ TEST(MemPage, NoRecordableBlockShowsOnlyHyphens) {
   h.page.m_nBlockNumber = own->m_nNumber;
   h.Open();
   ASSERT_EQ(h.host->GetCount(M::kIdBlockList), 1);
-  EXPECT_EQ(h.host->GetItemText(M::kIdBlockList, 0), CString(51, u'-'));
+  EXPECT_EQ(h.host->GetItemText(M::kIdBlockList, 0), CString(std::u16string(51, u'-')));
   ASSERT_EQ(h.host->GetCount(M::kIdIndexList), 1);
-  EXPECT_EQ(h.host->GetItemText(M::kIdIndexList, 0), CString(33, u'-'));
+  EXPECT_EQ(h.host->GetItemText(M::kIdIndexList, 0), CString(std::u16string(33, u'-')));
 }
 
 TEST(MemPage, RoundTripChoosesABlockValueAndClearsIt) {
@@ -70,7 +70,7 @@ TEST(MemPage, RoundTripChoosesABlockValueAndClearsIt) {
     EXPECT_EQ(host.GetCurSel(M::kIdBlockList), entry);
     EXPECT_EQ(host.GetCurSel(M::kIdIndexList), 1);
     host.Choose(M::kIdBlockList, 0);  // back to no block
-    EXPECT_EQ(host.GetItemText(M::kIdIndexList, 0), CString(51, u'-'));
+    EXPECT_EQ(host.GetItemText(M::kIdIndexList, 0), CString(std::u16string(51, u'-')));
   };
   ASSERT_TRUE(command.Run(mem, false, runner));
   EXPECT_EQ(mem->m_pRef[0], nullptr);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <locale>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -147,6 +148,14 @@ TEST(CStringUtf, RoundTripAndInvalidInput) {
   const char16_t lone[] = {u'x', 0xD800, u'y', 0xDC00, 0};
   EXPECT_EQ(CString(lone).ToUtf8(), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
   EXPECT_EQ(CString(static_cast<const char*>(nullptr)), u"");
+}
+
+TEST(CStringMembers, RepeatTakesTheCharacterFirst) {
+  EXPECT_EQ(CString(u'-', 3), u"---");
+  EXPECT_EQ(CString(u'x'), u"x");
+  EXPECT_EQ(CString(u'-', -2), u"");
+  // A count before the character does not build (it used to make 45 copies of char 51).
+  static_assert(!std::is_constructible_v<CString, int, char16_t>);
 }
 
 TEST(CStringMembers, ExtractionClampsToTheString) {

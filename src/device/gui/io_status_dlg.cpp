@@ -227,6 +227,9 @@ void CIOStatus::BuildGrid(int view, bool first) {
       if (fixed) {
         auto light = [] { return 128 + Random() % 128; };
         cell.text = IoHeaderText(view, r, c, first);
+        // The row names (the module names) in the interface's language; the
+        // operand names above the columns are the same in every language.
+        if (c == 0) cell.text = CaptionText(cell.text);
         cell.back = RGB(light(), light(), light());
       } else {
         cell.back = IoDataColour(view, c);

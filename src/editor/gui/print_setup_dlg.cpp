@@ -13,6 +13,7 @@
 
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
+#include "platform/string_table.h"
 #include "shell/shell.h"
 
 namespace {
@@ -70,8 +71,11 @@ CPrintSetupDlg::CPrintSetupDlg(CPrinterHost* printer, QWidget* parent)
   m_pPaper[2] = radio(1034, "A4", Dlu(115, 40, 30, 8));
   m_pPaper[1] = radio(1035, "A3", Dlu(115, 55, 25, 8));
   m_pPaper[0] = radio(1036, "A2", Dlu(115, 70, 25, 8));
-  m_pOrientation[0] = radio(1264, "Horizontal", Dlu(15, 100, 50, 8));
-  m_pOrientation[1] = radio(1265, "Vertical ", Dlu(115, 100, 40, 8));
+  // The paper's orientation: in Chinese the words of the Page Setup dialog (横向, 纵向),
+  // not those of a direction (水平, 垂直).
+  const bool chinese = g_LanguageIsChinese != 0;
+  m_pOrientation[0] = radio(1264, chinese ? "Landscape" : "Horizontal", Dlu(15, 100, 50, 8));
+  m_pOrientation[1] = radio(1265, chinese ? "Portrait" : "Vertical ", Dlu(115, 100, 40, 8));
   m_pParams = new QCheckBox(QtCaption("Print Blocks parameters after Program"), this);
   m_pParams->setObjectName(QStringLiteral("ctl1058"));
   m_pParams->setGeometry(Dlu(15, 120, 136, 8));

@@ -205,7 +205,10 @@ void CZaradView::paintEvent(QPaintEvent* event) {
   if (area.isEmpty()) return;
   // The bitmap follows the viewport's size here, once per paint, not at every
   // step of a resize (a window being laid out is resized many times).
-  if (m_memBitmap.size() != viewport()->size()) RebuildMemBitmap();
+  const qreal ratio = viewport()->devicePixelRatioF();
+  if (m_memBitmap.deviceIndependentSize().toSize() != viewport()->size() ||
+      m_memBitmap.devicePixelRatio() != ratio)
+    RebuildMemBitmap();
   {
     CQtDC mem(&m_memBitmap);
     m_core.ApplyZoomMapping(&mem);
@@ -218,8 +221,11 @@ void CZaradView::paintEvent(QPaintEvent* event) {
     mem.IntersectClipRect(clip);
     OnDraw(&mem);
   }
+  // The bitmap holds the screen's pixels (two for one at a scale factor of 2):
+  // its area is the repaint area in those pixels.
+  const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
   QPainter painter(viewport());
-  painter.drawImage(area, m_memBitmap, area);
+  painter.drawImage(QRectF(area), m_memBitmap, source);
 }
 
 void CZaradView::OnDraw(CDC* dc) {
@@ -229,8 +235,12 @@ void CZaradView::OnDraw(CDC* dc) {
 }
 
 void CZaradView::RebuildMemBitmap() {
-  const QSize size = viewport()->size();
-  QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  // Drawn at the screen's pixel ratio, so that texts and lines stay sharp at a
+  // scale factor above 1; the drawing itself works in the viewport's units.
+  const QSize size = viewport()->size().expandedTo(QSize(1, 1));
+  const qreal ratio = viewport()->devicePixelRatioF();
+  QImage image(size * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
   image.fill(ToQColor(kViewSurroundColour));
   if (!m_memBitmap.isNull()) {
     QPainter painter(&image);

@@ -17,7 +17,6 @@ namespace {
 
 int RunOnQt(CParamPage& page) {
   QDialog dialog(QApplication::activeWindow());
-  dialog.setWindowTitle(ToQString(CaptionText(page.m_strTitle)));
   auto* layout = new QVBoxLayout(&dialog);
   auto* host = new CQtPageHost(&page, &dialog);
   layout->addWidget(host);
@@ -43,6 +42,8 @@ int RunOnQt(CParamPage& page) {
   AttachMessageTextGrid(&page, host);  // a dialog with a grid (the I/O status names)
   page.Attach(host, CPageContext{});
   page.Initialise();
+  // A page that serves several kinds names itself as it initialises.
+  dialog.setWindowTitle(ToQString(CaptionText(page.m_strTitle)));
   return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -124,6 +125,37 @@ class CSpinButtons : public QWidget {
   QToolButton* m_down;
 };
 
+// A list box that reports its selection however it changes (mouse, arrow keys,
+// Home/End, typing a letter) and, as a list box does, a click on the row that
+// is already selected; a click that moves the selection reports it once.
+class CPageList : public QListWidget {
+ public:
+  CPageList(QWidget* parent, std::function<void()> changed)
+      : QListWidget(parent), m_changed(std::move(changed)) {
+    connect(this, &QListWidget::currentRowChanged, this, [this] {
+      if (m_pressing) m_pressMoved = true;
+      m_changed();
+    });
+    connect(this, &QListWidget::itemClicked, this, [this] {
+      if (!m_pressMoved) m_changed();
+      m_pressMoved = false;
+    });
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    m_pressing = true;
+    m_pressMoved = false;
+    QListWidget::mousePressEvent(e);
+    m_pressing = false;
+  }
+
+ private:
+  std::function<void()> m_changed;
+  bool m_pressing = false;
+  bool m_pressMoved = false;
+};
+
 }  // namespace
 
 CQtPageHost::CQtPageHost(CParamPage* page, QWidget* parent) : QWidget(parent), m_pPage(page) {
@@ -143,7 +175,7 @@ CQtPageHost::CQtPageHost(CParamPage* page, QWidget* parent) : QWidget(parent), m
   m_tip.Create(this);
   m_tip.SetNeedText([this](UINT id, QWidget*) {
     const Entry* e = Find(static_cast<int>(id));
-    return e && e->tipProvider ? e->tipProvider() : CString();
+    return e && e->tipProvider ? CaptionText(e->tipProvider()) : CString();
   });
   for (const ControlDesc& c : desc.controls) AddControl(c);
   m_bBuilding = false;
@@ -170,7 +202,8 @@ QSize CQtPageHost::ToPixels(const CSize& s) const {
 }
 
 bool CQtPageHost::Stretches(const ControlDesc& c, bool rows) const {
-  if (!rows) return c.kind != ControlKind::kSpin;
+  // A picture button keeps its width: a wide one reads as another kind of control.
+  if (!rows) return c.kind != ControlKind::kSpin && !(c.kind == ControlKind::kButton && c.picture != 0);
   switch (c.kind) {
     case ControlKind::kGroup:
     case ControlKind::kList:
@@ -270,8 +303,16 @@ void CQtPageHost::Recollapse() {
       }
       pieces.swap(next);
     }
-    for (const auto& [p, q] : pieces)
-      if (q - p >= Gap()) collapsed.push_back({p, q - p});
+    for (const auto& [p, q] : pieces) {
+      if (q - p < Gap()) continue;
+      // A band between two rows that stay keeps a row gap: they do not touch.
+      const bool above =
+          std::any_of(shown.begin(), shown.end(), [p = p](const auto& r) { return r.second == p; });
+      const bool below =
+          std::any_of(shown.begin(), shown.end(), [q = q](const auto& r) { return r.first == q; });
+      const int size = q - p - (above && below ? std::min(q - p, 2 * Gap()) : 0);
+      if (size > 0) collapsed.push_back({p, size});
+    }
   }
   if (collapsed == m_collapsed) return;
   m_collapsed = collapsed;
@@ -432,12 +473,14 @@ void CQtPageHost::AddControl(const ControlDesc& c) {
       w = new CSpinButtons(this, [this, id](int delta) { StepSpin(id, delta); });
       break;
     case ControlKind::kList: {
-      auto* list = new QListWidget(this);
-      for (const CString& item : c.items) {
-        auto* row = new QListWidgetItem(ToQString(CaptionText(item)), list);
-        row->setData(Qt::UserRole, ToQString(item));
+      auto* list = new CPageList(this, [this, id] { Notify(id, ::Notify::kSelChange); });
+      {
+        const QSignalBlocker block(list);
+        for (const CString& item : c.items) {
+          auto* row = new QListWidgetItem(ToQString(CaptionText(item)), list);
+          row->setData(Qt::UserRole, ToQString(item));
+        }
       }
-      connect(list, &QListWidget::itemClicked, this, [this, id] { Notify(id, ::Notify::kSelChange); });
       connect(list, &QListWidget::itemDoubleClicked, this, [this, id] { Notify(id, ::Notify::kDblClick); });
       w = list;
       break;
@@ -595,7 +638,10 @@ void CQtPageHost::ResetContent(int id) {
   if (it != m_controls.end()) it->second.widestItem = -1;
   QWidget* w = Control(id);
   if (auto* combo = qobject_cast<QComboBox*>(w)) combo->clear();
-  if (auto* list = qobject_cast<QListWidget*>(w)) list->clear();
+  if (auto* list = qobject_cast<QListWidget*>(w)) {
+    const QSignalBlocker block(list);
+    list->clear();
+  }
   if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
     const QSignalBlocker block(tree);
     tree->clear();
@@ -612,6 +658,7 @@ int CQtPageHost::AddString(int id, const CString& text) {
     combo->setCurrentIndex(keep);
     index = combo->count() - 1;
   } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+    const QSignalBlocker block(list);
     auto* row = new QListWidgetItem(ToQString(CaptionText(text)), list);
     row->setData(Qt::UserRole, ToQString(text));
     index = list->count() - 1;
@@ -791,7 +838,8 @@ void CQtPageHost::SetTip(int id, const CString& text) {
   e.tip = text;
   // The control's tool goes and comes back with the new text.
   m_tip.RemoveTool(e.widget, static_cast<UINT>(id));
-  if (!text.IsEmpty()) m_tip.AddTool(e.widget, text, nullptr, static_cast<UINT>(id));
+  // The page keeps its own text; the tip shows it in the interface's language.
+  if (!text.IsEmpty()) m_tip.AddTool(e.widget, CaptionText(text), nullptr, static_cast<UINT>(id));
 }
 
 void CQtPageHost::SetTipProvider(int id, std::function<CString()> provider) {

@@ -58,6 +58,11 @@ CQtBlockSheet::CQtBlockSheet(CBlockSheet& sheet, CBlockProperties* command, QWid
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, &CQtBlockSheet::OnHelp);
   layout->addWidget(buttons);
+  // Every page's controls are made now, so that the sheet takes the size of its
+  // largest page once and keeps it whichever tab is chosen; a page still
+  // initialises when it is first shown.
+  m_built.assign(sheet.Pages().size(), nullptr);
+  for (size_t i = 0; i < m_built.size(); ++i) BuildPage(i);
   ShowPage(0);
   connect(m_pTabs, &QTabWidget::currentChanged, this, [this](int index) {
     // Leaving a page validates it; a refused value keeps the page in front.
@@ -96,25 +101,33 @@ void CQtBlockSheet::ShowPage(int index) {
   m_sheet.m_nActivePage = index;
   if (m_hosts[static_cast<size_t>(index)]) return;
   CParamPage* page = m_sheet.Pages()[static_cast<size_t>(index)];
-  QWidget* holder = m_pTabs->widget(index);
-  auto* host = new CQtPageHost(page, holder);
-  auto* layout = new QVBoxLayout(holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(host);
+  CQtPageHost* host = m_built[static_cast<size_t>(index)];
   m_hosts[static_cast<size_t>(index)] = host;
-  AttachMessageTextGrid(page, host);  // the message-text editors' screen
   page->Attach(host, m_sheet.Context());
   page->Initialise();
-  if (page == m_sheet.TypePage()) {
-    m_sheet.RetextTypePage();
-    // Room below the template for the "Current Parameter Value" box.
-    const int grown = host->ToPixels(page->Describe().size).height() + m_sheet.ValueBoxGrowth();
-    host->setMinimumHeight(std::max(host->minimumHeight(), grown));
-  }
+  if (page == m_sheet.TypePage()) m_sheet.RetextTypePage();
   // Changes enable Apply; a double click in the ladder operand list is OK.
   page->m_onModified = [this] { UpdateApply(); };
   if (auto* ladder = dynamic_cast<CPropPageLadIO*>(page)) ladder->m_requestOK = [this] { OnOK(); };
   UpdateApply();
+}
+
+void CQtBlockSheet::BuildPage(size_t index) {
+  CParamPage* page = m_sheet.Pages()[index];
+  QWidget* holder = m_pTabs->widget(static_cast<int>(index));
+  auto* host = new CQtPageHost(page, holder);
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(host);
+  m_built[index] = host;
+  AttachMessageTextGrid(page, host);  // the message-text editors' screen
+  if (m_sheet.ValueBoxGrowth() > 0) {
+    // Room below the template for the "Current Parameter Value" box, which the
+    // type page and the pages of the same block (a weekly timer's cams) show.
+    // (Two pixels more for the box's own rounding of dialog units.)
+    const int grown = host->ToPixels(page->Describe().size).height() + m_sheet.ValueBoxGrowth() + 2;
+    host->setMinimumHeight(std::max(host->minimumHeight(), grown));
+  }
 }
 
 void CQtBlockSheet::UpdateApply() {

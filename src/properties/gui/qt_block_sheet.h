@@ -42,6 +42,7 @@ class CQtBlockSheet : public QDialog {
 
  private:
   void ShowPage(int index);
+  void BuildPage(size_t index);
   void UpdateApply();
 
   CBlockSheet& m_sheet;
@@ -49,7 +50,8 @@ class CQtBlockSheet : public QDialog {
   CShell* m_pShell;
   QTabWidget* m_pTabs;
   QPushButton* m_pApply = nullptr;
-  std::vector<CQtPageHost*> m_hosts;
+  std::vector<CQtPageHost*> m_hosts;  // the pages shown so far
+  std::vector<CQtPageHost*> m_built;  // every page's controls
   int m_nShown = 0;
 };
 

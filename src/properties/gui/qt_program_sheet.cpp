@@ -16,6 +16,7 @@
 #include "platform/command_target.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
+#include "platform/string_table.h"
 #include "properties/gui/analog_output_dlg.h"
 #include "properties/program_sheet.h"
 #include "shell/shell.h"
@@ -47,6 +48,11 @@ CQtProgramSheet::CQtProgramSheet(CPropertiesPropSh& sheet, QWidget* parent)
   sheet.m_hardware.m_endSheetWithOK = [this] { OnOK(); };
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   layout->addWidget(buttons);
+  // Every page's controls are made now, so that the sheet takes the size of its
+  // largest page once and keeps it whichever tab is chosen; a page still
+  // initialises when it is first shown.
+  m_built.assign(sheet.Pages().size(), nullptr);
+  for (size_t i = 0; i < m_built.size(); ++i) BuildPage(i);
   const int start = sheet.StartPage();
   {
     const QSignalBlocker block(m_pTabs);
@@ -83,12 +89,19 @@ void CQtProgramSheet::ShowPage(int index) {
   m_nShown = index;
   if (m_hosts[static_cast<size_t>(index)]) return;
   CParamPage* page = m_sheet.Pages()[static_cast<size_t>(index)];
-  QWidget* holder = m_pTabs->widget(index);
+  m_hosts[static_cast<size_t>(index)] = m_built[static_cast<size_t>(index)];
+  page->Attach(m_built[static_cast<size_t>(index)], m_sheet.Context());
+  page->Initialise();
+}
+
+void CQtProgramSheet::BuildPage(size_t index) {
+  CParamPage* page = m_sheet.Pages()[index];
+  QWidget* holder = m_pTabs->widget(static_cast<int>(index));
   auto* host = new CQtPageHost(page, holder);
   auto* layout = new QVBoxLayout(holder);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(host);
-  m_hosts[static_cast<size_t>(index)] = host;
+  m_built[index] = host;
   if (page == &m_sheet.m_lcd) {
     // The logo preview sits in the "Preview" frame, at its own size.
     const ControlDesc* frame = page->Describe().Find(CStartUpBmp::kIdPreview);
@@ -100,8 +113,6 @@ void CQtProgramSheet::ShowPage(int index) {
       preview->setPixmap(path.IsEmpty() ? QPixmap() : QPixmap(ToQString(path)));
     };
   }
-  page->Attach(host, m_sheet.Context());
-  page->Initialise();
 }
 
 void CQtProgramSheet::OnOK() {
@@ -127,7 +138,7 @@ void CProgramPropertiesCommand::OnProperties() {
   sheet.SetStartPage(m_shell.TakePropertiesStartPage());
   QWidget* owner = m_shell.MainWindow();
   sheet.m_lcd.m_chooseFile = [owner] {
-    QFileDialog dialog(owner, QString(), QString(), "Graphic files(*.bmp)");
+    QFileDialog dialog(owner, QString(), QString(), ToQString(CaptionText(u"Graphic files(*.bmp)")));
     dialog.setFileMode(QFileDialog::ExistingFile);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? ToCString(dialog.selectedFiles().first())

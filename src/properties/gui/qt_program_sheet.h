@@ -35,7 +35,10 @@ class CQtProgramSheet : public QDialog {
   CPropertiesPropSh& m_sheet;
   QTabWidget* m_pTabs;
   QPushButton* m_pOK = nullptr;
-  std::vector<CQtPageHost*> m_hosts;
+  void BuildPage(size_t index);
+
+  std::vector<CQtPageHost*> m_hosts;  // the pages shown so far
+  std::vector<CQtPageHost*> m_built;  // every page's controls
   int m_nShown = 0;
 };
 

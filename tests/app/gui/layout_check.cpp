@@ -36,6 +36,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 
 #include "controls/gui/embossed_static.h"
@@ -168,6 +169,9 @@ void LayoutChecker::CheckAllTabs(QWidget* window, const QString& name) {
   for (QTabWidget* tab : tabs) {
     if (!tab->isVisibleTo(window)) continue;
     const int keep = tab->currentIndex();
+    // A window keeps its size whichever tab is chosen: each tab is shown once
+    // (a page may fill itself as it first shows), and the sizes then compared.
+    QSize first;
     for (int i = 0; i < tab->count(); ++i) {
       tab->setCurrentIndex(i);
       QCoreApplication::processEvents();
@@ -176,6 +180,22 @@ void LayoutChecker::CheckAllTabs(QWidget* window, const QString& name) {
         continue;
       }
       Check(window, QStringLiteral("%1 [%2 %3]").arg(name).arg(i + 1).arg(Shown(tab->tabText(i))));
+      if (i == 0) first = window->size();
+    }
+    if (window->isWindow()) {
+      for (int i = 0; i < tab->count(); ++i) {
+        tab->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        if (tab->currentIndex() == i && window->size() != first)
+          m_problems << QStringLiteral("%1: the window is %2x%3 on tab %4 \"%5\", %6x%7 on the first")
+                            .arg(name)
+                            .arg(window->width())
+                            .arg(window->height())
+                            .arg(i + 1)
+                            .arg(Shown(tab->tabText(i)))
+                            .arg(first.width())
+                            .arg(first.height());
+      }
     }
     tab->setCurrentIndex(keep);
   }
@@ -501,6 +521,34 @@ void LayoutChecker::CheckChildren(QWidget* parent, QWidget* window, const QStrin
       };
       if (empty(a) || empty(b)) continue;
       Problem(where, a, QStringLiteral("overlaps %1").arg(Describe(b)));
+    }
+  }
+  // Controls side by side keep a gap: two that touch (no pixel between them) read
+  // as one. A spin box's arrows sit on its edit by design.
+  auto control = [](QWidget* x) {
+    if (auto* label = qobject_cast<QLabel*>(x)) return !label->text().isEmpty();
+    if (qobject_cast<QToolButton*>(x)) return false;  // arrows and pictures, set in rows
+    return qobject_cast<QAbstractButton*>(x) || qobject_cast<QLineEdit*>(x) || qobject_cast<QComboBox*>(x) ||
+           qobject_cast<QAbstractSpinBox*>(x) || qobject_cast<QAbstractItemView*>(x) ||
+           qobject_cast<QGroupBox*>(x) || qobject_cast<QPlainTextEdit*>(x);
+  };
+  const bool dialogPart = !qobject_cast<QMainWindow*>(parent) && !qobject_cast<QDockWidget*>(parent) &&
+                          !qobject_cast<QToolBar*>(parent) && !qobject_cast<QMenuBar*>(parent) &&
+                          !parent->inherits("QStatusBar") && !parent->inherits("QDialogButtonBox");
+  for (int i = 0; dialogPart && i < children.size(); ++i) {
+    QWidget* a = children[i];
+    if (!control(a)) continue;
+    const QRect ra = a->geometry();
+    for (int j = i + 1; j < children.size(); ++j) {
+      QWidget* b = children[j];
+      if (!control(b)) continue;
+      const QRect rb = b->geometry();
+      if (ra.intersects(rb)) continue;
+      const int gapX = std::max(rb.left() - ra.right(), ra.left() - rb.right()) - 1;
+      const int gapY = std::max(rb.top() - ra.bottom(), ra.top() - rb.bottom()) - 1;
+      const bool besideX = gapX >= 0 && gapX < 1 && ra.top() < rb.bottom() && rb.top() < ra.bottom();
+      const bool besideY = gapY >= 0 && gapY < 1 && ra.left() < rb.right() && rb.left() < ra.right();
+      if (besideX || besideY) Problem(where, a, QStringLiteral("touches %1").arg(Describe(b)));
     }
   }
   for (QWidget* child : children) CheckWidget(child, window, where);

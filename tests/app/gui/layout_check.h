@@ -3,6 +3,8 @@
 //   control's own font;
 // - a control that crosses the frame of a group box, overlaps a sibling or reaches
 //   out of its parent;
+// - two controls side by side with no pixel between them;
+// - a window whose size changes when another of its tabs is chosen;
 // - a list, tree or tab bar that cannot show its own items without scrolling
 //   sideways;
 // - in the Chinese interface, a caption still in English where the tables have a

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -123,6 +124,28 @@ TEST_F(PaletteTest, PicksReachTheActiveDiagram) {
 
   ClickItem(1);  // the function key of the newer series
   EXPECT_EQ(core.GetPaletteType(), 611);
+}
+
+// A tab scrolls only as far as its items reach (the one-item tab not at all), and
+// the palette is drawn at the screen's pixel ratio (sharp at a scale factor of 2).
+TEST_F(PaletteTest, ScrollsToItsLastItemAndDrawsAtThePixelRatio) {
+  m_frame->NewFbdDocument();
+  QCoreApplication::processEvents();
+  const int counts[] = {8, 14, 11, 23, 27, 20, 1};
+  for (int tab = 0; tab < 7; ++tab) {
+    ClickTab(tab);
+    CWorkspaceView* view = ViewAt(tab);
+    ASSERT_NE(view, nullptr);
+    view->resize(137, 400);
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+    const int reach =
+        CWorkspacePalette::GetItemRect(counts[tab] - 1).bottom + CWorkspacePalette::GetItemRect(0).top;
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), std::max(0, reach - view->viewport()->height())) << tab;
+    const QImage image = view->Render();
+    EXPECT_EQ(image.devicePixelRatio(), view->viewport()->devicePixelRatioF());
+    EXPECT_EQ(image.width(), qRound(view->viewport()->width() * image.devicePixelRatio()));
+  }
 }
 
 // Probe pixels of a rendered palette: box fill, the outline, the selection frame.

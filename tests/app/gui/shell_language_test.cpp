@@ -8,11 +8,14 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHelpEvent>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -34,6 +37,7 @@
 #include "editor/scan_driver.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
+#include "pages/msg_text_page.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
 #include "shell_fixture.h"
@@ -58,6 +62,27 @@ QByteArray Utf16(const QString& text) {
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether every special character of the message-text editor leaves ink when drawn
+// in the application's font (a face may map a character to an empty glyph).
+void ExpectSpecialCharactersDrawn(const char* language) {
+  for (char16_t ch : CMessageTexts_New::kSpecialChars) {
+    QImage image(48, 48, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      QFont font = QApplication::font();
+      font.setPixelSize(24);
+      painter.setFont(font);
+      painter.setPen(Qt::black);
+      painter.drawText(image.rect(), Qt::AlignCenter, QString(QChar(ch)));
+    }
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 8) << language << " U+" << std::hex << static_cast<int>(ch);
+  }
 }
 
 void ChooseLanguage(int index) {
@@ -85,6 +110,7 @@ class ShellLanguageTest : public ShellTest {
 
 TEST_F(ShellLanguageTest, ChineseChosenInTheDialogShowsAtTheNextStart) {
   g_ShowPropertiesOnNew = 0;
+  ExpectSpecialCharactersDrawn("English");
   ChooseLanguage(1);
   ASSERT_TRUE(m_frame->SendCommand(ID_LANGUAGE));
   ASSERT_EQ(m_sink.texts().size(), 1u);
@@ -106,10 +132,11 @@ TEST_F(ShellLanguageTest, ChineseChosenInTheDialogShowsAtTheNextStart) {
   // Toolbar tips and status-bar prompts.
   EXPECT_EQ(m_frame->GetNewButton()->toolTip(), "新建   Ctrl+N");
   EXPECT_EQ(m_frame->GetAction(ID_FILE_OPEN)->statusTip(), "打开已有文档");
-  // Chinese text has a face with CJK glyphs.
+  // Chinese text has a face with CJK glyphs, and the symbols still have theirs.
   if (QFontDatabase::families().contains("WenQuanYi Micro Hei")) {
     EXPECT_TRUE(QApplication::font().families().contains("WenQuanYi Micro Hei"));
   }
+  ExpectSpecialCharactersDrawn("Chinese");
 
   // The document menu takes its Chinese texts with the first document.
   m_app->OnFileNewFbd();
@@ -118,8 +145,41 @@ TEST_F(ShellLanguageTest, ChineseChosenInTheDialogShowsAtTheNextStart) {
   EXPECT_EQ(m_frame->GetAction(ID_EDIT_UNDO)->text(), "撤销(&U)\tCtrl+Z");
   EXPECT_EQ(m_frame->GetAction(ID_CLOCK_SETTING)->text(), "时钟设置/校准");
   EXPECT_EQ(m_frame->GetAction(ID_CONVERT_TO_FBD)->text(), "转换为FBD");
-  // The Align popup and the two bars keep their English texts.
-  EXPECT_EQ(m_frame->GetAction(ID_ALIGN_VERTICALLY)->text(), "Align Vertically");
+  // Every item of the document menus is Chinese, the Align popup, the two bars,
+  // the WiFi items and the empty recent-file entry included.
+  EXPECT_EQ(m_frame->GetAction(ID_ALIGN_VERTICALLY)->text(), "垂直对齐");
+  EXPECT_EQ(m_frame->GetAction(ID_VIEW_INPUTS_BAR)->text(), "输入栏");
+  EXPECT_EQ(m_frame->GetAction(ID_REMOTE_WIFI_SETUP)->text(), "远程控制WiFi设置(仅Nolva)");
+  const QRegularExpression englishWord(QStringLiteral("[A-Za-z]{3,}"));
+  const QStringList keptWords = {"Ctrl", "Delete", "FBD", "LAD", "WiFi", "VelkaXX", "Nolva"};
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    QString title = menu->title();
+    EXPECT_FALSE(title.contains(englishWord)) << title.toStdString();
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator() || !action->isVisible()) continue;
+      if (action->menu()) {
+        walk(action->menu());
+        continue;
+      }
+      QString text = action->text();
+      for (const QString& kept : keptWords) text.remove(kept);
+      EXPECT_FALSE(text.contains(englishWord)) << action->text().toStdString();
+    }
+  };
+  for (QMenu* menu : m_frame->DocumentMenus()) walk(menu);
+  // Toolbar tips stay Chinese when their actions change (here: enabled again).
+  for (QAction* action : m_frame->GetToolBar()->actions()) {
+    const UINT id = action->data().toUInt();
+    QWidget* button = m_frame->GetToolBar()->widgetForAction(action);
+    if (id == 0 || !button) continue;
+    action->setEnabled(!action->isEnabled());
+    action->setEnabled(!action->isEnabled());
+    if (ToolTipOf(id).isEmpty()) continue;  // shows none
+    EXPECT_EQ(button->toolTip(), ToolTipOf(id)) << id;
+    QString tip = button->toolTip();
+    for (const QString& kept : keptWords) tip.remove(kept);
+    EXPECT_FALSE(tip.contains(englishWord)) << id << " " << button->toolTip().toStdString();
+  }
 
   // Back to English: the dialog starts at Chinese, the message shows again.
   m_sink.Clear();

@@ -184,6 +184,44 @@ TEST_F(MsgTextEditorWindowTest, TextValueAndBarGraphReachTheBlockAndTheFile) {
   EXPECT_EQ(again->Elements(0, 1)->front()->m_pBlock, reopened.m_blocks.GetHead());
 }
 
+// The block list follows its current row however it moves: the arrow keys
+// choose the block whose parameter is inserted, as a click does.
+TEST_F(MsgTextEditorWindowTest, ArrowKeysInTheBlockListChooseTheInsertedBlock) {
+  CZaradView* view = OpenSavedDiagram("two.bfb", [](CZaradDoc& doc) {
+    doc.m_wModelCode = 0x5188;
+    doc.AddBlock(MakeBlockOfType(800))->m_ptPos = CPoint(100, 100);
+    doc.AddBlock(MakeBlockOfType(800))->m_ptPos = CPoint(100, 200);
+    doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc)))->m_ptPos = CPoint(300, 150);
+  });
+  ASSERT_NE(view, nullptr);
+  CZaradDoc* doc = view->GetDocument();
+  CBlockMSGTEXT* text = TextBlock(doc);
+  ASSERT_NE(text, nullptr);
+  int blocksShown = 0;
+  WhenSheetShows([&](CQtBlockSheet* sheet) {
+    CQtPageHost* host = sheet->PageHost(0);
+    auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
+    ASSERT_TRUE(host && grid);
+    auto* blocks = qobject_cast<QListWidget*>(host->Control(Page::kIdBlocks));
+    ASSERT_NE(blocks, nullptr);
+    blocksShown = blocks->count();
+    ASSERT_GE(blocksShown, 2);
+    ClickCell(grid, 2, 1);
+    ClickListEntry(host, Page::kIdBlocks, 0);
+    blocks->setFocus();
+    QTest::keyClick(blocks, Qt::Key_Down);
+    EXPECT_EQ(blocks->currentRow(), 1);
+    ClickListEntry(host, Page::kIdParams, 0);
+    qobject_cast<QPushButton*>(host->Control(Page::kIdInsert))->click();
+    sheet->findChild<QPushButton*>("sheetOK")->click();
+  });
+  DoubleClickBlock(view, text);
+  ASSERT_GE(blocksShown, 2);
+  ASSERT_EQ(text->Elements(0, 1)->size(), 1u);
+  const CWidget& value = *text->Elements(0, 1)->front();
+  EXPECT_EQ(value.m_nNumber, doc->m_blocks.GetHead()->m_nNumber + 1);
+}
+
 TEST_F(MsgTextEditorWindowTest, CancelLeavesTheBlockAlone) {
   CZaradView* view = OpenDiagram();
   ASSERT_NE(view, nullptr);
@@ -504,6 +542,39 @@ TEST_F(MsgTextEditorWindowTest, ElementDialogsRePlaceTheirElement) {
   EXPECT_EQ(names.m_strLabel, CString(u"[Output]"));
   for (int c = 3; c <= 10; ++c) EXPECT_TRUE(text->m_strTextSet1[2][c].IsEmpty()) << c;
   EXPECT_TRUE(text->m_strTextSet1[3][2].IsEmpty());
+}
+
+// Each element button's dialog carries the name of what it inserts, also where
+// one dialog serves several kinds (bar graph, scope, pointer; AI and AM filter).
+TEST_F(MsgTextEditorWindowTest, ElementDialogsAreTitledByTheirKind) {
+  CZaradView* view = OpenSavedDiagram("kinds.bfb", [](CZaradDoc& doc) {
+    doc.m_wModelCode = 0x5188;
+    doc.AddBlock(MakeBlockOfType(800))->m_ptPos = CPoint(100, 100);
+    doc.AddBlock(MakeBlockOfType(608))->m_ptPos = CPoint(100, 250);  // AI
+    doc.AddBlock(MakeBlockOfType(610))->m_ptPos = CPoint(100, 350);  // AM
+    doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc)))->m_ptPos = CPoint(300, 150);
+  });
+  ASSERT_NE(view, nullptr);
+  CBlockMSGTEXT* text = TextBlock(view->GetDocument());
+  ASSERT_NE(text, nullptr);
+  std::vector<QString> titles;
+  WhenSheetShows([&titles](CQtBlockSheet* sheet) {
+    CQtPageHost* host = sheet->PageHost(0);
+    for (int id :
+         {Page::kIdBarGraph, Page::kIdScope, Page::kIdPointer, Page::kIdAiFilter, Page::kIdAmFilter}) {
+      QTimer::singleShot(0, [&titles] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        titles.push_back(dialog->windowTitle());
+        dialog->reject();
+      });
+      qobject_cast<QAbstractButton*>(host->Control(id))->click();
+    }
+    sheet->findChild<QPushButton*>("sheetCancel")->click();
+  });
+  DoubleClickBlock(view, text);
+  EXPECT_EQ(titles, (std::vector<QString>{"Bar Graph Setting", "Scope setting", "Pointer setting",
+                                          "AI filter", "AM filter"}));
 }
 
 // The newer editor's scope and pointer buttons and the graph dialog's picture
