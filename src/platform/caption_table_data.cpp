@@ -869,7 +869,6 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Read-only file system", u"只读文件系统"},
     {u"Receive", u"接收"},
     {u"Receive Length Error!", u"接收长度错误!"},
-    {u"Recent File", u"最近的文件"},
     {u"Recent Places", u"最近访问的位置"},
     {u"Recontrol Control WIFI(0xNolva) received data Error!\n", u"远程控制WiFi(0xNolva)接收数据错误!\n"},
     {u"Recontrol Control WIFI(0xNolva) Setup Reading Error!\n", u"远程控制WiFi(0xNolva)设置读取错误!\n"},

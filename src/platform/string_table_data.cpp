@@ -439,8 +439,6 @@ namespace {
 
 constexpr UiTextEntry kUiTexts[] = {
     {32709, u"转到块(&G)..."},
-    {32812, u"输出栏"},
-    {32813, u"输入栏"},
     {32773, u"通讯口配置(&C)"},
     {32779, u"属性"},
     {32795, u"设置连线颜色..."},
@@ -459,10 +457,6 @@ constexpr UiTextEntry kUiTexts[] = {
     {32834, u"设置主窗口背景色"},
     {32835, u"文本信息设置..."},
     {32852, u"语言"},
-    {32853, u"WiFi设置(仅VelkaXX)"},
-    {32854, u"垂直对齐"},
-    {32855, u"水平对齐"},
-    {32856, u"远程控制WiFi设置(仅Nolva)"},
     {57600, u"功能块图(FBD)"},
     {57601, u"打开(&O)..."},
     {57602, u"关闭(&C)"},
@@ -663,7 +657,7 @@ constexpr UiTextEntry kUiTexts[] = {
 constexpr MenuCaptionEntry kMenuCaptions[] = {
     {u"&File", u"文件(&F)"},    {u"&Edit", u"编辑(&E)"},   {u"&View", u"视图(&V)"}, {u"&Tools", u"工具(&T)"},
     {u"&Options", u"选项(&O)"}, {u"&Window", u"窗口(&W)"}, {u"&Help", u"帮助(&H)"}, {u"New", u"新建"},
-    {u"Transfer", u"传输"},     {u"Align", u"对齐"},       {u"Parameter", u"参数"}, {u"Comment", u"注释"},
+    {u"Transfer", u"传输"},     {u"Parameter", u"参数"},   {u"Comment", u"注释"},
 };
 
 }  // namespace
