@@ -39,14 +39,14 @@ const PageDesc& CAMathMux::Describe() const {
     const std::vector<CString> prios = {u"L", u"M", u"H"};
     for (int k = 0; k < kSlots; ++k) {
       const SlotIds& s = kSlotIds[k];
-      const int y = 24 + k * 42;
-      d.controls.push_back({s.group, K::kGroup, captions[k], CRect(7, y, 160, y + 24)});
+      const int y = 24 + k * kMathPitch;
+      d.controls.push_back({s.group, K::kGroup, captions[k], CRect(7, y, 160, y + kGroupHeight)});
       d.controls.push_back({s.edit, K::kEdit, u"", CRect(14, y + 9, 70, y + 21), kStyleRight});
       d.controls.push_back({s.spin, K::kSpin, u"", CRect(70, y + 9, 80, y + 21), 0, {}, s.edit});
       d.controls.push_back({s.list, K::kCombo, u"", CRect(14, y + 9, 100, y + 209), kStyleHidden});
       d.controls.push_back({s.button, K::kButton, u"Reference", CRect(104, y + 8, 154, y + 22)});
       if (k == kSlots - 1) break;
-      const int oy = y + 27;
+      const int oy = y + kGroupHeight + 3;
       d.controls.push_back({kIdOperatorLabel[k], K::kStatic, FormatString(u"Operator %d", k + 1),
                             CRect(14, oy + 2, 54, oy + 11)});
       d.controls.push_back({kIdOperator[k], K::kCombo, u"", CRect(56, oy, 86, oy + 60), 0, ops});
@@ -110,9 +110,37 @@ void CAMathMux::UpdateTabOrder() {
   SetTabOrder(chain);
 }
 
+void CAMathMux::LayOutMultiplexer() {
+  // The multiplexer has no operator rows between its values: the four groups
+  // close up to an even spacing, and the hidden operator and "When En" controls
+  // move into rows that stay, so that no band is left open or closes unevenly.
+  CControlHost& host = Host();
+  const PageDesc& desc = Describe();
+  auto moveBy = [&](int id, int dx, int dy) {
+    if (const ControlDesc* c = desc.Find(id)) {
+      CRect r = c->rect;
+      r.OffsetRect(dx, dy);
+      host.MoveControl(id, r);
+    }
+  };
+  constexpr int kPitch = kGroupHeight + kMuxGroupGap;
+  for (int k = 0; k < kSlots; ++k) {
+    const SlotIds& s = kSlotIds[k];
+    const int dy = k * (kPitch - kMathPitch);
+    for (int id : {s.group, s.edit, s.spin, s.list, s.button}) moveBy(id, 0, dy);
+    if (k == kSlots - 1) continue;
+    // The operator row under value k moves up into value k's own group.
+    const int rowDy = dy - (kGroupHeight + 3) + 9;
+    for (int id : {kIdOperatorLabel[k], kIdOperator[k], kIdPriorityLabel[k], kIdPriority[k]})
+      moveBy(id, 0, rowDy);
+  }
+  for (int id : {kIdDisabledLabel, kIdDisabledZero, kIdDisabledLast}) moveBy(id, 0, -44);
+}
+
 void CAMathMux::OnInitDialog() {
   CBlockParamPage::OnInitDialog();
   ApplyNameRule();
+  if (!IsMath()) LayOutMultiplexer();
   UpdateControls();
   if (m_bRefAllowed) FillReferenceCombos();
   UpdateTabOrder();

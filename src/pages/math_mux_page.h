@@ -27,6 +27,9 @@ class CAMathMux : public CBlockParamPage, public AnalogValues {
   static constexpr int kIdDisabledLabel = 1259, kIdDisabledZero = 1260, kIdDisabledLast = 1261;
   static constexpr int kIdDecimalsGroup = 1095;
   static constexpr int kLower = -32768, kUpper = 32767;
+  // Value groups (dialog units): the mathematical instruction's groups have an
+  // operator row between them, the multiplexer's only a gap.
+  static constexpr int kGroupHeight = 24, kMathPitch = 42, kMuxGroupGap = 6;
 
   // The priorities after the user chose sel[changed] (sel: the three lists'
   // selections after the choice; before: the members before it): the list
@@ -48,5 +51,6 @@ class CAMathMux : public CBlockParamPage, public AnalogValues {
   void UpdateControls();
   void UpdateTabOrder();
   void OnPriorityChange();
+  void LayOutMultiplexer();
   bool IsMath() const { return m_nType == kTypeAMATH; }
 };

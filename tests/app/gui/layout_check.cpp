@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "controls/gui/embossed_static.h"
@@ -549,6 +550,44 @@ void LayoutChecker::CheckChildren(QWidget* parent, QWidget* window, const QStrin
       const bool besideX = gapX >= 0 && gapX < 1 && ra.top() < rb.bottom() && rb.top() < ra.bottom();
       const bool besideY = gapY >= 0 && gapY < 1 && ra.left() < rb.right() && rb.left() < ra.right();
       if (besideX || besideY) Problem(where, a, QStringLiteral("touches %1").arg(Describe(b)));
+    }
+  }
+  // Group boxes stacked in one column (same left edge and width) are spaced
+  // evenly: rows that close up around hidden controls must not leave one gap
+  // wide and the next narrow.
+  if (dialogPart) {
+    QList<QGroupBox*> groups;
+    for (QWidget* child : children)
+      if (auto* g = qobject_cast<QGroupBox*>(child)) groups << g;
+    std::sort(groups.begin(), groups.end(), [](QGroupBox* a, QGroupBox* b) { return a->y() < b->y(); });
+    for (int i = 0; i < groups.size(); ++i) {
+      // A column runs on while nothing stands between one group and the next.
+      QList<QGroupBox*> column{groups[i]};
+      for (int j = i + 1; j < groups.size(); ++j) {
+        QGroupBox* g = groups[j];
+        if (g->x() != groups[i]->x() || g->width() != groups[i]->width()) continue;
+        const QRect above = column.last()->geometry();
+        if (g->y() <= above.bottom()) continue;
+        const QRect between(above.left(), above.bottom() + 1, above.width(), g->y() - above.bottom() - 1);
+        if (std::any_of(children.begin(), children.end(),
+                        [&](QWidget* c) { return c != g && c->geometry().intersects(between); }))
+          break;
+        column << g;
+      }
+      if (column.size() < 3) continue;
+      int narrow = INT_MAX, wide = 0;
+      for (int k = 1; k < column.size(); ++k) {
+        const int gap = column[k]->y() - column[k - 1]->geometry().bottom() - 1;
+        narrow = std::min(narrow, gap);
+        wide = std::max(wide, gap);
+      }
+      if (wide - narrow > std::max(4, narrow)) {
+        Problem(where, column.first(),
+                QStringLiteral("starts a column of group boxes spaced unevenly (%1 to %2 px)")
+                    .arg(narrow)
+                    .arg(wide));
+        break;  // one report per parent is enough
+      }
     }
   }
   for (QWidget* child : children) CheckWidget(child, window, where);
