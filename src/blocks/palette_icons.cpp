@@ -1,5 +1,8 @@
 #include "blocks/palette_icons.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "blocks/pictograms.h"
 #include "model/block_codes.h"
 
@@ -16,14 +19,14 @@ CSize Extent(CDC* dc, const CString& text, const CFont* font) {
 
 }  // namespace
 
-CFont FittingPaletteFont(CDC* dc, const CString& text, int height, int width) {
+CFont FittingPaletteFont(CDC* dc, const CString& text, int height, int width, int weight) {
   // Inside the frame: the box less its outline and a pixel on each side.
   constexpr int kRoom = kSymbolBoxWidth - 3;
   for (int w = width; w > 3; --w) {
-    CFont font = PaletteFont(height, w);
+    CFont font = PaletteFont(height, w, weight);
     if (Extent(dc, text, &font).cx <= kRoom) return font;
   }
-  return PaletteFont(height, 3);
+  return PaletteFont(height, 3, weight);
 }
 
 CFont PaletteFont(int height, int width, int weight) {
@@ -66,13 +69,13 @@ int PaintIconDPR(CDC* dc, const CRect& box) {
   return TimePicture(dc, box, kTypeDPR, u"ON-D", 10, 5, 0);
 }
 int PaintIconDDR(CDC* dc, const CRect& box) {
-  return TimePicture(dc, box, kTypeDDR, u"OFF-D", 9, 4, 1);
+  return TimePicture(dc, box, kTypeDDR, u"OFF-D", 10, 4, 1);
 }
 int PaintIconMPLR(CDC* dc, const CRect& box) {
-  return TimePicture(dc, box, kTypeMPLR, u"ON/OFF", 9, 3, 1);
+  return TimePicture(dc, box, kTypeMPLR, u"ON/OFF", 10, 4, 1);
 }
 int PaintIconPLR(CDC* dc, const CRect& box) {
-  return TimePicture(dc, box, kTypePLR, u"R-ON-D", 9, 3, 1);
+  return TimePicture(dc, box, kTypePLR, u"R-ON-D", 10, 4, 1);
 }
 int PaintIconCPG(CDC* dc, const CRect& box) {
   return TimePicture(dc, box, kTypeCPG, u"W-R", 10, 5, 1);
@@ -301,8 +304,21 @@ int PaintIconLadderAnalogOutput(CDC* dc, const CRect& box) {
 int PaintSymbolPicture(CDC* dc, const CRect& box, int type) {
   DrawBlockLinePicture(dc, box, type);
   const CFont small = PaletteFont(12, 7);
-  for (const SymbolText& t : BlockSymbolTexts(type))
-    PaletteText(dc, box, t.dx, t.dy, t.text, t.small ? &small : nullptr);
+  for (const SymbolText& t : BlockSymbolTexts(type)) {
+    // Inside the frame: a text set at the box's edge moves in, and one too
+    // wide for the frame is narrowed to fit.
+    const CFont* font = t.small ? &small : nullptr;
+    CSize size = Extent(dc, t.text, font);
+    CFont narrowed;
+    if (size.cx > kSymbolBoxWidth - 3) {
+      const int chars = std::max(1, CString(t.text).GetLength());
+      narrowed = FittingPaletteFont(dc, t.text, size.cy, t.small ? 7 : std::max(4, size.cx / chars));
+      font = &narrowed;
+      size = Extent(dc, t.text, font);
+    }
+    const int dx = std::clamp(t.dx, 1, std::max(1, kSymbolBoxWidth - 2 - size.cx));
+    PaletteText(dc, box, dx, t.dy, t.text, font);
+  }
   return 0;
 }
 
@@ -391,7 +407,14 @@ namespace {
 
 // A label on a row of the box: x = left + (25 - w) / 2 + 1.
 CSize Row(CDC* dc, const CRect& box, const CString& s, int y, const CFont* font) {
-  const CSize size = Extent(dc, s, font);
+  CSize size = Extent(dc, s, font);
+  CFont narrowed;
+  if (font && size.cx > kSymbolBoxWidth - 3) {  // narrowed to fit inside the frame
+    LOGFONT lf = font->GetLogFont();
+    narrowed = FittingPaletteFont(dc, s, std::abs(lf.lfHeight), lf.lfWidth, lf.lfWeight);
+    font = &narrowed;
+    size = Extent(dc, s, font);
+  }
   PaletteText(dc, box, (25 - size.cx) / 2 + 1, y, s, font);
   return size;
 }
@@ -432,8 +455,8 @@ int Mask(CDC* dc, const CRect& box, int type, const char16_t* label) {
 }  // namespace
 
 int PaintIconBoolean(CDC* dc, const CRect& box) {
-  const CFont boolFont = PaletteFont(9, 3);
   const CString label = u"BOOL";
+  const CFont boolFont = FittingPaletteFont(dc, label, 10, 4);
   const CSize size = Extent(dc, label, &boolFont);
   const int x0 = (25 - size.cx) / 2;
   for (int y : {7, 10, 13, 16}) SymbolStrokes(dc, box, {{{x0, y}, {x0 + 5, y}}});

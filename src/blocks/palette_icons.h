@@ -12,7 +12,7 @@
 CFont PaletteFont(int height, int width, int weight = FW_NORMAL);
 // The palette font of that height whose width (at most width) keeps text inside a
 // symbol's frame.
-CFont FittingPaletteFont(CDC* dc, const CString& text, int height, int width);
+CFont FittingPaletteFont(CDC* dc, const CString& text, int height, int width, int weight = FW_NORMAL);
 // Text relative to the box in a font of its own (selected only for this text).
 void PaletteText(CDC* dc, const CRect& box, int dx, int dy, const CString& text, const CFont* font);
 

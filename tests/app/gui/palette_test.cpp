@@ -28,6 +28,7 @@
 #include "model/toolbox_lists.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
+#include "platform/gui/qt_dc.h"
 #include "platform/resource_ids.h"
 #include "properties/gui/qt_program_sheet.h"
 #include "shell_fixture.h"
@@ -146,6 +147,60 @@ TEST_F(PaletteTest, ScrollsToItsLastItemAndDrawsAtThePixelRatio) {
     EXPECT_EQ(image.devicePixelRatio(), view->viewport()->devicePixelRatioF());
     EXPECT_EQ(image.width(), qRound(view->viewport()->width() * image.devicePixelRatio()));
   }
+}
+
+// A painter on an image that notes each text with its real extent and ascent.
+class LabelDC : public CQtDC {
+ public:
+  struct Label {
+    CPoint at;
+    CString text;
+    CSize size;
+    int ascent;
+  };
+  explicit LabelDC(QImage* image) : CQtDC(image) {}
+  std::vector<Label> labels;
+
+ protected:
+  void DoTextOut(CPoint topLeft, const CString& text, const CRect* clip) override {
+    TEXTMETRIC tm;
+    GetTextMetrics(&tm);
+    labels.push_back({topLeft, text, GetTextExtent(text), static_cast<int>(tm.tmAscent)});
+    CQtDC::DoTextOut(topLeft, text, clip);
+  }
+};
+
+// Every label inside a symbol's box, drawn in the real fonts, is at least 10
+// pixels high (a capital 6 or more) and stays inside the box's frame.
+TEST_F(PaletteTest, SymbolLabelsAreReadableAndInsideTheirFrames) {
+  m_frame->NewFbdDocument();
+  QCoreApplication::processEvents();
+  ASSERT_NE(ActiveChild(), nullptr);
+  const CZaradDoc* doc = ActiveChild()->GetDocument();
+  const PaletteTarget target = ActivePaletteTarget(doc, doc->m_wModelCode);
+  CWorkspacePalette palette;
+  int checked = 0;
+  for (int category = 0; category < 7; ++category) {
+    palette.m_nCategory = category;
+    QImage image(200, 1400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    LabelDC dc(&image);
+    palette.DrawPaletteCategory(&dc, target);
+    for (const LabelDC::Label& l : dc.labels) {
+      for (int row = 0; row < 30; ++row) {
+        const CRect box = CWorkspacePalette::GetItemRect(row);
+        if (l.at.x >= box.right || l.at.y < box.top || l.at.y >= box.bottom) continue;
+        ++checked;
+        const std::string what = "tab " + std::to_string(category) + " row " + std::to_string(row) + " \"" +
+                                 ToQString(l.text).toStdString() + "\"";
+        EXPECT_GE(l.size.cy, 10) << what;
+        EXPECT_GE(l.at.x, box.left + 1) << what;
+        EXPECT_LE(l.at.x + l.size.cx, box.right - 1) << what;
+        EXPECT_LE(l.at.y + l.ascent, box.bottom - 1) << what;
+      }
+    }
+  }
+  EXPECT_GT(checked, 60);
 }
 
 // Probe pixels of a rendered palette: box fill, the outline, the selection frame.
