@@ -1,13 +1,19 @@
 #include "app/file_dialogs.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTreeView>
 #include <algorithm>
+#include <filesystem>
+
+#include "platform/file_util.h"
+#include "platform/gui/qt_string.h"
 
 std::vector<FileFilter> ParseFileFilter(const QString& filter) {
   std::vector<FileFilter> result;
@@ -36,8 +42,41 @@ QString WithDefaultExtension(const QString& path, const QString& extension) {
   return path + "." + extension;
 }
 
+namespace {
+
+// Qt's dialog lists and takes only names that are UTF-8. A name typed into the Open
+// dialog with its other bytes escaped ("\326\320.bfb" as `ls -b` shows it, or
+// "%D6%D0.bfb") names its file when no file has the name as typed.
+class FileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  QString escapedChoice;  // the file chosen that way, in the form file names take
+
+  void accept() override {
+    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const bool open = fileMode() == ExistingFile || fileMode() == ExistingFiles;
+    if (open && edit && !edit->text().startsWith('"')) {  // one name, not a quoted list
+      const QString typed = edit->text();
+      const QString asTyped = QDir(directory().absolutePath()).absoluteFilePath(typed);
+      if (!typed.isEmpty() && !QFileInfo::exists(asTyped)) {
+        QString name = ToQString(UnescapeTypedFileName(ToCString(typed)));
+        if (!name.isEmpty() && !name.startsWith('/')) name = directory().absolutePath() + '/' + name;
+        std::error_code error;
+        if (!name.isEmpty() && std::filesystem::is_regular_file(CStringToFileName(ToCString(name)), error)) {
+          escapedChoice = QDir::cleanPath(name);
+          QDialog::accept();
+          return;
+        }
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
+
 bool QtFileDialogs::Run(QWidget* parent, const FileDialogRequest& request, QStringList* paths) {
-  QFileDialog dialog(parent, request.title);
+  FileDialog dialog(parent, request.title);
   dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(request.open
                          ? (request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
@@ -72,6 +111,6 @@ bool QtFileDialogs::Run(QWidget* parent, const FileDialogRequest& request, QStri
     }
   }
   if (dialog.exec() != QDialog::Accepted) return false;
-  *paths = dialog.selectedFiles();
+  *paths = dialog.escapedChoice.isEmpty() ? dialog.selectedFiles() : QStringList{dialog.escapedChoice};
   return !paths->isEmpty();
 }
