@@ -1,6 +1,7 @@
 #include "app/file_dialogs.h"
 
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QTreeView>
 #include <algorithm>
 #include <filesystem>
@@ -49,27 +51,44 @@ namespace {
 // "%D6%D0.bfb") names its file when no file has the name as typed.
 class FileDialog : public QFileDialog {
  public:
-  using QFileDialog::QFileDialog;
+  FileDialog(QWidget* parent, const QString& title) : QFileDialog(parent, title) {
+    // Qt disables Open while the typed name names no file; a name that names one
+    // escaped enables it again.
+    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      connect(edit, &QLineEdit::textChanged, this, [this] {
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (open && !open->isEnabled() && !EscapedFile().isEmpty()) open->setEnabled(true);
+      });
+    }
+  }
   QString escapedChoice;  // the file chosen that way, in the form file names take
 
   void accept() override {
-    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    const bool open = fileMode() == ExistingFile || fileMode() == ExistingFiles;
-    if (open && edit && !edit->text().startsWith('"')) {  // one name, not a quoted list
-      const QString typed = edit->text();
-      const QString asTyped = QDir(directory().absolutePath()).absoluteFilePath(typed);
-      if (!typed.isEmpty() && !QFileInfo::exists(asTyped)) {
-        QString name = ToQString(UnescapeTypedFileName(ToCString(typed)));
-        if (!name.isEmpty() && !name.startsWith('/')) name = directory().absolutePath() + '/' + name;
-        std::error_code error;
-        if (!name.isEmpty() && std::filesystem::is_regular_file(CStringToFileName(ToCString(name)), error)) {
-          escapedChoice = QDir::cleanPath(name);
-          QDialog::accept();
-          return;
-        }
-      }
+    escapedChoice = EscapedFile();
+    if (!escapedChoice.isEmpty()) {
+      QDialog::accept();
+      return;
     }
     QFileDialog::accept();
+  }
+
+ private:
+  // The file the typed name names with its escapes read; empty when the name is not
+  // typed that way, or names a file as it stands.
+  QString EscapedFile() const {
+    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const bool open = fileMode() == ExistingFile || fileMode() == ExistingFiles;
+    if (!open || !edit || edit->text().isEmpty() || edit->text().startsWith('"')) return {};  // one name only
+    const QString typed = edit->text();
+    const QString folder = directory().absolutePath();
+    if (QFileInfo::exists(QDir(folder).absoluteFilePath(typed))) return {};
+    QString name = ToQString(UnescapeTypedFileName(ToCString(typed)));
+    if (name.isEmpty()) return {};
+    if (!name.startsWith('/')) name = folder + '/' + name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(CStringToFileName(ToCString(name)), error)) return {};
+    return QDir::cleanPath(name);
   }
 };
 

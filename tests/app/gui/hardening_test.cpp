@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <csignal>
@@ -390,7 +392,15 @@ TEST_F(HardeningTest, AFileNameThatIsNotUtf8OpensFromATypedPath) {
         ADD_FAILURE() << box->text().toStdString();
         box->reject();
       });
-      QTest::keyClick(edit, Qt::Key_Return);
+      // Return and the Open button (which the name enables) both open it.
+      QPushButton* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+      ASSERT_NE(open, nullptr);
+      EXPECT_TRUE(open->isEnabled());
+      if (&c == &cases[0]) {
+        QTest::keyClick(edit, Qt::Key_Return);
+      } else {
+        QTest::mouseClick(open, Qt::LeftButton);
+      }
       delete refusal;
       if (dialog->isVisible()) dialog->reject();
     });
