@@ -1,13 +1,21 @@
 #include "app/file_dialogs.h"
 
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QTreeView>
 #include <algorithm>
+#include <filesystem>
+
+#include "platform/file_util.h"
+#include "platform/gui/qt_string.h"
 
 std::vector<FileFilter> ParseFileFilter(const QString& filter) {
   std::vector<FileFilter> result;
@@ -36,8 +44,58 @@ QString WithDefaultExtension(const QString& path, const QString& extension) {
   return path + "." + extension;
 }
 
+namespace {
+
+// Qt's dialog lists and takes only names that are UTF-8. A name typed into the Open
+// dialog with its other bytes escaped ("\326\320.bfb" as `ls -b` shows it, or
+// "%D6%D0.bfb") names its file when no file has the name as typed.
+class FileDialog : public QFileDialog {
+ public:
+  FileDialog(QWidget* parent, const QString& title) : QFileDialog(parent, title) {
+    // Qt disables Open while the typed name names no file; a name that names one
+    // escaped enables it again.
+    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      connect(edit, &QLineEdit::textChanged, this, [this] {
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (open && !open->isEnabled() && !EscapedFile().isEmpty()) open->setEnabled(true);
+      });
+    }
+  }
+  QString escapedChoice;  // the file chosen that way, in the form file names take
+
+  void accept() override {
+    escapedChoice = EscapedFile();
+    if (!escapedChoice.isEmpty()) {
+      QDialog::accept();
+      return;
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  // The file the typed name names with its escapes read; empty when the name is not
+  // typed that way, or names a file as it stands.
+  QString EscapedFile() const {
+    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const bool open = fileMode() == ExistingFile || fileMode() == ExistingFiles;
+    if (!open || !edit || edit->text().isEmpty() || edit->text().startsWith('"')) return {};  // one name only
+    const QString typed = edit->text();
+    const QString folder = directory().absolutePath();
+    if (QFileInfo::exists(QDir(folder).absoluteFilePath(typed))) return {};
+    QString name = ToQString(UnescapeTypedFileName(ToCString(typed)));
+    if (name.isEmpty()) return {};
+    if (!name.startsWith('/')) name = folder + '/' + name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(CStringToFileName(ToCString(name)), error)) return {};
+    return QDir::cleanPath(name);
+  }
+};
+
+}  // namespace
+
 bool QtFileDialogs::Run(QWidget* parent, const FileDialogRequest& request, QStringList* paths) {
-  QFileDialog dialog(parent, request.title);
+  FileDialog dialog(parent, request.title);
   dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(request.open
                          ? (request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
@@ -72,6 +130,6 @@ bool QtFileDialogs::Run(QWidget* parent, const FileDialogRequest& request, QStri
     }
   }
   if (dialog.exec() != QDialog::Accepted) return false;
-  *paths = dialog.selectedFiles();
+  *paths = dialog.escapedChoice.isEmpty() ? dialog.selectedFiles() : QStringList{dialog.escapedChoice};
   return !paths->isEmpty();
 }

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "platform/file_util.h"
+#include "platform/gui/qt_string.h"
+
 namespace {
 
 constexpr char kSection[] = "Recent File List";
@@ -32,7 +35,11 @@ void CRecentFileList::ReadList(QSettings& settings) {
   m_files.clear();
   settings.beginGroup(kSection);
   for (int i = 1; i <= m_nSize; ++i) {
-    const QString path = settings.value(QString("File%1").arg(i)).toString();
+    // A name that is not UTF-8 is kept as its bytes (see WriteList).
+    const QVariant value = settings.value(QString("File%1").arg(i));
+    const QString path = value.typeId() == QMetaType::QByteArray
+                             ? ToQString(FileNameToCString(value.toByteArray().toStdString()))
+                             : value.toString();
     if (!path.isEmpty() && !m_files.contains(path)) m_files.append(path);
   }
   settings.endGroup();
@@ -41,7 +48,19 @@ void CRecentFileList::ReadList(QSettings& settings) {
 void CRecentFileList::WriteList(QSettings& settings) const {
   settings.beginGroup(kSection);
   settings.remove("");
-  for (int i = 0; i < GetCount(); ++i) settings.setValue(QString("File%1").arg(i + 1), m_files[i]);
+  for (int i = 0; i < GetCount(); ++i) {
+    // A name with bytes that are not UTF-8 would be written with those bytes replaced,
+    // so it is written as its bytes instead; the others stay readable text.
+    const CString name = ToCString(m_files[i]);
+    const std::string bytes = CStringToFileName(name);
+    const bool utf8 = FileNameToCString(bytes) == CString::FromUtf8(bytes);
+    const QString key = QString("File%1").arg(i + 1);
+    if (utf8) {
+      settings.setValue(key, m_files[i]);
+    } else {
+      settings.setValue(key, QByteArray::fromStdString(bytes));
+    }
+  }
   settings.endGroup();
 }
 

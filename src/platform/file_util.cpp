@@ -792,6 +792,55 @@ CString FileNameToCString(std::string_view bytes) {
   return CString(std::move(out));
 }
 
+CString UnescapeTypedFileName(const CString& typed) {
+  const std::u16string_view text(typed.GetString(), static_cast<size_t>(typed.GetLength()));
+  const auto digit = [&](size_t i, int base) -> int {
+    if (i >= text.size()) return -1;
+    const char16_t c = text[i];
+    int value = -1;
+    if (c >= u'0' && c <= u'9')
+      value = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+      value = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+      value = c - u'A' + 10;
+    return value < base ? value : -1;
+  };
+  std::string bytes;
+  bool escaped = false;
+  size_t plain = 0;  // start of the characters not yet copied
+  const auto copyPlain = [&](size_t end) {
+    bytes += CStringToFileName(CString(std::u16string(text.substr(plain, end - plain))));
+  };
+  for (size_t i = 0; i < text.size();) {
+    int value = -1;
+    size_t length = 0;
+    if (text[i] == u'%' && digit(i + 1, 16) >= 0 && digit(i + 2, 16) >= 0) {
+      value = digit(i + 1, 16) * 16 + digit(i + 2, 16);
+      length = 3;
+    } else if (text[i] == u'\\' && i + 1 < text.size() && (text[i + 1] == u'x' || text[i + 1] == u'X') &&
+               digit(i + 2, 16) >= 0 && digit(i + 3, 16) >= 0) {
+      value = digit(i + 2, 16) * 16 + digit(i + 3, 16);
+      length = 4;
+    } else if (text[i] == u'\\' && digit(i + 1, 4) >= 0 && digit(i + 2, 8) >= 0 && digit(i + 3, 8) >= 0) {
+      value = digit(i + 1, 4) * 64 + digit(i + 2, 8) * 8 + digit(i + 3, 8);
+      length = 4;
+    }
+    if (length == 0 || value == 0) {
+      ++i;
+      continue;
+    }
+    copyPlain(i);
+    bytes += static_cast<char>(value);
+    escaped = true;
+    i += length;
+    plain = i;
+  }
+  if (!escaped) return CString();
+  copyPlain(text.size());
+  return FileNameToCString(bytes);
+}
+
 std::string CStringToFileName(const CString& name) {
   std::string out;
   const std::u16string_view text(name.GetString(), static_cast<size_t>(name.GetLength()));

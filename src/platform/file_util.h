@@ -18,6 +18,11 @@
 // name turns back into the same bytes and the file opens and saves under its name.
 CString FileNameToCString(std::string_view bytes);
 std::string CStringToFileName(const CString& name);
+// The bytes of a name typed with its bytes escaped, as `ls -b` and the shell's $'...'
+// show them ("\326\320.bfb", three octal digits a byte), as "\xD6\xD0.bfb" or as a
+// file URL gives them ("%D6%D0.bfb"), in the form above; the other characters stand
+// as they are. Empty when the text holds no escape.
+CString UnescapeTypedFileName(const CString& typed);
 
 // Writes bytes to a new temporary file beside path ("<name>.tmp-<pid>-XXXXXX", the
 // name shortened where the whole would pass the limit on name lengths), flushes

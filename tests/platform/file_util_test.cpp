@@ -549,4 +549,31 @@ TEST_F(FileUtilTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
   EXPECT_EQ(CStringToFileName(CString::FromUtf8("\xF0\x9F\x98\x80")), "\xF0\x9F\x98\x80");
 }
 
+// A name typed with its bytes escaped, as `ls -b` or a file URL shows it, turns into the
+// name of the file with those bytes; text without a whole escape is no escaped name.
+TEST_F(FileUtilTest, TypedEscapesGiveTheBytesOfTheName) {
+  const struct {
+    const char* typed;
+    const char* bytes;  // nullptr: not an escaped name
+  } cases[] = {
+      {"/d/\\326\\320\\316\\304.bfb", "/d/\xD6\xD0\xCE\xC4.bfb"},
+      {"\\xd6\\xD0.bfb", "\xD6\xD0.bfb"},
+      {"%FF%FE.bld", "\xFF\xFE.bld"},
+      {"%E4%B8%AD.bfb", "\xE4\xB8\xAD.bfb"},  // UTF-8 bytes read as their character
+      {"\xE4\xB8\xAD \\326.bfb", "\xE4\xB8\xAD \xD6.bfb"},
+      {"plan.bfb", nullptr},
+      {"100%.bfb", nullptr},
+      {"a\\400\\9%G1%4.bfb", nullptr},  // no byte above 377, no digit 9, G, one digit
+      {"%00.bfb", nullptr},             // no NUL
+  };
+  for (const auto& c : cases) {
+    const CString result = UnescapeTypedFileName(CString::FromUtf8(c.typed));
+    if (!c.bytes) {
+      EXPECT_TRUE(result.IsEmpty()) << c.typed;
+      continue;
+    }
+    EXPECT_EQ(CStringToFileName(result), c.bytes) << c.typed;
+  }
+}
+
 }  // namespace

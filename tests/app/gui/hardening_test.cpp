@@ -6,13 +6,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 
+#include "app/file_dialogs.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
 #include "model/block_comment.h"
@@ -341,6 +350,95 @@ TEST_F(HardeningTest, AFileNameThatIsNotUtf8OpensAndSaves) {
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
   EXPECT_TRUE(m_sink.messages().empty());
   EXPECT_EQ(ReadBytes(gbk), plain.SaveToBytes());
+  fs::remove(gbk);  // Qt cannot
+}
+
+// File > Open with a name typed into Qt's dialog: the bytes that are not UTF-8 typed
+// escaped, as `ls -b` shows them or as a file URL holds them, open that file; Ctrl+S
+// saves it under its own name; the recent-file list keeps the name over a restart and
+// reopens it. A file whose name is the typed text itself is the one that opens.
+TEST_F(HardeningTest, AFileNameThatIsNotUtf8OpensFromATypedPath) {
+  const std::vector<BYTE> original = ReadFixtureBytes("stair_light.bfb");
+  const std::string folder = m_dir.path().toStdString() + "/";
+  const auto write = [&](const std::string& name) {
+    std::ofstream(folder + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(original.data()), static_cast<std::streamsize>(original.size()));
+  };
+  write("\xD6\xD0\xCE\xC4.bfb");
+  write("\xFF\xFE.bld");
+  write("plan%41.bfb");
+  m_app->SetFileDialogs(std::make_unique<QtFileDialogs>());
+  CZaradDoc plain;
+  CString error;
+  ASSERT_TRUE(plain.OnOpenDocument(CString::FromUtf8(FixturePath("stair_light.bfb")), &error));
+  const struct {
+    QString typed;
+    std::string opens;  // the file's name as bytes
+  } cases[] = {
+      {QString::fromStdString(folder) + "\\326\\320\\316\\304.bfb", "\xD6\xD0\xCE\xC4.bfb"},
+      {"%D6%D0%CE%C4.bfb", "\xD6\xD0\xCE\xC4.bfb"},
+      {"\\xff\\xfe.bld", "\xFF\xFE.bld"},
+      {"plan%41.bfb", "plan%41.bfb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    OnNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->setDirectory(m_dir.path());
+      auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(c.typed);
+      // A name the dialog refuses brings its "File not found" box: that is a failure.
+      QPointer<QTimer> refusal = OnNextDialog<QMessageBox>([](QMessageBox* box) {
+        ADD_FAILURE() << box->text().toStdString();
+        box->reject();
+      });
+      // Return and the Open button (which the name enables) both open it.
+      QPushButton* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+      ASSERT_NE(open, nullptr);
+      EXPECT_TRUE(open->isEnabled());
+      if (&c == &cases[0]) {
+        QTest::keyClick(edit, Qt::Key_Return);
+      } else {
+        QTest::mouseClick(open, Qt::LeftButton);
+      }
+      delete refusal;
+      if (dialog->isVisible()) dialog->reject();
+    });
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_OPEN));
+    QCoreApplication::processEvents();
+    CChildFrame* child = ActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(CStringToFileName(child->GetDocument()->GetPathName()), folder + c.opens);
+    EXPECT_EQ(child->GetDocument()->SaveToBytes(), plain.SaveToBytes());
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+    EXPECT_TRUE(m_sink.messages().empty());
+    EXPECT_EQ(ReadBytes(folder + c.opens), plain.SaveToBytes());
+    m_app->GetDocManager()->CloseAllDocuments();
+    Flush();
+  }
+  // Only the three files and the settings lie in the folder: nothing saved under another name.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
+
+  // The list comes back after a restart with the names' bytes, and its entries reopen.
+  m_app->ExitInstance();
+  m_app.reset();
+  Flush();
+  m_app = MakeApp();
+  m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+  ASSERT_TRUE(m_app->InitInstance({}));
+  m_frame = m_app->GetMainFrame();
+  const QStringList recent = m_app->GetRecentFileList().Files();
+  ASSERT_EQ(recent.size(), 3);
+  EXPECT_EQ(CStringToFileName(ToCString(recent[1])), folder + "\xFF\xFE.bld");
+  EXPECT_EQ(CStringToFileName(ToCString(recent[2])), folder + "\xD6\xD0\xCE\xC4.bfb");
+  EXPECT_EQ(QSettings(Path("settings.ini"), QSettings::IniFormat).value("Recent File List/File1").toString(),
+            Path("plan%41.bfb"));
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_MRU_FILE1 + 2));
+  ASSERT_NE(ActiveChild(), nullptr);
+  EXPECT_EQ(CStringToFileName(ActiveChild()->GetDocument()->GetPathName()), folder + "\xD6\xD0\xCE\xC4.bfb");
+  EXPECT_EQ(m_app->GetRecentFileList().GetCount(), 3);
+  EXPECT_TRUE(m_sink.messages().empty());
+  for (const char* name : {"\xD6\xD0\xCE\xC4.bfb", "\xFF\xFE.bld"}) fs::remove(folder + name);  // Qt cannot
 }
 
 }  // namespace
