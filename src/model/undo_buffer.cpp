@@ -168,18 +168,6 @@ long PidOfFolder(std::string_view name) {
   return pid;
 }
 
-std::vector<std::string> FolderEntries(int fd) {
-  std::vector<std::string> names;
-  DIR* dir = ::fdopendir(::dup(fd));
-  if (!dir) return names;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string_view name(e->d_name);
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
 }  // namespace
 
 int RemoveLeftUndoFolders(const CString& tempFolder) {

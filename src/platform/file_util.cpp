@@ -183,14 +183,10 @@ bool DecodeRecord(std::string_view text, SaveRecord* r) {
 
 // The names in a folder (without . and ..); empty when it cannot be read.
 std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return names;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string_view name(e->d_name);
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::vector<std::string> names = FolderEntries(fd);
+  ::close(fd);
   return names;
 }
 
@@ -855,4 +851,21 @@ std::string CStringToFileName(const CString& name) {
     start = i + 1;
   }
   return out;
+}
+
+std::vector<std::string> FolderEntries(int folderFd) {
+  std::vector<std::string> names;
+  const int fd = ::dup(folderFd);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return names;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
 }

@@ -69,6 +69,10 @@ struct InterruptedSave {
   std::filesystem::path copy;    // its content from before the save
   std::filesystem::path record;  // the save's record
 };
+// The names in the open folder fd (without . and ..), read through a copy of fd so
+// that the caller's stays open; empty when it cannot be read.
+std::vector<std::string> FolderEntries(int folderFd);
+
 // The in-place saves of processes that are gone whose file holds neither the content
 // they wrote nor the content before: each is for the user to decide. Those that
 // finished, or died before the file was touched, are cleared away here (record and

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -157,6 +158,14 @@ class CPageList : public QListWidget {
 };
 
 }  // namespace
+
+CQtPageHost* CQtPageHost::FillTab(CParamPage* page, QWidget* holder) {
+  auto* host = new CQtPageHost(page, holder);
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(host);
+  return host;
+}
 
 CQtPageHost::CQtPageHost(CParamPage* page, QWidget* parent) : QWidget(parent), m_pPage(page) {
   const QFontMetrics fm(font());

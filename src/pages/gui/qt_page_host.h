@@ -33,6 +33,8 @@ class CQtPageHost : public QWidget, public CControlHost {
   // Builds the controls of the page's description; the page is not owned.
   explicit CQtPageHost(CParamPage* page, QWidget* parent = nullptr);
   ~CQtPageHost() override;
+  // A host of the page that fills a sheet's tab (holder) edge to edge.
+  static CQtPageHost* FillTab(CParamPage* page, QWidget* holder);
 
   // The widget of a control id, or null.
   QWidget* Control(int id) const;

@@ -115,10 +115,7 @@ void CQtBlockSheet::ShowPage(int index) {
 void CQtBlockSheet::BuildPage(size_t index) {
   CParamPage* page = m_sheet.Pages()[index];
   QWidget* holder = m_pTabs->widget(static_cast<int>(index));
-  auto* host = new CQtPageHost(page, holder);
-  auto* layout = new QVBoxLayout(holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(host);
+  auto* host = CQtPageHost::FillTab(page, holder);
   m_built[index] = host;
   AttachMessageTextGrid(page, host);  // the message-text editors' screen
   if (m_sheet.ValueBoxGrowth() > 0) {

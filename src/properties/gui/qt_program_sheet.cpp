@@ -97,10 +97,7 @@ void CQtProgramSheet::ShowPage(int index) {
 void CQtProgramSheet::BuildPage(size_t index) {
   CParamPage* page = m_sheet.Pages()[index];
   QWidget* holder = m_pTabs->widget(static_cast<int>(index));
-  auto* host = new CQtPageHost(page, holder);
-  auto* layout = new QVBoxLayout(holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(host);
+  auto* host = CQtPageHost::FillTab(page, holder);
   m_built[index] = host;
   if (page == &m_sheet.m_lcd) {
     // The logo preview sits in the "Preview" frame, at its own size.
