@@ -144,8 +144,17 @@ CString SaveCityTable(const std::filesystem::path& baseFolder) {
   const std::filesystem::path file = CityFilePath(baseFolder);
   const CString cannotKeep = u"The cities added to the astronomical clock's list cannot be kept: ";
   std::error_code ec;
+  std::span<const AstroCity> userRows(g_AstroCityTable);
+  userRows = userRows.subspan(std::min(userRows.size(), static_cast<size_t>(kBuiltInCityCount)));
+  const std::vector<BYTE> bytes = FormatCityFile(userRows);
+  // A file that already holds the list is left as it is: nothing is written where no
+  // city changed (the file, or its folder, may be one the user cannot write).
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) {
+    std::vector<BYTE> stored;
+    if (ReadOwnFileBytes(file, stored, kMaxCityFileBytes).empty() && stored == bytes) return {};
+  }
   // Nothing of the user's own: a file of an earlier list goes, and no folder is made.
-  if (g_AstroCityTable.size() <= static_cast<size_t>(kBuiltInCityCount)) {
+  if (userRows.empty()) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
     std::filesystem::remove(file, ec);
     if (ec) return cannotKeep + FromUtf8("\"" + file.string() + "\": " + ec.message());
@@ -153,8 +162,6 @@ CString SaveCityTable(const std::filesystem::path& baseFolder) {
   }
   std::filesystem::create_directories(folder, ec);
   if (ec) return cannotKeep + FromUtf8("\"" + folder.string() + "\": " + ec.message());
-  std::span<const AstroCity> userRows(g_AstroCityTable);
-  const std::string error =
-      SaveBytesAtomically(file, FormatCityFile(userRows.subspan(kBuiltInCityCount)), SaveLinks::kReplace);
+  const std::string error = SaveBytesAtomically(file, bytes, SaveLinks::kReplace);
   return error.empty() ? CString() : cannotKeep + FromUtf8(error);
 }
