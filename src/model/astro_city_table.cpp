@@ -147,19 +147,22 @@ CString SaveCityTable(const std::filesystem::path& baseFolder) {
   std::span<const AstroCity> userRows(g_AstroCityTable);
   userRows = userRows.subspan(std::min(userRows.size(), static_cast<size_t>(kBuiltInCityCount)));
   const std::vector<BYTE> bytes = FormatCityFile(userRows);
-  // A file that already holds the list is left as it is: nothing is written where no
-  // city changed (the file, or its folder, may be one the user cannot write).
+  // Whether the file already holds the list: then nothing is written, as no city
+  // changed (the file, or its folder, may be one the user cannot write).
+  bool same = false;
   if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) {
     std::vector<BYTE> stored;
-    if (ReadOwnFileBytes(file, stored, kMaxCityFileBytes).empty() && stored == bytes) return {};
+    same = ReadOwnFileBytes(file, stored, kMaxCityFileBytes).empty() && stored == bytes;
   }
   // Nothing of the user's own: a file of an earlier list goes, and no folder is made.
+  // An empty file that cannot go holds no city either.
   if (userRows.empty()) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
     std::filesystem::remove(file, ec);
-    if (ec) return cannotKeep + FromUtf8("\"" + file.string() + "\": " + ec.message());
+    if (ec && !same) return cannotKeep + FromUtf8("\"" + file.string() + "\": " + ec.message());
     return {};
   }
+  if (same) return {};
   std::filesystem::create_directories(folder, ec);
   if (ec) return cannotKeep + FromUtf8("\"" + folder.string() + "\": " + ec.message());
   const std::string error = SaveBytesAtomically(file, bytes, SaveLinks::kReplace);

@@ -75,13 +75,24 @@ TEST(Paths, SettingsFolder) {
   for (const std::string& folder : {shared, shared + "/not-yet", own + "/link"}) {
     ScopedEnv xdg("XDG_CONFIG_HOME", folder.c_str());
     EXPECT_EQ(GetSettingsFolder(), privateFolder) << folder;
+    // Why, for the note that tells the user.
+    const SettingsFolderRefusal refusal = GetSettingsFolderRefusal();
+    EXPECT_EQ(refusal.folder, CString::FromUtf8(folder + "/"));
+    ASSERT_NE(refusal.reason, nullptr);
+    EXPECT_EQ(CString(refusal.reason), CString(kSettingsFolderOpen)) << folder;
+  }
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", own.c_str());
+    EXPECT_TRUE(GetSettingsFolderRefusal().folder.IsEmpty());
+    EXPECT_EQ(GetSettingsFolderRefusal().reason, nullptr);
   }
   std::filesystem::remove_all(own);
   std::filesystem::remove_all(tmp);
   {
     ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
     ScopedEnv home("HOME", nullptr);
-    CString s = GetSettingsFolder();  // from the user database, or the temporary folder
+    ScopedEnv noTmpdir("TMPDIR", nullptr);  // the folder above is gone
+    CString s = GetSettingsFolder();        // from the user database, or the temporary folder
     EXPECT_EQ(s.Left(1), u"/");
     EXPECT_EQ(s.Right(1), u"/");
   }
@@ -104,6 +115,8 @@ TEST(Paths, AnotherUsersSettingsFolderIsRefused) {
   {
     ScopedEnv xdg("XDG_CONFIG_HOME", others.c_str());
     EXPECT_EQ(GetSettingsFolder(), privateFolder);
+    ASSERT_NE(GetSettingsFolderRefusal().reason, nullptr);
+    EXPECT_EQ(CString(GetSettingsFolderRefusal().reason), CString(kSettingsFolderOtherUser));
   }
   {
     ScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
