@@ -147,12 +147,16 @@ CString SaveCityTable(const std::filesystem::path& baseFolder) {
   std::span<const AstroCity> userRows(g_AstroCityTable);
   userRows = userRows.subspan(std::min(userRows.size(), static_cast<size_t>(kBuiltInCityCount)));
   const std::vector<BYTE> bytes = FormatCityFile(userRows);
-  // Whether the file already holds the list: then nothing is written, as no city
-  // changed (the file, or its folder, may be one the user cannot write).
+  // Whether the file already holds these cities (however its lines are written):
+  // then nothing is written, as no city changed (the file, or its folder, may be one
+  // the user cannot write).
   bool same = false;
   if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) {
     std::vector<BYTE> stored;
-    same = ReadOwnFileBytes(file, stored, kMaxCityFileBytes).empty() && stored == bytes;
+    if (ReadOwnFileBytes(file, stored, kMaxCityFileBytes).empty()) {
+      const std::vector<AstroCity> rows = ParseCityFile(stored);
+      same = std::equal(rows.begin(), rows.end(), userRows.begin(), userRows.end());
+    }
   }
   // Nothing of the user's own: a file of an earlier list goes, and no folder is made.
   // An empty file that cannot go holds no city either.

@@ -247,12 +247,16 @@ TEST(AstroCityTable, FileRoundTripKeepsTheExactLine) {
   EXPECT_EQ(ReadFile(CityFilePath(temp.path())), bytes);
 }
 
-// Saving the list the file already holds writes nothing: the same file stays (so a
-// file or folder the user may not write gives no message); a changed list replaces it.
+// Saving the cities the file already holds writes nothing, however the file writes
+// its lines (here ended by a carriage return and a line feed): the same file stays,
+// so a file or folder the user may not write gives no message. A changed list
+// replaces it.
 TEST(AstroCityTable, AnUnchangedListLeavesTheFileAlone) {
   TempFolder temp;
   const fs::path file = CityFilePath(temp.path());
-  WriteFile(file, Utf16Bytes(kExampleLine));
+  std::u16string line = kExampleLine;
+  line.insert(line.size() - 1, u"\r");
+  WriteFile(file, Utf16Bytes(line));
   ASSERT_TRUE(BuildCityTable(temp.path()).IsEmpty());
   struct stat was = {};
   ASSERT_EQ(::stat(file.c_str(), &was), 0);
