@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -19,6 +20,7 @@
 #include "blocks/block_factory.h"
 #include "controls/gui/flat_icon_button.h"
 #include "controls/gui/grid_widget.h"
+#include "device/device_link.h"
 #include "device/gui/clock_dlg.h"
 #include "device/gui/device_controller.h"
 #include "editor/gui/child_frame.h"
@@ -207,6 +209,22 @@ TEST_F(DesktopTest, DateAndTimeFieldsTakeDigitsAfterArrowsAndTabs) {
   Xdo({"key", "Tab"});
   Type("05");
   EXPECT_EQ(clockDate->date(), QDate(2031, 5, 20)) << clockLine->text().toStdString();
+
+  // A year typed past the range ("20" stays, the "99" are refused), then a click on
+  // Write: the field keeps what was typed and nothing is written; the message says so.
+  Click(clockLine, BeforeCharacter(clockLine, 1));
+  Type("2099");
+  EXPECT_EQ(clockLine->text(), "20-05-20");
+  auto* write = clock->findChild<QPushButton*>("clockWrite");
+  ASSERT_NE(write, nullptr);
+  const size_t said = m_sink.texts().size();
+  Click(write);
+  ASSERT_EQ(m_sink.texts().size(), said + 1);
+  EXPECT_EQ(m_sink.texts().back().Find(u"The date \"20-05-20\" is not a whole date"), 0)
+      << m_sink.texts().back().ToUtf8();
+  EXPECT_EQ(clockDate->date(), QDate(2031, 5, 20));
+  EXPECT_EQ(clockLine->text(), "2031-05-20");
+  EXPECT_FALSE(m_frame->GetDeviceController()->Link().IsBusy());
   clock->reject();
   Settle();
 }

@@ -94,6 +94,12 @@ CSetClockDlg::CSetClockDlg(DeviceSettings& settings, Poster post, QWidget* paren
   layout->addWidget(calibration);
   layout->addLayout(bottom);
 
+  // A click on Write or Set leaves the keyboard focus where it is: a date field that
+  // lost it would put back its last whole date by itself at the press, and the click
+  // would write that date the moment it appears. The field keeps what was typed, and
+  // Write refuses a date that is not whole (DateIsShownWhole). Tab still reaches them.
+  write->setFocusPolicy(Qt::TabFocus);
+  set->setFocusPolicy(Qt::TabFocus);
   connect(read, &QPushButton::clicked, this, [this] { m_post(kClockRead); });
   connect(write, &QPushButton::clicked, this, [this] {
     if (DateIsShownWhole() && TakeValues()) m_post(kClockWrite);
