@@ -144,7 +144,7 @@ TEST_F(ProgramStartTest, SettingsInTheTemporaryFolderAreNotedOnce) {
   qputenv("XDG_CONFIG_HOME", shared.string().c_str());
   qputenv("TMPDIR", tmp.string().c_str());
   const std::string privateFolder = (tmp / ("zovuzi-" + std::to_string(::geteuid()))).string() + "/";
-  auto start = [this] {
+  auto start = [] {
     CEditorApp::Options options;  // the user's own settings, where the program keeps them
     options.installMessageSink = false;
     options.showWindow = false;
