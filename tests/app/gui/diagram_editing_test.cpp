@@ -316,9 +316,9 @@ TEST_F(DiagramEditingTest, UndoRightAfterOpeningKeepsTheFile) {
   EXPECT_TRUE(m_sink.messages().empty());
 }
 
-// A drag of one pixel, an arrow key and a drag of a wire's segment each move
-// something the file saves, so each is a step of the Edit menu's Undo; undone,
-// the saved file is what was opened.
+// A drag of one pixel and an arrow key each move something the file saves, so
+// each is a step of the Edit menu's Undo; undone, the saved file is what was
+// opened (a dragged wire segment: tests/editor/diagram_edit_test.cpp).
 TEST_F(DiagramEditingTest, TheSmallestMovesAreUndoSteps) {
   for (const char* name : kFixtureDiagrams) {
     SCOPED_TRACE(name);
