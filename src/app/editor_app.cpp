@@ -279,6 +279,7 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
       if (!IsPrintSwitch(argument) && !argument.startsWith("-")) files << argument;
     return PrintFiles(files);
   }
+  NoteTemporarySettings();
   // Each file opens on its own: one that cannot be opened is reported (by the opening)
   // and the others still open.
   for (const QString& argument : arguments) {
@@ -357,6 +358,27 @@ BOOL CEditorApp::PrintFiles(const QStringList& paths) {
   }
   printer->setOutputFileName(previousFile);
   return ok;
+}
+
+void CEditorApp::NoteTemporarySettings() {
+  // Only where the program keeps its settings in the user's settings folder.
+  if (!m_options.userFolder.isEmpty() || !m_options.settingsFile.isEmpty()) return;
+  const SettingsFolderRefusal refusal = GetSettingsFolderRefusal();
+  const CString folder = GetSettingsFolder();
+  if (refusal.reason == nullptr || folder.IsEmpty()) return;
+  // Said once for each life of the private folder: the note lies in it and goes
+  // with the settings when the computer restarts, and so is said again then.
+  const std::filesystem::path marker =
+      std::filesystem::path(folder.ToUtf8()) / "RazadUdezazir" / kTemporaryNote;
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(marker, ec))) return;
+  CString text;
+  text.Format(kTemporarySettingsText,
+              (refusal.folder.IsEmpty() ? CString(u"~/.config/") : refusal.folder).GetString(),
+              refusal.reason, folder.GetString());
+  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+  std::filesystem::create_directories(marker.parent_path(), ec);
+  (void)SaveBytesAtomically(marker, std::vector<BYTE>{}, SaveLinks::kReplace);
 }
 
 int CEditorApp::ExitInstance() {

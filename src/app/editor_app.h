@@ -164,4 +164,13 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   std::unique_ptr<CMainFrame> m_pMainWnd;
   bool m_bInIdle = false;
   bool m_bCityFileRead = false;  // the start read the city file (or found none)
+
+  // Tells the user, once, that the settings live in the private temporary folder
+  // because the usual settings folder is not the user's own (GetSettingsFolderRefusal).
+  void NoteTemporarySettings();
+  static constexpr const char* kTemporaryNote = ".settings-are-temporary";
+  static constexpr const char16_t* kTemporarySettingsText =
+      u"The settings folder %s cannot be used: %s.\nThe settings (language, recent files, the "
+      u"astronomical clock's cities) are kept in %s instead, which is emptied when the computer "
+      u"restarts: they are lost then.";
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,6 +19,10 @@ HelpOpener& Opener() {
   static HelpOpener opener;
   return opener;
 }
+
+constexpr const char16_t* kNoHelpViewer =
+    u"The help file %s cannot be shown: no program that opens it was found.\n"
+    u"Install a CHM viewer, such as kchmviewer or xchm, to read it.";
 
 QString& ProgramPath() {
   static QString path;
@@ -48,11 +53,14 @@ void ShowHelpTopic(WORD topic) {
   }
   const char16_t* page = HelpTopicPage(topic);
   const QString pageName = page ? ToQString(CString(page)) : QString();
-  if (Opener()) {
-    Opener()(info.absoluteFilePath(), pageName);
-    return;
-  }
-  OpenHelpInViewer(info.absoluteFilePath(), pageName);
+  const bool opened = Opener() ? Opener()(info.absoluteFilePath(), pageName)
+                               : OpenHelpInViewer(info.absoluteFilePath(), pageName);
+  if (opened) return;
+  // The file is there but nothing on this system shows it: the user learns what is
+  // missing rather than seeing nothing happen.
+  CString text;
+  text.Format(kNoHelpViewer, ToCString(QDir::toNativeSeparators(info.absoluteFilePath())).GetString());
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 QStringList HelpViewerArguments(const QString& viewer, const QString& file, const QString& page) {

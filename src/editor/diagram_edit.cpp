@@ -669,9 +669,22 @@ void CDiagramEditor::SetPageLayout(int across, int down) {
   m_pDoc->m_rcDiagram.bottom = m_pDoc->m_rcDiagram.top + m_pDoc->m_sizePage.cy * down;
   m_pDoc->m_nPagesAcross = across;
   m_pDoc->m_nPagesDown = down;
+  // What the contents reach now, not when the file was opened: a block moved back
+  // from a far page no longer holds the grid (and the printout) at that width. The
+  // grid chosen holds every body (CheckPageLayout), so the room kept beyond a body
+  // for its pins and texts adds no page the user did not choose.
+  m_pDoc->MeasureContents();
+  if (m_pDoc->m_sizePage.cx > 0 && m_pDoc->m_sizePage.cy > 0) {
+    m_pDoc->m_sizeContents.cx = static_cast<int>(std::min<long long>(
+        m_pDoc->m_sizeContents.cx, static_cast<long long>(m_pDoc->m_sizePage.cx) * across));
+    m_pDoc->m_sizeContents.cy = static_cast<int>(
+        std::min<long long>(m_pDoc->m_sizeContents.cy, static_cast<long long>(m_pDoc->m_sizePage.cy) * down));
+  }
   // A ladder's power bus runs down the whole base.
   m_pDoc->MakePowerBus();
   m_pDoc->SetModifiedFlag(true);
+  // The file keeps the layout: Undo takes it back as any other edit.
+  SaveSnapshot();
   UpdateScrollSizes();
   InvalidateDiagram();
 }

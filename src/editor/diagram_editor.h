@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "editor/editor_input.h"
@@ -487,8 +488,14 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   bool MovedEndLoops(CConnectLineObj* wire, CBlockObj* block, int pin);
   bool FindUpstreamBlock(const CBlockObj* goal, int goalPin, const CBlockObj* link, int linkPin,
                          const CBlockObj* current, int currentPin, struct UpstreamWalk& walk) const;
-  // Every selected block and comment remembers its position as its drag start.
+  // Every selected block and comment remembers its position as its drag start, and
+  // (for a wire drag) every selected wire its path.
   void BeginDrag();
+  // Whether the drag begun by BeginDrag moved a selected block, comment or wire path.
+  bool DragChangedSelection() const;
+  // The places of the selection: each selected block's and comment's position and
+  // the path points of each selected wire, in selection order.
+  std::vector<CPoint> SelectionPoints() const;
   // The left release of a block or comment drag, or of a wire drag.
   void EndDrag();
   void EndWireDrag(CPoint p);
@@ -641,4 +648,6 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   int m_nCursor = 0;           // ViewCursor
   int m_nDragSegment = 0;      // segment of the wire being dragged
   int m_nDragOrientation = 0;  // 0 vertical, 1 horizontal, -1 an end or corner
+  // The paths of the selected wires when a wire drag began (BeginDrag).
+  std::unordered_map<const CConnectLineObj*, std::vector<CPoint>> m_wireDragStart;
 };

@@ -510,9 +510,15 @@ bool CDiagramEditor::OnKeyDown(UINT key, bool ctrl) {
       if (key == VK_RIGHT) ++target.x;
       if (key == VK_UP) --target.y;
       if (key == VK_DOWN) ++target.y;
+      const std::vector<CPoint> before = SelectionPoints();
       MoveSelection(CSize(target.x - m_ptLastMouse.x, target.y - m_ptLastMouse.y), key);
       KeepSelectionInPage(target);
-      if (HasSelection()) m_pDoc->SetModifiedFlag(true);
+      // Each key press that moved something is a step in the undo history: the
+      // file saves the new places, so Undo must be able to give back the old ones.
+      if (SelectionPoints() != before) {
+        m_pDoc->SetModifiedFlag(true);
+        SaveSnapshot();
+      }
       InvalidateDiagram();
       m_ptLastMouse = target;
       return true;

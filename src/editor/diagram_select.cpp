@@ -233,7 +233,7 @@ int CDiagramEditor::SelectAtPoint(CPoint p, UINT flags) {
     m_rcBand = CRect(p, p);
     result = MODE_SELECT_RECT;
   }
-  if (result == MODE_MOVE_BLOCKS || result == MODE_MOVE_COMMENTS) BeginDrag();
+  if (result == MODE_MOVE_BLOCKS || result == MODE_MOVE_COMMENTS || result == MODE_MOVE_WIRE) BeginDrag();
   InvalidateDiagram();
   return result;
 }
@@ -241,6 +241,31 @@ int CDiagramEditor::SelectAtPoint(CPoint p, UINT flags) {
 void CDiagramEditor::BeginDrag() {
   for (CBlockObj* b : m_selBlocks) b->m_ptDragStart = b->m_ptPos;
   for (CBlockComment* c : m_selComments) c->m_ptDragStart = c->m_ptPos;
+  m_wireDragStart.clear();
+  for (const CConnectLineObj* w : m_selConnections) m_wireDragStart.emplace(w, w->m_points);
+}
+
+std::vector<CPoint> CDiagramEditor::SelectionPoints() const {
+  std::vector<CPoint> points;
+  for (const CBlockObj* b : m_selBlocks) points.push_back(b->m_ptPos);
+  for (const CBlockComment* c : m_selComments) points.push_back(c->m_ptPos);
+  for (const CConnectLineObj* w : m_selConnections)
+    points.insert(points.end(), w->m_points.begin(), w->m_points.end());
+  return points;
+}
+
+bool CDiagramEditor::DragChangedSelection() const {
+  const bool blocks = std::any_of(m_selBlocks.begin(), m_selBlocks.end(),
+                                  [](const CBlockObj* b) { return b->m_ptPos != b->m_ptDragStart; });
+  const bool comments = std::any_of(m_selComments.begin(), m_selComments.end(),
+                                    [](const CBlockComment* c) { return c->m_ptPos != c->m_ptDragStart; });
+  // Only wires still selected are looked at: a start entry is never followed to its wire.
+  const bool wires =
+      std::any_of(m_selConnections.begin(), m_selConnections.end(), [this](const CConnectLineObj* w) {
+        const auto start = m_wireDragStart.find(w);
+        return start != m_wireDragStart.end() && start->second != w->m_points;
+      });
+  return blocks || comments || wires;
 }
 
 void CDiagramEditor::SelectInBand() {
@@ -545,27 +570,20 @@ void CDiagramEditor::CancelWiring() {
 
 void CDiagramEditor::EndDrag() {
   ClearWalkMarks(true);
-  const auto anyMoved = [this] {
-    return std::any_of(m_selBlocks.begin(), m_selBlocks.end(),
-                       [](const CBlockObj* b) { return b->m_ptPos != b->m_ptDragStart; }) ||
-           std::any_of(m_selComments.begin(), m_selComments.end(),
-                       [](const CBlockComment* c) { return c->m_ptPos != c->m_ptDragStart; });
-  };
+  m_wireDragStart.clear();  // a block or comment drag compares positions only
   // A click that moved nothing leaves the document as it was, and an object that
   // already lay outside the base is not reported for a move it did not make.
-  if (!anyMoved()) {
+  if (!DragChangedSelection()) {
     InvalidateDiagram();
     return;
   }
   RevertMoveOutsideBase();
-  if (anyMoved()) m_pDoc->SetModifiedFlag(true);
-  auto farEnough = [](CPoint a, CPoint b) { return std::abs(a.x - b.x) >= 10 || std::abs(a.y - b.y) >= 10; };
-  const bool blocksMoved = std::any_of(m_selBlocks.begin(), m_selBlocks.end(), [&](const CBlockObj* b) {
-    return farEnough(b->m_ptPos, b->m_ptDragStart);
-  });
+  const bool blocksMoved = std::any_of(m_selBlocks.begin(), m_selBlocks.end(),
+                                       [](const CBlockObj* b) { return b->m_ptPos != b->m_ptDragStart; });
   const bool commentsMoved =
       std::any_of(m_selComments.begin(), m_selComments.end(),
-                  [&](const CBlockComment* c) { return farEnough(c->m_ptPos, c->m_ptDragStart); });
+                  [](const CBlockComment* c) { return c->m_ptPos != c->m_ptDragStart; });
+  if (blocksMoved || commentsMoved) m_pDoc->SetModifiedFlag(true);
   // The wires that followed a moved block are tidied, and their junction
   // dots follow the new paths.
   if (blocksMoved) {
@@ -580,13 +598,13 @@ void CDiagramEditor::EndDrag() {
         UpdateJunctions(w, w->m_pEndBlock, true, w->m_nEndPin);
     }
   }
-  // One step in the undo history per drag, however many kinds it moved.
+  // One step in the undo history per drag, however many kinds it moved and however
+  // short it was: a move of one unit is saved with the file, so it can be undone too.
   if (blocksMoved || commentsMoved) SaveSnapshot();
   InvalidateDiagram();
 }
 
 void CDiagramEditor::EndWireDrag(CPoint p) {
-  m_pDoc->SetModifiedFlag(true);
   CConnectLineObj* wire = m_pCurConnection;
   if (!m_selConnections.empty() && wire && wire->m_bEndDrag && !wire->m_points.empty()) {
     // Released on another pin that takes the end: the end moves there.
@@ -601,6 +619,8 @@ void CDiagramEditor::EndWireDrag(CPoint p) {
     const bool samePin = target == moving && pin == movingPin;
     if (target && pin >= 0 && m_nLinkVerdict == 0 && !onConnector && !samePin &&
         ReattachWireEnd(p, target, pin)) {
+      m_pDoc->SetModifiedFlag(true);
+      m_wireDragStart.clear();
       ClearWalkMarks(true);
       InvalidateDiagram();
       return;
@@ -613,6 +633,14 @@ void CDiagramEditor::EndWireDrag(CPoint p) {
     wire->m_bEndDrag = 0;
     wire->m_nDragEnd = 0;
   }
+  // A segment dragged to a new place (or the selection it moved) is an edit of its
+  // own, saved with the file: it is one step in the undo history. A click that
+  // moved nothing leaves the document as it was.
+  if (DragChangedSelection()) {
+    m_pDoc->SetModifiedFlag(true);
+    SaveSnapshot();
+  }
+  m_wireDragStart.clear();
   ClearWalkMarks(true);
   InvalidateDiagram();
 }

@@ -144,17 +144,31 @@ CString SaveCityTable(const std::filesystem::path& baseFolder) {
   const std::filesystem::path file = CityFilePath(baseFolder);
   const CString cannotKeep = u"The cities added to the astronomical clock's list cannot be kept: ";
   std::error_code ec;
+  std::span<const AstroCity> userRows(g_AstroCityTable);
+  userRows = userRows.subspan(std::min(userRows.size(), static_cast<size_t>(kBuiltInCityCount)));
+  const std::vector<BYTE> bytes = FormatCityFile(userRows);
+  // Whether the file already holds these cities (however its lines are written):
+  // then nothing is written, as no city changed (the file, or its folder, may be one
+  // the user cannot write).
+  bool same = false;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) {
+    std::vector<BYTE> stored;
+    if (ReadOwnFileBytes(file, stored, kMaxCityFileBytes).empty()) {
+      const std::vector<AstroCity> rows = ParseCityFile(stored);
+      same = std::equal(rows.begin(), rows.end(), userRows.begin(), userRows.end());
+    }
+  }
   // Nothing of the user's own: a file of an earlier list goes, and no folder is made.
-  if (g_AstroCityTable.size() <= static_cast<size_t>(kBuiltInCityCount)) {
+  // An empty file that cannot go holds no city either.
+  if (userRows.empty()) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
     std::filesystem::remove(file, ec);
-    if (ec) return cannotKeep + FromUtf8("\"" + file.string() + "\": " + ec.message());
+    if (ec && !same) return cannotKeep + FromUtf8("\"" + file.string() + "\": " + ec.message());
     return {};
   }
+  if (same) return {};
   std::filesystem::create_directories(folder, ec);
   if (ec) return cannotKeep + FromUtf8("\"" + folder.string() + "\": " + ec.message());
-  std::span<const AstroCity> userRows(g_AstroCityTable);
-  const std::string error =
-      SaveBytesAtomically(file, FormatCityFile(userRows.subspan(kBuiltInCityCount)), SaveLinks::kReplace);
+  const std::string error = SaveBytesAtomically(file, bytes, SaveLinks::kReplace);
   return error.empty() ? CString() : cannotKeep + FromUtf8(error);
 }

@@ -46,26 +46,33 @@ CString GetPrivateTempFolder() {
 
 namespace {
 
-// A folder the user's settings may go into: what stands there (or, while nothing does,
-// the nearest folder above it that exists) is a folder of the user's own that others may
-// not write. Settings written elsewhere would be the other user's to read and change.
-bool IsOwnSettingsFolder(std::string path) {
+// Whether the user's settings may go into a folder: what stands there (or, while nothing
+// does, the nearest folder above it that exists) is a folder of the user's own that
+// others may not write. Settings written elsewhere would be the other user's to read and
+// change. Null when they may; otherwise why not, for the user.
+const char16_t* SettingsFolderProblem(std::string path) {
   struct stat st = {};
   while (::stat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) return false;
+    if (errno != ENOENT) return kSettingsFolderUnreadable;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || path == "/") return false;
+    if (slash == std::string::npos || path == "/") return kSettingsFolderUnreadable;
     path.resize(slash == 0 ? 1 : slash);
   }
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & S_IWOTH) == 0;
+  if (!S_ISDIR(st.st_mode)) return kSettingsFolderNotAFolder;
+  if (st.st_uid != ::geteuid()) return kSettingsFolderOtherUser;
+  if ((st.st_mode & S_IWOTH) != 0) return kSettingsFolderOpen;
+  return nullptr;
 }
 
-}  // namespace
-
-CString GetSettingsFolder() {
-  if (const char* xdg = AbsoluteEnv("XDG_CONFIG_HOME"))
-    return IsOwnSettingsFolder(xdg) ? WithSlash(xdg) : GetPrivateTempFolder();
+// The usual settings folder (ending in '/') and, when it cannot be used, why not.
+SettingsFolderRefusal UsualSettingsFolder() {
+  SettingsFolderRefusal usual;
+  if (const char* xdg = AbsoluteEnv("XDG_CONFIG_HOME")) {
+    usual.folder = WithSlash(xdg);
+    usual.reason = SettingsFolderProblem(xdg);
+    return usual;
+  }
   std::string home;
   if (const char* h = AbsoluteEnv("HOME")) {
     home = h;
@@ -80,10 +87,28 @@ CString GetSettingsFolder() {
   }
   struct stat st = {};
   // No home folder at all: a private folder of the user, never the shared temporary folder itself.
-  if (home.empty() || ::stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return GetPrivateTempFolder();
+  if (home.empty() || ::stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    usual.folder = home.empty() ? CString() : WithSlash(home);
+    usual.reason = kSettingsFolderNoHome;
+    return usual;
+  }
   if (home.back() != '/') home += '/';
-  if (!IsOwnSettingsFolder(home + ".config")) return GetPrivateTempFolder();
-  return WithSlash(home + ".config");
+  usual.folder = WithSlash(home + ".config");
+  usual.reason = SettingsFolderProblem(home + ".config");
+  return usual;
+}
+
+}  // namespace
+
+CString GetSettingsFolder() {
+  const SettingsFolderRefusal usual = UsualSettingsFolder();
+  return usual.reason ? GetPrivateTempFolder() : usual.folder;
+}
+
+SettingsFolderRefusal GetSettingsFolderRefusal() {
+  SettingsFolderRefusal usual = UsualSettingsFolder();
+  if (!usual.reason) usual.folder.Empty();
+  return usual;
 }
 
 CString MakeUniqueFolder(const CString& parent, const CString& prefix, std::string* error) {

@@ -17,6 +17,20 @@ CString GetTempFolder();
 // none either (the settings then live in memory only).
 CString GetSettingsFolder();
 
+// Why the usual settings folder ($XDG_CONFIG_HOME, else ~/.config) is not the one
+// GetSettingsFolder gives, so that the user can be told that the settings live in the
+// private folder, which the computer empties when it restarts.
+inline constexpr const char16_t* kSettingsFolderOtherUser = u"it belongs to another user";
+inline constexpr const char16_t* kSettingsFolderOpen = u"others may write into it";
+inline constexpr const char16_t* kSettingsFolderNotAFolder = u"it is not a folder";
+inline constexpr const char16_t* kSettingsFolderUnreadable = u"it cannot be looked at";
+inline constexpr const char16_t* kSettingsFolderNoHome = u"there is no home folder";
+struct SettingsFolderRefusal {
+  CString folder;                    // the usual folder (ending in '/'); empty when it is used
+  const char16_t* reason = nullptr;  // one of the texts above; null when it is used
+};
+SettingsFolderRefusal GetSettingsFolderRefusal();
+
 // "<temporary folder>zovuzi-<uid>/": a folder of the user's own in the shared temporary
 // folder, created readable by the user alone. Empty when what stands there is not such a
 // folder (a link, another user's folder, or one others may enter).

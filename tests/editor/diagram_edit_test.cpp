@@ -149,28 +149,38 @@ TEST(DiagramEditSelectTest, BandSelectsWhatItTouchesAndWiresOfSelectedBlocks) {
 
 // ---- Moving ----------------------------------------------------------------------------------
 
-TEST(DiagramEditMoveTest, DragOfTenUnitsIsOneUndoStepNineIsNone) {
+// Every drag that moved something is one step in the undo history, however short:
+// the file saves the new place, so Undo gives the old one back. A press and
+// release without a move changes nothing.
+TEST(DiagramEditMoveTest, EveryDragThatMovesIsOneUndoStep) {
   struct Case {
     int dx;
     bool snapshot;
-  } cases[] = {{9, false}, {10, true}, {-10, true}};
+  } cases[] = {{1, true}, {9, true}, {10, true}, {-10, true}, {0, false}};
   for (const Case& c : cases) {
     Rig r;
     CBlockObj* a = r.Block(300, CPoint(200, 200));
     CBlockObj* b = r.Block(300, CPoint(400, 200));
     CConnectLineObj* w = r.Wire(a, b, 0);
+    ASSERT_TRUE(r.Doc().m_undo.RestartWith(&r.Doc()));  // as an opened file starts
+    const int top = r.Doc().m_undo.m_nTop;
     r.Doc().SetModifiedFlag(false);
     r.Drag(Centre(a), Centre(a) + CSize(c.dx, 0));
     EXPECT_EQ(a->m_ptPos, CPoint(200 + c.dx, 200)) << c.dx;
     EXPECT_EQ(r.core.GetEditMode(), MODE_SELECT);
-    EXPECT_TRUE(r.Doc().IsModified());
-    EXPECT_EQ(r.Doc().m_undo.m_nTop, c.snapshot ? 1 : 0) << c.dx;
+    EXPECT_EQ(r.Doc().IsModified(), c.snapshot) << c.dx;
+    EXPECT_EQ(r.Doc().m_undo.m_nTop, c.snapshot ? top + 1 : top) << c.dx;
     // The wire follows its moved end and keeps the other.
     CRect pin;
     GetPinRect(&pin, a, kFirstOutputPin);
     EXPECT_EQ(w->m_ptStart, pin.CenterPoint());
     EXPECT_EQ(w->m_points.front(), pin.CenterPoint());
     EXPECT_EQ(w->m_points.back(), w->m_ptEnd);
+    // Undo gives the block its old place (the document is read back: new objects).
+    if (c.snapshot) {
+      ASSERT_TRUE(r.Doc().m_undo.Undo()) << c.dx;
+      EXPECT_EQ(r.Doc().m_blocks.GetHead()->m_ptPos, CPoint(200, 200)) << c.dx;
+    }
   }
 }
 
@@ -203,16 +213,48 @@ TEST(DiagramEditMoveTest, DropOutsideTheBaseGoesBackWithMessage339) {
   EXPECT_EQ(r.core.GetSelectedBlocks(), std::vector<CBlockObj*>{a});
 }
 
-TEST(DiagramEditMoveTest, ArrowKeysMoveByOneUnitWithoutUndoStep) {
+// Each arrow key that moves the selection by one unit is a step Undo takes back.
+TEST(DiagramEditMoveTest, ArrowKeysMoveByOneUnitEachAnUndoStep) {
   Rig r;
   CBlockObj* a = r.Block(300, CPoint(200, 200));
+  ASSERT_TRUE(r.Doc().m_undo.RestartWith(&r.Doc()));  // as an opened file starts
   r.Click(Centre(a));
   const int top = r.Doc().m_undo.m_nTop;
   EXPECT_TRUE(r.core.OnKeyDown(VK_RIGHT, false));
   EXPECT_TRUE(r.core.OnKeyDown(VK_DOWN, false));
   EXPECT_EQ(a->m_ptPos, CPoint(201, 201));
-  EXPECT_EQ(r.Doc().m_undo.m_nTop, top);
+  EXPECT_EQ(r.Doc().m_undo.m_nTop, top + 2);
   EXPECT_TRUE(r.Doc().IsModified());
+  ASSERT_TRUE(r.Doc().m_undo.Undo());
+  EXPECT_EQ(r.Doc().m_blocks.GetHead()->m_ptPos, CPoint(201, 200));
+  ASSERT_TRUE(r.Doc().m_undo.Undo());
+  EXPECT_EQ(r.Doc().m_blocks.GetHead()->m_ptPos, CPoint(200, 200));
+}
+
+// A wire's vertical leg dragged sideways is a step Undo takes back; a press and
+// release on the wire that moves nothing changes nothing.
+TEST(DiagramEditMoveTest, ADraggedWireLegIsAnUndoStep) {
+  Rig r;
+  CBlockObj* a = r.Block(300, CPoint(200, 200));
+  CBlockObj* b = r.Block(300, CPoint(400, 260));
+  CConnectLineObj* w = r.Wire(a, b, 0);
+  ASSERT_TRUE(r.Doc().m_undo.RestartWith(&r.Doc()));
+  r.Doc().SetModifiedFlag(false);
+  const std::vector<CPoint> path = w->m_points;
+  const CPoint leg((path[1].x + path[2].x) / 2, (path[1].y + path[2].y) / 2);
+  const int top = r.Doc().m_undo.m_nTop;
+  r.Click(leg);
+  EXPECT_EQ(w->m_points, path);
+  EXPECT_FALSE(r.Doc().IsModified());
+  EXPECT_EQ(r.Doc().m_undo.m_nTop, top);
+
+  r.Drag(leg, leg + CSize(3, 0));
+  ASSERT_EQ(w->m_points.size(), path.size());
+  EXPECT_EQ(w->m_points[1].x, path[1].x + 3);
+  EXPECT_TRUE(r.Doc().IsModified());
+  EXPECT_EQ(r.Doc().m_undo.m_nTop, top + 1);
+  ASSERT_TRUE(r.Doc().m_undo.Undo());
+  EXPECT_EQ(r.Doc().m_connections.GetHead()->m_points, path);
 }
 
 // ---- Placing ---------------------------------------------------------------------------------

@@ -101,7 +101,9 @@ std::string Describe(const std::map<int, int>& m) {
 
 // Simulates the ladder and its conversion for `scans` scans with the same
 // inputs, set as the Inputs bar sets them; every output must agree at every scan.
-void ExpectConversionRunsAlike(CZaradDoc& ladder, int scans = 1000) {
+// Returns how many of the ladder's outputs changed during the run (two equally
+// stuck simulations agree too).
+int ExpectConversionRunsAlike(CZaradDoc& ladder, int scans = 1000) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   CDiagramEditor lcore(&ladder);
@@ -137,6 +139,8 @@ void ExpectConversionRunsAlike(CZaradDoc& ladder, int scans = 1000) {
   fbd.core.EnterSimulation(ClockStart());
   Timeline t;
   const std::vector<int> inputs(digital.begin(), digital.end());
+  std::map<int, int> previous;  // the outputs after the scan before
+  std::set<int> changed;        // the outputs that changed
   for (int scan = 0; scan < scans; ++scan) {
     if (!inputs.empty() && t.Next(6) == 0) {
       const int operand = inputs[static_cast<size_t>(t.Next(static_cast<int>(inputs.size())))];
@@ -159,20 +163,31 @@ void ExpectConversionRunsAlike(CZaradDoc& ladder, int scans = 1000) {
     const std::map<int, int> got = FbdOutputs(fbd.Doc(), want);
     if (want != got) {
       ADD_FAILURE() << "scan " << scan << ": ladder " << Describe(want) << "| converted " << Describe(got);
-      return;
+      return static_cast<int>(changed.size());
     }
+    for (const auto& [operand, value] : want) {
+      const auto before = previous.find(operand);
+      if (before != previous.end() && before->second != value) changed.insert(operand);
+    }
+    previous = want;
   }
+  return static_cast<int>(changed.size());
 }
 
 TEST(LadderAgainstConversion, TheFixtureLadders) {
+  int ladders = 0;
   for (const char* name : kFixtureDiagrams) {
     CZaradDoc doc;
     CString error;
     ASSERT_TRUE(doc.LoadFromBytes(ReadFixtureBytes(name), name, &error)) << error.ToUtf8();
     if (!doc.IsLadder()) continue;
+    ++ladders;
     SCOPED_TRACE(name);
-    ExpectConversionRunsAlike(doc);
+    // The inputs reach the outputs: a ladder whose outputs never move would agree
+    // with a conversion that is just as stuck.
+    EXPECT_GT(ExpectConversionRunsAlike(doc), 0) << "no output of the ladder changed";
   }
+  EXPECT_GT(ladders, 0);
 }
 
 // Start and the coil's own seal contact in parallel, into a Stop break contact, into the coil.

@@ -247,6 +247,33 @@ TEST(AstroCityTable, FileRoundTripKeepsTheExactLine) {
   EXPECT_EQ(ReadFile(CityFilePath(temp.path())), bytes);
 }
 
+// Saving the cities the file already holds writes nothing, however the file writes
+// its lines (here ended by a carriage return and a line feed): the same file stays,
+// so a file or folder the user may not write gives no message. A changed list
+// replaces it.
+TEST(AstroCityTable, AnUnchangedListLeavesTheFileAlone) {
+  TempFolder temp;
+  const fs::path file = CityFilePath(temp.path());
+  std::u16string line = kExampleLine;
+  line.insert(line.size() - 1, u"\r");
+  WriteFile(file, Utf16Bytes(line));
+  ASSERT_TRUE(BuildCityTable(temp.path()).IsEmpty());
+  struct stat was = {};
+  ASSERT_EQ(::stat(file.c_str(), &was), 0);
+  EXPECT_TRUE(SaveCityTable(temp.path()).IsEmpty());
+  struct stat now = {};
+  ASSERT_EQ(::stat(file.c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, was.st_ino);
+  EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+
+  g_AstroCityTable.push_back(AstroCity{u"Lake", 0, 10, 0, 0, 0, 50, 0, 0, 1});
+  EXPECT_TRUE(SaveCityTable(temp.path()).IsEmpty());
+  ASSERT_EQ(::stat(file.c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, was.st_ino);
+  EXPECT_EQ(ParseCityFile(ReadFile(file)).size(), 2u);
+  g_AstroCityTable = BuiltInCities();
+}
+
 TEST(AstroCityTable, LongNamesAreCutSoLaterRowsStayAligned) {
   TempFolder temp;
   g_AstroCityTable = BuiltInCities();

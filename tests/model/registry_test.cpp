@@ -283,6 +283,7 @@ TEST_F(RegistryTest, ADetachBatchLeavesWhatOneByOneLeaves) {
   struct Doc {
     std::unique_ptr<CZaradDoc> doc;
     std::vector<CBlockObj*> made;  // every block by position, the power bus last
+    // The blocks taken out, kept alive so that no address in made is given again.
     std::vector<std::unique_ptr<CBlockObj>> held;
   };
   auto build = [&](Doc& d) {
@@ -367,6 +368,10 @@ TEST_F(RegistryTest, ADetachBatchLeavesWhatOneByOneLeaves) {
           CBlockObj* b = step == 98 ? nullptr : step == 99 ? d->made[1] : d->made[step < 0 ? 10 : step];
           std::unique_ptr<CBlockObj> taken = d->doc->DetachBlock(b);
           EXPECT_EQ(taken.get(), step >= 98 ? nullptr : b) << "step " << at;
+          // Held to the end: describe() tells blocks by their addresses, and a block
+          // that joins later must not get the address of one taken out (it would be
+          // found at the dead block's place in made).
+          if (taken) d->held.push_back(std::move(taken));
         }
       }
       ++at;

@@ -75,26 +75,56 @@ TEST(Paths, SettingsFolder) {
   for (const std::string& folder : {shared, shared + "/not-yet", own + "/link"}) {
     ScopedEnv xdg("XDG_CONFIG_HOME", folder.c_str());
     EXPECT_EQ(GetSettingsFolder(), privateFolder) << folder;
+    // Why, for the note that tells the user.
+    const SettingsFolderRefusal refusal = GetSettingsFolderRefusal();
+    EXPECT_EQ(refusal.folder, CString::FromUtf8(folder + "/"));
+    ASSERT_NE(refusal.reason, nullptr);
+    EXPECT_EQ(CString(refusal.reason), CString(kSettingsFolderOpen)) << folder;
   }
-  if (geteuid() == 0) {
-    const std::string others = own + "/others";
-    std::filesystem::create_directory(others);
-    ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
-    ScopedEnv xdg("XDG_CONFIG_HOME", others.c_str());
-    EXPECT_EQ(GetSettingsFolder(), privateFolder);
-    ScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
-    ScopedEnv home("HOME", others.c_str());
-    EXPECT_EQ(GetSettingsFolder(), privateFolder);
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", own.c_str());
+    EXPECT_TRUE(GetSettingsFolderRefusal().folder.IsEmpty());
+    EXPECT_EQ(GetSettingsFolderRefusal().reason, nullptr);
   }
   std::filesystem::remove_all(own);
   std::filesystem::remove_all(tmp);
   {
     ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
     ScopedEnv home("HOME", nullptr);
-    CString s = GetSettingsFolder();  // from the user database, or the temporary folder
+    ScopedEnv noTmpdir("TMPDIR", nullptr);  // the folder above is gone
+    CString s = GetSettingsFolder();        // from the user database, or the temporary folder
     EXPECT_EQ(s.Left(1), u"/");
     EXPECT_EQ(s.Right(1), u"/");
   }
+}
+
+// A settings folder (or home folder) of another user is not the user's own: the
+// settings go to the private folder. Giving a folder to another user needs root.
+TEST(Paths, AnotherUsersSettingsFolderIsRefused) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "only root can give a folder to another user (run as root to check this)";
+  std::string own = (std::filesystem::temp_directory_path() / "zpaths-home-XXXXXX").string();
+  ASSERT_NE(mkdtemp(own.data()), nullptr);
+  std::string tmp = (std::filesystem::temp_directory_path() / "zpaths-tmp-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmp.data()), nullptr);
+  ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+  const CString privateFolder = CString::FromUtf8(tmp + "/zovuzi-" + std::to_string(geteuid()) + "/");
+  const std::string others = own + "/others";
+  std::filesystem::create_directory(others);
+  ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", others.c_str());
+    EXPECT_EQ(GetSettingsFolder(), privateFolder);
+    ASSERT_NE(GetSettingsFolderRefusal().reason, nullptr);
+    EXPECT_EQ(CString(GetSettingsFolderRefusal().reason), CString(kSettingsFolderOtherUser));
+  }
+  {
+    ScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv home("HOME", others.c_str());
+    EXPECT_EQ(GetSettingsFolder(), privateFolder);
+  }
+  std::filesystem::remove_all(own);
+  std::filesystem::remove_all(tmp);
 }
 
 // A user without a home folder gets a private folder of their own in the shared
@@ -119,12 +149,21 @@ TEST(Paths, WithoutAHomeTheSettingsLiveInAPrivateFolder) {
   std::filesystem::create_directory(base + "/elsewhere");
   std::filesystem::create_directory_symlink(base + "/elsewhere", own);
   EXPECT_TRUE(GetPrivateTempFolder().IsEmpty());
-  std::filesystem::remove(own);
-  if (geteuid() == 0) {
-    ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
-    ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
-    EXPECT_TRUE(GetPrivateTempFolder().IsEmpty());
-  }
+  std::filesystem::remove_all(base);
+}
+
+// A private folder that another user made in the user's place is refused. Making a
+// folder another user's needs root.
+TEST(Paths, AnotherUsersPrivateFolderIsRefused) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "only root can give a folder to another user (run as root to check this)";
+  std::string base = (std::filesystem::temp_directory_path() / "zpaths-private-XXXXXX").string();
+  ASSERT_NE(mkdtemp(base.data()), nullptr);
+  ScopedEnv tmp("TMPDIR", base.c_str());
+  const std::string own = base + "/zovuzi-" + std::to_string(geteuid());
+  ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+  ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+  EXPECT_TRUE(GetPrivateTempFolder().IsEmpty());
   std::filesystem::remove_all(base);
 }
 

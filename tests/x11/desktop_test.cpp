@@ -6,11 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -18,6 +20,9 @@
 #include "blocks/block_factory.h"
 #include "controls/gui/flat_icon_button.h"
 #include "controls/gui/grid_widget.h"
+#include "device/device_link.h"
+#include "device/gui/clock_dlg.h"
+#include "device/gui/device_controller.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/sim_bars.h"
 #include "editor/gui/zarad_view.h"
@@ -136,6 +141,94 @@ TEST_F(DesktopTest, SetClockTakesTypedDigitsAndStaysAboveTheMainWindow) {
   EXPECT_EQ(child->ControlBar(), nullptr);
 }
 
+// The date and time fields of Set Clock and of Clock Setting, typed as a user
+// types: Left and Right select the section beside the current one, which takes
+// the digits typed next; a section filled by typing moves on by itself, and a Tab
+// right after that does not skip the section it moved to.
+TEST_F(DesktopTest, DateAndTimeFieldsTakeDigitsAfterArrowsAndTabs) {
+  CChildFrame* child = OpenDiagram();
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  Settle();
+  CSimControlBar* bar = child->ControlBar();
+  ASSERT_NE(bar, nullptr);
+  Click(bar->SetClockButton());
+  QPointer<CSimClockDlg> dialog = bar->ClockDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+
+  // yyyy-MM-dd: a click into the day, Left, "11" gives month 11; Right, "07" day 7.
+  QDateEdit* date = dialog->DateEdit();
+  date->setDate(QDate(2030, 4, 20));
+  auto* dateLine = date->findChild<QLineEdit*>();
+  Click(dateLine, BeforeCharacter(dateLine, 9));
+  ASSERT_EQ(date->currentSection(), QDateTimeEdit::DaySection);
+  Xdo({"key", "Left"});
+  Type("11");
+  EXPECT_EQ(date->date(), QDate(2030, 11, 20)) << dateLine->text().toStdString();
+  Click(dateLine, BeforeCharacter(dateLine, 1));
+  Xdo({"key", "Right"});
+  Xdo({"key", "Right"});
+  Type("07");
+  EXPECT_EQ(date->date(), QDate(2030, 11, 7)) << dateLine->text().toStdString();
+
+  // "08", Tab, "30", Tab, "45" into the time: 08:30:45.
+  QTimeEdit* time = dialog->TimeEdit();
+  time->setTime(QTime(1, 2, 3));
+  auto* timeLine = time->findChild<QLineEdit*>();
+  Click(timeLine, BeforeCharacter(timeLine, 1));
+  Type("08");
+  Xdo({"key", "Tab"});
+  Type("30");
+  Xdo({"key", "Tab"});
+  Type("45");
+  EXPECT_EQ(time->time(), QTime(8, 30, 45)) << timeLine->text().toStdString();
+  dialog->reject();
+  Settle();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  Settle();
+
+  // The device's Clock Setting: the same rules in its date field.
+  ASSERT_TRUE(m_frame->SendCommand(ID_CLOCK_SETTING));
+  Settle();
+  CSetClockDlg* clock = m_frame->GetDeviceController()->ClockDialog();
+  ASSERT_NE(clock, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(clock));
+  auto* clockDate = clock->findChild<QDateEdit*>("clockDate");
+  ASSERT_NE(clockDate, nullptr);
+  clockDate->setDate(QDate(2030, 4, 20));
+  auto* clockLine = clockDate->findChild<QLineEdit*>();
+  Click(clockLine, BeforeCharacter(clockLine, 9));
+  Xdo({"key", "Left"});
+  Type("11");
+  EXPECT_EQ(clockDate->date(), QDate(2030, 11, 20)) << clockLine->text().toStdString();
+  // The month moved on to the day: two sections back is the year.
+  Xdo({"key", "Left"});
+  Xdo({"key", "Left"});
+  Type("2031");
+  Xdo({"key", "Tab"});
+  Type("05");
+  EXPECT_EQ(clockDate->date(), QDate(2031, 5, 20)) << clockLine->text().toStdString();
+
+  // A year typed past the range ("20" stays, the "99" are refused), then a click on
+  // Write: the field keeps what was typed and nothing is written; the message says so.
+  Click(clockLine, BeforeCharacter(clockLine, 1));
+  Type("2099");
+  EXPECT_EQ(clockLine->text(), "20-05-20");
+  auto* write = clock->findChild<QPushButton*>("clockWrite");
+  ASSERT_NE(write, nullptr);
+  const size_t said = m_sink.texts().size();
+  Click(write);
+  ASSERT_EQ(m_sink.texts().size(), said + 1);
+  EXPECT_EQ(m_sink.texts().back().Find(u"The date \"20-05-20\" is not a whole date"), 0)
+      << m_sink.texts().back().ToUtf8();
+  EXPECT_EQ(clockDate->date(), QDate(2031, 5, 20));
+  EXPECT_EQ(clockLine->text(), "2031-05-20");
+  EXPECT_FALSE(m_frame->GetDeviceController()->Link().IsBusy());
+  clock->reject();
+  Settle();
+}
+
 // A click on a cell of a block sheet's grid, then on the main window's Edit menu:
 // the menu's Copy and Select All act on the grid.
 TEST_F(DesktopTest, EditMenuReachesTheGridOfAnotherWindow) {
@@ -169,8 +262,31 @@ TEST_F(DesktopTest, EditMenuReachesTheGridOfAnotherWindow) {
   EXPECT_EQ(m_frame->GetEditGrid(), grid);
   EXPECT_TRUE(m_frame->GetAction(ID_EDIT_COPY)->isEnabled());
   EXPECT_TRUE(m_frame->GetAction(ID_EDIT_SELECT_ALL)->isEnabled());
-  Xdo({"key", "Escape"});
+
+  // Select All from the menu selects every cell of the grid.
+  CGridCtrl& cells = grid->Grid();
+  const size_t all = static_cast<size_t>(cells.GetRowCount() - cells.GetFixedRowCount()) *
+                     static_cast<size_t>(cells.GetColumnCount() - cells.GetFixedColumnCount());
+  ASSERT_GT(all, 1u);
+  EXPECT_LT(cells.GetSelectedCount(), all);
+  Click(edit->menu(), edit->menu()->actionGeometry(m_frame->GetAction(ID_EDIT_SELECT_ALL)).center());
+  EXPECT_FALSE(edit->menu()->isVisible());
+  EXPECT_EQ(cells.GetSelectedCount(), all);
+
+  // Copy from the menu puts the grid's cells on the clipboard, as the grid itself
+  // copies them.
+  QApplication::clipboard()->setText(QStringLiteral("before the copy"));
   Settle();
+  const std::optional<CGridDataObject> expected = cells.CopyTextFromGrid();
+  ASSERT_TRUE(expected && expected->text);
+  std::u16string want = *expected->text;
+  want.resize(std::min(want.size(), want.find(u'\0')));
+  Click(menus, menus->actionGeometry(edit).center());
+  ASSERT_TRUE(edit->menu()->isVisible());
+  EXPECT_EQ(m_frame->GetEditGrid(), grid);
+  Click(edit->menu(), edit->menu()->actionGeometry(m_frame->GetAction(ID_EDIT_COPY)).center());
+  EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdU16String(want));
+  EXPECT_TRUE(QApplication::clipboard()->text().contains(QChar('\t')));
   sheet->reject();
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   Settle();

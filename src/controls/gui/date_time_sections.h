@@ -5,6 +5,13 @@
 // field of ours therefore selects the section under the pointer, as the date and
 // time pickers of the desktop do, so that typing replaces it ("2027" over the year)
 // and the field moves on to the next section once this one is full.
+//
+// The keys follow the same rule: Left and Right select the section before or after
+// the current one, which then takes the digits typed next (the field's own keys
+// would only move the cursor, and digits typed at it run the section over). A
+// section filled by typing moves on by itself; a Tab pressed right after that
+// stays in the section the field moved to instead of skipping it, so that "08",
+// Tab, "30", Tab, "45" gives 08:30:45.
 #pragma once
 
 #include <QObject>
@@ -15,8 +22,8 @@ class CDateTimeSections : public QObject {
   Q_OBJECT
 
  public:
-  // Makes the field select the section the user clicks into. The helper belongs to the
-  // field and goes with it.
+  // Makes the field select the section the user clicks into or moves to. The helper
+  // belongs to the field and goes with it.
   static void Attach(QDateTimeEdit* edit);
 
  protected:
@@ -24,5 +31,10 @@ class CDateTimeSections : public QObject {
 
  private:
   explicit CDateTimeSections(QDateTimeEdit* edit);
+  // A key press of the field; true when it was handled here.
+  bool OnKey(QEvent* event);
+
   QDateTimeEdit* m_pEdit;
+  // The last key typed filled a section and the field moved on to the next one.
+  bool m_bMovedOn = false;
 };

@@ -15,6 +15,7 @@
 #include "controls/gui/date_time_sections.h"
 #include "device/device_dialog_rules.h"
 #include "platform/gui/qt_string.h"
+#include "platform/message_sink.h"
 #include "platform/ms_clock.h"
 
 namespace {
@@ -93,9 +94,15 @@ CSetClockDlg::CSetClockDlg(DeviceSettings& settings, Poster post, QWidget* paren
   layout->addWidget(calibration);
   layout->addLayout(bottom);
 
+  // A click on Write or Set leaves the keyboard focus where it is: a date field that
+  // lost it would put back its last whole date by itself at the press, and the click
+  // would write that date the moment it appears. The field keeps what was typed, and
+  // Write refuses a date that is not whole (DateIsShownWhole). Tab still reaches them.
+  write->setFocusPolicy(Qt::TabFocus);
+  set->setFocusPolicy(Qt::TabFocus);
   connect(read, &QPushButton::clicked, this, [this] { m_post(kClockRead); });
   connect(write, &QPushButton::clicked, this, [this] {
-    if (TakeValues()) m_post(kClockWrite);
+    if (DateIsShownWhole() && TakeValues()) m_post(kClockWrite);
   });
   connect(now, &QPushButton::clicked, this, [this] { OnCurrentTime(); });
   connect(get, &QPushButton::clicked, this, [this] { m_post(kCalibrationRead); });
@@ -110,6 +117,23 @@ CSetClockDlg::CSetClockDlg(DeviceSettings& settings, Poster post, QWidget* paren
   }
   // Every opening starts from the PC's clock.
   OnCurrentTime();
+}
+
+bool CSetClockDlg::DateIsShownWhole() {
+  // The field keeps what the user is still typing ("20-03-01" while a year is half
+  // typed, or after digits that would leave the range were refused), while its date
+  // stays the last whole one: writing that would send a date the user does not see.
+  const QString shown = m_pDate->text();
+  if (shown == m_pDate->date().toString(m_pDate->displayFormat())) return true;
+  CString text;
+  text.Format(kDateNotWhole, ToCString(shown).GetString(),
+              ToCString(m_pDate->minimumDate().toString(m_pDate->displayFormat())).GetString(),
+              ToCString(m_pDate->maximumDate().toString(m_pDate->displayFormat())).GetString());
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  // Back in the field, which now shows the date it holds.
+  m_pDate->setDate(m_pDate->date());
+  m_pDate->setFocus();
+  return false;
 }
 
 void CSetClockDlg::ClampEdit(QLineEdit* edit, int max) {

@@ -27,6 +27,11 @@ class CSetClockDlg : public QDialog {
  private:
   // Takes the values from the controls into the members.
   bool TakeValues();
+  // Whether the date field shows the whole date it holds; otherwise says so (nothing
+  // is written) and puts that date back into the field.
+  bool DateIsShownWhole();
+  static constexpr const char16_t* kDateNotWhole =
+      u"The date \"%s\" is not a whole date from %s to %s: nothing was written to the device.";
   void ClampEdit(QLineEdit* edit, int max);
 
   DeviceSettings& m_settings;

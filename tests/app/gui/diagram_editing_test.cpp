@@ -316,4 +316,53 @@ TEST_F(DiagramEditingTest, UndoRightAfterOpeningKeepsTheFile) {
   EXPECT_TRUE(m_sink.messages().empty());
 }
 
+// A drag of one pixel and an arrow key each move something the file saves, so
+// each is a step of the Edit menu's Undo; undone, the saved file is what was
+// opened (a dragged wire segment: tests/editor/diagram_edit_test.cpp).
+TEST_F(DiagramEditingTest, TheSmallestMovesAreUndoSteps) {
+  for (const char* name : kFixtureDiagrams) {
+    SCOPED_TRACE(name);
+    const QString copy = Path(QString("small_") + name);
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath(name)), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_NE(m_app->OpenDocumentFile(ToCString(copy)), nullptr);
+    CChildFrame* child = ActiveChild();
+    ASSERT_NE(child, nullptr);
+    CZaradDoc* doc = child->GetDocument();
+    CZaradView* view = child->GetActiveView();
+    QCoreApplication::processEvents();
+    const std::vector<BYTE> opened = doc->SaveToBytes();
+    ASSERT_FALSE(Enabled(ID_EDIT_UNDO));
+
+    // The first block that is not the ladder's power bus, grabbed at its middle.
+    CBlockObj* block = doc->m_blocks.GetHead();
+    const CPoint was = block->m_ptPos;
+    const CPoint middle =
+        view->Core().DiagramToClient(CPoint(was.x + block->m_nWidth / 2, was.y + block->m_nHeight / 2));
+    const QPoint grab(middle.x, middle.y);
+    Drag(view->viewport(), grab, grab + QPoint(1, 0));
+    ASSERT_NE(doc->m_blocks.GetHead()->m_ptPos, was);
+    EXPECT_TRUE(child->IsModified());
+    EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
+    const CPoint dragged = doc->m_blocks.GetHead()->m_ptPos;
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(doc->m_blocks.GetHead()->m_ptPos, dragged + CSize(0, 1));
+
+    EXPECT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(doc->m_blocks.GetHead()->m_ptPos, dragged);
+    EXPECT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(doc->m_blocks.GetHead()->m_ptPos, was);
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+    EXPECT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+    QFile saved(copy);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.end()), opened);
+    m_frame->SendCommand(ID_FILE_CLOSE);
+    Flush();
+  }
+  EXPECT_TRUE(m_sink.messages().empty());
+}
+
 }  // namespace

@@ -17,11 +17,14 @@
 #include <memory>
 
 #include "app/page_setup_dlg.h"
+#include "blocks/block_factory.h"
+#include "editor/diagram_editor.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/page_layout_dlg.h"
 #include "editor/gui/print_setup_dlg.h"
 #include "editor/gui/zarad_view.h"
 #include "model/block_comment.h"
+#include "model/diagram_draw.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
 #include "platform/gui/qt_string.h"
@@ -377,6 +380,64 @@ TEST_F(PrintTest, PageLayoutDialogHoldsItsLimits) {
   EXPECT_EQ(doc->m_nPagesDown, 10);
   ASSERT_EQ(m_sink.messages().size(), 2u);
   EXPECT_EQ(m_sink.messages()[1].caption, CString(u"Page Size"));
+}
+
+// A file whose block lies on a third page opens three pages wide although it
+// stores one. Moved back onto the first page, the block no longer holds the grid:
+// Page Layout 1 x 1 gives one page on screen and one printed page, and Undo
+// gives the three pages back.
+TEST_F(PrintTest, PageLayoutMeasuresTheContentsWhenItChanges) {
+  CChildFrame* child = NewDiagram();
+  ASSERT_NE(child, nullptr);
+  const CSize page = child->GetDocument()->m_sizePage;
+  ASSERT_GT(page.cx, 400);
+  {
+    CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188});
+    doc.m_sizePage = page;
+    doc.AddBlock(MakeBlockOfType(300, BlockContext::For(&doc)))->m_ptPos = CPoint(100, 100);
+    doc.AddBlock(MakeBlockOfType(300, BlockContext::For(&doc)))->m_ptPos = CPoint(2 * page.cx + 100, 100);
+    CString error;
+    ASSERT_TRUE(doc.OnSaveDocument(ToCString(Path("far.bfb")), &error)) << error.ToUtf8();
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path("far.bfb"))), nullptr);
+  child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  ASSERT_EQ(doc->m_nPagesAcross, 1);
+  ASSERT_EQ(DiagramPagesAcross(*doc), 3);
+  ASSERT_TRUE(SetLayout(1, 1));  // refused: the block is on the third page
+  EXPECT_EQ(DiagramPagesAcross(*doc), 3);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+
+  // The far block dragged back onto the first page, as the view passes the mouse on.
+  CDiagramEditor& core = child->GetActiveView()->Core();
+  CBlockObj* far = doc->m_blocks.GetTail();
+  const CPoint grab(far->m_ptPos.x + far->m_nWidth / 2, far->m_ptPos.y + far->m_nHeight / 2);
+  core.OnLButtonDown(grab, MK_LBUTTON);
+  for (int x = grab.x; x > 400; x -= 100) core.OnMouseMove(CPoint(x, grab.y), MK_LBUTTON);
+  core.OnMouseMove(CPoint(400, grab.y), MK_LBUTTON);
+  core.OnLButtonUp(CPoint(400, grab.y), 0);
+  ASSERT_LT(far->m_ptPos.x + far->m_nWidth, page.cx);
+
+  ASSERT_TRUE(SetLayout(1, 1));
+  EXPECT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_EQ(doc->m_nPagesAcross, 1);
+  EXPECT_EQ(DiagramPagesAcross(*doc), 1);
+  EXPECT_EQ(GetDiagramPageRect(*doc).Width(), page.cx);
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_PRINT));
+  EXPECT_EQ(m_maxPage, 1);
+  EXPECT_EQ(PdfPageCount(m_pdf), 1);
+
+  // The layout is an edit of its own, and so is the move: Undo takes back the
+  // layout, then the move, which puts the block on the third page again.
+  m_frame->UpdateCommandUI();
+  ASSERT_TRUE(m_frame->GetAction(ID_EDIT_UNDO)->isEnabled());
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  EXPECT_EQ(DiagramPagesAcross(*child->GetDocument()), 1);
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  EXPECT_EQ(child->GetDocument()->m_blocks.GetTail()->m_ptPos.x, 2 * page.cx + 100);
+  EXPECT_EQ(DiagramPagesAcross(*child->GetDocument()), 3);
+  child->SetModifiedFlag(false);
 }
 
 TEST_F(PrintTest, PageSetupMarginsGoToEveryOpenDiagram) {

@@ -3,6 +3,8 @@
 // user's own cities) before the main window shows, and writes the user's
 // cities back when it ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -99,6 +101,76 @@ TEST_F(ProgramStartTest, AnUnreadableCityFileIsReportedAndTheBuiltInCitiesStay) 
   app->ExitInstance();
   app.reset();
   EXPECT_EQ(ReadBytes(CityFilePath(Temp())), damaged);
+}
+
+// An end with the same cities as the file holds leaves the file alone: nothing is
+// written (the same file, not a new one in its place), so a file or folder the user
+// may not write gives no message either.
+TEST_F(ProgramStartTest, TheCityFileIsNotWrittenWhenNoCityChanged) {
+  ASSERT_TRUE(m_dir.isValid());
+  const AstroCity own = City(u"Home - Garden", 8, 1);
+  const fs::path file = CityFilePath(Temp());
+  WriteBytes(file, FormatCityFile(std::vector<AstroCity>{own}));
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  struct stat was = {};
+  ASSERT_EQ(::stat(file.c_str(), &was), 0);
+  for (int run = 0; run < 2; ++run) {
+    auto app = Start();
+    EXPECT_EQ(app->ExitInstance(), 0);
+    app.reset();
+    struct stat now = {};
+    ASSERT_EQ(::stat(file.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "run " << run;
+    EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+    EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+  }
+  EXPECT_TRUE(m_sink.messages().empty());
+  fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A settings folder that is not the user's own (here one anyone may write) sends the
+// settings to the private temporary folder: the start says so once, with both
+// folders; the next start says nothing; once the computer restarted (the private
+// folder is gone, and the settings with it) it is said again.
+TEST_F(ProgramStartTest, SettingsInTheTemporaryFolderAreNotedOnce) {
+  ASSERT_TRUE(m_dir.isValid());
+  const fs::path shared = Temp() / "shared-config";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all);
+  const fs::path tmp = Temp() / "tmp";
+  fs::create_directories(tmp);
+  const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+  const QByteArray oldTmp = qgetenv("TMPDIR");
+  qputenv("XDG_CONFIG_HOME", shared.string().c_str());
+  qputenv("TMPDIR", tmp.string().c_str());
+  const std::string privateFolder = (tmp / ("zovuzi-" + std::to_string(::geteuid()))).string() + "/";
+  auto start = [] {
+    CEditorApp::Options options;  // the user's own settings, where the program keeps them
+    options.installMessageSink = false;
+    options.showWindow = false;
+    auto app = std::make_unique<CEditorApp>(options);
+    app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+    EXPECT_TRUE(app->InitInstance({}));
+    app->ExitInstance();
+  };
+  start();
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  const CString text = m_sink.messages()[0].text;
+  EXPECT_NE(text.Find(CString::FromUtf8(shared.string() + "/")), -1) << text.ToUtf8();
+  EXPECT_NE(text.Find(u"others may write into it"), -1) << text.ToUtf8();
+  EXPECT_NE(text.Find(CString::FromUtf8(privateFolder)), -1) << text.ToUtf8();
+  EXPECT_NE(text.Find(u"emptied when the computer restarts"), -1) << text.ToUtf8();
+  start();
+  EXPECT_EQ(m_sink.messages().size(), 1u);
+  fs::remove_all(privateFolder);
+  start();
+  EXPECT_EQ(m_sink.messages().size(), 2u);
+  // Nothing was written into the shared folder.
+  EXPECT_TRUE(fs::is_empty(shared));
+  qputenv("XDG_CONFIG_HOME", oldXdg);
+  qputenv("TMPDIR", oldTmp);
+  if (oldXdg.isNull()) qunsetenv("XDG_CONFIG_HOME");
+  if (oldTmp.isNull()) qunsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -299,6 +299,38 @@ TEST_F(HelpTest, ContentsSendsTheViewerToTheTopicsPage) {
   EXPECT_EQ(HelpViewerArguments("/usr/bin/other", "/h/A.CHM", "Inputs.htm"), QStringList({"/h/A.CHM"}));
 }
 
+// With the help file there but nothing that opens it (no CHM viewer, no desktop
+// opener), Help > Contents and F1 say what to install instead of doing nothing.
+TEST_F(HelpTest, WithoutAViewerHelpSaysWhatToInstall) {
+  QFile help(Path("ZOVUZI-EDITOR.CHM"));
+  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+  help.close();
+  const CString expected = ToCString("The help file " + Path("ZOVUZI-EDITOR.CHM") +
+                                     " cannot be shown: no program that opens it was found.\nInstall a CHM "
+                                     "viewer, such as kchmviewer or xchm, to read it.");
+  // An opener that finds nothing to start.
+  SetHelpOpener([](const QString&, const QString&) { return false; });
+  ASSERT_TRUE(m_frame->SendCommand(ID_HELP_CONTENTS));
+  ASSERT_EQ(m_sink.texts().size(), 1u);
+  EXPECT_EQ(m_sink.texts()[0], expected);
+
+  // The launcher's own way, on a PATH without a CHM viewer or a desktop opener: F1.
+  QDir().mkpath(Path("empty-bin"));
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(Path("empty-bin")));
+  SetHelpOpener(nullptr);
+  QApplication::setActiveWindow(m_frame);
+  QTest::keyClick(m_frame, Qt::Key_F1);
+  qputenv("PATH", path);
+  ASSERT_EQ(m_sink.texts().size(), 2u);
+  EXPECT_EQ(m_sink.texts()[1], expected);
+
+  // In the Chinese interface the same text in Chinese.
+  g_LanguageIsChinese = 1;
+  EXPECT_EQ(CaptionText(expected).Left(8), CString(u"无法显示帮助文件"));
+  g_LanguageIsChinese = 0;
+}
+
 // ---- Close All ------------------------------------------------------------------------
 
 namespace {

@@ -131,6 +131,45 @@ TEST_F(DeviceDialogsTest, ClockDialogReadsWritesAndClampsWhileTyping) {
   EXPECT_EQ(m_device->ClockDialog(), nullptr);
 }
 
+// A year typed past the range leaves the field half typed ("20-03-01": the digits
+// that would leave 2010..2036 are refused) while its date is still the last whole
+// one. Write then writes nothing and says so, and the field shows its date again;
+// a whole year typed is what goes to the device.
+TEST_F(DeviceDialogsTest, ClockWriteSendsOnlyTheDateTheFieldShows) {
+  Command(ID_CLOCK_SETTING);
+  CSetClockDlg* dlg = m_device->ClockDialog();
+  ASSERT_NE(dlg, nullptr);
+  auto* date = Child<QDateEdit>(dlg, "clockDate");
+  ASSERT_NE(date, nullptr);
+  date->setDate(QDate(2012, 3, 1));
+  Child<QLineEdit>(dlg, "clockHour")->setText("7");
+  Child<QLineEdit>(dlg, "clockMinute")->setText("8");
+  Child<QLineEdit>(dlg, "clockSecond")->setText("9");
+  const std::vector<BYTE> before = m_sim.Registers(301, 6);
+  date->setFocus();
+  date->setSelectedSection(QDateTimeEdit::YearSection);
+  QTest::keyClicks(date, "2099");
+  EXPECT_EQ(date->text(), "20-03-01");
+  Click(dlg, "clockWrite");
+  RunPosted();
+  EXPECT_EQ(m_sim.Registers(301, 6), before);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_EQ(m_sink.messages()[0].text,
+            CString(u"The date \"20-03-01\" is not a whole date from 2010-01-01 to 2036-12-31: nothing was "
+                    u"written to the device."));
+  EXPECT_EQ(date->text(), "2012-03-01");
+
+  date->setSelectedSection(QDateTimeEdit::YearSection);
+  QTest::keyClicks(date, "2031");
+  EXPECT_EQ(date->text(), "2031-03-01");
+  Click(dlg, "clockWrite");
+  RunPosted();
+  EXPECT_EQ(m_sim.Registers(301, 6), (std::vector<BYTE>{0x07, 0xEF, 0, 3, 0, 1, 0, 7, 0, 8, 0, 9}));
+  EXPECT_EQ(m_sink.messages().size(), 1u);
+  Click(dlg, "clockCancel");
+  QCoreApplication::processEvents();
+}
+
 TEST_F(DeviceDialogsTest, SummerTimeDialogShowsTheDeviceRuleAndWritesIt) {
   m_sim.SetSummerRecord({3, 0, 0, 0, 10, 26, 3, 30, 60, 0, 0, 0});
   Command(ID_SUMMER_TIME);
