@@ -1,8 +1,14 @@
 #include "editor/document_save.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "model/diagram_limits.h"
 #include "model/zarad_doc.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
@@ -38,30 +44,50 @@ CString GetDefaultSaveName(const CString& title, int kind) {
   return name;
 }
 
+namespace {
+
+// Whether target is the document's own file (the same file by any of its names).
+bool IsDocumentsFile(const CSavableDocument& doc, const CString& target) {
+  return !doc.GetPathName().IsEmpty() && IsSameFile(ToPath(target), ToPath(doc.GetPathName()));
+}
+
+}  // namespace
+
+CString GetRecoveredName(const CString& path) {
+  const std::filesystem::path file = ToPath(path);
+  const std::string stem = file.stem().string();
+  const std::string ext = file.extension().string();
+  std::filesystem::path name = file.parent_path() / (stem + "-recovered" + ext);
+  for (int n = 2; n < 100; ++n) {
+    std::error_code ec;
+    if (!std::filesystem::exists(name, ec) && !ec) break;
+    name = file.parent_path() / (stem + "-recovered-" + std::to_string(n) + ext);
+  }
+  return FileNameToCString(name.string());
+}
+
 bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* prompt, bool replace) {
   CString target = path;
-  // A document opened without parts of its file does not silently take that file's
-  // place: the user chooses another name, or to replace it knowingly.
-  if (!target.IsEmpty() && doc.IsOpenedWithLosses() && !doc.GetPathName().IsEmpty() &&
-      GetAbsoluteFilePath(target) == doc.GetPathName()) {
+  CString proposal;
+  for (;;) {
+    if (target.IsEmpty()) {
+      target = !proposal.IsEmpty() ? proposal : doc.GetPathName();
+      if (target.IsEmpty()) target = GetDefaultSaveName(doc.GetTitle(), doc.GetKind());
+      if (prompt == nullptr || !prompt->PromptSaveFileName(doc, &target) || target.IsEmpty()) return false;
+    }
+    // A document opened without parts of its file does not silently take that file's
+    // place, by whatever name the file is given: the user chooses another name, or to
+    // replace it knowingly.
+    if (!doc.IsOpenedWithLosses() || !IsDocumentsFile(doc, target)) break;
     const CString text = FormatString(
         u"\"%ls\" was opened without the parts of it that were damaged. Saving over it would lose "
         u"those parts for good.\n\nSave the diagram under another name instead?\n(No replaces the file.)",
         target.GetString());
-    switch (AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-      case IDCANCEL:
-        return false;
-      case IDYES:
-        target.Empty();
-        break;
-      default:
-        break;
-    }
-  }
-  if (target.IsEmpty()) {
-    target = doc.GetPathName();
-    if (target.IsEmpty()) target = GetDefaultSaveName(doc.GetTitle(), doc.GetKind());
-    if (prompt == nullptr || !prompt->PromptSaveFileName(doc, &target) || target.IsEmpty()) return false;
+    const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDCANCEL) return false;
+    if (answer != IDYES) break;
+    proposal = GetRecoveredName(doc.GetPathName());
+    target.Empty();
   }
   // A failed save leaves the file that was there untouched; nothing is removed.
   CString error;
@@ -73,6 +99,8 @@ bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* p
     doc.SetPathName(GetAbsoluteFilePath(target));
     doc.SetTitle(GetFileTitle(target));
     doc.SetModifiedFlag(false);
+    // The document's file is now the one just written, which holds all of the diagram.
+    doc.SetOpenedWithLosses(false);
   }
   return true;
 }
@@ -96,16 +124,158 @@ bool SaveModifiedDocument(CSavableDocument& doc, CSaveNamePrompt* prompt) {
   }
 }
 
+namespace {
+
+// "2026-12-12 04:03:54" in local time.
+CString FormatFileTime(std::int64_t seconds) {
+  const auto t = static_cast<time_t>(seconds);
+  struct tm local = {};
+  char text[32] = "";
+  if (localtime_r(&t, &local) == nullptr ||
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
+    return CString(u"an unknown time");
+  return CString::FromUtf8(text);
+}
+
+CString FormatFileSize(std::uint64_t bytes) {
+  return FormatString(u"%llu bytes", static_cast<unsigned long long>(bytes));
+}
+
+// Which of two times is the later one, for the one at `mine`.
+const char16_t* NewerOrOlder(std::int64_t mine, std::int64_t other) {
+  return mine > other ? u"newer" : mine < other ? u"older" : u"the same time";
+}
+
+CString NameOf(const std::filesystem::path& path) {
+  return FileNameToCString(path.string());
+}
+
+// The three buttons of an offer: Yes puts the kept content in, No keeps the file as it is
+// and deletes the kept content, Cancel (the default) changes nothing.
+const char16_t kOfferButtons[] =
+    u"\n\nYes puts it into the file. No keeps the file as it is and deletes the kept content. Cancel "
+    u"changes nothing and asks again at the next start.";
+
+CString OfferText(const InterruptedSave& save) {
+  const CString name = NameOf(save.target);
+  const CString copy = FormatString(u"%ls, %ls", FormatFileSize(save.copySize).GetString(),
+                                    FormatFileTime(save.copyTime).GetString());
+  if (save.kind == InterruptedSave::Kind::kTorn) {
+    return FormatString(
+        u"The program stopped while it was saving \"%ls\", so the file may be incomplete. The content it "
+        u"had before that save was kept.\n\nThe file now: %ls, %ls (newer, but the save stopped part way "
+        u"through it).\nThe content kept: %ls (older, complete).\n\nPut that content back into the file?%ls",
+        name.GetString(), FormatFileSize(save.fileSize).GetString(),
+        FormatFileTime(save.fileTime).GetString(), copy.GetString(), kOfferButtons);
+  }
+  const CString file = save.fileFound
+                           ? FormatString(u"%ls, %ls (%ls)", FormatFileSize(save.fileSize).GetString(),
+                                          FormatFileTime(save.fileTime).GetString(),
+                                          NewerOrOlder(save.fileTime, save.copyTime))
+                           : CString(u"not there (that save was its first)");
+  return FormatString(
+      u"The program stopped while it was saving \"%ls\", before the new content took the file's place. "
+      u"The new content was kept complete; the file holds what it held before that save.\n\nThe file: "
+      u"%ls.\nThe new content: %ls (%ls).\n\nPut the new content into the file?%ls",
+      name.GetString(), file.GetString(), copy.GetString(),
+      save.fileFound ? NewerOrOlder(save.copyTime, save.fileTime) : u"newer", kOfferButtons);
+}
+
+// A kept content whose file is not where its save left it: the user may delete it.
+void AskAboutKept(const InterruptedSave& save) {
+  const CString copy =
+      FormatString(u"\"%ls\" (%ls, %ls)", NameOf(save.copy).GetString(),
+                   FormatFileSize(save.copySize).GetString(), FormatFileTime(save.copyTime).GetString());
+  const char16_t* what =
+      save.copyIsNew ? u"The content that save was writing" : u"Its content from before that save";
+  if (save.target.empty()) {
+    // No record says whose it is: it is only named.
+    GetMessageSink().AppendInformation(
+        FormatString(u"A copy of a file's content from before a save that stopped is kept in %ls; no record "
+                     u"says which file it belongs to. Delete it when it is no longer needed.\n",
+                     copy.GetString()));
+    return;
+  }
+  const CString there = save.fileFound ? FormatString(u" The file there now (%ls, %ls) is another one.",
+                                                      FormatFileSize(save.fileSize).GetString(),
+                                                      FormatFileTime(save.fileTime).GetString())
+                                       : CString();
+  const CString text = FormatString(
+      u"The program stopped while it was saving \"%ls\", and the file is not as that save left it: it was "
+      u"moved, renamed or replaced, or its folder or drive is not there now.%ls\n%ls is kept in %ls; opening "
+      u"the file where it is now offers it back.\n\nDelete the kept content?\nYes deletes it. No keeps it "
+      u"and "
+      u"asks again at the next start.",
+      NameOf(save.target).GetString(), there.GetString(), what, copy.GetString());
+  if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES)
+    DiscardInterruptedSave(save);
+}
+
+// Whether bytes are a diagram that opens whole (nothing of them left out).
+bool OpensWhole(const std::vector<BYTE>& bytes) {
+  CZaradDoc scratch;
+  CString error;
+  return scratch.LoadFromBytes(bytes, "", &error) && !scratch.IsOpenedWithLosses();
+}
+
+// Files that saves of the file left beside it without a record (an earlier version kept
+// its records where a restart lost them): when the file does not open whole and such a
+// file is a whole diagram, the user is offered its content; the others are named.
+void OfferLeftFilesBeside(const CString& path) {
+  const std::filesystem::path file = ToPath(path);
+  const std::vector<LeftFile> left = FindLeftFilesBeside(file);
+  if (left.empty()) return;
+  std::vector<BYTE> fileBytes;
+  const bool fileRead = ReadFileBytes(file, fileBytes, kMaxDiagramFileBytes).empty();
+  const bool fileWhole = fileRead && OpensWhole(fileBytes);
+  struct stat st = {};
+  const bool fileThere = ::stat(file.c_str(), &st) == 0;
+  for (const LeftFile& other : left) {
+    std::vector<BYTE> bytes;
+    const bool whole = ReadFileBytes(other.path, bytes, kMaxDiagramFileBytes).empty() && OpensWhole(bytes);
+    const CString copy =
+        FormatString(u"\"%ls\" (%ls, %ls)", NameOf(other.path).GetString(),
+                     FormatFileSize(other.size).GetString(), FormatFileTime(other.time).GetString());
+    const char16_t* what = other.newContent ? u"the content a save of it was writing when it stopped"
+                                            : u"its content from before a save that stopped";
+    if (fileWhole || !whole || (fileRead && bytes == fileBytes)) {
+      GetMessageSink().AppendInformation(
+          FormatString(u"Beside \"%ls\" lies %ls, %ls. It is kept until you delete it.\n", path.GetString(),
+                       copy.GetString(), what));
+      continue;
+    }
+    const CString now =
+        fileThere ? FormatString(
+                        u"%ls, %ls (%ls)", FormatFileSize(static_cast<std::uint64_t>(st.st_size)).GetString(),
+                        FormatFileTime(st.st_mtime).GetString(), NewerOrOlder(st.st_mtime, other.time))
+                  : CString(u"not readable");
+    const CString text = FormatString(
+        u"\"%ls\" cannot be opened whole. Beside it lies %ls, a complete diagram: %ls.\n\nThe file: %ls.\n"
+        u"The diagram beside it: %ls.\n\nPut that diagram into the file?\nYes puts it in (the file beside it "
+        u"stays). No keeps the file as it is.",
+        path.GetString(), NameOf(other.path).GetString(), what, now.GetString(),
+        FormatString(u"%ls, %ls (%ls)", FormatFileSize(other.size).GetString(),
+                     FormatFileTime(other.time).GetString(), NewerOrOlder(other.time, st.st_mtime))
+            .GetString());
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) continue;
+    if (const std::string error = SaveBytesAtomically(file, bytes); !error.empty()) {
+      AfxMessageBox(CString::FromUtf8(error), MB_OK | MB_ICONEXCLAMATION);
+      continue;
+    }
+    return;  // the file is whole now
+  }
+}
+
+}  // namespace
+
 void OfferInterruptedSaves(const CString* path) {
   const std::filesystem::path target = path ? ToPath(*path) : std::filesystem::path();
   for (const InterruptedSave& save : FindInterruptedSaves(path ? &target : nullptr)) {
-    const CString name = FileNameToCString(save.target.string());
-    const CString text = FormatString(
-        u"The program stopped while it was saving \"%ls\", so the file may be incomplete. The "
-        u"content it had before that save was kept.\n\nPut that content back into the file?\n(No "
-        u"keeps the file as it is and drops the kept content; Cancel asks again next time.)",
-        name.GetString());
-    switch (AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    if (save.kind == InterruptedSave::Kind::kKept) {
+      AskAboutKept(save);
+      continue;
+    }
+    switch (AfxMessageBox(OfferText(save), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
       case IDYES:
         if (const std::string error = RestoreInterruptedSave(save); !error.empty())
           AfxMessageBox(CString::FromUtf8(error), MB_OK | MB_ICONEXCLAMATION);
@@ -117,4 +287,13 @@ void OfferInterruptedSaves(const CString* path) {
         break;
     }
   }
+  if (path) OfferLeftFilesBeside(*path);
+}
+
+CString DescribeUndecidedSave(const CString& path) {
+  const std::filesystem::path target = ToPath(path);
+  if (FindInterruptedSaves(&target, SaveTidying::kLeave).empty()) return {};
+  return CString(
+      u"a save of it stopped part way and the program kept its other content: start the editor without the "
+      u"print switch to decide which to keep");
 }
