@@ -328,6 +328,15 @@ QString ReservePdfPath(const QString& diagram, std::string* why) {
   return QString();
 }
 
+// Whether a PDF file was written whole: it ends with its end-of-file marker (a write that
+// failed part way, a full disk, leaves a file without one).
+bool IsWholePdf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 8) return false;
+  file.seek(std::max<qint64>(0, file.size() - 32));
+  return file.readAll().contains("%%EOF");
+}
+
 void ReportUnprinted(const QString& path, const std::string& why) {
   std::fprintf(stderr, "%s: %s\n", QFile::encodeName(path).constData(), why.c_str());
 }
@@ -387,7 +396,7 @@ BOOL CEditorApp::PrintFiles(const QStringList& paths) {
         printer->setOutputFileName(pdf);
       }
     }
-    if (printed) printed = doc->PrintDirect() && (!toPdf || QFileInfo(pdf).size() > 0);
+    if (printed) printed = doc->PrintDirect() && (!toPdf || IsWholePdf(pdf));
     if (!printed) {
       if (!pdf.isEmpty()) {
         ReportUnprinted(path, "not printed: the printing failed");

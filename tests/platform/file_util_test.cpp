@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/killed_saves.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -88,13 +90,6 @@ class FileUtilTest : public ::testing::Test {
   std::string m_oldTmp;
   std::string m_oldState;
 };
-
-// The state folder of another user in a child process: "user-<uid>" in the test's state
-// folder, which the fixture gives that user.
-void UseStateFolderOf(uid_t uid) {
-  if (const char* base = std::getenv("XDG_STATE_HOME"))
-    setenv("XDG_STATE_HOME", (std::string(base) + "/user-" + std::to_string(uid)).c_str(), 1);
-}
 
 // Runs body in a child process as a user without root's rights to every file (as
 // "nobody", owning the test folder, when the tests run as root) and returns its exit code.
@@ -340,14 +335,6 @@ int RunAs(uid_t uid, gid_t gid, const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 102;
 }
 
-// The number of a process that has ended.
-pid_t DeadPid() {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(0);
-  ::waitpid(pid, nullptr, 0);
-  return pid;
-}
-
 // Where a rename would change the owner or group, or cannot be done at all, the file
 // is written in place: owner, group, mode and other names stay, nothing is left beside.
 TEST_F(FileUtilTest, SaveWritesInPlaceWhereAReplacementCouldNotKeepTheFile) {
@@ -404,44 +391,6 @@ TEST_F(FileUtilTest, SaveWritesInPlaceWhereAReplacementCouldNotKeepTheFile) {
   EXPECT_EQ(SaveBytesAtomically(linked, Bytes{1, 2, 3}), "");
   EXPECT_EQ(Read(m_dir / "other-name.bfb"), (Bytes{1, 2, 3}));
   EXPECT_EQ(fs::hard_link_count(linked), 2u);
-}
-
-// Saves bytes to path in a child process that is killed at a chosen point of the save:
-// limit > 0 kills it (the file size limit) when a write passes that many bytes; stopAt
-// stops it at that step of the save (just before the content goes into a file, or once
-// the temporary file is complete, before it takes the file's place), and it is killed
-// there. The child runs as uid unless that is -1. True when the save died.
-enum class StopAt { kNowhere, kWrite, kReplace };
-bool KillSave(const fs::path& path, const Bytes& bytes, rlim_t limit, StopAt stopAt,
-              uid_t uid = static_cast<uid_t>(-1)) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(20);  // never outlives the test
-    if (uid != static_cast<uid_t>(-1) &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
-      ::_exit(101);
-    if (uid != static_cast<uid_t>(-1)) UseStateFolderOf(uid);
-    std::signal(SIGXFSZ, SIG_DFL);
-    if (limit > 0) {
-      struct rlimit small = {limit, limit};
-      if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(102);
-    }
-    if (stopAt != StopAt::kNowhere) {
-      const SaveStep at = stopAt == StopAt::kWrite ? SaveStep::kWrite : SaveStep::kReplace;
-      g_saveStep = [at](SaveStep step, const fs::path&) {
-        if (step == at) ::raise(SIGSTOP);
-      };
-    }
-    SaveBytesAtomically(path, bytes);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, WUNTRACED);
-  if (WIFSTOPPED(status)) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
-  return WIFSIGNALED(status);
 }
 
 bool KillSave(const fs::path& path, const Bytes& bytes, rlim_t limit, bool stop,

@@ -240,6 +240,35 @@ TEST_F(HardeningTest, OpeningDamagedAndOverlongFiles) {
   child->GetActiveView()->viewport()->grab();  // paints without laying out more than it shows
 }
 
+// A file opened without bytes it could not use: Select All, Delete, Undo, Ctrl+S still
+// asks before it writes over the file (Undo reloads the diagram, not the file), and
+// Cancel leaves the file as it was.
+TEST_F(HardeningTest, UndoNeverForgetsThatTheFileHoldsMore) {
+  const fs::path followed = CopyFixture("stair_light.bfb", std::vector<BYTE>(200000, 0x5A));
+  const std::vector<BYTE> followedBytes = ReadBytes(followed);
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(followed.string())), nullptr);
+  CChildFrame* child = ActiveChild();
+  ASSERT_NE(child, nullptr);
+  const int blocks = child->GetDocument()->m_blocks.GetCount();
+  ASSERT_GT(blocks, 0);
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_SELECT_ALL));
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_CLEAR));
+  ASSERT_EQ(child->GetDocument()->m_blocks.GetCount(), 0);
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  ASSERT_EQ(child->GetDocument()->m_blocks.GetCount(), blocks);
+  for (const UINT step : {ID_EDIT_REDO, ID_EDIT_UNDO, 0u}) {
+    m_sink.Clear();
+    m_sink.QueueAnswer(IDCANCEL);
+    m_frame->SendCommand(ID_FILE_SAVE);
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_NE(m_sink.messages()[0].text.Find(u"opened without the parts"), -1);
+    EXPECT_EQ(ReadBytes(followed), followedBytes);
+    if (step != 0) {
+      ASSERT_TRUE(m_frame->SendCommand(step));
+    }
+  }
+}
+
 // Edit > Undo while the last edits could not be saved as a step: the command stays
 // offered and says why in one message; the edits stay.
 TEST_F(HardeningTest, UndoSaysWhyItCannotRun) {
