@@ -137,76 +137,87 @@ CString FormatFileTime(std::int64_t seconds) {
   return CString::FromUtf8(text);
 }
 
-CString FormatFileSize(std::uint64_t bytes) {
-  return FormatString(u"%llu bytes", static_cast<unsigned long long>(bytes));
-}
-
 // Which of two times is the later one, for the one at `mine`.
 const char16_t* NewerOrOlder(std::int64_t mine, std::int64_t other) {
   return mine > other ? u"newer" : mine < other ? u"older" : u"the same time";
+}
+
+unsigned long long Bytes(std::uint64_t size) {
+  return static_cast<unsigned long long>(size);
 }
 
 CString NameOf(const std::filesystem::path& path) {
   return FileNameToCString(path.string());
 }
 
-// The three buttons of an offer: Yes puts the kept content in, No keeps the file as it is
-// and deletes the kept content, Cancel (the default) changes nothing.
-const char16_t kOfferButtons[] =
-    u"\n\nYes puts it into the file. No keeps the file as it is and deletes the kept content. Cancel "
-    u"changes nothing and asks again at the next start.";
+// The answers of an offer: Yes puts the kept content in, No keeps the file as it is and
+// deletes the kept content, Cancel (the default) changes nothing.
+const char16_t kOfferAnswers[] =
+    u"Yes puts it into the file. No keeps the file as it is and deletes the kept content. Cancel changes "
+    u"nothing and asks again at the next start.";
 
 CString OfferText(const InterruptedSave& save) {
   const CString name = NameOf(save.target);
-  const CString copy = FormatString(u"%ls, %ls", FormatFileSize(save.copySize).GetString(),
-                                    FormatFileTime(save.copyTime).GetString());
+  const CString copyTime = FormatFileTime(save.copyTime);
+  const CString fileTime = FormatFileTime(save.fileTime);
   if (save.kind == InterruptedSave::Kind::kTorn) {
     return FormatString(
-        u"The program stopped while it was saving \"%ls\", so the file may be incomplete. The content it "
-        u"had before that save was kept.\n\nThe file now: %ls, %ls (newer, but the save stopped part way "
-        u"through it).\nThe content kept: %ls (older, complete).\n\nPut that content back into the file?%ls",
-        name.GetString(), FormatFileSize(save.fileSize).GetString(),
-        FormatFileTime(save.fileTime).GetString(), copy.GetString(), kOfferButtons);
+               u"The program stopped while it was saving \"%ls\", so the file may be incomplete. The "
+               u"content it had before that save was kept.",
+               name.GetString()) +
+           u"\n\n" +
+           FormatString(u"The file now: %llu bytes, %ls (newer, but the save stopped part way through it).",
+                        Bytes(save.fileSize), fileTime.GetString()) +
+           u"\n" +
+           FormatString(u"The content kept: %llu bytes, %ls (older, complete).", Bytes(save.copySize),
+                        copyTime.GetString()) +
+           u"\n\n" + CString(u"Put that content back into the file?") + u"\n\n" + CString(kOfferAnswers);
   }
   const CString file = save.fileFound
-                           ? FormatString(u"%ls, %ls (%ls)", FormatFileSize(save.fileSize).GetString(),
-                                          FormatFileTime(save.fileTime).GetString(),
-                                          NewerOrOlder(save.fileTime, save.copyTime))
-                           : CString(u"not there (that save was its first)");
+                           ? FormatString(u"The file: %llu bytes, %ls (%ls).", Bytes(save.fileSize),
+                                          fileTime.GetString(), NewerOrOlder(save.fileTime, save.copyTime))
+                           : CString(u"The file: not there (that save was its first).");
   return FormatString(
-      u"The program stopped while it was saving \"%ls\", before the new content took the file's place. "
-      u"The new content was kept complete; the file holds what it held before that save.\n\nThe file: "
-      u"%ls.\nThe new content: %ls (%ls).\n\nPut the new content into the file?%ls",
-      name.GetString(), file.GetString(), copy.GetString(),
-      save.fileFound ? NewerOrOlder(save.copyTime, save.fileTime) : u"newer", kOfferButtons);
+             u"The program stopped while it was saving \"%ls\", before the new content took the "
+             u"file's place. The new content was kept complete; the file holds what it held before "
+             u"that save.",
+             name.GetString()) +
+         u"\n\n" + file + u"\n" +
+         FormatString(u"The new content: %llu bytes, %ls (%ls).", Bytes(save.copySize), copyTime.GetString(),
+                      save.fileFound ? NewerOrOlder(save.copyTime, save.fileTime) : u"newer") +
+         u"\n\n" + CString(u"Put the new content into the file?") + u"\n\n" + CString(kOfferAnswers);
 }
 
 // A kept content whose file is not where its save left it: the user may delete it.
 void AskAboutKept(const InterruptedSave& save) {
-  const CString copy =
-      FormatString(u"\"%ls\" (%ls, %ls)", NameOf(save.copy).GetString(),
-                   FormatFileSize(save.copySize).GetString(), FormatFileTime(save.copyTime).GetString());
-  const char16_t* what =
-      save.copyIsNew ? u"The content that save was writing" : u"Its content from before that save";
+  const CString copyTime = FormatFileTime(save.copyTime);
   if (save.target.empty()) {
     // No record says whose it is: it is only named.
     GetMessageSink().AppendInformation(
-        FormatString(u"A copy of a file's content from before a save that stopped is kept in %ls; no record "
-                     u"says which file it belongs to. Delete it when it is no longer needed.\n",
-                     copy.GetString()));
+        FormatString(u"A copy of a file's content from before a save that stopped is kept in \"%ls\" (%llu "
+                     u"bytes, %ls); no record says which file it belongs to. Delete it when it is no longer "
+                     u"needed.",
+                     NameOf(save.copy).GetString(), Bytes(save.copySize), copyTime.GetString()) +
+        u"\n");
     return;
   }
-  const CString there = save.fileFound ? FormatString(u" The file there now (%ls, %ls) is another one.",
-                                                      FormatFileSize(save.fileSize).GetString(),
-                                                      FormatFileTime(save.fileTime).GetString())
-                                       : CString();
-  const CString text = FormatString(
-      u"The program stopped while it was saving \"%ls\", and the file is not as that save left it: it was "
-      u"moved, renamed or replaced, or its folder or drive is not there now.%ls\n%ls is kept in %ls; opening "
-      u"the file where it is now offers it back.\n\nDelete the kept content?\nYes deletes it. No keeps it "
-      u"and "
-      u"asks again at the next start.",
-      NameOf(save.target).GetString(), there.GetString(), what, copy.GetString());
+  CString text = FormatString(
+      u"The program stopped while it was saving \"%ls\", and the file is not as that "
+      u"save left it: it was moved, renamed or replaced, or its folder or drive is not "
+      u"there now.",
+      NameOf(save.target).GetString());
+  if (save.fileFound) {
+    text += u"\n" + FormatString(u"The file there now (%llu bytes, %ls) is another one.",
+                                 Bytes(save.fileSize), FormatFileTime(save.fileTime).GetString());
+  }
+  text +=
+      u"\n" + FormatString(save.copyIsNew ? u"The content that save was writing is kept in \"%ls\" (%llu "
+                                            u"bytes, %ls); opening the file where it is now offers it."
+                                          : u"Its content from before that save is kept in \"%ls\" (%llu "
+                                            u"bytes, %ls); opening the file where it is now offers it back.",
+                           NameOf(save.copy).GetString(), Bytes(save.copySize), copyTime.GetString());
+  text += u"\n\n" + CString(u"Delete the kept content?") + u"\n\n" +
+          CString(u"Yes deletes it. No keeps it and asks again at the next start.");
   if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES)
     DiscardInterruptedSave(save);
 }
@@ -233,30 +244,38 @@ void OfferLeftFilesBeside(const CString& path) {
   for (const LeftFile& other : left) {
     std::vector<BYTE> bytes;
     const bool whole = ReadFileBytes(other.path, bytes, kMaxDiagramFileBytes).empty() && OpensWhole(bytes);
-    const CString copy =
-        FormatString(u"\"%ls\" (%ls, %ls)", NameOf(other.path).GetString(),
-                     FormatFileSize(other.size).GetString(), FormatFileTime(other.time).GetString());
-    const char16_t* what = other.newContent ? u"the content a save of it was writing when it stopped"
-                                            : u"its content from before a save that stopped";
+    const CString otherName = NameOf(other.path);
+    const CString otherTime = FormatFileTime(other.time);
     if (fileWhole || !whole || (fileRead && bytes == fileBytes)) {
       GetMessageSink().AppendInformation(
-          FormatString(u"Beside \"%ls\" lies %ls, %ls. It is kept until you delete it.\n", path.GetString(),
-                       copy.GetString(), what));
+          FormatString(other.newContent
+                           ? u"Beside \"%ls\" lies \"%ls\" (%llu bytes, %ls), the content a save of "
+                             u"it was writing when it stopped. It is kept until you delete it."
+                           : u"Beside \"%ls\" lies \"%ls\" (%llu bytes, %ls), its content from "
+                             u"before a save that stopped. It is kept until you delete it.",
+                       path.GetString(), otherName.GetString(), Bytes(other.size), otherTime.GetString()) +
+          u"\n");
       continue;
     }
-    const CString now =
-        fileThere ? FormatString(
-                        u"%ls, %ls (%ls)", FormatFileSize(static_cast<std::uint64_t>(st.st_size)).GetString(),
-                        FormatFileTime(st.st_mtime).GetString(), NewerOrOlder(st.st_mtime, other.time))
-                  : CString(u"not readable");
-    const CString text = FormatString(
-        u"\"%ls\" cannot be opened whole. Beside it lies %ls, a complete diagram: %ls.\n\nThe file: %ls.\n"
-        u"The diagram beside it: %ls.\n\nPut that diagram into the file?\nYes puts it in (the file beside it "
-        u"stays). No keeps the file as it is.",
-        path.GetString(), NameOf(other.path).GetString(), what, now.GetString(),
-        FormatString(u"%ls, %ls (%ls)", FormatFileSize(other.size).GetString(),
-                     FormatFileTime(other.time).GetString(), NewerOrOlder(other.time, st.st_mtime))
-            .GetString());
+    CString text =
+        FormatString(other.newContent ? u"\"%ls\" cannot be opened whole. Beside it lies \"%ls\", a "
+                                        u"complete diagram: the content a save of it was writing "
+                                        u"when it stopped."
+                                      : u"\"%ls\" cannot be opened whole. Beside it lies \"%ls\", a "
+                                        u"complete diagram: its content from before a save that "
+                                        u"stopped.",
+                     path.GetString(), otherName.GetString());
+    text += u"\n\n";
+    text +=
+        fileThere
+            ? FormatString(u"The file: %llu bytes, %ls (%ls).", Bytes(static_cast<std::uint64_t>(st.st_size)),
+                           FormatFileTime(st.st_mtime).GetString(), NewerOrOlder(st.st_mtime, other.time))
+            : CString(u"The file: not readable.");
+    text += u"\n" + FormatString(u"The diagram beside it: %llu bytes, %ls (%ls).", Bytes(other.size),
+                                 otherTime.GetString(),
+                                 fileThere ? NewerOrOlder(other.time, st.st_mtime) : u"newer");
+    text += u"\n\n" + CString(u"Put that diagram into the file?") + u"\n\n" +
+            CString(u"Yes puts it in (the file beside it stays). No keeps the file as it is.");
     if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) continue;
     if (const std::string error = SaveBytesAtomically(file, bytes); !error.empty()) {
       AfxMessageBox(CString::FromUtf8(error), MB_OK | MB_ICONEXCLAMATION);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "platform/resource_ids.h"
+#include "platform/string_table.h"
 #include "support/fake_contexts.h"
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
@@ -42,6 +44,29 @@ class ScriptedPrompt : public CSaveNamePrompt {
   CString answer;               // every time, once the queue is empty
   std::deque<CString> answers;  // first
 };
+
+// Whether every line of a message shows in Chinese in the Chinese interface (no line
+// stays the English text).
+bool EveryLineInChinese(const CString& text) {
+  const int previous = g_LanguageIsChinese;
+  g_LanguageIsChinese = 1;
+  const CString shown = CaptionText(text);
+  g_LanguageIsChinese = previous;
+  const std::string english = text.ToUtf8();
+  const std::string chinese = shown.ToUtf8();
+  size_t a = 0, b = 0;
+  while (a <= english.size() && b <= chinese.size()) {
+    const size_t ea = std::min(english.find('\n', a), english.size());
+    const size_t eb = std::min(chinese.find('\n', b), chinese.size());
+    if (ea > a && english.compare(a, ea - a, chinese, b, eb - b) == 0) {
+      ADD_FAILURE() << "not translated: " << english.substr(a, ea - a);
+      return false;
+    }
+    a = ea + 1;
+    b = eb + 1;
+  }
+  return true;
+}
 
 class DocumentSaveTest : public ::testing::Test {
  protected:
@@ -205,6 +230,7 @@ TEST_F(DocumentSaveTest, ADamagedFileIsNeverWrittenOverUnasked) {
     EXPECT_FALSE(SaveDocument(doc, CString(), &m_prompt));
     ASSERT_EQ(m_sink.messages().size(), 1u);
     EXPECT_NE(m_sink.messages()[0].text.Find(u"opened without the parts"), -1);
+    EXPECT_TRUE(EveryLineInChinese(m_sink.messages()[0].text));
     EXPECT_TRUE(untouched());
   }
   // The proposed name is one no file has.
@@ -255,6 +281,7 @@ TEST_F(DocumentSaveTest, OffersSayWhichContentIsNewerAndKeepTheFileByDefault) {
       << offer.text.ToUtf8();
   EXPECT_NE(offer.text.Find(u"The content kept: 300000 bytes"), -1) << offer.text.ToUtf8();
   EXPECT_NE(offer.text.Find(u"(older, complete)"), -1);
+  EXPECT_TRUE(EveryLineInChinese(offer.text));
   EXPECT_EQ(FindInterruptedSaves(nullptr, SaveTidying::kLeave).size(), 1u);
   // No keeps the file as it is.
   m_sink.Clear();
@@ -291,6 +318,7 @@ TEST_F(DocumentSaveTest, OffersSayWhichContentIsNewerAndKeepTheFileByDefault) {
   EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kYesNo);
   EXPECT_EQ(m_sink.messages()[0].default_button, 1) << "No keeps it";
   EXPECT_NE(m_sink.messages()[0].text.Find(u"moved, renamed or replaced"), -1);
+  EXPECT_TRUE(EveryLineInChinese(m_sink.messages()[0].text));
   ASSERT_EQ(FindInterruptedSaves(nullptr, SaveTidying::kLeave).size(), 1u);
   // Opening it where it is now offers the content back.
   m_sink.Clear();
@@ -329,6 +357,7 @@ TEST_F(DocumentSaveTest, ACompleteDiagramBesideADamagedFileIsOffered) {
   EXPECT_NE(offer.text.Find(CString::FromUtf8(copy.filename().string())), -1) << offer.text.ToUtf8();
   EXPECT_NE(offer.text.Find(FormatString(u"%d bytes", static_cast<int>(whole.size()))), -1);
   EXPECT_EQ(fs::file_size(plan), whole.size() / 2);
+  EXPECT_TRUE(EveryLineInChinese(offer.text));
   m_sink.Clear();
   m_sink.QueueAnswer(IDYES);
   OfferInterruptedSaves(&path);
