@@ -290,6 +290,10 @@ void OfferLeftFilesBeside(const CString& path) {
 void OfferInterruptedSaves(const CString* path) {
   const std::filesystem::path target = path ? ToPath(*path) : std::filesystem::path();
   for (const InterruptedSave& save : FindInterruptedSaves(path ? &target : nullptr)) {
+    // A decision on an earlier one (a restore is a completed save of the file) may have
+    // settled this one already.
+    std::error_code ec;
+    if (!save.record.empty() && !std::filesystem::exists(save.record, ec)) continue;
     if (save.kind == InterruptedSave::Kind::kKept) {
       AskAboutKept(save);
       continue;

@@ -283,6 +283,8 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The file holds the simulation setting of operand %u twice; the second one was left out.",
      u"文件中操作数 %u 的仿真设置出现两次;第二个已被忽略。"},
     {u"The printer did not take every page of the diagram.", u"打印机未能接收图形的全部页面。"},
+    {u"%lld bytes at the end of the file could not be read and are missing from the diagram.",
+     u"文件末尾的 %lld 字节无法读取,图形中缺少这些内容。"},
     {u"\"%ls\" was repaired while it opened:", u"\"%ls\" 在打开时已修复:"},
     {u"\n... and %d more (see the information window).", u"\n... 另有 %d 条(见信息窗口)。"},
     {u"A comment of %d characters cannot be pasted: a comment holds at most %d characters.",

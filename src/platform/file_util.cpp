@@ -48,6 +48,20 @@ bool WriteAllBytes(int fd, const BYTE* p, size_t n) {
   return true;
 }
 
+bool WriteAllBytesAt(int fd, const BYTE* p, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
 // A failure here leaves a complete file and is not reported.
 void SyncFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -168,23 +182,9 @@ bool ReadAll(int fd, std::vector<BYTE>& out) {
   return true;
 }
 
-bool WriteAllAt(int fd, const BYTE* p, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      if (w == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Puts content into the open file fd from its start and cuts it there; 0 or the error.
 int Overwrite(int fd, std::span<const BYTE> content) {
-  if (!WriteAllAt(fd, content.data(), content.size())) return errno;
+  if (!WriteAllBytesAt(fd, content.data(), content.size())) return errno;
   if (::ftruncate(fd, static_cast<off_t>(content.size())) != 0) return errno;
   if (::fsync(fd) != 0) return errno;
   return 0;

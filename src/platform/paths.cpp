@@ -30,18 +30,22 @@ CString GetTempFolder() {
   return WithSlash(dir ? dir : "/tmp");
 }
 
+bool IsPrivateFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st = {};
+  const bool ours =
+      ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+  ::close(fd);
+  return ours;
+}
+
 CString GetPrivateTempFolder() {
   const std::string dir = GetTempFolder().ToUtf8() + "zovuzi-" + std::to_string(::geteuid());
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return CString();
   // Whatever stands there must be the user's own folder that no one else may enter:
   // not a link, not another user's, not open to others.
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return CString();
-  struct stat st = {};
-  const bool ours =
-      ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-  ::close(fd);
-  return ours ? WithSlash(dir) : CString();
+  return IsPrivateFolder(dir) ? WithSlash(dir) : CString();
 }
 
 namespace {
@@ -101,13 +105,7 @@ CString GetStateFolder() {
   if (!IsOwnSettingsFolder(base)) return CString();
   const std::string dir = base + "/zovuzi-editor";
   MakeFolders(dir);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return CString();
-  struct stat st = {};
-  const bool ours =
-      ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-  ::close(fd);
-  return ours ? WithSlash(dir) : CString();
+  return IsPrivateFolder(dir) ? WithSlash(dir) : CString();
 }
 
 CString GetSettingsFolder() {

@@ -17,6 +17,10 @@ CString GetTempFolder();
 // none either (the settings then live in memory only).
 CString GetSettingsFolder();
 
+// Whether what stands at path is a folder of the user's own that no one else may enter
+// (not a link, not another user's, not open to others).
+bool IsPrivateFolder(const std::string& path);
+
 // "<temporary folder>zovuzi-<uid>/": a folder of the user's own in the shared temporary
 // folder, created readable by the user alone. Empty when what stands there is not such a
 // folder (a link, another user's folder, or one others may enter).

@@ -154,33 +154,27 @@ void RemoveNamedFile(const std::string& path) {
     ::unlink(path.c_str());
 }
 
-// A folder of the user's own that no one else may enter, at path (not through a link).
-bool IsPrivateFolder(const fs::path& path) {
-  struct stat st = {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-         (st.st_mode & 077) == 0;
-}
-
 // A folder of the program's in its state folder, created when missing.
 fs::path StateSubfolder(const char* name) {
   const CString base = GetStateFolder();
   if (base.IsEmpty()) return {};
   const fs::path folder = fs::path(base.ToUtf8()) / name;
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  return IsPrivateFolder(folder) ? folder : fs::path();
+  return IsPrivateFolder(folder.string()) ? folder : fs::path();
 }
 
 // The private folder in the temporary folder where earlier versions kept their records
 // ("saves") and copies, when it is there; never made here.
 fs::path EarlierPrivateFolder() {
   const fs::path folder = fs::path(GetTempFolder().ToUtf8()) / ("zovuzi-" + std::to_string(::geteuid()));
-  return IsPrivateFolder(folder) ? folder : fs::path();
+  return IsPrivateFolder(folder.string()) ? folder : fs::path();
 }
 
 std::vector<fs::path> RecordFolders() {
   std::vector<fs::path> folders;
   if (fs::path folder = GetSaveRecordFolder(); !folder.empty()) folders.push_back(folder);
-  if (const fs::path earlier = EarlierPrivateFolder(); !earlier.empty() && IsPrivateFolder(earlier / "saves"))
+  if (const fs::path earlier = EarlierPrivateFolder();
+      !earlier.empty() && IsPrivateFolder((earlier / "saves").string()))
     folders.push_back(earlier / "saves");
   return folders;
 }
@@ -188,20 +182,6 @@ std::vector<fs::path> RecordFolders() {
 std::string AbsoluteName(const fs::path& path) {
   std::error_code ec;
   return fs::absolute(path, ec).lexically_normal().string();
-}
-
-bool WriteAt(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t w = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      if (w == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(w);
-  }
-  return true;
 }
 
 }  // namespace
@@ -249,7 +229,8 @@ bool CSaveRecordFile::Write(const SaveRecord& record) {
     ::flock(m_fd, LOCK_EX | LOCK_NB);
   }
   const std::string text = EncodeRecord(record);
-  if (::ftruncate(m_fd, 0) != 0 || !WriteAt(m_fd, text) || ::fsync(m_fd) != 0) {
+  if (::ftruncate(m_fd, 0) != 0 ||
+      !WriteAllBytesAt(m_fd, reinterpret_cast<const BYTE*>(text.data()), text.size()) || ::fsync(m_fd) != 0) {
     const int err = errno;
     Remove();
     errno = err;

@@ -74,7 +74,8 @@ std::filesystem::path GetCopyFolder();
 long PidInName(std::string_view rest);
 // Six random characters for a new file name.
 std::string RandomNameSuffix();
-// Writes all n bytes to fd; false (errno set) on failure.
+// Writes all n bytes to fd (at its position, or from its start); false (errno set) on failure.
 bool WriteAllBytes(int fd, const BYTE* p, size_t n);
+bool WriteAllBytesAt(int fd, const BYTE* p, size_t n);
 // Makes a rename or a new name in folder durable.
 void SyncFolder(const std::filesystem::path& folder);

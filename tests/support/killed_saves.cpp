@@ -60,18 +60,27 @@ ScopedStateFolder::ScopedStateFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zovuzi_state_XXXXXX").string();
   if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
   ::chmod(m_path.c_str(), 0755);  // other users reach their own folders in it
-  if (const char* old = std::getenv("XDG_STATE_HOME")) {
-    m_old = old;
-    m_hadOld = true;
+  const std::filesystem::path tmp = m_path / "tmp";
+  std::error_code ec;
+  std::filesystem::create_directory(tmp, ec);
+  ::chmod(tmp.c_str(), 01777);
+  for (Previous& previous : m_previous) {
+    if (const char* old = std::getenv(previous.name)) {
+      previous.value = old;
+      previous.set = true;
+    }
   }
   setenv("XDG_STATE_HOME", m_path.c_str(), 1);
+  setenv("TMPDIR", tmp.c_str(), 1);
 }
 
 ScopedStateFolder::~ScopedStateFolder() {
-  if (m_hadOld) {
-    setenv("XDG_STATE_HOME", m_old.c_str(), 1);
-  } else {
-    unsetenv("XDG_STATE_HOME");
+  for (const Previous& previous : m_previous) {
+    if (previous.set) {
+      setenv(previous.name, previous.value.c_str(), 1);
+    } else {
+      unsetenv(previous.name);
+    }
   }
   std::error_code ec;
   std::filesystem::remove_all(m_path, ec);

@@ -33,7 +33,9 @@ pid_t DeadPid();
 void UseStateFolderOf(uid_t uid);
 
 // A state folder of the test's own ($XDG_STATE_HOME) for the object's lifetime, where
-// the records of saves go; removed, and the previous one back, at the end.
+// the records of saves go, and a temporary folder of its own in it ($TMPDIR, where earlier
+// versions kept their records): what other programs' saves left is not found. Removed, and
+// the previous folders back, at the end.
 class ScopedStateFolder {
  public:
   ScopedStateFolder();
@@ -48,6 +50,10 @@ class ScopedStateFolder {
 
  private:
   std::filesystem::path m_path;
-  std::string m_old;
-  bool m_hadOld = false;
+  struct Previous {
+    const char* name;
+    std::string value;
+    bool set = false;
+  };
+  Previous m_previous[2] = {{"XDG_STATE_HOME", {}, false}, {"TMPDIR", {}, false}};
 };
