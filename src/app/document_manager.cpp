@@ -130,7 +130,7 @@ DocumentWindow* DocumentManager::OpenDocument(const CString& path) {
     return nullptr;
   }
   // A save of this file that died half way is dealt with before the file is read.
-  OfferInterruptedSaves(&path);
+  if (!m_bUnattended) OfferInterruptedSaves(&path);
   DocumentWindow* doc = CreateWindow();
   if (!doc) return nullptr;
   CString error;

@@ -61,8 +61,12 @@ class DocumentManager : public QObject {
   // A new untitled document of the kind, shown maximised and made active; null on failure.
   DocumentWindow* NewDocument(int kind);
   // Opens the file, or activates its window when it is open already; null on failure
-  // (reported to the user).
+  // (reported to the user). What saves of the file that died left is offered first
+  // (OfferInterruptedSaves), unless the run is unattended.
   DocumentWindow* OpenDocument(const CString& path);
+  // An unattended run (the print switch) asks nothing before a file opens and changes
+  // nothing of what saves left.
+  void SetUnattended(bool unattended) { m_bUnattended = unattended; }
   // Save: under the document's path, or through Save As when it has none.
   bool DoFileSave(DocumentWindow* doc);
   // Saves under the path (empty: ask for one); with replace the document takes the new
@@ -113,4 +117,5 @@ class DocumentManager : public QObject {
   std::vector<Entry> m_entries;
   int m_nUntitledCount = 0;
   bool m_bClosingAll = false;
+  bool m_bUnattended = false;
 };

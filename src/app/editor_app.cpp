@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/app_icon.h"
@@ -38,6 +39,7 @@
 #include "app/shell_commands.h"
 #include "app/workspace_view.h"
 #include "controls/gui/pane_status_bar.h"
+#include "editor/document_save.h"
 #include "model/astro_city_table.h"
 #include "model/catalogues.h"
 #include "model/language_setting.h"
@@ -168,6 +170,7 @@ CEditorApp::~CEditorApp() {
   if (m_pMessageSink) m_pMessageSink->SetInformationWindow({});  // the frame goes first
   m_pMainWnd.reset();
   if (m_pMessageSink) SetMessageSink(m_pPreviousSink);
+  m_pUnattendedSink.reset();
 }
 
 QString CEditorApp::LanguageSettingsPath() {
@@ -206,6 +209,9 @@ void CEditorApp::SetFileDialogs(std::unique_ptr<FileDialogs> dialogs) {
 
 BOOL CEditorApp::InitInstance(const QStringList& arguments) {
   m_strProgramFolder = ToCString(ProgramFolder());
+  // The print switch is known before anything could ask the user a question.
+  const bool printing = std::any_of(arguments.begin(), arguments.end(), IsPrintSwitch);
+  if (printing) m_pUnattendedSink = std::make_unique<ScopedMessageSink>(nullptr);
 
   // Printer defaults: the program starts in landscape (the printer itself is
   // looked for when something first needs it).
@@ -240,7 +246,7 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
   } else {
     ClearChineseTextTables();
   }
-  if (m_options.installMessageSink) {
+  if (m_options.installMessageSink && !printing) {
     m_pMessageSink = std::make_unique<QtMessageSink>(m_pMainWnd.get());
     CMainFrame* frame = m_pMainWnd.get();
     m_pMessageSink->SetInformationWindow([frame](const CString& text) { frame->AppendInformation(text); });
@@ -260,9 +266,6 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { OnIdle(0); });
   }
 
-  // Saves that a crash cut off: their files' old content is offered back.
-  OfferInterruptedSaves(nullptr);
-
   // Files named on the command line open; the program starts without a document otherwise.
   for (const QString& argument : arguments) {
     const QString lower = argument.toLower();
@@ -273,13 +276,17 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
   // The application's cursors: the arrow, and the block cursor of placing a block.
   m_hArrowCursor = QCursor(Qt::ArrowCursor);
   m_hBlockCursor = CWorkspaceView::BlockCursor();
-  if (std::any_of(arguments.begin(), arguments.end(), IsPrintSwitch)) {
+  if (printing) {
+    // Unattended: what saves cut off by a crash left stays for the next start that can ask.
     QStringList files;
     for (const QString& argument : arguments)
       if (!IsPrintSwitch(argument) && !argument.startsWith("-")) files << argument;
     return PrintFiles(files);
   }
   NoteTemporarySettings();
+
+  // Saves that a crash cut off: the user chooses between their files' contents.
+  OfferInterruptedSaves(nullptr);
   // Each file opens on its own: one that cannot be opened is reported (by the opening)
   // and the others still open.
   for (const QString& argument : arguments) {
@@ -303,31 +310,74 @@ bool CEditorApp::IsPrintSwitch(const QString& argument) {
 
 namespace {
 
-// A PDF name beside the diagram that no file has yet: NAME.pdf, else NAME-1.pdf, ...
-QString FreePdfPath(const QString& diagram) {
+// A PDF file beside the diagram that no file had: NAME.pdf, else NAME-1.pdf ... NAME-9999.pdf,
+// made here (empty) so that nothing else takes the name before the print writes it; empty,
+// with the reason in *why, when none can be made.
+QString ReservePdfPath(const QString& diagram, std::string* why) {
   const QFileInfo info(diagram);
   const QString base = info.dir().filePath(info.completeBaseName());
-  QString pdf = base + ".pdf";
-  for (int n = 1; QFileInfo::exists(pdf) && n < 10000; ++n) pdf = QString("%1-%2.pdf").arg(base).arg(n);
-  return pdf;
+  for (int n = 0; n < 10000; ++n) {
+    const QString pdf = n == 0 ? base + ".pdf" : QString("%1-%2.pdf").arg(base).arg(n);
+    QFile file(pdf);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return pdf;
+    if (!QFileInfo::exists(pdf) && !QFileInfo(pdf).isSymLink()) {
+      *why = "its PDF file cannot be made (" + file.errorString().toStdString() + ")";
+      return QString();
+    }
+  }
+  *why = "every name for its PDF file (NAME.pdf to NAME-9999.pdf) is taken";
+  return QString();
 }
 
-void ReportUnprinted(const QString& path, const char* why) {
-  std::fprintf(stderr, "%s: %s\n", QFile::encodeName(path).constData(), why);
+// Whether a PDF file was written whole: it ends with its end-of-file marker (a write that
+// failed part way, a full disk, leaves a file without one).
+bool IsWholePdf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 8) return false;
+  file.seek(std::max<qint64>(0, file.size() - 32));
+  return file.readAll().contains("%%EOF");
 }
+
+void ReportUnprinted(const QString& path, const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", QFile::encodeName(path).constData(), why.c_str());
+}
+
+// The manager's documents are opened unattended while the object lives.
+class UnattendedOpening {
+ public:
+  explicit UnattendedOpening(DocumentManager* manager) : m_manager(manager) {
+    if (m_manager) m_manager->SetUnattended(true);
+  }
+  ~UnattendedOpening() {
+    if (m_manager) m_manager->SetUnattended(false);
+  }
+  UnattendedOpening(const UnattendedOpening&) = delete;
+  UnattendedOpening& operator=(const UnattendedOpening&) = delete;
+
+ private:
+  DocumentManager* m_manager;
+};
 
 }  // namespace
 
 BOOL CEditorApp::PrintFiles(const QStringList& paths) {
   // Printing from the command line runs unattended: no message box waits for an
-  // answer. What the opening or the printing reports goes to standard error with
-  // its default answer, and each file that was not printed is named there.
+  // answer, and nothing of the user's files changes. What the opening or the printing
+  // reports goes to standard error with its default answer, and each file that was not
+  // printed whole is named there.
   ScopedMessageSink unattended(nullptr);
+  UnattendedOpening opening(GetDocManager());
   QPrinter* printer = GetPrinter();
   const bool toPdf = printer->outputFormat() == QPrinter::PdfFormat;
   const QString previousFile = printer->outputFileName();
   BOOL ok = TRUE;
   for (const QString& path : paths) {
+    // A save of the file that a crash cut off waits for the user: the file is not used.
+    if (const CString undecided = DescribeUndecidedSave(ToCString(path)); !undecided.IsEmpty()) {
+      ReportUnprinted(path, "not printed: " + undecided.ToUtf8());
+      ok = FALSE;
+      continue;
+    }
     DocumentWindow* doc = OpenDocumentFile(ToCString(path));
     if (!doc) {
       ReportUnprinted(path, "not printed: the file could not be opened");
@@ -335,19 +385,38 @@ BOOL CEditorApp::PrintFiles(const QStringList& paths) {
       continue;
     }
     QString pdf;
+    bool printed = true;
     if (toPdf) {
       // A PDF already beside the file is kept: the print goes to a new name.
-      pdf = FreePdfPath(path);
-      printer->setOutputFileName(pdf);
+      std::string why;
+      pdf = ReservePdfPath(path, &why);
+      if (pdf.isEmpty()) {
+        ReportUnprinted(path, "not printed: " + why);
+        printed = false;
+      } else {
+        printer->setOutputFileName(pdf);
+      }
     }
-    const bool sent = m_pMainWnd->SendCommand(ID_FILE_PRINT_DIRECT);
-    if (!sent || (toPdf && !QFileInfo::exists(pdf))) {
-      ReportUnprinted(path, "not printed: the printing failed");
+    if (printed) printed = doc->PrintDirect() && (!toPdf || IsWholePdf(pdf));
+    if (!printed) {
+      if (!pdf.isEmpty()) {
+        ReportUnprinted(path, "not printed: the printing failed");
+        QFile::remove(pdf);  // the file this print made, not a whole print
+      } else if (!toPdf) {
+        ReportUnprinted(path, "not printed: the printing failed");
+      }
       ok = FALSE;
-    } else if (toPdf) {
-      std::printf("%s: printed to %s\n", QFile::encodeName(path).constData(),
-                  QFile::encodeName(pdf).constData());
-      std::fflush(stdout);
+    } else {
+      if (toPdf) {
+        std::printf("%s: printed to %s\n", QFile::encodeName(path).constData(),
+                    QFile::encodeName(pdf).constData());
+        std::fflush(stdout);
+      }
+      // A diagram opened without parts of its file printed without them.
+      if (doc->IsOpenedWithLosses()) {
+        ReportUnprinted(path, "printed incomplete: parts of the file are damaged and were left out");
+        ok = FALSE;
+      }
     }
     const std::vector<DocumentWindow*> open = GetDocManager()->GetDocuments();
     if (std::find(open.begin(), open.end(), doc) != open.end()) {

@@ -27,6 +27,7 @@ class QTranslator;
 class QSettings;
 class QtMessageSink;
 class MessageSink;
+class ScopedMessageSink;
 
 class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHost, public CCommandTarget {
   Q_OBJECT
@@ -158,6 +159,9 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   std::unique_ptr<QtMessageSink> m_pMessageSink;
   std::vector<std::unique_ptr<QTranslator>> m_translators;  // Qt's own texts in Chinese
   MessageSink* m_pPreviousSink = nullptr;
+  // A run with the print switch is unattended from its start: messages go to standard
+  // error with their default answers, and nothing waits for one.
+  std::unique_ptr<ScopedMessageSink> m_pUnattendedSink;
   std::unique_ptr<QPrinter> m_pPrinter;
   bool m_bPrinterLoaded = false;
   DocumentManager::Factory m_factory;

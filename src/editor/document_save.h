@@ -37,9 +37,24 @@ bool SaveDocument(CSavableDocument& doc, CSaveNamePrompt* prompt);
 // cancels or the save fails; true at once for an unmodified document.
 bool SaveModifiedDocument(CSavableDocument& doc, CSaveNamePrompt* prompt);
 
-// Saves written in place whose program died half way (kill, crash, power cut) may have
-// left a torn file beside an intact copy of its old content: for each one found (of
-// the file at path, or every one when path is null) the user is asked whether to put
-// that content back (Yes), keep the file as it is and drop the copy (No), or decide
-// later (Cancel). Copies that nothing needs any more are removed on the way.
+// The name proposed when a document opened without parts of its file is saved under
+// another name: "NAME-recovered.bfb" beside the file (or "NAME-recovered-2.bfb" ... when
+// that is taken).
+CString GetRecoveredName(const CString& path);
+
+// Saves whose program died half way (kill, crash, power cut) may have left a torn file
+// beside an intact copy of its old content, or the complete new content of a save that
+// did not take the file's place: for each one found (of the file at path, or every one
+// when path is null) the user is told which content is newer (sizes and times) and asked
+// whether to put the kept content into the file (Yes), keep the file as it is and drop
+// the kept content (No), or decide later (Cancel, the default). Kept content whose file
+// is not where it was is named and may be deleted (No, the default, keeps it). With a
+// path, files beside it that saves left without a record are named, and offered (No,
+// the default, keeps the file as it is) when the file does not open whole. What nothing
+// needs any more is removed on the way.
 void OfferInterruptedSaves(const CString* path);
+
+// For an unattended run, which asks nothing and changes nothing: why the file at path
+// should not be used as it is (a save of it stopped and the user has not yet decided
+// between its contents), or empty.
+CString DescribeUndecidedSave(const CString& path);

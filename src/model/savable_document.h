@@ -23,4 +23,5 @@ class CSavableDocument {
   // Whether the document was opened with parts of its file left out: saving it over
   // that file asks first.
   virtual bool IsOpenedWithLosses() const { return false; }
+  virtual void SetOpenedWithLosses(bool) {}
 };

@@ -200,13 +200,15 @@ class CZaradDoc : public CObject, public CSavableDocument {
   static CString CheckFileSize(size_t bytes);
   // Warnings of the last load (LoadFromBytes), for the user.
   std::vector<CString> m_loadWarnings;
-  // Whether the last load left a part of the file out (cut, dropped or unread): the
-  // document is not all the file holds, and saving it over that file asks first.
-  // Cleared by a save.
+  // Whether the document's file holds more than the document: its opening left a part
+  // of the file out (cut, dropped or unread), and saving over that file asks first.
+  // Undo and Redo keep it (the file is the same); a save into the document's own file
+  // (or the first save of a document without one) clears it.
   bool m_bOpenedWithLosses = false;
   // A warning of the load that says what of the file was left out.
   void NoteLoadLoss(const CString& text);
   bool IsOpenedWithLosses() const override { return m_bOpenedWithLosses; }
+  void SetOpenedWithLosses(bool losses) override { m_bOpenedWithLosses = losses; }
   // Holds blocks and comments that come from outside a file (the clipboard) to
   // every check the loader applies to a file's lists: they are stored as this
   // document stores them and read back as its loader reads them. Blocks of a kind

@@ -162,6 +162,8 @@ void SerializeLadderMaps(CArchive& ar, CZaradDoc& doc) {
     }
     return;
   }
+  // A key can stand in a map once: a second entry with the same key (a damaged key, or
+  // a file written by another program) cannot be kept, and is said.
   size_t count = ar.ReadCount(kMinNamePairBytes);
   for (size_t i = 0; i < count; ++i) {
     DWORD key = 0;
@@ -172,7 +174,11 @@ void SerializeLadderMaps(CArchive& ar, CZaradDoc& doc) {
                                     static_cast<unsigned>(key), name.GetLength(), kMaxLabelChars));
       name = name.Left(kMaxLabelChars);
     }
-    doc.m_operandNames[key] = name;
+    if (!doc.m_operandNames.emplace(key, name).second) {
+      doc.NoteLoadLoss(
+          FormatString(u"The file names operand %u twice; the second name (\"%ls\") was left out.",
+                       static_cast<unsigned>(key), name.GetString()));
+    }
   }
   count = ar.ReadCount(sizeof(DWORD) + kSimSettingBytes);
   for (size_t i = 0; i < count; ++i) {
@@ -180,7 +186,11 @@ void SerializeLadderMaps(CArchive& ar, CZaradDoc& doc) {
     AnalogSimSetting setting;
     ar >> key;
     for (int& v : setting.nValues) ar >> v;
-    doc.m_analogSimSettings[key] = setting;
+    if (!doc.m_analogSimSettings.emplace(key, setting).second) {
+      doc.NoteLoadLoss(FormatString(
+          u"The file holds the simulation setting of operand %u twice; the second one was left out.",
+          static_cast<unsigned>(key)));
+    }
   }
 }
 
@@ -504,8 +514,10 @@ const std::vector<BYTE>& CZaradDoc::SaveToBuffer() {
 
 bool CZaradDoc::LoadFromBytes(const std::vector<BYTE>& bytes, const std::string& fileName, CString* error,
                               bool* recognised) {
+  // The mark of a document opened without parts of its file stays as it is: it says what
+  // the document's file holds, and a reload from an undo step does not change that file.
   m_loadWarnings.clear();
-  m_bOpenedWithLosses = false;
+  const bool hadLosses = m_bOpenedWithLosses;
   if (recognised) *recognised = true;
   DeleteContents();
 
@@ -515,6 +527,9 @@ bool CZaradDoc::LoadFromBytes(const std::vector<BYTE>& bytes, const std::string&
   // The head is stored with its model and range markers set; keep the markers as they are.
   BYTE markers[kMarkerCount];
   std::copy(std::begin(m_markers), std::end(m_markers), markers);
+  // The maps hold what the bytes hold, nothing of before (a failed load puts them back).
+  m_operandNames.clear();
+  m_analogSimSettings.clear();
 
   m_nTrailingBytes = 0;
   try {
@@ -529,7 +544,7 @@ bool CZaradDoc::LoadFromBytes(const std::vector<BYTE>& bytes, const std::string&
     m_operandNames.clear();
     m_analogSimSettings.clear();
     m_loadWarnings.clear();
-    m_bOpenedWithLosses = false;
+    m_bOpenedWithLosses = hadLosses;
     // A diagram file whose markers or head and settings read is damaged; anything
     // else is no diagram file.
     if (recognised) *recognised = CheckHead(bytes, true) == HeadCheck::kDiagram;
@@ -589,7 +604,11 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
   } else {
     CString details;
     bool recognised = true;
+    // The file read now is the one the mark speaks of.
+    const bool hadLosses = m_bOpenedWithLosses;
+    m_bOpenedWithLosses = false;
     if (!LoadFromBytes(bytes, CStringToFileName(path), &details, &recognised)) {
+      m_bOpenedWithLosses = hadLosses;
       // One sentence for the user; what exactly failed goes to the information window.
       message = FormatString(
           recognised ? u"\"%ls\" is damaged and cannot be opened." : u"\"%ls\" is not a diagram file.",
@@ -645,6 +664,8 @@ bool CZaradDoc::OnSaveDocument(const CString& path, CString* error) {
     return false;
   }
   SetModifiedFlag(false);
-  m_bOpenedWithLosses = false;  // the file now holds what the diagram holds
+  // The document's own file (or the first file of a document without one) now holds what
+  // the diagram holds; a copy saved under another name leaves the document's file as it was.
+  if (GetPathName().IsEmpty() || IsSameFile(ToPath(path), ToPath(GetPathName()))) m_bOpenedWithLosses = false;
   return true;
 }

@@ -208,6 +208,83 @@ constexpr CaptionEntry kCaptions[] = {
      u"\"%ls\" 在图形结束后还有 %lld 字节数据;这些数据已被忽略,不会随图形保存。\n"},
     {u"\"%ls\" is damaged and cannot be opened.", u"\"%ls\" 已损坏,无法打开。"},
     {u"\"%ls\" is not a diagram file.", u"\"%ls\" 不是图形文件。"},
+    // What saves cut off by a crash left, and files opened without damaged parts.
+    {u"The program stopped while it was saving \"%ls\", so the file may be incomplete. The content it had "
+     u"before that save was kept.",
+     u"程序在保存 \"%ls\" 时中止,文件可能不完整。已保留该次保存之前的内容。"},
+    {u"The file now: %llu bytes, %ls (newer, but the save stopped part way through it).",
+     u"文件现状:%llu 字节,%ls(较新,但保存在写入途中中止)。"},
+    {u"The content kept: %llu bytes, %ls (older, complete).", u"保留的内容:%llu 字节,%ls(较旧,完整)。"},
+    {u"Put that content back into the file?", u"将该内容放回文件吗?"},
+    {u"Yes puts it into the file. No keeps the file as it is and deletes the kept content. Cancel changes "
+     u"nothing and asks again at the next start.",
+     u"“是”将其放入文件。“否”保持文件现状并删除保留的内容。“取消”不作任何更改,下次启动时再次询问。"},
+    {u"The program stopped while it was saving \"%ls\", before the new content took the file's place. The "
+     u"new "
+     u"content was kept complete; the file holds what it held before that save.",
+     u"程序在保存 \"%ls\" 时中止,新内容尚未替换文件。新内容已完整保留;文件仍是该次保存之前的内容。"},
+    {u"The file: %llu bytes, %ls (%ls).", u"文件:%llu 字节,%ls(%ls)。"},
+    {u"The file: not there (that save was its first).", u"文件:不存在(该次保存是它的第一次保存)。"},
+    {u"The file: not readable.", u"文件:无法读取。"},
+    {u"The new content: %llu bytes, %ls (%ls).", u"新内容:%llu 字节,%ls(%ls)。"},
+    {u"Put the new content into the file?", u"将新内容放入文件吗?"},
+    {u"newer", u"较新"},
+    {u"older", u"较旧"},
+    {u"the same time", u"时间相同"},
+    {u"The program stopped while it was saving \"%ls\", and the file is not as that save left it: it was "
+     u"moved, renamed or replaced, or its folder or drive is not there now.",
+     u"程序在保存 \"%ls\" "
+     u"时中止,而该文件已不是那次保存留下的样子:它被移动、改名或替换,或者它所在的文件夹或驱动器现在不在。"},
+    {u"The file there now (%llu bytes, %ls) is another one.",
+     u"现在该位置的文件(%llu 字节,%ls)是另一个文件。"},
+    {u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls); opening the file where it is "
+     u"now offers it.",
+     u"该次保存正在写入的内容保留在 \"%ls\"(%llu 字节,%ls)中;在文件现在的位置打开它时会提供此内容。"},
+    {u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls); opening the file where it is "
+     u"now offers it back.",
+     u"它在该次保存之前的内容保留在 \"%ls\"(%llu 字节,%ls)中;在文件现在的位置打开它时会提供恢复。"},
+    {u"Delete the kept content?", u"删除保留的内容吗?"},
+    {u"Yes deletes it. No keeps it and asks again at the next start.",
+     u"“是”删除它。“否”保留它,下次启动时再次询问。"},
+    {u"A copy of a file's content from before a save that stopped is kept in \"%ls\" (%llu bytes, %ls); no "
+     u"record says which file it belongs to. Delete it when it is no longer needed.",
+     u"一次中止的保存之前的文件内容副本保留在 \"%ls\"(%llu "
+     u"字节,%ls)中;没有记录说明它属于哪个文件。不再需要时请删除它。"},
+    {u"Beside \"%ls\" lies \"%ls\" (%llu bytes, %ls), the content a save of it was writing when it stopped. "
+     u"It "
+     u"is kept until you delete it.",
+     u"\"%ls\" 旁边有 \"%ls\"(%llu "
+     u"字节,%ls),是它的一次保存在中止时正在写入的内容。它会一直保留,直到您删除它。"},
+    {u"Beside \"%ls\" lies \"%ls\" (%llu bytes, %ls), its content from before a save that stopped. It is "
+     u"kept "
+     u"until you delete it.",
+     u"\"%ls\" 旁边有 \"%ls\"(%llu 字节,%ls),是它在一次中止的保存之前的内容。它会一直保留,直到您删除它。"},
+    {u"\"%ls\" cannot be opened whole. Beside it lies \"%ls\", a complete diagram: the content a save of it "
+     u"was writing when it stopped.",
+     u"\"%ls\" 无法完整打开。它旁边有一个完整的图形 \"%ls\":是它的一次保存在中止时正在写入的内容。"},
+    {u"\"%ls\" cannot be opened whole. Beside it lies \"%ls\", a complete diagram: its content from before a "
+     u"save that stopped.",
+     u"\"%ls\" 无法完整打开。它旁边有一个完整的图形 \"%ls\":是它在一次中止的保存之前的内容。"},
+    {u"The diagram beside it: %llu bytes, %ls (%ls).", u"旁边的图形:%llu 字节,%ls(%ls)。"},
+    {u"Put that diagram into the file?", u"将该图形放入文件吗?"},
+    {u"Yes puts it in (the file beside it stays). No keeps the file as it is.",
+     u"“是”将其放入文件(旁边的文件保留)。“否”保持文件现状。"},
+    {u"\"%ls\" was opened without the parts of it that were damaged. Saving over it would lose those parts "
+     u"for good.",
+     u"\"%ls\" 打开时缺少其中已损坏的部分。覆盖保存将永久丢失这些部分。"},
+    {u"Save the diagram under another name instead?", u"改为以另一个名称保存图形吗?"},
+    {u"(No replaces the file.)", u"(“否”将替换该文件。)"},
+    {u"\"%ls\" is damaged; it was opened without the parts that could not be used:",
+     u"\"%ls\" 已损坏;打开时缺少无法使用的部分:"},
+    {u"Save will ask before it writes over the file; use Save As to keep the file as it is.",
+     u"保存前会先询问是否覆盖该文件;使用“另存为”可保持文件原样。"},
+    {u"The file names operand %u twice; the second name (\"%ls\") was left out.",
+     u"文件中操作数 %u 的名称出现两次;第二个名称(\"%ls\")已被忽略。"},
+    {u"The file holds the simulation setting of operand %u twice; the second one was left out.",
+     u"文件中操作数 %u 的仿真设置出现两次;第二个已被忽略。"},
+    {u"The printer did not take every page of the diagram.", u"打印机未能接收图形的全部页面。"},
+    {u"%lld bytes at the end of the file could not be read and are missing from the diagram.",
+     u"文件末尾的 %lld 字节无法读取,图形中缺少这些内容。"},
     {u"\"%ls\" was repaired while it opened:", u"\"%ls\" 在打开时已修复:"},
     {u"\n... and %d more (see the information window).", u"\n... 另有 %d 条(见信息窗口)。"},
     {u"A comment of %d characters cannot be pasted: a comment holds at most %d characters.",

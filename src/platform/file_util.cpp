@@ -16,22 +16,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <random>
-#include <set>
 #include <string_view>
 #include <vector>
 
-#include "platform/paths.h"
+#include "platform/save_records.h"
 
-std::function<void(const std::filesystem::path&)> g_beforeTemporaryWrite;
+std::function<void(SaveStep, const std::filesystem::path&)> g_saveStep;
 
-namespace {
-
-std::string ErrorText(const char* what, const std::filesystem::path& path, int err) {
-  return std::string(what) + " \"" + path.string() + "\": " + std::strerror(err);
-}
-
-std::string RandomSuffix() {
+std::string RandomNameSuffix() {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static std::atomic<unsigned> counter{0};
   std::random_device rd;
@@ -41,7 +35,7 @@ std::string RandomSuffix() {
   return s;
 }
 
-bool WriteAll(int fd, const BYTE* p, size_t n) {
+bool WriteAllBytes(int fd, const BYTE* p, size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, p, n);
     if (w < 0) {
@@ -54,7 +48,48 @@ bool WriteAll(int fd, const BYTE* p, size_t n) {
   return true;
 }
 
+bool WriteAllBytesAt(int fd, const BYTE* p, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// A failure here leaves a complete file and is not reported.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 constexpr size_t kSuffixLength = 6;
+
+long PidInName(std::string_view rest) {
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 10 || rest.size() != dash + 1 + kSuffixLength)
+    return 0;
+  long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+namespace {
+
+std::string ErrorText(const char* what, const std::filesystem::path& path, int err) {
+  return std::string(what) + " \"" + path.string() + "\": " + std::strerror(err);
+}
+
 constexpr size_t kMaxNameBytes = NAME_MAX;
 
 // Follows the symbolic links of the last part of path to the name they lead to (which may
@@ -79,14 +114,6 @@ bool ResolveFinalLink(const std::filesystem::path& path, std::filesystem::path* 
   return false;
 }
 
-// Makes the rename itself durable; a failure here leaves a complete file and is not reported.
-void SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 bool IsLeftBehind(int fd, long pid) {
@@ -100,19 +127,6 @@ bool IsLeftBehind(int fd, long pid) {
 
 namespace {
 
-// The process number in a name of the form "<pid>-XXXXXX"; 0 when it has another form.
-long PidOfTemporary(std::string_view rest) {
-  const size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash > 10 || rest.size() != dash + 1 + kSuffixLength)
-    return 0;
-  long pid = 0;
-  for (char c : rest.substr(0, dash)) {
-    if (c < '0' || c > '9') return 0;
-    pid = pid * 10 + (c - '0');
-  }
-  return pid;
-}
-
 bool IsOldFormSuffix(std::string_view rest) {
   return rest.size() == kSuffixLength && std::all_of(rest.begin(), rest.end(), [](char c) {
            return std::isalnum(static_cast<unsigned char>(c));
@@ -123,169 +137,27 @@ bool IsOldFormSuffix(std::string_view rest) {
 // can still be writing it.
 constexpr time_t kOldTemporaryAge = 60 * 60;
 
-// ---- Records of in-place saves --------------------------------------------------
-
-std::uint64_t HashBytes(std::span<const BYTE> bytes) {
-  std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
-  for (BYTE b : bytes) h = (h ^ b) * 0x100000001b3ull;
-  return h;
-}
-
-// What an in-place save writes down before it touches the file: the file, the copy of
-// its old content, and the size and hash of the old and the new content.
-struct SaveRecord {
-  std::string target;
-  std::string copy;
-  std::uint64_t oldSize = 0, oldHash = 0, newSize = 0, newHash = 0;
-};
-
-constexpr std::string_view kRecordHead = "zovuzi in-place save 1\n";
-constexpr size_t kMaxRecordBytes = 3 * PATH_MAX + 256;
-
-std::string EncodeRecord(const SaveRecord& r) {
-  std::string out(kRecordHead);
-  // Names may hold any byte but '\0': each goes with its length.
-  for (const std::string* name : {&r.target, &r.copy})
-    out += std::to_string(name->size()) + "\n" + *name + "\n";
-  char line[128];
-  std::snprintf(line, sizeof line, "%llu %llx %llu %llx\n", static_cast<unsigned long long>(r.oldSize),
-                static_cast<unsigned long long>(r.oldHash), static_cast<unsigned long long>(r.newSize),
-                static_cast<unsigned long long>(r.newHash));
-  return out + line;
-}
-
-bool DecodeRecord(std::string_view text, SaveRecord* r) {
-  if (text.substr(0, kRecordHead.size()) != kRecordHead) return false;
-  text.remove_prefix(kRecordHead.size());
-  for (std::string* name : {&r->target, &r->copy}) {
-    const size_t eol = text.find('\n');
-    if (eol == std::string_view::npos || eol == 0 || eol > 6) return false;
-    size_t n = 0;
-    for (char c : text.substr(0, eol)) {
-      if (c < '0' || c > '9') return false;
-      n = n * 10 + static_cast<size_t>(c - '0');
-    }
-    text.remove_prefix(eol + 1);
-    if (n == 0 || text.size() < n + 1 || text[n] != '\n') return false;
-    name->assign(text.substr(0, n));
-    if (name->find('\0') != std::string::npos || (*name)[0] != '/') return false;
-    text.remove_prefix(n + 1);
-  }
-  unsigned long long v[4] = {};
-  const std::string rest(text);
-  if (std::sscanf(rest.c_str(), "%llu %llx %llu %llx", &v[0], &v[1], &v[2], &v[3]) != 4) return false;
-  r->oldSize = v[0];
-  r->oldHash = v[1];
-  r->newSize = v[2];
-  r->newHash = v[3];
-  return true;
-}
-
-// The names in a folder (without . and ..); empty when it cannot be read.
-std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::vector<std::string> names = FolderEntries(fd);
-  ::close(fd);
-  return names;
-}
-
-// Opens a regular file of this user without following a link; -1 otherwise.
-int OpenOwnFile(const std::filesystem::path& path, struct stat* st) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
-  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_uid != ::geteuid()) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool ReadRecord(int fd, SaveRecord* r) {
-  std::string text(kMaxRecordBytes, '\0');
-  size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  text.resize(got);
-  return DecodeRecord(text, r);
-}
-
-// The copies that records name (of saves at work, and of saves that await the user's
-// decision): no cleaner removes them.
-std::set<std::string> RecordedCopies(const std::filesystem::path& records) {
-  std::set<std::string> copies;
-  if (records.empty()) return copies;
-  for (const std::string& name : FolderNames(records)) {
-    struct stat st = {};
-    const int fd = OpenOwnFile(records / name, &st);
-    if (fd < 0) continue;
-    SaveRecord r;
-    if (ReadRecord(fd, &r)) copies.insert(r.copy);
-    ::close(fd);
-  }
-  return copies;
-}
-
-bool ReadAll(int fd, std::vector<BYTE>& out);
-
-// Whether a copy of an in-place save that no record names (open as fd) holds nothing
-// the user could need: it is empty (its save died before it wrote the record, which
-// comes before the copy's content), or it holds what the file holds. A copy whose record
-// was lost (a temporary folder emptied by a restart) and that differs from the file is
-// kept. Without a file to compare with, any such copy is spent.
-bool IsSpentCopy(int fd, const struct stat& st, const std::filesystem::path* target) {
-  if (st.st_size == 0 || target == nullptr) return true;
-  struct stat file = {};
-  if (::stat(target->c_str(), &file) != 0 || file.st_size != st.st_size) return false;
-  std::vector<BYTE> copy;
-  std::vector<BYTE> now;
-  return ReadAll(fd, copy) && ReadFileBytes(*target, now).empty() && copy == now;
-}
-
-// Removes the temporary files that saves of path which died (a crash, kill -9) left
-// beside it: "<stem>.tmp-<pid>-XXXXXX" of a process that is gone, and the older form
-// "<stem>.tmp-XXXXXX" when it is an hour old; and the copies "<stem>.bak-<pid>-XXXXXX"
-// of in-place saves that no record names and that are spent (IsSpentCopy).
+// Removes the temporary files that saves of one of the program's own files (settings,
+// undo steps) which died (a crash, kill -9) left beside it: "<stem>.tmp-<pid>-XXXXXX" of
+// a process that is gone, and the older form "<stem>.tmp-XXXXXX" when it is an hour old.
 // Only regular files of this user.
-void RemoveLeftTemporaries(const std::filesystem::path& folder, const std::string& stem,
-                           const std::filesystem::path& target) {
+void RemoveLeftTemporaries(const std::filesystem::path& folder, const std::string& stem) {
   const std::string dirName = folder.empty() ? std::string(".") : folder.string();
   const int dirFd = ::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return;
   const std::string prefix = stem + ".tmp-";
-  const std::string copyPrefix = stem + ".bak-";
-  std::vector<std::string> names;
-  for (std::string& name : FolderNames(dirName)) {
-    if ((name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) ||
-        (name.size() > copyPrefix.size() && name.compare(0, copyPrefix.size(), copyPrefix) == 0))
-      names.push_back(std::move(name));
-  }
-  std::set<std::string> recorded;
-  bool recordedRead = false;
-  std::error_code ec;
-  const std::filesystem::path absoluteFolder = std::filesystem::absolute(dirName, ec);
   const time_t now = ::time(nullptr);
-  for (const std::string& name : names) {
-    const bool copy = name.compare(0, copyPrefix.size(), copyPrefix) == 0;
-    const std::string_view rest = std::string_view(name).substr(copy ? copyPrefix.size() : prefix.size());
-    const long pid = PidOfTemporary(rest);
-    if (pid == 0 && (copy || !IsOldFormSuffix(rest))) continue;
-    if (copy) {
-      if (!recordedRead) recorded = RecordedCopies(GetSaveRecordFolder());
-      recordedRead = true;
-      if (recorded.count((absoluteFolder / name).lexically_normal().string())) continue;
-    }
+  for (const std::string& name : FolderEntries(dirFd)) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const long pid = PidInName(rest);
+    if (pid == 0 && !IsOldFormSuffix(rest)) continue;
     const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) continue;
     struct stat st = {};
     struct stat again = {};
     bool remove = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
     if (remove) remove = pid != 0 ? IsLeftBehind(fd, pid) : now - st.st_mtime > kOldTemporaryAge;
-    if (remove && copy) remove = IsSpentCopy(fd, st, &target);
     // Still the same file under that name.
     if (remove && ::fstatat(dirFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
         again.st_ino == st.st_ino && again.st_dev == st.st_dev) {
@@ -310,86 +182,36 @@ bool ReadAll(int fd, std::vector<BYTE>& out) {
   return true;
 }
 
-bool WriteAllAt(int fd, const BYTE* p, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      if (w == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Puts content into the open file fd from its start and cuts it there; 0 or the error.
 int Overwrite(int fd, std::span<const BYTE> content) {
-  if (!WriteAllAt(fd, content.data(), content.size())) return errno;
+  if (!WriteAllBytesAt(fd, content.data(), content.size())) return errno;
   if (::ftruncate(fd, static_cast<off_t>(content.size())) != 0) return errno;
   if (::fsync(fd) != 0) return errno;
   return 0;
 }
 
-// A new private file for the copy of the old content: beside the target when its
-// folder takes one, else in the temporary folder.
-int CreateCopyFile(const std::filesystem::path& path, const std::string& stem, std::filesystem::path* copy) {
-  const std::string name = stem + ".bak-" + std::to_string(::getpid()) + "-";
-  const std::filesystem::path folders[] = {path.parent_path(),
-                                           std::filesystem::path(GetPrivateTempFolder().ToUtf8())};
-  for (const std::filesystem::path& folder : folders) {
-    if (folder.empty()) continue;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      *copy = folder / (name + RandomSuffix());
-      const int fd = ::open(copy->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-      if (fd >= 0) {
-        // Held while the save runs: a cleaner sees that the copy is in use.
-        ::flock(fd, LOCK_EX | LOCK_NB);
-        return fd;
-      }
-      if (errno != EEXIST) break;
-    }
-  }
-  return -1;
+std::string AbsoluteName(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::absolute(path, ec).lexically_normal().string();
 }
 
-// Writes the record of an in-place save into the record folder; the open record (its
-// lock held) or -1.
-int WriteRecord(const SaveRecord& record, std::filesystem::path* recordPath) {
-  const std::filesystem::path folder = GetSaveRecordFolder();
-  if (folder.empty()) {
-    errno = EACCES;
-    return -1;
-  }
-  const std::string text = EncodeRecord(record);
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    *recordPath = folder / (std::to_string(::getpid()) + "-" + RandomSuffix());
-    const int fd = ::open(recordPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return -1;
-    }
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    if (!WriteAll(fd, reinterpret_cast<const BYTE*>(text.data()), text.size()) || ::fsync(fd) != 0) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(recordPath->c_str());
-      errno = err;
-      return -1;
-    }
-    SyncFolder(folder);
-    return fd;
-  }
-  errno = EEXIST;
-  return -1;
+// What a save's record says of the file before the save: its identity, size and time.
+void DescribeOldFile(const struct stat& st, SaveRecord* r) {
+  r->hadFile = true;
+  r->identified = true;
+  r->dev = static_cast<std::uint64_t>(st.st_dev);
+  r->ino = static_cast<std::uint64_t>(st.st_ino);
+  r->oldSize = static_cast<std::uint64_t>(st.st_size);
+  r->oldTime = st.st_mtim.tv_sec;
+  r->oldTimeNsec = st.st_mtim.tv_nsec;
 }
 
 // Writes bytes into the file at path itself, which keeps its owner, group, links and
 // mode. First the save's record (naming the file and the copy), then the copy of the
-// old content, read back and compared; only then the file. A write that fails puts the
-// old content back. Only when that fails too are the copy and the record kept (the
-// error names the copy, and the next start offers it back).
+// old content (beside the file, else in the program's state folder), read back and
+// compared; only then the file. A write that fails puts the old content back. Only when
+// that fails too are the copy and the record kept (the error names the copy, and the
+// next start offers it back).
 std::string SaveInPlace(const std::filesystem::path& requested, const std::filesystem::path& path,
                         const std::string& stem, std::span<const BYTE> bytes) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
@@ -401,48 +223,64 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     ::close(fd);
     return ErrorText("Cannot save", requested, err);
   }
-  std::filesystem::path copyPath;
-  const int copy = CreateCopyFile(path, stem, &copyPath);
-  if (copy < 0) {
-    const int err = errno;
-    ::close(fd);
-    return ErrorText("Cannot save (no room for a copy of the old file)", requested, err);
-  }
-  std::error_code ec;
   SaveRecord record;
-  record.target = std::filesystem::absolute(path, ec).lexically_normal().string();
-  record.copy = std::filesystem::absolute(copyPath, ec).lexically_normal().string();
+  record.inPlace = true;
+  record.target = AbsoluteName(path);
+  DescribeOldFile(st, &record);
+  record.oldHashKnown = true;
   record.oldSize = old.size();
   record.oldHash = HashBytes(old);
   record.newSize = bytes.size();
   record.newHash = HashBytes(bytes);
-  std::filesystem::path recordPath;
-  const int recordFd = WriteRecord(record, &recordPath);
-  if (recordFd < 0) {
-    const int err = errno;
-    ::close(copy);
-    ::unlink(copyPath.c_str());
-    ::close(fd);
-    return ErrorText("Cannot save (no record of the save could be kept, so the file is not written in place)",
-                     requested, err);
-  }
-  const auto closeAll = [&](bool keep) {
-    ::close(copy);
-    if (!keep) {
-      ::unlink(copyPath.c_str());
-      ::unlink(recordPath.c_str());
+
+  // The record names the copy before the copy exists: no copy is ever without a record.
+  CSaveRecordFile recordFile;
+  std::filesystem::path copyPath;
+  int copy = -1;
+  int err = EEXIST;
+  const std::string name = stem + ".bak-" + std::to_string(::getpid()) + "-";
+  const std::filesystem::path folders[] = {path.parent_path(), GetCopyFolder()};
+  for (size_t f = 0; f < std::size(folders) && copy < 0; ++f) {
+    if (f > 0 && folders[f].empty()) continue;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      copyPath = folders[f] / (name + RandomNameSuffix());
+      record.copy = AbsoluteName(copyPath);
+      if (!recordFile.Write(record)) {
+        err = errno;
+        ::close(fd);
+        return ErrorText(
+            "Cannot save (no record of the save could be kept, so the file is not written in place)",
+            requested, err);
+      }
+      copy = ::open(copyPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (copy >= 0 || errno != EEXIST) break;
     }
-    ::close(recordFd);
+    if (copy < 0) err = errno;
+  }
+  if (copy < 0) {
+    ::close(fd);
+    return ErrorText("Cannot save (no room for a copy of the old file)", requested, err);
+  }
+  // Held while the save runs: a cleaner sees that the copy is in use.
+  ::flock(copy, LOCK_EX | LOCK_NB);
+  const auto finish = [&](bool keep) {
+    ::close(copy);
+    if (keep) {
+      recordFile.Keep();
+    } else {
+      ::unlink(copyPath.c_str());
+      recordFile.Remove();
+    }
   };
   std::vector<BYTE> check;
-  int err = Overwrite(copy, old);
+  err = Overwrite(copy, old);
   if (err == 0 && (!ReadAll(copy, check) || check != old)) err = EIO;
   if (err != 0) {
-    closeAll(false);
+    finish(false);
     ::close(fd);
     return ErrorText("Cannot save (the copy of the old file failed)", requested, err);
   }
-  if (g_beforeTemporaryWrite) g_beforeTemporaryWrite(path);
+  if (g_saveStep) g_saveStep(SaveStep::kWrite, path);
   err = Overwrite(fd, bytes);
   std::string result;
   bool keep = false;
@@ -460,7 +298,8 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
         ErrorText("Cannot save", requested, errno) + "; the old content is in \"" + copyPath.string() + "\"";
     keep = true;
   }
-  closeAll(keep);
+  finish(keep);
+  if (result.empty()) DropRecordsOf(path, FileBefore{true, record.dev, record.ino});
   return result;
 }
 
@@ -489,22 +328,43 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   const std::string pidPart = std::to_string(::getpid()) + "-";
   const size_t room = kMaxNameBytes - std::strlen(".tmp-") - pidPart.size() - kSuffixLength;
   if (stem.size() > room) stem.resize(room);
-  RemoveLeftTemporaries(path.parent_path(), stem, path);
+  // The user's own file keeps a record while it is saved; the program's own files leave
+  // nothing the user could need, and what their earlier saves left goes.
+  const bool usersFile = links == SaveLinks::kFollow && durability == FileDurability::kDurable;
+  if (!usersFile) RemoveLeftTemporaries(path.parent_path(), stem);
   // A file with more than one name keeps them all only when it is written in place.
   if (hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1) return SaveInPlace(requested, path, stem, bytes);
+
+  SaveRecord record;
+  record.inPlace = false;
+  record.target = AbsoluteName(path);
+  record.hadFile = false;
+  if (hadOld) DescribeOldFile(old, &record);
+  record.newSize = bytes.size();
+  record.newHash = usersFile ? HashBytes(bytes) : 0;
+  CSaveRecordFile recordFile;
+  bool recording = usersFile;
 
   std::filesystem::path tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = path.parent_path() / (stem + ".tmp-" + pidPart + RandomSuffix());
+    tmp = path.parent_path() / (stem + ".tmp-" + pidPart + RandomNameSuffix());
+    // The record names the temporary file before it exists. A replacement is safe
+    // without one: where none can be kept, the save goes on.
+    if (recording) {
+      record.copy = AbsoluteName(tmp);
+      recording = recordFile.Write(record);
+    }
     // A new file is made with its final mode; a replacement stays private until it
     // carries the old file's owner and mode, so no one reads the content early.
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, hadOld ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) {
+      const int err = errno;
+      recordFile.Remove();
       // A folder the user may not write: a writable file there is written in place.
-      if (hadOld && S_ISREG(old.st_mode) && (errno == EACCES || errno == EPERM))
+      if (hadOld && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM))
         return SaveInPlace(requested, path, stem, bytes);
-      return ErrorText("Cannot create a file beside", requested, errno);
+      return ErrorText("Cannot create a file beside", requested, err);
     }
   }
   if (fd < 0) return ErrorText("Cannot create a file beside", requested, EEXIST);
@@ -523,20 +383,23 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     if (::fstat(fd, &made) != 0 || made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
       ::close(fd);
       ::unlink(tmp.c_str());
+      recordFile.Remove();
       if (!S_ISREG(old.st_mode)) return ErrorText("Cannot save", requested, EPERM);
       return SaveInPlace(requested, path, stem, bytes);
     }
     if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
   }
-  if (err == 0 && g_beforeTemporaryWrite) g_beforeTemporaryWrite(tmp);
-  if (err == 0 && !WriteAll(fd, bytes.data(), bytes.size())) err = errno;
+  if (err == 0 && g_saveStep) g_saveStep(SaveStep::kWrite, tmp);
+  if (err == 0 && !WriteAllBytes(fd, bytes.data(), bytes.size())) err = errno;
   if (err == 0 && durability == FileDurability::kDurable && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && g_saveStep) g_saveStep(SaveStep::kReplace, tmp);
   if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) {
     err = errno;
     // A file that cannot be replaced by a rename (a mount of its own) is written in place.
     if (hadOld && S_ISREG(old.st_mode) && (err == EBUSY || err == EXDEV)) {
       ::unlink(tmp.c_str());
+      recordFile.Remove();
       return SaveInPlace(requested, path, stem, bytes);
     }
   }
@@ -545,6 +408,8 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     return ErrorText("Cannot save", requested, err);
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
+  recordFile.Remove();
+  if (usersFile) DropRecordsOf(path, FileBefore{hadOld, record.dev, record.ino});
   return {};
 }
 
@@ -608,133 +473,6 @@ std::string ReadFileHead(const std::filesystem::path& path, std::vector<BYTE>& o
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return ErrorText("Cannot open", path, errno);
   return ReadOpenedFile(fd, path, out, maxBytes, false, n, fileSize);
-}
-
-std::filesystem::path GetSaveRecordFolder() {
-  const CString base = GetPrivateTempFolder();
-  if (base.IsEmpty()) return {};
-  const std::filesystem::path folder = std::filesystem::path(base.ToUtf8()) / "saves";
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st = {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
-  return folder;
-}
-
-namespace {
-
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  struct stat sa = {};
-  struct stat sb = {};
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  std::error_code ec;
-  return std::filesystem::absolute(a, ec).lexically_normal() ==
-         std::filesystem::absolute(b, ec).lexically_normal();
-}
-
-bool HasContent(const std::vector<BYTE>& bytes, std::uint64_t size, std::uint64_t hash) {
-  return bytes.size() == size && HashBytes(bytes) == hash;
-}
-
-// Removes the copies "<name>.bak-<pid>-XXXXXX" in folder that no record names, of
-// processes that are gone (names starting with prefix, when given), that are spent
-// (IsSpentCopy; target: the file they would be copies of, when known).
-void RemoveUnrecordedCopies(const std::filesystem::path& folder, const std::set<std::string>& recorded,
-                            const std::string& prefix, const std::filesystem::path* target) {
-  if (folder.empty()) return;
-  std::error_code ec;
-  const std::filesystem::path absoluteFolder = std::filesystem::absolute(folder, ec);
-  for (const std::string& name : FolderNames(folder)) {
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    const size_t mark = name.rfind(".bak-");
-    if (mark == std::string::npos || mark < prefix.size()) continue;
-    const long pid = PidOfTemporary(std::string_view(name).substr(mark + 5));
-    if (pid == 0) continue;
-    const std::filesystem::path path = absoluteFolder / name;
-    if (recorded.count(path.lexically_normal().string())) continue;
-    struct stat st = {};
-    const int fd = OpenOwnFile(path, &st);
-    if (fd < 0) continue;
-    if ((st.st_mode & 077) == 0 && IsLeftBehind(fd, pid) && IsSpentCopy(fd, st, target))
-      ::unlink(path.c_str());
-    ::close(fd);
-  }
-}
-
-}  // namespace
-
-std::vector<InterruptedSave> FindInterruptedSaves(const std::filesystem::path* target) {
-  std::vector<InterruptedSave> found;
-  const std::filesystem::path records = GetSaveRecordFolder();
-  std::set<std::string> recorded;
-  for (const std::string& name : records.empty() ? std::vector<std::string>() : FolderNames(records)) {
-    const long pid = PidOfTemporary(name);
-    if (pid == 0) continue;
-    const std::filesystem::path recordPath = records / name;
-    struct stat st = {};
-    const int fd = OpenOwnFile(recordPath, &st);
-    if (fd < 0) continue;
-    SaveRecord r;
-    const bool readable = ReadRecord(fd, &r);
-    if (readable) recorded.insert(r.copy);
-    if (!IsLeftBehind(fd, pid)) {  // a save still at work
-      ::close(fd);
-      continue;
-    }
-    if (!readable) {
-      ::unlink(recordPath.c_str());
-      ::close(fd);
-      continue;
-    }
-    if (target && !SameFile(r.target, *target)) {
-      ::close(fd);
-      continue;
-    }
-    // The file is written only once the copy is complete: a copy that is not whole
-    // means the file was never touched.
-    std::vector<BYTE> copyBytes;
-    std::vector<BYTE> now;
-    const bool torn = ReadFileBytes(r.copy, copyBytes, r.oldSize + 1).empty() &&
-                      HasContent(copyBytes, r.oldSize, r.oldHash) &&
-                      ReadFileBytes(r.target, now, std::max(r.newSize, r.oldSize) + 1).empty() &&
-                      !HasContent(now, r.newSize, r.newHash) && now != copyBytes;
-    // A file that is gone, or larger than either content (saved again since), is no
-    // longer the file that save tore.
-    if (torn) {
-      found.push_back({r.target, r.copy, recordPath});
-    } else {
-      ::unlink(r.copy.c_str());
-      ::unlink(recordPath.c_str());
-      recorded.erase(r.copy);
-    }
-    ::close(fd);
-  }
-  // Copies that no record names: their save died before it touched the file (or their
-  // record is lost: those beside a file that differ from it stay).
-  if (target) {
-    std::string stem = target->filename().string();
-    RemoveUnrecordedCopies(target->parent_path(), recorded,
-                           stem.substr(0, std::min(stem.size(), size_t{200})), target);
-  } else {
-    RemoveUnrecordedCopies(GetPrivateTempFolder().ToUtf8(), recorded, "", nullptr);
-    // Where copies went before they had a folder of their own.
-    RemoveUnrecordedCopies(GetTempFolder().ToUtf8(), recorded, "", nullptr);
-  }
-  return found;
-}
-
-std::string RestoreInterruptedSave(const InterruptedSave& save) {
-  std::vector<BYTE> bytes;
-  std::string error = ReadFileBytes(save.copy, bytes);
-  if (error.empty()) error = SaveBytesAtomically(save.target, bytes);
-  if (!error.empty()) return error;
-  DiscardInterruptedSave(save);
-  return {};
-}
-
-void DiscardInterruptedSave(const InterruptedSave& save) {
-  ::unlink(save.copy.c_str());
-  ::unlink(save.record.c_str());
 }
 
 // ---- File names that are not UTF-8 ---------------------------------------------

@@ -36,14 +36,18 @@ CString UnescapeTypedFileName(const CString& typed);
 //   that owner or group), or the folder takes no new file, or the file cannot be
 //   replaced by a rename, the file is written in place: its old content is first
 //   copied to a file of its own ("<name>.bak-<pid>-XXXXXX" beside it, else in the
-//   temporary folder) and the copy verified; a failed write puts the old content
+//   program's state folder) and the copy verified; a failed write puts the old content
 //   back, and only when that fails too does the copy stay (the error names it).
-//   A record of the save in the user's private temporary folder names the file and
-//   the copy while the save runs: after a crash FindInterruptedSaves finds it. Where
-//   no record can be kept, the save is refused rather than written in place.
-// - The temporary files of earlier saves of path that died (their process is gone)
-//   are removed, as are those of the older form "<name>.tmp-XXXXXX" an hour old, and
-//   the copies of in-place saves that died before the file was touched.
+// - A save of the user's own file (kFollow and kDurable) keeps a record of itself while
+//   it runs, in the program's state folder (which a restart keeps), written before the
+//   file it names (the copy, or the temporary file) exists: after a crash or a power cut
+//   FindInterruptedSaves finds what the save left. Where no record can be kept, a save
+//   in place is refused; a replacement goes on without one.
+// - A completed save of a file drops the records of earlier saves of the same file (the
+//   same device and inode) whose process is gone, with the files they name.
+// - The program's own files (kReplace, or kScratch) are saved without a record; the
+//   temporary files of their earlier saves that died (their process is gone) are
+//   removed, as are those of the older form "<name>.tmp-XXXXXX" an hour old.
 // - The temporary file never allows more than the final mode.
 // - With SaveLinks::kReplace (the user's own settings files) a symbolic link at path is
 //   not followed: the new file takes the link's place.
@@ -56,37 +60,84 @@ std::string SaveBytesAtomically(const std::filesystem::path& path, std::span<con
                                 SaveLinks links = SaveLinks::kFollow,
                                 FileDurability durability = FileDurability::kDurable);
 
-// Called (when set) with the path of the file the content is about to be written into
-// (the temporary file, or the file itself when it is written in place); tests look at
-// the file there.
-extern std::function<void(const std::filesystem::path&)> g_beforeTemporaryWrite;
+// The points of a save where it can be stopped on purpose (the fault points of the
+// tests that kill saves): kWrite just before the content goes into a file (the temporary
+// file, or the file itself when it is written in place; the path is that file's), kReplace
+// once the temporary file is complete, just before it takes the file's place.
+enum class SaveStep { kWrite, kReplace };
+// Called (when set) at each step with the path of the file concerned.
+extern std::function<void(SaveStep, const std::filesystem::path&)> g_saveStep;
 
-// An in-place save whose process died while it wrote the file: the file may be torn
-// (neither its old nor its new content). copy holds the file's content from before
-// that save, verified intact.
+// Whether two paths name the same file: the same device and inode when both are there,
+// else the same absolute path.
+bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// What a save whose process died (a crash, kill, power cut) left for the user to decide.
 struct InterruptedSave {
-  std::filesystem::path target;  // the file that was written in place
-  std::filesystem::path copy;    // its content from before the save
-  std::filesystem::path record;  // the save's record
+  enum class Kind {
+    // Written in place and cut off: the file holds neither its old nor its new content;
+    // copy holds the old content, intact.
+    kTorn,
+    // Cut off before the new content, complete in copy (the save's temporary file), took
+    // the file's place: the file holds what it held before that save (or is not there,
+    // when that save was its first).
+    kUnfinished,
+    // The file is not where the save left it (renamed, moved, replaced by another file,
+    // its folder or drive missing) and holds neither content as far as can be seen: copy
+    // holds the old content (in place) or the complete new content. Without a target, a
+    // copy in the program's own folder that no record names.
+    kKept,
+  };
+  Kind kind = Kind::kKept;
+  std::filesystem::path target;  // the file (empty: not known)
+  std::filesystem::path copy;    // the other content
+  std::filesystem::path record;  // the save's record (empty: none)
+  bool copyIsNew = false;        // copy holds the new content (else the content before that save)
+  bool fileFound = false;        // the file is there and could be looked at
+  std::uint64_t fileSize = 0;
+  std::int64_t fileTime = 0;  // the file's modification time (seconds since 1970)
+  std::uint64_t copySize = 0;
+  std::int64_t copyTime = 0;  // when copy's content was the file's (old) or was written (new)
 };
+
 // The names in the open folder fd (without . and ..), read through a copy of fd so
 // that the caller's stays open; empty when it cannot be read.
 std::vector<std::string> FolderEntries(int folderFd);
 
-// The in-place saves of processes that are gone whose file holds neither the content
-// they wrote nor the content before: each is for the user to decide. Those that
-// finished, or died before the file was touched, are cleared away here (record and
-// copy), as are copies that no record names (a save that died before it wrote its
-// record). With target, only the saves of that file.
-std::vector<InterruptedSave> FindInterruptedSaves(const std::filesystem::path* target = nullptr);
-// Puts the copy's content back into the file (saved as any file is) and removes the
-// copy and the record; empty, or the error (and then both stay).
+// kTidy clears away what is provably spent on the way; kLeave changes nothing (an
+// unattended run: whatever it finds stays for the next start that can ask).
+enum class SaveTidying { kTidy, kLeave };
+// The saves of processes that are gone that left something for the user to decide
+// (with target, only the saves of that file, found by its name or, when it was renamed
+// or moved since, by its device and inode). With kTidy, records whose file holds exactly
+// the old or exactly the new content, or whose other file is gone or holds only the start
+// of a content that never took the file's place, are removed with what they name; without
+// a target, empty copies in the program's own folders that no record names go too. Only
+// what a record names, or what the program's own folders hold, is ever removed.
+std::vector<InterruptedSave> FindInterruptedSaves(const std::filesystem::path* target = nullptr,
+                                                  SaveTidying tidying = SaveTidying::kTidy);
+// Puts the copy's content into the file (saved as any file is) and removes the copy and
+// the record; empty, or the error (and then both stay).
 std::string RestoreInterruptedSave(const InterruptedSave& save);
 // Leaves the file as it is and removes the copy and the record.
 void DiscardInterruptedSave(const InterruptedSave& save);
-// Where the records of in-place saves live (created when missing); empty when the
-// user has no private temporary folder.
+// Where the records of saves live (created when missing); empty when the user has no
+// state folder of the user's own.
 std::filesystem::path GetSaveRecordFolder();
+
+// A file beside a file that a save of it, by a process that is gone, left without a
+// record (a version of the program that kept its records in the temporary folder, which
+// a restart emptied): "<name>.bak-<pid>-XXXXXX", a copy of its content before a save in
+// place, or "<name>.tmp-<pid>-XXXXXX", the new content of a save that did not end.
+struct LeftFile {
+  std::filesystem::path path;
+  bool newContent = false;  // a save's temporary file (else a copy of the old content)
+  std::uint64_t size = 0;
+  std::int64_t time = 0;
+};
+// Such files beside target that hold anything (regular files of this user); nothing is
+// removed: no record says they are the program's.
+std::vector<LeftFile> FindLeftFilesBeside(const std::filesystem::path& target);
 
 // Reads the whole regular file at path into out. Returns an empty string on
 // success, else a readable error text (UTF-8); files larger than maxBytes are

@@ -30,18 +30,22 @@ CString GetTempFolder() {
   return WithSlash(dir ? dir : "/tmp");
 }
 
+bool IsPrivateFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st = {};
+  const bool ours =
+      ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+  ::close(fd);
+  return ours;
+}
+
 CString GetPrivateTempFolder() {
   const std::string dir = GetTempFolder().ToUtf8() + "zovuzi-" + std::to_string(::geteuid());
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return CString();
   // Whatever stands there must be the user's own folder that no one else may enter:
   // not a link, not another user's, not open to others.
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return CString();
-  struct stat st = {};
-  const bool ours =
-      ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-  ::close(fd);
-  return ours ? WithSlash(dir) : CString();
+  return IsPrivateFolder(dir) ? WithSlash(dir) : CString();
 }
 
 namespace {
@@ -65,6 +69,28 @@ const char16_t* SettingsFolderProblem(std::string path) {
   return nullptr;
 }
 
+// $HOME, else the home folder of the user database; empty when there is neither.
+std::string HomeFolder() {
+  if (const char* h = AbsoluteEnv("HOME")) return h;
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/') {
+    return found->pw_dir;
+  }
+  return {};
+}
+
+// Creates the folders of path that do not exist yet, each readable by the user alone.
+void MakeFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (slash == std::string::npos) return;
+  }
+}
+
 // The usual settings folder (ending in '/') and, when it cannot be used, why not.
 SettingsFolderRefusal UsualSettingsFolder() {
   SettingsFolderRefusal usual;
@@ -73,18 +99,7 @@ SettingsFolderRefusal UsualSettingsFolder() {
     usual.reason = SettingsFolderProblem(xdg);
     return usual;
   }
-  std::string home;
-  if (const char* h = AbsoluteEnv("HOME")) {
-    home = h;
-  } else {
-    std::vector<char> buf(16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/') {
-      home = found->pw_dir;
-    }
-  }
+  std::string home = HomeFolder();
   struct stat st = {};
   // No home folder at all: a private folder of the user, never the shared temporary folder itself.
   if (home.empty() || ::stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -109,6 +124,25 @@ SettingsFolderRefusal GetSettingsFolderRefusal() {
   SettingsFolderRefusal usual = UsualSettingsFolder();
   if (!usual.reason) usual.folder.Empty();
   return usual;
+}
+
+CString GetStateFolder() {
+  std::string base;
+  if (const char* xdg = AbsoluteEnv("XDG_STATE_HOME")) {
+    base = xdg;
+  } else {
+    base = HomeFolder();
+    if (base.empty()) return CString();
+    if (base.back() != '/') base += '/';
+    base += ".local/state";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  // As with the settings: only a folder (or the nearest folder above it that exists) of
+  // the user's own that others may not write.
+  if (SettingsFolderProblem(base)) return CString();
+  const std::string dir = base + "/zovuzi-editor";
+  MakeFolders(dir);
+  return IsPrivateFolder(dir) ? WithSlash(dir) : CString();
 }
 
 CString MakeUniqueFolder(const CString& parent, const CString& prefix, std::string* error) {

@@ -31,10 +31,24 @@ struct SettingsFolderRefusal {
 };
 SettingsFolderRefusal GetSettingsFolderRefusal();
 
+// Whether what stands at path is a folder of the user's own that no one else may enter
+// (not a link, not another user's, not open to others).
+bool IsPrivateFolder(const std::string& path);
+
 // "<temporary folder>zovuzi-<uid>/": a folder of the user's own in the shared temporary
 // folder, created readable by the user alone. Empty when what stands there is not such a
 // folder (a link, another user's folder, or one others may enter).
 CString GetPrivateTempFolder();
+
+// "<state folder>zovuzi-editor/": the program's own folder for what must outlive a
+// restart (the records of saves that were under way, and the copies of files written in
+// place), in the user's state folder: $XDG_STATE_HOME when it is set to an absolute path,
+// else $HOME/.local/state (the home folder from the user database when HOME is unset).
+// Missing folders are created readable by the user alone. Empty when the state folder is
+// not the user's own (another user's, or one others may write), or what stands at the
+// program's folder is not a folder of the user's own that no one else may enter (a link,
+// another user's, one open to others).
+CString GetStateFolder();
 
 // Creates a new folder "<parent><prefix>XXXXXX" (six random characters) that no one
 // else can have made at the same time, readable only by the user. parent must end in

@@ -32,6 +32,9 @@ class DocumentWindow : public CCommandTarget, public CSavableDocument {
   virtual CZaradDoc* GetDocument() { return nullptr; }
   // Repaints the diagram the window shows.
   virtual void InvalidateDiagram() {}
+  // Prints every page of the diagram to the application's printer without asking (the
+  // print switch); false when the printer could not be opened or a page failed.
+  virtual bool PrintDirect() { return false; }
   // Print margins chosen in Page Setup: left, top, right, bottom in
   // thousandths of a millimetre.
   virtual void SetPageMargins(const CRect& margins) {}

@@ -4,16 +4,23 @@
 #include "editor/document_save.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "model/zarad_doc.h"
+#include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "platform/resource_ids.h"
+#include "platform/string_table.h"
 #include "support/fake_contexts.h"
+#include "support/fixture_files.h"
+#include "support/killed_saves.h"
 
 namespace {
 
@@ -24,13 +31,42 @@ class ScriptedPrompt : public CSaveNamePrompt {
  public:
   bool PromptSaveFileName(CSavableDocument&, CString* path) override {
     offered.push_back(*path);
-    if (answer.IsEmpty()) return false;
-    *path = answer;
+    CString given = answer;
+    if (!answers.empty()) {
+      given = answers.front();
+      answers.pop_front();
+    }
+    if (given.IsEmpty()) return false;
+    *path = given;
     return true;
   }
   std::vector<CString> offered;
-  CString answer;
+  CString answer;               // every time, once the queue is empty
+  std::deque<CString> answers;  // first
 };
+
+// Whether every line of a message shows in Chinese in the Chinese interface (no line
+// stays the English text).
+bool EveryLineInChinese(const CString& text) {
+  const int previous = g_LanguageIsChinese;
+  g_LanguageIsChinese = 1;
+  const CString shown = CaptionText(text);
+  g_LanguageIsChinese = previous;
+  const std::string english = text.ToUtf8();
+  const std::string chinese = shown.ToUtf8();
+  size_t a = 0, b = 0;
+  while (a <= english.size() && b <= chinese.size()) {
+    const size_t ea = std::min(english.find('\n', a), english.size());
+    const size_t eb = std::min(chinese.find('\n', b), chinese.size());
+    if (ea > a && english.compare(a, ea - a, chinese, b, eb - b) == 0) {
+      ADD_FAILURE() << "not translated: " << english.substr(a, ea - a);
+      return false;
+    }
+    a = ea + 1;
+    b = eb + 1;
+  }
+  return true;
+}
 
 class DocumentSaveTest : public ::testing::Test {
  protected:
@@ -156,6 +192,185 @@ TEST_F(DocumentSaveTest, AskToSaveAnswers) {
   m_sink.QueueAnswer(IDNO);
   SaveModifiedDocument(m_doc, &m_prompt);
   EXPECT_EQ(m_sink.messages().back().text, CString(u"Save changes to ") + PathOf("asked.bfb") + u"?");
+}
+
+// A document opened without parts of its file is never saved over that file unasked, by
+// whatever name the file is reached (a second name, a link, the same name typed into Save
+// As); Yes proposes another name, not the damaged file's own.
+TEST_F(DocumentSaveTest, ADamagedFileIsNeverWrittenOverUnasked) {
+  std::vector<BYTE> bytes = ReadFixtureBytes("stair_light.bfb");
+  bytes.insert(bytes.end(), 200000, 0x5A);  // bytes after the diagram that cannot be used
+  const fs::path plan = m_dir / "plan.bfb";
+  std::ofstream(plan, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  fs::create_hard_link(plan, m_dir / "second.bfb");
+  fs::create_symlink(plan, m_dir / "link.bfb");
+  CZaradDoc doc;
+  CString error;
+  ASSERT_TRUE(doc.OnOpenDocument(PathOf("plan.bfb"), &error)) << error.ToUtf8();
+  doc.SetPathName(PathOf("plan.bfb"));
+  ASSERT_TRUE(doc.IsOpenedWithLosses());
+  const auto untouched = [&] { return fs::file_size(plan) == bytes.size(); };
+
+  // Save: asked; Yes proposes NAME-recovered.bfb; the damaged file picked again is asked again.
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  m_sink.QueueAnswer(IDCANCEL);
+  m_prompt.answers = {PathOf("plan.bfb")};
+  EXPECT_FALSE(SaveDocument(doc, &m_prompt));
+  EXPECT_EQ(m_sink.messages().size(), 2u);
+  EXPECT_EQ(m_prompt.offered, std::vector<CString>{PathOf("plan-recovered.bfb")});
+  EXPECT_TRUE(untouched());
+  // Save As to the file itself, to its second name, through a link: asked each time.
+  for (const char* name : {"plan.bfb", "second.bfb", "link.bfb"}) {
+    SCOPED_TRACE(name);
+    m_sink.Clear();
+    m_sink.QueueAnswer(IDCANCEL);
+    m_prompt.answers = {PathOf(name)};
+    EXPECT_FALSE(SaveDocument(doc, CString(), &m_prompt));
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_NE(m_sink.messages()[0].text.Find(u"opened without the parts"), -1);
+    EXPECT_TRUE(EveryLineInChinese(m_sink.messages()[0].text));
+    EXPECT_TRUE(untouched());
+  }
+  // The proposed name is one no file has.
+  std::ofstream(m_dir / "plan-recovered.bfb") << "taken";
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  m_prompt.offered.clear();
+  m_prompt.answers = {CString()};
+  EXPECT_FALSE(SaveDocument(doc, &m_prompt));
+  EXPECT_EQ(m_prompt.offered, std::vector<CString>{PathOf("plan-recovered-2.bfb")});
+  // Another name: saved without a question; the document's file is that one now.
+  m_sink.Clear();
+  m_prompt.answers = {PathOf("kept.bfb")};
+  ASSERT_TRUE(SaveDocument(doc, CString(), &m_prompt));
+  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_FALSE(doc.IsOpenedWithLosses());
+  EXPECT_EQ(doc.GetPathName(), PathOf("kept.bfb"));
+  EXPECT_TRUE(untouched());
+}
+
+// What a save that died left: the user is told the sizes and times of both contents and
+// which is newer, and the default answer (Cancel) changes nothing, so a run that cannot
+// ask keeps the file as it is and the record for later.
+TEST_F(DocumentSaveTest, OffersSayWhichContentIsNewerAndKeepTheFileByDefault) {
+  ScopedStateFolder state;
+  const fs::path plan = m_dir / "plan.bfb";
+  const std::vector<BYTE> oldContent(300000, 'o');
+  const auto write = [&](const fs::path& p, const std::vector<BYTE>& b) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  };
+  write(plan, oldContent);
+  fs::create_hard_link(plan, m_dir / "second.bfb");
+  ASSERT_TRUE(KillSave(plan, std::vector<BYTE>(1000000, 'n'), 500000, StopAt::kNowhere));
+  const std::vector<BYTE> torn = [&] {
+    std::vector<BYTE> b;
+    EXPECT_EQ(ReadFileBytes(plan, b), "");
+    return b;
+  }();
+  m_sink.Clear();
+  OfferInterruptedSaves(nullptr);  // no answer given: the default
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  const Message& offer = m_sink.messages()[0];
+  EXPECT_EQ(offer.buttons, MessageButtons::kYesNoCancel);
+  EXPECT_EQ(offer.default_button, 2) << "Cancel";
+  EXPECT_NE(offer.text.Find(u"plan.bfb"), -1);
+  EXPECT_NE(offer.text.Find(FormatString(u"The file now: %d bytes", static_cast<int>(torn.size()))), -1)
+      << offer.text.ToUtf8();
+  EXPECT_NE(offer.text.Find(u"The content kept: 300000 bytes"), -1) << offer.text.ToUtf8();
+  EXPECT_NE(offer.text.Find(u"(older, complete)"), -1);
+  EXPECT_TRUE(EveryLineInChinese(offer.text));
+  EXPECT_EQ(FindInterruptedSaves(nullptr, SaveTidying::kLeave).size(), 1u);
+  // No keeps the file as it is.
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDNO);
+  OfferInterruptedSaves(nullptr);
+  std::vector<BYTE> now;
+  EXPECT_EQ(ReadFileBytes(plan, now), "");
+  EXPECT_EQ(now, torn);
+  EXPECT_TRUE(FindInterruptedSaves().empty());
+
+  // The new content of a save that died before it took the file's place: newer.
+  const fs::path single = m_dir / "single.bfb";
+  write(single, oldContent);
+  ASSERT_TRUE(KillSave(single, std::vector<BYTE>(5000, 'n'), 0, StopAt::kReplace));
+  m_sink.Clear();
+  OfferInterruptedSaves(nullptr);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_EQ(m_sink.messages()[0].default_button, 2);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"The new content: 5000 bytes"), -1)
+      << m_sink.messages()[0].text.ToUtf8();
+  EXPECT_EQ(fs::file_size(single), oldContent.size());
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  OfferInterruptedSaves(nullptr);
+  EXPECT_EQ(fs::file_size(single), 5000u);
+
+  // Kept content whose file is not where it was: named, kept unless the user says otherwise.
+  write(plan, oldContent);
+  ASSERT_TRUE(KillSave(plan, std::vector<BYTE>(1000000, 'n'), 500000, StopAt::kNowhere));
+  fs::rename(plan, m_dir / "moved.bfb");
+  m_sink.Clear();
+  OfferInterruptedSaves(nullptr);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(m_sink.messages()[0].default_button, 1) << "No keeps it";
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"moved, renamed or replaced"), -1);
+  EXPECT_TRUE(EveryLineInChinese(m_sink.messages()[0].text));
+  ASSERT_EQ(FindInterruptedSaves(nullptr, SaveTidying::kLeave).size(), 1u);
+  // Opening it where it is now offers the content back.
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  const CString moved = PathOf("moved.bfb");
+  OfferInterruptedSaves(&moved);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"Put that content back"), -1);
+  EXPECT_EQ(ReadFileBytes(m_dir / "moved.bfb", now), "");
+  EXPECT_EQ(now, oldContent);
+  EXPECT_TRUE(FindInterruptedSaves().empty());
+}
+
+// A file that does not open whole, beside a complete diagram that a save of it left
+// without a record (an earlier version kept its records where a restart lost them): the
+// user is told and offered it (No, the default, keeps the file); beside a file that opens
+// whole it is only named. Nothing without a record is removed.
+TEST_F(DocumentSaveTest, ACompleteDiagramBesideADamagedFileIsOffered) {
+  ScopedStateFolder state;
+  const std::vector<BYTE> whole = ReadFixtureBytes("stair_light.bfb");
+  const fs::path plan = m_dir / "plan.bfb";
+  const fs::path copy = m_dir / ("plan.bfb.bak-" + std::to_string(DeadPid()) + "-abcdef");
+  const auto write = [&](const fs::path& p, const std::vector<BYTE>& b) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  };
+  write(copy, whole);
+  write(plan, std::vector<BYTE>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
+  const CString path = PathOf("plan.bfb");
+  m_sink.Clear();
+  OfferInterruptedSaves(&path);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  const Message& offer = m_sink.messages()[0];
+  EXPECT_EQ(offer.buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(offer.default_button, 1) << "No keeps the file";
+  EXPECT_NE(offer.text.Find(CString::FromUtf8(copy.filename().string())), -1) << offer.text.ToUtf8();
+  EXPECT_NE(offer.text.Find(FormatString(u"%d bytes", static_cast<int>(whole.size()))), -1);
+  EXPECT_EQ(fs::file_size(plan), whole.size() / 2);
+  EXPECT_TRUE(EveryLineInChinese(offer.text));
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  OfferInterruptedSaves(&path);
+  std::vector<BYTE> now;
+  EXPECT_EQ(ReadFileBytes(plan, now), "");
+  EXPECT_EQ(now, whole);
+  EXPECT_TRUE(fs::exists(copy));
+  // The file opens whole now: the copy beside it is only named.
+  m_sink.Clear();
+  OfferInterruptedSaves(&path);
+  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_NE(m_sink.information().Find(CString::FromUtf8(copy.filename().string())), -1);
+  EXPECT_TRUE(fs::exists(copy));
 }
 
 }  // namespace

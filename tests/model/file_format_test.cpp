@@ -10,14 +10,17 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "blocks/block_factory.h"
 #include "blocks/counter_blocks.h"
+#include "blocks/data_log_block.h"
 #include "blocks/ladder_blocks.h"
 #include "blocks/time_blocks.h"
 #include "model/block_codes.h"
@@ -680,6 +683,225 @@ TEST_F(FileFormatTest, DamagedRealisticDiagramsNeverOpenShorterWithoutSayingSo) 
     EXPECT_GT(opened, 0) << name;
     EXPECT_GT(openedWithLosses, 0) << name;
   }
+}
+
+// The map keys of a ladder file: the offsets of the 4 bytes of every key of the operand
+// names and of the analog simulation settings, read after their counts (the first at
+// namesAt); *settingsAt is where the second map's count lies.
+std::set<size_t> MapKeyBytes(const std::vector<BYTE>& file, size_t namesAt, size_t* settingsAt) {
+  std::set<size_t> at;
+  CArchive ar(file.data() + namesAt, file.size() - namesAt);
+  size_t count = ar.ReadCount();
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t k = 0; k < 4; ++k) at.insert(namesAt + ar.GetPosition() + k);
+    DWORD key = 0;
+    CString name;
+    ar >> key >> name;
+  }
+  *settingsAt = namesAt + ar.GetPosition();
+  count = ar.ReadCount();
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t k = 0; k < 4; ++k) at.insert(namesAt + ar.GetPosition() + k);
+    DWORD key = 0;
+    int value = 0;
+    ar >> key;
+    for (int v = 0; v < 5; ++v) ar >> value;
+  }
+  return at;
+}
+
+// Where the counts of a document's lists and the keys of its maps lie in the bytes the
+// document stores (SaveToBytes): the document is stored once with one entry fewer (or
+// more, for an empty list) in each list, and the first byte that differs is that list's
+// count; the map entries are read after their counts. *namesAt: the operand names' count.
+std::set<size_t> CountAndKeyBytes(CZaradDoc& doc, size_t* namesAt) {
+  const std::vector<BYTE> base = doc.SaveToBytes();
+  std::set<size_t> at;
+  // The first byte that differs once change has run; undo puts the document back.
+  const auto countAt = [&](const std::function<void()>& change, const std::function<void()>& undo,
+                           size_t width = 2) {
+    change();
+    const std::vector<BYTE> changed = doc.SaveToBytes();
+    undo();
+    const size_t d = FirstDifference(base, changed);
+    EXPECT_LT(d, base.size()) << "a list whose length does not show in the file";
+    for (size_t i = 0; i < width; ++i) at.insert(d + i);
+    return d;
+  };
+  const auto list = [&](auto& objects, auto make) {
+    using Object = std::remove_pointer_t<decltype(objects.GetTail())>;
+    std::unique_ptr<Object> held;
+    if (objects.IsEmpty()) {
+      countAt([&] { objects.AddTail(make()); }, [&] { objects.Detach(objects.GetTail()).reset(); });
+    } else {
+      countAt([&] { held = objects.Detach(objects.GetTail()); }, [&] { objects.AddTail(std::move(held)); });
+    }
+  };
+  const auto vector = [&](auto& values, size_t width = 2) {
+    if (values.empty()) {
+      countAt([&] { values.emplace_back(); }, [&] { values.pop_back(); }, width);
+    } else {
+      auto last = std::move(values.back());
+      countAt([&] { values.pop_back(); }, [&] { values.push_back(std::move(last)); }, width);
+    }
+  };
+  list(doc.m_comments, [] { return std::make_unique<CBlockComment>(); });
+  list(doc.m_blocks, [] { return std::unique_ptr<CBlockObj>(); });
+  list(doc.m_connections, [] { return std::make_unique<CConnectLineObj>(); });
+  if (doc.IsLadder()) list(doc.m_powerBus, [] { return std::unique_ptr<CBlockObj>(); });
+  if (doc.IsNewerFamily()) {  // the analog output lists are stored for the newer devices only
+    vector(doc.m_aqRangeType);
+    vector(doc.m_aqFixedValue);
+  }
+  for (CConnectLineObj* wire : doc.m_connections) {
+    vector(wire->m_points);
+    vector(wire->m_junctions);
+  }
+  for (CBlockObj* block : doc.m_blocks) {
+    if (auto* msg = DYNAMIC_DOWNCAST(CBlockMSGTEXT, block)) {
+      for (int set = 0; set < 2; ++set) {
+        for (int line = 0; line < CBlockMSGTEXT::kLines; ++line) {
+          CBlockMSGTEXT::ElementList& elements = *msg->Elements(set, line);
+          if (elements.empty()) {
+            countAt([&] { elements.push_back(std::make_unique<CWidget>()); }, [&] { elements.pop_back(); });
+          } else {
+            std::unique_ptr<CWidget> last = std::move(elements.back());
+            countAt([&] { elements.pop_back(); }, [&] { elements.push_back(std::move(last)); });
+          }
+        }
+      }
+    }
+    if (auto* log = DYNAMIC_DOWNCAST(CBlockDataLog, block)) vector(log->m_items, 4);
+  }
+  *namesAt = 0;
+  if (doc.IsLadder()) {
+    std::map<UINT, CString>& names = doc.m_operandNames;
+    const auto last = *std::prev(names.end());
+    *namesAt = countAt([&] { names.erase(last.first); }, [&] { names.insert(last); });
+    size_t settingsAt = 0;
+    const std::set<size_t> keys = MapKeyBytes(base, *namesAt, &settingsAt);
+    at.insert(keys.begin(), keys.end());
+    at.insert(settingsAt);
+    at.insert(settingsAt + 1);
+  }
+  return at;
+}
+
+// Every byte of every list count and map key of a ladder and an FBD fixture (as the
+// program stores them, and the keys of the ladder's own file), one up, one down, 0 and
+// 0xFF: a copy either does not open, or says it was opened without something (and Save
+// then asks), or holds everything its bytes hold (storing it again gives as many bytes).
+TEST_F(FileFormatTest, DamagedCountsAndKeysNeverOpenWholeWithSomethingLeftOut) {
+  int refused = 0, said = 0, whole = 0;
+  for (const char* name : {"ladder_simple.bld", "pump_station.bfb"}) {
+    SCOPED_TRACE(name);
+    const std::vector<BYTE> fixture = ReadFixtureBytes(name);
+    auto original = NewDoc();
+    CString error;
+    ASSERT_TRUE(original->LoadFromBytes(fixture, name, &error)) << error.ToUtf8();
+    ASSERT_FALSE(original->IsOpenedWithLosses());
+    size_t namesAt = 0;
+    const std::set<size_t> stored = CountAndKeyBytes(*original, &namesAt);
+    struct Sweep {
+      std::vector<BYTE> file;
+      std::set<size_t> bytes;
+    };
+    std::vector<Sweep> sweeps = {{original->SaveToBytes(), stored}};
+    if (namesAt > 0) {
+      // The ladder's own file (its names in the order it holds them) up to its maps as stored.
+      ASSERT_GT(FirstDifference(fixture, sweeps[0].file), namesAt + 1);
+      size_t settingsAt = 0;
+      sweeps.push_back({fixture, MapKeyBytes(fixture, namesAt, &settingsAt)});
+      EXPECT_EQ(sweeps.back().bytes.size(), original->m_operandNames.size() * 4);
+    }
+    for (const Sweep& sweep : sweeps) {
+      EXPECT_GT(sweep.bytes.size(), 20u);
+      for (const size_t at : sweep.bytes) {
+        ASSERT_LT(at, sweep.file.size());
+        for (const int change : {1, -1, 0, 0xFF}) {
+          std::vector<BYTE> damaged = sweep.file;
+          damaged[at] = change == 0 || change == 0xFF ? static_cast<BYTE>(change)
+                                                      : static_cast<BYTE>(sweep.file[at] + change);
+          if (damaged[at] == sweep.file[at]) continue;
+          auto doc = NewDoc();
+          if (!doc->LoadFromBytes(damaged, name, &error)) {
+            ++refused;
+            continue;
+          }
+          if (doc->IsOpenedWithLosses()) {
+            ++said;
+            EXPECT_FALSE(doc->m_loadWarnings.empty());
+            continue;
+          }
+          ++whole;
+          EXPECT_GE(doc->SaveToBytes().size(), damaged.size())
+              << "byte " << at << " set to " << static_cast<int>(damaged[at]) << " (was "
+              << static_cast<int>(sweep.file[at]) << ") opens whole with less than its file holds";
+        }
+      }
+    }
+  }
+  // Each way shows up: the sweep reaches copies that open.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(said, 0);
+  EXPECT_GT(whole, 0);
+}
+
+// A key that stands twice in a map of the file (one byte of a key damaged: 102 made 101)
+// cannot be kept twice: the second entry is left out, said, and the document counts as
+// opened without it, so Save asks before it writes over the file.
+TEST_F(FileFormatTest, AKeyTwiceInAMapIsSaidAsALoss) {
+  const std::vector<BYTE> fixture = ReadFixtureBytes("ladder_simple.bld");
+  auto original = NewDoc();
+  CString error;
+  ASSERT_TRUE(original->LoadFromBytes(fixture, "ladder_simple.bld", &error)) << error.ToUtf8();
+  ASSERT_EQ(original->m_operandNames.size(), 8u);
+  size_t namesAt = 0;
+  CountAndKeyBytes(*original, &namesAt);
+  size_t settingsAt = 0;
+  std::vector<BYTE> damaged = fixture;
+  bool changed = false;
+  for (const size_t at : MapKeyBytes(fixture, namesAt, &settingsAt)) {
+    if (!changed && IntAt(fixture, at) == 102) {
+      damaged[at] = 101;
+      changed = true;
+    }
+  }
+  ASSERT_TRUE(changed);
+  const fs::path path = WriteFile("twice.bld", damaged);
+  auto doc = NewDoc(kDocLadder);
+  m_sink.Clear();
+  ASSERT_TRUE(doc->OnOpenDocument(CString::FromUtf8(path.string()), &error)) << error.ToUtf8();
+  EXPECT_TRUE(doc->IsOpenedWithLosses());
+  EXPECT_EQ(doc->m_operandNames.size(), 7u);
+  EXPECT_EQ(doc->m_operandNames[101], CString(u"Porch sw"));
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"operand 101 twice"), -1) << m_sink.messages()[0].text.ToUtf8();
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"Bell btn"), -1);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"Save will ask"), -1);
+
+  // The same for the analog simulation settings.
+  auto ladder = NewDoc(kDocLadder);
+  BuildLadder(*ladder);
+  ladder->m_analogSimSettings[4001] = AnalogSimSetting{{6, 7, 8, 9, 10}};
+  std::vector<BYTE> bytes = ladder->SaveToBytes();
+  size_t ladderNames = 0;
+  CountAndKeyBytes(*ladder, &ladderNames);
+  bool found = false;
+  for (const size_t at : MapKeyBytes(bytes, ladderNames, &settingsAt)) {
+    if (!found && IntAt(bytes, at) == 4001) {
+      bytes[at] = 0xA0;  // 4001 made 4000
+      found = true;
+    }
+  }
+  ASSERT_TRUE(found);
+  auto loaded = NewDoc(kDocLadder);
+  ASSERT_TRUE(loaded->LoadFromBytes(bytes, "settings.bld", &error)) << error.ToUtf8();
+  EXPECT_TRUE(loaded->IsOpenedWithLosses());
+  EXPECT_EQ(loaded->m_analogSimSettings.size(), 1u);
+  EXPECT_EQ(loaded->m_analogSimSettings[4000].nValues[0], 1);
+  ASSERT_EQ(loaded->m_loadWarnings.size(), 1u);
+  EXPECT_NE(loaded->m_loadWarnings[0].Find(u"operand 4000 twice"), -1);
 }
 
 // A block name, label or operand name longer than the editor lets one be typed (a

@@ -280,6 +280,45 @@ TEST_F(UndoBufferTest, AMissingOrDamagedSnapshotLeavesTheDiagram) {
   }
 }
 
+// A document opened without parts of its file (bytes after the diagram that could not be
+// read) keeps that mark through Undo and Redo, and through a reload that fails: the file
+// is the same, so Save still asks before it writes over it. Only a save into the
+// document's own file clears it.
+TEST_F(UndoBufferTest, UndoAndRedoKeepTheMarkOfADocumentOpenedWithLosses) {
+  CDiagramBuilder source;
+  source.AddInputGateOutput();
+  std::vector<BYTE> bytes = source.Doc().SaveToBytes();
+  bytes.insert(bytes.end(), 200000, 0x5A);
+  const fs::path file = m_tmp / "followed.bfb";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  CZaradDoc doc;
+  CString error;
+  ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(file.string()), &error)) << error.ToUtf8();
+  doc.SetPathName(CString::FromUtf8(file.string()));
+  ASSERT_TRUE(doc.IsOpenedWithLosses());
+  // Select All, Delete; Undo; Redo; Undo.
+  doc.DeleteContents();
+  ASSERT_TRUE(doc.m_undo.SaveSnapshot(&doc));
+  ASSERT_TRUE(doc.m_undo.Undo());
+  EXPECT_EQ(doc.m_blocks.GetCount(), 3);
+  EXPECT_TRUE(doc.IsOpenedWithLosses());
+  ASSERT_TRUE(doc.m_undo.Redo());
+  EXPECT_TRUE(doc.m_blocks.IsEmpty());
+  EXPECT_TRUE(doc.IsOpenedWithLosses());
+  ASSERT_TRUE(doc.m_undo.Undo());
+  EXPECT_TRUE(doc.IsOpenedWithLosses());
+  // A reload that fails leaves the diagram and the mark.
+  std::ofstream(doc.m_undo.GetSnapshotPath(1).ToUtf8(), std::ios::binary | std::ios::trunc) << "garbage";
+  EXPECT_FALSE(doc.m_undo.Redo());
+  EXPECT_TRUE(doc.IsOpenedWithLosses());
+  // A copy saved under another name leaves the document's own file as it was.
+  ASSERT_TRUE(doc.OnSaveDocument(CString::FromUtf8((m_tmp / "copy.bfb").string()), &error));
+  EXPECT_TRUE(doc.IsOpenedWithLosses());
+  ASSERT_TRUE(doc.OnSaveDocument(CString::FromUtf8(file.string()), &error));
+  EXPECT_FALSE(doc.IsOpenedWithLosses());
+}
+
 TEST_F(UndoBufferTest, AFailedWriteNeverLetsUndoSkipTheUnsavedEdits) {
   CDiagramBuilder d;
   CUndoBuffer& undo = d.Doc().m_undo;

@@ -14,14 +14,19 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/killed_saves.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
+
+constexpr uid_t kOtherId = 65534;  // "nobody"
 
 class FileUtilTest : public ::testing::Test {
  protected:
@@ -36,15 +41,31 @@ class FileUtilTest : public ::testing::Test {
     ::chmod(tmp, 01777);
     if (const char* old = std::getenv("TMPDIR")) m_oldTmp = old;
     setenv("TMPDIR", tmp, 1);
+    // A state folder of the test's own: the records of saves live there.
+    char state[] = "/tmp/zovuzi_file_util_state_XXXXXX";
+    ASSERT_NE(::mkdtemp(state), nullptr);
+    m_state = state;
+    ::chmod(state, 0755);  // other users reach their own folders in it
+    if (const char* old = std::getenv("XDG_STATE_HOME")) m_oldState = old;
+    setenv("XDG_STATE_HOME", state, 1);
+    // The state folder of the other user that children run as.
+    const fs::path other = m_state / ("user-" + std::to_string(kOtherId));
+    fs::create_directory(other);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(other.c_str(), kOtherId, kOtherId), 0);
+    }
   }
   void TearDown() override {
-    if (m_oldTmp.empty()) {
-      unsetenv("TMPDIR");
-    } else {
-      setenv("TMPDIR", m_oldTmp.c_str(), 1);
+    for (auto [name, old] : {std::pair{"TMPDIR", &m_oldTmp}, std::pair{"XDG_STATE_HOME", &m_oldState}}) {
+      if (old->empty()) {
+        unsetenv(name);
+      } else {
+        setenv(name, old->c_str(), 1);
+      }
     }
     fs::remove_all(m_dir);
     fs::remove_all(m_tmp);
+    fs::remove_all(m_state);
   }
 
   Bytes Read(const fs::path& p) {
@@ -65,10 +86,10 @@ class FileUtilTest : public ::testing::Test {
 
   fs::path m_dir;
   fs::path m_tmp;
+  fs::path m_state;
   std::string m_oldTmp;
+  std::string m_oldState;
 };
-
-constexpr uid_t kOtherId = 65534;  // "nobody"
 
 // Runs body in a child process as a user without root's rights to every file (as
 // "nobody", owning the test folder, when the tests run as root) and returns its exit code.
@@ -84,6 +105,7 @@ int RunAsPlainUser(const fs::path& dir, const std::function<int()>& body) {
   if (pid == 0) {
     if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kOtherId) != 0 || ::setuid(kOtherId) != 0))
       ::_exit(101);
+    if (root) UseStateFolderOf(kOtherId);
     ::_exit(body());
   }
   int status = 0;
@@ -224,12 +246,13 @@ TEST_F(FileUtilTest, SaveKeepsOwnerGroupAndModeAndNeverShowsMore) {
   ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
   const mode_t oldMask = ::umask(022);
   std::vector<mode_t> seen;
-  g_beforeTemporaryWrite = [&](const fs::path& tmp) {
+  g_saveStep = [&](SaveStep step, const fs::path& tmp) {
     struct stat st = {};
+    if (step != SaveStep::kWrite) return;
     if (::stat(tmp.c_str(), &st) == 0) seen.push_back(st.st_mode & 07777);
   };
   const std::string error = SaveBytesAtomically(p, Bytes{7});
-  g_beforeTemporaryWrite = nullptr;
+  g_saveStep = nullptr;
   ::umask(oldMask);
   EXPECT_EQ(error, "");
   struct stat st = {};
@@ -246,13 +269,14 @@ TEST_F(FileUtilTest, TemporaryFileIsNeverWiderThanTheFinalMode) {
   ASSERT_EQ(::chmod(p.c_str(), 0600), 0);
   const mode_t oldMask = ::umask(022);
   std::vector<mode_t> seen;
-  g_beforeTemporaryWrite = [&](const fs::path& tmp) {
+  g_saveStep = [&](SaveStep step, const fs::path& tmp) {
     struct stat st = {};
+    if (step != SaveStep::kWrite) return;
     if (::stat(tmp.c_str(), &st) == 0) seen.push_back(st.st_mode & 07777);
   };
   EXPECT_EQ(SaveBytesAtomically(p, Bytes{7}), "");
   EXPECT_EQ(SaveBytesAtomically(m_dir / "new.bfb", Bytes{7}), "");
-  g_beforeTemporaryWrite = nullptr;
+  g_saveStep = nullptr;
   ::umask(oldMask);
   EXPECT_EQ(seen, (std::vector<mode_t>{0600, 0644}));
 }
@@ -303,19 +327,12 @@ int RunAs(uid_t uid, gid_t gid, const std::function<int()>& body) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(101);
+    UseStateFolderOf(uid);
     ::_exit(body());
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 102;
-}
-
-// The number of a process that has ended.
-pid_t DeadPid() {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(0);
-  ::waitpid(pid, nullptr, 0);
-  return pid;
 }
 
 // Where a rename would change the owner or group, or cannot be done at all, the file
@@ -376,65 +393,57 @@ TEST_F(FileUtilTest, SaveWritesInPlaceWhereAReplacementCouldNotKeepTheFile) {
   EXPECT_EQ(fs::hard_link_count(linked), 2u);
 }
 
-// A save that was killed leaves its temporary file; the next save of the file removes
-// it, and those of a save still at work or of another file stay.
+bool KillSave(const fs::path& path, const Bytes& bytes, rlim_t limit, bool stop,
+              uid_t uid = static_cast<uid_t>(-1)) {
+  return KillSave(path, bytes, limit, stop ? StopAt::kWrite : StopAt::kNowhere, uid);
+}
+
+size_t CountIn(const fs::path& folder) {
+  std::error_code ec;
+  return static_cast<size_t>(std::distance(fs::directory_iterator(folder, ec), fs::directory_iterator()));
+}
+
+// A save of the user's file that was killed leaves its temporary file, which its record
+// names: the next save of the file removes both. Files that only look like a save's
+// temporary files stay beside the user's file, whatever their names say. The program's
+// own files (settings) keep no record: what their saves that died left beside them goes.
 TEST_F(FileUtilTest, ASaveRemovesTheTemporaryFilesOfSavesThatDied) {
   const fs::path p = m_dir / "plan.bfb";
   WriteRaw(p, "old");
-  const pid_t killed = ::fork();
-  if (killed == 0) {
-    g_beforeTemporaryWrite = [](const fs::path&) { ::raise(SIGKILL); };
-    SaveBytesAtomically(p, Bytes(1000, 1));
-    ::_exit(0);
-  }
-  ::waitpid(killed, nullptr, 0);
+  ASSERT_TRUE(KillSave(p, Bytes(1000, 1), 0, StopAt::kWrite));
   ASSERT_EQ(Others({"plan.bfb"}).size(), 1u);
+  ASSERT_EQ(CountIn(GetSaveRecordFolder()), 1u);
   const std::string live = "plan.bfb.tmp-" + std::to_string(::getpid()) + "-abcdef";
   const std::string dead = "plan.bfb.tmp-" + std::to_string(DeadPid()) + "-abcdef";
-  WriteRaw(m_dir / live, "x");
-  WriteRaw(m_dir / dead, "x");
-  WriteRaw(m_dir / "plan.bfb.tmp-old123", "x");   // the older form, an hour old
-  WriteRaw(m_dir / "plan.bfb.tmp-new123", "x");   // the older form, just written
-  WriteRaw(m_dir / "other.bfb.tmp-old456", "x");  // another file's
   const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
-  fs::last_write_time(m_dir / "plan.bfb.tmp-old123", twoHoursAgo);
-  fs::last_write_time(m_dir / "other.bfb.tmp-old456", twoHoursAgo);
+  std::vector<std::string> lookAlikes = {live, dead, "plan.bfb.tmp-old123", "plan.bfb.tmp-new123",
+                                         "other.bfb.tmp-old456"};
+  for (const std::string& name : lookAlikes) {
+    WriteRaw(m_dir / name, "x");
+    fs::last_write_time(m_dir / name, twoHoursAgo);
+  }
   EXPECT_EQ(SaveBytesAtomically(p, Bytes{9}), "");
   auto left = Others({"plan.bfb"});
-  std::vector<std::string> expected = {"other.bfb.tmp-old456", "plan.bfb.tmp-new123", live};
   std::sort(left.begin(), left.end());
+  std::sort(lookAlikes.begin(), lookAlikes.end());
+  EXPECT_EQ(left, lookAlikes);
+  EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+
+  const fs::path settings = m_dir / "settings.ini";
+  WriteRaw(settings, "a=1");
+  const std::string liveSettings = "settings.ini.tmp-" + std::to_string(::getpid()) + "-abcdef";
+  for (const std::string& name : {liveSettings, "settings.ini.tmp-" + std::to_string(DeadPid()) + "-abcdef",
+                                  std::string("settings.ini.tmp-old789")}) {
+    WriteRaw(m_dir / name, "x");
+    fs::last_write_time(m_dir / name, twoHoursAgo);
+  }
+  EXPECT_EQ(SaveBytesAtomically(settings, Bytes{1}, SaveLinks::kReplace), "");
+  left = Others({"plan.bfb", "settings.ini"});
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = lookAlikes;
+  expected.push_back(liveSettings);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected);
-}
-
-// Saves bytes to path in a child process that is killed at a chosen point of the save:
-// limit > 0 kills it (the file size limit) when a write passes that many bytes; stop
-// stops it just before the file itself is written, and it is killed there. The child
-// runs as uid unless that is -1. True when the save died.
-bool KillSave(const fs::path& path, const Bytes& bytes, rlim_t limit, bool stop,
-              uid_t uid = static_cast<uid_t>(-1)) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(20);  // never outlives the test
-    if (uid != static_cast<uid_t>(-1) &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
-      ::_exit(101);
-    std::signal(SIGXFSZ, SIG_DFL);
-    if (limit > 0) {
-      struct rlimit small = {limit, limit};
-      if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(102);
-    }
-    if (stop) g_beforeTemporaryWrite = [](const fs::path&) { ::raise(SIGSTOP); };
-    SaveBytesAtomically(path, bytes);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, WUNTRACED);
-  if (WIFSTOPPED(status)) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
-  return WIFSIGNALED(status);
 }
 
 // An in-place save killed at any point leaves the file's old content, or a torn file
@@ -470,7 +479,14 @@ TEST_F(FileUtilTest, AKilledInPlaceSaveLosesNothing) {
       const std::vector<InterruptedSave> found = FindInterruptedSaves(&p);
       ASSERT_EQ(found.size(), c.torn ? 1u : 0u);
       if (c.torn) {
+        EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kTorn);
         EXPECT_EQ(Read(found[0].copy), oldContent);
+        // What the user is told: the file now, and the older content kept.
+        EXPECT_TRUE(found[0].fileFound);
+        EXPECT_EQ(found[0].fileSize, left.size());
+        EXPECT_EQ(found[0].copySize, oldContent.size());
+        EXPECT_FALSE(found[0].copyIsNew);
+        EXPECT_LE(found[0].copyTime, found[0].fileTime);
         EXPECT_TRUE(FindInterruptedSaves().size() == 1u) << "offered again until decided";
         if (restore) {
           EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
@@ -491,8 +507,9 @@ TEST_F(FileUtilTest, AKilledInPlaceSaveLosesNothing) {
   EXPECT_TRUE(FindInterruptedSaves().empty());
   EXPECT_EQ(Read(m_dir / "other-name.bfb"), newContent);
 
-  // A copy whose record is lost (a restart emptied the temporary folder) and that differs
-  // from the file stays beside it; an empty one (its save died before its record) goes.
+  // Files beside it that only look like copies (no record names them: an earlier version
+  // kept its records where a restart lost them) stay, whatever they hold; those that
+  // hold anything are listed for the user.
   const std::string kept = "plan.bfb.bak-" + std::to_string(DeadPid()) + "-kept00";
   const std::string empty = "plan.bfb.bak-" + std::to_string(DeadPid()) + "-empty0";
   WriteRaw(m_dir / kept, "old content");
@@ -500,13 +517,22 @@ TEST_F(FileUtilTest, AKilledInPlaceSaveLosesNothing) {
   for (const std::string& name : {kept, empty}) ASSERT_EQ(::chmod((m_dir / name).c_str(), 0600), 0);
   EXPECT_TRUE(FindInterruptedSaves(&p).empty());
   EXPECT_EQ(SaveBytesAtomically(p, oldContent), "");
-  EXPECT_EQ(Others({"plan.bfb", "other-name.bfb"}), std::vector<std::string>{kept});
+  auto others = Others({"plan.bfb", "other-name.bfb"});
+  std::sort(others.begin(), others.end());
+  std::vector<std::string> both = {empty, kept};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(others, both);
+  const std::vector<LeftFile> listed = FindLeftFilesBeside(p);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].path.filename(), kept);
+  EXPECT_FALSE(listed[0].newContent);
+  EXPECT_EQ(listed[0].size, 11u);
 }
 
-// Where the file's folder takes no copy, the copy goes into the user's private
-// temporary folder: a torn save is offered back from there, and copies of saves that
-// died before they touched the file are removed at start-up (the search of all saves).
-TEST_F(FileUtilTest, CopiesInTheTemporaryFolderAreOfferedBackOrRemoved) {
+// Where the file's folder takes no copy, the copy goes into the program's state folder: a
+// torn save is offered back from there, and once the file holds what the user chose no
+// copy or record stays.
+TEST_F(FileUtilTest, CopiesInTheStateFolderAreOfferedBack) {
   if (::geteuid() != 0) GTEST_SKIP() << "a folder closed to the user needs root";
   ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
   fs::create_directory(m_dir / "closed");
@@ -516,22 +542,259 @@ TEST_F(FileUtilTest, CopiesInTheTemporaryFolderAreOfferedBackOrRemoved) {
   ASSERT_EQ(::chown(p.c_str(), kOtherId, kOtherId), 0);
   ASSERT_TRUE(KillSave(p, Bytes(1000000, 'n'), 100000, false, kOtherId));  // dies while copying
   ASSERT_TRUE(KillSave(p, Bytes(1000000, 'n'), 500000, false, kOtherId));  // tears the file
-  const fs::path privateTmp = m_tmp / ("zovuzi-" + std::to_string(kOtherId));
-  EXPECT_EQ(std::distance(fs::directory_iterator(privateTmp), fs::directory_iterator()), 3)
-      << "two copies, records";
+  const fs::path state = m_state / ("user-" + std::to_string(kOtherId)) / "zovuzi-editor";
+  EXPECT_EQ(CountIn(state / "copies"), 2u);
+  EXPECT_EQ(CountIn(state / "saves"), 2u);
+  EXPECT_EQ(CountIn(m_tmp), 0u) << "nothing in the temporary folder";
   EXPECT_EQ(RunAs(kOtherId, kOtherId,
                   [&] {
                     const std::vector<InterruptedSave> found = FindInterruptedSaves();
-                    if (found.size() != 1 || found[0].copy.parent_path() != privateTmp) return 1;
+                    if (found.size() != 1 || found[0].copy.parent_path() != state / "copies") return 1;
                     if (!RestoreInterruptedSave(found[0]).empty()) return 2;
                     return FindInterruptedSaves().empty() ? 0 : 3;
                   }),
             0);
   EXPECT_EQ(Read(p), oldContent);
-  EXPECT_EQ(std::distance(fs::directory_iterator(privateTmp), fs::directory_iterator()), 1)
-      << "the records' folder";
-  EXPECT_TRUE(fs::is_empty(privateTmp / "saves"));
+  EXPECT_EQ(CountIn(state / "copies"), 0u);
+  EXPECT_EQ(CountIn(state / "saves"), 0u);
   EXPECT_TRUE(Others({"closed"}).empty());
+}
+
+// A save cut off half way, which the user did not decide on at the next start: once the
+// user saves the file again (by any of its names), its records and copies are gone and
+// nothing offers the older content back; a save of another file leaves them.
+TEST_F(FileUtilTest, ALaterSaveOfTheSameFileDropsItsRecords) {
+  const fs::path p = m_dir / "plan.bfb";
+  const fs::path second = m_dir / "second-name.bfb";
+  WriteRaw(p, std::string(300000, 'o'));
+  fs::create_hard_link(p, second);
+  ASSERT_TRUE(KillSave(p, Bytes(1000000, 'n'), 500000, false));
+  std::vector<InterruptedSave> found = FindInterruptedSaves();
+  ASSERT_EQ(found.size(), 1u);  // the user answers Cancel: nothing changes
+  EXPECT_EQ(SaveBytesAtomically(m_dir / "unrelated.bfb", Bytes{1}), "");
+  ASSERT_EQ(FindInterruptedSaves().size(), 1u);
+  const Bytes repaired(2000, 'r');
+  EXPECT_EQ(SaveBytesAtomically(second, repaired), "");
+  EXPECT_TRUE(FindInterruptedSaves().empty());
+  EXPECT_FALSE(fs::exists(found[0].copy));
+  EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+  EXPECT_EQ(Read(p), repaired);
+
+  // The same after a replacement (the file's folder takes new files): the save that died
+  // left its complete new content, the user saved other content since.
+  const fs::path q = m_dir / "single.bfb";
+  WriteRaw(q, "before");
+  ASSERT_TRUE(KillSave(q, Bytes(5000, 'n'), 0, StopAt::kReplace));
+  found = FindInterruptedSaves(&q);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kUnfinished);
+  EXPECT_EQ(SaveBytesAtomically(q, repaired), "");
+  EXPECT_TRUE(FindInterruptedSaves().empty());
+  EXPECT_FALSE(fs::exists(found[0].copy));
+  EXPECT_EQ(Read(q), repaired);
+}
+
+// A torn file that is not where its save left it (its folder renamed, a drive not
+// mounted, a share down, the file renamed or moved) keeps its only intact copy and the
+// record: nothing is removed without a file that holds exactly the old or the new content.
+TEST_F(FileUtilTest, ATornFileThatIsNotThereKeepsItsCopy) {
+  const fs::path share = m_dir / "share";
+  fs::create_directory(share);
+  const fs::path p = share / "plan.bfb";
+  const Bytes oldContent(300000, 'o');
+  WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+  fs::create_hard_link(p, share / "second-name.bfb");
+  ASSERT_TRUE(KillSave(p, Bytes(1000000, 'n'), 500000, false));
+
+  // The folder is away (the copy beside the file with it): nothing is offered, nothing goes.
+  fs::rename(share, m_dir / "away");
+  EXPECT_TRUE(FindInterruptedSaves().empty());
+  EXPECT_EQ(CountIn(GetSaveRecordFolder()), 1u);
+  fs::rename(m_dir / "away", share);
+  ASSERT_EQ(FindInterruptedSaves().size(), 1u);
+
+  // The file renamed: its kept content is named at start; opening it under its new name
+  // offers the content back by the file's identity.
+  const fs::path renamed = share / "renamed.bfb";
+  fs::rename(p, renamed);
+  std::vector<InterruptedSave> found = FindInterruptedSaves();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kKept);
+  EXPECT_FALSE(found[0].fileFound);
+  EXPECT_EQ(Read(found[0].copy), oldContent);
+  found = FindInterruptedSaves(&renamed);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kTorn);
+  EXPECT_EQ(found[0].target, renamed);
+  EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
+  EXPECT_EQ(Read(renamed), oldContent);
+  EXPECT_TRUE(FindInterruptedSaves().empty());
+  EXPECT_EQ(CountIn(share), 2u) << "the file's two names, no copy";
+
+  // A copy in the state folder (the file's folder takes none), its file's folder away.
+  if (::geteuid() != 0) return;
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+  const fs::path closed = m_dir / "closed";
+  fs::create_directory(closed);
+  const fs::path q = closed / "plan.bfb";
+  WriteRaw(q, std::string(oldContent.begin(), oldContent.end()));
+  ASSERT_EQ(::chown(q.c_str(), kOtherId, kOtherId), 0);
+  ASSERT_TRUE(KillSave(q, Bytes(1000000, 'n'), 500000, false, kOtherId));
+  fs::rename(closed, m_dir / "unmounted");
+  for (int start = 0; start < 2; ++start) {
+    EXPECT_EQ(RunAs(kOtherId, kOtherId,
+                    [&] {
+                      const std::vector<InterruptedSave> kept = FindInterruptedSaves();
+                      if (kept.size() != 1 || kept[0].kind != InterruptedSave::Kind::kKept) return 1;
+                      std::vector<BYTE> bytes;
+                      return ReadFileBytes(kept[0].copy, bytes).empty() && bytes == oldContent ? 0 : 2;
+                    }),
+              0);
+  }
+  fs::rename(m_dir / "unmounted", closed);
+  EXPECT_EQ(RunAs(kOtherId, kOtherId,
+                  [&] {
+                    const std::vector<InterruptedSave> torn = FindInterruptedSaves(&q);
+                    if (torn.size() != 1 || torn[0].kind != InterruptedSave::Kind::kTorn) return 1;
+                    return RestoreInterruptedSave(torn[0]).empty() ? 0 : 2;
+                  }),
+            0);
+  EXPECT_EQ(Read(q), oldContent);
+}
+
+// Only what the program's own records name, or its own folders hold, is ever removed: a
+// user's file in the shared temporary folder named like a copy stays; in the program's
+// folder an empty copy that no record names goes, and one that holds anything is named.
+TEST_F(FileUtilTest, OnlyWhatTheProgramsOwnRecordsNameIsRemoved) {
+  const long dead = DeadPid();
+  const fs::path users = m_tmp / ("notes.txt.bak-" + std::to_string(dead) + "-abcdef");
+  const fs::path usersEmpty = m_tmp / ("draft.bfb.bak-" + std::to_string(dead) + "-abcdef");
+  WriteRaw(users, "the user's notes");
+  WriteRaw(usersEmpty, "");
+  for (const fs::path& f : {users, usersEmpty}) ASSERT_EQ(::chmod(f.c_str(), 0600), 0);
+  EXPECT_TRUE(FindInterruptedSaves().empty());
+  EXPECT_TRUE(fs::exists(users));
+  EXPECT_TRUE(fs::exists(usersEmpty));
+
+  const fs::path copies = m_state / "zovuzi-editor" / "copies";
+  fs::create_directories(copies);
+  const fs::path emptyCopy = copies / ("plan.bfb.bak-" + std::to_string(dead) + "-empty0");
+  const fs::path fullCopy = copies / ("plan.bfb.bak-" + std::to_string(dead) + "-full00");
+  WriteRaw(emptyCopy, "");
+  WriteRaw(fullCopy, "content");
+  const std::vector<InterruptedSave> found = FindInterruptedSaves();
+  EXPECT_FALSE(fs::exists(emptyCopy));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kKept);
+  EXPECT_TRUE(found[0].target.empty());
+  EXPECT_EQ(found[0].copy, fullCopy);
+  EXPECT_TRUE(fs::exists(fullCopy));
+  EXPECT_TRUE(fs::exists(users));
+}
+
+// The records live in the program's own folder of the user's state folder (the user's,
+// readable by the user alone), which a restart keeps: a torn save is still offered after
+// the temporary folder was emptied.
+TEST_F(FileUtilTest, RecordsOutliveARestartThatEmptiesTheTemporaryFolder) {
+  const fs::path p = m_dir / "plan.bfb";
+  WriteRaw(p, std::string(300000, 'o'));
+  fs::create_hard_link(p, m_dir / "second-name.bfb");
+  ASSERT_TRUE(KillSave(p, Bytes(1000000, 'n'), 500000, false));
+  const fs::path records = m_state / "zovuzi-editor" / "saves";
+  EXPECT_EQ(GetSaveRecordFolder(), records);
+  EXPECT_EQ(CountIn(records), 1u);
+  for (const fs::path& folder : {m_state / "zovuzi-editor", records}) {
+    struct stat st = {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+  for (const auto& e : fs::directory_iterator(m_tmp)) fs::remove_all(e.path());  // the restart
+  const std::vector<InterruptedSave> found = FindInterruptedSaves();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kTorn);
+  EXPECT_EQ(Read(found[0].copy), Bytes(300000, 'o'));
+}
+
+// Saves killed at every step, in place and by replacement: at the next start (the search
+// of all saves) whatever a save left that holds nothing the user needs is gone with its
+// record; what it left that the user may need (a complete new content that never took
+// the file's place, an intact old content beside a torn file) is offered, and once
+// decided nothing stays.
+TEST_F(FileUtilTest, WhatKilledSavesLeaveIsClearedOrOfferedAtTheNextStart) {
+  const Bytes oldContent(300000, 'o');
+  const Bytes newContent(600000, 'n');
+  struct Case {
+    const char* what;
+    bool inPlace;
+    rlim_t limit;
+    StopAt stopAt;
+    std::optional<InterruptedSave::Kind> offered;
+  };
+  const Case cases[] = {
+      {"replacement stopped before it writes", false, 0, StopAt::kWrite, std::nullopt},
+      {"replacement killed part way", false, 200000, StopAt::kNowhere, std::nullopt},
+      {"replacement complete, stopped before it takes the file's place", false, 0, StopAt::kReplace,
+       InterruptedSave::Kind::kUnfinished},
+      {"in place, killed while it copies", true, 100000, StopAt::kNowhere, std::nullopt},
+      {"in place, stopped before it writes the file", true, 0, StopAt::kWrite, std::nullopt},
+      {"in place, killed part way through the file", true, 400000, StopAt::kNowhere,
+       InterruptedSave::Kind::kTorn},
+  };
+  const fs::path p = m_dir / "plan.bfb";
+  for (const Case& c : cases) {
+    for (const bool restore : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (restore ? ", put in" : ", file kept"));
+      for (const auto& e : fs::directory_iterator(m_dir)) fs::remove(e.path());
+      WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+      if (c.inPlace) fs::create_hard_link(p, m_dir / "second-name.bfb");
+      ASSERT_TRUE(KillSave(p, newContent, c.limit, c.stopAt));
+      const Bytes left = Read(p);
+      const std::vector<InterruptedSave> found = FindInterruptedSaves();
+      ASSERT_EQ(found.size(), c.offered ? 1u : 0u);
+      if (c.offered) {
+        EXPECT_EQ(found[0].kind, *c.offered);
+        EXPECT_EQ(found[0].copyIsNew, !c.inPlace);
+        EXPECT_EQ(Read(found[0].copy), c.inPlace ? oldContent : newContent);
+        EXPECT_EQ(found[0].fileSize, left.size());
+        if (restore) {
+          EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
+          EXPECT_EQ(Read(p), c.inPlace ? oldContent : newContent);
+        } else {
+          DiscardInterruptedSave(found[0]);
+          EXPECT_EQ(Read(p), left);
+        }
+      } else {
+        EXPECT_EQ(left, oldContent) << "the file was never touched";
+      }
+      EXPECT_TRUE(Others({"plan.bfb", "second-name.bfb"}).empty());
+      EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+      EXPECT_EQ(CountIn(m_state / "zovuzi-editor" / "copies"), 0u);
+    }
+  }
+}
+
+// An unattended run looks without changing anything: what a search that may tidy would
+// remove stays, and what it would offer is found all the same.
+TEST_F(FileUtilTest, AnUnattendedLookChangesNothing) {
+  const fs::path p = m_dir / "plan.bfb";
+  WriteRaw(p, "old content");
+  ASSERT_TRUE(KillSave(p, Bytes(5000, 'n'), 0, StopAt::kWrite));  // spent
+  const fs::path q = m_dir / "other.bfb";
+  WriteRaw(q, "old content");
+  ASSERT_TRUE(KillSave(q, Bytes(5000, 'n'), 0, StopAt::kReplace));  // to offer
+  ASSERT_EQ(Others({"plan.bfb", "other.bfb"}).size(), 2u);
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_TRUE(FindInterruptedSaves(&p, SaveTidying::kLeave).empty());
+    EXPECT_EQ(FindInterruptedSaves(&q, SaveTidying::kLeave).size(), 1u);
+    EXPECT_EQ(FindInterruptedSaves(nullptr, SaveTidying::kLeave).size(), 1u);
+    EXPECT_EQ(Others({"plan.bfb", "other.bfb"}).size(), 2u);
+    EXPECT_EQ(CountIn(GetSaveRecordFolder()), 2u);
+  }
+  EXPECT_EQ(FindInterruptedSaves().size(), 1u);
+  EXPECT_EQ(Others({"plan.bfb", "other.bfb"}).size(), 1u);
+  EXPECT_EQ(CountIn(GetSaveRecordFolder()), 1u);
 }
 
 // A file name that is not UTF-8 (GBK, stray bytes) keeps its bytes through its text,

@@ -167,6 +167,58 @@ TEST(Paths, AnotherUsersPrivateFolderIsRefused) {
   std::filesystem::remove_all(base);
 }
 
+// The state folder (records of saves, copies) is the program's own folder in the user's
+// state folder, made readable by the user alone; one that is not the user's, or open to
+// others, is refused rather than used.
+TEST(Paths, StateFolder) {
+  std::string own = (std::filesystem::temp_directory_path() / "zpaths-state-XXXXXX").string();
+  ASSERT_NE(mkdtemp(own.data()), nullptr);
+  const auto modeOf = [](const std::string& path) {
+    struct stat st = {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+  };
+  {
+    ScopedEnv xdg("XDG_STATE_HOME", (own + "/st/x").c_str());  // made when first asked for
+    EXPECT_EQ(GetStateFolder(), CString::FromUtf8(own + "/st/x/zovuzi-editor/"));
+    EXPECT_EQ(modeOf(own + "/st/x/zovuzi-editor"), 0700u);
+    EXPECT_EQ(modeOf(own + "/st/x"), 0700u);
+  }
+  {
+    ScopedEnv xdg("XDG_STATE_HOME", "not/absolute");
+    ScopedEnv home("HOME", own.c_str());
+    EXPECT_EQ(GetStateFolder(), CString::FromUtf8(own + "/.local/state/zovuzi-editor/"));
+    EXPECT_EQ(modeOf(own + "/.local/state/zovuzi-editor"), 0700u);
+  }
+  // Open to others, another user's, a link where the program's folder stands, or a
+  // program folder others may enter: refused.
+  const std::string shared = own + "/shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  for (const std::string& base : {shared, shared + "/not-yet"}) {
+    ScopedEnv xdg("XDG_STATE_HOME", base.c_str());
+    EXPECT_TRUE(GetStateFolder().IsEmpty()) << base;
+  }
+  const std::string linked = own + "/linked";
+  std::filesystem::create_directories(linked);
+  std::filesystem::create_directory(own + "/elsewhere");
+  std::filesystem::create_directory_symlink(own + "/elsewhere", linked + "/zovuzi-editor");
+  const std::string open = own + "/open";
+  std::filesystem::create_directories(open + "/zovuzi-editor");
+  ASSERT_EQ(chmod((open + "/zovuzi-editor").c_str(), 0755), 0);
+  for (const std::string& base : {linked, open}) {
+    ScopedEnv xdg("XDG_STATE_HOME", base.c_str());
+    EXPECT_TRUE(GetStateFolder().IsEmpty()) << base;
+  }
+  if (geteuid() == 0) {
+    const std::string others = own + "/others";
+    std::filesystem::create_directory(others);
+    ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+    ScopedEnv xdg("XDG_STATE_HOME", others.c_str());
+    EXPECT_TRUE(GetStateFolder().IsEmpty());
+  }
+  std::filesystem::remove_all(own);
+}
+
 TEST(Paths, MakeUniqueFolder) {
   std::string error;
   CString base = MakeUniqueFolder(GetTempFolder(), u"zpaths-test-", &error);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "properties/gui/qt_program_sheet.h"
+#include "support/killed_saves.h"
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) {
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     return 77;
   }
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // The records of saves go into a state folder of the test program's own, never the user's.
+  const ScopedStateFolder state;
   QApplication app(argc, argv);
   CProgramPropertiesCommand::s_runner = [](CQtProgramSheet&) { return static_cast<int>(QDialog::Rejected); };
   ::testing::InitGoogleTest(&argc, argv);

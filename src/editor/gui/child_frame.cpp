@@ -129,8 +129,16 @@ bool CChildFrame::OnSaveDocument(const CString& path, CString* error) {
   return m_pDoc->OnSaveDocument(path, error);
 }
 
+bool CChildFrame::PrintDirect() {
+  return m_pView != nullptr && m_pView->OnFilePrint(true);
+}
+
 bool CChildFrame::IsOpenedWithLosses() const {
   return m_pDoc->IsOpenedWithLosses();
+}
+
+void CChildFrame::SetOpenedWithLosses(bool losses) {
+  m_pDoc->SetOpenedWithLosses(losses);
 }
 
 bool CChildFrame::IsModified() const {

@@ -48,6 +48,7 @@ class CChildFrame : public QWidget, public DocumentWindow {
   bool IsSimulating() const override;
   CZaradDoc* GetDocument() override { return m_pDoc.get(); }
   void InvalidateDiagram() override;
+  bool PrintDirect() override;
   void SetPageMargins(const CRect& margins) override;
   CRect GetPageMargins() const override;
   // ---- CSavableDocument: the document's own -------------------------------------
@@ -60,6 +61,7 @@ class CChildFrame : public QWidget, public DocumentWindow {
   int GetKind() const override;
   bool OnSaveDocument(const CString& path, CString* error) override;
   bool IsOpenedWithLosses() const override;
+  void SetOpenedWithLosses(bool losses) override;
   // Commands go to the view.
   bool OnCmdMsg(UINT id) override;
   bool OnUpdateCmdUI(CCmdUI* ui) override;

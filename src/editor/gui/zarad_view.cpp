@@ -695,7 +695,7 @@ bool CZaradView::OnCmdMsg(UINT id) {
       OnPreviewDiagram();
       return true;
     case ID_FILE_PRINT_DIRECT:
-      OnFilePrint(true);
+      (void)OnFilePrint(true);
       return true;
     default:
       break;

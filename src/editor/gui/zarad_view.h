@@ -98,8 +98,9 @@ class CZaradView : public QAbstractScrollArea,
   // ask either.
   void OnPreviewDiagram();
   // The print job: the standard Print dialog (none when direct) on the
-  // application's printer, then the pages it asks for.
-  void OnFilePrint(bool direct);
+  // application's printer, then the pages it asks for. False when the dialog was
+  // cancelled or the printer failed (it could not be opened, or a page went wrong).
+  bool OnFilePrint(bool direct);
   // The Print Setup dialog with the choices last accepted; on OK they are kept.
   int RunPrintSetup();
   // The job's sheet: a page of the chosen paper when scaling to a page.

@@ -121,7 +121,7 @@ void CZaradView::OnPreviewDiagram() {
   if (preview.result() == QDialog::Accepted) m_bAskForSetup = 1;
 }
 
-void CZaradView::OnFilePrint(bool direct) {
+bool CZaradView::OnFilePrint(bool direct) {
   QPrinter* printer = JobPrinter(PrinterHost());
   const int pages = MakePrintJobLayout(*m_pDoc, m_rcPageMargins).PageCount();
   PreparePrinter(printer);
@@ -133,9 +133,9 @@ void CZaradView::OnFilePrint(bool direct) {
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     const bool go = s_printRunners.print ? s_printRunners.print(dialog) : dialog.exec() == QDialog::Accepted;
-    if (!go) return;
+    if (!go) return false;
   }
-  PrintPages(printer);
+  return PrintPages(printer);
 }
 
 bool CZaradView::PrintPages(QPrinter* printer) {
@@ -154,11 +154,17 @@ bool CZaradView::PrintPages(QPrinter* printer) {
     return false;
   }
   const DiagramDrawOptions options = m_core.GetDrawOptions(0);
-  for (int page = first; page <= last; ++page) {
-    if (page != first && !printer->newPage()) break;
+  // A page the printer did not take, or a job it did not finish, is a failed print.
+  bool whole = true;
+  for (int page = first; page <= last && whole; ++page) {
+    if (page != first && !printer->newPage()) {
+      whole = false;
+      break;
+    }
     CQtDC dc(&painter);
     DrawPrintPage(&dc, *m_pDoc, &m_core, options, job, page);
   }
-  painter.end();
-  return true;
+  if (!painter.end()) whole = false;
+  if (!whole) AfxMessageBox(CString(u"The printer did not take every page of the diagram."), MB_ICONHAND);
+  return whole;
 }

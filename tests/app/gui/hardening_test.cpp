@@ -240,6 +240,76 @@ TEST_F(HardeningTest, OpeningDamagedAndOverlongFiles) {
   child->GetActiveView()->viewport()->grab();  // paints without laying out more than it shows
 }
 
+// A file opened without bytes it could not use: Select All, Delete, Undo, Ctrl+S still
+// asks before it writes over the file (Undo reloads the diagram, not the file), and
+// Cancel leaves the file as it was.
+TEST_F(HardeningTest, UndoNeverForgetsThatTheFileHoldsMore) {
+  const fs::path followed = CopyFixture("stair_light.bfb", std::vector<BYTE>(200000, 0x5A));
+  const std::vector<BYTE> followedBytes = ReadBytes(followed);
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(followed.string())), nullptr);
+  CChildFrame* child = ActiveChild();
+  ASSERT_NE(child, nullptr);
+  const int blocks = child->GetDocument()->m_blocks.GetCount();
+  ASSERT_GT(blocks, 0);
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_SELECT_ALL));
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_CLEAR));
+  ASSERT_EQ(child->GetDocument()->m_blocks.GetCount(), 0);
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  ASSERT_EQ(child->GetDocument()->m_blocks.GetCount(), blocks);
+  for (const UINT step : {ID_EDIT_REDO, ID_EDIT_UNDO, 0u}) {
+    m_sink.Clear();
+    m_sink.QueueAnswer(IDCANCEL);
+    m_frame->SendCommand(ID_FILE_SAVE);
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_NE(m_sink.messages()[0].text.Find(u"opened without the parts"), -1);
+    EXPECT_EQ(ReadBytes(followed), followedBytes);
+    if (step != 0) {
+      ASSERT_TRUE(m_frame->SendCommand(step));
+    }
+  }
+  // Yes: Save As proposes another name, not the damaged file's own; picking the damaged
+  // file there asks again.
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  m_sink.QueueAnswer(IDCANCEL);
+  m_dialogs->requests.clear();
+  m_dialogs->answers.push_back({QString::fromStdString(followed.string())});
+  m_frame->SendCommand(ID_FILE_SAVE);
+  ASSERT_EQ(m_dialogs->requests.size(), 1u);
+  EXPECT_TRUE(m_dialogs->requests[0].fileName.endsWith("copy_stair_light-recovered.bfb"))
+      << m_dialogs->requests[0].fileName.toStdString();
+  EXPECT_EQ(m_sink.messages().size(), 2u);
+  EXPECT_EQ(ReadBytes(followed), followedBytes);
+}
+
+// A file that cannot be opened, beside a complete copy of it that a save left without a
+// record (an earlier version kept its records where a restart lost them): File > Open says
+// so and offers the copy; No (the default) keeps the file as it is, Yes puts the copy's
+// content in and the diagram opens.
+TEST_F(HardeningTest, AnIntactCopyBesideADamagedFileIsOffered) {
+  const std::vector<BYTE> original = ReadFixtureBytes("stair_light.bfb");
+  const fs::path plan = CopyFixture("stair_light.bfb");
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const fs::path copy = plan.string() + ".bak-" + std::to_string(dead) + "-abcdef";
+  fs::copy_file(plan, copy);
+  fs::resize_file(plan, original.size() / 2);
+  m_sink.Clear();
+  EXPECT_EQ(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  ASSERT_EQ(m_sink.messages().size(), 2u);
+  EXPECT_NE(m_sink.messages()[0].text.Find(CString::FromUtf8(copy.filename().string())), -1)
+      << m_sink.messages()[0].text.ToUtf8();
+  EXPECT_NE(m_sink.messages()[1].text.Find(u"is damaged and cannot be opened"), -1);
+  EXPECT_EQ(fs::file_size(plan), original.size() / 2);
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  EXPECT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_EQ(ReadBytes(plan), original);
+  EXPECT_TRUE(fs::exists(copy));
+}
+
 // Edit > Undo while the last edits could not be saved as a step: the command stays
 // offered and says why in one message; the edits stay.
 TEST_F(HardeningTest, UndoSaysWhyItCannotRun) {

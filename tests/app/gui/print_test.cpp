@@ -1,6 +1,8 @@
 // Printing in the running editor: the page layout from its toolbar command,
 // Print and Print Preview from the File menu into PDF files (read back with
 // the PDF tools), and Page Setup's margins in every open diagram.
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -14,7 +16,12 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "app/page_setup_dlg.h"
 #include "blocks/block_factory.h"
@@ -30,8 +37,11 @@
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
 #include "shell_fixture.h"
+#include "support/killed_saves.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class PrintTest : public ShellTest {
  protected:
@@ -113,6 +123,11 @@ class PrintTest : public ShellTest {
     p.start(QStringLiteral("pdfinfo"), {path});
     if (!p.waitForFinished(20000)) return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
+  }
+
+  static std::vector<BYTE> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   QString m_pdf = Path("out.pdf");
@@ -341,6 +356,145 @@ TEST_F(PrintTest, PrintSwitchPrintsTheNamedFilesAndEnds) {
   ASSERT_TRUE(QFile::exists(Path("first-1.pdf")));
   EXPECT_TRUE(PdfPageText(Path("first-1.pdf"), 1).contains("FIRSTNOTE"));
   EXPECT_NE(out.find("printed to " + Path("first-1.pdf").toStdString()), std::string::npos) << out;
+}
+
+// The print switch runs unattended from its start: what saves that a crash cut off left
+// is neither asked about, nor restored, nor removed. A file whose save waits for the
+// user's decision is not printed (it is named, and the status says so); the other files
+// print; the next start that can ask offers the decision, and clears what is spent.
+TEST_F(PrintTest, PrintSwitchAsksNothingAndLeavesWhatCrashedSavesLeft) {
+  if (m_app->HasDefaultPrinter()) GTEST_SKIP() << "a real printer would print";
+  ScopedStateFolder state;
+  const auto write = [this](const QString& name, int kind, const char16_t* note) {
+    CZaradDoc doc(NewDocumentSettings{kind, 0x5188});
+    AddComment(&doc, note, CPoint(60, 60));
+    const std::vector<BYTE> bytes = doc.SaveToBytes();
+    std::ofstream(Path(name).toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+  };
+  const std::vector<BYTE> torn = write("torn.bfb", kDocFbd, u"TORNNOTE");
+  write("spent.bld", kDocLadder, u"SPENTNOTE");
+  const fs::path tornPath = Path("torn.bfb").toStdString();
+  fs::create_hard_link(tornPath, Path("second-name.bfb").toStdString());  // saved in place
+  ASSERT_TRUE(
+      KillSave(tornPath, std::vector<BYTE>(torn.size() * 4, 0x33), torn.size() * 2, StopAt::kNowhere));
+  ASSERT_TRUE(KillSave(Path("spent.bld").toStdString(), std::vector<BYTE>(100, 1), 0, StopAt::kWrite));
+  const std::vector<BYTE> tornNow = ReadBytes(tornPath);
+  ASSERT_NE(tornNow, torn);
+  const QStringList filesBefore = QDir(m_dir.path()).entryList(QDir::Files);
+  const QStringList recordsBefore =
+      QDir(QString::fromStdString(state.Records().string())).entryList(QDir::Files);
+  ASSERT_EQ(recordsBefore.size(), 2);
+
+  m_app.reset();
+  m_app = MakeApp();
+  m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(m_app->InitInstance({"--print", Path("torn.bfb"), Path("spent.bld")}));
+  testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  m_frame = m_app->GetMainFrame();
+  EXPECT_TRUE(m_sink.messages().empty()) << "asked nothing";
+  EXPECT_NE(err.find(Path("torn.bfb").toStdString() + ": not printed: a save of it stopped"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(ReadBytes(tornPath), tornNow) << "restored nothing";
+  EXPECT_FALSE(QFile::exists(Path("torn.pdf")));
+  ASSERT_TRUE(QFile::exists(Path("spent.pdf")));
+  EXPECT_TRUE(PdfPageText(Path("spent.pdf"), 1).contains("SPENTNOTE"));
+  QStringList filesAfter = QDir(m_dir.path()).entryList(QDir::Files);
+  filesAfter.removeAll("spent.pdf");
+  EXPECT_EQ(filesAfter, filesBefore) << "removed nothing";
+  EXPECT_EQ(QDir(QString::fromStdString(state.Records().string())).entryList(QDir::Files), recordsBefore);
+
+  // The next start that can ask: the torn file is offered (Cancel keeps both), the spent
+  // save's leftovers go.
+  m_app.reset();
+  Flush();
+  m_sink.Clear();
+  m_app = MakeApp();
+  m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+  ASSERT_TRUE(m_app->InitInstance({}));
+  m_frame = m_app->GetMainFrame();
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"torn.bfb"), -1);
+  EXPECT_EQ(m_sink.messages()[0].default_button, 2);
+  EXPECT_EQ(ReadBytes(tornPath), tornNow);
+  EXPECT_EQ(QDir(QString::fromStdString(state.Records().string())).entryList(QDir::Files).size(), 1);
+  EXPECT_FALSE(QDir(m_dir.path()).entryList(QDir::Files).join(" ").contains("spent.bld.tmp-"));
+}
+
+// The print switch's status is 1, and the file is named, whenever a file was not printed
+// whole: the printer failed part way (here the disk took no more), no PDF name was free
+// (NAME-9999.pdf is never written over), or the file was opened without its damaged parts.
+TEST_F(PrintTest, PrintSwitchFailsForEveryFileNotPrintedWhole) {
+  if (m_app->HasDefaultPrinter()) GTEST_SKIP() << "a real printer would print";
+  const auto write = [this](const QString& name, const std::vector<BYTE>& tail, int pagesAcross) {
+    CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188});
+    doc.m_nPagesAcross = pagesAcross;
+    AddComment(&doc, u"NOTE", CPoint(60, 60));
+    std::vector<BYTE> bytes = doc.SaveToBytes();
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    std::ofstream(Path(name).toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return Path(name);
+  };
+  const QString one = write("one.bfb", {}, 1);
+  const QString three = write("three.bfb", {}, 3);
+  const QString full = write("full.bfb", {}, 1);
+  const QString damaged = write("damaged.bfb", std::vector<BYTE>(5000, 0x5A), 1);
+  for (int n = 0; n < 10000; ++n) {
+    QFile taken(n == 0 ? Path("full.pdf") : Path(QString("full-%1.pdf").arg(n)));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("taken");
+  }
+  const auto run = [this](const QStringList& arguments, std::string* err) {
+    m_app.reset();
+    m_app = MakeApp();
+    m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const BOOL ok = m_app->InitInstance(arguments);
+    testing::internal::GetCapturedStdout();
+    *err = testing::internal::GetCapturedStderr();
+    m_frame = m_app->GetMainFrame();
+    return ok;
+  };
+  std::string err;
+  // The disk takes no more than a few kilobytes: the printer fails on a page, or at the end.
+  {
+    struct rlimit before = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 3000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const BOOL ok = run({"/p", one, three}, &err);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(ok);
+  }
+  for (const QString& file : {one, three})
+    EXPECT_NE(err.find(file.toStdString() + ": not printed: the printing failed"), std::string::npos) << err;
+  EXPECT_FALSE(QFile::exists(Path("one.pdf")));
+  EXPECT_FALSE(QFile::exists(Path("three.pdf")));
+  // Every PDF name taken: the last is not written over.
+  EXPECT_FALSE(run({"--print", full}, &err));
+  EXPECT_NE(err.find(full.toStdString() + ": not printed: every name for its PDF file"), std::string::npos)
+      << err;
+  QFile last(Path("full-9999.pdf"));
+  ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+  EXPECT_EQ(last.readAll(), QByteArray("taken"));
+  // Opened without its damaged parts: printed, named, status 1.
+  EXPECT_FALSE(run({"-p", damaged}, &err));
+  EXPECT_NE(err.find(damaged.toStdString() + ": printed incomplete"), std::string::npos) << err;
+  EXPECT_TRUE(QFile::exists(Path("damaged.pdf")));
+  EXPECT_TRUE(m_sink.messages().empty());
+  // A whole print of a whole file: status 0.
+  EXPECT_TRUE(run({"-p", one, three}, &err)) << err;
+  EXPECT_EQ(PdfPageCount(Path("three.pdf")), 3);
 }
 
 TEST_F(PrintTest, PageLayoutDialogHoldsItsLimits) {
