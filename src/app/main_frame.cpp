@@ -765,6 +765,10 @@ NewDocumentSettings CMainFrame::GetNewDocumentSettings() {
 void CMainFrame::OnConvertToFbd() {
   CZaradDoc* ladder = GetActiveDocument();
   if (!ladder || !ladder->IsLadder()) return;
+  // A ladder that would pass a function-block diagram's limits gets one
+  // message and no window.
+  if (!CDiagramEditor::CheckLadderConversion(*ladder)) return;
+  DocumentWindow* ladderWindow = GetActiveDocumentWindow();
   // A new FBD window made for the ladder's model, which becomes the model selected
   // last; "Show at new file" then follows the ladder diagram's own setting.
   g_CurrentModelCode = ladder->m_wModelCode;
@@ -772,7 +776,13 @@ void CMainFrame::OnConvertToFbd() {
   g_ShowPropertiesOnNew = ladder->m_bShowPropertiesOnNew;
   if (!child || child->GetDocument() == ladder) return;
   CZaradDoc* fbd = child->GetDocument();
-  child->GetActiveView()->Core().ConvertLadderToFbd(*ladder);
+  if (!child->GetActiveView()->Core().ConvertLadderToFbd(*ladder)) {
+    // Its layout needed more connector pairs than a diagram may hold: the
+    // empty window goes, and the ladder diagram is the active one again.
+    CloseDocumentWindow(child);
+    if (ladderWindow) ActivateDocumentWindow(ladderWindow);
+    return;
+  }
   // The new diagram's history starts at the finished conversion.
   fbd->m_undo.RestartWith(fbd);
   OnActiveDocumentChanged();
