@@ -437,6 +437,54 @@ TEST(LadderAgainstConversion, AFunctionBlockReadsGatesNumberedAfterItOneScanLate
   EXPECT_EQ(firstOffAfter(convertedQ, on + 1), 41);
 }
 
+// A contact of on-delay B0 in series with a contact of I000 into Q000: the
+// ladder's simulation reads B0's contact in the contact pass of the scan after
+// B0 switched, so Q000 follows B0 one scan late; the device runs the AND gate
+// after B0, so there Q000 switches in the scan B0 does.
+TEST(LadderAgainstConversion, AFunctionBlocksContactInSeriesIsReadInTheNextScansContactPass) {
+  Ladder l;
+  CBlockObj* timer = l.Function(kTypeDPR, 3, 3);
+  timer->m_nParam9 = 20;  // 0.20 s
+  timer->m_nParam11 = 2;
+  CBlockObj* i1 = l.Element(kTypeMakeContact, 101, 3, 0);
+  l.Wire(l.bus, i1);
+  l.Wire(i1, timer, 0);
+  CBlockObj* onTimer = l.Element(kTypeMakeContact, timer->m_nNumber, 0, 0);
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 1);
+  CBlockObj* q0 = l.Element(kTypeRelayCoil, kFirstOutputOperand, 0, 4);
+  l.Wire(l.bus, onTimer);
+  l.Wire(onTimer, i0);
+  l.Wire(i0, q0);
+  Rig fbd(kDocFbd, l.Doc().m_wModelCode);
+  fbd.core.ConvertLadderToFbd(l.Doc());
+  CZaradDoc& f = fbd.Doc();
+  CDiagramEditor& lcore = l.rig.core;
+  lcore.EnterSimulation(ClockStart());
+  fbd.core.EnterSimulation(ClockStart());
+  lcore.SetSimInputState(i0, 1);
+  fbd.core.SetSimInputState(f.FindBlockByNumber(100), 1);
+  std::vector<int> ladderTimer, ladderQ, convertedTimer, convertedQ;
+  for (int scan = 0; scan < 40; ++scan) {
+    if (scan == 5) {
+      lcore.SetSimInputState(i1, 1);
+      fbd.core.SetSimInputState(f.FindBlockByNumber(101), 1);
+    }
+    lcore.GetScanDriver().Run(1);
+    fbd.core.GetScanDriver().Run(1);
+    ladderTimer.push_back(timer->m_nValue[kFirstOutputPin]);
+    ladderQ.push_back(q0->m_nValue[kFirstOutputPin]);
+    convertedTimer.push_back(f.FindBlockByNumber(timer->m_nNumber)->m_nValue[kFirstOutputPin]);
+    convertedQ.push_back(f.FindBlockByNumber(kFirstOutputOperand)->m_nValue[kFirstOutputPin]);
+  }
+  const auto firstOn = [](const std::vector<int>& v) { return std::find(v.begin(), v.end(), 1) - v.begin(); };
+  const long on = firstOn(ladderTimer);
+  ASSERT_GT(on, 5);
+  ASSERT_LT(on, 40);
+  EXPECT_EQ(firstOn(convertedTimer), on);
+  EXPECT_EQ(firstOn(ladderQ), on + 1);
+  EXPECT_EQ(firstOn(convertedQ), on);
+}
+
 // Two coils on Q000, the one numbered last placed first in the list: the
 // simulation lets the one with the higher number decide Q000, and so does
 // the conversion, which takes that coil's rung.
