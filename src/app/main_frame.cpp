@@ -776,11 +776,14 @@ void CMainFrame::OnConvertToFbd() {
   g_ShowPropertiesOnNew = ladder->m_bShowPropertiesOnNew;
   if (!child || child->GetDocument() == ladder) return;
   CZaradDoc* fbd = child->GetDocument();
-  if (!child->GetActiveView()->Core().ConvertLadderToFbd(*ladder)) {
+  CString refusal;
+  if (!child->GetActiveView()->Core().ConvertLadderToFbd(*ladder, &refusal)) {
     // Its layout needed more connector pairs than a diagram may hold: the
-    // empty window goes, and the ladder diagram is the active one again.
+    // empty window goes, the ladder diagram is the active one again, and
+    // then the message says why.
     CloseDocumentWindow(child);
     if (ladderWindow) ActivateDocumentWindow(ladderWindow);
+    AfxMessageBox(refusal, MB_OK | MB_ICONSTOP);
     return;
   }
   // The new diagram's history starts at the finished conversion.

@@ -299,9 +299,10 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // the coils whose rungs are left out. A result that would pass a
   // function-block diagram's limits (function blocks, program memory,
   // blocks of a kind, connector pairs) is not kept: one message names the
-  // limits passed and by how much, the document is left empty and
-  // unmodified, and the answer is false.
-  bool ConvertLadderToFbd(const CZaradDoc& ladder);
+  // limits passed and by how much (put into *refusal instead, when given,
+  // for the caller to show), the document is left empty and unmodified, and
+  // the answer is false.
+  bool ConvertLadderToFbd(const CZaradDoc& ladder, CString* refusal = nullptr);
   // Whether the ladder's conversion stays within the limits of a
   // function-block diagram, as far as its blocks tell (the connector pairs
   // come with the layout); when not, the message above. Changes nothing.

@@ -116,8 +116,6 @@ class CLadderConverter {
   CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd);
 
   void Run();
-  // The elements whose rungs are left out, in ascending number.
-  const std::vector<LeftOutElement>& LeftOut() const { return m_leftOut; }
   // The lines of the message that names them (none when there are none).
   std::vector<CString> LeftOutLines();
 
@@ -707,12 +705,13 @@ std::vector<CString> LimitsPassed(CZaradDoc& fbd, int refusedPairs) {
   return lines;
 }
 
-void ShowLimitsPassed(const std::vector<CString>& lines) {
+// The message of a conversion refused for its limits.
+CString LimitsPassedText(const std::vector<CString>& lines) {
   CString text(
       u"The ladder diagram is not converted: as a function block diagram it would pass these limits of the "
       u"device:");
   for (const CString& line : lines) text += u"\n" + line;
-  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  return text;
 }
 
 }  // namespace
@@ -724,11 +723,11 @@ bool CDiagramEditor::CheckLadderConversion(const CZaradDoc& ladder) {
   CLadderConverter(ladder, scratch).Run();
   const std::vector<CString> passed = LimitsPassed(scratch, 0);
   if (passed.empty()) return true;
-  ShowLimitsPassed(passed);
+  AfxMessageBox(LimitsPassedText(passed), MB_OK | MB_ICONSTOP);
   return false;
 }
 
-bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder) {
+bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder, CString* refusal) {
   const int keepSnapshot = m_bAutoSnapshot;
   m_bAutoSnapshot = 0;
   CLadderConverter converter(ladder, *m_pDoc);
@@ -749,7 +748,11 @@ bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder) {
     m_pDoc->DeleteContents();
     m_pDoc->SetModifiedFlag(false);
     InvalidateDiagram();
-    ShowLimitsPassed(passed);
+    if (refusal) {
+      *refusal = LimitsPassedText(passed);
+    } else {
+      AfxMessageBox(LimitsPassedText(passed), MB_OK | MB_ICONSTOP);
+    }
     return false;
   }
   m_pDoc->SetModifiedFlag(true);

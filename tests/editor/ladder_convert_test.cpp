@@ -526,6 +526,34 @@ TEST(LadderToFbd, ALadderPastTheFunctionBlockLimitGivesOneMessageAndNoDiagram) {
   EXPECT_TRUE(small.fbd.sink.texts().empty());
 }
 
+// A ladder whose blocks fit but whose converted layout needs more connector
+// pairs than a diagram may hold: the blocks' check before the conversion lets
+// it pass (the pairs come with the layout), the conversion then stops with
+// one message naming the pairs' limit and by how much, and leaves nothing.
+TEST(LadderToFbd, ALadderPastTheConnectorPairLimitGivesOneMessageAndNoDiagram) {
+  LadderFixture f;
+  BuildLadderPastTheConnectorPairLimit(f.ladder.Doc());
+  EXPECT_TRUE(CDiagramEditor::CheckLadderConversion(f.ladder.Doc()));
+  EXPECT_TRUE(f.fbd.sink.texts().empty());
+  CZaradDoc& fbd = f.fbd.Doc();
+  fbd.SetModifiedFlag(false);
+  EXPECT_FALSE(f.fbd.core.ConvertLadderToFbd(f.ladder.Doc()));
+  EXPECT_EQ(f.fbd.sink.texts(), std::vector<CString>{CString(
+                                    u"The ladder diagram is not converted: as a function block diagram it "
+                                    u"would pass these limits of the device:\n1994 connector pairs, 94 more "
+                                    u"than the limit of 1900")});
+  EXPECT_EQ(fbd.m_blocks.GetCount(), 0);
+  EXPECT_EQ(fbd.m_connections.GetCount(), 0);
+  EXPECT_FALSE(fbd.IsModified());
+  // Asked for, the message comes back for the caller to show after its own steps.
+  const std::vector<CString> shown = f.fbd.sink.texts();
+  f.fbd.sink.Clear();
+  CString refusal;
+  EXPECT_FALSE(f.fbd.core.ConvertLadderToFbd(f.ladder.Doc(), &refusal));
+  EXPECT_TRUE(f.fbd.sink.texts().empty());
+  EXPECT_EQ(std::vector<CString>{refusal}, shown);
+}
+
 // ---- Every function block a ladder may hold ------------------------------------
 
 ProgramImage CompileImage(CZaradDoc& doc) {

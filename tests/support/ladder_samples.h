@@ -10,3 +10,11 @@ class CZaradDoc;
 // three inputs (2,496 contacts; one AND per branch and five ORs per rung).
 // The wires join the pins as the editor's wires do, drawn straight.
 void BuildLadderPastTheFunctionBlockLimit(CZaradDoc& doc);
+
+// Fills doc (a ladder diagram with its power bus and no blocks) with 1,000
+// latching relays whose set and reset inputs are each a make contact of
+// another relay (2,000 contacts). Its conversion stays within the function
+// blocks' limit, but every relay stands in one column and each of its 2,000
+// wires crosses other blocks: its layout needs 1,994 connector pairs, 94
+// more than a diagram may hold.
+void BuildLadderPastTheConnectorPairLimit(CZaradDoc& doc);

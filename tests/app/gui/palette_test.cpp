@@ -501,6 +501,29 @@ TEST_F(PaletteTest, ConvertToFbdOfALadderPastTheLimitsShowsOneMessageAndNoWindow
   EXPECT_EQ(ladder->SaveToBytes(), bytes);
 }
 
+// The same for a ladder whose converted layout would need more connector pairs
+// than a diagram holds, which only the layout shows: the new window goes again
+// without a question, the ladder diagram is the active window again.
+TEST_F(PaletteTest, ConvertToFbdPastTheConnectorPairLimitLeavesNoWindow) {
+  g_ShowPropertiesOnNew = 0;
+  m_frame->NewFbdDocument();  // another diagram, opened first
+  QCoreApplication::processEvents();
+  m_app->OnFileNewLad();
+  QCoreApplication::processEvents();
+  CChildFrame* ladderWindow = ActiveChild();
+  ASSERT_NE(ladderWindow, nullptr);
+  BuildLadderPastTheConnectorPairLimit(*ladderWindow->GetDocument());
+  ASSERT_TRUE(m_frame->SendCommand(ID_CONVERT_TO_FBD));
+  QCoreApplication::processEvents();
+  Flush();
+  EXPECT_EQ(ActiveChild(), ladderWindow);
+  EXPECT_EQ(DocCount(), 2);
+  EXPECT_EQ(m_sink.texts(), std::vector<CString>{CString(
+                                u"The ladder diagram is not converted: as a function block diagram it "
+                                u"would pass these limits of the device:\n1994 connector pairs, 94 more "
+                                u"than the limit of 1900")});
+}
+
 // Simulation through the main window: input I0 drives an on-delay of one
 // second into output Q0. F3 shows the three bars; switching I0 on in the
 // Inputs bar lights Q0 in the Outputs bar and on the diagram after the delay.
