@@ -414,6 +414,11 @@ TEST(LadderToFbd, TwoCoilsOnOneOutputConvertToOneProgramAndSaySo) {
   f.Wire(i0, a);
   f.Wire(f.bus, i1);
   f.Wire(i1, b);
+  // A contact of the coil left out reads Q000 as the other coil drives it.
+  CBlockObj* ofB = f.Contact(700, b->m_nNumber, 2, 0);
+  CBlockObj* q1 = f.Coil(703, 601, 2);
+  f.Wire(f.bus, ofB);
+  f.Wire(ofB, q1);
   const std::vector<CString> expected = {CString(
       u"Outputs driven by more than one coil: as in the simulation, which scans the coils in the order "
       u"of their block numbers, the coil numbered last decides the output, and the rungs of the other "
@@ -425,6 +430,7 @@ TEST(LadderToFbd, TwoCoilsOnOneOutputConvertToOneProgramAndSaySo) {
   ASSERT_NE(first.FindBlockByNumber(600), nullptr);
   EXPECT_EQ(first.FindBlockByNumber(600)->m_nSource[0], 100);
   EXPECT_EQ(first.FindBlockByNumber(101), nullptr);  // B's rung is not there
+  EXPECT_EQ(f.Driver(first.FindBlockByNumber(601), 0), first.FindBlockByNumber(600));
   EXPECT_EQ(f.fbd.sink.texts(), expected);
   ASSERT_EQ(f.fbd.sink.messages().size(), 1u);
   EXPECT_EQ(f.fbd.sink.messages()[0].icon, MessageIcon::kWarning);

@@ -117,7 +117,7 @@ void ExpectConversionRunsAlike(CZaradDoc& ladder, int scans = 1000) {
   lcore.OnInitialUpdate();
   Rig fbd(kDocFbd, ladder.m_wModelCode);
   fbd.core.ConvertLadderToFbd(ladder);
-  // Renumbered sources first, every block is still found by its number.
+  // Every block of the conversion is found by its number.
   for (const CBlockObj* b : fbd.Doc().m_blocks) EXPECT_EQ(fbd.Doc().FindBlockByNumber(b->m_nNumber), b);
   std::set<int> digital, analog;
   for (const CBlockObj* b : ladder.m_blocks) {
