@@ -510,10 +510,7 @@ TEST(LadderToFbd, ALadderPastTheFunctionBlockLimitGivesOneMessageAndNoDiagram) {
   ASSERT_EQ(f.fbd.sink.messages().size(), 1u);
   const CString text = f.fbd.sink.messages()[0].text;
   EXPECT_EQ(f.fbd.sink.messages()[0].icon, MessageIcon::kError);
-  // 832 ANDs and 260 ORs.
-  EXPECT_EQ(text,
-            CString(u"The ladder diagram is not converted: as a function block diagram it would pass these "
-                    u"limits of the device:\n1092 function blocks, 68 more than the limit of 1024"));
+  EXPECT_EQ(text, CString(kPastTheFunctionBlockLimitMessage));
   EXPECT_EQ(fbd.m_blocks.GetCount(), 0);
   EXPECT_EQ(fbd.m_connections.GetCount(), 0);
   EXPECT_FALSE(fbd.IsModified());
@@ -544,10 +541,7 @@ TEST(LadderToFbd, ALadderPastTheConnectorPairLimitGivesOneMessageAndNoDiagram) {
   CZaradDoc& fbd = f.fbd.Doc();
   fbd.SetModifiedFlag(false);
   EXPECT_FALSE(f.fbd.core.ConvertLadderToFbd(f.ladder.Doc()));
-  EXPECT_EQ(f.fbd.sink.texts(), std::vector<CString>{CString(
-                                    u"The ladder diagram is not converted: as a function block diagram it "
-                                    u"would pass these limits of the device:\n1994 connector pairs, 94 more "
-                                    u"than the limit of 1900")});
+  EXPECT_EQ(f.fbd.sink.texts(), std::vector<CString>{CString(kPastTheConnectorPairLimitMessage)});
   EXPECT_EQ(fbd.m_blocks.GetCount(), 0);
   EXPECT_EQ(fbd.m_connections.GetCount(), 0);
   EXPECT_FALSE(fbd.IsModified());

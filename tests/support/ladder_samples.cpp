@@ -57,6 +57,13 @@ struct LadderBuilder {
 
 }  // namespace
 
+const char16_t* const kPastTheFunctionBlockLimitMessage =
+    u"The ladder diagram is not converted: as a function block diagram it would pass these limits of the "
+    u"device:\n1092 function blocks, 68 more than the limit of 1024";
+const char16_t* const kPastTheConnectorPairLimitMessage =
+    u"The ladder diagram is not converted: as a function block diagram it would pass these limits of the "
+    u"device:\n1994 connector pairs, 94 more than the limit of 1900";
+
 void BuildLadderPastTheFunctionBlockLimit(CZaradDoc& doc) {
   LadderBuilder l(doc);
   int branch = 0;

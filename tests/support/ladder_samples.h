@@ -10,6 +10,8 @@ class CZaradDoc;
 // three inputs (2,496 contacts; one AND per branch and five ORs per rung).
 // The wires join the pins as the editor's wires do, drawn straight.
 void BuildLadderPastTheFunctionBlockLimit(CZaradDoc& doc);
+// The one message its conversion gives (832 ANDs and 260 ORs).
+extern const char16_t* const kPastTheFunctionBlockLimitMessage;
 
 // Fills doc (a ladder diagram with its power bus and no blocks) with 1,000
 // latching relays whose set and reset inputs are each a make contact of
@@ -18,3 +20,5 @@ void BuildLadderPastTheFunctionBlockLimit(CZaradDoc& doc);
 // wires crosses other blocks: its layout needs 1,994 connector pairs, 94
 // more than a diagram may hold.
 void BuildLadderPastTheConnectorPairLimit(CZaradDoc& doc);
+// The one message its conversion gives.
+extern const char16_t* const kPastTheConnectorPairLimitMessage;

@@ -495,9 +495,7 @@ TEST_F(PaletteTest, ConvertToFbdOfALadderPastTheLimitsShowsOneMessageAndNoWindow
   EXPECT_EQ(DocCount(), 1);
   EXPECT_EQ(g_CurrentModelCode, selected);
   ASSERT_EQ(m_sink.messages().size(), 1u);
-  EXPECT_EQ(m_sink.messages()[0].text,
-            CString(u"The ladder diagram is not converted: as a function block diagram it would pass these "
-                    u"limits of the device:\n1092 function blocks, 68 more than the limit of 1024"));
+  EXPECT_EQ(m_sink.messages()[0].text, CString(kPastTheFunctionBlockLimitMessage));
   EXPECT_EQ(ladder->SaveToBytes(), bytes);
 }
 
@@ -518,10 +516,7 @@ TEST_F(PaletteTest, ConvertToFbdPastTheConnectorPairLimitLeavesNoWindow) {
   Flush();
   EXPECT_EQ(ActiveChild(), ladderWindow);
   EXPECT_EQ(DocCount(), 2);
-  EXPECT_EQ(m_sink.texts(), std::vector<CString>{CString(
-                                u"The ladder diagram is not converted: as a function block diagram it "
-                                u"would pass these limits of the device:\n1994 connector pairs, 94 more "
-                                u"than the limit of 1900")});
+  EXPECT_EQ(m_sink.texts(), std::vector<CString>{CString(kPastTheConnectorPairLimitMessage)});
 }
 
 // Simulation through the main window: input I0 drives an on-delay of one

@@ -319,9 +319,7 @@ TEST_F(DeviceCommandsTest, ALadderPastTheFbdLimitsSaysSoAndSendsNothing) {
   EXPECT_TRUE(m_sim.Requests().empty());
   EXPECT_EQ(m_sim.StartCount(), 0);
   ASSERT_EQ(m_sink.messages().size(), 1u);
-  EXPECT_EQ(m_sink.messages()[0].text,
-            CString(u"The ladder diagram is not converted: as a function block diagram it would pass these "
-                    u"limits of the device:\n1092 function blocks, 68 more than the limit of 1024"));
+  EXPECT_EQ(m_sink.messages()[0].text, CString(kPastTheFunctionBlockLimitMessage));
   EXPECT_EQ(DocCount(), 2);
   EXPECT_EQ(m_frame->GetActiveDocumentWindow(), ladder);
 }
