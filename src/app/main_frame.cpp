@@ -765,6 +765,10 @@ NewDocumentSettings CMainFrame::GetNewDocumentSettings() {
 void CMainFrame::OnConvertToFbd() {
   CZaradDoc* ladder = GetActiveDocument();
   if (!ladder || !ladder->IsLadder()) return;
+  // A ladder that would pass a function-block diagram's limits gets one
+  // message and no window.
+  if (!CDiagramEditor::CheckLadderConversion(*ladder)) return;
+  DocumentWindow* ladderWindow = GetActiveDocumentWindow();
   // A new FBD window made for the ladder's model, which becomes the model selected
   // last; "Show at new file" then follows the ladder diagram's own setting.
   g_CurrentModelCode = ladder->m_wModelCode;
@@ -772,7 +776,16 @@ void CMainFrame::OnConvertToFbd() {
   g_ShowPropertiesOnNew = ladder->m_bShowPropertiesOnNew;
   if (!child || child->GetDocument() == ladder) return;
   CZaradDoc* fbd = child->GetDocument();
-  child->GetActiveView()->Core().ConvertLadderToFbd(*ladder);
+  CString refusal;
+  if (!child->GetActiveView()->Core().ConvertLadderToFbd(*ladder, &refusal)) {
+    // Its layout needed more connector pairs than a diagram may hold: the
+    // empty window goes, the ladder diagram is the active one again, and
+    // then the message says why.
+    CloseDocumentWindow(child);
+    if (ladderWindow) ActivateDocumentWindow(ladderWindow);
+    AfxMessageBox(refusal, MB_OK | MB_ICONSTOP);
+    return;
+  }
   // The new diagram's history starts at the finished conversion.
   fbd->m_undo.RestartWith(fbd);
   OnActiveDocumentChanged();

@@ -219,11 +219,24 @@ CZaradDoc* DocumentOf(const SimEvent& ev) {
   return ev.view ? ev.view->GetDocument() : nullptr;
 }
 
+// Whether a coil starts the simulation switched on: an inverted output,
+// unless it drives an open connector (which never changes in simulation).
+bool CoilStartsOn(const CBlockObj& coil) {
+  return coil.IsKindOf(RUNTIME_CLASS(CBlockInvOut)) &&
+         !InOperandRange(coil.m_nOperand, kFirstOpenConnectorOperand, kOpenConnectorOperandCount);
+}
+
 }  // namespace
 
 void CBlockMake::StartSimulation(const SimEvent& ev) {
   const bool high = InOperandRange(m_nOperand, kFirstHighOperand, kHighOperandCount);
   if (IsKindOf(RUNTIME_CLASS(CBlockBreak)) ? !high : high) m_nContactState = 1;
+  // A contact of a coil that starts on agrees with it from the first scan,
+  // whichever of the two starts first.
+  if (InOperandRange(m_nOperand, kFirstCoilNumber, kCoilNumberCount) && ev.view != nullptr) {
+    const CBlockObj* coil = ev.view->FindBlock(m_nOperand);
+    if (coil != nullptr && CoilStartsOn(*coil)) TakeAddressedState(1);
+  }
   AnalogSimSetting* setting = FindOperandSimSetting(DocumentOf(ev), m_nOperand);
   if (setting != nullptr && setting->nValues[kSimSettingMode] == kSimModeFrequency) {
     setting->nValues[kSimSettingValue] = setting->nValues[kSimSettingMin];
@@ -231,7 +244,7 @@ void CBlockMake::StartSimulation(const SimEvent& ev) {
 }
 
 void CBlockInvOut::StartSimulation(const SimEvent& ev) {
-  if (!InOperandRange(m_nOperand, kFirstOpenConnectorOperand, kOpenConnectorOperandCount)) {
+  if (CoilStartsOn(*this)) {
     m_nContactState = 1;
     m_nValue[kFirstOutputPin] = 1;
   }

@@ -1081,7 +1081,11 @@ bool CDiagramEditor::SeparateConnection() {
   if (!underLimits || male < 0) {
     // The wire stays selected: the batch's next delete goes the long way.
     if (m_pSeparation) m_pSeparation->direct = false;
-    AfxMessageBox(IDS_NO_RESOURCES, MB_ICONSTOP);
+    if (m_pRefusedPairs) {
+      ++*m_pRefusedPairs;
+    } else {
+      AfxMessageBox(IDS_NO_RESOURCES, MB_ICONSTOP);
+    }
     m_nEditMode = MODE_SELECT;
     return false;
   }

@@ -294,7 +294,20 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // Builds this (new, empty FBD) document from a ladder document, which is
   // not changed: the logic of every rung, the layout in columns, the wires
   // rebuilt from the links and crossing wires separated. Takes no snapshot.
-  void ConvertLadderToFbd(const CZaradDoc& ladder);
+  // The function blocks keep their numbers. Of several coils (or ladder
+  // analog outputs) on one output the one with the highest number decides
+  // it, as in the ladder's simulation; one message names each output and
+  // the coils whose rungs are left out. A result that would pass a
+  // function-block diagram's limits (function blocks, program memory,
+  // blocks of a kind, connector pairs) is not kept: one message names the
+  // limits passed and by how much (put into *refusal instead, when given,
+  // for the caller to show), the document is left empty and unmodified, and
+  // the answer is false.
+  bool ConvertLadderToFbd(const CZaradDoc& ladder, CString* refusal = nullptr);
+  // Whether the ladder's conversion stays within the limits of a
+  // function-block diagram, as far as its blocks tell (the connector pairs
+  // come with the layout); when not, the message above. Changes nothing.
+  static bool CheckLadderConversion(const CZaradDoc& ladder);
   void LayoutConvertedDiagram();
   int RebuildConnectionsFromLinks();
 
@@ -586,6 +599,9 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // connector_pairs.cpp) while it runs; null otherwise.
   struct SeparationIndex;
   SeparationIndex* m_pSeparation = nullptr;
+  // While set (a conversion), a separation refused for the connector pairs'
+  // limit is counted here instead of being reported.
+  int* m_pRefusedPairs = nullptr;
   const CDrawnTextBoxes* m_pDrawnTexts = nullptr;
   // The batch's DeleteSelection of a separated wire between plain blocks.
   void DeleteSeparatedWire(CConnectLineObj* wire);

@@ -5,15 +5,21 @@
 // an output), the power bus the constant 1, contacts the operand blocks they
 // read, coils the output, flag or open-connector blocks they drive. Equal
 // sub-terms are built once, so two coils fed by the same branches share one
-// OR. The result is laid out in columns from the outputs to their sources,
-// wired from its links, and wires that cross a block become connector pairs.
+// OR. The function blocks keep their numbers; new gates take the free
+// numbers, each after the gates that feed it. Two coils on one output: the
+// one with the highest number decides it, as in the ladder's simulation. The
+// result is laid out in columns from the outputs to their sources, wired
+// from its links, and wires that cross a block become connector pairs; a
+// result that would pass a function-block diagram's limits is not kept.
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
+#include "blocks/block_draw.h"
 #include "blocks/block_factory.h"
 #include "blocks/data_log_block.h"
 #include "editor/diagram_editor.h"
@@ -21,10 +27,12 @@
 #include "model/block_obj.h"
 #include "model/connect_line_obj.h"
 #include "model/doc_queries.h"
+#include "model/name_tables.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "platform/archive.h"
+#include "platform/message_sink.h"
 
 namespace {
 
@@ -96,13 +104,23 @@ int OperandBlockType(int operand, bool analog) {
   return kTypeInput;
 }
 
+// A coil (or ladder analog output) on an output that another coil with a
+// higher number decides: its rung is left out of the conversion.
+struct LeftOutElement {
+  const CBlockObj* element;   // left out
+  const CBlockObj* deciding;  // the element of the same output that decides it
+};
+
 class CLadderConverter {
  public:
-  CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd) : m_ladder(ladder), m_fbd(fbd) {}
+  CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd);
 
   void Run();
+  // The lines of the message that names them (none when there are none).
+  std::vector<CString> LeftOutLines();
 
  private:
+  using PinKey = std::pair<const CBlockObj*, int>;
   // The logic of an electrical node: the OR of what drives it.
   int NodeTerm(const CBlockObj* block, int pin);
   int ContactOutputTerm(const CBlockObj* contact);
@@ -117,16 +135,17 @@ class CLadderConverter {
   void Feed(CBlockObj* consumer, int pin, int term, bool outputBlock);
   // Builds the block that Feed will link for term: a gate takes a number
   // after those of the gates that feed it, so that the scan, which runs the
-  // function blocks by number, evaluates a rung in one pass.
+  // function blocks by number, evaluates a rung's gates in one pass.
   void BuildSource(int term, bool outputBlock);
   // Whether Feed takes term as the inverted input of its operand.
   bool IsInvertedInput(int term, bool outputBlock) const;
   int ResolveOperand(const CBlockObj* contact) const;
-  bool HasWireAt(const CBlockObj* block, int pin) const;
+  const CBlockObj* LadderBlock(int number) const;
+  const std::vector<const CConnectLineObj*>* WiresAt(const CBlockObj* block, int pin) const;
+  void BuildOutput(const CBlockObj* element);
+  // The rung of a term as the ladder's labels write it ("I000 & /I001").
+  CString TermText(int term, bool nested);
   void RelinkMessageElements();
-  // Gives the function blocks of the new document their numbers again, each
-  // after the blocks that feed it, out of the numbers they hold.
-  void NumberSourcesFirst();
   void CopyProgramSettings();
 
   const CZaradDoc& m_ladder;
@@ -134,9 +153,33 @@ class CLadderConverter {
   std::vector<Term> m_terms;
   std::map<Term, int> m_index;
   std::map<int, int> m_built;  // term -> block number
-  std::map<std::pair<const CBlockObj*, int>, int> m_nodeMemo;
-  std::set<std::pair<const CBlockObj*, int>> m_inProgress;
+  std::map<PinKey, int> m_nodeMemo;
+  std::set<PinKey> m_inProgress;
+  // The ladder's wires at each pin, in list order, and its blocks by number
+  // (the first of each number; the power bus answers for its own first).
+  std::map<PinKey, std::vector<const CConnectLineObj*>> m_pinWires;
+  std::unordered_map<int, const CBlockObj*> m_ladderNumbers;
+  std::vector<LeftOutElement> m_leftOut;
 };
+
+CLadderConverter::CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd) : m_ladder(ladder), m_fbd(fbd) {
+  for (const CConnectLineObj* w : m_ladder.m_connections) {
+    if (w->m_pStartBlock) m_pinWires[{w->m_pStartBlock, w->m_nStartPin}].push_back(w);
+    if (w->m_pEndBlock) m_pinWires[{w->m_pEndBlock, w->m_nEndPin}].push_back(w);
+  }
+  if (const CBlockObj* bus = m_ladder.m_powerBus.GetHead()) m_ladderNumbers.emplace(bus->m_nNumber, bus);
+  for (const CBlockObj* b : m_ladder.m_blocks) m_ladderNumbers.emplace(b->m_nNumber, b);
+}
+
+const CBlockObj* CLadderConverter::LadderBlock(int number) const {
+  const auto it = m_ladderNumbers.find(number);
+  return it == m_ladderNumbers.end() ? nullptr : it->second;
+}
+
+const std::vector<const CConnectLineObj*>* CLadderConverter::WiresAt(const CBlockObj* block, int pin) const {
+  const auto it = m_pinWires.find({block, pin});
+  return it == m_pinWires.end() ? nullptr : &it->second;
+}
 
 int CLadderConverter::Intern(Term t) {
   const auto it = m_index.find(t);
@@ -191,7 +234,7 @@ int CLadderConverter::ResolveOperand(const CBlockObj* contact) const {
   // A contact of a coil or a ladder analog output reads what that element drives.
   if ((operand >= kFirstCoilNumber && operand <= kLastCoilNumber) ||
       (operand >= kFirstLadderAnalogOutputNumber && operand <= kLastLadderAnalogOutputNumber)) {
-    if (const CBlockObj* element = m_ladder.FindBlockByNumber(operand)) operand = element->m_nOperand;
+    if (const CBlockObj* element = LadderBlock(operand)) operand = element->m_nOperand;
   }
   return operand;
 }
@@ -272,14 +315,6 @@ void CLadderConverter::RelinkMessageElements() {
   }
 }
 
-bool CLadderConverter::HasWireAt(const CBlockObj* block, int pin) const {
-  for (const CConnectLineObj* w : m_ladder.m_connections)
-    if ((w->m_pStartBlock == block && w->m_nStartPin == pin) ||
-        (w->m_pEndBlock == block && w->m_nEndPin == pin))
-      return true;
-  return false;
-}
-
 int CLadderConverter::ContactOutputTerm(const CBlockObj* contact) {
   const int operand = ResolveOperand(contact);
   int literal;
@@ -297,25 +332,25 @@ int CLadderConverter::ContactOutputTerm(const CBlockObj* contact) {
 }
 
 int CLadderConverter::NodeTerm(const CBlockObj* block, int pin) {
-  const auto key = std::make_pair(block, pin);
+  const PinKey key(block, pin);
   if (const auto it = m_nodeMemo.find(key); it != m_nodeMemo.end()) return it->second;
   // A loop (possible only in a damaged file) reads as false.
   if (!m_inProgress.insert(key).second) return Intern(Make(Term::kFalse));
   // The electrical node of the pin: every pin joined to it through wires;
   // its value is the OR of the outputs on it.
-  std::set<std::pair<const CBlockObj*, int>> node{key};
-  std::vector<std::pair<const CBlockObj*, int>> todo{key};
+  std::set<PinKey> node{key};
+  std::vector<PinKey> todo{key};
   while (!todo.empty()) {
     const auto [b, p] = todo.back();
     todo.pop_back();
-    for (const CConnectLineObj* w : m_ladder.m_connections) {
-      std::pair<const CBlockObj*, int> other;
+    const std::vector<const CConnectLineObj*>* wires = WiresAt(b, p);
+    if (!wires) continue;
+    for (const CConnectLineObj* w : *wires) {
+      PinKey other;
       if (w->m_pStartBlock == b && w->m_nStartPin == p) {
         other = {w->m_pEndBlock, w->m_nEndPin};
-      } else if (w->m_pEndBlock == b && w->m_nEndPin == p) {
-        other = {w->m_pStartBlock, w->m_nStartPin};
       } else {
-        continue;
+        other = {w->m_pStartBlock, w->m_nStartPin};
       }
       if (!other.first) continue;
       // A connector half passes the node on to its partner's wire.
@@ -323,7 +358,7 @@ int CLadderConverter::NodeTerm(const CBlockObj* block, int pin) {
         const int partnerNumber = other.first->m_nType == kTypeMaleConnector
                                       ? other.first->m_nNumber + kFemaleNumberOffset
                                       : other.first->m_nNumber - kFemaleNumberOffset;
-        const CBlockObj* partner = m_ladder.FindBlockByNumber(partnerNumber);
+        const CBlockObj* partner = LadderBlock(partnerNumber);
         if (partner) {
           const int partnerPin = partner->m_nType == kTypeMaleConnector ? 0 : kFirstOutputPin;
           if (node.insert({partner, partnerPin}).second) todo.push_back({partner, partnerPin});
@@ -333,10 +368,17 @@ int CLadderConverter::NodeTerm(const CBlockObj* block, int pin) {
       if (node.insert(other).second) todo.push_back(other);
     }
   }
+  // The drivers by number, so that the gates do not depend on where the
+  // blocks lie in memory or in the list.
+  std::vector<PinKey> outputs;
+  for (const PinKey& k : node)
+    if (k.second >= kFirstOutputPin) outputs.push_back(k);
+  std::sort(outputs.begin(), outputs.end(), [](const PinKey& a, const PinKey& b) {
+    return std::tie(a.first->m_nNumber, a.second) < std::tie(b.first->m_nNumber, b.second);
+  });
   std::vector<int> drivers;
   const CBlockObj* bus = m_ladder.m_powerBus.GetHead();
-  for (const auto& [b, p] : node) {
-    if (p < kFirstOutputPin) continue;
+  for (const auto& [b, p] : outputs) {
     if (b == bus) {
       drivers.push_back(Intern(Make(Term::kTrue)));
     } else if (IsContact(b->m_nType)) {
@@ -345,7 +387,10 @@ int CLadderConverter::NodeTerm(const CBlockObj* block, int pin) {
   }
   const int term = Or(drivers);
   m_inProgress.erase(key);
-  m_nodeMemo[key] = term;
+  // Every pin of the node reads the same: it is worked out once (the power
+  // bus's node holds the first contact of every rung).
+  for (const PinKey& k : node)
+    if (!m_inProgress.count(k)) m_nodeMemo[k] = term;
   return term;
 }
 
@@ -468,19 +513,65 @@ std::unique_ptr<CBlockObj> CLadderConverter::CopyBlock(const CBlockObj& block) {
   return copy;
 }
 
+void CLadderConverter::BuildOutput(const CBlockObj* element) {
+  const int operand = element->m_nOperand;
+  int type;
+  if (element->m_nType == kTypeLadderAnalogOutput) {
+    type = operand >= kFirstAnalogFlagOperand && operand <= kLastAnalogFlagOperand ? kTypeAnalogFlag
+                                                                                   : kTypeAnalogOutput;
+  } else {
+    type = operand >= kFirstFlagOperand && operand <= kLastFlagOperand ? kTypeFlag
+           : operand >= kFirstOpenConnectorOperand && operand <= kLastOpenConnectorOperand
+               ? kTypeOpenConnector
+               : kTypeOutput;
+  }
+  CBlockObj* out = m_fbd.FindBlockByNumber(operand);
+  if (!out) {
+    out = Add(type, operand);
+    out->m_nOperand = operand - RangeStart(operand);
+    out->m_ptPos = element->m_ptPos;
+  }
+  if (!WiresAt(element, 0)) {
+    // Nothing wired to the coil: the output's input stays open, behind a
+    // NOT with an open input for an inverted output.
+    out->m_nSource[0] = LINK_OPEN;
+    if (element->m_nType == kTypeInvertedCoil) {
+      CBlockObj* gate = Add(kTypeNot);
+      gate->m_nSource[kFirstOutputPin] = out->m_nNumber;
+      out->m_nSource[0] = gate->m_nNumber;
+    }
+    return;
+  }
+  int term = NodeTerm(element, 0);
+  if (element->m_nType == kTypeInvertedCoil) term = Intern({Term::kNot, 0, 0, {term}});
+  Feed(out, 0, term, true);
+}
+
 void CLadderConverter::Run() {
   CopyProgramSettings();
   // Numbered and looked up from tables built once, not from a pass over the diagram per block.
   CBlockNumberingBatch numbering(m_fbd);
   m_fbd.m_sizePage = m_ladder.m_sizePage;
+  // Everything is taken in the order of the blocks' numbers, not of the
+  // list: the same ladder gives the same program whatever order its list
+  // holds (a simulation, an undo or a delete and re-add reorder it).
+  std::vector<const CBlockObj*> sources, outputs;
+  for (const CBlockObj* b : m_ladder.m_blocks) {
+    const int typeClass = CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType));
+    if (typeClass == 2 || typeClass == 4) sources.push_back(b);
+    if (IsCoil(b->m_nType) || b->m_nType == kTypeLadderAnalogOutput) outputs.push_back(b);
+  }
+  const auto byNumber = [](const CBlockObj* a, const CBlockObj* b) { return a->m_nNumber < b->m_nNumber; };
+  std::stable_sort(sources.begin(), sources.end(), byNumber);
+  std::stable_sort(outputs.begin(), outputs.end(), byNumber);
   // The function blocks and the data log come over whole, with their numbers:
   // parameters, references, every pin-source slot after the inputs (the fields
   // of the device record), the family's own fields and the display elements.
   // Only their wired inputs and their output link are rebuilt from the rungs.
+  // They keep their numbers, and with them the order in which the device
+  // runs them, which is the order the ladder's simulation runs them in.
   std::vector<std::pair<const CBlockObj*, CBlockObj*>> functions;
-  for (const CBlockObj* b : m_ladder.m_blocks) {
-    const int typeClass = CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType));
-    if (typeClass != 2 && typeClass != 4) continue;
+  for (const CBlockObj* b : sources) {
     std::unique_ptr<CBlockObj> copy = CopyBlock(*b);
     if (!copy) continue;
     for (int i = 0; i < copy->m_nInputs && i < kFirstOutputPin; ++i)
@@ -497,41 +588,8 @@ void CLadderConverter::Run() {
       to->m_pRef[k] = from->m_pRef[k] ? m_fbd.FindBlockByNumber(from->m_pRef[k]->m_nNumber) : nullptr;
     if (auto* log = dynamic_cast<CBlockDataLog*>(to)) log->BindItems(m_fbd);
   }
-  // Outputs: each coil and ladder analog output becomes the block of its operand.
-  for (const CBlockObj* b : m_ladder.m_blocks) {
-    if (!IsCoil(b->m_nType) && b->m_nType != kTypeLadderAnalogOutput) continue;
-    const int operand = b->m_nOperand;
-    int type;
-    if (b->m_nType == kTypeLadderAnalogOutput) {
-      type = operand >= kFirstAnalogFlagOperand && operand <= kLastAnalogFlagOperand ? kTypeAnalogFlag
-                                                                                     : kTypeAnalogOutput;
-    } else {
-      type = operand >= kFirstFlagOperand && operand <= kLastFlagOperand ? kTypeFlag
-             : operand >= kFirstOpenConnectorOperand && operand <= kLastOpenConnectorOperand
-                 ? kTypeOpenConnector
-                 : kTypeOutput;
-    }
-    CBlockObj* out = m_fbd.FindBlockByNumber(operand);
-    if (!out) {
-      out = Add(type, operand);
-      out->m_nOperand = operand - RangeStart(operand);
-      out->m_ptPos = b->m_ptPos;
-    }
-    if (!HasWireAt(b, 0)) {
-      // Nothing wired to the coil: the output's input stays open, behind a
-      // NOT with an open input for an inverted output.
-      out->m_nSource[0] = LINK_OPEN;
-      if (b->m_nType == kTypeInvertedCoil) {
-        CBlockObj* gate = Add(kTypeNot);
-        gate->m_nSource[kFirstOutputPin] = out->m_nNumber;
-        out->m_nSource[0] = gate->m_nNumber;
-      }
-      continue;
-    }
-    int term = NodeTerm(b, 0);
-    if (b->m_nType == kTypeInvertedCoil) term = Intern({Term::kNot, 0, 0, {term}});
-    Feed(out, 0, term, true);
-  }
+  // The function blocks' inputs first: their gates take the lowest free
+  // numbers, which the device runs before higher-numbered function blocks.
   for (auto& [from, to] : functions)
     for (int i = 0; i < from->m_nInputs && i < kFirstOutputPin; ++i) {
       if (IsLinkCode(from->m_nSource[i]) && from->m_nSource[i] != LINK_OPEN) {
@@ -543,89 +601,169 @@ void CLadderConverter::Run() {
         continue;
       Feed(to, i, term, false);
     }
+  // Outputs: each coil and ladder analog output becomes the block of its
+  // operand. Of several on one output the one with the highest number
+  // decides it: the ladder's simulation scans them in ascending number, so
+  // that one writes last in every scan. The others' rungs are left out.
+  std::map<int, const CBlockObj*> deciding;
+  for (const CBlockObj* b : outputs) deciding[b->m_nOperand] = b;
+  for (const CBlockObj* b : outputs) {
+    const CBlockObj* decider = deciding[b->m_nOperand];
+    if (decider != b) {
+      m_leftOut.push_back({b, decider});
+      continue;
+    }
+    BuildOutput(b);
+  }
   RelinkMessageElements();
-  NumberSourcesFirst();
 }
 
-void CLadderConverter::NumberSourcesFirst() {
-  // The device runs the function blocks by number: a block numbered before a
-  // gate that feeds it would see the gate's previous scan. The gates of a
-  // function block's input are built after the copied function blocks, so
-  // the numbers are dealt out again, sources first, the blocks keeping their
-  // order wherever the links leave a choice. Numbers and links change only
-  // when some block stands before a source.
-  std::vector<CBlockObj*> blocks;
-  for (CBlockObj* b : m_fbd.m_blocks)
-    if (CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2) blocks.push_back(b);
-  std::sort(blocks.begin(), blocks.end(),
-            [](const CBlockObj* a, const CBlockObj* b) { return a->m_nNumber < b->m_nNumber; });
-  std::map<int, CBlockObj*> byNumber;
-  for (CBlockObj* b : blocks) byNumber.emplace(b->m_nNumber, b);
-  std::vector<CBlockObj*> order;
-  std::set<const CBlockObj*> placed, open;
-  // Depth first over the input links, iteratively (a long chain cannot
-  // exhaust the stack); a loop (a rung reading its own block) is cut where
-  // it closes.
-  for (CBlockObj* root : blocks) {
-    if (placed.count(root)) continue;
-    std::vector<std::pair<CBlockObj*, int>> stack{{root, 0}};
-    open.insert(root);
-    while (!stack.empty()) {
-      auto& [b, pin] = stack.back();
-      if (pin < b->m_nInputs && pin < kFirstOutputPin) {
-        const auto it = byNumber.find(b->m_nSource[pin++]);
-        if (it != byNumber.end() && !placed.count(it->second) && !open.count(it->second)) {
-          open.insert(it->second);
-          stack.emplace_back(it->second, 0);
-        }
-        continue;
+CString CLadderConverter::TermText(int term, bool nested) {
+  const Term t = m_terms[static_cast<size_t>(term)];
+  switch (t.kind) {
+    case Term::kTrue:
+      return CString(u"1");
+    case Term::kFalse:
+      return CString(u"0");
+    case Term::kOperand: {
+      if (t.operandType == 0) return FormatString(u"B%d", t.operand - kFirstFunctionBlockNumber);
+      if (t.operandType == kTypeLowSignal) return CString(u"Low");
+      if (t.operandType == kTypeHighSignal) return CString(u"High");
+      return OperandBlockLabel(t.operandType, t.operand);
+    }
+    case Term::kNot:
+      return u"/" + TermText(t.args.front(), true);
+    case Term::kAnd:
+    case Term::kOr: {
+      CString text;
+      for (size_t k = 0; k < t.args.size(); ++k) {
+        if (k) text += t.kind == Term::kAnd ? u" & " : u" | ";
+        text += TermText(t.args[k], true);
       }
-      open.erase(b);
-      placed.insert(b);
-      order.push_back(b);
-      stack.pop_back();
+      return nested ? u"(" + text + u")" : text;
     }
   }
-  if (order == blocks) return;
-  std::vector<int> numbers;
-  for (const CBlockObj* b : blocks) numbers.push_back(b->m_nNumber);
-  std::map<int, int> renumber;
-  for (size_t k = 0; k < order.size(); ++k) renumber[order[k]->m_nNumber] = numbers[k];
-  const auto mapped = [&](int number) {
-    const auto it = renumber.find(number);
-    return it == renumber.end() ? number : it->second;
+  return CString();
+}
+
+std::vector<CString> CLadderConverter::LeftOutLines() {
+  std::vector<CString> lines;
+  if (m_leftOut.empty()) return lines;
+  lines.emplace_back(
+      u"Outputs driven by more than one coil: as in the simulation, which scans the coils in the order of "
+      u"their block numbers, the coil numbered last decides the output, and the rungs of the other coils "
+      u"are left out of the function block diagram:");
+  // A rung as its contacts read ("I000 & /I001"), cut short when it is long.
+  auto rung = [this](const CBlockObj* element) {
+    if (!WiresAt(element, 0)) return CString(u"(nothing wired)");
+    CString text = TermText(NodeTerm(element, 0), false);
+    constexpr int kMaxChars = 60;
+    if (text.GetLength() > kMaxChars) text = text.Left(kMaxChars) + u"...";
+    return text;
   };
-  for (CBlockObj* b : m_fbd.m_blocks) {
-    for (int i = 0; i < b->m_nInputs && i < kFirstOutputPin; ++i) b->m_nSource[i] = mapped(b->m_nSource[i]);
-    b->m_nSource[kFirstOutputPin] = mapped(b->m_nSource[kFirstOutputPin]);
+  for (const LeftOutElement& e : m_leftOut) {
+    const CString output = LadderElementLabel(e.element->m_nType, e.element->m_nOperand, &m_ladder);
+    const char16_t* format = e.element->m_nType == kTypeLadderAnalogOutput
+                                 ? u"%s: the analog output of rung %s decides it; the rung %s is left out."
+                                 : u"%s: the coil of rung %s decides it; the coil of rung %s is left out.";
+    lines.push_back(
+        FormatString(format, output.GetString(), rung(e.deciding).GetString(), rung(e.element).GetString()));
   }
-  for (size_t k = 0; k < order.size(); ++k) m_fbd.SetBlockNumber(order[k], numbers[k]);
-  // What names a block by number follows it: references, display elements, logged items.
-  for (CBlockObj* b : m_fbd.m_blocks) {
-    for (int k = 0; k < kRefCount; ++k)
-      if (b->m_pRef[k]) b->m_nRefNumber[k] = b->m_pRef[k]->m_nNumber;
-    if (auto* log = dynamic_cast<CBlockDataLog*>(b)) log->RefreshBlockItems();
-    auto* text = dynamic_cast<CBlockMSGTEXT*>(b);
-    if (!text) continue;
-    for (int set = 0; set < 2; ++set)
-      for (int line = 0; line < CBlockMSGTEXT::kLines; ++line)
-        if (CBlockMSGTEXT::ElementList* list = text->Elements(set, line))
-          for (auto& e : *list)
-            if (e && e->m_pBlock) e->m_nNumber = e->m_pBlock->m_nNumber;
+  return lines;
+}
+
+// The limits of a function-block diagram that a converted diagram passes, a
+// line each ("2000 function blocks, 976 more than the limit of 1024");
+// refusedPairs: the wires its separation found no connector pair for.
+std::vector<CString> LimitsPassed(CZaradDoc& fbd, int refusedPairs) {
+  std::vector<CString> lines;
+  auto check = [&lines](const char16_t* format, int needed, int limit) {
+    if (needed > limit) lines.push_back(FormatString(format, needed, needed - limit, limit));
+  };
+  // The device's memory costs of the model, as the download counts them.
+  fbd.AdjustBlocksForModel();
+  int functionBlocks = 0;
+  std::map<int, int> perType;
+  for (const CBlockObj* b : fbd.m_blocks) {
+    functionBlocks += CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2;
+    ++perType[b->m_nType];
   }
+  check(u"%d function blocks, %d more than the limit of %d", functionBlocks, kMaxFunctionBlocks);
+  check(u"%d bytes of program memory, %d more than the limit of %d", fbd.GetProgramMemorySize(),
+        kProgramMemoryLimit);
+  const int pairs = perType[kTypeMaleConnector] + refusedPairs;
+  check(u"%d connector pairs, %d more than the limit of %d", pairs, fbd.GetTypeLimit(kTypeMaleConnector));
+  for (const auto& [type, count] : perType) {
+    const int limit = fbd.GetTypeLimit(type);
+    if (limit == 0 || IsConnectorType(type) || count <= limit) continue;
+    const auto name = g_BlockTypeNames.find(type);
+    const CString what = name == g_BlockTypeNames.end() ? FormatString(u"%d", type) : name->second;
+    CString line = FormatString(u"%d blocks %s, %d more than the limit of %d", count, what.GetString(),
+                                count - limit, limit);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The message of a conversion refused for its limits.
+CString LimitsPassedText(const std::vector<CString>& lines) {
+  CString text(
+      u"The ladder diagram is not converted: as a function block diagram it would pass these limits of the "
+      u"device:");
+  for (const CString& line : lines) text += u"\n" + line;
+  return text;
 }
 
 }  // namespace
 
-void CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder) {
+bool CDiagramEditor::CheckLadderConversion(const CZaradDoc& ladder) {
+  // The rungs' logic alone, in a document of its own: the blocks it needs
+  // are known before any window or layout.
+  CZaradDoc scratch(NewDocumentSettings{kDocFbd, ladder.m_wModelCode});
+  CLadderConverter(ladder, scratch).Run();
+  const std::vector<CString> passed = LimitsPassed(scratch, 0);
+  if (passed.empty()) return true;
+  AfxMessageBox(LimitsPassedText(passed), MB_OK | MB_ICONSTOP);
+  return false;
+}
+
+bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder, CString* refusal) {
   const int keepSnapshot = m_bAutoSnapshot;
   m_bAutoSnapshot = 0;
-  CLadderConverter(ladder, *m_pDoc).Run();
-  LayoutConvertedDiagram();
-  RebuildConnectionsFromLinks();
+  CLadderConverter converter(ladder, *m_pDoc);
+  converter.Run();
+  std::vector<CString> passed = LimitsPassed(*m_pDoc, 0);
+  if (passed.empty()) {
+    LayoutConvertedDiagram();
+    // A wire the separation finds no pair for is counted, not reported one by one.
+    int refused = 0;
+    m_pRefusedPairs = &refused;
+    RebuildConnectionsFromLinks();
+    m_pRefusedPairs = nullptr;
+    if (refused > 0) passed = LimitsPassed(*m_pDoc, refused);
+  }
   m_bAutoSnapshot = keepSnapshot;
+  if (!passed.empty()) {
+    // Nothing of a diagram that does not fit stays.
+    m_pDoc->DeleteContents();
+    m_pDoc->SetModifiedFlag(false);
+    InvalidateDiagram();
+    if (refusal) {
+      *refusal = LimitsPassedText(passed);
+    } else {
+      AfxMessageBox(LimitsPassedText(passed), MB_OK | MB_ICONSTOP);
+    }
+    return false;
+  }
   m_pDoc->SetModifiedFlag(true);
   InvalidateDiagram();
+  const std::vector<CString> leftOut = converter.LeftOutLines();
+  if (!leftOut.empty()) {
+    CString text;
+    for (const CString& line : leftOut) text += (text.IsEmpty() ? CString() : CString(u"\n")) + line;
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+  }
+  return true;
 }
 
 // ---- Layout -----------------------------------------------------------------------------------

@@ -12,6 +12,10 @@ constexpr CaptionEntry kCaptions[] = {
      u"%1\n找不到目录。\n请确认目录名是否正确。"},
     {u"%1\nFile not found.\nPlease verify the correct file name was given.",
      u"%1\n找不到文件。\n请确认文件名是否正确。"},
+    {u"%d blocks %s, %d more than the limit of %d", u"%1 个%2块,比上限 %4 多 %3 个"},
+    {u"%d bytes of program memory, %d more than the limit of %d", u"程序存储器 %1 字节,比上限 %3 多 %2 字节"},
+    {u"%d connector pairs, %d more than the limit of %d", u"%1 对连接器,比上限 %3 多 %2 对"},
+    {u"%d function blocks, %d more than the limit of %d", u"%1 个功能块,比上限 %3 多 %2 个"},
     {u"%hs fail to open, Please check!", u"%hs 打开失败,请检查!"},
     {u"%ls is not a serial port.", u"%ls 不是串口。"},
     {u"%ls is not a valid bitmap file or File not Found!", u"%ls 不是有效的位图文件或文件不存在!"},
@@ -23,6 +27,10 @@ constexpr CaptionEntry kCaptions[] = {
      u"Options->Properties->General's [Company logo] Field!",
      u"%s 不是108(宽) x 64(高)像素的单色位图文件,请检查 选项->属性->常规 中的[公司标志]项!"},
     {u"%s%d%d %s : Block number too high!", u"%s%d%d %s : 块编号过大!"},
+    {u"%s: the analog output of rung %s decides it; the rung %s is left out.",
+     u"%s:由梯级 %s 的模拟量输出决定;梯级 %s 被略去。"},
+    {u"%s: the coil of rung %s decides it; the coil of rung %s is left out.",
+     u"%s:由梯级 %s 的线圈决定;梯级 %s 的线圈被略去。"},
     {u"%s; the file may be damaged, its old content is in \"%s\"", u"%s;文件可能已损坏,其原内容在 \"%s\" 中"},
     {u"%s; the old content is in \"%s\"", u"%s;原内容在 \"%s\" 中"},
     {u"(%.6f Hz) [0.02ms/pulse]", u"(%.6f Hz) [0.02ms/脉冲]"},
@@ -43,6 +51,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"(for slave func 0~255)", u"(从站功能 0~255)"},
     {u"(for slave func 1~255)", u"(从站功能 1~255)"},
     {u"(Hex)", u"(十六进制)"},
+    {u"(nothing wired)", u"(未接线)"},
     {u"0 ... 20 mA", u"0 ... 20 mA"},
     {u"01 Read Coils(0x)", u"01 读线圈(0x)"},
     {u"02 Read Discrete Input(1x)", u"02 读离散输入(1x)"},
@@ -855,6 +864,13 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Output Set", u"输出设置"},
     {u"Output Time", u"输出时间"},
     {u"Outputs", u"输出"},
+    {u"Outputs driven by more than one coil: as in the simulation, which scans the coils in the order of "
+     u"their "
+     u"block numbers, the coil numbered last decides the output, and the rungs of the other coils are left "
+     u"out "
+     u"of the function block diagram:",
+     u"有输出由多个线圈驱动:与仿真一样(仿真按块编号的顺序扫描线圈),编号最大的线圈决定该输出,"
+     u"其他线圈的梯级不转换到功能块图中:"},
     {u"Overflow", u"溢出"},
     {u"OverFlow", u"溢出"},
     {u"Page %d of %d", u"第 %d 页,共 %d 页"},
@@ -1149,6 +1165,9 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The help file %s cannot be shown: no program that opens it was found.\nInstall a CHM viewer, such as "
      u"kchmviewer or xchm, to read it.",
      u"无法显示帮助文件 %s: 找不到能打开它的程序。\n请安装 CHM 查看器(如 kchmviewer 或 xchm)后阅读。"},
+    {u"The ladder diagram is not converted: as a function block diagram it would pass these limits of the "
+     u"device:",
+     u"梯形图未转换:转换为功能块图后将超出设备的以下限制:"},
     {u"The MaxValue must be larger than the MinValue.", u"最大值必须大于最小值。"},
     {u"The port %ls cannot be opened: %hs", u"无法打开端口 %ls: %hs"},
     {u"The port %ls does not exist. Check that the cable is plugged in.",

@@ -17,6 +17,7 @@
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "support/block_settings.h"
+#include "support/ladder_samples.h"
 #include "support/layout_overlaps.h"
 
 using namespace editor_test;
@@ -57,6 +58,15 @@ struct LadderFixture {
     return nullptr;
   }
   CBlockObj* Source(const CBlockObj* b, int pin) { return fbd.d.Doc().FindBlockByNumber(b->m_nSource[pin]); }
+  // The block that drives an input, through a connector pair the layout put in between.
+  CBlockObj* Driver(const CBlockObj* b, int pin) {
+    CBlockObj* s = Source(b, pin);
+    if (s && s->m_nType == kTypeFemaleConnector) {
+      const CBlockObj* male = fbd.d.Doc().FindBlockByNumber(s->m_nNumber - kFemaleNumberOffset);
+      s = male ? Source(male, 0) : nullptr;
+    }
+    return s;
+  }
 };
 
 TEST(LadderToFbd, ContactToCoilGivesInputToOutput) {
@@ -372,6 +382,176 @@ TEST(LadderToFbd, AContactOfACoilReadsTheOutputBlock) {
   EXPECT_EQ(f.Count(605), 2);
   EXPECT_EQ(f.fbd.Doc().FindBlockByNumber(601)->m_nSource[0], 600);
   EXPECT_EQ(f.fbd.Doc().FindBlockByNumber(600)->m_nSource[0], 100);
+}
+
+// ---- Coils on one output, kept numbers, the limits --------------------------------
+
+SYSTEMTIME ImageStamp() {
+  SYSTEMTIME t{};
+  t.wYear = 2025, t.wMonth = 1, t.wDay = 15, t.wHour = 8, t.wMinute = 30;
+  return t;
+}
+
+// Two coils on Q000: A on rung I000 numbered 21001, B on rung I001 numbered
+// 21000 but last in the list, as a delete and a new placement leave it. The
+// simulation scans B, then A: A decides Q000. The conversion takes A's rung
+// whatever the list holds, says once which rung it leaves out, and gives the
+// same program after a simulation.
+TEST(LadderToFbd, TwoCoilsOnOneOutputConvertToOneProgramAndSaySo) {
+  LadderFixture f;
+  CZaradDoc& ladder = f.ladder.Doc();
+  CBlockObj* placedFirst = f.Coil(703, 600, 1);  // 21000, deleted below
+  CBlockObj* a = f.Coil(703, 600, 0);
+  ASSERT_EQ(a->m_nNumber, 21001);
+  std::unique_ptr<CBlockObj> again = ladder.DetachBlock(placedFirst);
+  again.reset();
+  CBlockObj* b = f.Coil(703, 600, 1);
+  ASSERT_EQ(b->m_nNumber, 21000);
+  ASSERT_EQ(ladder.m_blocks.GetTail(), b);
+  CBlockObj* i0 = f.Contact(700, 100, 0, 0);
+  CBlockObj* i1 = f.Contact(700, 101, 1, 0);
+  f.Wire(f.bus, i0);
+  f.Wire(i0, a);
+  f.Wire(f.bus, i1);
+  f.Wire(i1, b);
+  // A contact of the coil left out reads Q000 as the other coil drives it.
+  CBlockObj* ofB = f.Contact(700, b->m_nNumber, 2, 0);
+  CBlockObj* q1 = f.Coil(703, 601, 2);
+  f.Wire(f.bus, ofB);
+  f.Wire(ofB, q1);
+  const std::vector<CString> expected = {CString(
+      u"Outputs driven by more than one coil: as in the simulation, which scans the coils in the order "
+      u"of their block numbers, the coil numbered last decides the output, and the rungs of the other "
+      u"coils are left out of the function block diagram:\n"
+      u"Q000: the coil of rung I000 decides it; the coil of rung I001 is left out.")};
+
+  f.Convert();
+  CZaradDoc& first = f.fbd.Doc();
+  ASSERT_NE(first.FindBlockByNumber(600), nullptr);
+  EXPECT_EQ(first.FindBlockByNumber(600)->m_nSource[0], 100);
+  EXPECT_EQ(first.FindBlockByNumber(101), nullptr);  // B's rung is not there
+  EXPECT_EQ(f.Driver(first.FindBlockByNumber(601), 0), first.FindBlockByNumber(600));
+  EXPECT_EQ(f.fbd.sink.texts(), expected);
+  ASSERT_EQ(f.fbd.sink.messages().size(), 1u);
+  EXPECT_EQ(f.fbd.sink.messages()[0].icon, MessageIcon::kWarning);
+
+  // In and out of simulation, whatever that does to the list: the same program.
+  f.ladder.core.EnterSimulation(ImageStamp());
+  f.ladder.core.GetScanDriver().Run(3);
+  f.ladder.core.LeaveSimulation();
+  Rig second(kDocFbd, ladder.m_wModelCode);
+  second.core.ConvertLadderToFbd(ladder);
+  EXPECT_EQ(second.Doc().FindBlockByNumber(600)->m_nSource[0], 100);
+  EXPECT_EQ(second.sink.texts(), expected);
+  DownloadImage before, after;
+  ASSERT_TRUE(PrepareDownload(first, &before, ImageStamp()));
+  ASSERT_TRUE(PrepareDownload(second.Doc(), &after, ImageStamp()));
+  EXPECT_EQ(before.image.table, after.image.table);
+  EXPECT_EQ(before.image.program, after.image.program);
+}
+
+// Function blocks that read each other through contacts keep their numbers:
+// latching relay B0 set by a contact of latching relay B1, B1 set by I000,
+// and an on-delay B2 fed by two parallel contacts, whose OR takes the first
+// free number (B3). The device then runs them in the order the ladder's
+// simulation does.
+TEST(LadderToFbd, FunctionBlocksThatFeedEachOtherKeepTheirNumbers) {
+  LadderFixture f;
+  CBlockObj* b0 = f.ladder.Block(kTypeLR, CPoint(400, 60));
+  CBlockObj* b1 = f.ladder.Block(kTypeLR, CPoint(400, 180));
+  CBlockObj* b2 = f.ladder.Block(kTypeDPR, CPoint(400, 300));
+  ASSERT_EQ(b0->m_nNumber, kFirstFunctionBlockNumber);
+  auto into = [&](CBlockObj* contact, CBlockObj* block, int pin) {
+    f.Wire(f.bus, contact);
+    ASSERT_NE(f.ladder.core.ConnectBlockPins(contact, kOut, block, pin, true), nullptr);
+  };
+  into(f.Contact(700, b1->m_nNumber, 0, 0), b0, 0);
+  into(f.Contact(700, 101, 1, 0), b0, 1);
+  into(f.Contact(700, 100, 2, 0), b1, 0);
+  into(f.Contact(700, 102, 3, 0), b1, 1);
+  into(f.Contact(700, 103, 4, 0), b2, 0);
+  into(f.Contact(700, 104, 5, 0), b2, 0);
+  for (CBlockObj* fb : {b0, b1, b2}) {
+    CBlockObj* contact = f.Contact(700, fb->m_nNumber, 6 + (fb->m_nNumber - b0->m_nNumber), 0);
+    CBlockObj* coil = f.Coil(703, 600 + fb->m_nNumber - b0->m_nNumber, 6 + fb->m_nNumber - b0->m_nNumber);
+    f.Wire(f.bus, contact);
+    f.Wire(contact, coil);
+  }
+  f.Convert();
+  CZaradDoc& fbd = f.fbd.Doc();
+  auto driver = [&](int number, int pin) {
+    const CBlockObj* d = f.Driver(fbd.FindBlockByNumber(number), pin);
+    return d ? d->m_nNumber : -1;
+  };
+  for (const CBlockObj* fb : {b0, b1, b2}) {
+    const CBlockObj* copy = fbd.FindBlockByNumber(fb->m_nNumber);
+    ASSERT_NE(copy, nullptr) << fb->m_nNumber;
+    EXPECT_EQ(copy->m_nType, fb->m_nType) << fb->m_nNumber;
+    EXPECT_EQ(driver(600 + fb->m_nNumber - b0->m_nNumber, 0), fb->m_nNumber);
+  }
+  EXPECT_EQ(driver(b0->m_nNumber, 0), b1->m_nNumber);
+  EXPECT_EQ(driver(b1->m_nNumber, 0), 100);
+  const CBlockObj* gate = f.Driver(fbd.FindBlockByNumber(b2->m_nNumber), 0);
+  ASSERT_NE(gate, nullptr);
+  EXPECT_EQ(gate->m_nType, kTypeOr);
+  EXPECT_EQ(gate->m_nNumber, kFirstFunctionBlockNumber + 3);
+  EXPECT_TRUE(f.fbd.sink.texts().empty());
+}
+
+// Such a ladder: one message that names the limit passed and by how much, no
+// diagram left, the ladder unchanged; the check before a conversion says the same.
+TEST(LadderToFbd, ALadderPastTheFunctionBlockLimitGivesOneMessageAndNoDiagram) {
+  LadderFixture f;
+  BuildLadderPastTheFunctionBlockLimit(f.ladder.Doc());
+  const std::vector<BYTE> ladderBytes = f.ladder.Doc().SaveToBytes();
+  CZaradDoc& fbd = f.fbd.Doc();
+  fbd.SetModifiedFlag(false);
+  EXPECT_FALSE(f.fbd.core.ConvertLadderToFbd(f.ladder.Doc()));
+  ASSERT_EQ(f.fbd.sink.messages().size(), 1u);
+  const CString text = f.fbd.sink.messages()[0].text;
+  EXPECT_EQ(f.fbd.sink.messages()[0].icon, MessageIcon::kError);
+  EXPECT_EQ(text, CString(kPastTheFunctionBlockLimitMessage));
+  EXPECT_EQ(fbd.m_blocks.GetCount(), 0);
+  EXPECT_EQ(fbd.m_connections.GetCount(), 0);
+  EXPECT_FALSE(fbd.IsModified());
+  EXPECT_EQ(f.ladder.Doc().SaveToBytes(), ladderBytes);
+
+  f.fbd.sink.Clear();
+  EXPECT_FALSE(CDiagramEditor::CheckLadderConversion(f.ladder.Doc()));
+  ASSERT_EQ(f.fbd.sink.texts(), std::vector<CString>{text});
+  // A ladder within the limits passes the check without a word.
+  LadderFixture small;
+  CBlockObj* i0 = small.Contact(700, 100, 0, 0);
+  CBlockObj* q0 = small.Coil(703, 600, 0);
+  small.Wire(small.bus, i0);
+  small.Wire(i0, q0);
+  EXPECT_TRUE(CDiagramEditor::CheckLadderConversion(small.ladder.Doc()));
+  EXPECT_TRUE(small.fbd.sink.texts().empty());
+}
+
+// A ladder whose blocks fit but whose converted layout needs more connector
+// pairs than a diagram may hold: the blocks' check before the conversion lets
+// it pass (the pairs come with the layout), the conversion then stops with
+// one message naming the pairs' limit and by how much, and leaves nothing.
+TEST(LadderToFbd, ALadderPastTheConnectorPairLimitGivesOneMessageAndNoDiagram) {
+  LadderFixture f;
+  BuildLadderPastTheConnectorPairLimit(f.ladder.Doc());
+  EXPECT_TRUE(CDiagramEditor::CheckLadderConversion(f.ladder.Doc()));
+  EXPECT_TRUE(f.fbd.sink.texts().empty());
+  CZaradDoc& fbd = f.fbd.Doc();
+  fbd.SetModifiedFlag(false);
+  EXPECT_FALSE(f.fbd.core.ConvertLadderToFbd(f.ladder.Doc()));
+  EXPECT_EQ(f.fbd.sink.texts(), std::vector<CString>{CString(kPastTheConnectorPairLimitMessage)});
+  EXPECT_EQ(fbd.m_blocks.GetCount(), 0);
+  EXPECT_EQ(fbd.m_connections.GetCount(), 0);
+  EXPECT_FALSE(fbd.IsModified());
+  // Asked for, the message comes back for the caller to show after its own steps.
+  const std::vector<CString> shown = f.fbd.sink.texts();
+  f.fbd.sink.Clear();
+  CString refusal;
+  EXPECT_FALSE(f.fbd.core.ConvertLadderToFbd(f.ladder.Doc(), &refusal));
+  EXPECT_TRUE(f.fbd.sink.texts().empty());
+  EXPECT_EQ(std::vector<CString>{refusal}, shown);
 }
 
 // ---- Every function block a ladder may hold ------------------------------------

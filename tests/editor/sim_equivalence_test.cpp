@@ -70,13 +70,22 @@ constexpr int kAnalogValues[] = {0, 300, 550, 1000, 120, 800};
 // ---- Ladder against its conversion ------------------------------------------------------
 
 // The ladder's outputs by operand: coils Q and M, analog outputs AQ and AM.
+// Of two coils on one output the one with the higher number decides it: the
+// simulation scans it last.
 std::map<int, int> LadderOutputs(const CZaradDoc& doc) {
   std::map<int, int> out;
+  std::map<int, int> decidedBy;
+  auto take = [&](const CBlockObj* b, int value) {
+    auto [at, first] = decidedBy.emplace(b->m_nOperand, b->m_nNumber);
+    if (!first && at->second > b->m_nNumber) return;
+    at->second = b->m_nNumber;
+    out[b->m_nOperand] = value;
+  };
   for (const CBlockObj* b : doc.m_blocks) {
     if (b->m_nType == kTypeRelayCoil || b->m_nType == kTypeInvertedCoil) {
-      if (b->m_nOperand < kFirstOpenConnectorOperand) out[b->m_nOperand] = b->m_nValue[kFirstOutputPin];
+      if (b->m_nOperand < kFirstOpenConnectorOperand) take(b, b->m_nValue[kFirstOutputPin]);
     } else if (b->m_nType == kTypeLadderAnalogOutput) {
-      out[b->m_nOperand] = b->m_nWordValue;
+      take(b, b->m_nWordValue);
     }
   }
   return out;
@@ -110,7 +119,7 @@ int ExpectConversionRunsAlike(CZaradDoc& ladder, int scans = 1000) {
   lcore.OnInitialUpdate();
   Rig fbd(kDocFbd, ladder.m_wModelCode);
   fbd.core.ConvertLadderToFbd(ladder);
-  // Renumbered sources first, every block is still found by its number.
+  // Every block of the conversion is found by its number.
   for (const CBlockObj* b : fbd.Doc().m_blocks) EXPECT_EQ(fbd.Doc().FindBlockByNumber(b->m_nNumber), b);
   std::set<int> digital, analog;
   for (const CBlockObj* b : ladder.m_blocks) {
@@ -308,11 +317,19 @@ TEST(LadderAgainstConversion, TwoAnalogContactsOfOneInput) {
   l.rig.core.LeaveSimulation();
 }
 
-// A timer and a counter whose inputs are parallel branches.
+// A timer and a counter whose inputs are parallel branches. The device runs
+// function blocks and gates in the order of their numbers, and the
+// conversion keeps the ladder's function-block numbers: here the timer and
+// counter stand above the numbers their gates take (B10, B11; the OR gates
+// become B0 and B1), so the device reads the gates in the same scan, as the
+// ladder's simulation reads its contacts. (Numbered below them, they read
+// the gates one scan late: AFunctionBlockReadsGatesNumberedAfterItOneScanLate.)
 TEST(LadderAgainstConversion, ATimerAndACounterFedByBranches) {
   Ladder l;
   CBlockObj* timer = l.Function(kTypeDPR, 2, 3);
   CBlockObj* counter = l.Function(kTypeCOUNTER, 5, 3);
+  l.Doc().SetBlockNumber(timer, kFirstFunctionBlockNumber + 10);
+  l.Doc().SetBlockNumber(counter, kFirstFunctionBlockNumber + 11);
   timer->m_nParam9 = 40;  // 0.40 s
   timer->m_nParam11 = 2;
   auto branch = [&](int operand, int row, CBlockObj* into, int pin) {
@@ -351,6 +368,201 @@ TEST(LadderAgainstConversion, TheInputsBarShowsAnInputOnlyBreakContactsReadInIts
   EXPECT_EQ(stop->m_nContactState, 0);
   l.rig.core.GetScanDriver().Run(1);
   EXPECT_EQ(q1->m_nValue[kFirstOutputPin], 0);
+}
+
+// Latching relay B0 set by a contact of latching relay B1, B1 set by I000:
+// the conversion keeps both numbers, so the device runs B0 before B1 as the
+// ladder's simulation does, and B0 follows B1 one scan later in both.
+TEST(LadderAgainstConversion, ALatchingRelaySetByAnothersContact) {
+  Ladder l;
+  CBlockObj* b0 = l.Function(kTypeLR, 0, 3);
+  CBlockObj* b1 = l.Function(kTypeLR, 3, 3);
+  auto into = [&](int operand, int row, CBlockObj* block, int pin) {
+    CBlockObj* c = l.Element(kTypeMakeContact, operand, row, 0);
+    l.Wire(l.bus, c);
+    l.Wire(c, block, pin);
+  };
+  into(b1->m_nNumber, 0, b0, 0);
+  into(101, 1, b0, 1);
+  into(100, 3, b1, 0);
+  into(102, 4, b1, 1);
+  for (CBlockObj* fb : {b0, b1}) {
+    const int k = fb == b0 ? 0 : 1;
+    CBlockObj* c = l.Element(kTypeMakeContact, fb->m_nNumber, 6 + k, 0);
+    CBlockObj* q = l.Element(kTypeRelayCoil, kFirstOutputOperand + k, 6 + k, 4);
+    l.Wire(l.bus, c);
+    l.Wire(c, q);
+  }
+  ExpectConversionRunsAlike(l.Doc());
+}
+
+// An on-delay B0 fed by two parallel contacts: its OR takes the first free
+// number, B1, and the device runs B0 before it, so B0 reads the OR's output of
+// the scan before. The conversion's output follows the ladder's one scan late,
+// as the device's own order has it.
+TEST(LadderAgainstConversion, AFunctionBlockReadsGatesNumberedAfterItOneScanLate) {
+  Ladder l;
+  CBlockObj* timer = l.Function(kTypeDPR, 0, 3);
+  timer->m_nParam9 = 40;  // 0.40 s
+  timer->m_nParam11 = 2;
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* i1 = l.Element(kTypeMakeContact, 101, 1, 0);
+  for (CBlockObj* c : {i0, i1}) {
+    l.Wire(l.bus, c);
+    l.Wire(c, timer, 0);
+  }
+  CBlockObj* onTimer = l.Element(kTypeMakeContact, timer->m_nNumber, 3, 0);
+  CBlockObj* q0 = l.Element(kTypeRelayCoil, kFirstOutputOperand, 3, 4);
+  l.Wire(l.bus, onTimer);
+  l.Wire(onTimer, q0);
+  Rig fbd(kDocFbd, l.Doc().m_wModelCode);
+  fbd.core.ConvertLadderToFbd(l.Doc());
+  CZaradDoc& f = fbd.Doc();
+  ASSERT_EQ(f.FindBlockByNumber(timer->m_nNumber)->m_nType, kTypeDPR);
+  const CBlockObj* gate = f.FindBlockByNumber(f.FindBlockByNumber(timer->m_nNumber)->m_nSource[0]);
+  ASSERT_NE(gate, nullptr);
+  EXPECT_EQ(gate->m_nType, kTypeOr);
+  EXPECT_GT(gate->m_nNumber, timer->m_nNumber);
+
+  CDiagramEditor& lcore = l.rig.core;
+  lcore.EnterSimulation(ClockStart());
+  fbd.core.EnterSimulation(ClockStart());
+  std::vector<int> ladderQ, convertedQ;
+  for (int scan = 0; scan < 60; ++scan) {
+    if (scan == 5 || scan == 40) {  // I001 on, then off again
+      lcore.SetSimInputState(i1, scan == 5);
+      fbd.core.SetSimInputState(f.FindBlockByNumber(101), scan == 5);
+    }
+    lcore.GetScanDriver().Tick();
+    fbd.core.GetScanDriver().Tick();
+    lcore.Scan();
+    fbd.core.Scan();
+    ladderQ.push_back(q0->m_nValue[kFirstOutputPin]);
+    convertedQ.push_back(f.FindBlockByNumber(kFirstOutputOperand)->m_nValue[kFirstOutputPin]);
+  }
+  const auto firstOn = [](const std::vector<int>& v) { return std::find(v.begin(), v.end(), 1) - v.begin(); };
+  const auto firstOffAfter = [](const std::vector<int>& v, long from) {
+    return std::find(v.begin() + from, v.end(), 0) - v.begin();
+  };
+  const long on = firstOn(ladderQ);
+  ASSERT_GT(on, 5);
+  ASSERT_LT(on, 40);
+  EXPECT_EQ(firstOn(convertedQ), on + 1);
+  EXPECT_EQ(firstOffAfter(ladderQ, on), 40);
+  EXPECT_EQ(firstOffAfter(convertedQ, on + 1), 41);
+}
+
+// A contact of on-delay B0 in series with a contact of I000 into Q000: the
+// ladder's simulation reads B0's contact in the contact pass of the scan after
+// B0 switched, so Q000 follows B0 one scan late; the device runs the AND gate
+// after B0, so there Q000 switches in the scan B0 does.
+TEST(LadderAgainstConversion, AFunctionBlocksContactInSeriesIsReadInTheNextScansContactPass) {
+  Ladder l;
+  CBlockObj* timer = l.Function(kTypeDPR, 3, 3);
+  timer->m_nParam9 = 20;  // 0.20 s
+  timer->m_nParam11 = 2;
+  CBlockObj* i1 = l.Element(kTypeMakeContact, 101, 3, 0);
+  l.Wire(l.bus, i1);
+  l.Wire(i1, timer, 0);
+  CBlockObj* onTimer = l.Element(kTypeMakeContact, timer->m_nNumber, 0, 0);
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 1);
+  CBlockObj* q0 = l.Element(kTypeRelayCoil, kFirstOutputOperand, 0, 4);
+  l.Wire(l.bus, onTimer);
+  l.Wire(onTimer, i0);
+  l.Wire(i0, q0);
+  Rig fbd(kDocFbd, l.Doc().m_wModelCode);
+  fbd.core.ConvertLadderToFbd(l.Doc());
+  CZaradDoc& f = fbd.Doc();
+  CDiagramEditor& lcore = l.rig.core;
+  lcore.EnterSimulation(ClockStart());
+  fbd.core.EnterSimulation(ClockStart());
+  lcore.SetSimInputState(i0, 1);
+  fbd.core.SetSimInputState(f.FindBlockByNumber(100), 1);
+  std::vector<int> ladderTimer, ladderQ, convertedTimer, convertedQ;
+  for (int scan = 0; scan < 40; ++scan) {
+    if (scan == 5) {
+      lcore.SetSimInputState(i1, 1);
+      fbd.core.SetSimInputState(f.FindBlockByNumber(101), 1);
+    }
+    lcore.GetScanDriver().Run(1);
+    fbd.core.GetScanDriver().Run(1);
+    ladderTimer.push_back(timer->m_nValue[kFirstOutputPin]);
+    ladderQ.push_back(q0->m_nValue[kFirstOutputPin]);
+    convertedTimer.push_back(f.FindBlockByNumber(timer->m_nNumber)->m_nValue[kFirstOutputPin]);
+    convertedQ.push_back(f.FindBlockByNumber(kFirstOutputOperand)->m_nValue[kFirstOutputPin]);
+  }
+  const auto firstOn = [](const std::vector<int>& v) { return std::find(v.begin(), v.end(), 1) - v.begin(); };
+  const long on = firstOn(ladderTimer);
+  ASSERT_GT(on, 5);
+  ASSERT_LT(on, 40);
+  EXPECT_EQ(firstOn(convertedTimer), on);
+  EXPECT_EQ(firstOn(ladderQ), on + 1);
+  EXPECT_EQ(firstOn(convertedQ), on);
+}
+
+// Two coils on Q000, the one numbered last placed first in the list: the
+// simulation lets the one with the higher number decide Q000, and so does
+// the conversion, which takes that coil's rung.
+TEST(LadderAgainstConversion, TwoCoilsOnOneOutput) {
+  Ladder l;
+  CBlockObj* placedFirst = l.Element(kTypeRelayCoil, kFirstOutputOperand, 1, 4);
+  CBlockObj* a = l.Element(kTypeRelayCoil, kFirstOutputOperand, 0, 4);
+  l.Doc().DetachBlock(placedFirst).reset();
+  CBlockObj* b = l.Element(kTypeRelayCoil, kFirstOutputOperand, 1, 4);
+  ASSERT_LT(b->m_nNumber, a->m_nNumber);
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* i1 = l.Element(kTypeBreakContact, 101, 1, 0);
+  l.Wire(l.bus, i0);
+  l.Wire(i0, a);
+  l.Wire(l.bus, i1);
+  l.Wire(i1, b);
+  ExpectConversionRunsAlike(l.Doc());
+}
+
+// Inverted coil Q000 on I000, a break contact of Q000 into Q001 and a make
+// contact of Q000 into Q002 (the break contact placed before the coil): the
+// coil starts on, and its contacts agree with it from the first scan, until
+// I000 first changes and after. The conversion agrees from its second scan:
+// Q001 reads Q000 through a NOT, which the device runs before the outputs,
+// so in the first scan it reads Q000 before Q000 was first written.
+TEST(LadderAgainstConversion, ContactsOfAnInvertedCoilAgreeFromTheFirstScan) {
+  Ladder l;
+  CBlockObj* brk = l.Element(kTypeBreakContact, 0, 1, 0);
+  CBlockObj* coil = l.Element(kTypeInvertedCoil, kFirstOutputOperand, 0, 4);
+  brk->m_nOperand = coil->m_nNumber;
+  CBlockObj* make = l.Element(kTypeMakeContact, coil->m_nNumber, 2, 0);
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* q1 = l.Element(kTypeRelayCoil, kFirstOutputOperand + 1, 1, 4);
+  CBlockObj* q2 = l.Element(kTypeRelayCoil, kFirstOutputOperand + 2, 2, 4);
+  l.Wire(l.bus, i0);
+  l.Wire(i0, coil);
+  l.Wire(l.bus, brk);
+  l.Wire(brk, q1);
+  l.Wire(l.bus, make);
+  l.Wire(make, q2);
+  Rig fbd(kDocFbd, l.Doc().m_wModelCode);
+  fbd.core.ConvertLadderToFbd(l.Doc());
+  CDiagramEditor& core = l.rig.core;
+  core.EnterSimulation(ClockStart());
+  fbd.core.EnterSimulation(ClockStart());
+  EXPECT_EQ(coil->m_nValue[kFirstOutputPin], 1);
+  EXPECT_EQ(brk->m_nContactState, 0);
+  EXPECT_EQ(make->m_nContactState, 1);
+  for (int scan = 0; scan < 30; ++scan) {
+    if (scan == 10 || scan == 20) {
+      core.SetSimInputState(i0, scan == 10);
+      fbd.core.SetSimInputState(fbd.Doc().FindBlockByNumber(100), scan == 10);
+    }
+    core.GetScanDriver().Run(1);
+    fbd.core.GetScanDriver().Run(1);
+    const std::map<int, int> want = LadderOutputs(l.Doc());
+    const int on = scan >= 10 && scan < 20;
+    EXPECT_EQ(want, (std::map<int, int>{{600, 1 - on}, {601, on}, {602, 1 - on}})) << "scan " << scan;
+    // After a change of I000 the conversion's Q001 follows one scan late, for the same reason.
+    std::map<int, int> got = FbdOutputs(fbd.Doc(), want);
+    if (scan == 0 || scan == 10 || scan == 20) got[601] = want.at(601);
+    EXPECT_EQ(got, want) << "scan " << scan;
+  }
 }
 
 // ---- Original against upload ---------------------------------------------------------------

@@ -86,6 +86,20 @@ TEST_F(StringTableTest, CaptionTextTranslatesFormattedMessages) {
       // Report lines the table keeps with their line ends.
       {u"DownLoad Starts...\nDownLoad Suspend!\n", u"开始下载...\n下载中止!\n"},
       {u"DownLoading Program - 45%", u"正在下载程序 - 45%"},
+      // Convert to FBD: the limits passed, the coils left out.
+      {u"The ladder diagram is not converted: as a function block diagram it would pass these limits of the "
+       u"device:\n1092 function blocks, 68 more than the limit of 1024\n70 blocks [Output], 6 more than the "
+       u"limit of 64",
+       u"梯形图未转换:转换为功能块图后将超出设备的以下限制:\n1092 个功能块,比上限 1024 多 68 个\n70 "
+       u"个[输出]块,"
+       u"比上限 64 多 6 个"},
+      {u"Outputs driven by more than one coil: as in the simulation, which scans the coils in the order of "
+       u"their block numbers, the coil numbered last decides the output, and the rungs of the other coils "
+       u"are "
+       u"left out of the function block diagram:\nQ000: the coil of rung I000 & /I001 decides it; the coil "
+       u"of rung (nothing wired) is left out.",
+       u"有输出由多个线圈驱动:与仿真一样(仿真按块编号的顺序扫描线圈),编号最大的线圈决定该输出,其他线圈的梯级"
+       u"不转换到功能块图中:\nQ000:由梯级 I000 & /I001 的线圈决定;梯级 (未接线) 的线圈被略去。"},
       {u"Nothing the table knows", u"Nothing the table knows"},
       {u"Can't Find", u"Can't Find"},
   };

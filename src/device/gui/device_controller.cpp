@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 
 #include "device/download_prep.h"
 #include "device/gui/clock_dlg.h"
@@ -159,9 +160,13 @@ bool CDeviceController::CheckDownload() {
   if (doc->IsLadder()) {
     // A ladder diagram goes to the device as its FBD conversion, which closes afterwards.
     DocumentWindow* ladder = m_shell.GetActiveDocumentWindow();
+    const std::vector<DocumentWindow*> before = m_shell.GetDocumentWindows();
     if (!CheckDocumentForDownload(*doc) || !m_shell.SendCommand(ID_CONVERT_TO_FBD)) return false;
     m_pLadderWindow = ladder;
+    // Only a window the conversion made goes: a refused conversion (its
+    // message shown) leaves another diagram active, which is not sent.
     DocumentWindow* converted = m_shell.GetActiveDocumentWindow();
+    if (!converted || std::find(before.begin(), before.end(), converted) != before.end()) return false;
     doc = ActiveDocument();
     if (!doc || doc->IsLadder()) return false;
     if (!CheckDocumentForDownload(*doc)) return false;

@@ -32,6 +32,7 @@
 #include "platform/resource_ids.h"
 #include "properties/gui/qt_program_sheet.h"
 #include "shell_fixture.h"
+#include "support/ladder_samples.h"
 
 namespace {
 
@@ -469,6 +470,53 @@ TEST_F(PaletteTest, ConvertToFbdOpensTheConvertedDiagram) {
   EXPECT_EQ(g_ShowPropertiesOnNew, 1);
   g_ShowPropertiesOnNew = 0;
   CProgramPropertiesCommand::s_runner = [](CQtProgramSheet&) { return static_cast<int>(QDialog::Rejected); };
+}
+
+// Convert to FBD of a ladder within its own limits whose conversion would pass
+// the limit of function blocks: one message naming the limit and by how much,
+// no new window, the ladder diagram active and unchanged, the model selected
+// last unchanged.
+TEST_F(PaletteTest, ConvertToFbdOfALadderPastTheLimitsShowsOneMessageAndNoWindow) {
+  g_ShowPropertiesOnNew = 0;
+  m_app->OnFileNewLad();
+  QCoreApplication::processEvents();
+  CChildFrame* ladderWindow = ActiveChild();
+  ASSERT_NE(ladderWindow, nullptr);
+  CZaradDoc* ladder = ladderWindow->GetDocument();
+  BuildLadderPastTheFunctionBlockLimit(*ladder);
+  ladder->m_wModelCode = 0x5288;
+  const WORD selected = g_CurrentModelCode;
+  const std::vector<BYTE> bytes = ladder->SaveToBytes();
+  m_frame->UpdateCommandUI();
+  ASSERT_TRUE(m_frame->GetAction(ID_CONVERT_TO_FBD)->isEnabled());
+  ASSERT_TRUE(m_frame->SendCommand(ID_CONVERT_TO_FBD));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ActiveChild(), ladderWindow);
+  EXPECT_EQ(DocCount(), 1);
+  EXPECT_EQ(g_CurrentModelCode, selected);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_EQ(m_sink.messages()[0].text, CString(kPastTheFunctionBlockLimitMessage));
+  EXPECT_EQ(ladder->SaveToBytes(), bytes);
+}
+
+// The same for a ladder whose converted layout would need more connector pairs
+// than a diagram holds, which only the layout shows: the new window goes again
+// without a question, the ladder diagram is the active window again.
+TEST_F(PaletteTest, ConvertToFbdPastTheConnectorPairLimitLeavesNoWindow) {
+  g_ShowPropertiesOnNew = 0;
+  m_frame->NewFbdDocument();  // another diagram, opened first
+  QCoreApplication::processEvents();
+  m_app->OnFileNewLad();
+  QCoreApplication::processEvents();
+  CChildFrame* ladderWindow = ActiveChild();
+  ASSERT_NE(ladderWindow, nullptr);
+  BuildLadderPastTheConnectorPairLimit(*ladderWindow->GetDocument());
+  ASSERT_TRUE(m_frame->SendCommand(ID_CONVERT_TO_FBD));
+  QCoreApplication::processEvents();
+  Flush();
+  EXPECT_EQ(ActiveChild(), ladderWindow);
+  EXPECT_EQ(DocCount(), 2);
+  EXPECT_EQ(m_sink.texts(), std::vector<CString>{CString(kPastTheConnectorPairLimitMessage)});
 }
 
 // Simulation through the main window: input I0 drives an on-delay of one

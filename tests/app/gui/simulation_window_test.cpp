@@ -292,6 +292,56 @@ TEST_F(SimulationWindowTest, ALadderSealInStartsHoldsAndStops) {
   QTest::keyClick(popup->Slider(), Qt::Key_Escape);
 }
 
+// Entering and leaving simulation leaves the document as it was: not
+// modified, and a save right after writes the same bytes as a save before.
+// The ladder's list is not in the order the scan takes: a coil deleted and
+// placed again stands last, its contacts after the coils.
+TEST_F(SimulationWindowTest, EnteringAndLeavingSimulationLeavesTheFileAsItWas) {
+  const QString name = QStringLiteral("order.bld");
+  {
+    CZaradDoc doc;
+    doc.m_nKind = kDocLadder;
+    doc.MakePowerBus();
+    CBlockObj* bus = doc.m_powerBus.GetHead();
+    auto element = [&](int type, int operand, int x, int y) {
+      CBlockObj* b = Add(doc, type, CPoint(x, y));
+      b->m_nOperand = operand;
+      return b;
+    };
+    CBlockObj* placedFirst = element(kTypeRelayCoil, 600, 400, 170);
+    CBlockObj* a = element(kTypeRelayCoil, 600, 400, 100);
+    doc.DetachBlock(placedFirst).reset();
+    CBlockObj* b = element(kTypeRelayCoil, 601, 400, 170);
+    CBlockObj* timer = Add(doc, kTypeDPR, CPoint(260, 250));
+    CBlockObj* i1 = element(kTypeMakeContact, 101, 120, 100);
+    CBlockObj* i2 = element(kTypeBreakContact, 102, 120, 170);
+    CBlockObj* onTimer = element(kTypeMakeContact, timer->m_nNumber, 260, 100);
+    CDiagramEditor core(&doc);
+    for (auto [from, to] : {std::pair{bus, i1}, {i1, onTimer}, {onTimer, a}, {bus, i2}, {i2, b}})
+      EXPECT_NE(core.ConnectBlockPins(from, kFirstOutputPin, to, 0, true), nullptr);
+    EXPECT_NE(core.ConnectBlockPins(i2, kFirstOutputPin, timer, 0, true), nullptr);
+    CString error;
+    EXPECT_TRUE(doc.OnSaveDocument(ToCString(Path(name)), &error));
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path(name))), nullptr);
+  QCoreApplication::processEvents();
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  const std::vector<BYTE> before = doc->SaveToBytes();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_TRUE(child->IsSimulating());
+  for (int i = 0; i < 5; ++i) child->OnSimTick();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_FALSE(child->IsSimulating());
+  EXPECT_FALSE(doc->IsModified());
+  const std::vector<BYTE> after = doc->SaveToBytes();
+  const auto differ = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
+  EXPECT_TRUE(differ.first == before.end() && differ.second == after.end())
+      << "the bytes differ from byte " << (differ.first - before.begin()) << " on (" << before.size()
+      << " and " << after.size() << " bytes)";
+}
+
 // The window's timer keeps the simulated clock with the wall clock: after the
 // program stalled for a second, the next timer event runs the ticks owed, but
 // no more than the catch-up allows, so the clock neither falls behind by the

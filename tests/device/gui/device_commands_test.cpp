@@ -40,6 +40,7 @@
 #include "properties/gui/qt_program_sheet.h"
 #include "support/device_simulator.h"
 #include "support/diagram_builder.h"
+#include "support/ladder_samples.h"
 
 namespace {
 
@@ -301,6 +302,83 @@ TEST_F(DeviceCommandsTest, LadderDownloadCarriesTheBlocksParameters) {
   const std::vector<BYTE> held = FromRegisterOrder(
       m_sim.Registers(kRegProgramArea, static_cast<int>(expected.image.program.size() / 2)));
   EXPECT_EQ(held, expected.image.program);
+}
+
+// PC->Device on a ladder whose conversion would pass the limit of function
+// blocks: the conversion's one message, nothing sent (no port asked for), no
+// window left over, the ladder diagram still the active one.
+TEST_F(DeviceCommandsTest, ALadderPastTheFbdLimitsSaysSoAndSendsNothing) {
+  g_ShowPropertiesOnNew = 0;
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));  // another diagram, opened first
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW_LAD));
+  DocumentWindow* ladder = m_frame->GetActiveDocumentWindow();
+  BuildLadderPastTheFunctionBlockLimit(*m_frame->GetActiveDocument());
+  m_frame->SendCommand(ID_PC_TO_DEVICE);
+  RunPosted();
+  EXPECT_EQ(m_choices, 0);
+  EXPECT_TRUE(m_sim.Requests().empty());
+  EXPECT_EQ(m_sim.StartCount(), 0);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_EQ(m_sink.messages()[0].text, CString(kPastTheFunctionBlockLimitMessage));
+  EXPECT_EQ(DocCount(), 2);
+  EXPECT_EQ(m_frame->GetActiveDocumentWindow(), ladder);
+}
+
+// PC->Device on a ladder with two coils on Q000: the conversion says once
+// which rung it leaves out, and the program that goes is the rung of the coil
+// with the higher number (I000), as Convert to FBD gives it.
+TEST_F(DeviceCommandsTest, ALadderWithTwoCoilsOnOneOutputSaysSoAndIsSent) {
+  g_ShowPropertiesOnNew = 0;
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW_LAD));
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* ladder = child->GetDocument();
+  if (ladder->m_powerBus.IsEmpty()) ladder->MakePowerBus();
+  CBlockObj* bus = ladder->m_powerBus.GetHead();
+  CDiagramEditor& core = child->GetActiveView()->Core();
+  const auto add = [&](int type, int operand, int x, int y) {
+    CBlockObj* b = ladder->AddBlock(MakeBlockOfType(type, BlockContext::For(ladder)));
+    b->m_nOperand = operand;
+    b->m_ptPos = CPoint(x, y);
+    b->m_nWidth = 25;
+    b->m_nHeight = 36;
+    return b;
+  };
+  CBlockObj* low = add(kTypeRelayCoil, 600, 500, 160);  // 21000: its rung is I001 & I003
+  CBlockObj* high = add(kTypeRelayCoil, 600, 500, 60);  // 21001: its rung is I000 & I002
+  CBlockObj* i0 = add(kTypeMakeContact, 100, 150, 60);
+  CBlockObj* i2 = add(kTypeMakeContact, 102, 300, 60);
+  CBlockObj* i1 = add(kTypeMakeContact, 101, 150, 160);
+  CBlockObj* i3 = add(kTypeMakeContact, 103, 300, 160);
+  for (auto [from, to] : {std::pair{bus, i0}, {i0, i2}, {i2, high}, {bus, i1}, {i1, i3}, {i3, low}})
+    ASSERT_NE(core.ConnectBlockPins(from, kFirstOutputPin, to, 0, true), nullptr);
+  m_sim.SetIdentity(static_cast<BYTE>(ladder->m_wModelCode >> 8), 0x88, 0xC100);
+  m_frame->SendCommand(ID_PC_TO_DEVICE);
+  RunPosted();
+  ASSERT_EQ(m_sim.LastEndSuccess(), 1);
+  EXPECT_EQ(
+      m_sink.texts(),
+      std::vector<CString>{CString(
+          u"Outputs driven by more than one coil: as in the simulation, which scans the coils in the order "
+          u"of their block numbers, the coil numbered last decides the output, and the rungs of the other "
+          u"coils are left out of the function block diagram:\n"
+          u"Q000: the coil of rung I000 & I002 decides it; the coil of rung I001 & I003 is left out.")});
+  EXPECT_EQ(DocCount(), 1);
+  // What went is Q000 <- AND(I000, I002).
+  CDiagramBuilder fbd(kDocFbd, ladder->m_wModelCode);
+  CBlockObj* in0 = fbd.Add(kTypeInput);
+  fbd.Add(kTypeInput);
+  CBlockObj* in2 = fbd.Add(kTypeInput);
+  ASSERT_EQ(in2->m_nNumber, 102);
+  CBlockObj* gate = fbd.Add(kTypeAnd);
+  CDiagramBuilder::Wire(in0, gate, 0);
+  CDiagramBuilder::Wire(in2, gate, 1);
+  CDiagramBuilder::Wire(gate, fbd.Add(kTypeOutput), 0);
+  DownloadImage expected;
+  ASSERT_TRUE(PrepareDownload(fbd.Doc(), &expected));
+  ASSERT_FALSE(expected.image.program.empty());
+  const int words = static_cast<int>(expected.image.program.size() / 2);
+  EXPECT_EQ(FromRegisterOrder(m_sim.Registers(kRegProgramArea, words)), expected.image.program);
 }
 
 TEST_F(DeviceCommandsTest, SummerTimeReadsTheDeviceThenShowsItsDialog) {
