@@ -18,6 +18,7 @@
 #include "model/block_captions.h"
 #include "model/block_codes.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/model_table.h"
 #include "model/name_tables.h"
 #include "model/zarad_doc.h"
@@ -661,6 +662,8 @@ namespace {
 void KeepInsideThePages(CZaradDoc& doc) {
   if (doc.m_blocks.IsEmpty()) return;
   CDiagramEditor view(&doc);
+  // Each connector half's label names the block at the other end of its pair.
+  CConnectorPairLoan pairs(doc);
   CRect reach;
   bool first = true;
   for (CBlockObj* b : doc.m_blocks) {

@@ -13,6 +13,7 @@
 #include "model/block_obj.h"
 #include "model/block_registry.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
 
 namespace {
@@ -251,6 +252,9 @@ BOOL IsDuplicateConnection(const CZaradDoc& doc, const CConnectLineObj* wire, co
 
 CConnectLineObj* FindConnectorConnection(const CZaradDoc& doc, const CBlockObj* half) {
   if (half == nullptr || !half->IsConnectorHalf()) return nullptr;
+  // A pass that asks for many halves lends the document its pairs.
+  if (const CConnectorPairIndex* index = doc.m_pPairIndex; index != nullptr && index->Knows(half))
+    return index->WireInto(half);
   for (CConnectLineObj* wire : doc.m_connections) {
     if (wire->m_pEndBlock == half) return wire;
   }
