@@ -74,6 +74,7 @@ struct BlockKind {
   MsgIcon msgIcon = MsgIcon::kNone;          // the look of its message-text icon
   PaletteIconPainter paletteIcon = nullptr;  // its palette pictogram; null: none
   BlockCreator create = nullptr;             // builds it where the block factory cannot; null: the factory
+  bool ladderContact = false;                // a ladder contact: reads its operand, passes its rung on
 };
 
 // Registers a kind's descriptor (a later registration of a type code replaces
@@ -85,3 +86,7 @@ const BlockKind* FindBlockKind(int type);
 // The descriptor of a type code; an empty one (no page, no icon, the contents
 // topic) for a code without one.
 const BlockKind& BlockKindOf(int type);
+// Whether a type code is a ladder contact's (make, break or analog contact).
+inline bool IsLadderContact(int type) {
+  return BlockKindOf(type).ladderContact;
+}
