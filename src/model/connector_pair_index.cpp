@@ -46,12 +46,13 @@ void CConnectorPairIndex::Build(const CZaradDoc& doc) {
   wanted.ClearFor(m_halves.size());
   std::vector<CBlockObj*> first;
   first.reserve(m_halves.size());
+  std::vector<int> partnerNumber(m_halves.size());  // each half's entry of first
   for (size_t k = 0; k < m_halves.size(); ++k) {
     const CBlockObj* half = m_halves[k].block;
     m_ids.FindOrAdd(half, static_cast<int>(k));
-    if (wanted.FindOrAdd(PartnerNumber(*half), static_cast<int>(first.size())) ==
-        static_cast<int>(first.size()))
-      first.push_back(nullptr);
+    const int id = wanted.FindOrAdd(PartnerNumber(*half), static_cast<int>(first.size()));
+    if (id == static_cast<int>(first.size())) first.push_back(nullptr);
+    partnerNumber[k] = id;
   }
   auto take = [&](CBlockObj* b) {
     const int id = wanted.Find(b->m_nNumber);
@@ -60,9 +61,12 @@ void CConnectorPairIndex::Build(const CZaradDoc& doc) {
   // The power bus of a ladder answers for its number before any block.
   if (doc.IsLadder() && !doc.m_powerBus.IsEmpty()) take(doc.m_powerBus.GetHead());
   for (CBlockObj* b : doc.m_blocks) take(b);
-  for (Half& h : m_halves) {
-    CBlockObj* candidate = first[static_cast<size_t>(wanted.Find(PartnerNumber(*h.block)))];
-    h.partner = IsPartner(*h.block, candidate) ? candidate : nullptr;
+  for (size_t k = 0; k < m_halves.size(); ++k) {
+    Half& h = m_halves[k];
+    CBlockObj* candidate = first[static_cast<size_t>(partnerNumber[k])];
+    if (!IsPartner(*h.block, candidate)) continue;
+    h.partner = candidate;
+    h.partnerId = Find(candidate);
   }
   for (CConnectLineObj* w : doc.m_connections) {
     const CBlockObj* end = w->m_pEndBlock;
@@ -91,7 +95,10 @@ void CConnectorPairIndex::ResolveChains() {
       if (state[at] == kOnPath) break;  // the chain closes on itself
       state[at] = kOnPath;
       path.push_back(at);
-      CBlockObj* source = Source(m_halves[at].block);
+      // The block that drives the pair: the start of the wire into the male.
+      const int male = m_halves[at].partnerId;
+      const CConnectLineObj* wire = male < 0 ? nullptr : m_halves[static_cast<size_t>(male)].wire;
+      CBlockObj* source = wire != nullptr ? wire->m_pStartBlock : nullptr;
       if (source == nullptr) break;  // no partner, or no wire into it
       if (!IsFemale(source)) {
         real = source;

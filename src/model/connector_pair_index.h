@@ -63,6 +63,7 @@ class CConnectorPairIndex {
   struct Half {
     const CBlockObj* block = nullptr;
     CBlockObj* partner = nullptr;
+    int partnerId = -1;               // the partner's entry
     CConnectLineObj* wire = nullptr;  // the first wire into it
     CBlockObj* through = nullptr;     // a female's real source; null: read the female itself
   };

@@ -75,12 +75,19 @@ const char16_t* PrefixOfType(int type) {
   }
 }
 
+// "%ls%lld" of the prefix and v.
 CString Plain(const char16_t* prefix, long long v) {
-  return FormatString(u"%ls%lld", prefix, v);
+  std::u16string out(prefix);
+  AppendDecimal(out, v);
+  return CString(std::move(out));
 }
 
+// "%ls%lld%02lld" of the prefix, v / divisor and v % divisor.
 CString Channel(const char16_t* prefix, long long v, int divisor) {
-  return FormatString(u"%ls%lld%02lld", prefix, v / divisor, v % divisor);
+  std::u16string out(prefix);
+  AppendDecimal(out, v / divisor);
+  AppendDecimal(out, v % divisor, 2);
+  return CString(std::move(out));
 }
 
 CString Unknown(const char16_t* prefix) {
