@@ -1,7 +1,8 @@
 // BlockKind: what the subsystems above the blocks need to know of a block
 // kind, so that none of them switches on its type code: the palette's
 // pictogram, the message-text editors' icon, the parameter page of the block
-// properties sheet (and with it the copy layout of its words), the help topic.
+// properties sheet (and with it the copy layout of its words), the help topic,
+// whether it is a ladder contact.
 // The library that gives a kind registers its descriptor when the program
 // starts (the block library for its kinds, the message texts for theirs); the
 // type codes themselves are named in model/block_codes.h.
