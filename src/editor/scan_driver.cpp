@@ -117,12 +117,13 @@ void CScanDriver::Prepare() {
   // One build of the pairs and the nodes serves the order and the scans.
   m_pairs.Build(*m_pDoc);
   m_nets.Build(*m_pDoc, m_pairs);
-  const std::vector<CBlockObj*> order = EvaluationOrder(*m_pDoc, m_nets);
+  std::vector<CBlockObj*> order = EvaluationOrder(*m_pDoc, m_nets);
   m_numbered.clear();
   m_numbered.reserve(order.size() + 1);
   CBlockObj* bus = m_pDoc->IsLadder() ? m_pDoc->m_powerBus.GetHead() : nullptr;
   m_numbered.emplace_back(bus, bus ? bus->m_nNumber : 0);
   for (CBlockObj* b : order) m_numbered.emplace_back(b, b->m_nNumber);
+  m_order = std::move(order);
   m_nBlockListChanges = m_pDoc->m_blocks.GetChangeCount();
   m_nWireChanges = m_pDoc->m_connections.GetChangeCount();
   ClearIndex();
@@ -131,9 +132,9 @@ void CScanDriver::Prepare() {
   m_bLinksValid = false;
 }
 
-std::span<const std::pair<CBlockObj*, int>> CScanDriver::Ordered() {
+std::span<CBlockObj* const> CScanDriver::Ordered() {
   if (!m_bIndexValid || m_pDoc->m_blocks.GetChangeCount() != m_nBlockListChanges) Prepare();
-  return std::span<const std::pair<CBlockObj*, int>>(m_numbered).subspan(1);
+  return m_order;
 }
 
 void CScanDriver::EnterSimulation(const SYSTEMTIME& clockStart) {
@@ -155,7 +156,7 @@ void CScanDriver::EnterSimulation(const SYSTEMTIME& clockStart) {
     // The analog inputs walk down the wires to the functions they feed.
     OutputWireLoan wires(m_pDoc);
     CConnectorPairLoan pairs(*m_pDoc, m_pairs);
-    for (const auto& [b, number] : Ordered()) {
+    for (CBlockObj* b : Ordered()) {
       b->m_nLatch1 = b->m_nLatch2 = 0;
       b->m_nFirstLinkedPin = FirstLinkedPin(b);
       b->ForgetScanMemory();
@@ -183,7 +184,7 @@ void CScanDriver::LeaveSimulation() {
   if (m_pDoc->IsLadder()) {
     if (CBlockObj* bus = m_pDoc->m_powerBus.GetHead()) bus->m_nValue[kFirstOutputPin] = 0;
   }
-  for (const auto& [b, number] : Ordered()) {
+  for (CBlockObj* b : Ordered()) {
     b->m_nFirstLinkedPin = -1;
     b->m_nLatch1 = b->m_nLatch2 = 0;
     b->LeaveSimulation(SimEvent{this, m_stClock});
@@ -200,6 +201,7 @@ void CScanDriver::LeaveSimulation() {
   m_pairs.Clear();
   m_nets.Clear();
   m_numbered.clear();
+  m_order.clear();
 }
 
 // ---- The clock ------------------------------------------------------------------
@@ -236,7 +238,7 @@ void CScanDriver::SetSimulatedTime(const SYSTEMTIME& st) {
 
 void CScanDriver::RestartFunctionBlocks() {
   if (m_pDoc == nullptr) return;
-  for (const auto& [b, number] : Ordered()) {
+  for (CBlockObj* b : Ordered()) {
     if (TypeClass(b) == 0) continue;
     b->m_stStart = b->m_stIntervalStart = m_stClock;
     if (b->m_nParam1) {
@@ -255,7 +257,7 @@ void CScanDriver::Start() {
   m_stLastStep = m_stClock;
   RestartFunctionBlocks();
   if (m_pDoc == nullptr) return;
-  for (const auto& [b, number] : Ordered()) b->StartRun(SimEvent{this, m_stClock});
+  for (CBlockObj* b : Ordered()) b->StartRun(SimEvent{this, m_stClock});
 }
 
 void CScanDriver::Stop() {
@@ -263,7 +265,7 @@ void CScanDriver::Stop() {
   m_nRunState = SIM_STOPPED;
   m_nStepState = SIM_STEP_READY;
   if (m_pDoc == nullptr) return;
-  for (const auto& [b, number] : Ordered()) b->ResetAtStop(SimEvent{this, m_stClock});
+  for (CBlockObj* b : Ordered()) b->ResetAtStop(SimEvent{this, m_stClock});
 }
 
 void CScanDriver::SuspendResume() {
@@ -276,7 +278,7 @@ void CScanDriver::SuspendResume() {
   m_nStepState = SIM_STEP_OFF;
   if (m_pDoc == nullptr) return;
   const SYSTEMTIME now = m_stClock;
-  for (const auto& [b, number] : Ordered()) {
+  for (CBlockObj* b : Ordered()) {
     if (TypeClass(b) == 0) continue;
     // The elapsed time goes on from where it stood at the pause.
     b->m_stStart = b->m_stIntervalStart = AddMs(now, -static_cast<LONGLONG>(TruncToInt(b->m_dValue)));
@@ -318,7 +320,7 @@ void CScanDriver::StepTick() {
     m_stLastStep = m_stClock;
     // Each cycle advances the running time functions by 10 ms of their own time.
     if (m_pDoc != nullptr) {
-      for (const auto& [b, number] : Ordered()) b->AdvanceStepCycle();
+      for (CBlockObj* b : Ordered()) b->AdvanceStepCycle();
     }
   }
   if (m_nStepRemaining == 0) EndStep();
@@ -343,7 +345,7 @@ void CScanDriver::TimeStepTick(bool initial) {
 
 void CScanDriver::SaveAndClearPins() {
   if (m_pDoc == nullptr) return;
-  for (const auto& [b, number] : Ordered()) {
+  for (CBlockObj* b : Ordered()) {
     if (b->KeepsOverPowerCut()) continue;
     ForEachPowerPin(b, [b](int pin) {
       if (b->m_nPinType[pin] == PIN_NONE) return;
@@ -359,7 +361,7 @@ void CScanDriver::SaveAndClearPins() {
 
 void CScanDriver::RestorePins() {
   if (m_pDoc == nullptr) return;
-  for (const auto& [b, number] : Ordered()) {
+  for (CBlockObj* b : Ordered()) {
     if (b->KeepsOverPowerCut()) continue;
     ForEachPowerPin(b, [b](int pin) {
       if (b->m_nPinType[pin] == PIN_NONE) return;
@@ -399,7 +401,7 @@ void CScanDriver::PowerUp() {
   m_nRunState = m_nSavedRunState;
   m_nStepState = m_nSavedStepState;
   if (m_pDoc == nullptr) return;
-  for (const auto& [b, number] : Ordered()) b->ResetAtPowerReturn(SimEvent{this, m_stClock});
+  for (CBlockObj* b : Ordered()) b->ResetAtPowerReturn(SimEvent{this, m_stClock});
 }
 
 SimBarEnables CScanDriver::GetBarEnables() const {

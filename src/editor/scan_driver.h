@@ -185,9 +185,9 @@ class CScanDriver : public CViewContext {
   // with those the order was worked out for, and works it out again when they
   // differ.
   void RefreshIndex();
-  // The blocks in evaluation order (m_numbered without the power bus), worked
-  // out again first when the block list changed since.
-  std::span<const std::pair<CBlockObj*, int>> Ordered();
+  // The blocks in evaluation order, worked out again first when the block
+  // list changed since.
+  std::span<CBlockObj* const> Ordered();
   static std::vector<CBlockObj*> EvaluationOrder(const CZaradDoc& doc, const CLadderNets& nets);
   // What the link generation rests on: writes the block's words of m_links at
   // `at`; true when they differ from the words kept there.
@@ -234,6 +234,7 @@ class CScanDriver : public CViewContext {
   bool m_bIndexValid = false;  // the index, the pairs, the nodes and the order match m_numbered
   // Per block in evaluation order its number, the power bus first.
   std::vector<std::pair<CBlockObj*, int>> m_numbered;
+  std::vector<CBlockObj*> m_order;             // the blocks of m_numbered (without the power bus)
   unsigned long long m_nBlockListChanges = 0;  // the block list's change count m_numbered holds for
   unsigned long long m_nWireChanges = 0;       // the wire list's change count the pairs and nodes hold for
   // The link generation and what it rests on: per block in list order (the
