@@ -3,6 +3,8 @@
 // columns and rows (target under 50 ms in the release build), then with the
 // wires and their separation into connector pairs, again and again in one
 // process, and once in a process of its own as an editor's first upload does.
+// With --build-compile-decode it builds, compiles and decodes the program once
+// and ends: the driver of the instruction count (target at most 90 M).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -86,6 +88,20 @@ void BM_DecodeProgramImage(benchmark::State& state) {
 BENCHMARK(BM_DecodeProgramImage)->Unit(benchmark::kMillisecond);
 
 constexpr char kDecodeOnce[] = "--decode-once";
+constexpr char kBuildCompileDecode[] = "--build-compile-decode";
+
+// The whole path of the large program once, for an instruction count
+// (valgrind --tool=callgrind bench_image_decode --build-compile-decode): the
+// program built, compiled into its image and the image decoded as an upload
+// decodes it. Counted instructions do not depend on the machine's load.
+int BuildCompileDecode() {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  const ProgramImage image = BuildImage();
+  CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188});
+  CString error;
+  return DecodeProgramImage(image, 0x5188, doc, error) ? 0 : 1;
+}
 
 // The image's three areas as a file: each its size, then its bytes.
 bool WriteImage(const ProgramImage& image, const std::string& path) {
@@ -209,6 +225,7 @@ BENCHMARK(BM_DecodeProgramImageFirstInProcess)
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kDecodeOnce) == 0) return DecodeOnce(argv[2]);
+  if (argc == 2 && std::strcmp(argv[1], kBuildCompileDecode) == 0) return BuildCompileDecode();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in a release build and runs them all.
+# Builds the benchmarks in a release build of their own (the tests are not
+# configured, and nothing but the benchmark programs and the libraries they
+# use is built) and runs them, each with the arguments given, e.g.
+#   scripts/bench.sh --benchmark_filter=Scan
+# ZOVUZI_BENCH names the programs to build and run (without "bench_",
+# separated by blanks; default: all of them), e.g.
+#   ZOVUZI_BENCH="image_decode connector_pairs" scripts/bench.sh
+# ZOVUZI_JOBS sets the build's parallel jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/bench -j "$(nproc)"
-for b in build/bench/bench/bench_*; do
-  [ -x "$b" ] || continue
-  echo "== $b"
-  QT_QPA_PLATFORM=offscreen "$b" "$@"
+jobs=${ZOVUZI_JOBS:-$(nproc)}
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOVUZI_TESTS=OFF -DZOVUZI_BENCHMARKS=ON
+programs=()
+if [ -n "${ZOVUZI_BENCH:-}" ]; then
+  for name in $ZOVUZI_BENCH; do programs+=("bench_${name#bench_}"); done
+  cmake --build build/bench -j "$jobs" --target "${programs[@]}"
+else
+  cmake --build build/bench -j "$jobs" --target benchmarks
+  for source in bench/*.cpp; do programs+=("bench_$(basename "$source" .cpp)"); done
+fi
+for program in "${programs[@]}"; do
+  echo "== build/bench/bench/$program"
+  QT_QPA_PLATFORM=offscreen "build/bench/bench/$program" "$@"
 done

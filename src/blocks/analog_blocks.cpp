@@ -173,12 +173,10 @@ int CBlockAnalog::UpstreamAnalogResult(CViewContext* view) const {
   CBlockObj* block = FindLinkedBlock(view, m_nSource[0]);
   for (int steps = 0; block != nullptr && steps <= limit; ++steps) {
     if (const auto* analog = DYNAMIC_DOWNCAST(CBlockAnalog, block)) return analog->m_nResult;
-    if (block->m_nType == kFemaleType) {
-      const CBlockObj* male = view->FindBlock(block->m_nNumber - kFemaleNumberOffset);
-      block = male != nullptr ? FindLinkedBlock(view, male->m_nSource[0]) : nullptr;
-    } else {
-      block = FindLinkedBlock(view, block->m_nSource[0]);
-    }
+    // The links are read through connector pairs: a female here is a pair
+    // that no block drives.
+    if (block->m_nType == kFemaleType) return 0;
+    block = FindLinkedBlock(view, block->m_nSource[0]);
   }
   return 0;
 }

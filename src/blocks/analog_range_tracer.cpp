@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/ladder_blocks.h"
 #include "blocks/operand_blocks.h"
 #include "model/block_obj.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
 
 namespace {
@@ -116,6 +118,9 @@ AnalogSimSetting* FindOperandSimSetting(CZaradDoc* doc, int operand) {
 }
 
 void CAnalogRangeTracer::CollectAnalogConsumers(CBlockObj* block, int* count) {
+  // The walk asks for a partner at every pair it passes.
+  std::optional<CConnectorPairLoan> pairs;
+  if (m_pDoc != nullptr) pairs.emplace(*m_pDoc);
   m_onPath.clear();
   m_nSteps = 0;
   Collect(block, count);
@@ -133,10 +138,9 @@ void CAnalogRangeTracer::Collect(CBlockObj* block, int* count) {
   if (block->m_nType == kTypeMaleConnector) {
     // A connector pair is the wire it replaces: the walk goes on from the
     // female half's output.
-    CBlockObj* female =
-        m_pDoc != nullptr ? m_pDoc->FindBlockByNumber(block->m_nNumber + kFemaleNumberOffset) : nullptr;
-    if (female == nullptr || female->m_nType != kTypeFemaleConnector) return;
-    if (!m_onPath.insert(block).second) return;
+    CBlockObj* female = m_pDoc != nullptr ? FindPairPartner(*m_pDoc, block) : nullptr;
+    if (female == nullptr) return;
+    if (!m_onPath.insert(block).second) return;  // a loop of wires through pairs
     WalkOutput(female, count);
     m_onPath.erase(block);
     return;
@@ -211,6 +215,8 @@ void CAnalogRangeTracer::UpdateAnalogInputRange(CBlockObj* block, bool simulatin
     return;
   }
   if (!analogContact && !Is(block, RUNTIME_CLASS(CBlockAnalogIn))) return;
+  std::optional<CConnectorPairLoan> pairs;  // one for the walks of all contacts of the input
+  if (m_pDoc != nullptr) pairs.emplace(*m_pDoc);
 
   if (analogContact) LoadSetting(m_pDoc, block);
   // The analog contacts of one analog input are that input: its range comes

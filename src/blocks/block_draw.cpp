@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,14 +99,6 @@ constexpr std::array<OperandPrefix, 12> kOperandPrefixes = {{
     {u"F", 1300, 0},
 }};
 
-// Appends v as %d writes it (at least two digits, as %02d, with twoDigits).
-void AppendDecimal(std::u16string& s, int v, bool twoDigits = false) {
-  if (twoDigits && v >= 0 && v < 10) s += u'0';
-  char digits[16];
-  const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-  for (const char* c = digits; c != end; ++c) s += static_cast<char16_t>(*c);
-}
-
 // prefix, the number and the tail (as "%s%d%s"), built without a format.
 CString NumberedLabel(std::u16string_view prefix, int n, std::u16string_view tail = {}) {
   std::u16string s(prefix);
@@ -120,7 +111,7 @@ CString NumberedLabel(std::u16string_view prefix, int n, std::u16string_view tai
 CString SplitLabel(const char16_t* prefix, int offset, int split) {
   std::u16string s(prefix);
   AppendDecimal(s, offset / split);
-  AppendDecimal(s, offset % split, true);
+  AppendDecimal(s, offset % split, 2);
   return CString(std::move(s));
 }
 

@@ -10,7 +10,8 @@
 
 namespace {
 
-// type, page, help topic, message-text icon text and look, palette pictogram, creator
+// type, page, help topic, message-text icon text and look, palette pictogram, creator,
+// ladder contact
 constexpr BlockKind kKinds[] = {
     {kTypeAnd, PageFamily::kBasicLogic, 1030, u"", MsgIcon::kNone, PaintIconAnd, nullptr},
     {kTypeAndEdge, PageFamily::kBasicLogic, 1029, u"", MsgIcon::kNone, PaintIconAndEdge, nullptr},
@@ -46,9 +47,9 @@ constexpr BlockKind kKinds[] = {
     {kTypeAnalogOutput, PageFamily::kOperandIo, 1025, u"", MsgIcon::kNone, PaintIconAnalogOutput, nullptr},
     {kTypeAnalogFlag, PageFamily::kOperand, 1048, u"AM", MsgIcon::kAnalog, PaintIconAnalogFlag, nullptr},
     {kTypeFunctionKey, PageFamily::kOperand, 1049, u"", MsgIcon::kNone, PaintIconFunctionKey, nullptr},
-    {kTypeMakeContact, PageFamily::kLadder, 0, u"", MsgIcon::kNone, PaintIconMakeContact, nullptr},
-    {kTypeBreakContact, PageFamily::kLadder, 0, u"", MsgIcon::kNone, PaintIconBreakContact, nullptr},
-    {kTypeAnalogContact, PageFamily::kLadder, 0, u"", MsgIcon::kNone, PaintIconAnalogContact, nullptr},
+    {kTypeMakeContact, PageFamily::kLadder, 0, u"", MsgIcon::kNone, PaintIconMakeContact, nullptr, true},
+    {kTypeBreakContact, PageFamily::kLadder, 0, u"", MsgIcon::kNone, PaintIconBreakContact, nullptr, true},
+    {kTypeAnalogContact, PageFamily::kLadder, 0, u"", MsgIcon::kNone, PaintIconAnalogContact, nullptr, true},
     {kTypeRelayCoil, PageFamily::kLadder, 0, u"", MsgIcon::kNone, PaintIconRelayCoil, nullptr},
     {kTypeInvertedCoil, PageFamily::kLadder, 0, u"", MsgIcon::kNone, PaintIconInvertedCoil, nullptr},
     {kTypeLadderAnalogOutput, PageFamily::kLadder, 0, u"", MsgIcon::kNone, PaintIconLadderAnalogOutput,

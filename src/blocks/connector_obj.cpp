@@ -5,6 +5,7 @@
 #include "model/block_eval.h"
 #include "model/block_registry.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/doc_queries.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
@@ -25,9 +26,7 @@ BOOL CBlockMale::Simulate(CViewContext* view) {
 }
 
 CBlockObj* CBlockMale::FindPartner(const CZaradDoc* doc) const {
-  if (doc == nullptr) return nullptr;
-  CBlockObj* partner = doc->FindBlockByNumber(m_nNumber + kFemaleNumberOffset);
-  return DYNAMIC_DOWNCAST(CBlockFemale, partner);
+  return doc != nullptr ? FindPairPartner(*doc, this) : nullptr;
 }
 
 IMPLEMENT_SERIAL(CBlockFemale, CBlockObj, VERSIONABLE_SCHEMA | 1)
@@ -39,14 +38,11 @@ CBlockFemale::CBlockFemale(int typeCode, const BlockContext& ctx) : CBlockObj(ty
 }
 
 CBlockObj* CBlockFemale::FindPartner(const CZaradDoc* doc) const {
-  if (doc == nullptr) return nullptr;
-  CBlockObj* partner = doc->FindBlockByNumber(m_nNumber - kFemaleNumberOffset);
-  return DYNAMIC_DOWNCAST(CBlockMale, partner);
+  return doc != nullptr ? FindPairPartner(*doc, this) : nullptr;
 }
 
 CBlockObj* CBlockFemale::FindSourceBlock(const CZaradDoc* doc) const {
-  const CConnectLineObj* wire = FindWireIntoConnector(doc, FindPartner(doc));
-  return wire ? wire->m_pStartBlock : nullptr;
+  return doc != nullptr ? FindPairSource(*doc, this) : nullptr;
 }
 
 BOOL CBlockFemale::Simulate(CViewContext* view) {

@@ -182,8 +182,10 @@ void CBlockMale::Draw(CViewContext* view, CDC* dc, int flag, COLORREF state) {
   const CBlockObj* partner = doc ? FindPartner(doc) : nullptr;
   const CConnectLineObj* wire = partner ? FindWireIntoConnector(doc, partner) : nullptr;
   if (wire != nullptr && wire->m_pStartBlock != nullptr) {
-    const CString target = GetOperandLabel(*doc, wire->m_pStartBlock);
-    DrawConnectorLabel(dc, *this, FormatString(u"%s/%d", target.GetString(), wire->m_nStartPin));
+    std::u16string label(GetOperandLabel(*doc, wire->m_pStartBlock).GetString());  // "%s/%d"
+    label += u'/';
+    AppendDecimal(label, wire->m_nStartPin);
+    DrawConnectorLabel(dc, *this, CString(std::move(label)));
   }
 }
 

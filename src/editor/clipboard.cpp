@@ -20,6 +20,7 @@
 #include "blocks/time_blocks.h"
 #include "editor/diagram_editor.h"
 #include "model/block_comment.h"
+#include "model/block_kind.h"
 #include "model/block_registry.h"
 #include "model/connect_line_obj.h"
 #include "model/diagram_limits.h"
@@ -381,7 +382,7 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CString* mes
       if ((t >= kTypeInput && t <= kTypeAnalogFlag) || t == kTypeAnd || t == kTypeNand || t == kTypeOr ||
           t == kTypeNor || t == kTypeXor || t == kTypeNot) {
         unavailable(b);
-      } else if (t >= kTypeMakeContact && t <= kTypeAnalogContact) {
+      } else if (IsLadderContact(t)) {
         const int operand = b->m_nOperand;
         const bool loaded = std::any_of(p.blocks.begin(), p.blocks.end(),
                                         [operand](const CBlockObj* x) { return x->m_nNumber == operand; });
@@ -489,7 +490,7 @@ int CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) {
   if (ladder) {
     for (CBlockObj* c : p.blocks) {
       const int t = c->m_nType, o = c->m_nOperand;
-      if (t < kTypeMakeContact || t > kTypeAnalogContact) continue;
+      if (!IsLadderContact(t)) continue;
       if ((o >= kFirstCoilNumber && o <= kLastCoilNumber) ||
           (o >= kFirstLadderAnalogOutputNumber && o <= kLastLadderAnalogOutputNumber) ||
           IsFunctionBlockNumber(o)) {

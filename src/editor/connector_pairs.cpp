@@ -21,6 +21,7 @@
 #include "model/block_obj.h"
 #include "model/block_registry.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/diagram_draw.h"
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
@@ -855,11 +856,7 @@ struct CDiagramEditor::SeparationIndex {
 };
 
 CBlockObj* CDiagramEditor::FindPartner(const CBlockObj* half) const {
-  if (!IsHalf(half)) return nullptr;
-  const int number = half->m_nType == kTypeFemaleConnector ? half->m_nNumber - kFemaleNumberOffset
-                                                           : half->m_nNumber + kFemaleNumberOffset;
-  CBlockObj* partner = m_pDoc->FindBlockByNumber(number);
-  return partner && IsHalf(partner) && partner->m_nType != half->m_nType ? partner : nullptr;
+  return FindPairPartner(*m_pDoc, half);
 }
 
 bool CDiagramEditor::IsSpotOccupied(const CBlockObj* half, int dx, int dy) const {

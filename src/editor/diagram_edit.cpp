@@ -21,6 +21,7 @@
 #include "model/block_codes.h"
 #include "model/block_kind.h"
 #include "model/block_registry.h"
+#include "model/connector_pair_index.h"
 #include "model/diagram_draw.h"
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
@@ -49,10 +50,6 @@ bool IsPlaceableType(int t) {
 
 bool IsConnectorHalf(const CBlockObj* b) {
   return b && IsConnectorType(b->m_nType);
-}
-
-bool IsContact(const CBlockObj* b) {
-  return b->m_nType >= kTypeMakeContact && b->m_nType <= kTypeAnalogContact;
 }
 
 bool IsFunctionBlock(const CBlockObj* b) {
@@ -439,11 +436,9 @@ void CDiagramEditor::DeleteSelection() {
     b->m_bMark = 1;
     blocks.push_back(b);
   };
-  auto partnerOf = [&](const CBlockObj* half) -> CBlockObj* {
-    if (half->m_nType == kTypeFemaleConnector)
-      return doc.FindBlockByNumber(half->m_nNumber - kFemaleNumberOffset);
-    return doc.FindBlockByNumber(half->m_nNumber + kFemaleNumberOffset);
-  };
+  // Only the other half of a pair goes with a half, never another block
+  // that has the partner's number (a damaged file).
+  auto partnerOf = [&](const CBlockObj* half) -> CBlockObj* { return FindPairPartner(doc, half); };
   // 1. The selected blocks, connector halves with their partners.
   for (CBlockObj* b : doc.m_blocks) {
     if (!b->m_bSelected) continue;
@@ -455,9 +450,9 @@ void CDiagramEditor::DeleteSelection() {
     const size_t count = blocks.size();
     for (size_t i = 0; i < count; ++i) {
       const CBlockObj* owner = blocks[i];
-      if (IsConnectorHalf(owner) || IsContact(owner)) continue;
+      if (IsConnectorHalf(owner) || IsLadderContact(owner->m_nType)) continue;
       for (CBlockObj* c : doc.m_blocks) {
-        if (IsContact(c) && !c->m_bMark && c->m_nOperand == owner->m_nNumber) markBlock(c);
+        if (IsLadderContact(c->m_nType) && !c->m_bMark && c->m_nOperand == owner->m_nNumber) markBlock(c);
       }
     }
   }

@@ -573,7 +573,7 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   int GetSimStepUnit() const override { return m_driver.GetSimStepUnit(); }
   CBlockObj* FindBlock(int number) const override { return m_driver.FindBlock(number); }
   unsigned long long GetLinkGeneration() const override { return m_driver.GetLinkGeneration(); }
-  const std::vector<const CBlockObj*>* GetInputFeeders(const CBlockObj* block, int pin) const override {
+  std::span<const CBlockObj* const> GetInputFeeders(const CBlockObj* block, int pin) const override {
     return m_driver.GetInputFeeders(block, pin);
   }
   bool HasInputFeeders() const override { return m_driver.HasInputFeeders(); }

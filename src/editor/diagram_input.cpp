@@ -7,6 +7,7 @@
 #include "editor/sim_bar_items.h"
 #include "model/block_codes.h"
 #include "model/block_comment.h"
+#include "model/block_kind.h"
 #include "model/block_obj.h"
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
@@ -185,7 +186,7 @@ void CDiagramEditor::SetSimInputState(CBlockObj* b, int on) {
 
 void CDiagramEditor::SetSimValue(CBlockObj* b, int value) {
   if (b == nullptr) return;
-  const bool contact = b->m_nType >= kTypeMakeContact && b->m_nType <= kTypeAnalogContact;
+  const bool contact = IsLadderContact(b->m_nType);
   if (contact) {
     auto it = m_pDoc->m_analogSimSettings.find(static_cast<UINT>(b->m_nOperand));
     if (it == m_pDoc->m_analogSimSettings.end()) {

@@ -94,7 +94,8 @@ void CDrawnTextBoxes::Reserve(size_t blocks) {
   if (m_entries.empty()) m_index.ClearFor(blocks);
 }
 
-void CDrawnTextBoxes::Keep(const CBlockObj& block, const std::vector<CRect>& boxes) {
+void CDrawnTextBoxes::Keep(const CBlockObj& block, const std::vector<CRect>& boxes,
+                           const std::optional<CRect>& extent) {
   const int at = m_index.FindOrAdd(&block, static_cast<int>(m_entries.size()));
   if (static_cast<size_t>(at) == m_entries.size()) m_entries.emplace_back();
   // (Kept again: the boxes kept before stay unused.)
@@ -106,16 +107,31 @@ void CDrawnTextBoxes::Keep(const CBlockObj& block, const std::vector<CRect>& box
   e.width = block.m_nWidth;
   e.height = block.m_nHeight;
   e.at = block.m_ptPos;
+  e.extent = extent;
   m_boxes.insert(m_boxes.end(), boxes.begin(), boxes.end());
 }
 
-bool CDrawnTextBoxes::Find(const CBlockObj& block, std::span<const CRect>* boxes, CSize* moved) const {
+const CDrawnTextBoxes::Entry* CDrawnTextBoxes::FindEntry(const CBlockObj& block) const {
   const int at = m_index.Find(&block);
-  if (at < 0) return false;
+  if (at < 0) return nullptr;
   const Entry& e = m_entries[static_cast<size_t>(at)];
-  if (e.type != block.m_nType || e.width != block.m_nWidth || e.height != block.m_nHeight) return false;
-  *boxes = std::span<const CRect>(m_boxes.data() + e.first, e.count);
-  *moved = CSize(block.m_ptPos.x - e.at.x, block.m_ptPos.y - e.at.y);
+  if (e.type != block.m_nType || e.width != block.m_nWidth || e.height != block.m_nHeight) return nullptr;
+  return &e;
+}
+
+bool CDrawnTextBoxes::Find(const CBlockObj& block, std::span<const CRect>* boxes, CSize* moved) const {
+  const Entry* e = FindEntry(block);
+  if (e == nullptr) return false;
+  *boxes = std::span<const CRect>(m_boxes.data() + e->first, e->count);
+  *moved = CSize(block.m_ptPos.x - e->at.x, block.m_ptPos.y - e->at.y);
+  return true;
+}
+
+bool CDrawnTextBoxes::FindExtent(const CBlockObj& block, CRect* extent) const {
+  const Entry* e = FindEntry(block);
+  if (e == nullptr || !e->extent) return false;
+  *extent = *e->extent;
+  extent->OffsetRect(block.m_ptPos.x - e->at.x, block.m_ptPos.y - e->at.y);
   return true;
 }
 
@@ -148,7 +164,7 @@ CSize PlaceGridCells(std::span<const std::pair<CBlockObj*, CPoint>> cells, int m
       continue;
     drawn.clear();
     const CRect e = DrawnExtent(*block, view, keepTexts ? &drawn : nullptr);
-    if (keepTexts) texts->Keep(*block, drawn);
+    if (keepTexts) texts->Keep(*block, drawn, e);
     const CPoint at = block->m_ptPos;
     const auto c = static_cast<size_t>(cell.x), r = static_cast<size_t>(cell.y);
     left[c] = std::max(left[c], at.x - e.left);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -25,21 +26,27 @@ std::vector<CRect> DrawnTexts(CBlockObj& block, CViewContext* view);
 // the boxes of DrawnTexts (appended to *texts).
 CRect DrawnExtent(CBlockObj& block, CViewContext* view, std::vector<CRect>* texts = nullptr);
 
-// The boxes of DrawnTexts measured once and kept for a batch of blocks. A
-// block's drawing does not depend on where it stands: its texts move with it
-// (every text is placed relative to the block's position and measured by its
-// characters alone). The boxes are kept relative to the position the block was
-// measured at and given back where it stands when asked, for as long as its
-// kind and size stay those it was measured with.
+// The boxes of DrawnTexts, and the DrawnExtent of the same drawing, measured
+// once and kept for a batch of blocks. A block's drawing does not depend on
+// where it stands: its texts move with it (every text is placed relative to
+// the block's position and measured by its characters alone). The boxes are
+// kept relative to the position the block was measured at and given back where
+// it stands when asked, for as long as its kind and size stay those it was
+// measured with.
 class CDrawnTextBoxes {
  public:
   // Room for the boxes of n blocks more.
   void Reserve(size_t blocks);
-  // Keeps the boxes that block drew where it stands now.
-  void Keep(const CBlockObj& block, const std::vector<CRect>& boxes);
+  // Keeps the boxes that block drew where it stands now, and the extent of
+  // that drawing when given.
+  void Keep(const CBlockObj& block, const std::vector<CRect>& boxes,
+            const std::optional<CRect>& extent = std::nullopt);
   // The block's kept boxes as it was measured and how far it has moved since
   // (each box stands at box + *moved now); false when none are kept for it.
   bool Find(const CBlockObj& block, std::span<const CRect>* boxes, CSize* moved) const;
+  // The extent of the block's drawing where it stands now; false when none is
+  // kept for it.
+  bool FindExtent(const CBlockObj& block, CRect* extent) const;
   void Clear();
   bool IsEmpty() const { return m_entries.empty(); }
 
@@ -51,8 +58,10 @@ class CDrawnTextBoxes {
     int type = 0;
     int width = 0;
     int height = 0;
-    CPoint at;  // where it was measured
+    CPoint at;                    // where it was measured
+    std::optional<CRect> extent;  // the drawing's extent there
   };
+  const Entry* FindEntry(const CBlockObj& block) const;
   std::vector<Entry> m_entries;
   FlatIdMap<const CBlockObj*, PointerHash> m_index;  // block -> entry
   std::vector<CRect> m_boxes;

@@ -24,6 +24,7 @@
 #include "blocks/data_log_block.h"
 #include "editor/diagram_editor.h"
 #include "editor/grid_spacing.h"
+#include "model/block_kind.h"
 #include "model/block_obj.h"
 #include "model/connect_line_obj.h"
 #include "model/doc_queries.h"
@@ -40,7 +41,7 @@ constexpr int kColumnPitch = 75, kRowPitch = 55;
 constexpr int kGateInputs = 4;
 
 bool IsContact(int t) {
-  return t >= kTypeMakeContact && t <= kTypeAnalogContact;
+  return IsLadderContact(t);
 }
 bool IsCoil(int t) {
   return t == kTypeRelayCoil || t == kTypeInvertedCoil;

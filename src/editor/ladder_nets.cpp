@@ -2,33 +2,44 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <queue>
-#include <set>
 
+#include "model/block_codes.h"
+#include "model/block_kind.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
 
 namespace {
 
-using End = std::pair<const CBlockObj*, int>;  // a block and one of its pins
+// A block and one of its pins (or, for the drivers, a block and a node).
+struct End {
+  const CBlockObj* block = nullptr;
+  int pin = 0;
+  bool operator==(const End&) const = default;
+};
 
-bool IsContact(int type) {
-  return type >= kTypeMakeContact && type <= kTypeAnalogContact;
-}
-
-// What drives a node: the power bus and the contacts, by their output.
-bool Drives(const CBlockObj* block, const CBlockObj* bus) {
-  return block == bus || IsContact(block->m_nType);
-}
+struct EndHash {
+  size_t operator()(const End& e) const {
+    return MixPointer(e.block) ^ (static_cast<size_t>(static_cast<unsigned>(e.pin)) * 0x2545F4914F6CDD1Dull);
+  }
+};
 
 // A union-find over wire ends, by index.
 class Nodes {
  public:
+  explicit Nodes(size_t ends) {
+    m_ids.ClearFor(ends);
+    m_ends.reserve(ends);
+    m_parent.reserve(ends);
+  }
   int Of(const End& end) {
-    auto [it, added] = m_index.emplace(end, static_cast<int>(m_parent.size()));
-    if (added) m_parent.push_back(it->second);
-    return it->second;
+    const int id = m_ids.FindOrAdd(end, static_cast<int>(m_ends.size()));
+    if (static_cast<size_t>(id) == m_ends.size()) {
+      m_ends.push_back(end);
+      m_parent.push_back(id);
+    }
+    return id;
   }
   int Root(int i) {
     while (m_parent[static_cast<size_t>(i)] != i) {
@@ -41,20 +52,45 @@ class Nodes {
     const int ra = Root(Of(a)), rb = Root(Of(b));
     if (ra != rb) m_parent[static_cast<size_t>(std::max(ra, rb))] = std::min(ra, rb);
   }
-  const std::map<End, int>& Ends() const { return m_index; }
+  // The ends in the order they were first met.
+  const std::vector<End>& Ends() const { return m_ends; }
 
  private:
-  std::map<End, int> m_index;  // ordered: the feeders come out in a fixed order
+  FlatIdMap<End, EndHash> m_ids;
+  std::vector<End> m_ends;
   std::vector<int> m_parent;
 };
 
+// Lists grouped by a key 0..keys-1, in one vector: group k is
+// items[first[k], first[k + 1]), each in the order its items were added.
+template <typename T>
+void Group(const std::vector<std::pair<int, T>>& keyed, size_t keys, std::vector<size_t>* first,
+           std::vector<T>* items) {
+  first->assign(keys + 1, 0);
+  for (const auto& [key, item] : keyed) ++(*first)[static_cast<size_t>(key) + 1];
+  for (size_t k = 0; k < keys; ++k) (*first)[k + 1] += (*first)[k];
+  items->resize(keyed.size());
+  std::vector<size_t> at(first->begin(), first->end() - 1);
+  for (const auto& [key, item] : keyed) (*items)[at[static_cast<size_t>(key)]++] = item;
+}
+
 }  // namespace
 
-std::unordered_map<const CBlockObj*, CLadderNets::PinFeeders> CLadderNets::AllFeeders(const CZaradDoc& doc) {
-  std::unordered_map<const CBlockObj*, PinFeeders> feeders;
-  if (!doc.IsLadder()) return feeders;
+void CLadderNets::Clear() {
+  m_bBuilt = false;
+  m_drivers.clear();
+  m_nodeFirst.clear();
+  m_inputs.clear();
+  m_inputIds.Clear();
+  m_nReadingPins = 0;
+}
+
+void CLadderNets::Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs) {
+  Clear();
+  if (!doc.IsLadder()) return;
+  m_bBuilt = true;
   const CBlockObj* bus = doc.m_powerBus.GetHead();
-  Nodes nodes;
+  Nodes nodes(2 * static_cast<size_t>(doc.m_connections.GetCount()));
   for (const CConnectLineObj* w : doc.m_connections) {
     if (w->m_pStartBlock == nullptr || w->m_pEndBlock == nullptr) continue;
     nodes.Join({w->m_pStartBlock, w->m_nStartPin}, {w->m_pEndBlock, w->m_nEndPin});
@@ -62,91 +98,148 @@ std::unordered_map<const CBlockObj*, CLadderNets::PinFeeders> CLadderNets::AllFe
   // A connector pair joins the node at its male's input to the one at its female's output.
   for (const CBlockObj* b : doc.m_blocks) {
     if (b->m_nType != kTypeMaleConnector) continue;
-    const CBlockObj* female = doc.FindBlockByNumber(b->m_nNumber + kFemaleNumberOffset);
-    if (female != nullptr && female->m_nType == kTypeFemaleConnector)
-      nodes.Join({b, 0}, {female, kFirstOutputPin});
+    if (const CBlockObj* female = pairs.Partner(b)) nodes.Join({b, 0}, {female, kFirstOutputPin});
   }
-  std::unordered_map<int, std::vector<const CBlockObj*>> drivers;
-  for (const auto& [end, index] : nodes.Ends()) {
-    if (end.second >= kFirstOutputPin && Drives(end.first, bus))
-      drivers[nodes.Root(index)].push_back(end.first);
+  // Each node by a number of its own, and what drives it: the power bus and
+  // the contacts, by their output, each once.
+  const std::vector<End>& ends = nodes.Ends();
+  std::vector<int> nodeOf(ends.size(), -1);
+  std::vector<int> numberOfRoot(ends.size(), -1);
+  int count = 0;
+  for (size_t e = 0; e < ends.size(); ++e) {
+    int& number = numberOfRoot[static_cast<size_t>(nodes.Root(static_cast<int>(e)))];
+    if (number < 0) number = count++;
+    nodeOf[e] = number;
   }
-  for (const auto& [end, index] : nodes.Ends()) {
-    const auto& [block, pin] = end;
+  std::vector<std::pair<int, const CBlockObj*>> driving;
+  FlatIdMap<End, EndHash> counted;  // a driver counts once per node
+  for (size_t e = 0; e < ends.size(); ++e) {
+    const auto& [block, pin] = ends[e];
+    if (pin < kFirstOutputPin || (block != bus && !IsLadderContact(block->m_nType))) continue;
+    const int node = nodeOf[e];
+    const int id = static_cast<int>(driving.size());
+    if (counted.FindOrAdd(End{block, node}, id) == id) driving.emplace_back(node, block);
+  }
+  Group(driving, static_cast<size_t>(count), &m_nodeFirst, &m_drivers);
+  // The nodes at the inputs of the blocks (not at the halves', whose nodes go on
+  // through their partners, nor at the bus).
+  for (size_t e = 0; e < ends.size(); ++e) {
+    const auto& [block, pin] = ends[e];
     if (pin < 0 || pin >= kMaxInputPins || IsConnectorType(block->m_nType) || block == bus) continue;
-    const auto it = drivers.find(nodes.Root(index));
-    if (it != drivers.end()) feeders[block][static_cast<size_t>(pin)] = it->second;
-  }
-  return feeders;
-}
-
-void CLadderNets::Build(const CZaradDoc& doc) {
-  m_feeders = AllFeeders(doc);
-  // A pin whose one feeder is the block its link names reads as it always did.
-  for (auto it = m_feeders.begin(); it != m_feeders.end();) {
-    bool any = false;
-    for (int pin = 0; pin < kMaxInputPins; ++pin) {
-      auto& list = it->second[static_cast<size_t>(pin)];
-      if (list.size() == 1 && list.front()->m_nNumber == it->first->m_nSource[pin]) list.clear();
-      any = any || !list.empty();
+    const int node = nodeOf[e];
+    const std::span<const CBlockObj* const> drivers = Drivers(node);
+    if (drivers.empty()) continue;
+    const int id = m_inputIds.FindOrAdd(block, static_cast<int>(m_inputs.size()));
+    if (static_cast<size_t>(id) == m_inputs.size()) {
+      Inputs in;
+      in.block = block;
+      in.node.fill(-1);
+      m_inputs.push_back(in);
     }
-    it = any ? std::next(it) : m_feeders.erase(it);
+    Inputs& in = m_inputs[static_cast<size_t>(id)];
+    in.node[static_cast<size_t>(pin)] = node;
+    // A pin whose one driver is the block its link names reads as it always did.
+    if (drivers.size() == 1 && drivers.front()->m_nNumber == block->m_nSource[pin]) continue;
+    if ((in.reads & (1u << pin)) == 0) ++m_nReadingPins;
+    in.reads |= 1u << pin;
   }
 }
 
-const std::vector<const CBlockObj*>* CLadderNets::Feeders(const CBlockObj* block, int pin) const {
-  if (m_feeders.empty() || pin < 0 || pin >= kMaxInputPins) return nullptr;
-  const auto it = m_feeders.find(block);
-  if (it == m_feeders.end()) return nullptr;
-  const auto& list = it->second[static_cast<size_t>(pin)];
-  return list.empty() ? nullptr : &list;
+std::span<const CBlockObj* const> CLadderNets::Drivers(int node) const {
+  if (node < 0 || static_cast<size_t>(node) + 1 >= m_nodeFirst.size()) return {};
+  const size_t from = m_nodeFirst[static_cast<size_t>(node)], to = m_nodeFirst[static_cast<size_t>(node) + 1];
+  return std::span<const CBlockObj* const>(m_drivers.data() + from, to - from);
 }
 
-void CLadderNets::OrderContactsByRung(const CZaradDoc& doc, std::vector<std::pair<int, CBlockObj*>>* group) {
-  if (group == nullptr || !doc.IsLadder() || group->size() < 2) return;
-  const auto feeders = AllFeeders(doc);
-  // Place of each block in the group, and for each the contacts of the group it waits for.
-  std::unordered_map<const CBlockObj*, size_t> place;
-  for (size_t k = 0; k < group->size(); ++k) place.emplace((*group)[k].second, k);
-  std::vector<int> waiting(group->size(), 0);
-  std::vector<std::vector<size_t>> feeds(group->size());
-  for (size_t k = 0; k < group->size(); ++k) {
+std::span<const CBlockObj* const> CLadderNets::Feeders(const CBlockObj* block, int pin) const {
+  if (m_nReadingPins == 0 || pin < 0 || pin >= kMaxInputPins) return {};
+  const int id = m_inputIds.Find(block);
+  if (id < 0) return {};
+  const Inputs& in = m_inputs[static_cast<size_t>(id)];
+  if ((in.reads & (1u << pin)) == 0) return {};
+  return Drivers(in.node[static_cast<size_t>(pin)]);
+}
+
+void CLadderNets::OrderContactsByRung(std::vector<std::pair<int, CBlockObj*>>* group) const {
+  if (group == nullptr || !m_bBuilt || group->size() < 2) return;
+  const size_t n = group->size();
+  const size_t nodeCount = m_nodeFirst.empty() ? 0 : m_nodeFirst.size() - 1;
+  // Place of each block in the group.
+  FlatIdMap<const CBlockObj*, PointerHash> place;
+  place.ClearFor(n);
+  for (size_t k = 0; k < n; ++k) place.FindOrAdd((*group)[k].second, static_cast<int>(k));
+  // For each node the contacts of the group that drive it and are not placed
+  // yet (how many, and the sum of their places, which names the last one),
+  // and for each contact the nodes it drives.
+  std::vector<int> undone(nodeCount, 0);
+  std::vector<size_t> placeSum(nodeCount, 0);
+  std::vector<std::pair<int, int>> drivesKeyed;
+  for (size_t node = 0; node < nodeCount; ++node) {
+    for (const CBlockObj* d : Drivers(static_cast<int>(node))) {
+      const int p = place.Find(d);
+      if (p < 0) continue;
+      ++undone[node];
+      placeSum[node] += static_cast<size_t>(p);
+      drivesKeyed.emplace_back(p, static_cast<int>(node));
+    }
+  }
+  std::vector<size_t> drivesFirst;
+  std::vector<int> drives;
+  Group(drivesKeyed, n, &drivesFirst, &drives);
+  // The node each contact of the group waits for: the one at its input, and
+  // for each node the contacts that wait for it.
+  std::vector<int> waitsFor(n, -1);
+  std::vector<std::pair<int, int>> readersKeyed;
+  for (size_t k = 0; k < n; ++k) {
     const CBlockObj* b = (*group)[k].second;
-    if (!IsContact(b->m_nType)) continue;
-    const auto it = feeders.find(b);
-    if (it == feeders.end()) continue;
-    std::set<size_t> from;
-    for (const CBlockObj* f : it->second[0]) {
-      const auto p = place.find(f);
-      if (p != place.end() && p->second != k) from.insert(p->second);
-    }
-    for (size_t f : from) feeds[f].push_back(k);
-    waiting[k] = static_cast<int>(from.size());
+    if (!IsLadderContact(b->m_nType)) continue;
+    const int id = m_inputIds.Find(b);
+    if (id < 0) continue;
+    waitsFor[k] = m_inputs[static_cast<size_t>(id)].node[0];
+    if (waitsFor[k] >= 0) readersKeyed.emplace_back(waitsFor[k], static_cast<int>(k));
   }
+  std::vector<size_t> readersFirst;
+  std::vector<int> readers;
+  Group(readersKeyed, nodeCount, &readersFirst, &readers);
+  // A contact is ready when every other contact that drives its node is placed.
+  auto ready = [&](size_t k) {
+    const int node = waitsFor[k];
+    if (node < 0) return true;
+    const int left = undone[static_cast<size_t>(node)];
+    return left == 0 || (left == 1 && placeSum[static_cast<size_t>(node)] == k);
+  };
   // The group is in ascending number: the smallest place ready goes next.
-  std::priority_queue<size_t, std::vector<size_t>, std::greater<>> ready;
-  for (size_t k = 0; k < group->size(); ++k)
-    if (waiting[k] == 0) ready.push(k);
+  std::priority_queue<size_t, std::vector<size_t>, std::greater<>> queue;
+  for (size_t k = 0; k < n; ++k)
+    if (ready(k)) queue.push(k);
   std::vector<std::pair<int, CBlockObj*>> ordered;
-  ordered.reserve(group->size());
-  std::vector<char> done(group->size(), 0);
-  while (ordered.size() < group->size()) {
-    if (ready.empty()) {
+  ordered.reserve(n);
+  std::vector<char> done(n, 0);
+  size_t firstOpen = 0;  // every place before it is placed
+  while (ordered.size() < n) {
+    if (queue.empty()) {
       // A loop: its first member in number order goes next.
-      for (size_t k = 0; k < group->size(); ++k)
-        if (!done[k]) {
-          ready.push(k);
-          waiting[k] = 0;
-          break;
-        }
+      while (done[firstOpen]) ++firstOpen;
+      queue.push(firstOpen);
     }
-    const size_t k = ready.top();
-    ready.pop();
+    const size_t k = queue.top();
+    queue.pop();
     if (done[k]) continue;
     done[k] = 1;
     ordered.push_back((*group)[k]);
-    for (size_t next : feeds[k])
-      if (!done[next] && --waiting[next] == 0) ready.push(next);
+    for (size_t i = drivesFirst[k]; i < drivesFirst[k + 1]; ++i) {
+      const auto node = static_cast<size_t>(drives[i]);
+      const int left = --undone[node];
+      placeSum[node] -= k;
+      if (left == 0) {
+        for (size_t r = readersFirst[node]; r < readersFirst[node + 1]; ++r)
+          if (!done[static_cast<size_t>(readers[r])]) queue.push(static_cast<size_t>(readers[r]));
+      } else if (left == 1) {
+        // The last contact left to drive the node waits only for itself.
+        const size_t last = placeSum[node];
+        if (waitsFor[last] == static_cast<int>(node) && !done[last]) queue.push(last);
+      }
+    }
   }
   *group = std::move(ordered);
 }

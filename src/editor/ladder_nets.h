@@ -7,42 +7,59 @@
 // agree. Only the power bus and the contacts drive a node (a coil and a
 // function block have no wired output in a ladder).
 //
-// The nodes rest on the wires and the blocks as they are when built: build
-// them again when either changes.
+// Built in time linear in the wires and blocks: each node keeps its drivers
+// once, however many inputs it has. The nodes rest on the wires, the blocks
+// and the connector pairs as they are when built: build them again when any
+// of them changes.
 #pragma once
 
 #include <array>
-#include <unordered_map>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "model/block_obj.h"
+#include "platform/flat_map.h"
 
 class CBlockObj;
+class CConnectorPairIndex;
 class CZaradDoc;
 
 class CLadderNets {
  public:
-  // The nodes of doc's wires; none for a function-block diagram.
-  void Build(const CZaradDoc& doc);
-  void Clear() { m_feeders.clear(); }
-  bool IsEmpty() const { return m_feeders.empty(); }
+  // The nodes of doc's wires, pairs taken from the index of doc's connector
+  // pairs; none for a function-block diagram.
+  void Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs);
+  void Clear();
+  // True when no input pin reads its node (a function-block diagram).
+  bool IsEmpty() const { return m_nReadingPins == 0; }
 
   // The outputs joined to the input pin, when the pin reads more (or other)
-  // than the one block its link names; null when the link says it all.
-  const std::vector<const CBlockObj*>* Feeders(const CBlockObj* block, int pin) const;
+  // than the one block its link names; empty when the link says it all.
+  std::span<const CBlockObj* const> Feeders(const CBlockObj* block, int pin) const;
 
   // The contacts of a ladder diagram's operand group (each with its number,
   // in ascending number) reordered so that every contact comes after the
   // contacts that feed it, in the order of their numbers where the rungs
   // leave a choice. A loop of contacts (only a damaged file has one) keeps
-  // number order for the rest.
-  static void OrderContactsByRung(const CZaradDoc& doc, std::vector<std::pair<int, CBlockObj*>>* group);
+  // number order for the rest. Nothing changes when the nodes are not built.
+  void OrderContactsByRung(std::vector<std::pair<int, CBlockObj*>>* group) const;
 
  private:
-  using PinFeeders = std::array<std::vector<const CBlockObj*>, kMaxInputPins>;
-  // Every input pin's feeders, also those the link names alone.
-  static std::unordered_map<const CBlockObj*, PinFeeders> AllFeeders(const CZaradDoc& doc);
+  // The nodes at a block's input pins.
+  struct Inputs {
+    const CBlockObj* block = nullptr;
+    std::array<int, kMaxInputPins> node{};  // -1: no node with a driver
+    unsigned reads = 0;                     // bit i: pin i reads its node's drivers
+  };
+  std::span<const CBlockObj* const> Drivers(int node) const;
 
-  std::unordered_map<const CBlockObj*, PinFeeders> m_feeders;
+  bool m_bBuilt = false;
+  std::vector<const CBlockObj*> m_drivers;  // node n's: [m_nodeFirst[n], m_nodeFirst[n + 1])
+  std::vector<size_t> m_nodeFirst;
+  std::vector<Inputs> m_inputs;
+  FlatIdMap<const CBlockObj*, PointerHash> m_inputIds;  // block -> m_inputs
+  std::vector<std::vector<int>> m_driven;               // per m_drivers block id: nodes it drives
+  FlatIdMap<const CBlockObj*, PointerHash> m_driverIds;
+  size_t m_nReadingPins = 0;
 };

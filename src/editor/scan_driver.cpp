@@ -9,6 +9,7 @@
 
 #include "model/block_eval.h"
 #include "model/block_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
 #include "platform/ms_clock.h"
 #include "platform/string_table.h"
@@ -81,11 +82,16 @@ CScanDriver::~CScanDriver() = default;
 
 // ---- Entering and leaving ------------------------------------------------------
 
-void CScanDriver::SortBlocksForSimulation(CZaradDoc* doc) {
-  if (doc == nullptr) return;
+std::vector<CBlockObj*> CScanDriver::EvaluationOrder(const CZaradDoc& doc) {
+  CLadderNets nets;
+  if (doc.IsLadder()) nets.Build(doc, CConnectorPairIndex(doc));
+  return EvaluationOrder(doc, nets);
+}
+
+std::vector<CBlockObj*> CScanDriver::EvaluationOrder(const CZaradDoc& doc, const CLadderNets& nets) {
   // Each block with its number: the sort compares numbers without going to the blocks.
   std::array<std::vector<std::pair<int, CBlockObj*>>, 11> groups;
-  for (CBlockObj* b : doc->m_blocks) {
+  for (CBlockObj* b : doc.m_blocks) {
     const int group = std::clamp(b->GetEvalGroup(), 0, static_cast<int>(EVAL_GROUP_DATA_LOG));
     groups[static_cast<size_t>(group)].emplace_back(b->m_nNumber, b);
   }
@@ -95,17 +101,40 @@ void CScanDriver::SortBlocksForSimulation(CZaradDoc* doc) {
   }
   // A ladder's contacts go after the contacts that feed them: a rung is read
   // in one scan, as its conversion's gates are.
-  CLadderNets::OrderContactsByRung(*doc, &groups[1]);
-  doc->m_sortList.clear();
-  doc->m_sortList.reserve(static_cast<size_t>(doc->m_blocks.GetCount()));
+  nets.OrderContactsByRung(&groups[1]);
+  std::vector<CBlockObj*> order;
+  order.reserve(static_cast<size_t>(doc.m_blocks.GetCount()));
   // Operands, function blocks, outputs, flags, analog outputs, analog flags,
   // open connectors, male and female halves, the data log; a kind that no
   // group names goes last rather than being lost.
   for (int group : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}) {
-    for (const auto& entry : groups[static_cast<size_t>(group)]) doc->m_sortList.push_back(entry.second);
+    for (const auto& entry : groups[static_cast<size_t>(group)]) order.push_back(entry.second);
   }
-  doc->m_blocks.Reorder(doc->m_sortList);
-  doc->m_sortList.clear();
+  return order;
+}
+
+void CScanDriver::Prepare() {
+  // One build of the pairs and the nodes serves the order and the scans.
+  m_pairs.Build(*m_pDoc);
+  m_nets.Build(*m_pDoc, m_pairs);
+  std::vector<CBlockObj*> order = EvaluationOrder(*m_pDoc, m_nets);
+  m_numbered.clear();
+  m_numbered.reserve(order.size() + 1);
+  CBlockObj* bus = m_pDoc->IsLadder() ? m_pDoc->m_powerBus.GetHead() : nullptr;
+  m_numbered.emplace_back(bus, bus ? bus->m_nNumber : 0);
+  for (CBlockObj* b : order) m_numbered.emplace_back(b, b->m_nNumber);
+  m_order = std::move(order);
+  m_nBlockListChanges = m_pDoc->m_blocks.GetChangeCount();
+  m_nWireChanges = m_pDoc->m_connections.GetChangeCount();
+  ClearIndex();
+  BuildIndex();
+  m_bIndexValid = true;
+  m_bLinksValid = false;
+}
+
+std::span<CBlockObj* const> CScanDriver::Ordered() {
+  if (!m_bIndexValid || m_pDoc->m_blocks.GetChangeCount() != m_nBlockListChanges) Prepare();
+  return m_order;
 }
 
 void CScanDriver::EnterSimulation(const SYSTEMTIME& clockStart) {
@@ -119,15 +148,15 @@ void CScanDriver::EnterSimulation(const SYSTEMTIME& clockStart) {
   // clock: time between two runs never counts as elapsed or operating time.
   m_stClock = m_stPrevClock = clockStart;
   const SYSTEMTIME now = m_stClock;
-  m_bIndexValid = m_bLinksValid = false;  // every kept result is worked out again
-  SortBlocksForSimulation(m_pDoc);
+  m_bLinksAsked = m_bLinksChecked = false;
+  Prepare();  // every kept result is worked out again
   // The blocks look each other up by number while they start.
-  RefreshIndex();
   m_bIndexed = true;
   {
     // The analog inputs walk down the wires to the functions they feed.
     OutputWireLoan wires(m_pDoc);
-    for (CBlockObj* b : m_pDoc->m_blocks) {
+    CConnectorPairLoan pairs(*m_pDoc, m_pairs);
+    for (CBlockObj* b : Ordered()) {
       b->m_nLatch1 = b->m_nLatch2 = 0;
       b->m_nFirstLinkedPin = FirstLinkedPin(b);
       b->ForgetScanMemory();
@@ -152,12 +181,10 @@ void CScanDriver::LeaveSimulation() {
   if (m_pDoc == nullptr) return;
   m_bSimulating = false;
   m_pDoc->m_bSimulating = 0;
-  m_nets.Clear();
-  m_bIndexValid = false;
   if (m_pDoc->IsLadder()) {
     if (CBlockObj* bus = m_pDoc->m_powerBus.GetHead()) bus->m_nValue[kFirstOutputPin] = 0;
   }
-  for (CBlockObj* b : m_pDoc->m_blocks) {
+  for (CBlockObj* b : Ordered()) {
     b->m_nFirstLinkedPin = -1;
     b->m_nLatch1 = b->m_nLatch2 = 0;
     b->LeaveSimulation(SimEvent{this, m_stClock});
@@ -170,6 +197,11 @@ void CScanDriver::LeaveSimulation() {
     b->m_nValue[kFirstOutputPin] = 0;
     if (m_pDoc->IsLadder()) b->m_nContactState = 0;
   }
+  ClearIndex();
+  m_pairs.Clear();
+  m_nets.Clear();
+  m_numbered.clear();
+  m_order.clear();
 }
 
 // ---- The clock ------------------------------------------------------------------
@@ -206,7 +238,7 @@ void CScanDriver::SetSimulatedTime(const SYSTEMTIME& st) {
 
 void CScanDriver::RestartFunctionBlocks() {
   if (m_pDoc == nullptr) return;
-  for (CBlockObj* b : m_pDoc->m_blocks) {
+  for (CBlockObj* b : Ordered()) {
     if (TypeClass(b) == 0) continue;
     b->m_stStart = b->m_stIntervalStart = m_stClock;
     if (b->m_nParam1) {
@@ -225,7 +257,7 @@ void CScanDriver::Start() {
   m_stLastStep = m_stClock;
   RestartFunctionBlocks();
   if (m_pDoc == nullptr) return;
-  for (CBlockObj* b : m_pDoc->m_blocks) b->StartRun(SimEvent{this, m_stClock});
+  for (CBlockObj* b : Ordered()) b->StartRun(SimEvent{this, m_stClock});
 }
 
 void CScanDriver::Stop() {
@@ -233,7 +265,7 @@ void CScanDriver::Stop() {
   m_nRunState = SIM_STOPPED;
   m_nStepState = SIM_STEP_READY;
   if (m_pDoc == nullptr) return;
-  for (CBlockObj* b : m_pDoc->m_blocks) b->ResetAtStop(SimEvent{this, m_stClock});
+  for (CBlockObj* b : Ordered()) b->ResetAtStop(SimEvent{this, m_stClock});
 }
 
 void CScanDriver::SuspendResume() {
@@ -246,7 +278,7 @@ void CScanDriver::SuspendResume() {
   m_nStepState = SIM_STEP_OFF;
   if (m_pDoc == nullptr) return;
   const SYSTEMTIME now = m_stClock;
-  for (CBlockObj* b : m_pDoc->m_blocks) {
+  for (CBlockObj* b : Ordered()) {
     if (TypeClass(b) == 0) continue;
     // The elapsed time goes on from where it stood at the pause.
     b->m_stStart = b->m_stIntervalStart = AddMs(now, -static_cast<LONGLONG>(TruncToInt(b->m_dValue)));
@@ -288,7 +320,7 @@ void CScanDriver::StepTick() {
     m_stLastStep = m_stClock;
     // Each cycle advances the running time functions by 10 ms of their own time.
     if (m_pDoc != nullptr) {
-      for (CBlockObj* b : m_pDoc->m_blocks) b->AdvanceStepCycle();
+      for (CBlockObj* b : Ordered()) b->AdvanceStepCycle();
     }
   }
   if (m_nStepRemaining == 0) EndStep();
@@ -313,7 +345,7 @@ void CScanDriver::TimeStepTick(bool initial) {
 
 void CScanDriver::SaveAndClearPins() {
   if (m_pDoc == nullptr) return;
-  for (CBlockObj* b : m_pDoc->m_blocks) {
+  for (CBlockObj* b : Ordered()) {
     if (b->KeepsOverPowerCut()) continue;
     ForEachPowerPin(b, [b](int pin) {
       if (b->m_nPinType[pin] == PIN_NONE) return;
@@ -329,7 +361,7 @@ void CScanDriver::SaveAndClearPins() {
 
 void CScanDriver::RestorePins() {
   if (m_pDoc == nullptr) return;
-  for (CBlockObj* b : m_pDoc->m_blocks) {
+  for (CBlockObj* b : Ordered()) {
     if (b->KeepsOverPowerCut()) continue;
     ForEachPowerPin(b, [b](int pin) {
       if (b->m_nPinType[pin] == PIN_NONE) return;
@@ -369,7 +401,7 @@ void CScanDriver::PowerUp() {
   m_nRunState = m_nSavedRunState;
   m_nStepState = m_nSavedStepState;
   if (m_pDoc == nullptr) return;
-  for (CBlockObj* b : m_pDoc->m_blocks) b->ResetAtPowerReturn(SimEvent{this, m_stClock});
+  for (CBlockObj* b : Ordered()) b->ResetAtPowerReturn(SimEvent{this, m_stClock});
 }
 
 SimBarEnables CScanDriver::GetBarEnables() const {
@@ -445,45 +477,33 @@ void CScanDriver::RefreshIndex() {
   // each block's words where they are kept.
   const bool links = m_bLinksAsked;
   m_bLinksAsked = m_bLinksChecked = false;
-  const size_t count = static_cast<size_t>(m_pDoc->m_blocks.GetCount()) + 1;  // the power bus first
-  bool same = m_bIndexValid && m_numbered.size() == count;
-  bool linksSame = links && m_links.size() == count * kLinkWords;
-  m_numbered.resize(count);
-  if (links) m_links.resize(count * kLinkWords);
-  // Every scan passes here once per block: local pointers, and no branch
-  // for what nearly always stays the same.
-  std::pair<CBlockObj*, int>* entry = m_numbered.data();
-  int* at = links ? m_links.data() : nullptr;
-  auto note = [&](CBlockObj* b) {
-    const int number = b ? b->m_nNumber : 0;
-    if (entry->first != b || entry->second != number) {
-      *entry = {b, number};
-      same = false;
+  CBlockObj* bus = m_pDoc->IsLadder() ? m_pDoc->m_powerBus.GetHead() : nullptr;
+  bool same = m_bIndexValid && !m_numbered.empty() && m_numbered.front().first == bus &&
+              m_pDoc->m_blocks.GetChangeCount() == m_nBlockListChanges &&
+              m_pDoc->m_connections.GetChangeCount() == m_nWireChanges;
+  if (same) {
+    // The lists still hold what m_numbered was made from: only the blocks'
+    // numbers (and links) are compared, without a walk along the lists.
+    // Every scan passes here once per block: local pointers, and no branch
+    // for what nearly always stays the same.
+    const size_t count = m_numbered.size();
+    bool linksSame = links && m_links.size() == count * kLinkWords;
+    if (links) m_links.resize(count * kLinkWords);
+    int* at = links ? m_links.data() : nullptr;
+    for (const auto& [b, number] : m_numbered) {
+      same &= (b ? b->m_nNumber : 0) == number;
+      if (at != nullptr) {
+        if (NoteLinks(b, at)) linksSame = false;
+        at += kLinkWords;
+      }
     }
-    ++entry;
-    if (at != nullptr) {
-      if (NoteLinks(b, at)) linksSame = false;
-      at += kLinkWords;
+    if (same) {
+      if (links) TakeLinks(linksSame);
+      return;
     }
-  };
-  note(m_pDoc->IsLadder() ? m_pDoc->m_powerBus.GetHead() : nullptr);
-  const COwningList<CBlockObj>& blocks = m_pDoc->m_blocks;
-  if (same && blocks.GetChangeCount() == m_nBlockListChanges) {
-    // The list still holds the blocks of m_numbered in their order: only
-    // their numbers and links are compared, without a walk along the list.
-    for (size_t k = 1; k < count; ++k) note(entry->first);
-  } else {
-    for (CBlockObj* b : blocks) note(b);
   }
-  m_nBlockListChanges = blocks.GetChangeCount();
-  if (!same) {
-    ClearIndex();
-    BuildIndex();
-    m_nets.Build(*m_pDoc);
-    m_bIndexValid = true;
-    m_bLinksValid = false;
-  }
-  if (links) TakeLinks(linksSame);
+  Prepare();
+  if (links) CheckLinks();
 }
 
 inline bool CScanDriver::NoteLinks(const CBlockObj* b, int* at) {
@@ -515,7 +535,7 @@ void CScanDriver::CheckLinks() const {
   bool same = m_links.size() == m_numbered.size() * kLinkWords;
   m_links.resize(m_numbered.size() * kLinkWords);
   int* at = m_links.data();
-  // m_numbered holds the blocks of this scan in list order.
+  // m_numbered holds the blocks of this scan in evaluation order.
   for (const auto& [b, number] : m_numbered) {
     if (NoteLinks(b, at)) same = false;
     at += kLinkWords;
@@ -559,7 +579,9 @@ void CScanDriver::Scan(CDC* dc) {
   RefreshIndex();
   m_bIndexed = m_bScanning = true;
   m_latched.clear();
-  // m_numbered holds the blocks of the list in its order, the power bus first.
+  // The female halves and the labels read their pairs' sources here.
+  CConnectorPairLoan pairs(*m_pDoc, m_pairs);
+  // m_numbered holds the blocks in evaluation order, the power bus first.
   // Should the list change during the scan (it never does: no block adds or
   // removes blocks), the scan ends there; the next one starts from the list.
   const COwningList<CBlockObj>& blocks = m_pDoc->m_blocks;

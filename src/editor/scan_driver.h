@@ -14,11 +14,13 @@
 #pragma once
 
 #include <atomic>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "editor/ladder_nets.h"
+#include "model/connector_pair_index.h"
 #include "model/view_context.h"
 
 class CBlockObj;
@@ -66,10 +68,13 @@ class CScanDriver : public CViewContext {
   // walk pin, no restart request, analog inputs back at their minimum.
   void LeaveSimulation();
   bool IsSimulating() const { return m_bSimulating; }
-  // Rewrites doc->m_blocks into evaluation order: operands, function blocks,
+  // The document's blocks in evaluation order: operands, function blocks,
   // outputs, flags, analog outputs, analog flags, open connectors, male and
-  // female connector halves, the data log; each group by ascending number.
-  static void SortBlocksForSimulation(CZaradDoc* doc);
+  // female connector halves, the data log; each group by ascending number, a
+  // ladder's contacts after the contacts that feed them. The document's own
+  // list stays as it is (entering and leaving simulation change nothing that
+  // is saved).
+  static std::vector<CBlockObj*> EvaluationOrder(const CZaradDoc& doc);
 
   // ---- The simulated clock (the child frame) --------------------------------
   // Advances the clock by 25 ms (a second boundary drops the excess, as the
@@ -152,8 +157,8 @@ class CScanDriver : public CViewContext {
   // its type); 0 outside a scan. The links are compared with the last scan's
   // once per scan, when a block first asks.
   unsigned long long GetLinkGeneration() const override;
-  // A ladder diagram's parallel branches (CLadderNets), built with the index.
-  const std::vector<const CBlockObj*>* GetInputFeeders(const CBlockObj* block, int pin) const override {
+  // A ladder diagram's parallel branches (CLadderNets), built with the order.
+  std::span<const CBlockObj* const> GetInputFeeders(const CBlockObj* block, int pin) const override {
     return m_nets.Feeders(block, pin);
   }
   bool HasInputFeeders() const override { return !m_nets.IsEmpty(); }
@@ -172,9 +177,18 @@ class CScanDriver : public CViewContext {
   void RestartFunctionBlocks();     // run or step start from the stopped state
   void SaveAndClearPins();
   void RestorePins();
-  // Before a scan: compares the blocks and their numbers with those of the
-  // last scan and rebuilds the index when they differ.
+  // Works out what the scan rests on from the document as it is now: its
+  // connector pairs, a ladder's nodes, the evaluation order (m_numbered) and
+  // the number index.
+  void Prepare();
+  // Before a scan: compares the block list, the wires and the blocks' numbers
+  // with those the order was worked out for, and works it out again when they
+  // differ.
   void RefreshIndex();
+  // The blocks in evaluation order, worked out again first when the block
+  // list changed since.
+  std::span<CBlockObj* const> Ordered();
+  static std::vector<CBlockObj*> EvaluationOrder(const CZaradDoc& doc, const CLadderNets& nets);
   // What the link generation rests on: writes the block's words of m_links at
   // `at`; true when they differ from the words kept there.
   static bool NoteLinks(const CBlockObj* b, int* at);
@@ -217,9 +231,12 @@ class CScanDriver : public CViewContext {
   static constexpr int kDirectNumbers = 1 << 16;
   bool m_bIndexed = false;     // the index answers FindBlock (in a scan, while blocks start)
   bool m_bScanning = false;    // inside a scan
-  bool m_bIndexValid = false;  // the index matches m_numbered
-  std::vector<std::pair<CBlockObj*, int>> m_numbered;  // per block in list order, the power bus first
-  unsigned long long m_nBlockListChanges = 0;          // the block list's change count m_numbered holds for
+  bool m_bIndexValid = false;  // the index, the pairs, the nodes and the order match m_numbered
+  // Per block in evaluation order its number, the power bus first.
+  std::vector<std::pair<CBlockObj*, int>> m_numbered;
+  std::vector<CBlockObj*> m_order;             // the blocks of m_numbered (without the power bus)
+  unsigned long long m_nBlockListChanges = 0;  // the block list's change count m_numbered holds for
+  unsigned long long m_nWireChanges = 0;       // the wire list's change count the pairs and nodes hold for
   // The link generation and what it rests on: per block in list order (the
   // power bus first) its type, input count, first linked pin and input links.
   // Compared at most once per scan.
@@ -233,6 +250,7 @@ class CScanDriver : public CViewContext {
   std::vector<CBlockObj*> m_direct;
   std::vector<int> m_used;
   std::unordered_map<int, CBlockObj*> m_other;
+  CConnectorPairIndex m_pairs;        // the connector pairs, lent to the document in a scan
   CLadderNets m_nets;                 // the rungs' nodes of a ladder diagram
   std::vector<CBlockObj*> m_latched;  // scratch of a scan: blocks with restart requests
 };

@@ -15,6 +15,7 @@
 #include "editor/wiring_rules.h"
 #include "model/block_obj.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/doc_queries.h"
 #include "model/wire_routing.h"
 #include "model/zarad_doc.h"
@@ -73,10 +74,8 @@ bool Touches(const CConnectLineObj* w, const CBlockObj* b, int pin) {
 bool ResolveHalf(const CZaradDoc& doc, const CBlockObj* half, CBlockObj** block, int* pin,
                  const CConnectLineObj** via = nullptr) {
   if (!IsMale(half) && !IsFemale(half)) return false;
-  const int partnerNumber =
-      IsFemale(half) ? half->m_nNumber - kFemaleNumberOffset : half->m_nNumber + kFemaleNumberOffset;
-  const CBlockObj* partner = doc.FindBlockByNumber(partnerNumber);
-  if (!partner || partner->m_nType == half->m_nType) return false;
+  const CBlockObj* partner = FindPairPartner(doc, half);
+  if (!partner) return false;
   const CConnectLineObj* wire = FindConnectorConnection(doc, partner);
   if (!wire || !wire->m_pStartBlock) return false;
   *block = wire->m_pStartBlock;

@@ -13,6 +13,7 @@
 #include "image/msgtext_layout.h"
 #include "model/block_codes.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
@@ -122,10 +123,10 @@ CBlockObj* CZaradCoreRule::ResolveSource(int link) const {
   if (m_pDoc == nullptr || link == LINK_OPEN) return nullptr;
   CBlockObj* source = FindBlock(link);
   if (source == nullptr) return nullptr;
-  const bool female = source->IsKindOf(RUNTIME_CLASS(CBlockFemale));
-  if (female || source->IsKindOf(RUNTIME_CLASS(CBlockMale))) {
-    const int partnerNumber = source->m_nNumber + (female ? -kFemaleNumberOffset : kFemaleNumberOffset);
-    const CConnectLineObj* wire = FindConnectorConnection(*m_pDoc, FindBlock(partnerNumber));
+  if (IsConnectorType(source->m_nType)) {
+    CBlockObj* partner = FindBlock(CConnectorPairIndex::PartnerNumber(*source));
+    if (!CConnectorPairIndex::IsPartner(*source, partner)) partner = nullptr;
+    const CConnectLineObj* wire = FindConnectorConnection(*m_pDoc, partner);
     source = wire != nullptr ? wire->m_pStartBlock : nullptr;
     // One step only: a pair whose source is another half gives no source.
     if (source != nullptr &&

@@ -18,6 +18,7 @@
 #include "model/block_captions.h"
 #include "model/block_codes.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/model_table.h"
 #include "model/name_tables.h"
 #include "model/zarad_doc.h"
@@ -657,14 +658,18 @@ namespace {
 // The halves that the separation set beside a top-row block draw their labels above
 // it: when anything reaches over the page's top or left edge, the whole drawing
 // moves right and down by as much (wires with their blocks), and the pages grow to
-// hold it.
-void KeepInsideThePages(CZaradDoc& doc) {
+// hold it. The blocks the layout measured are not drawn again (kept): their
+// drawings moved with them; the halves the separation made are.
+void KeepInsideThePages(CZaradDoc& doc, const CDrawnTextBoxes& kept) {
   if (doc.m_blocks.IsEmpty()) return;
   CDiagramEditor view(&doc);
+  // Each connector half's label names the block at the other end of its pair.
+  CConnectorPairLoan pairs(doc);
   CRect reach;
   bool first = true;
   for (CBlockObj* b : doc.m_blocks) {
-    const CRect drawn = DrawnExtent(*b, &view);
+    CRect drawn;
+    if (!kept.FindExtent(*b, &drawn)) drawn = DrawnExtent(*b, &view);
     reach = first ? drawn
                   : CRect(std::min(reach.left, drawn.left), std::min(reach.top, drawn.top),
                           std::max(reach.right, drawn.right), std::max(reach.bottom, drawn.bottom));
@@ -715,7 +720,7 @@ bool CProgramDecoder::Run() {
   DropDanglingLinks();
   LayoutBlocks();
   if (m_bWiring) ConnectBlocks();
-  KeepInsideThePages(m_doc);
+  KeepInsideThePages(m_doc, m_drawnTexts);
   m_doc.SetModifiedFlag(true);
   return !m_bFailed;
 }

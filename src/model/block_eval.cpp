@@ -11,6 +11,7 @@
 #include "model/block_library.h"
 #include "model/block_obj.h"
 #include "model/block_registry.h"
+#include "model/connector_pair_index.h"
 #include "model/model_table.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
@@ -30,32 +31,12 @@ int ClampBase(int timeBase) {
 constexpr COLORREF kStateOn = 0x0000FF;   // red: value 1
 constexpr COLORREF kStateOff = 0xFF0000;  // blue: value 0
 
-// A connector pair is the wire it replaces: a link to a female half reads the
-// block that drives its male partner (through further pairs too), in the same
-// scan and with its analog value. A half without its partner, or a partner
-// whose input is open, is read as the female itself (whose output is 0).
-template <typename Find>
-CBlockObj* ThroughConnectorPairs(CBlockObj* block, Find find) {
-  // A chain of pairs that closes on itself (only a damaged file has one) ends
-  // after a bounded number of steps at the last female reached.
-  constexpr int kMaxPairs = 64;
-  for (int step = 0; step < kMaxPairs && block != nullptr && block->m_nType == kTypeFemaleConnector; ++step) {
-    const CBlockObj* male = find(block->m_nNumber - kFemaleNumberOffset);
-    if (male == nullptr || male->m_nType != kTypeMaleConnector || IsWalkedLinkCode(male->m_nSource[0]))
-      return block;
-    CBlockObj* source = find(male->m_nSource[0]);
-    if (source == nullptr) return block;
-    block = source;
-  }
-  return block;
-}
-
 // The element an input link names, through the document's lookup (as
-// FindLinkedBlock does through the view's).
+// FindLinkedBlock does through the view's). A link to a female connector half
+// reads the block that drives its pair (connector_pair_index.h).
 CBlockObj* LinkedBlock(const CZaradDoc* doc, int source) {
   if (doc == nullptr || IsWalkedLinkCode(source)) return nullptr;
-  return ThroughConnectorPairs(doc->FindBlockByNumber(source),
-                               [doc](int number) { return doc->FindBlockByNumber(number); });
+  return ReadThroughPairs(*doc, doc->FindBlockByNumber(source));
 }
 
 short InputWordOf(const CBlockObj* self, int pin, const BlockLookup& find) {
@@ -144,7 +125,8 @@ CBlockObj* FindLinkedBlock(const CViewContext* view, int source) {
   if (view == nullptr || IsWalkedLinkCode(source)) return nullptr;
   CBlockObj* block = view->FindBlock(source);
   if (block == nullptr || block->m_nType != kTypeFemaleConnector) return block;
-  return ThroughConnectorPairs(block, [view](int number) { return view->FindBlock(number); });
+  const CZaradDoc* doc = view->GetDocument();
+  return doc != nullptr ? ReadThroughPairs(*doc, block) : block;
 }
 
 int LinkedOutputState(const CViewContext* view, int source) {
@@ -182,9 +164,11 @@ void CBlockObj::ReadInputs(CViewContext* view) {
   const bool branches = view != nullptr && view->HasInputFeeders();
   for (int i = 0; i < inputs && m_nPinType[i] == PIN_DIGITAL; ++i) {
     const int old = m_nValue[i];
-    if (const std::vector<const CBlockObj*>* feeders = branches ? view->GetInputFeeders(this, i) : nullptr) {
+    if (const std::span<const CBlockObj* const> feeders =
+            branches ? view->GetInputFeeders(this, i) : std::span<const CBlockObj* const>();
+        !feeders.empty()) {
       int any = 0;
-      for (const CBlockObj* f : *feeders) any |= f->m_nValue[kFirstOutputPin] != 0 ? 1 : 0;
+      for (const CBlockObj* f : feeders) any |= f->m_nValue[kFirstOutputPin] != 0 ? 1 : 0;
       SetInput(i, any);
     } else {
       const CBlockObj* src = FindLinkedBlock(view, m_nSource[i]);

@@ -1,7 +1,8 @@
 // BlockKind: what the subsystems above the blocks need to know of a block
 // kind, so that none of them switches on its type code: the palette's
 // pictogram, the message-text editors' icon, the parameter page of the block
-// properties sheet (and with it the copy layout of its words), the help topic.
+// properties sheet (and with it the copy layout of its words), the help topic,
+// whether it is a ladder contact.
 // The library that gives a kind registers its descriptor when the program
 // starts (the block library for its kinds, the message texts for theirs); the
 // type codes themselves are named in model/block_codes.h.
@@ -74,6 +75,7 @@ struct BlockKind {
   MsgIcon msgIcon = MsgIcon::kNone;          // the look of its message-text icon
   PaletteIconPainter paletteIcon = nullptr;  // its palette pictogram; null: none
   BlockCreator create = nullptr;             // builds it where the block factory cannot; null: the factory
+  bool ladderContact = false;                // a ladder contact: reads its operand, passes its rung on
 };
 
 // Registers a kind's descriptor (a later registration of a type code replaces
@@ -85,3 +87,7 @@ const BlockKind* FindBlockKind(int type);
 // The descriptor of a type code; an empty one (no page, no icon, the contents
 // topic) for a code without one.
 const BlockKind& BlockKindOf(int type);
+// Whether a type code is a ladder contact's (make, break or analog contact).
+inline bool IsLadderContact(int type) {
+  return BlockKindOf(type).ladderContact;
+}

@@ -6,6 +6,7 @@
 #include "model/block_obj.h"
 #include "model/comment_draw.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
 #include "platform/cdc.h"
 
@@ -133,6 +134,8 @@ void DrawDiagramElements(CDC* dc, CZaradDoc& doc, CViewContext* view, const Diag
   if (dc == nullptr) return;
   CRect clip;
   const bool cull = ClipBox(dc, options, &clip);
+  // Each connector half's label names the block at the other end of its pair.
+  CConnectorPairLoan pairs(doc);
 
   // A running or suspended simulation shows each block as its last scan left
   // it (value boxes included); a stopped one draws every block in one colour.

@@ -13,6 +13,7 @@
 #include "model/block_obj.h"
 #include "model/block_registry.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
 
 namespace {
@@ -74,12 +75,19 @@ const char16_t* PrefixOfType(int type) {
   }
 }
 
+// "%ls%lld" of the prefix and v.
 CString Plain(const char16_t* prefix, long long v) {
-  return FormatString(u"%ls%lld", prefix, v);
+  std::u16string out(prefix);
+  AppendDecimal(out, v);
+  return CString(std::move(out));
 }
 
+// "%ls%lld%02lld" of the prefix, v / divisor and v % divisor.
 CString Channel(const char16_t* prefix, long long v, int divisor) {
-  return FormatString(u"%ls%lld%02lld", prefix, v / divisor, v % divisor);
+  std::u16string out(prefix);
+  AppendDecimal(out, v / divisor);
+  AppendDecimal(out, v % divisor, 2);
+  return CString(std::move(out));
 }
 
 CString Unknown(const char16_t* prefix) {
@@ -251,6 +259,9 @@ BOOL IsDuplicateConnection(const CZaradDoc& doc, const CConnectLineObj* wire, co
 
 CConnectLineObj* FindConnectorConnection(const CZaradDoc& doc, const CBlockObj* half) {
   if (half == nullptr || !half->IsConnectorHalf()) return nullptr;
+  // A pass that asks for many halves lends the document its pairs.
+  if (const CConnectorPairIndex* index = doc.m_pPairIndex; index != nullptr && index->Knows(half))
+    return index->WireInto(half);
   for (CConnectLineObj* wire : doc.m_connections) {
     if (wire->m_pEndBlock == half) return wire;
   }

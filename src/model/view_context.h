@@ -4,6 +4,7 @@
 // it; tests use a fake. Blocks never keep the pointer beyond one call.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "platform/cstring.h"
@@ -57,10 +58,10 @@ class CViewContext {
   // never comes back. 0 (the default): nothing may be kept.
   virtual unsigned long long GetLinkGeneration() const { return 0; }
   // The outputs that feed an input pin together (the parallel branches of a
-  // ladder rung): the pin reads the OR of their states. Null (the default)
+  // ladder rung): the pin reads the OR of their states. Empty (the default)
   // when the pin reads the one block its link names.
-  virtual const std::vector<const CBlockObj*>* GetInputFeeders(const CBlockObj* block, int pin) const {
-    return nullptr;
+  virtual std::span<const CBlockObj* const> GetInputFeeders(const CBlockObj* block, int pin) const {
+    return {};
   }
   // False when no pin has feeders (a function-block diagram): the reads skip
   // asking pin by pin.

@@ -74,6 +74,7 @@ constexpr int kMarkerPinTypes = 2;      // the blocks' pin types are current
 
 class CArchive;
 class CBlockNumberingBatch;
+class CConnectorPairIndex;
 
 // What a new document starts with: the shell's choices at the time (the kind
 // of the New command, the model selected last, the screen's size as the page
@@ -275,7 +276,10 @@ class CZaradDoc : public CObject, public CSavableDocument {
   COwningList<CBlockComment> m_comments;       // all comments
   std::vector<CBlockObj*> m_sortList;          // scratch of the view's evaluation sort; owns nothing
   COutputWireIndex* m_pOutputWires = nullptr;  // lent while the wires stay as they are; not owned
-  CString m_strReserved1;                      // stored in the file only
+  // The connector pairs, lent by a pass while the blocks and wires stay as they
+  // are (CConnectorPairLoan); not owned.
+  const CConnectorPairIndex* m_pPairIndex = nullptr;
+  CString m_strReserved1;  // stored in the file only
   CString m_strReserved2;
   int m_nReserved1 = 0;
   CString m_strReserved3;

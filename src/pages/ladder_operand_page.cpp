@@ -3,6 +3,7 @@
 #include <map>
 
 #include "model/block_codes.h"
+#include "model/block_kind.h"
 #include "model/block_obj.h"
 #include "model/name_tables.h"
 #include "model/zarad_doc.h"
@@ -11,10 +12,6 @@ namespace {
 
 CString Name(int type) {
   return LookupBlockName(g_BlockTypeNames, static_cast<UINT>(type));
-}
-
-bool IsContact(int type) {
-  return type == kTypeMakeContact || type == kTypeBreakContact || type == kTypeAnalogContact;
 }
 
 CString Upper(CString s) {
@@ -190,7 +187,7 @@ void CPropPageLadIO::ParseOperandName() {
   auto set = [this](int op) {
     if (op >= 0) m_nOperand = op;
   };
-  if (IsContact(m_nElementType)) {
+  if (IsLadderContact(m_nElementType)) {
     if (StartsWith(u"I") && !StartsWith(u"IM")) {
       const int n = ReadDecimal(text, 1, 3);
       if (n >= 0) set(100 + 32 * (n / 100) + n % 100);

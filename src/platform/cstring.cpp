@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -877,6 +878,23 @@ void CString::AppendFormat(const char16_t* fmt, ...) {
   tail.FormatV(fmt, ap);
   va_end(ap);
   m_str += tail.m_str;
+}
+
+void AppendDecimal(std::u16string& out, long long value, int width) {
+  char16_t digits[24];
+  char16_t* end = digits + std::size(digits);
+  char16_t* at = end;
+  // The magnitude as unsigned: the lowest value has no positive counterpart.
+  unsigned long long magnitude =
+      value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  do {
+    *--at = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const int length = static_cast<int>(end - at) + (value < 0 ? 1 : 0);
+  if (value < 0) out += u'-';
+  if (width > length) out.append(static_cast<size_t>(width - length), u'0');
+  out.append(at, end);
 }
 
 CString FormatString(const char16_t* fmt, ...) {

@@ -115,3 +115,6 @@ class CString {
 
 // printf-style formatting into a new CString (same rules as CString::Format).
 CString FormatString(const char16_t* fmt, ...);
+// Appends value in decimal as "%0*lld" with width writes it (the sign counts in
+// the width), without the cost of a format: labels drawn by the thousand.
+void AppendDecimal(std::u16string& out, long long value, int width = 0);

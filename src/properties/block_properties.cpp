@@ -10,6 +10,7 @@
 #include "blocks/operand_blocks.h"
 #include "model/block_codes.h"
 #include "model/block_comment.h"
+#include "model/connector_pair_index.h"
 #include "model/doc_queries.h"
 #include "model/name_tables.h"
 #include "model/zarad_doc.h"
@@ -111,8 +112,10 @@ void UpdateInputRangesOfBlock(CZaradDoc& doc, CBlockObj* block, bool simulating)
     while (b && std::find(visited.begin(), visited.end(), b) == visited.end()) {
       visited.push_back(b);
       last = b;
-      if (b->m_nType == kTypeFemaleConnector) {  // a female connector half: on from its male half's source
-        b = source(doc.FindBlockByNumber(b->m_nNumber - 2000), 0);
+      if (b->m_nType ==
+          kTypeFemaleConnector) {  // a female connector half: on from the block driving its pair
+        CBlockObj* real = ReadThroughPairs(doc, b);
+        b = real != b ? real : nullptr;
       } else if (b->m_nType == kTypeAnalogInput) {
         tracer.UpdateAnalogInputRange(b, simulating);
         break;

@@ -27,6 +27,15 @@ TEST(BlockKindsTest, EveryKindWithAClassOfItsOwnHasADescriptor) {
   EXPECT_EQ(BlockKindOf(555).paletteIcon, nullptr);
 }
 
+// The ladder contacts, and no other kind, say so in their descriptors (the
+// ladder nodes, the editor, Convert to FBD and the operand page ask there).
+TEST(BlockKindsTest, TheLadderContactsAreMakeBreakAndAnalogContacts) {
+  for (int type = -1; type <= kLastTypeCode + 1; ++type) {
+    const bool contact = type == kTypeMakeContact || type == kTypeBreakContact || type == kTypeAnalogContact;
+    EXPECT_EQ(IsLadderContact(type), contact) << type;
+  }
+}
+
 TEST(BlockKindsTest, EveryPaletteEntryDrawsAPictogramInsideItsColumn) {
   BuildToolboxLists();
   for (bool ladder : {false, true})

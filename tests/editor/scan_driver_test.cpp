@@ -55,11 +55,12 @@ TEST(ScanDriverTest, SortsBlocksIntoEvaluationOrder) {
   b1->m_nNumber = 9001;
   i2->m_nNumber = 101;
   i1->m_nNumber = 100;
-  CScanDriver::SortBlocksForSimulation(&r.d.Doc());
-  std::vector<CBlockObj*> order(r.d.Doc().m_blocks.begin(), r.d.Doc().m_blocks.end());
+  const std::vector<CBlockObj*> listed(r.d.Doc().m_blocks.begin(), r.d.Doc().m_blocks.end());
+  const std::vector<CBlockObj*> order = CScanDriver::EvaluationOrder(r.d.Doc());
   const std::vector<CBlockObj*> expected = {i1, i2, hi, b0, b1, q, m, aq, am, x, male, female, odd};
   EXPECT_EQ(order, expected);
-  EXPECT_TRUE(r.d.Doc().m_sortList.empty());
+  // The document's own list stays as it was.
+  EXPECT_EQ(std::vector<CBlockObj*>(r.d.Doc().m_blocks.begin(), r.d.Doc().m_blocks.end()), listed);
 }
 
 TEST(ScanDriverTest, ClockTicksBy25MsWithFullCarries) {

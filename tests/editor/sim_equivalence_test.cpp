@@ -10,6 +10,7 @@
 #include <string>
 
 #include "blocks/analog_blocks.h"
+#include "editor/scan_driver.h"
 #include "editor/sim_bar_items.h"
 #include "editor_rig.h"
 #include "image/download_image.h"
@@ -562,6 +563,97 @@ TEST(LadderAgainstConversion, ContactsOfAnInvertedCoilAgreeFromTheFirstScan) {
     std::map<int, int> got = FbdOutputs(fbd.Doc(), want);
     if (scan == 0 || scan == 10 || scan == 20) got[601] = want.at(601);
     EXPECT_EQ(got, want) << "scan " << scan;
+  }
+}
+
+// ---- Simulation leaves the document as it was ----------------------------------------------
+
+// Entering the simulation, scanning and leaving it change nothing that a save
+// writes, the order of the block list included: the fixture diagrams, a ladder
+// whose contacts were placed against the flow of their rungs and a diagram
+// whose function blocks were added against their numbers, outputs first (the
+// evaluation order is not the list's in both). The one exception is what each
+// simulation start works out afresh: an analog input's automatic range follows
+// the analog functions it feeds (and its value starts at the range's
+// minimum), so a file that stored another range writes the new one.
+TEST(SimulationLeavesTheDocument, ASaveAfterEnteringAndLeavingWritesTheSameBytes) {
+  auto expectUnchanged = [](CZaradDoc& doc, bool evaluatedOutOfOrder) {
+    const std::vector<BYTE> before = doc.SaveToBytes();
+    const std::vector<CBlockObj*> listed(doc.m_blocks.begin(), doc.m_blocks.end());
+    if (evaluatedOutOfOrder) {
+      EXPECT_NE(CScanDriver::EvaluationOrder(doc), listed);
+    }
+    CZaradDoc was;
+    CString error;
+    ASSERT_TRUE(was.LoadFromBytes(before, "before", &error));
+    CDiagramEditor core(&doc);
+    core.OnInitialUpdate();
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      core.EnterSimulation(ClockStart());
+      core.GetScanDriver().Run(40);
+      core.LeaveSimulation();
+      EXPECT_EQ(std::vector<CBlockObj*>(doc.m_blocks.begin(), doc.m_blocks.end()), listed);
+      // The analog inputs' ranges put back as they were, the file is the same.
+      struct Range {
+        CBlockObj* block;
+        int fields[4];
+      };
+      std::vector<Range> refreshed;
+      auto at = was.m_blocks.begin();
+      for (CBlockObj* b : doc.m_blocks) {
+        const CBlockObj* w = *at++;
+        if (b->m_nType != kTypeAnalogInput && b->m_nType != kTypeAnalogContact) continue;
+        refreshed.push_back({b, {b->m_bAutoRange, b->m_nSimValue, b->m_nMinValue, b->m_nMaxValue}});
+        b->m_bAutoRange = w->m_bAutoRange;
+        b->m_nSimValue = w->m_nSimValue;
+        b->m_nMinValue = w->m_nMinValue;
+        b->m_nMaxValue = w->m_nMaxValue;
+      }
+      EXPECT_TRUE(doc.SaveToBytes() == before);
+      for (const Range& r : refreshed) {
+        r.block->m_bAutoRange = r.fields[0];
+        r.block->m_nSimValue = r.fields[1];
+        r.block->m_nMinValue = r.fields[2];
+        r.block->m_nMaxValue = r.fields[3];
+      }
+    }
+  };
+  for (const char* name : kFixtureDiagrams) {
+    SCOPED_TRACE(name);
+    CZaradDoc doc;
+    CString error;
+    ASSERT_TRUE(doc.LoadFromBytes(ReadFixtureBytes(name), name, &error)) << error.ToUtf8();
+    expectUnchanged(doc, false);
+  }
+  {
+    SCOPED_TRACE("ladder against the flow");
+    Ladder l;
+    CBlockObj* coil = l.Element(kTypeRelayCoil, 600, 0, 0);
+    CBlockObj* c3 = l.Element(kTypeMakeContact, 102, 0, 2);
+    CBlockObj* c2 = l.Element(kTypeBreakContact, 101, 0, 1);
+    CBlockObj* c1 = l.Element(kTypeMakeContact, 100, 0, 0);
+    CBlockObj* seal = l.Element(kTypeMakeContact, coil->m_nNumber, 1, 0);
+    l.Wire(l.bus, c1);
+    l.Wire(l.bus, seal);
+    l.Wire(c1, c2);
+    l.Wire(seal, c2);
+    l.Wire(c2, c3);
+    l.Wire(c3, coil);
+    expectUnchanged(l.Doc(), true);
+  }
+  {
+    SCOPED_TRACE("function blocks against their numbers");
+    Rig r;
+    CBlockObj* q1 = r.Block(kTypeOutput, CPoint(400, 100));
+    CBlockObj* later = r.Block(kTypeOr, CPoint(300, 100));
+    CBlockObj* earlier = r.Block(kTypeAnd, CPoint(200, 100));
+    CBlockObj* i1 = r.Block(kTypeInput, CPoint(100, 100));
+    std::swap(later->m_nNumber, earlier->m_nNumber);
+    ASSERT_NE(r.Link(i1, kOut, earlier, 0, true), nullptr);
+    ASSERT_NE(r.Link(earlier, kOut, later, 0, true), nullptr);
+    ASSERT_NE(r.Link(later, kOut, q1, 0, true), nullptr);
+    expectUnchanged(r.Doc(), true);
   }
 }
 

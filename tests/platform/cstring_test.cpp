@@ -9,6 +9,7 @@
 #include <locale>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,6 +79,26 @@ TEST(CStringFormat, PrintfConversions) {
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(cases[i].got.ToUtf8(), CString(cases[i].want).ToUtf8()) << "case " << i;
+  }
+}
+
+// The labels' decimal numbers come out as the format writes them.
+TEST(CStringFormat, AppendDecimalWritesAsTheFormat) {
+  const long long values[] = {0,
+                              5,
+                              -5,
+                              42,
+                              -42,
+                              1023,
+                              -1023,
+                              std::numeric_limits<long long>::max(),
+                              std::numeric_limits<long long>::min()};
+  for (const long long v : values) {
+    for (const auto& [width, format] : {std::pair{0, u"%lld"}, {2, u"%02lld"}, {5, u"%05lld"}}) {
+      std::u16string out = u"B";
+      AppendDecimal(out, v, width);
+      EXPECT_EQ(CString(out), CString(u"B") + FormatString(format, v)) << v << " " << width;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,6 +341,54 @@ TEST_F(SimulationWindowTest, EnteringAndLeavingSimulationLeavesTheFileAsItWas) {
   EXPECT_TRUE(differ.first == before.end() && differ.second == after.end())
       << "the bytes differ from byte " << (differ.first - before.begin()) << " on (" << before.size()
       << " and " << after.size() << " bytes)";
+}
+
+// F3 in and out of a ladder whose contacts stand against the flow of their
+// rung (so that the simulation runs them in another order than the file
+// lists them), then File > Save: the file holds the same bytes as a save
+// before, and the document is not marked changed.
+TEST_F(SimulationWindowTest, SavingAfterASimulationWritesTheFileAsBefore) {
+  const QString name = QStringLiteral("against.bld");
+  {
+    CZaradDoc doc;
+    doc.m_nKind = kDocLadder;
+    doc.MakePowerBus();
+    CBlockObj* bus = doc.m_powerBus.GetHead();
+    auto element = [&](int type, int operand, int x, int y) {
+      CBlockObj* b = Add(doc, type, CPoint(x, y));
+      b->m_nOperand = operand;
+      return b;
+    };
+    CBlockObj* coil = element(kTypeRelayCoil, 601, 400, 100);
+    CBlockObj* last = element(kTypeMakeContact, 103, 300, 100);
+    CBlockObj* middle = element(kTypeBreakContact, 102, 200, 100);
+    CBlockObj* first = element(kTypeMakeContact, 101, 100, 100);
+    CDiagramEditor core(&doc);
+    for (auto [from, to] : {std::pair{bus, first}, {first, middle}, {middle, last}, {last, coil}})
+      EXPECT_NE(core.ConnectBlockPins(from, kFirstOutputPin, to, 0, true), nullptr);
+    CString error;
+    EXPECT_TRUE(doc.OnSaveDocument(ToCString(Path(name)), &error));
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path(name))), nullptr);
+  QCoreApplication::processEvents();
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  auto fileBytes = [&] {
+    QFile file(Path(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  };
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  const QByteArray before = fileBytes();
+  ASSERT_FALSE(before.isEmpty());
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_TRUE(child->IsSimulating());
+  for (int i = 0; i < 8; ++i) child->OnSimTick();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_FALSE(child->IsSimulating());
+  EXPECT_FALSE(child->GetDocument()->IsModified());
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_EQ(fileBytes(), before);
 }
 
 // The window's timer keeps the simulated clock with the wall clock: after the

@@ -1,0 +1,252 @@
+// Connector pairs and ladder nodes at any size. Each benchmark reports its
+// size counters and its time per pair (or per contact): a cost that grows
+// linearly keeps that figure flat from one row to the next.
+//
+//   ScanUpload          one scan of an uploaded program (compiled and decoded
+//                       as Device->PC does) of 256, 512 and 1024 function
+//                       blocks: the decode separates about 2, 4 and 8 hundred
+//                       wires into pairs, read in every scan
+//   ScanConvertedLadder one scan of the Convert to FBD result of a ladder of
+//                       64, 128 and 256 rungs, whose crossing wires became pairs
+//   EnterLadderAtLimits opening and closing the simulation of a ladder at its
+//                       element limits: 2,560 contacts, 640 coils (target
+//                       under 50 ms)
+//   LadderOneNode...    4,000 contacts on one node (2,000 feed it, 2,000 read
+//                       it): the pairs, the nodes and the evaluation order a
+//                       simulation start builds (target under 50 ms), and the
+//                       whole start
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "blocks/block_factory.h"
+#include "editor/diagram_editor.h"
+#include "editor/scan_driver.h"
+#include "image/download_image.h"
+#include "image/image_decoder.h"
+#include "large_program.h"
+#include "model/block_codes.h"
+#include "model/block_kind.h"
+#include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
+#include "model/zarad_doc.h"
+#include "platform/message_sink.h"
+
+namespace {
+
+SYSTEMTIME Start() {
+  SYSTEMTIME t{};
+  t.wYear = 2026;
+  t.wMonth = 1;
+  t.wDay = 5;
+  t.wHour = 8;
+  return t;
+}
+
+int CountFemales(const CZaradDoc& doc) {
+  int n = 0;
+  for (const CBlockObj* b : doc.m_blocks) n += b->m_nType == kTypeFemaleConnector ? 1 : 0;
+  return n;
+}
+
+// Scans a document: a few inputs switched between the scans.
+void RunScans(benchmark::State& state, CZaradDoc& doc) {
+  std::vector<CBlockObj*> inputs;
+  for (CBlockObj* b : doc.m_blocks)
+    if (b->m_nType == kTypeInput) inputs.push_back(b);
+  CScanDriver driver(&doc);
+  driver.EnterSimulation(Start());
+  driver.Run(2);
+  size_t n = 0;
+  for (auto _ : state) {
+    if (!inputs.empty()) inputs[n++ % inputs.size()]->m_nValue[kFirstOutputPin] ^= 1;
+    driver.Tick();
+    driver.Scan();
+  }
+  driver.LeaveSimulation();
+  const int pairs = CountFemales(doc);
+  state.counters["blocks"] = doc.m_blocks.GetCount();
+  state.counters["pairs"] = pairs;
+  state.counters["per_pair"] =
+      benchmark::Counter(static_cast<double>(pairs),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ScanUpload(benchmark::State& state) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  CZaradDoc original(NewDocumentSettings{kDocFbd, 0x5188});
+  bench::AddLargeProgram(original, static_cast<int>(state.range(0)));
+  DownloadImage image;
+  if (!PrepareDownload(original, &image)) {
+    state.SkipWithError("the program did not compile");
+    return;
+  }
+  CZaradDoc decoded(NewDocumentSettings{kDocFbd, 0x5188});
+  CString error;
+  if (!DecodeProgramImage(image.image, 0x5188, decoded, error)) {
+    state.SkipWithError("the image was refused");
+    return;
+  }
+  RunScans(state, decoded);
+}
+BENCHMARK(BM_ScanUpload)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// A ladder built wire by wire without the wire tool (its routing is no part
+// of what is measured): blocks numbered by the document, each wire written
+// into both ends.
+class CLadder {
+ public:
+  CLadder() : m_doc(NewDocumentSettings{kDocLadder, 0x5188}) {
+    m_doc.m_sizePage = CSize(2000, 1400);
+    m_doc.MakePowerBus();
+    m_pBus = m_doc.m_powerBus.GetHead();
+  }
+  CZaradDoc& Doc() { return m_doc; }
+  CBlockObj* Bus() const { return m_pBus; }
+
+  CBlockObj* Element(int type, int operand, int row, int column) {
+    CBlockObj* b = m_doc.AddBlock(MakeBlockOfType(type, BlockContext::For(&m_doc)));
+    b->m_nOperand = operand;
+    b->m_ptPos = b->m_ptDragStart = CPoint(100 + 60 * column, 40 + 50 * row);
+    return b;
+  }
+  void Wire(CBlockObj* from, CBlockObj* to) {
+    auto w = std::make_unique<CConnectLineObj>();
+    w->m_ptStart = from == m_pBus ? CPoint(m_pBus->m_ptPos.x + 2, to->m_ptPos.y + to->m_nHeight / 2)
+                                  : CPoint(from->m_ptPos.x + from->m_nWidth + 5, from->m_ptPos.y + 10);
+    w->m_ptEnd = CPoint(to->m_ptPos.x - 5, to->m_ptPos.y + to->m_nHeight / 2);
+    w->m_points = {w->m_ptStart, CPoint(w->m_ptEnd.x - 10, w->m_ptStart.y),
+                   CPoint(w->m_ptEnd.x - 10, w->m_ptEnd.y), w->m_ptEnd};
+    w->m_pStartBlock = from;
+    w->m_pEndBlock = to;
+    w->m_nStartNumber = from->m_nNumber;
+    w->m_nEndNumber = to->m_nNumber;
+    w->m_nStartPin = kFirstOutputPin;
+    w->m_nEndPin = 0;
+    to->m_nSource[0] = from->m_nNumber;
+    if (from != m_pBus) from->m_nSource[kFirstOutputPin] = to->m_nNumber;
+    m_doc.m_connections.AddTail(std::move(w));
+  }
+
+  // Rung r: an input contact and a contact of another rung's coil in
+  // parallel, in series with a break contact of the rung before, into the
+  // coil of flag M(r) (output Q for the last rungs past the flags).
+  void AddRungs(int rungs, std::vector<CBlockObj*>* coils) {
+    CBlockNumberingBatch numbering(m_doc);
+    for (int r = 0; r < rungs; ++r) {
+      const int operand = r < 512 ? kFirstFlagOperand + r : kFirstOutputOperand + (r - 512) % 64;
+      coils->push_back(Element(kTypeRelayCoil, operand, 2 * r, 4));
+    }
+    for (int r = 0; r < rungs; ++r) {
+      CBlockObj* in = Element(kTypeMakeContact, kFirstInputOperand + r % 24, 2 * r, 0);
+      CBlockObj* other = Element(kTypeMakeContact,
+                                 (*coils)[static_cast<size_t>((r * 7 + 3) % rungs)]->m_nNumber, 2 * r + 1, 0);
+      CBlockObj* stop = Element(kTypeBreakContact,
+                                (*coils)[static_cast<size_t>((r + rungs - 1) % rungs)]->m_nNumber, 2 * r, 1);
+      CBlockObj* hold = Element(kTypeMakeContact, kFirstInputOperand + (r + 5) % 24, 2 * r, 2);
+      Wire(m_pBus, in);
+      Wire(m_pBus, other);
+      Wire(in, stop);
+      Wire(other, stop);
+      Wire(stop, hold);
+      Wire(hold, (*coils)[static_cast<size_t>(r)]);
+    }
+  }
+
+ private:
+  CZaradDoc m_doc;
+  CBlockObj* m_pBus = nullptr;
+};
+
+void BM_ScanConvertedLadder(benchmark::State& state) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  CLadder ladder;
+  std::vector<CBlockObj*> coils;
+  ladder.AddRungs(static_cast<int>(state.range(0)), &coils);
+  CZaradDoc fbd(NewDocumentSettings{kDocFbd, 0x5188});
+  fbd.m_sizePage = CSize(2000, 1400);
+  CDiagramEditor core(&fbd);
+  core.ConvertLadderToFbd(ladder.Doc());
+  RunScans(state, fbd);
+  state.counters["rungs"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_ScanConvertedLadder)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+void BM_EnterLadderAtLimits(benchmark::State& state) {
+  CLadder ladder;
+  std::vector<CBlockObj*> coils;
+  ladder.AddRungs(640, &coils);  // 4 contacts a rung: 2,560 contacts
+  CDiagramEditor core(&ladder.Doc());
+  for (auto _ : state) {
+    core.EnterSimulation(Start());
+    core.LeaveSimulation();
+  }
+  int contacts = 0;
+  for (const CBlockObj* b : ladder.Doc().m_blocks) contacts += IsLadderContact(b->m_nType) ? 1 : 0;
+  state.counters["contacts"] = contacts;
+  state.counters["coils"] = static_cast<double>(coils.size());
+}
+BENCHMARK(BM_EnterLadderAtLimits)->Unit(benchmark::kMillisecond);
+
+// Contacts on one node: half of them in parallel from the power bus into
+// the node, the other half in parallel from the node into one coil (every
+// contact of the second half reads the OR of the first half), make and break
+// contacts in turn (each kind within its numbers).
+void AddOneNode(CLadder& ladder, int contacts) {
+  CBlockNumberingBatch numbering(ladder.Doc());
+  CBlockObj* coil = ladder.Element(kTypeRelayCoil, kFirstOutputOperand, 0, 3);
+  std::vector<CBlockObj*> feeding;
+  for (int k = 0; k < contacts / 2; ++k) {
+    CBlockObj* c =
+        ladder.Element(k % 2 ? kTypeBreakContact : kTypeMakeContact, kFirstInputOperand + k % 256, k, 0);
+    ladder.Wire(ladder.Bus(), c);
+    feeding.push_back(c);
+  }
+  std::vector<CBlockObj*> reading;
+  for (int k = 0; k < contacts - contacts / 2; ++k) {
+    CBlockObj* c =
+        ladder.Element(k % 2 ? kTypeMakeContact : kTypeBreakContact, kFirstInputOperand + k % 256, k, 1);
+    ladder.Wire(c, coil);
+    reading.push_back(c);
+  }
+  // The first contact feeds every reading contact and every feeding contact
+  // feeds the first reading one: all their outputs and inputs are one node.
+  for (CBlockObj* r : reading) ladder.Wire(feeding.front(), r);
+  for (size_t k = 1; k < feeding.size(); ++k) ladder.Wire(feeding[k], reading.front());
+}
+
+void PerContact(benchmark::State& state, int contacts) {
+  state.counters["contacts"] = contacts;
+  state.counters["per_contact"] =
+      benchmark::Counter(static_cast<double>(contacts),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The pairs, the nodes and the evaluation order with the contacts in rung order.
+void BM_LadderOneNodeOrder(benchmark::State& state) {
+  CLadder ladder;
+  const int contacts = static_cast<int>(state.range(0));
+  AddOneNode(ladder, contacts);
+  for (auto _ : state) benchmark::DoNotOptimize(CScanDriver::EvaluationOrder(ladder.Doc()));
+  PerContact(state, contacts);
+}
+BENCHMARK(BM_LadderOneNodeOrder)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// The whole simulation start and end on it.
+void BM_LadderOneNodeEnter(benchmark::State& state) {
+  CLadder ladder;
+  const int contacts = static_cast<int>(state.range(0));
+  AddOneNode(ladder, contacts);
+  CScanDriver driver(&ladder.Doc());
+  for (auto _ : state) {
+    driver.EnterSimulation(Start());
+    driver.LeaveSimulation();
+  }
+  PerContact(state, contacts);
+}
+BENCHMARK(BM_LadderOneNodeEnter)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
