@@ -59,7 +59,6 @@ void MoveAll(COwningList<T>& from, COwningList<T>& to) {
 class CHeldDiagram {
  public:
   explicit CHeldDiagram(CZaradDoc* doc) {
-    doc->m_sortList.clear();
     MoveAll(doc->m_blocks, m_blocks);
     MoveAll(doc->m_connections, m_connections);
     MoveAll(doc->m_comments, m_comments);

@@ -145,7 +145,6 @@ void CZaradDoc::MeasureContents() {
 }
 
 void CZaradDoc::DeleteContents() {
-  m_sortList.clear();
   // When the last element addressing an operand goes, the operand's user name
   // goes too (the count covers the elements still in the list).
   std::unordered_map<int, int> remaining;

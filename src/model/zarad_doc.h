@@ -274,7 +274,6 @@ class CZaradDoc : public CObject, public CSavableDocument {
   COwningList<CBlockObj> m_blocks;             // all blocks and ladder elements
   COwningList<CConnectLineObj> m_connections;  // all wires
   COwningList<CBlockComment> m_comments;       // all comments
-  std::vector<CBlockObj*> m_sortList;          // scratch of the view's evaluation sort; owns nothing
   COutputWireIndex* m_pOutputWires = nullptr;  // lent while the wires stay as they are; not owned
   // The connector pairs, lent by a pass while the blocks and wires stay as they
   // are (CConnectorPairLoan); not owned.

@@ -435,7 +435,6 @@ std::unique_ptr<CBlockObj> CZaradDoc::DetachBlock(CBlockObj* block) {
                                         [operand](const CBlockObj* b) { return b->m_nOperand == operand; });
     if (!used) m_operandNames.erase(static_cast<UINT>(operand));
   }
-  std::erase(m_sortList, block);
   SetModifiedFlag(TRUE);
   return out;
 }

@@ -393,7 +393,6 @@ TEST_F(RegistryTest, DetachedBlockLeavesNoPointersBehind) {
   user->m_pRef[2] = counter;
   user->m_bUseRef[0] = 1;
   user->m_pWalkStart = counter;
-  doc->m_sortList = {counter, user};
   doc->SetModifiedFlag(FALSE);
 
   std::unique_ptr<CBlockObj> taken = doc->DetachBlock(counter);
@@ -401,7 +400,6 @@ TEST_F(RegistryTest, DetachedBlockLeavesNoPointersBehind) {
   EXPECT_EQ(user->m_pRef[0], nullptr);
   EXPECT_EQ(user->m_pRef[2], nullptr);
   EXPECT_EQ(user->m_pWalkStart, nullptr);
-  EXPECT_EQ(doc->m_sortList, std::vector<CBlockObj*>{user});
   EXPECT_EQ(doc->FindBlockByNumber(9000), nullptr);
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(doc->DetachBlock(counter), nullptr);

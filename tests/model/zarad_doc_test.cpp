@@ -139,13 +139,11 @@ TEST_F(ZaradDocTest, DeleteContentsOrder) {
   doc.m_connections.AddTail(std::make_unique<CLoggedWire>());
   doc.m_comments.AddTail(std::make_unique<CLoggedComment>());
   doc.m_powerBus.AddTail(std::make_unique<CLoggedBlock>(951, "bus"));
-  doc.m_sortList.push_back(doc.m_blocks.GetHead());
   doc.m_operandNames[100] = u"Start";
 
   doc.DeleteContents();
   EXPECT_EQ(log,
             (std::vector<std::string>{"b1(1111)", "b2(0111)", "wire(0011)", "comment(0001)", "bus(0000)"}));
-  EXPECT_TRUE(doc.m_sortList.empty());
   EXPECT_EQ(doc.m_operandNames.size(), 1u);  // maps and settings stay
   g_log = nullptr;
   g_doc = nullptr;
