@@ -1,6 +1,7 @@
 #include "msgtext/msg_text_rules.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/time_blocks.h"
@@ -47,6 +48,98 @@ bool CanPlaceOlder(const MsgCellSpan& span, bool lineHasElement) {
     return false;
   if (lineHasElement) return false;
   return span.col + span.width <= kMsgOlderLastColumn + 1;
+}
+
+MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries) {
+  MsgLayoutFault fault;
+  const int lastColumn = newerSeries ? kMsgNewerLastColumn : kMsgOlderLastColumn;
+  for (int set = 0; set < (newerSeries ? 2 : 1); ++set) {
+    int bars = 0;
+    int ioNames = 0;
+    for (int line = 1; line <= kMsgDisplayLines; ++line) {
+      const CBlockMSGTEXT::ElementList& list =
+          set == 0 ? block.m_ElementsSet1[line - 1] : block.m_ElementsSet2[line - 1];
+      for (const auto& element : list) {
+        const CWidget& e = *element;
+        const int kind = e.m_nKind;
+        // Scopes, pointers and graphs are drawn 12 columns wide whatever the record says.
+        const int width = newerSeries && MsgElementLines(kind) > 1 ? 12 : e.m_nWidth;
+        fault.elementKind = kind;
+        fault.set = set;
+        fault.line = line;
+        fault.firstColumn = e.m_nCol;
+        // Widths and columns come from files: summed without overflowing.
+        const long long end = static_cast<long long>(e.m_nCol) + std::max(width, 1) - 1;
+        fault.lastColumn = static_cast<int>(std::min<long long>(end, INT_MAX));
+        fault.lineEnd = lastColumn;
+        const bool badWidth = newerSeries ? kind == MSGELEM_BARGRAPH && width < 1 : width < 0;
+        if (e.m_nCol < 1 || e.m_nCol > lastColumn || badWidth || fault.lastColumn > lastColumn) {
+          fault.kind = MsgLayoutFault::kOutsideLine;
+          return fault;
+        }
+        if (!newerSeries) break;  // the older display shows one element per line
+        if (line + MsgElementLines(kind) - 1 > kMsgDisplayLines) {
+          fault.kind = MsgLayoutFault::kTooLow;
+          return fault;
+        }
+        int* counted = kind == MSGELEM_BARGRAPH ? &bars : kind == MSGELEM_IOSTATUS ? &ioNames : nullptr;
+        const int most = kind == MSGELEM_BARGRAPH ? kMsgMaxBarGraphs : kMsgMaxIoStatusNames;
+        if (counted && ++*counted > most) {
+          fault.kind = MsgLayoutFault::kTooMany;
+          fault.count = *counted;
+          return fault;
+        }
+      }
+    }
+  }
+  return MsgLayoutFault{};
+}
+
+CString MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
+  const int block = blockNumber - kFirstFunctionBlockNumber;
+  CString text = fault.set == 0
+                     ? FormatString(u"Message text B%d, line %d:", block, fault.line)
+                     : FormatString(u"Message text B%d, character set 2, line %d:", block, fault.line);
+  const int first = fault.firstColumn;
+  const int last = fault.lastColumn;
+  text += u"\n";
+  switch (fault.kind) {
+    case MsgLayoutFault::kOutsideLine:
+      text +=
+          fault.elementKind == MSGELEM_BARGRAPH
+              ? FormatString(u"The bar graph in columns %d to %d runs past the end of the line (column %d).",
+                             first, last, fault.lineEnd)
+              : FormatString(u"The element in columns %d to %d lies outside the line (columns 1 to %d).",
+                             first, last, fault.lineEnd);
+      break;
+    case MsgLayoutFault::kTooLow:
+      text +=
+          fault.elementKind == MSGELEM_GRAPH
+              ? FormatString(u"The graph in columns %d to %d needs 4 lines and must start in line 1.", first,
+                             last)
+          : fault.elementKind == MSGELEM_SCOPE
+              ? FormatString(u"The scope in columns %d to %d needs 3 lines and must start in line 1 or 2.",
+                             first, last)
+              : FormatString(u"The pointer in columns %d to %d needs 3 lines and must start in line 1 or 2.",
+                             first, last);
+      break;
+    case MsgLayoutFault::kTooMany:
+      text += fault.elementKind == MSGELEM_BARGRAPH
+                  ? FormatString(
+                        u"The bar graph in columns %d to %d is bar graph %d of its character set; the "
+                        u"device shows at most %d.",
+                        first, last, fault.count, kMsgMaxBarGraphs)
+                  : FormatString(
+                        u"The I/O status name in columns %d to %d is I/O status name %d of its "
+                        u"character set; the device shows at most %d.",
+                        first, last, fault.count, kMsgMaxIoStatusNames);
+      break;
+    case MsgLayoutFault::kNone:
+      break;
+  }
+  text += u"\n";
+  text += u"Correct it in the message text, then download again.";
+  return text;
 }
 
 CString PlacementFailureText(int blockNumber) {
