@@ -604,4 +604,47 @@ TEST_F(MsgTextEditorWindowTest, EditorAndGraphDialogUseIconButtons) {
   EXPECT_EQ(pictures, CGraphDlg::kPictures + 1);
 }
 
+// Bar Graph Setting (and the scope and pointer settings) open with the direction
+// the device draws checked and the lines the element covers as its height; both
+// are fixed, so they show greyed.
+TEST_F(MsgTextEditorWindowTest, BarGraphSettingShowsItsDirectionAndHeight) {
+  CZaradView* view = OpenDiagram();
+  ASSERT_NE(view, nullptr);
+  struct Seen {
+    bool horizontal = false, vertical = true, enabled = true;
+    QString height;
+  };
+  std::vector<Seen> seen;
+  WhenSheetShows([&seen](CQtBlockSheet* sheet) {
+    CQtPageHost* host = sheet->PageHost(0);
+    for (int id : {Page::kIdBarGraph, Page::kIdScope, Page::kIdPointer}) {
+      QTimer::singleShot(0, [&seen] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* dlg = dialog->findChild<CQtPageHost*>();
+        ASSERT_NE(dlg, nullptr);
+        auto* horizontal = qobject_cast<QAbstractButton*>(dlg->Control(CBarGraphDlg::kIdHorizontal));
+        auto* vertical = qobject_cast<QAbstractButton*>(dlg->Control(CBarGraphDlg::kIdVertical));
+        auto* height = qobject_cast<QLineEdit*>(dlg->Control(CBarGraphDlg::kIdHeight));
+        ASSERT_TRUE(horizontal && vertical && height);
+        seen.push_back({horizontal->isChecked(), vertical->isChecked(),
+                        horizontal->isEnabled() || vertical->isEnabled() || height->isEnabled(),
+                        height->text()});
+        dialog->reject();
+      });
+      qobject_cast<QAbstractButton*>(host->Control(id))->click();
+    }
+    sheet->findChild<QPushButton*>("sheetCancel")->click();
+  });
+  DoubleClickBlock(view, TextBlock(view->GetDocument()));
+  ASSERT_EQ(seen.size(), 3u);
+  const char* heights[] = {"1", "3", "3"};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_TRUE(seen[i].horizontal) << i;
+    EXPECT_FALSE(seen[i].vertical) << i;
+    EXPECT_FALSE(seen[i].enabled) << i;
+    EXPECT_EQ(seen[i].height, QString(heights[i])) << i;
+  }
+}
+
 }  // namespace
