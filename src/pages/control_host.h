@@ -63,6 +63,10 @@ constexpr UINT kStyleGroup = 0x0040;       // radio: first of its group
 constexpr UINT kStyleNoTabStop = 0x0080;   // not in the keyboard order
 constexpr UINT kStyleMultiLine = 0x0100;   // edit: several lines, Enter starts a new one
 constexpr UINT kStyleIconButton = 0x0200;  // button: an icon button (raised, its picture over its caption)
+// List or combo of the document's things (its blocks by name): it keeps the width the
+// page gives it whatever the entries, and a longer entry scrolls sideways, so that
+// the page is as wide for every document.
+constexpr UINT kStyleKeepWidth = 0x0400;
 
 // One control of a page template.
 struct ControlDesc {

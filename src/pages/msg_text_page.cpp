@@ -81,9 +81,9 @@ const PageDesc& CMessageTexts_New::Describe() const {
           {kIdLine3, K::kCheck, u"Line3", CRect(102, 230, 142, 240)},
           {kIdLine4, K::kCheck, u"Line4", CRect(146, 230, 186, 240)},
           {1354, K::kStatic, u"Block", CRect(206, 154, 280, 163)},
-          {kIdBlocks, K::kList, u"", CRect(206, 164, 290, 256)},
+          {kIdBlocks, K::kList, u"", CRect(206, 164, 290, 256), kStyleKeepWidth},
           {1423, K::kStatic, u"Parameter", CRect(296, 154, 396, 163)},
-          {kIdParams, K::kList, u"", CRect(296, 164, 396, 206)},
+          {kIdParams, K::kList, u"", CRect(296, 164, 396, 206), kStyleKeepWidth},
           {kIdGeneral, K::kList, u"", CRect(296, 208, 396, 240)},
           {kIdInsert, K::kButton, u"Insert Parameter", CRect(296, 243, 396, 257), kStyleDisabled},
       }};
@@ -106,9 +106,9 @@ const PageDesc& CMessageTexts::Describe() const {
           {1352, K::kGroup, u"Message Text", CRect(4, 38, 296, 130)},
           {kIdGrid, K::kStatic, u"", CRect(10, 50, 290, 124)},
           {1354, K::kStatic, u"Block", CRect(7, 134, 100, 143)},
-          {kIdBlocks, K::kList, u"", CRect(7, 144, 140, 226)},
+          {kIdBlocks, K::kList, u"", CRect(7, 144, 140, 226), kStyleKeepWidth},
           {1084, K::kStatic, u"Parameter", CRect(150, 134, 296, 143)},
-          {kIdParams, K::kList, u"", CRect(150, 144, 296, 184)},
+          {kIdParams, K::kList, u"", CRect(150, 144, 296, 184), kStyleKeepWidth},
           {kIdGeneral, K::kList, u"", CRect(150, 186, 296, 210)},
           {kIdInsert, K::kButton, u"Insert", CRect(150, 212, 296, 226), kStyleDisabled},
       }};
@@ -295,10 +295,14 @@ void CMessageTexts_New::FitGrid() {
   const int cols = g.GetColumnCount() - 1;
   const int rows = g.GetRowCount() - 1;
   if (cols <= 0 || rows <= 0) return;
-  const int width = std::max(8, client.Width() / cols);
-  const int height = std::max(12, client.Height() / rows);
-  for (int c = 1; c <= cols; ++c) g.SetColumnWidth(c, width);
-  for (int r = 1; r <= rows; ++r) g.SetRowHeight(r, height);
+  // The pixels left over from an even share go one each to cells spread across the
+  // lines, so that the cells reach the window's edge and leave no strip beside it.
+  const auto share = [](int total, int count, int least, int index) {
+    if (total < least * count) return least;
+    return total * index / count - total * (index - 1) / count;
+  };
+  for (int c = 1; c <= cols; ++c) g.SetColumnWidth(c, share(client.Width(), cols, 8, c));
+  for (int r = 1; r <= rows; ++r) g.SetRowHeight(r, share(client.Height(), rows, 12, r));
   for (int line = 0; line < kMsgDisplayLines; ++line)
     for (auto& e : g.GetShownElements(line)) g.PlaceElement(e.get());
   g.Refresh();

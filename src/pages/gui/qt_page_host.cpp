@@ -932,6 +932,8 @@ QSize CQtPageHost::Need(const Entry& e) const {
     if (group->title().isEmpty()) return QSize();
     return QSize(fm.horizontalAdvance(group->title()) + 2 * fm.averageCharWidth() + 8, 0);
   }
+  if ((e.desc.style & kStyleKeepWidth) && (qobject_cast<QComboBox*>(w) || qobject_cast<QListWidget*>(w)))
+    return QSize();
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     const int width = WidestItem(e, fm);
     if (width == 0) return QSize();
