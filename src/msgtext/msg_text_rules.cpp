@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "blocks/analog_blocks.h"
+#include "blocks/block_factory.h"
 #include "blocks/time_blocks.h"
 #include "model/block_captions.h"
 #include "model/name_tables.h"
@@ -237,6 +239,38 @@ CString MsgTextBlockEntry(const CBlockObj& block) {
   CString entry = FormatString(u"B%d", block.m_nNumber - kFirstFunctionBlockNumber);
   entry += LookupBlockName(g_BlockCaptionMap, static_cast<UINT>(block.m_nType));
   return entry;
+}
+
+namespace {
+
+// The type codes of the kinds the editors' block list offers on a series (those of
+// the caption catalogue that the list takes).
+std::vector<int> ListedTypes(bool newerSeries) {
+  std::vector<int> types;
+  for (const auto& [type, caption] : g_BlockCaptionMap) {
+    const std::unique_ptr<CBlockObj> block = MakeBlockOfType(static_cast<int>(type));
+    if (block && IsMsgTextListBlock(*block, newerSeries)) types.push_back(static_cast<int>(type));
+  }
+  return types;
+}
+
+}  // namespace
+
+std::vector<CString> PossibleMsgTextBlockEntries(bool newerSeries) {
+  std::vector<CString> entries;
+  for (int type : ListedTypes(newerSeries))
+    entries.push_back(FormatString(u"B%d", kMaxFunctionBlocks - 1) +
+                      LookupBlockName(g_BlockCaptionMap, static_cast<UINT>(type)));
+  return entries;
+}
+
+std::vector<CString> PossibleDisplayParamNames(bool newerSeries) {
+  std::vector<CString> names;
+  for (int type : ListedTypes(newerSeries))
+    for (int param : DisplayParamsOf(FindMsgParamRow(type), type, newerSeries))
+      if (param >= 0 && param < static_cast<int>(g_ParameterNames.size()))
+        names.push_back(g_ParameterNames[static_cast<size_t>(param)]);
+  return names;
 }
 
 std::vector<int> DisplayParamsOf(const MsgParamRow* row, int type, bool newerSeries) {

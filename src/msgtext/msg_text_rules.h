@@ -105,6 +105,11 @@ std::vector<int> OfferedPrioritySlots(const CZaradDoc& doc, int blockNumber);
 bool IsMsgTextListBlock(const CBlockObj& block, bool newerSeries);
 // The list entry of a block: "B%d" and its caption.
 CString MsgTextBlockEntry(const CBlockObj& block);
+// Every entry the editors' block list may come to hold on a series (each kind it
+// offers, under the highest block number), and every parameter name their
+// parameter list may show: the lists are made wide enough for all of them.
+std::vector<CString> PossibleMsgTextBlockEntries(bool newerSeries);
+std::vector<CString> PossibleDisplayParamNames(bool newerSeries);
 // The display parameters the editors offer for a type (indexes into
 // g_ParameterNames): nCountOld entries on the older series, nCount on the
 // newer one, from the first entry on (type 806 on the newer series from the second).

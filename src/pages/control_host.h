@@ -63,10 +63,6 @@ constexpr UINT kStyleGroup = 0x0040;       // radio: first of its group
 constexpr UINT kStyleNoTabStop = 0x0080;   // not in the keyboard order
 constexpr UINT kStyleMultiLine = 0x0100;   // edit: several lines, Enter starts a new one
 constexpr UINT kStyleIconButton = 0x0200;  // button: an icon button (raised, its picture over its caption)
-// List or combo of the document's things (its blocks by name): it keeps the width the
-// page gives it whatever the entries, and a longer entry scrolls sideways, so that
-// the page is as wide for every document.
-constexpr UINT kStyleKeepWidth = 0x0400;
 
 // One control of a page template.
 struct ControlDesc {
@@ -142,6 +138,10 @@ class CControlHost {
   // The selected entries in ascending order: a list of rows in columns may
   // have several; any other control its current selection, if any.
   virtual std::vector<int> GetSelectedItems(int id) const;
+  // A list or combo box of the document's things (its blocks, their parameters) is
+  // made wide enough for every entry it may come to hold, given here, whichever it
+  // holds: the page is as wide for every document. (A host without widths ignores it.)
+  virtual void ReserveItemWidth(int /*id*/, const std::vector<CString>& /*entries*/) {}
   virtual CString GetItemText(int id, int index) const = 0;
   // Trees: adds an item below the item of index parent (-1: at the root),
   // expanded; returns the new item's index.

@@ -81,9 +81,9 @@ const PageDesc& CMessageTexts_New::Describe() const {
           {kIdLine3, K::kCheck, u"Line3", CRect(102, 230, 142, 240)},
           {kIdLine4, K::kCheck, u"Line4", CRect(146, 230, 186, 240)},
           {1354, K::kStatic, u"Block", CRect(206, 154, 280, 163)},
-          {kIdBlocks, K::kList, u"", CRect(206, 164, 290, 256), kStyleKeepWidth},
+          {kIdBlocks, K::kList, u"", CRect(206, 164, 290, 256)},
           {1423, K::kStatic, u"Parameter", CRect(296, 154, 396, 163)},
-          {kIdParams, K::kList, u"", CRect(296, 164, 396, 206), kStyleKeepWidth},
+          {kIdParams, K::kList, u"", CRect(296, 164, 396, 206)},
           {kIdGeneral, K::kList, u"", CRect(296, 208, 396, 240)},
           {kIdInsert, K::kButton, u"Insert Parameter", CRect(296, 243, 396, 257), kStyleDisabled},
       }};
@@ -106,9 +106,9 @@ const PageDesc& CMessageTexts::Describe() const {
           {1352, K::kGroup, u"Message Text", CRect(4, 38, 296, 130)},
           {kIdGrid, K::kStatic, u"", CRect(10, 50, 290, 124)},
           {1354, K::kStatic, u"Block", CRect(7, 134, 100, 143)},
-          {kIdBlocks, K::kList, u"", CRect(7, 144, 140, 226), kStyleKeepWidth},
+          {kIdBlocks, K::kList, u"", CRect(7, 144, 140, 226)},
           {1084, K::kStatic, u"Parameter", CRect(150, 134, 296, 143)},
-          {kIdParams, K::kList, u"", CRect(150, 144, 296, 184), kStyleKeepWidth},
+          {kIdParams, K::kList, u"", CRect(150, 144, 296, 184)},
           {kIdGeneral, K::kList, u"", CRect(150, 186, 296, 210)},
           {kIdInsert, K::kButton, u"Insert", CRect(150, 212, 296, 226), kStyleDisabled},
       }};
@@ -194,6 +194,9 @@ void CMessageTexts_New::FillBlockList() {
   CControlHost& host = Host();
   host.ResetContent(kIdBlocks);
   if (!Document()) return;
+  // As wide for every program: the widest entries the two lists may come to hold.
+  host.ReserveItemWidth(kIdBlocks, PossibleMsgTextBlockEntries(!m_bOlderPage));
+  host.ReserveItemWidth(kIdParams, PossibleDisplayParamNames(!m_bOlderPage));
   for (const CBlockObj* block : Document()->m_blocks)
     if (IsMsgTextListBlock(*block, !m_bOlderPage)) host.AddString(kIdBlocks, MsgTextBlockEntry(*block));
 }
