@@ -355,7 +355,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"COM Communication Parameters Setting", u"COM通讯参数设置"},
     {u"Command", u"命令"},
     {u"Comment", u"注释"},
-    {u"Communication Configuration", u"通讯配置"},
+    {u"Communication Configuration", u"通讯口配置"},
     {u"Communication Parameter Setting", u"通讯参数设置"},
     {u"Company logo:", u"公司标志:"},
     {u"Company Name or File Name containing Company Logo(Size = 108x64 pixels)",
