@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "properties/gui/qt_program_sheet.h"
+#include "x11/clipboard_owner.h"
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) {
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     return 77;
   }
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // Started again as another program that holds the clipboard.
+  if (const int owner = RunClipboardOwner(argc, argv); owner >= 0) return owner;
   QApplication app(argc, argv);
   CProgramPropertiesCommand::s_runner = [](CQtProgramSheet&) { return static_cast<int>(QDialog::Rejected); };
   ::testing::InitGoogleTest(&argc, argv);
