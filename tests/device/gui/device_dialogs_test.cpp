@@ -473,22 +473,23 @@ TEST_F(DeviceDialogsTest, IoStatusRowsMoveByTheirHeadingViewsOpenAtTheStartEscap
     CGridWidget* widget = dlg.GridWidget();
     CGridCtrl& grid = widget->Grid();
     ASSERT_EQ(ToQString(grid.GetItemText(3, 0)), "Ext2");
-    // Row "Ext2" dragged by its heading onto "Main" lands below it, as by a data cell.
-    auto drag = [&](QPoint from, int toRow) {
-      const QPoint to = CellCentre(widget, toRow, 5);
+    // Row "Ext2" dragged by its heading onto the heading "Main" lands below it, as a row
+    // dragged by a data cell onto a data cell does.
+    auto drag = [&](QPoint from, int toRow, int toColumn) {
+      const QPoint to = CellCentre(widget, toRow, toColumn);
       CGridWidget::SetDragRunner([&](CGridWidget*, QMimeData* data) { return DropOnGrid(widget, data, to); });
       QTest::mousePress(widget->viewport(), Qt::LeftButton, Qt::NoModifier, from);
       QTest::mouseMove(widget->viewport(), from + QPoint(0, 8));
       QTest::mouseRelease(widget->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 8));
       CGridWidget::SetDragRunner(nullptr);
     };
-    drag(CellCentre(widget, 3, 0), 1);
+    drag(CellCentre(widget, 3, 0), 1, 0);  // heading onto heading
     EXPECT_EQ(ToQString(grid.GetItemText(1, 0)), "Main");
     EXPECT_EQ(ToQString(grid.GetItemText(2, 0)), "Ext2");
     EXPECT_EQ(ToQString(grid.GetItemText(3, 0)), "Ext1");
     // The same drag by a data cell of the row.
     grid.SetSelectedRange(4, 1, 4, 60);
-    drag(CellCentre(widget, 4, 10), 1);
+    drag(CellCentre(widget, 4, 10), 1, 5);
     EXPECT_EQ(ToQString(grid.GetItemText(2, 0)), "Ext3");
     // A click on a heading alone selects its row and moves nothing.
     QTest::mouseClick(widget->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(widget, 5, 0));
