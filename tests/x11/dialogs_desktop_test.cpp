@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +23,7 @@
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
 #include "properties/gui/qt_block_sheet.h"
+#include "x11/x11_input.h"
 
 namespace {
 
@@ -38,16 +38,11 @@ class DialogsDesktopTest : public ShellTest {
     m_frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
   }
-
-  static bool Xdo(const QStringList& args) { return QProcess::execute("xdotool", args) == 0; }
-  static void Settle(int ms = 300) { QTest::qWait(ms); }
-  static void Click(QWidget* widget, QPoint local, int clicks = 1) {
-    const QPoint at = widget->mapToGlobal(local);
-    ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
-    ASSERT_TRUE(Xdo({"click", "--repeat", QString::number(clicks), "--delay", "80", "1"}));
-    Settle();
-  }
 };
+
+using x11_input::Click;
+using x11_input::Settle;
+using x11_input::Xdo;
 
 // Tools > I/O Status opens the monitor; Escape typed at it closes it.
 TEST_F(DialogsDesktopTest, EscapeClosesTheIoStatusMonitor) {
