@@ -606,6 +606,14 @@ void CEditorApp::OnFileNewLad() {
   NewDocument(kDocLadder);
 }
 
+// The file list of the program's file dialogs in the interface's language: its
+// dates in the interface's locale, the diagrams' types by their names.
+void CEditorApp::DescribeFileList(FileDialogRequest* request) {
+  request->locale = InterfaceLocale();
+  request->typeNames = {{"bfb", ToQString(GetDocString(IDS_FBD_TEMPLATE, kDocRegFileTypeName))},
+                        {"bld", ToQString(GetDocString(IDS_LAD_TEMPLATE, kDocRegFileTypeName))}};
+}
+
 void CEditorApp::OnFileOpen() {
   if (!m_pMainWnd) return;
   CString filter;
@@ -616,6 +624,7 @@ void CEditorApp::OnFileOpen() {
   request.open = true;
   request.multiSelect = true;
   request.filters = ParseFileFilter(ToQString(filter));
+  DescribeFileList(&request);
   QStringList paths;
   if (!m_pFileDialogs->Run(m_pMainWnd.get(), request, &paths)) return;
   try {
@@ -687,6 +696,7 @@ BOOL CEditorApp::DoPromptFileName(CString& fileName, const CString& title, bool 
   const QString projects = ToQString(m_strProgramFolder) + "Projects";
   if (QFileInfo(projects).isDir()) request.initialFolder = projects;
   request.fileName = ToQString(fileName);
+  DescribeFileList(&request);
 
   const CString filterExt = tmpl->GetDocString(kDocFilterExt);
   const CString filterName = tmpl->GetDocString(kDocFilterName);

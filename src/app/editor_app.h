@@ -22,6 +22,7 @@
 
 class CMainFrame;
 class FileDialogs;
+struct FileDialogRequest;
 class QPrinter;
 class QTranslator;
 class QSettings;
@@ -125,6 +126,8 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   static bool ReadLanguageSetting(const QString& path);
   // Whether the path ends in ".bfb" or ".bld", in any letter case.
   static bool HasDiagramExtension(const CString& path);
+  // A file dialog's list in the interface's language: its locale, the diagram types' names.
+  static void DescribeFileList(FileDialogRequest* request);
 
   // Members.
   CDocTemplate* m_pFbdTemplate = nullptr;

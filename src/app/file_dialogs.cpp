@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "controls/gui/file_dialog_list.h"
 #include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
 
@@ -96,6 +97,7 @@ class FileDialog : public QFileDialog {
 
 bool QtFileDialogs::Run(QWidget* parent, const FileDialogRequest& request, QStringList* paths) {
   FileDialog dialog(parent, request.title);
+  LocalizeFileList(&dialog, request.locale, request.typeNames);
   dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(request.open
                          ? (request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
@@ -122,10 +124,13 @@ bool QtFileDialogs::Run(QWidget* parent, const FileDialogRequest& request, QStri
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
       const QFontMetrics metrics = details->fontMetrics();
       const QString date =
-          QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
-      const int columns =
-          metrics.horizontalAdvance(date) + metrics.horizontalAdvance(QStringLiteral("1023.99 KiB")) +
-          metrics.horizontalAdvance(QStringLiteral("unknown")) + 40 * metrics.averageCharWidth();
+          request.locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+      int type = metrics.horizontalAdvance(QStringLiteral("unknown"));
+      for (const auto& [extension, name] : request.typeNames)
+        type = std::max(type, metrics.horizontalAdvance(name));
+      const int columns = metrics.horizontalAdvance(date) +
+                          metrics.horizontalAdvance(QStringLiteral("1023.99 KiB")) + type +
+                          40 * metrics.averageCharWidth();
       dialog.resize(std::max(dialog.width(), columns + 220), dialog.height());
     }
   }

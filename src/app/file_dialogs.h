@@ -2,6 +2,7 @@
 // them. Filters are kept in the program's "name|pattern|name|pattern||" form.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -24,6 +25,9 @@ struct FileDialogRequest {
   std::vector<FileFilter> filters;
   int filterIndex = 1;       // 1-based index of the filter selected at first
   QString defaultExtension;  // without the dot; appended when the user types none
+  QLocale locale;            // the interface's: the dates of the file list are written in it
+  // What the file list calls the files of a type, by extension without the dot.
+  std::vector<std::pair<QString, QString>> typeNames;
 };
 
 // Splits "A|*.a|B|*.b||" into its (name, pattern) pairs; an unpaired tail is dropped.

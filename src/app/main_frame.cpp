@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -107,11 +108,21 @@ QString ToolTipOf(UINT id) {
 
 // The tip lives on the action: a button takes its action's tip again whenever the
 // action changes (enabled, checked, its text), and an action without one of its own
-// would give its menu text instead. A command without a tip shows none.
+// would give its menu text instead. A command without a tip shows none. The button's
+// name, which a screen reader says, is the tip's words without the key ("Copy" of
+// "Copy   Ctrl+C"), in the interface's language.
 void SetToolbarTip(QAction* action, QWidget* button, UINT id) {
   const QString tip = ToolTipOf(id);
   if (!tip.isEmpty()) action->setToolTip(tip);
   button->setToolTip(tip);
+  // Without a tip: the command's own text in the string table (a bare one, like the
+  // Align commands', is their name), else the menu text.
+  QString name = !tip.isEmpty() ? tip : !LoadString(id).IsEmpty() ? PromptOf(id) : action->text();
+  name = name.section(QLatin1Char('\t'), 0, 0);
+  if (const qsizetype keys = name.indexOf(QStringLiteral("   ")); keys > 0) name.truncate(keys);
+  static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)|&"));
+  name.remove(mnemonic);
+  button->setAccessibleName(name.trimmed());
 }
 
 CMainFrame::CMainFrame(CEditorApp* app, QWidget* parent) : QMainWindow(parent), m_pApp(app) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "platform/string_table.h"
+
 void SymbolStrokes(CDC* dc, const CRect& box, std::initializer_list<std::vector<CPoint>> strokes) {
   for (const std::vector<CPoint>& s : strokes) {
     if (s.empty()) continue;
@@ -342,7 +344,7 @@ void DrawPointerIcon(CDC* dc) {
 }
 
 // The module picture: the main unit (terminals, display, keys), then the
-// extension modules Ext.1 to Ext.7; the marked one framed in red on a light fill.
+// extension modules 1 to 7 by their names; the marked one framed in red on a light fill.
 constexpr CSize kModulesDesign(400, 50);
 constexpr int kMainWidth = 92;
 constexpr int kExtWidth = 40;
@@ -393,7 +395,8 @@ void DrawModulesPicture(CDC* dc, int marked) {
         dc->Rectangle(x, y, x + 8, y + 8);
       }
     } else {
-      const CString label = FormatString(u"Ext.%d", m);
+      // The module's name as the module list and the I/O monitor name it (扩展1 in Chinese).
+      const CString label = CaptionText(FormatString(u"Ext.%d", m));
       const CSize size = dc->GetTextExtent(label);
       dc->TextOut(body.left + (body.Width() - size.cx) / 2, body.top + (body.Height() - size.cy) / 2, label);
     }

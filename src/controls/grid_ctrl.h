@@ -395,6 +395,7 @@ class CGridCtrl {
   int m_nDragColumn = -1;
   std::vector<int> m_arRowOrder, m_arColOrder;
   int m_nDragRow = -1;
+  bool m_bRowHeadingPressed = false;  // the left button went down on a row's heading
   bool m_bInDestructor = false;
   bool m_bInOnSize = false;
   mutable std::unique_ptr<CGridCell> m_pVirtualCell;

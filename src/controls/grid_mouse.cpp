@@ -42,6 +42,7 @@ void CGridCtrl::OnLButtonDown(UINT flags, CPoint point) {
 
   m_LeftClickDownPoint = point;
   m_nDragColumn = -1;
+  m_bRowHeadingPressed = false;
   m_bLMouseButtonDown = TRUE;
   m_LeftClickDownCell = GetCellFromPoint(point, TRUE);
   if (!IsValid(m_LeftClickDownCell)) return;
@@ -176,6 +177,13 @@ void CGridCtrl::OnLButtonDown(UINT flags, CPoint point) {
       }
     } else if (m_LeftClickDownCell.col < m_nFixedCols) {
       OnFixedColumnClick(m_LeftClickDownCell);
+      // Where the user reorders the rows, a row is dragged by its heading as by its
+      // cells: the press selects the row and prepares its drag.
+      if (RowMoveMode() && m_bAllowDragAndDrop) {
+        if (m_MouseMode != MOUSE_SELECT_ROW) SelectRows(m_LeftClickDownCell, FALSE, TRUE);
+        m_MouseMode = MOUSE_PREPARE_DRAG;
+        m_bRowHeadingPressed = true;
+      }
     } else {
       m_MouseMode = m_bListMode ? MOUSE_SELECT_ROW : MOUSE_SELECT_CELLS;
       OnSelecting(m_LeftClickDownCell);
@@ -307,7 +315,8 @@ void CGridCtrl::OnLButtonUp(UINT flags, CPoint point) {
       if (CGridCellBase* cell = GetCell(m_idCurrentCell.row, m_idCurrentCell.col)) cell->OnClick(pt);
       SendMessageToParent(m_LeftClickDownCell.row, m_LeftClickDownCell.col, NM_CLICK);
       SendMessageToParent(m_LeftClickDownCell.row, m_LeftClickDownCell.col, LVN_ITEMCHANGING);
-      ResetSelectedRange();
+      // A click on a row's heading that did not drag leaves the row selected.
+      if (!m_bRowHeadingPressed) ResetSelectedRange();
       SendMessageToParent(m_idCurrentCell.row, m_idCurrentCell.col, LVN_ITEMCHANGED);
       break;
     }

@@ -570,8 +570,9 @@ int CGridCtrl::OnDragOver(const CGridDataObject& data, UINT keyState, CPoint poi
     }
     return effect;
   }
-  // A dragged column goes over the headings of the others: fixed cells count then.
-  const CGridCellPos cell = GetCellFromPoint(point, m_nDragColumn >= 0);
+  // A dragged column goes over the headings of the others, a dragged row over those
+  // of the other rows: fixed cells count then.
+  const CGridCellPos cell = GetCellFromPoint(point, m_nDragColumn >= 0 || RowMoveMode());
   auto refuse = [&] {
     OnDragLeave();
     m_LastDragOverCell = CGridCellPos();
@@ -580,7 +581,7 @@ int CGridCtrl::OnDragOver(const CGridDataObject& data, UINT keyState, CPoint poi
   if (m_nDragColumn != -1) {
     if (cell.col < m_nFixedCols || cell.row >= m_nFixedRows) return refuse();
   } else if (RowMoveMode()) {
-    if (cell.row < m_nFixedRows || cell.col < m_nFixedCols) return refuse();
+    if (!IsValid(cell) || cell.row < m_nFixedRows) return refuse();
   } else {
     if (!m_bAllowDragAndDrop || !m_bEditable || !data.HasText()) return DROPEFFECT_NONE;
     if (!IsValid(cell)) return refuse();

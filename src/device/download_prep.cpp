@@ -5,7 +5,7 @@
 #include "model/zarad_doc.h"
 
 bool CheckDocumentForDownload(const CZaradDoc& doc) {
-  return CheckUnconnectedBlocks(doc);
+  return CheckUnconnectedBlocks(doc) && CheckMessageTexts(doc);
 }
 
 bool CompileForDownload(CZaradDoc& doc, TransferImage* out, const SYSTEMTIME* stamp) {

@@ -6,7 +6,8 @@
 
 class CZaradDoc;
 
-// The pre-download check of the document (its messages shown); true to go on.
+// The pre-download checks of the document, before the port opens (their messages
+// shown): blocks and their connections, then the message texts; true to go on.
 bool CheckDocumentForDownload(const CZaradDoc& doc);
 // Compiles the document (its messages shown on failure) into the image the link
 // sends: the register-order copies of the table image, the program area and the

@@ -214,7 +214,35 @@ std::vector<BYTE> CDiagramEditor::CopySelection() {
 
 // ---- Paste: reading and checks --------------------------------------------------------------
 
+namespace {
+
+// Megabytes, rounded up: a payload just over the limit does not read as the limit.
+int Megabytes(long long bytes) {
+  constexpr long long kMegabyte = 1 << 20;
+  return static_cast<int>(std::min<long long>((std::max(bytes, 0LL) + kMegabyte - 1) / kMegabyte, INT_MAX));
+}
+
+}  // namespace
+
+CString CDiagramEditor::PasteTooLargeText(long long bytes) {
+  return FormatString(
+      u"The clipboard content is too large to paste: %d MB, more than the %d MB a diagram "
+      u"selection may take.",
+      Megabytes(bytes), Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
+}
+
+CString CDiagramEditor::CopyTooLargeText(long long bytes) {
+  return FormatString(
+      u"The selection is too large to copy: %d MB, more than the %d MB the clipboard may take.",
+      Megabytes(bytes), Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
+}
+
 bool CDiagramEditor::ReadPastePayload(const std::vector<BYTE>& bytes, PastePayload* p, CString* error) const {
+  // Nothing larger is a selection of this program: refused before it is read.
+  if (bytes.size() > kMaxClipboardPayloadBytes) {
+    *error = PasteTooLargeText(static_cast<long long>(bytes.size()));
+    return false;
+  }
   try {
     CArchive ar(bytes);
     int magic = 0, version = 0, model = 0, firmware = 0;

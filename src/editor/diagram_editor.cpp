@@ -8,6 +8,7 @@
 #include "model/block_comment.h"
 #include "model/block_obj.h"
 #include "model/diagram_draw.h"
+#include "model/diagram_limits.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/msgtext_display.h"
@@ -550,6 +551,11 @@ bool CDiagramEditor::OnCmdMsg(UINT id) {
       if (IsLockedOrSimulating()) return true;
       const std::vector<BYTE> bytes = CopySelection();
       if (bytes.empty()) return true;
+      // No copy makes a payload that a paste would refuse: the selection stays.
+      if (bytes.size() > kMaxClipboardPayloadBytes) {
+        AfxMessageBox(CopyTooLargeText(static_cast<long long>(bytes.size())), MB_ICONSTOP);
+        return true;
+      }
       if (m_pHost) m_pHost->SetClipboardPayload(bytes);
       if (id == ID_EDIT_CUT) {
         DeleteSelection();
@@ -560,7 +566,14 @@ bool CDiagramEditor::OnCmdMsg(UINT id) {
     }
     case ID_EDIT_PASTE: {
       std::vector<BYTE> bytes;
-      if (IsLockedOrSimulating() || !m_pHost || !m_pHost->GetClipboardPayload(&bytes)) return true;
+      if (IsLockedOrSimulating() || !m_pHost) return true;
+      // Refused before a byte is fetched when the clipboard says it is too large.
+      if (const long long announced = m_pHost->AnnouncedClipboardPayloadSize();
+          announced > static_cast<long long>(kMaxClipboardPayloadBytes)) {
+        AfxMessageBox(PasteTooLargeText(announced), MB_ICONSTOP);
+        return true;
+      }
+      if (!m_pHost->GetClipboardPayload(&bytes)) return true;
       PasteSelection(bytes);
       return true;
     }

@@ -88,6 +88,9 @@ class CDiagramEditorHost {
   virtual void SetClipboardPayload(const std::vector<BYTE>& /*bytes*/) {}
   virtual bool GetClipboardPayload(std::vector<BYTE>* /*bytes*/) const { return false; }
   virtual bool HasClipboardPayload() const { return false; }
+  // The payload's size in bytes as the clipboard announces it before it is
+  // fetched (another program holds it); -1 when it cannot be told so.
+  virtual long long AnnouncedClipboardPayloadSize() const { return -1; }
   // True while the main window holds the device's serial port open.
   virtual bool IsDevicePortOpen() const { return false; }
   // Shows the diagram's window maximised.
@@ -289,6 +292,10 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // click and become the selection, with one undo snapshot. A refused or
   // damaged payload changes nothing and keeps the selection.
   bool PasteSelection(const std::vector<BYTE>& bytes);
+  // "... too large to paste ..." / "... too large to copy ...": a payload of that many
+  // bytes, over kMaxClipboardPayloadBytes.
+  static CString PasteTooLargeText(long long bytes);
+  static CString CopyTooLargeText(long long bytes);
 
   // ---- Convert to FBD (ladder_convert.cpp) --------------------------------------------
   // Builds this (new, empty FBD) document from a ladder document, which is

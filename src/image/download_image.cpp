@@ -15,6 +15,7 @@
 #include "image/startup_bitmap.h"
 #include "model/block_codes.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -141,6 +142,19 @@ bool CheckUnconnectedBlocks(const CZaradDoc& doc) {
   return true;
 }
 
+bool CheckMessageTexts(const CZaradDoc& doc) {
+  const bool newer = IsNewerImageSeries(doc.m_wModelCode);
+  for (const CBlockObj* b : doc.m_blocks) {
+    const auto* text = dynamic_cast<const CBlockMSGTEXT*>(b);
+    if (!text) continue;
+    if (const MsgLayoutFault fault = FindMsgLayoutFault(*text, newer)) {
+      AfxMessageBox(MsgLayoutFaultText(b->m_nNumber, fault), MB_OK | MB_ICONSTOP);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
   std::vector<CBlockObj*> functions, outputs, flags, openConnectors, analogOut, analogFlags, inputs;
   for (CBlockObj* b : doc.m_blocks) {
@@ -201,6 +215,8 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
     Fail(kIdsInternalError);
     return false;
   }
+  // A message text the device cannot show is named, not left to fail the compile.
+  if (!CheckMessageTexts(doc)) return false;
 
   doc.AdjustBlocksForModel();
   CZaradCoreRule codec(&doc);

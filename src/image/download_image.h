@@ -61,6 +61,13 @@ DWORD TextChecksum(const std::vector<BYTE>& pages);
 // false; true when the document may be downloaded.
 bool CheckUnconnectedBlocks(const CZaradDoc& doc);
 
+// The message texts checked against what the device can show: an element
+// outside its line (a bar graph running past the line's end), a scope, pointer
+// or graph that starts too low, too many bar graphs or I/O status names in a
+// character set. The first such element is named (block, line, columns)
+// through the message sink, and the result is false; true when all fit.
+bool CheckMessageTexts(const CZaradDoc& doc);
+
 // Compiles the document into *out: counts the capability bits, refuses a
 // Modbus block whose port is not a Master, adjusts the model-dependent block
 // sizes, compiles every list in the device's order, adds the logo and the

@@ -8,6 +8,7 @@
 #include "image/core_rule.h"
 #include "image/msgtext_layout.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "platform/code_page.h"
@@ -15,6 +16,10 @@
 namespace {
 
 using namespace msgtext_layout;
+
+// The download's check before the compile counts with the same limits.
+static_assert(kMaxBars == kMsgMaxBarGraphs && kMaxIoNames == kMsgMaxIoStatusNames);
+static_assert(kNewCells == kMsgNewerLastColumn && kOldCells == kMsgOlderLastColumn);
 
 // The older display's glyph of a cell: blank for an empty cell or a blank.
 BYTE OldCellGlyph(const CString& cell) {

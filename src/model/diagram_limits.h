@@ -49,3 +49,9 @@ constexpr int kMaxDrawnLabelLineChars = 1000;
 // The largest diagram file the program reads; a document whose file would be larger
 // is not saved.
 constexpr size_t kMaxDiagramFileBytes = size_t{256} << 20;
+
+// The largest selection the clipboard carries between diagrams. A copy of more is
+// refused, and so is a paste of more, before its bytes are fetched where the
+// clipboard's owner says how many there are. A diagram drawn for a device is a
+// small fraction of this.
+constexpr size_t kMaxClipboardPayloadBytes = size_t{16} << 20;

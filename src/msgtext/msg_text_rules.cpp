@@ -1,8 +1,11 @@
 #include "msgtext/msg_text_rules.h"
 
 #include <algorithm>
+#include <climits>
+#include <memory>
 
 #include "blocks/analog_blocks.h"
+#include "blocks/block_factory.h"
 #include "blocks/time_blocks.h"
 #include "model/block_captions.h"
 #include "model/name_tables.h"
@@ -47,6 +50,98 @@ bool CanPlaceOlder(const MsgCellSpan& span, bool lineHasElement) {
     return false;
   if (lineHasElement) return false;
   return span.col + span.width <= kMsgOlderLastColumn + 1;
+}
+
+MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries) {
+  MsgLayoutFault fault;
+  const int lastColumn = newerSeries ? kMsgNewerLastColumn : kMsgOlderLastColumn;
+  for (int set = 0; set < (newerSeries ? 2 : 1); ++set) {
+    int bars = 0;
+    int ioNames = 0;
+    for (int line = 1; line <= kMsgDisplayLines; ++line) {
+      const CBlockMSGTEXT::ElementList& list =
+          set == 0 ? block.m_ElementsSet1[line - 1] : block.m_ElementsSet2[line - 1];
+      for (const auto& element : list) {
+        const CWidget& e = *element;
+        const int kind = e.m_nKind;
+        // Scopes, pointers and graphs are drawn 12 columns wide whatever the record says.
+        const int width = newerSeries && MsgElementLines(kind) > 1 ? 12 : e.m_nWidth;
+        fault.elementKind = kind;
+        fault.set = set;
+        fault.line = line;
+        fault.firstColumn = e.m_nCol;
+        // Widths and columns come from files: summed without overflowing.
+        const long long end = static_cast<long long>(e.m_nCol) + std::max(width, 1) - 1;
+        fault.lastColumn = static_cast<int>(std::min<long long>(end, INT_MAX));
+        fault.lineEnd = lastColumn;
+        const bool badWidth = newerSeries ? kind == MSGELEM_BARGRAPH && width < 1 : width < 0;
+        if (e.m_nCol < 1 || e.m_nCol > lastColumn || badWidth || fault.lastColumn > lastColumn) {
+          fault.kind = MsgLayoutFault::kOutsideLine;
+          return fault;
+        }
+        if (!newerSeries) break;  // the older display shows one element per line
+        if (line + MsgElementLines(kind) - 1 > kMsgDisplayLines) {
+          fault.kind = MsgLayoutFault::kTooLow;
+          return fault;
+        }
+        int* counted = kind == MSGELEM_BARGRAPH ? &bars : kind == MSGELEM_IOSTATUS ? &ioNames : nullptr;
+        const int most = kind == MSGELEM_BARGRAPH ? kMsgMaxBarGraphs : kMsgMaxIoStatusNames;
+        if (counted && ++*counted > most) {
+          fault.kind = MsgLayoutFault::kTooMany;
+          fault.count = *counted;
+          return fault;
+        }
+      }
+    }
+  }
+  return MsgLayoutFault{};
+}
+
+CString MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
+  const int block = blockNumber - kFirstFunctionBlockNumber;
+  CString text = fault.set == 0
+                     ? FormatString(u"Message text B%d, line %d:", block, fault.line)
+                     : FormatString(u"Message text B%d, character set 2, line %d:", block, fault.line);
+  const int first = fault.firstColumn;
+  const int last = fault.lastColumn;
+  text += u"\n";
+  switch (fault.kind) {
+    case MsgLayoutFault::kOutsideLine:
+      text +=
+          fault.elementKind == MSGELEM_BARGRAPH
+              ? FormatString(u"The bar graph in columns %d to %d runs past the end of the line (column %d).",
+                             first, last, fault.lineEnd)
+              : FormatString(u"The element in columns %d to %d lies outside the line (columns 1 to %d).",
+                             first, last, fault.lineEnd);
+      break;
+    case MsgLayoutFault::kTooLow:
+      text +=
+          fault.elementKind == MSGELEM_GRAPH
+              ? FormatString(u"The graph in columns %d to %d needs 4 lines and must start in line 1.", first,
+                             last)
+          : fault.elementKind == MSGELEM_SCOPE
+              ? FormatString(u"The scope in columns %d to %d needs 3 lines and must start in line 1 or 2.",
+                             first, last)
+              : FormatString(u"The pointer in columns %d to %d needs 3 lines and must start in line 1 or 2.",
+                             first, last);
+      break;
+    case MsgLayoutFault::kTooMany:
+      text += fault.elementKind == MSGELEM_BARGRAPH
+                  ? FormatString(
+                        u"The bar graph in columns %d to %d is bar graph %d of its character set; the "
+                        u"device shows at most %d.",
+                        first, last, fault.count, kMsgMaxBarGraphs)
+                  : FormatString(
+                        u"The I/O status name in columns %d to %d is I/O status name %d of its "
+                        u"character set; the device shows at most %d.",
+                        first, last, fault.count, kMsgMaxIoStatusNames);
+      break;
+    case MsgLayoutFault::kNone:
+      break;
+  }
+  text += u"\n";
+  text += u"Correct it in the message text, then download again.";
+  return text;
 }
 
 CString PlacementFailureText(int blockNumber) {
@@ -144,6 +239,38 @@ CString MsgTextBlockEntry(const CBlockObj& block) {
   CString entry = FormatString(u"B%d", block.m_nNumber - kFirstFunctionBlockNumber);
   entry += LookupBlockName(g_BlockCaptionMap, static_cast<UINT>(block.m_nType));
   return entry;
+}
+
+namespace {
+
+// The type codes of the kinds the editors' block list offers on a series (those of
+// the caption catalogue that the list takes).
+std::vector<int> ListedTypes(bool newerSeries) {
+  std::vector<int> types;
+  for (const auto& [type, caption] : g_BlockCaptionMap) {
+    const std::unique_ptr<CBlockObj> block = MakeBlockOfType(static_cast<int>(type));
+    if (block && IsMsgTextListBlock(*block, newerSeries)) types.push_back(static_cast<int>(type));
+  }
+  return types;
+}
+
+}  // namespace
+
+std::vector<CString> PossibleMsgTextBlockEntries(bool newerSeries) {
+  std::vector<CString> entries;
+  for (int type : ListedTypes(newerSeries))
+    entries.push_back(FormatString(u"B%d", kMaxFunctionBlocks - 1) +
+                      LookupBlockName(g_BlockCaptionMap, static_cast<UINT>(type)));
+  return entries;
+}
+
+std::vector<CString> PossibleDisplayParamNames(bool newerSeries) {
+  std::vector<CString> names;
+  for (int type : ListedTypes(newerSeries))
+    for (int param : DisplayParamsOf(FindMsgParamRow(type), type, newerSeries))
+      if (param >= 0 && param < static_cast<int>(g_ParameterNames.size()))
+        names.push_back(g_ParameterNames[static_cast<size_t>(param)]);
+  return names;
 }
 
 std::vector<int> DisplayParamsOf(const MsgParamRow* row, int type, bool newerSeries) {

@@ -11,6 +11,7 @@
 #include "platform/cstring.h"
 #include "platform/types.h"
 
+class CBlockMSGTEXT;
 class CBlockObj;
 class CZaradDoc;
 struct MsgParamRow;
@@ -24,6 +25,9 @@ constexpr int kMsgNewerLastColumn = 24;
 constexpr int kMsgOlderLastColumn = 12;
 constexpr int kMsgDisplayLines = 4;
 constexpr int kMsgPrioritySlots = 16;
+// What one character set of a newer display keeps: 8 bar graphs, 12 I/O status names.
+constexpr int kMsgMaxBarGraphs = 8;
+constexpr int kMsgMaxIoStatusNames = 12;
 
 // The cells an element covers: lines row .. row + lines - 1, columns col .. col + width - 1.
 struct MsgCellSpan {
@@ -53,6 +57,31 @@ bool CanPlaceOlder(const MsgCellSpan& span, bool lineHasElement);
 // "Can't insert the selected Object at this position B%d [Message Texts]".
 CString PlacementFailureText(int blockNumber);
 
+// What the device cannot show of a message text as it stands, as a file made
+// elsewhere may hold it: an element outside its line (a bar graph running past
+// the line's end), a scope, pointer or graph starting too low to fit its lines,
+// more bar graphs or I/O status names in a character set than the device
+// keeps. The download refuses such a text before anything is sent.
+struct MsgLayoutFault {
+  enum Kind { kNone, kOutsideLine, kTooLow, kTooMany };
+  Kind kind = kNone;
+  int elementKind = 0;  // MsgElementKind of the element
+  int set = 0;          // character set 0 or 1
+  int line = 0;         // display line 1..4
+  int firstColumn = 0;  // the columns the element covers
+  int lastColumn = 0;
+  int lineEnd = 0;  // the line's last column: 24 on the newer series, 12 on the older
+  int count = 0;    // kTooMany: the element's number among those of its kind in its set
+  explicit operator bool() const { return kind != kNone; }
+};
+// The first such fault of a message-text block (set 1 then set 2, line by line,
+// each line's elements in order); none when the device can show it all. The
+// older series shows the first element of each line of set 1, in 12 columns.
+MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries);
+// The user's message for a fault of the block numbered blockNumber: the block,
+// the set when it is set 2, the line, the element and its columns.
+CString MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault);
+
 // Per-set limits of the insert commands: 8 bar graphs, 2 scopes, 2 pointers,
 // 8 scale times, 2 graphs; 0 for kinds without a limit.
 int MaxElementsPerSet(int kind);
@@ -76,6 +105,11 @@ std::vector<int> OfferedPrioritySlots(const CZaradDoc& doc, int blockNumber);
 bool IsMsgTextListBlock(const CBlockObj& block, bool newerSeries);
 // The list entry of a block: "B%d" and its caption.
 CString MsgTextBlockEntry(const CBlockObj& block);
+// Every entry the editors' block list may come to hold on a series (each kind it
+// offers, under the highest block number), and every parameter name their
+// parameter list may show: the lists are made wide enough for all of them.
+std::vector<CString> PossibleMsgTextBlockEntries(bool newerSeries);
+std::vector<CString> PossibleDisplayParamNames(bool newerSeries);
 // The display parameters the editors offer for a type (indexes into
 // g_ParameterNames): nCountOld entries on the older series, nCount on the
 // newer one, from the first entry on (type 806 on the newer series from the second).

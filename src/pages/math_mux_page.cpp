@@ -134,7 +134,11 @@ void CAMathMux::LayOutMultiplexer() {
     for (int id : {kIdOperatorLabel[k], kIdOperator[k], kIdPriorityLabel[k], kIdPriority[k]})
       moveBy(id, 0, rowDy);
   }
-  for (int id : {kIdDisabledLabel, kIdDisabledZero, kIdDisabledLast}) moveBy(id, 0, -44);
+  // The "When En" label and its two choices go up into the rows of the decimals
+  // frame, all three well inside it: one that reached its bottom edge would make the
+  // frame taller, and with it the value group beside it.
+  moveBy(kIdDisabledLabel, 0, -44);
+  for (int id : {kIdDisabledZero, kIdDisabledLast}) moveBy(id, 0, -56);
 }
 
 void CAMathMux::OnInitDialog() {

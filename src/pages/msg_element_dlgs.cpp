@@ -103,32 +103,33 @@ CBarGraphDlg::CBarGraphDlg() {
 
 const PageDesc& CBarGraphDlg::Describe() const {
   using K = ControlKind;
-  static const PageDesc desc = {kTemplate,
-                                u"Bar Graph Setting",
-                                CSize(200, 150),
-                                {
-                                    {1100, K::kStatic, u"Block:", CRect(7, 9, 60, 18)},
-                                    {kIdBlock, K::kCombo, u"", CRect(64, 7, 192, 20)},
-                                    {1101, K::kStatic, u"Actual value:", CRect(7, 27, 60, 36)},
-                                    {kIdValue, K::kCombo, u"", CRect(64, 25, 192, 38)},
-                                    {kIdGroup, K::kGroup, u"Bar Property Setting", CRect(4, 44, 196, 146)},
-                                    {1102, K::kStatic, u"MinValue:", CRect(10, 58, 60, 67)},
-                                    {kIdMin, K::kEdit, u"", CRect(64, 56, 130, 69)},
-                                    {kIdMinSpin, K::kSpin, u"", CRect(130, 56, 140, 69), 0, {}, kIdMin},
-                                    {1103, K::kStatic, u"MaxValue:", CRect(10, 76, 60, 85)},
-                                    {kIdMax, K::kEdit, u"", CRect(64, 74, 130, 87)},
-                                    {kIdMaxSpin, K::kSpin, u"", CRect(130, 74, 140, 87), 0, {}, kIdMax},
-                                    {1104, K::kStatic, u"Direction:", CRect(10, 94, 60, 103)},
-                                    {1397, K::kRadio, u"Horizontal", CRect(64, 93, 120, 103), kStyleGroup},
-                                    {1398, K::kRadio, u"Vertical", CRect(124, 93, 180, 103)},
-                                    {kIdSizeLabel, K::kStatic, u"Width:", CRect(10, 112, 60, 121)},
-                                    {kIdSize, K::kEdit, u"", CRect(64, 110, 130, 123)},
-                                    {kIdSizeSpin, K::kSpin, u"", CRect(130, 110, 140, 123), 0, {}, kIdSize},
-                                    {kIdUnit, K::kStatic, u"(10ms)", CRect(144, 112, 190, 121), kStyleHidden},
-                                    {1105, K::kStatic, u"Height:", CRect(10, 130, 60, 139)},
-                                    {1139, K::kEdit, u"", CRect(64, 128, 130, 141)},
-                                    {1140, K::kSpin, u"", CRect(130, 128, 140, 141), 0, {}, 1139},
-                                }};
+  static const PageDesc desc = {
+      kTemplate,
+      u"Bar Graph Setting",
+      CSize(200, 150),
+      {
+          {1100, K::kStatic, u"Block:", CRect(7, 9, 60, 18)},
+          {kIdBlock, K::kCombo, u"", CRect(64, 7, 192, 20)},
+          {1101, K::kStatic, u"Actual value:", CRect(7, 27, 60, 36)},
+          {kIdValue, K::kCombo, u"", CRect(64, 25, 192, 38)},
+          {kIdGroup, K::kGroup, u"Bar Property Setting", CRect(4, 44, 196, 146)},
+          {1102, K::kStatic, u"MinValue:", CRect(10, 58, 60, 67)},
+          {kIdMin, K::kEdit, u"", CRect(64, 56, 130, 69)},
+          {kIdMinSpin, K::kSpin, u"", CRect(130, 56, 140, 69), 0, {}, kIdMin},
+          {1103, K::kStatic, u"MaxValue:", CRect(10, 76, 60, 85)},
+          {kIdMax, K::kEdit, u"", CRect(64, 74, 130, 87)},
+          {kIdMaxSpin, K::kSpin, u"", CRect(130, 74, 140, 87), 0, {}, kIdMax},
+          {1104, K::kStatic, u"Direction:", CRect(10, 94, 60, 103)},
+          {kIdHorizontal, K::kRadio, u"Horizontal", CRect(64, 93, 120, 103), kStyleGroup},
+          {kIdVertical, K::kRadio, u"Vertical", CRect(124, 93, 180, 103)},
+          {kIdSizeLabel, K::kStatic, u"Width:", CRect(10, 112, 60, 121)},
+          {kIdSize, K::kEdit, u"", CRect(64, 110, 130, 123)},
+          {kIdSizeSpin, K::kSpin, u"", CRect(130, 110, 140, 123), 0, {}, kIdSize},
+          {kIdUnit, K::kStatic, u"(10ms)", CRect(144, 112, 190, 121), kStyleHidden},
+          {1105, K::kStatic, u"Height:", CRect(10, 130, 60, 139)},
+          {kIdHeight, K::kEdit, u"", CRect(64, 128, 130, 141)},
+          {kIdHeightSpin, K::kSpin, u"", CRect(130, 128, 140, 141), 0, {}, kIdHeight},
+      }};
   return desc;
 }
 
@@ -158,6 +159,12 @@ void CBarGraphDlg::OnInitDialog() {
   const CString tip = FormatString(u"Number between %d and %d", -32768, 32767);
   host.SetTip(kIdMin, tip);
   host.SetTip(kIdMax, tip);
+  // The device draws every bar, scope and pointer across its lines, one line high
+  // (three for a scope or pointer): the dialog shows it, and nothing there changes it.
+  host.SetCheck(kIdHorizontal, 1);
+  host.SetCheck(kIdVertical, 0);
+  host.SetInt(kIdHeight, MsgElementLines(m_nKind));
+  for (int id : {kIdHorizontal, kIdVertical, kIdHeight, kIdHeightSpin}) host.Enable(id, false);
   if (m_nKind == MSGELEM_SCOPE) {
     m_strTitle = u"Scope setting";
     host.SetText(kIdGroup, CString());

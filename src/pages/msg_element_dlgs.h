@@ -56,6 +56,10 @@ class CBarGraphDlg : public CValueBlockDlgBase {
   static constexpr int kIdSizeLabel = 1416;
   static constexpr int kIdGroup = 1417;
   static constexpr int kIdUnit = 1278;
+  static constexpr int kIdHorizontal = 1397;
+  static constexpr int kIdVertical = 1398;
+  static constexpr int kIdHeight = 1139;
+  static constexpr int kIdHeightSpin = 1140;
 
   CBarGraphDlg();
   const PageDesc& Describe() const override;

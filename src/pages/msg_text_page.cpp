@@ -194,6 +194,9 @@ void CMessageTexts_New::FillBlockList() {
   CControlHost& host = Host();
   host.ResetContent(kIdBlocks);
   if (!Document()) return;
+  // As wide for every program: the widest entries the two lists may come to hold.
+  host.ReserveItemWidth(kIdBlocks, PossibleMsgTextBlockEntries(!m_bOlderPage));
+  host.ReserveItemWidth(kIdParams, PossibleDisplayParamNames(!m_bOlderPage));
   for (const CBlockObj* block : Document()->m_blocks)
     if (IsMsgTextListBlock(*block, !m_bOlderPage)) host.AddString(kIdBlocks, MsgTextBlockEntry(*block));
 }
@@ -295,10 +298,14 @@ void CMessageTexts_New::FitGrid() {
   const int cols = g.GetColumnCount() - 1;
   const int rows = g.GetRowCount() - 1;
   if (cols <= 0 || rows <= 0) return;
-  const int width = std::max(8, client.Width() / cols);
-  const int height = std::max(12, client.Height() / rows);
-  for (int c = 1; c <= cols; ++c) g.SetColumnWidth(c, width);
-  for (int r = 1; r <= rows; ++r) g.SetRowHeight(r, height);
+  // The pixels left over from an even share go one each to cells spread across the
+  // lines, so that the cells reach the window's edge and leave no strip beside it.
+  const auto share = [](int total, int count, int least, int index) {
+    if (total < least * count) return least;
+    return total * index / count - total * (index - 1) / count;
+  };
+  for (int c = 1; c <= cols; ++c) g.SetColumnWidth(c, share(client.Width(), cols, 8, c));
+  for (int r = 1; r <= rows; ++r) g.SetRowHeight(r, share(client.Height(), rows, 12, r));
   for (int line = 0; line < kMsgDisplayLines; ++line)
     for (auto& e : g.GetShownElements(line)) g.PlaceElement(e.get());
   g.Refresh();

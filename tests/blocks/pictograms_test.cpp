@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/recording_dc.h"
+#include "platform/string_table.h"
 
 namespace {
 
@@ -110,6 +111,26 @@ TEST(Pictograms, ModulePictureShowsTheMainUnitAndSevenMarkedExtensions) {
                   c->rect.right > bodies[static_cast<size_t>(marked)].right);
     }
     EXPECT_EQ(frames, marked >= 0 ? 1 : 0);
+  }
+}
+
+// In the Chinese interface the modules read as the module list and the I/O monitor
+// name them (扩展1 .. 扩展7), each inside its module.
+TEST(Pictograms, ModulePictureNamesTheModulesInTheInterfacesLanguage) {
+  g_LanguageIsChinese = 1;
+  CRecordingDC dc;
+  DrawPicture(&dc, CRect(0, 0, 400, 50), kPictureModules, 2);
+  g_LanguageIsChinese = 0;
+  std::vector<CRect> bodies;
+  for (const DCCall* c : dc.CallsOfKind(Kind::kRectangle))
+    if (c->pen.GetColor() == RGB(60, 60, 60) && c->rect.Height() > 40) bodies.push_back(c->rect);
+  ASSERT_EQ(bodies.size(), 8u);
+  for (int m = 1; m <= 7; ++m) {
+    EXPECT_EQ(dc.FindText(FormatString(u"Ext.%d", m)), nullptr) << m;
+    const DCCall* label = dc.FindText(FormatString(u"\u6269\u5c55%d", m));
+    ASSERT_NE(label, nullptr) << m;
+    EXPECT_GE(label->rect.left, bodies[static_cast<size_t>(m)].left);
+    EXPECT_LE(label->rect.right, bodies[static_cast<size_t>(m)].right);
   }
 }
 

@@ -50,6 +50,93 @@ TEST(Clipboard, WiredBlocksCopyBetweenDocuments) {
   EXPECT_EQ(to.Doc().m_undo.m_nIndex, 2);
 }
 
+// The clipboard as the view gives it to the core: its payload, and the size its
+// owner announces before the payload is fetched.
+struct ClipboardHost : CDiagramEditorHost {
+  std::vector<BYTE> held;
+  long long announced = -1;
+  mutable int fetched = 0;
+  int set = 0;
+  void SetClipboardPayload(const std::vector<BYTE>& bytes) override {
+    held = bytes;
+    ++set;
+  }
+  bool GetClipboardPayload(std::vector<BYTE>* bytes) const override {
+    ++fetched;
+    *bytes = held;
+    return true;
+  }
+  bool HasClipboardPayload() const override { return true; }
+  long long AnnouncedClipboardPayloadSize() const override { return announced; }
+};
+
+// A payload larger than any selection is refused with a message that says so: when
+// the clipboard announces the size, before a byte is fetched; else before the bytes
+// are read. A copy that large is refused too, so no copy makes a payload a paste refuses.
+TEST(Clipboard, APayloadOverTheLimitIsRefusedAsTooLarge) {
+  const CString limit = FormatString(u"more than the %d MB a diagram selection may take.",
+                                     static_cast<int>(kMaxClipboardPayloadBytes >> 20));
+  Rig to;
+  ClipboardHost host;
+  to.core.SetHost(&host);
+  CBlockObj* kept = to.Block(300, CPoint(100, 100));
+  to.core.SelectBlock(kept);
+
+  // Announced: 100 MB, then 20 MB; nothing is fetched.
+  for (long long mb : {100, 20}) {
+    to.sink.Clear();
+    host.announced = mb << 20;
+    to.core.OnCmdMsg(ID_EDIT_PASTE);
+    EXPECT_EQ(host.fetched, 0);
+    ASSERT_EQ(to.sink.messages().size(), 1u) << mb;
+    EXPECT_EQ(
+        to.sink.messages()[0].text,
+        FormatString(u"The clipboard content is too large to paste: %d MB, ", static_cast<int>(mb)) + limit);
+  }
+  // Not announced (this program's own clipboard): the bytes, one more than the limit.
+  to.sink.Clear();
+  host.announced = -1;
+  host.held.assign(kMaxClipboardPayloadBytes + 1, 0);
+  to.core.OnCmdMsg(ID_EDIT_PASTE);
+  EXPECT_EQ(host.fetched, 1);
+  ASSERT_EQ(to.sink.messages().size(), 1u);
+  EXPECT_EQ(to.sink.messages()[0].text, FormatString(u"The clipboard content is too large to paste: %d MB, ",
+                                                     static_cast<int>(kMaxClipboardPayloadBytes >> 20) + 1) +
+                                            limit);
+  EXPECT_EQ(to.Doc().m_blocks.GetCount(), 1);
+  EXPECT_EQ(kept->m_bSelected, 1);
+
+  // A payload at the limit's size is read as any other (here: not a selection).
+  to.sink.Clear();
+  host.held.assign(kMaxClipboardPayloadBytes, 0);
+  to.core.OnCmdMsg(ID_EDIT_PASTE);
+  ASSERT_EQ(to.sink.messages().size(), 1u);
+  EXPECT_EQ(to.sink.messages()[0].text.Find(u"too large"), -1);
+
+  // A copy of comments too long for the clipboard is refused; Cut keeps them too.
+  Rig from;
+  ClipboardHost source;
+  from.core.SetHost(&source);
+  const CString text(std::u16string(kMaxCommentChars, u'x').c_str());
+  const int comments = static_cast<int>(kMaxClipboardPayloadBytes / (2 * kMaxCommentChars)) + 1;
+  for (int i = 0; i < comments; ++i) {
+    auto comment = std::make_unique<CBlockComment>();
+    comment->m_strText = text;
+    comment->m_ptPos = CPoint(10, 10 + 30 * i);
+    comment->m_size = CSize(100, 20);
+    from.core.SelectComment(comment.get());
+    from.Doc().m_comments.AddTail(std::move(comment));
+  }
+  for (UINT id : {ID_EDIT_COPY, ID_EDIT_CUT}) {
+    from.sink.Clear();
+    from.core.OnCmdMsg(id);
+    EXPECT_EQ(source.set, 0);
+    EXPECT_EQ(from.Doc().m_comments.GetCount(), comments);
+    ASSERT_EQ(from.sink.messages().size(), 1u);
+    EXPECT_EQ(from.sink.messages()[0].text.Find(u"The selection is too large to copy: "), 0);
+  }
+}
+
 TEST(Clipboard, RefusedOrDamagedPastesChangeNothing) {
   Rig from;
   CBlockObj* gate = from.Block(300, CPoint(100, 100));

@@ -13,6 +13,7 @@
 #include "blocks/operand_blocks.h"
 #include "image/core_rule.h"
 #include "msgtext/msgtext_block.h"
+#include "msgtext/widget.h"
 #include "platform/message_sink.h"
 #include "support/diagram_builder.h"
 #include "support/sample_document.h"
@@ -263,6 +264,44 @@ TEST(DownloadImageTest, CompileFailuresAreReportedAndNothingIsPrepared) {
   const CString modbus = u"Error!, Modbus Block B1's Port Setting Should be Master, Please Check!";
   EXPECT_EQ(sink.texts(),
             (std::vector<CString>{modbus, modbus, CString(u"Internal error,Please notify the engineer!")}));
+}
+
+// A bar graph that runs past its line (a file made elsewhere) is named by its block,
+// line and columns, not reported as an internal error; the check runs before the port
+// opens, and the compile says the same when it is called alone.
+TEST(DownloadImageTest, ABarGraphPastItsLineIsNamed) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  CDiagramBuilder d(kDocFbd, 0x5188);
+  d.AddInputGateOutput();
+  CBlockObj* counter = d.Add(800);
+  CDiagramBuilder::Wire(d.Doc().m_blocks.GetAt(0), counter, 0);
+  CDiagramBuilder::Wire(counter, d.Add(606), 0);
+  auto* text = d.Add<CBlockMSGTEXT>(810);
+  CDiagramBuilder::Wire(d.Doc().m_blocks.GetAt(0), text, 0);
+  CDiagramBuilder::Wire(text, d.Add(607), 0);
+  auto bar = std::make_unique<CWidget>();
+  bar->m_nRow = 3, bar->m_nCol = 20, bar->m_nWidth = 8, bar->m_nKind = MSGELEM_BARGRAPH;
+  bar->m_pBlock = counter, bar->m_nNumber = counter->m_nNumber;
+  CWidget* element = bar.get();
+  text->Elements(0, 2)->push_back(std::move(bar));
+  ASSERT_TRUE(CheckUnconnectedBlocks(d.Doc()));
+
+  const CString named = FormatString(
+      u"Message text B%d, line 3:\nThe bar graph in columns 20 to 27 runs past the end of the line (column "
+      u"24).\nCorrect it in the message text, then download again.",
+      text->m_nNumber - kFirstFunctionBlockNumber);
+  EXPECT_FALSE(CheckMessageTexts(d.Doc()));
+  DownloadImage out;
+  EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+  EXPECT_EQ(sink.texts(), (std::vector<CString>{named, named}));
+  EXPECT_EQ(sink.messages()[0].icon, MessageIcon::kError);
+
+  // Shortened to end in column 24 it goes.
+  element->m_nWidth = 5;
+  EXPECT_TRUE(CheckMessageTexts(d.Doc()));
+  EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
+  EXPECT_EQ(sink.texts().size(), 2u);
 }
 
 TEST(DownloadImageTest, TheSampleDocumentCompiles) {

@@ -7,6 +7,7 @@
 
 #include "blocks/time_blocks.h"
 #include "image/core_rule.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "support/diagram_builder.h"
 
@@ -231,6 +232,42 @@ TEST_F(NewerPageTest, ElementsThatDoNotFitAreRefused) {
   ASSERT_EQ(Compile(), 1);
   bar->m_nWidth = 6;
   EXPECT_EQ(Compile(), 0);
+}
+
+// Whatever element layout the compile refuses, the download's check names first:
+// the user hears which element of which line, before anything is sent.
+TEST_F(NewerPageTest, EveryLayoutTheCompileRefusesIsNamedByTheCheck) {
+  const int kinds[] = {1,
+                       MSGELEM_BARGRAPH,
+                       MSGELEM_SCOPE,
+                       MSGELEM_POINTER,
+                       MSGELEM_GRAPH,
+                       MSGELEM_SCALETIME,
+                       MSGELEM_IOSTATUS};
+  int refused = 0;
+  for (int kind : kinds)
+    for (int set : {0, 1})
+      for (int line = 1; line <= 4; ++line)
+        for (int col : {1, 12, 13, 14, 20, 23, 24, 25, 31})
+          for (int width : {0, 1, 5, 12}) {
+            msg->DeleteElements();
+            CBlockObj* block = kind == MSGELEM_GRAPH ? nullptr : kind == MSGELEM_IOSTATUS ? in : counter;
+            AddElement(msg, set, line, col, width, kind, block);
+            if (Compile() != 0) continue;
+            ++refused;
+            EXPECT_TRUE(FindMsgLayoutFault(*msg, true)) << "kind " << kind << " set " << set << " line "
+                                                        << line << " column " << col << " width " << width;
+          }
+  EXPECT_GT(refused, 100);
+  // Too many of a kind in one set.
+  msg->DeleteElements();
+  for (int i = 0; i < 9; ++i) AddElement(msg, 1, 1 + i % 4, 1 + 2 * i, 1, MSGELEM_BARGRAPH, counter);
+  ASSERT_EQ(Compile(), 0);
+  EXPECT_EQ(FindMsgLayoutFault(*msg, true).kind, MsgLayoutFault::kTooMany);
+  msg->DeleteElements();
+  for (int i = 0; i < 13; ++i) AddElement(msg, 0, 1 + i % 4, 1 + i, 1, MSGELEM_IOSTATUS, in);
+  ASSERT_EQ(Compile(), 0);
+  EXPECT_EQ(FindMsgLayoutFault(*msg, true).kind, MsgLayoutFault::kTooMany);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <utility>
 
@@ -203,6 +204,146 @@ TEST(MsgTextSettingsRulesTest, ClearingAChangedSetKeepsAsciiOtherSetAndElements)
     EXPECT_EQ(m->m_strTextSet2[0][5], CString(u"W"));  // header cells stay
     EXPECT_EQ(m->Elements(1, 1)->size(), 1u);
   }
+}
+
+// What a file made elsewhere may hold and the device cannot show: the first such
+// element of a message text, by set, line and columns, and its message.
+TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
+  struct Element {
+    int set, line, col, width, kind;
+  };
+  struct Case {
+    const char* name;
+    bool newer;
+    std::vector<Element> elements;
+    MsgLayoutFault::Kind fault;
+    int set = 0, line = 0, first = 0, last = 0;
+    const char16_t* text = nullptr;  // the second line of the message
+  };
+  std::vector<Element> eightBars;
+  for (int i = 0; i < 8; ++i) eightBars.push_back({1, 1 + i % 4, 1 + 3 * (i / 4), 2, MSGELEM_BARGRAPH});
+  std::vector<Element> nineBars = eightBars;
+  nineBars.push_back({1, 4, 20, 2, MSGELEM_BARGRAPH});
+  std::vector<Element> twelveNames;
+  for (int i = 0; i < 12; ++i) twelveNames.push_back({0, 1 + i % 4, 1 + 8 * (i / 4), 8, MSGELEM_IOSTATUS});
+  std::vector<Element> thirteenNames = twelveNames;
+  thirteenNames.push_back({0, 4, 1, 1, MSGELEM_IOSTATUS});
+  const Case kCases[] = {
+      {"a bar graph ending in column 24", true, {{0, 2, 19, 6, MSGELEM_BARGRAPH}}, MsgLayoutFault::kNone},
+      {"a bar graph past the line",
+       true,
+       {{0, 2, 20, 8, MSGELEM_BARGRAPH}},
+       MsgLayoutFault::kOutsideLine,
+       0,
+       2,
+       20,
+       27,
+       u"The bar graph in columns 20 to 27 runs past the end of the line (column 24)."},
+      {"a bar graph of no width",
+       true,
+       {{1, 3, 5, 0, MSGELEM_BARGRAPH}},
+       MsgLayoutFault::kOutsideLine,
+       1,
+       3,
+       5,
+       5,
+       u"The bar graph in columns 5 to 5 runs past the end of the line (column 24)."},
+      {"a value starting past the line",
+       true,
+       {{0, 1, 25, 2, 1}},
+       MsgLayoutFault::kOutsideLine,
+       0,
+       1,
+       25,
+       26,
+       u"The element in columns 25 to 26 lies outside the line (columns 1 to 24)."},
+      {"a value in the header column", true, {{0, 4, 0, 3, 0}}, MsgLayoutFault::kOutsideLine, 0, 4, 0, 2},
+      {"a scope is 12 columns wide whatever its record says",
+       true,
+       {{0, 1, 14, 1, MSGELEM_SCOPE}},
+       MsgLayoutFault::kOutsideLine,
+       0,
+       1,
+       14,
+       25},
+      {"a scope from line 3",
+       true,
+       {{0, 3, 1, 12, MSGELEM_SCOPE}},
+       MsgLayoutFault::kTooLow,
+       0,
+       3,
+       1,
+       12,
+       u"The scope in columns 1 to 12 needs 3 lines and must start in line 1 or 2."},
+      {"a pointer from line 2", true, {{1, 2, 13, 12, MSGELEM_POINTER}}, MsgLayoutFault::kNone},
+      {"a graph from line 2",
+       true,
+       {{1, 2, 13, 12, MSGELEM_GRAPH}},
+       MsgLayoutFault::kTooLow,
+       1,
+       2,
+       13,
+       24,
+       u"The graph in columns 13 to 24 needs 4 lines and must start in line 1."},
+      {"eight bar graphs in a set", true, eightBars, MsgLayoutFault::kNone},
+      {"a ninth bar graph", true, nineBars, MsgLayoutFault::kTooMany, 1, 4, 20, 21,
+       u"The bar graph in columns 20 to 21 is bar graph 9 of its character set; the device shows at most 8."},
+      {"twelve I/O status names", true, twelveNames, MsgLayoutFault::kNone},
+      {"a thirteenth I/O status name", true, thirteenNames, MsgLayoutFault::kTooMany, 0, 4, 1, 1},
+      {"older: 12 columns", false, {{0, 1, 5, 8, 0}}, MsgLayoutFault::kNone},
+      {"older: past column 12",
+       false,
+       {{0, 2, 6, 8, 0}},
+       MsgLayoutFault::kOutsideLine,
+       0,
+       2,
+       6,
+       13,
+       u"The element in columns 6 to 13 lies outside the line (columns 1 to 12)."},
+      {"older: only the first element of a line is shown",
+       false,
+       {{0, 1, 1, 2, 0}, {0, 1, 20, 9, 0}},
+       MsgLayoutFault::kNone},
+  };
+  for (const Case& c : kCases) {
+    CBlockMSGTEXT block(810);
+    block.m_nNumber = 9005;
+    for (const Element& e : c.elements) {
+      auto element = std::make_unique<CWidget>();
+      element->m_nRow = e.line;
+      element->m_nCol = e.col;
+      element->m_nWidth = e.width;
+      element->m_nKind = e.kind;
+      block.Elements(e.set, e.line - 1)->push_back(std::move(element));
+    }
+    const MsgLayoutFault fault = FindMsgLayoutFault(block, c.newer);
+    ASSERT_EQ(fault.kind, c.fault) << c.name;
+    if (!fault) continue;
+    EXPECT_EQ(fault.set, c.set) << c.name;
+    EXPECT_EQ(fault.line, c.line) << c.name;
+    EXPECT_EQ(fault.firstColumn, c.first) << c.name;
+    EXPECT_EQ(fault.lastColumn, c.last) << c.name;
+    const CString text = MsgLayoutFaultText(block.m_nNumber, fault);
+    const CString head = c.set == 0 ? FormatString(u"Message text B5, line %d:\n", c.line)
+                                    : FormatString(u"Message text B5, character set 2, line %d:\n", c.line);
+    EXPECT_EQ(text.Left(head.GetLength()), head) << c.name;
+    if (c.text) {
+      EXPECT_EQ(text, head + c.text + u"\nCorrect it in the message text, then download again.") << c.name;
+    }
+  }
+}
+
+// Columns and widths from a file sum without overflowing.
+TEST(MsgTextLayoutFaultTest, FarColumnsAndWidths) {
+  CBlockMSGTEXT block(810);
+  auto element = std::make_unique<CWidget>();
+  element->m_nCol = 3;
+  element->m_nWidth = INT_MAX;
+  element->m_nKind = MSGELEM_BARGRAPH;
+  block.Elements(0, 0)->push_back(std::move(element));
+  const MsgLayoutFault fault = FindMsgLayoutFault(block, true);
+  EXPECT_EQ(fault.kind, MsgLayoutFault::kOutsideLine);
+  EXPECT_EQ(fault.lastColumn, INT_MAX);
 }
 
 }  // namespace

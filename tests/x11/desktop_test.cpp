@@ -30,6 +30,7 @@
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
 #include "properties/gui/qt_block_sheet.h"
+#include "x11/x11_input.h"
 
 namespace {
 
@@ -64,13 +65,10 @@ class DesktopTest : public ShellTest {
   }
 
   // Real input through the X server's test extension.
-  static bool Xdo(const QStringList& args) { return QProcess::execute("xdotool", args) == 0; }
-  static void Settle(int ms = 300) { QTest::qWait(ms); }
+  static bool Xdo(const QStringList& args) { return x11_input::Xdo(args); }
+  static void Settle(int ms = 300) { x11_input::Settle(ms); }
   static void Click(QWidget* widget, QPoint local, int clicks = 1) {
-    const QPoint at = widget->mapToGlobal(local);
-    ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
-    ASSERT_TRUE(Xdo({"click", "--repeat", QString::number(clicks), "--delay", "80", "1"}));
-    Settle();
+    x11_input::Click(widget, local, clicks);
   }
   static void Click(QWidget* widget) { Click(widget, widget->rect().center()); }
   static void Type(const QString& text) {

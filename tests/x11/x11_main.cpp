@@ -8,6 +8,7 @@
 
 #include "properties/gui/qt_program_sheet.h"
 #include "support/killed_saves.h"
+#include "x11/clipboard_owner.h"
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) {
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     return 77;
   }
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // Started again as another program that holds the clipboard.
+  if (const int owner = RunClipboardOwner(argc, argv); owner >= 0) return owner;
   // The records of saves go into a state folder of the test program's own, never the user's.
   const ScopedStateFolder state;
   QApplication app(argc, argv);

@@ -186,12 +186,25 @@ int CIOStatus::View() const {
 }
 
 void CIOStatus::keyPressEvent(QKeyEvent* event) {
-  // Enter and Escape stay with the focused control; neither closes the monitor.
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+  // Enter stays with the focused control and does not close the monitor; Escape
+  // closes it as Close does (polling stops and the port closes).
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     event->accept();
     return;
   }
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    OnClose();
+    return;
+  }
   QDialog::keyPressEvent(event);
+}
+
+void CIOStatus::reject() {
+  // The window's close button and Escape: as Close.
+  m_pTimer->stop();
+  m_link.CloseComPort();
+  QDialog::reject();
 }
 
 const CIOStatus::Cell* CIOStatus::CellAt(int row, int column) const {
@@ -252,6 +265,10 @@ void CIOStatus::BuildGrid(int view, bool first) {
   grid.AutoSize(GVS_BOTH);
   for (int r = 1; r < rows; ++r)
     for (int c = 1; c < columns; ++c) m_cells[static_cast<size_t>(r * columns + c)].text.Empty();
+  // Another view opens at its first row and column, whatever the last one showed.
+  grid.SetScrollPos32(SB_HORZ, 0);
+  grid.SetScrollPos32(SB_VERT, 0);
+  grid.ResetScrollBars();
   grid.Refresh();
 }
 

@@ -38,6 +38,8 @@ class CIOStatus : public QDialog {
   void OnTimer();
   // Close: stops polling and closes the port.
   void OnClose();
+  // Escape and the window's close button: the same as Close.
+  void reject() override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

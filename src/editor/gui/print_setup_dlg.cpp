@@ -3,103 +3,129 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <iterator>
 
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "shell/shell.h"
 
-namespace {
-
-QRect Dlu(int x, int y, int w, int h) {
-  auto px = [](int v) { return v * 6 / 4; };
-  auto py = [](int v) { return v * 13 / 8; };
-  return QRect(px(x), py(y), px(w), py(h));
-}
-
-}  // namespace
-
 CPrintSetupDlg::CPrintSetupDlg(CPrinterHost* printer, QWidget* parent)
     : QDialog(parent), m_pPrinterHost(printer) {
   setObjectName(QStringLiteral("printSetupDlg"));
   setWindowTitle(QtCaption("Print Setup"));
-  QFont dialogFont(QStringLiteral("Times New Roman"));
-  dialogFont.setPointSize(8);
-  setFont(dialogFont);
-  setFixedSize(Dlu(0, 0, 255, 135).size());
+  // The dialog font of the other dialogs (the application's, with its Chinese faces);
+  // the layouts keep every choice inside its frame, below the frame's title.
 
-  auto button = [this](int id, const char* text, QRect rect) {
+  auto button = [this](int id, const char* text) {
     auto* b = new QPushButton(QtCaption(QString::fromUtf8(text)), this);
     b->setObjectName(QStringLiteral("ctl%1").arg(id));
-    b->setGeometry(rect);
     return b;
   };
-  auto radio = [this](int id, const char* text, QRect rect) {
+  auto radio = [this](int id, const char* text) {
     auto* r = new QRadioButton(QtCaption(QString::fromUtf8(text)), this);
     r->setObjectName(QStringLiteral("ctl%1").arg(id));
-    r->setGeometry(rect);
     r->installEventFilter(this);
     return r;
   };
-  auto label = [this](int id, const char* text, QRect rect) {
+  auto label = [this](int id, const char* text) {
     auto* l = new QLabel(QtCaption(QString::fromUtf8(text)), this);
     if (id > 0) l->setObjectName(QStringLiteral("ctl%1").arg(id));
-    l->setGeometry(rect);
     return l;
   };
-  auto group = [this](const char* text, QRect rect) {
-    auto* g = new QGroupBox(QtCaption(QString::fromUtf8(text)), this);
-    g->setGeometry(rect);
-    g->lower();
-  };
 
-  QPushButton* ok = button(1, "OK", Dlu(200, 20, 50, 14));
+  QPushButton* ok = button(1, "OK");
   ok->setDefault(true);
-  QPushButton* cancel = button(2, "Cancel", Dlu(200, 40, 50, 14));
-  button(1060, "TitleBlock", Dlu(200, 60, 50, 14))->hide();
-  QPushButton* setup = button(3, "Setup...", Dlu(200, 98, 50, 14));
-  m_pScale[0] = radio(1268, "Scale to paper size", Dlu(15, 40, 75, 8));
-  m_pScale[1] = radio(1269, "Scale to page size", Dlu(15, 55, 75, 8));
-  m_pScale[2] = radio(1270, "Scaling", Dlu(15, 70, 39, 8));  // up to the edit beside it
-  m_pPaper[2] = radio(1034, "A4", Dlu(115, 40, 30, 8));
-  m_pPaper[1] = radio(1035, "A3", Dlu(115, 55, 25, 8));
-  m_pPaper[0] = radio(1036, "A2", Dlu(115, 70, 25, 8));
-  // The paper's orientation: in Chinese the words of the Page Setup dialog (横向, 纵向),
-  // not those of a direction (水平, 垂直).
-  const bool chinese = g_LanguageIsChinese != 0;
-  m_pOrientation[0] = radio(1264, chinese ? "Landscape" : "Horizontal", Dlu(15, 100, 50, 8));
-  m_pOrientation[1] = radio(1265, chinese ? "Portrait" : "Vertical ", Dlu(115, 100, 40, 8));
-  m_pParams = new QCheckBox(QtCaption("Print Blocks parameters after Program"), this);
-  m_pParams->setObjectName(QStringLiteral("ctl1058"));
-  m_pParams->setGeometry(Dlu(15, 120, 136, 8));
-  m_pParams->hide();
-  label(-1, "Printer:", Dlu(10, 5, 25, 8));
-  m_pPrinter = label(1056, "", Dlu(45, 5, 203, 8));
-  label(-1, "Paper Size:", Dlu(10, 20, 35, 8));
-  m_pPaperName = label(1057, "", Dlu(50, 20, 146, 8));
-  group("Orientation", Dlu(10, 90, 185, 25));
-  group("Scale", Dlu(10, 30, 90, 55));
+  QPushButton* cancel = button(2, "Cancel");
+  QPushButton* titleBlock = button(1060, "TitleBlock");
+  titleBlock->hide();
+  QPushButton* setup = button(3, "Setup...");
+  m_pScale[0] = radio(1268, "Scale to paper size");
+  m_pScale[1] = radio(1269, "Scale to page size");
+  m_pScale[2] = radio(1270, "Scaling");
   m_pScaleEdit = new QLineEdit(this);
   m_pScaleEdit->setObjectName(QStringLiteral("ctl1061"));
-  m_pScaleEdit->setGeometry(Dlu(55, 70, 35, 12));
+  m_pScaleEdit->setMaximumWidth(m_pScaleEdit->fontMetrics().horizontalAdvance(QStringLiteral("0.0000")) + 12);
   m_pScaleEdit->installEventFilter(this);
-  group("Page size", Dlu(110, 30, 85, 55));
+  m_pPaper[2] = radio(1034, "A4");
+  m_pPaper[1] = radio(1035, "A3");
+  m_pPaper[0] = radio(1036, "A2");
+  // The paper's orientation: in Chinese the words of the Page Setup dialog (横向, 纵向),
+  // not those of a direction (水平, 垂直). Portrait comes first, as there.
+  const bool chinese = g_LanguageIsChinese != 0;
+  m_pOrientation[1] = radio(1265, chinese ? "Portrait" : "Vertical ");
+  m_pOrientation[0] = radio(1264, chinese ? "Landscape" : "Horizontal");
+  m_pParams = new QCheckBox(QtCaption("Print Blocks parameters after Program"), this);
+  m_pParams->setObjectName(QStringLiteral("ctl1058"));
+  m_pParams->hide();
+  m_pPrinter = label(1056, "");
+  m_pPaperName = label(1057, "");
+  // A long printer name is shortened in its middle to this width.
+  m_pPrinter->setMinimumWidth(m_pPrinter->fontMetrics().averageCharWidth() * 40);
+
+  auto* names = new QGridLayout;
+  names->addWidget(label(-1, "Printer:"), 0, 0);
+  names->addWidget(m_pPrinter, 0, 1);
+  names->addWidget(label(-1, "Paper Size:"), 1, 0);
+  names->addWidget(m_pPaperName, 1, 1);
+  names->setColumnStretch(1, 1);
+
+  auto* scale = new QGroupBox(QtCaption("Scale"), this);
+  auto* scaleRows = new QVBoxLayout(scale);
+  scaleRows->addWidget(m_pScale[0]);
+  scaleRows->addWidget(m_pScale[1]);
+  auto* factor = new QHBoxLayout;
+  factor->addWidget(m_pScale[2]);
+  factor->addWidget(m_pScaleEdit);
+  factor->addStretch();
+  scaleRows->addLayout(factor);
+  auto* paper = new QGroupBox(QtCaption("Page size"), this);
+  auto* paperRows = new QVBoxLayout(paper);
+  for (QRadioButton* r : {m_pPaper[2], m_pPaper[1], m_pPaper[0]}) paperRows->addWidget(r);
+  auto* groups = new QHBoxLayout;
+  groups->addWidget(scale, 1);
+  groups->addWidget(paper, 1);
+  auto* orientation = new QGroupBox(QtCaption("Orientation"), this);
+  auto* orientationRow = new QHBoxLayout(orientation);
+  orientationRow->addWidget(m_pOrientation[1], 1);
+  orientationRow->addWidget(m_pOrientation[0], 1);
+
+  auto* left = new QVBoxLayout;
+  left->addLayout(names);
+  left->addLayout(groups);
+  left->addWidget(orientation);
+  left->addWidget(m_pParams);
+  auto* right = new QVBoxLayout;
+  for (QPushButton* b : {ok, cancel, titleBlock}) right->addWidget(b);
+  right->addStretch();
+  right->addWidget(setup);
+  auto* whole = new QHBoxLayout(this);
+  whole->addLayout(left, 1);
+  whole->addLayout(right);
+  whole->setSizeConstraint(QLayout::SetFixedSize);
+  // The keyboard goes through the choices in the order they are shown.
+  QWidget* order[] = {m_pScale[0],       m_pScale[1], m_pScale[2], m_pScaleEdit,
+                      m_pPaper[2],       m_pPaper[1], m_pPaper[0], m_pOrientation[1],
+                      m_pOrientation[0], ok,          cancel,      setup};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   // Three sets of choices, each exclusive on its own.
   for (auto* set : {m_pScale, m_pPaper}) {
     auto* g = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) g->addButton(set[i]);
   }
-  auto* orientation = new QButtonGroup(this);
-  orientation->addButton(m_pOrientation[0]);
-  orientation->addButton(m_pOrientation[1]);
+  auto* orientations = new QButtonGroup(this);
+  orientations->addButton(m_pOrientation[0]);
+  orientations->addButton(m_pOrientation[1]);
 
   connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -158,7 +184,8 @@ void CPrintSetupDlg::RefreshTexts() {
   m_pPaperName->setText(ToQString(m_strPaperName));
   // A long printer name loses its middle, as a path would.
   const QString name = ToQString(m_strPrinterName);
-  m_pPrinter->setText(m_pPrinter->fontMetrics().elidedText(name, Qt::ElideMiddle, m_pPrinter->width()));
+  m_pPrinter->setText(
+      m_pPrinter->fontMetrics().elidedText(name, Qt::ElideMiddle, m_pPrinter->minimumWidth()));
   m_pPrinter->setToolTip(name);
   m_pPaper[std::clamp(m_nPaper, 2, 4) - 2]->setChecked(true);
 }

@@ -31,6 +31,7 @@
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "msgtext/gui/msgtext_preview.h"
+#include "platform/gui/clipboard_peek.h"
 #include "platform/gui/qt_dc.h"
 #include "platform/gui/qt_keys.h"
 #include "platform/gui/qt_string.h"
@@ -593,6 +594,10 @@ bool CZaradView::GetClipboardPayload(std::vector<BYTE>* bytes) const {
   const QByteArray raw = data->data(QString::fromLatin1(kSelectionMimeType));
   bytes->assign(raw.begin(), raw.end());
   return true;
+}
+
+long long CZaradView::AnnouncedClipboardPayloadSize() const {
+  return AnnouncedClipboardSize(QString::fromLatin1(kSelectionMimeType)).value_or(-1);
 }
 
 bool CZaradView::HasClipboardPayload() const {

@@ -153,6 +153,7 @@ class CZaradView : public QAbstractScrollArea,
   void SetClipboardPayload(const std::vector<BYTE>& bytes) override;
   bool GetClipboardPayload(std::vector<BYTE>* bytes) const override;
   bool HasClipboardPayload() const override;
+  long long AnnouncedClipboardPayloadSize() const override;
   bool IsDevicePortOpen() const override;
   void MaximizeWindow() override;
   // The "Message texts" preview of the simulation (opened on the first

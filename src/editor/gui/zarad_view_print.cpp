@@ -1,6 +1,8 @@
 // Printing and print preview of the diagram view. Pages are drawn as vectors
 // through CDC on the printer: each page one tile of the document's page grid,
 // inside the margins of Page Setup (editor/print_layout.h).
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -47,6 +49,19 @@ QPageSize::PageSizeId PaperSize(int paper) {
     default:
       return QPageSize::A4;
   }
+}
+
+// The PDF a print into a file proposes for a document: its own name with ".pdf",
+// in its folder (a document not saved yet: in the current folder, by its title).
+QString ProposedPdfPath(const CZaradDoc& doc) {
+  const QString path = ToQString(doc.GetPathName());
+  if (!path.isEmpty()) {
+    const QFileInfo file(path);
+    return file.dir().filePath(file.completeBaseName() + QStringLiteral(".pdf"));
+  }
+  QString title = QFileInfo(ToQString(doc.GetTitle())).completeBaseName();
+  if (title.isEmpty()) title = QStringLiteral("Diagram");
+  return QDir::current().filePath(title + QStringLiteral(".pdf"));
 }
 
 }  // namespace
@@ -127,6 +142,11 @@ bool CZaradView::OnFilePrint(bool direct) {
   PreparePrinter(printer);
   printer->setPrintRange(QPrinter::AllPages);
   printer->setFromTo(0, 0);
+  // The job carries the document's name; a print into a file goes beside the
+  // document under its name (the dialog asks before it replaces a file).
+  printer->setDocName(ToQString(m_pDoc->GetTitle()));
+  if (!direct && printer->outputFormat() == QPrinter::PdfFormat)
+    printer->setOutputFileName(ProposedPdfPath(*m_pDoc));
   if (!direct) {
     QPrintDialog dialog(printer, this);
     dialog.setMinMax(1, pages);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -64,8 +65,9 @@ class CEnterAsTab : public QObject {
   }
 };
 
-// The special-character popup: ten buttons below the editor's top-left corner.
-void OfferSpecialChars(CMessageTexts_New* page, QWidget* host) {
+// The special-character popup: ten buttons just below the button that opens it
+// (above it where the screen ends below).
+void OfferSpecialChars(CMessageTexts_New* page, CQtPageHost* host) {
   auto popup = std::make_shared<QPointer<QFrame>>();
   page->m_specialChars.isOpen = [popup] { return !popup->isNull(); };
   page->m_specialChars.close = [popup] {
@@ -88,7 +90,16 @@ void OfferSpecialChars(CMessageTexts_New* page, QWidget* host) {
       QObject::connect(button, &QToolButton::clicked, frame, [page, ch] { page->InsertSpecialChar(ch); });
       layout->addWidget(button);
     }
-    frame->move(host->mapToGlobal(QPoint(0, 0)));
+    frame->adjustSize();
+    QWidget* button = host->Control(CMessageTexts_New::kIdSpecial);
+    QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : host->mapToGlobal(QPoint(0, 0));
+    if (const QScreen* screen = button ? button->screen() : host->screen()) {
+      const QRect room = screen->availableGeometry();
+      if (button && at.y() + frame->height() > room.bottom() + 1)
+        at.setY(button->mapToGlobal(QPoint(0, 0)).y() - frame->height());
+      at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - frame->width())));
+    }
+    frame->move(at);
     *popup = frame;
     frame->show();
   };

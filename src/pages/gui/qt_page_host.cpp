@@ -883,9 +883,22 @@ void CQtPageHost::Repaint() {
 
 // ---- Fitting the controls to their texts ------------------------------------------------
 
+void CQtPageHost::ReserveItemWidth(int id, const std::vector<CString>& entries) {
+  auto it = m_controls.find(id);
+  if (it == m_controls.end()) return;
+  Entry& e = it->second;
+  const QFontMetrics fm(e.widget->font());
+  int width = 0;
+  for (const CString& entry : entries)
+    width = std::max(width, fm.horizontalAdvance(ToQString(CaptionText(entry))));
+  e.reservedWidth = width;
+  e.widestItem = -1;  // measured again with the reserve
+  Fit(id);
+}
+
 int CQtPageHost::WidestItem(const Entry& e, const QFontMetrics& fm) const {
   if (e.widestItem >= 0) return e.widestItem;
-  int width = 0;
+  int width = e.reservedWidth;
   if (auto* combo = qobject_cast<QComboBox*>(e.widget))
     for (int i = 0; i < combo->count(); ++i)
       width = std::max(width, fm.horizontalAdvance(combo->itemText(i)));
@@ -947,8 +960,10 @@ QSize CQtPageHost::Need(const Entry& e) const {
     if (width == 0) return QSize();
     const int frame = 2 * list->frameWidth();
     const int rows = list->count() * (fm.height() + 2);
-    const int bar =
-        rows > e.rect.height() - frame ? style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w) : 0;
+    // A list of the document's things (one with a reserve) may come to scroll: room for its bar.
+    const int bar = rows > e.rect.height() - frame || e.reservedWidth > 0
+                        ? style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w)
+                        : 0;
     return QSize(width + frame + bar + 10, 0);
   }
   return QSize();

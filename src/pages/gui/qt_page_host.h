@@ -70,6 +70,7 @@ class CQtPageHost : public QWidget, public CControlHost {
   void SetFocus(int id) override;
   int GetFocus() const override;
   void SetTip(int id, const CString& text) override;
+  void ReserveItemWidth(int id, const std::vector<CString>& entries) override;
   void SetTipProvider(int id, std::function<CString()> provider) override;
   CString GetTip(int id) const override;
   void SetTabOrder(const std::vector<int>& ids) override;
@@ -91,6 +92,7 @@ class CQtPageHost : public QWidget, public CControlHost {
     QRect rect;                   // where the control stands now, in pixels
     int comboHeight = 0;          // a drop-down list's box height (0: its style's)
     mutable int widestItem = -1;  // a list's or combo's widest item in pixels (-1: not measured yet)
+    int reservedWidth = 0;        // the widest entry it may come to hold (ReserveItemWidth)
   };
   // A band of pixels inserted into the page: columns from x = at on (or rows from
   // y = at on) move by size, and what spans the line grows by size.

@@ -642,7 +642,7 @@ bool CQtDC::FillRectanglePolygon(const std::vector<CPoint>& dev) {
   const int r = std::max(dev[0].x, dev[2].x);
   const int t = std::min(dev[0].y, dev[2].y);
   const int b = std::max(dev[0].y, dev[2].y);
-  if (l == r || t == b || !WellInside(dev.data(), n)) return false;
+  if (l == r || t == b || !(WellInside(dev.data(), n) || ScaledDevice())) return false;
   const bool pen = !GetCurrentPen().IsNull();
   if (pen ? !CanFillThinLines() : !FillsStandInForShapes()) return false;
   if (!GetCurrentBrush().IsNull()) FillDeviceRect(QRect(l, t, r - l, b - t), ToQColor(BrushColor()));
@@ -742,10 +742,19 @@ bool CQtDC::FillOrthogonalPolyline(const std::vector<CPoint>& dev) {
 
 // Whether fills may stand in for thin lines reaching out of the device: Qt
 // clips them against the device's own size in pixels, which only an image's
-// painter at one pixel per unit is known to paint on as it is.
+// painter at one pixel per unit is known to paint on as it is. On a scaled
+// device (two pixels to a unit, say) every thin line is fills: Qt's own line
+// there is one pixel, thinner than the unit-wide fills of the lines well
+// inside, and one line would be drawn in two widths.
 bool CQtDC::ClipsLinesLikeFills() const {
   const QPaintDevice* d = Device();
-  return d && d->devType() == QInternal::Image && d->devicePixelRatio() == 1;
+  return d && (ScaledDevice() || (d->devType() == QInternal::Image && d->devicePixelRatio() == 1));
+}
+
+// Whether the device has more than one pixel to a unit (a window at a scale factor).
+bool CQtDC::ScaledDevice() const {
+  const QPaintDevice* d = Device();
+  return d && d->devicePixelRatioF() != 1.0;
 }
 
 void CQtDC::DoPolyline(const CPoint* points, int count) {

@@ -135,6 +135,7 @@ class CQtDC : public CDC {
   bool WellInside(const CPoint* points, size_t count) const;
   bool CanFillThinLines() const;
   bool ClipsLinesLikeFills() const;
+  bool ScaledDevice() const;
   bool FillRectanglePolygon(const std::vector<CPoint>& dev);
   bool FillOrthogonalPolyline(const std::vector<CPoint>& dev);
   bool FillOrthogonalPolylineInPieces(const std::vector<CPoint>& dev);

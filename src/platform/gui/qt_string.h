@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QLocale>
 #include <QString>
 
 #include "platform/cstring.h"
@@ -24,6 +25,12 @@ inline CString ToCString(const QString& s) {
 // An English caption of the interface in the interface's language (CaptionText).
 inline QString QtCaption(const QString& english) {
   return ToQString(CaptionText(ToCString(english)));
+}
+
+// The locale of the interface's language: dates and numbers a window shows for the
+// user (simplified Chinese in the Chinese interface, else the system's).
+inline QLocale InterfaceLocale() {
+  return g_LanguageIsChinese ? QLocale(QLocale::Chinese, QLocale::China) : QLocale::system();
 }
 
 // The text of a user-interface id in the Chinese interface, else the English one (UiText).

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "controls/gui/file_dialog_list.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
 #include "pages/block_param_page.h"
@@ -137,6 +138,7 @@ void CProgramPropertiesCommand::OnProperties() {
   sheet.m_lcd.m_chooseFile = [owner] {
     QFileDialog dialog(owner, QString(), QString(), ToQString(CaptionText(u"Graphic files(*.bmp)")));
     dialog.setFileMode(QFileDialog::ExistingFile);
+    LocalizeFileList(&dialog, InterfaceLocale());
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? ToCString(dialog.selectedFiles().first())
                : CString();

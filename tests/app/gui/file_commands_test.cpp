@@ -3,12 +3,17 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QSettings>
+#include <QTreeView>
 #include <QUrl>
+#include <map>
 
 #include "app/close_all_dlg.h"
 #include "app/document_manager.h"
@@ -99,6 +104,56 @@ TEST_F(ShellTest, OpenFailuresAndFilesAlreadyOpen) {
   EXPECT_EQ(m_app->OpenDocumentFile(ToCString(good)), first);
   EXPECT_EQ(DocCount(), 2);
   EXPECT_EQ(m_frame->GetActiveDocumentWindow(), first);
+}
+
+// The Open dialog's file list in the interface's language: the diagram types by
+// their names (not "unknown"), dates in the interface's locale (no English month
+// names in the Chinese interface).
+TEST_F(ShellTest, FileDialogNamesTheDiagramTypesAndWritesDatesInTheInterfacesLanguage) {
+  const QDateTime modified(QDate(2026, 12, 12), QTime(10, 30));
+  for (const char* name : {"plan.bfb", "rungs.bld"}) {
+    QFile file(Path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+  }
+  m_app->SetFileDialogs(std::make_unique<QtFileDialogs>());
+  for (int chinese : {0, 1}) {
+    g_LanguageIsChinese = chinese;
+    std::map<QString, std::pair<QString, QString>> shown;  // name: type, date
+    OnNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->setDirectory(m_dir.path());
+      auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      ASSERT_NE(list, nullptr);
+      QElapsedTimer waited;
+      waited.start();
+      // The folder is read in the background.
+      while (waited.elapsed() < 5000 && shown.size() < 2) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const QAbstractItemModel* model = list->model();
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row) {
+          const QString file = model->index(row, 0, root).data().toString();
+          if (file.endsWith(".bfb") || file.endsWith(".bld"))
+            shown[file] = {model->index(row, 2, root).data().toString(),
+                           model->index(row, 3, root).data().toString()};
+        }
+      }
+      dialog->reject();
+    });
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_OPEN));
+    ASSERT_EQ(shown.size(), 2u) << chinese;
+    const QLocale locale = chinese ? QLocale(QLocale::Chinese, QLocale::China) : QLocale::system();
+    EXPECT_EQ(shown["plan.bfb"].first, chinese ? QString::fromUtf8("功能块文档") : "Function Block Document");
+    EXPECT_EQ(shown["rungs.bld"].first, chinese ? QString::fromUtf8("梯形图文档") : "Ladder Document");
+    for (const auto& [file, columns] : shown) {
+      EXPECT_EQ(columns.second, locale.toString(modified, QLocale::ShortFormat)) << file.toStdString();
+      if (chinese) {
+        EXPECT_FALSE(columns.second.contains("Dec")) << columns.second.toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(ShellTest, SaveAsFilterFollowsTheDocumentKind) {

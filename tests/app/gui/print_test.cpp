@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -15,6 +17,8 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <csignal>
 #include <filesystem>
@@ -642,6 +646,79 @@ namespace {
 
 // The printer is looked for only when something needs it: the orientation set
 // before then is the one it gets.
+// The print dialog proposes a print into a file beside the document, under its
+// name; a diagram not saved yet goes by its title into the current folder.
+TEST_F(PrintTest, PrintIntoAFileProposesThePdfBesideTheDocument) {
+  m_app->GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+  QString proposed;
+  QString docName;
+  CZaradView::s_printRunners.print = [&](QPrintDialog& dlg) {
+    proposed = dlg.printer()->outputFileName();
+    docName = dlg.printer()->docName();
+    return false;
+  };
+  QDir(m_dir.path()).mkdir("plant");
+  {
+    CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188});
+    CString error;
+    ASSERT_TRUE(doc.OnSaveDocument(ToCString(Path("plant/pumps.bfb")), &error));
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path("plant/pumps.bfb"))), nullptr);
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_PRINT));
+  EXPECT_EQ(proposed, Path("plant/pumps.pdf"));
+  EXPECT_EQ(docName, "pumps.bfb");
+
+  NewDiagram();
+  const QString title = ToQString(m_frame->GetActiveDocument()->GetTitle());
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_PRINT));
+  EXPECT_EQ(proposed, QDir::current().filePath(QFileInfo(title).completeBaseName() + ".pdf"));
+  EXPECT_FALSE(proposed.endsWith("/print.pdf"));
+}
+
+// Print Setup is drawn in the dialog font of the other dialogs, its choices lie
+// inside their frames below the frames' titles, and the paper's orientation lists
+// portrait first, as Page Setup does; in both interfaces.
+TEST_F(PrintTest, PrintSetupUsesTheDialogFontAndKeepsItsChoicesInsideTheirFrames) {
+  for (int chinese : {0, 1}) {
+    g_LanguageIsChinese = chinese;
+    CPrintSetupDlg dlg(m_app.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(dlg.font().family(), QApplication::font().family()) << chinese;
+    EXPECT_EQ(dlg.font().pointSizeF(), QApplication::font().pointSizeF()) << chinese;
+    int groups = 0;
+    for (QGroupBox* group : dlg.findChildren<QGroupBox*>()) {
+      ++groups;
+      QStyleOptionGroupBox option;
+      option.initFrom(group);
+      option.text = group->title();
+      option.lineWidth = 1;
+      option.textAlignment = group->alignment();
+      option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+      const QRect contents =
+          group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, group);
+      int inside = 0;
+      for (QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible()) continue;
+        ++inside;
+        EXPECT_TRUE(contents.contains(child->geometry()))
+            << chinese << " " << child->objectName().toStdString() << " in \"" << group->title().toStdString()
+            << "\"";
+      }
+      EXPECT_GE(inside, 2) << group->title().toStdString();
+    }
+    EXPECT_EQ(groups, 3);
+    QWidget* portrait = dlg.Control(1265);
+    QWidget* landscape = dlg.Control(1264);
+    EXPECT_LT(portrait->mapTo(&dlg, QPoint()).x(), landscape->mapTo(&dlg, QPoint()).x()) << chinese;
+    EXPECT_EQ(qobject_cast<QRadioButton*>(portrait)->text(),
+              chinese ? QString::fromUtf8("纵向") : "Vertical ");
+    EXPECT_EQ(qobject_cast<QRadioButton*>(landscape)->text(),
+              chinese ? QString::fromUtf8("横向") : "Horizontal");
+    dlg.reject();
+  }
+}
+
 TEST_F(PrintTest, OrientationChosenBeforeThePrinterIsNeededReachesIt) {
   EXPECT_TRUE(m_app->IsLandscape());
   m_app->SetLandscape(FALSE);

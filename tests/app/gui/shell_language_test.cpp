@@ -1,12 +1,14 @@
 // The Chinese interface through the real main window (the Language dialog, then a
 // new start), help, the Close All dialog on closing, and the keys, clicks and
 // tooltips the frame handles for the active diagram view.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMenu>
@@ -31,6 +33,7 @@
 #include "blocks/block_factory.h"
 #include "controls/gui/flat_icon_button.h"
 #include "controls/gui/xlist_ctrl.h"
+#include "device/gui/device_controller.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/sim_bars.h"
 #include "editor/gui/zarad_view.h"
@@ -200,6 +203,51 @@ TEST_F(ShellLanguageTest, ChineseChosenInTheDialogShowsAtTheNextStart) {
   Restart();
   EXPECT_EQ(g_LanguageIsChinese, 0);
   EXPECT_EQ(MenuTitles(m_frame)[0], "&File");
+}
+
+// In the Chinese interface the COM configuration has one name in its menu item,
+// its dialog's title and its group box, with no "(C)" showing; and each toolbar
+// button is named in Chinese for a screen reader, as its tip is.
+TEST_F(ShellLanguageTest, ChineseComConfigurationHasOneNameAndToolbarButtonsChineseNames) {
+  QFile language(Path("language.ini"));
+  ASSERT_TRUE(language.open(QIODevice::WriteOnly));
+  language.write(Utf16("language=zh_CN\n"));
+  language.close();
+  Restart();
+  ASSERT_EQ(g_LanguageIsChinese, 1);
+  m_app->OnFileNewFbd();
+  const QString name = QString::fromUtf8("通讯口配置");
+  QString item = m_frame->GetAction(ID_COM_CONFIGURATION)->text();
+  item.remove('&');
+  EXPECT_EQ(item, name);
+  QString title;
+  QString group;
+  OnNextDialog<QDialog>([&](QDialog* dialog) {
+    title = dialog->windowTitle();
+    if (auto* box = dialog->findChild<QGroupBox*>()) group = box->title();
+    dialog->reject();
+  });
+  m_frame->GetDeviceController()->SetPortChooser(nullptr);
+  m_frame->SendCommand(ID_COM_CONFIGURATION);
+  EXPECT_EQ(title, name);
+  EXPECT_EQ(group, name);
+
+  // The toolbar buttons' names, as a screen reader reads them: Chinese.
+  const QRegularExpression englishWord(QStringLiteral("[A-Za-z]{3,}"));
+  int buttons = 0;
+  for (QAction* action : m_frame->GetToolBar()->actions()) {
+    QWidget* button = m_frame->GetToolBar()->widgetForAction(action);
+    if (action->isSeparator() || !button) continue;
+    ++buttons;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(accessible, nullptr);
+    QString spoken = accessible->text(QAccessible::Name);
+    for (const char* kept : {"FBD", "LAD", "PC"}) spoken.remove(QLatin1String(kept));
+    EXPECT_FALSE(spoken.trimmed().isEmpty()) << action->data().toUInt();
+    EXPECT_FALSE(spoken.contains(englishWord))
+        << action->data().toUInt() << " " << accessible->text(QAccessible::Name).toStdString();
+  }
+  EXPECT_GE(buttons, 20);
 }
 
 TEST_F(ShellLanguageTest, SameLanguageOrCancelWritesNothing) {

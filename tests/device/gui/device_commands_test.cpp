@@ -36,6 +36,9 @@
 #include "model/connect_line_obj.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msgtext_block.h"
+#include "msgtext/widget.h"
+#include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
 #include "properties/gui/qt_program_sheet.h"
 #include "support/device_simulator.h"
@@ -379,6 +382,46 @@ TEST_F(DeviceCommandsTest, ALadderWithTwoCoilsOnOneOutputSaysSoAndIsSent) {
   ASSERT_FALSE(expected.image.program.empty());
   const int words = static_cast<int>(expected.image.program.size() / 2);
   EXPECT_EQ(FromRegisterOrder(m_sim.Registers(kRegProgramArea, words)), expected.image.program);
+}
+
+// A diagram file made elsewhere whose bar graph runs past its line: PC->Device names
+// the message text, the line and the columns at once, before a port is chosen or
+// opened; nothing reaches the device and no internal error is reported.
+TEST_F(DeviceCommandsTest, ABarGraphPastItsLineIsNamedBeforeThePortOpens) {
+  int textNumber = 0;
+  {
+    CDiagramBuilder d(kDocFbd, 0x5188);
+    d.AddInputGateOutput();
+    CBlockObj* counter = d.Add(kTypeCOUNTER);
+    CDiagramBuilder::Wire(d.Doc().m_blocks.GetAt(0), counter, 0);
+    CDiagramBuilder::Wire(counter, d.Add(kTypeFlag), 0);
+    auto* text = d.Add<CBlockMSGTEXT>(kTypeMessageText);
+    CDiagramBuilder::Wire(d.Doc().m_blocks.GetAt(0), text, 0);
+    CDiagramBuilder::Wire(text, d.Add(kTypeFlag), 0);
+    textNumber = text->m_nNumber - kFirstFunctionBlockNumber;
+    auto bar = std::make_unique<CWidget>();
+    bar->m_nRow = 2, bar->m_nCol = 19, bar->m_nWidth = 12, bar->m_nKind = MSGELEM_BARGRAPH;
+    bar->m_pBlock = counter, bar->m_nNumber = counter->m_nNumber;
+    text->Elements(1, 1)->push_back(std::move(bar));
+    CString error;
+    ASSERT_TRUE(d.Doc().OnSaveDocument(ToCString(Path("bars.bfb")), &error)) << error.ToUtf8();
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path("bars.bfb"))), nullptr);
+  m_sink.Clear();
+  QAction* accelerator = m_frame->findChild<QAction*>(QString("acc%1").arg(ID_PC_TO_DEVICE));
+  ASSERT_NE(accelerator, nullptr);
+  accelerator->trigger();
+  RunPosted();
+  EXPECT_EQ(m_choices, 0);
+  EXPECT_TRUE(m_sim.Requests().empty());
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_EQ(
+      m_sink.messages()[0].text,
+      FormatString(u"Message text B%d, character set 2, line 2:\nThe bar graph in columns 19 to 30 runs past "
+                   u"the end of the line (column 24).\nCorrect it in the message text, then download again.",
+                   textNumber));
+  EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kError);
+  EXPECT_TRUE(m_compiled.table.empty());
 }
 
 TEST_F(DeviceCommandsTest, SummerTimeReadsTheDeviceThenShowsItsDialog) {

@@ -1,12 +1,15 @@
 // The device dialogs in the running main window against the simulator: the clock
 // and calibration, the summer/winter time rule and the WiFi set-ups.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -21,6 +24,7 @@
 #include "device/gui/summer_time_dlg.h"
 #include "device/gui/wifi_setup_dlg.h"
 #include "device/modbus.h"
+#include "platform/gui/qt_string.h"
 #include "platform/ms_clock.h"
 #include "platform/resource_ids.h"
 #include "support/device_simulator.h"
@@ -472,4 +476,90 @@ TEST_F(DeviceDialogsTest, IoStatusMonitorShowsWhatTheDeviceReports) {
   ASSERT_EQ(m_sink.messages().size(), 1u);
   EXPECT_EQ(m_sink.messages()[0].text, LoadString(631));
   EXPECT_FALSE(m_device->Link().IsPortOpen());
+}
+
+namespace {
+
+// Delivers a drag of data to the grid's cells at a point, as the drag loop does.
+int DropOnGrid(CGridWidget* grid, QMimeData* data, QPoint at) {
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(grid->viewport(), &enter);
+  QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(grid->viewport(), &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(grid->viewport(), &drop);
+  return drop.isAccepted() ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
+}
+
+QPoint CellCentre(CGridWidget* grid, int row, int col) {
+  CRect r;
+  EXPECT_TRUE(grid->Grid().GetCellRect(row, col, &r)) << row << "," << col;
+  return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+}  // namespace
+
+// Rows of the monitor move by their heading as by their cells; another view opens
+// at its first column, whatever the last one was scrolled to; Escape closes the
+// monitor as Close does.
+TEST_F(DeviceDialogsTest, IoStatusRowsMoveByTheirHeadingViewsOpenAtTheStartEscapeCloses) {
+  m_device->Link().SetPortPath(m_sim.PortPath());
+  int runs = 0;
+  m_device->SetIoStatusRunner([&](CIOStatus& dlg) {
+    ++runs;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    CGridWidget* widget = dlg.GridWidget();
+    CGridCtrl& grid = widget->Grid();
+    ASSERT_EQ(ToQString(grid.GetItemText(3, 0)), "Ext2");
+    // Row "Ext2" dragged by its heading onto the heading "Main" lands below it, as a row
+    // dragged by a data cell onto a data cell does.
+    auto drag = [&](QPoint from, int toRow, int toColumn) {
+      const QPoint to = CellCentre(widget, toRow, toColumn);
+      CGridWidget::SetDragRunner([&](CGridWidget*, QMimeData* data) { return DropOnGrid(widget, data, to); });
+      QTest::mousePress(widget->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+      QTest::mouseMove(widget->viewport(), from + QPoint(0, 8));
+      QTest::mouseRelease(widget->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 8));
+      CGridWidget::SetDragRunner(nullptr);
+    };
+    drag(CellCentre(widget, 3, 0), 1, 0);  // heading onto heading
+    EXPECT_EQ(ToQString(grid.GetItemText(1, 0)), "Main");
+    EXPECT_EQ(ToQString(grid.GetItemText(2, 0)), "Ext2");
+    EXPECT_EQ(ToQString(grid.GetItemText(3, 0)), "Ext1");
+    // The same drag by a data cell of the row.
+    grid.SetSelectedRange(4, 1, 4, 60);
+    drag(CellCentre(widget, 4, 10), 1, 5);
+    EXPECT_EQ(ToQString(grid.GetItemText(2, 0)), "Ext3");
+    // A click on a heading alone selects its row and moves nothing.
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(widget, 5, 0));
+    EXPECT_EQ(ToQString(grid.GetItemText(2, 0)), "Ext3");
+    EXPECT_EQ(ToQString(grid.GetItemText(5, 0)), "Ext4");
+    EXPECT_TRUE(grid.IsCellSelected(CGridCellPos(5, 7)));
+
+    // Scrolled to the right in I/Q/AI/AQ, Flags opens at M0 and Analog flags at AM0.
+    for (const char* view : {"ioView1", "ioView2"}) {
+      grid.SetScrollPos32(SB_HORZ, grid.GetScrollPos32(SB_HORZ) + 400);
+      QCoreApplication::processEvents();
+      ASSERT_GT(grid.GetScrollPos32(SB_HORZ), 0) << view;
+      dlg.findChild<QRadioButton*>(view)->click();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(grid.GetScrollPos32(SB_HORZ), 0) << view;
+      EXPECT_EQ(grid.GetVisibleNonFixedCellRange().minCol, 1) << view;
+    }
+
+    // Connected, Escape in a field closes the monitor: the polling stops, the port closes.
+    dlg.OnConnect();
+    ASSERT_TRUE(dlg.Timer()->isActive());
+    QLineEdit* address = dlg.findChild<QLineEdit*>("ioAddress");
+    address->setFocus();
+    QTest::keyClick(address, Qt::Key_Return);
+    EXPECT_TRUE(dlg.isVisible());  // Enter does not close it
+    QTest::keyClick(address, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(dlg.Timer()->isActive());
+    EXPECT_FALSE(m_device->Link().IsPortOpen());
+  });
+  Command(ID_IO_STATUS);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(m_sink.messages().empty());
 }

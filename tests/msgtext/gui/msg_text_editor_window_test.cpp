@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <climits>
 #include <functional>
 
 #include "app/help_launcher.h"
@@ -293,6 +295,18 @@ TEST_F(MsgTextEditorWindowTest, SpecialCharacterAndStatusName) {
     qobject_cast<QPushButton*>(host->Control(Page::kIdSpecial))->click();
     auto* popup = host->findChild<QWidget*>("specialChars");
     ASSERT_NE(popup, nullptr);
+    // It opens at its button (below it, or above it at the screen's foot), off the block
+    // name. (A window system may shift a popup by its frame's few pixels.)
+    QWidget* button = host->Control(Page::kIdSpecial);
+    const QRect at = popup->frameGeometry();
+    const QRect buttonAt(button->mapToGlobal(QPoint(0, 0)), button->size());
+    constexpr int kSlack = 3;
+    EXPECT_TRUE(std::abs(at.top() - (buttonAt.bottom() + 1)) <= kSlack ||
+                std::abs(at.bottom() + 1 - buttonAt.top()) <= kSlack)
+        << at.top() << " " << buttonAt.top();
+    EXPECT_LE(std::abs(at.left() - buttonAt.left()), kSlack);
+    QWidget* name = host->Control(kIdBlockName);
+    EXPECT_FALSE(at.intersects(QRect(name->mapToGlobal(QPoint(0, 0)), name->size())));
     auto* degree = popup->findChild<QAbstractButton*>("SC3");
     ASSERT_NE(degree, nullptr);
     degree->click();
@@ -602,6 +616,122 @@ TEST_F(MsgTextEditorWindowTest, EditorAndGraphDialogUseIconButtons) {
   });
   DoubleClickBlock(view, TextBlock(view->GetDocument()));
   EXPECT_EQ(pictures, CGraphDlg::kPictures + 1);
+}
+
+// Bar Graph Setting (and the scope and pointer settings) open with the direction
+// the device draws checked and the lines the element covers as its height; both
+// are fixed, so they show greyed.
+TEST_F(MsgTextEditorWindowTest, BarGraphSettingShowsItsDirectionAndHeight) {
+  CZaradView* view = OpenDiagram();
+  ASSERT_NE(view, nullptr);
+  struct Seen {
+    bool horizontal = false, vertical = true, enabled = true;
+    QString height;
+  };
+  std::vector<Seen> seen;
+  WhenSheetShows([&seen](CQtBlockSheet* sheet) {
+    CQtPageHost* host = sheet->PageHost(0);
+    for (int id : {Page::kIdBarGraph, Page::kIdScope, Page::kIdPointer}) {
+      QTimer::singleShot(0, [&seen] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* dlg = dialog->findChild<CQtPageHost*>();
+        ASSERT_NE(dlg, nullptr);
+        auto* horizontal = qobject_cast<QAbstractButton*>(dlg->Control(CBarGraphDlg::kIdHorizontal));
+        auto* vertical = qobject_cast<QAbstractButton*>(dlg->Control(CBarGraphDlg::kIdVertical));
+        auto* height = qobject_cast<QLineEdit*>(dlg->Control(CBarGraphDlg::kIdHeight));
+        ASSERT_TRUE(horizontal && vertical && height);
+        seen.push_back({horizontal->isChecked(), vertical->isChecked(),
+                        horizontal->isEnabled() || vertical->isEnabled() || height->isEnabled(),
+                        height->text()});
+        dialog->reject();
+      });
+      qobject_cast<QAbstractButton*>(host->Control(id))->click();
+    }
+    sheet->findChild<QPushButton*>("sheetCancel")->click();
+  });
+  DoubleClickBlock(view, TextBlock(view->GetDocument()));
+  ASSERT_EQ(seen.size(), 3u);
+  const char* heights[] = {"1", "3", "3"};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_TRUE(seen[i].horizontal) << i;
+    EXPECT_FALSE(seen[i].vertical) << i;
+    EXPECT_FALSE(seen[i].enabled) << i;
+    EXPECT_EQ(seen[i].height, QString(heights[i])) << i;
+  }
+}
+
+// The display cells fill the grid's window to its edges at every sheet size: no strip
+// is left beside the last column or below the last line.
+TEST_F(MsgTextEditorWindowTest, TheCellsFillTheGridToItsEdges) {
+  CZaradView* view = OpenDiagram();
+  ASSERT_NE(view, nullptr);
+  QStringList misses;
+  WhenSheetShows([&misses](CQtBlockSheet* sheet) {
+    auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
+    ASSERT_NE(grid, nullptr);
+    for (int extra : {0, 7, 13, 50, 101}) {
+      sheet->resize(sheet->minimumSize() + QSize(extra, extra / 2));
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      const CGridCtrl& g = grid->Grid();
+      int width = 0;
+      int height = 0;
+      int narrowest = INT_MAX;
+      int widest = 0;
+      for (int c = 1; c < g.GetColumnCount(); ++c) {
+        width += g.GetColumnWidth(c);
+        narrowest = std::min(narrowest, g.GetColumnWidth(c));
+        widest = std::max(widest, g.GetColumnWidth(c));
+      }
+      for (int r = 1; r < g.GetRowCount(); ++r) height += g.GetRowHeight(r);
+      const QSize client = grid->viewport()->size();
+      if (width != client.width() || height != client.height() || widest - narrowest > 1)
+        misses << QString("+%1: cells %2x%3 in %4x%5, columns %6..%7")
+                      .arg(extra)
+                      .arg(width)
+                      .arg(height)
+                      .arg(client.width())
+                      .arg(client.height())
+                      .arg(narrowest)
+                      .arg(widest);
+    }
+    sheet->reject();
+  });
+  DoubleClickBlock(view, TextBlock(view->GetDocument()));
+  EXPECT_TRUE(misses.empty()) << misses.join("; ").toStdString();
+}
+
+// The sheet is as wide whatever the blocks of the program are called: a long block
+// entry scrolls in its list instead of widening the page.
+TEST_F(MsgTextEditorWindowTest, TheSheetIsAsWideWhateverTheBlocksAreCalled) {
+  const auto widthWith = [this](const QString& file, const std::vector<int>& types) {
+    CZaradView* view = OpenSavedDiagram(file, [&types](CZaradDoc& doc) {
+      doc.m_wModelCode = 0x5188;
+      int y = 60;
+      for (int type : types) doc.AddBlock(MakeBlockOfType(type))->m_ptPos = CPoint(60, y += 60);
+      CBlockObj* text = doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc)));
+      text->m_ptPos = CPoint(300, 150);
+    });
+    int width = -1;
+    int listWidth = -1;
+    WhenSheetShows([&](CQtBlockSheet* sheet) {
+      width = sheet->width();
+      listWidth = sheet->PageHost(0)->Control(Page::kIdBlocks)->width();
+      sheet->reject();
+    });
+    if (view) DoubleClickBlock(view, TextBlock(view->GetDocument()));
+    return std::make_pair(width, listWidth);
+  };
+  // One block of a short name, then every kind the list offers.
+  const auto few = widthWith("few.bfb", {800});
+  std::vector<int> all;
+  for (int type = 400; type <= 413; ++type) all.push_back(type);
+  for (int type = 800; type <= 879; ++type) all.push_back(type);
+  const auto many = widthWith("many.bfb", all);
+  ASSERT_GT(few.first, 0);
+  EXPECT_EQ(many.first, few.first);
+  EXPECT_EQ(many.second, few.second);
 }
 
 }  // namespace

@@ -116,6 +116,47 @@ TEST(QtDcTest, ShapesCoverThePixelsGdiCovers) {
   }
 }
 
+// At two pixels to a unit (a window at scale factor 2) a thin line is one unit wide
+// wherever it runs: near the device's edges as well as well inside it, straight
+// lines and rectangles drawn as polygons alike, so that a grid's lines keep one width.
+TEST(QtDcTest, ThinLinesOnAScaledDeviceAreOneUnitWideEverywhere) {
+  QImage image(128, 128, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  image.setDevicePixelRatio(2);
+  {
+    CQtDC dc(&image);
+    const CPen thin(PS_SOLID, 0, 0);
+    dc.SelectObject(&thin);
+    dc.MoveTo(10, 0);  // from edge to edge
+    dc.LineTo(10, 64);
+    dc.MoveTo(30, 20);  // well inside
+    dc.LineTo(30, 40);
+    dc.MoveTo(0, 62);  // along the bottom edge
+    dc.LineTo(64, 62);
+    const CBrush none = CBrush::Null();
+    dc.SelectObject(&none);
+    const CPoint corners[] = {{40, 1}, {63, 1}, {63, 20}, {40, 20}, {40, 1}};
+    dc.Polygon(corners, 5);  // an upright rectangle touching the top and right edges
+  }
+  const auto inkColumns = [&image](int y, int x0, int x1) {
+    int n = 0;
+    for (int x = x0; x <= x1; ++x) n += image.pixel(x, y) != kWhite;
+    return n;
+  };
+  const auto inkRows = [&image](int x, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) n += image.pixel(x, y) != kWhite;
+    return n;
+  };
+  for (int y : {1, 4, 60, 110}) EXPECT_EQ(inkColumns(y, 16, 24), 2) << "x=10 at device row " << y;
+  EXPECT_EQ(inkColumns(60, 56, 64), 2);    // x=30, well inside
+  EXPECT_EQ(inkRows(4, 118, 127), 2);      // y=62 near the left edge
+  EXPECT_EQ(inkRows(64, 118, 127), 2);     // y=62 in the middle
+  EXPECT_EQ(inkRows(100, 0, 6), 2);        // the rectangle's top edge, near the image's top
+  EXPECT_EQ(inkColumns(20, 120, 127), 2);  // its right edge, near the image's right
+  EXPECT_EQ(inkColumns(20, 76, 84), 2);    // its left edge
+}
+
 TEST(QtDcTest, ZeroLengthWideLineIsARoundDot) {
   QImage image = WhiteImage(32, 32);
   {

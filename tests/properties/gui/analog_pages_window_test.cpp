@@ -14,10 +14,12 @@
 #include "blocks/analog_blocks.h"
 #include "blocks/block_factory.h"
 #include "blocks/data_log_block.h"
+#include "model/block_codes.h"
 #include "pages/analog_pages.h"
 #include "pages/arrmxiv_page.h"
 #include "pages/data_log_page.h"
 #include "pages/gui/qt_page_host.h"
+#include "pages/math_mux_page.h"
 #include "pages/operand_pages.h"
 #include "properties/block_sheet.h"
 #include "properties/gui/qt_program_sheet.h"
@@ -193,6 +195,34 @@ TEST_F(AnalogPagesWindowTest, AnalogOutputButtonsOpenTheProgramPropertiesOnTheir
   EXPECT_EQ(pages, QStringList({"Parameter", "Parameter"}));
   EXPECT_TRUE(sheetBeneath);
   EXPECT_EQ(m_frame->TakePropertiesStartPage(), 0);  // the start page was taken
+}
+
+// The analog multiplexer's four value groups are alike: as high as one another and as
+// evenly spaced, in both interfaces (to the pixel that rounding dialog units gives).
+TEST_F(AnalogPagesWindowTest, MultiplexerValueGroupsAreAlike) {
+  for (int chinese : {0, 1}) {
+    g_LanguageIsChinese = chinese;
+    CZaradView* view = OpenDiagram({kTypeAMUX});
+    ASSERT_NE(view, nullptr);
+    std::vector<QRect> groups;
+    WhenSheetShows([&](CQtBlockSheet* sheet) {
+      CQtPageHost* host = sheet->PageHost(0);
+      for (const auto& slot : CAMathMux::kSlotIds) groups.push_back(host->Control(slot.group)->geometry());
+      sheet->reject();
+    });
+    DoubleClickBlock(view, view->GetDocument()->m_blocks.GetHead());
+    ASSERT_EQ(groups.size(), 4u) << chinese;
+    for (size_t k = 1; k < groups.size(); ++k) {
+      EXPECT_LE(std::abs(groups[k].height() - groups[0].height()), 1) << chinese << " V" << k + 1;
+      if (k >= 2) {
+        const int pitch = groups[k].top() - groups[k - 1].top();
+        EXPECT_LE(std::abs(pitch - (groups[1].top() - groups[0].top())), 1) << chinese << " V" << k + 1;
+      }
+    }
+    m_app->GetDocManager()->CloseAllDocuments();
+    Flush();
+  }
+  g_LanguageIsChinese = 0;
 }
 
 }  // namespace

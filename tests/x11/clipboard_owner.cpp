@@ -1,0 +1,162 @@
+#include "x11/clipboard_owner.h"
+
+#include <poll.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "editor/gui/zarad_view.h"
+
+namespace {
+
+// Data larger than this goes in pieces of this size (the INCR protocol), as
+// the desktop's programs send it.
+constexpr size_t kPiece = 256 * 1024;
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                            nullptr),
+      &std::free);
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// A transfer in pieces: the requestor deletes the property to ask for the next one.
+struct Transfer {
+  xcb_window_t requestor;
+  xcb_atom_t property;
+  size_t offset = 0;
+};
+
+}  // namespace
+
+int RunClipboardOwner(int argc, char** argv) {
+  const char* prefix = "--own-clipboard=";
+  const char* source = nullptr;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) source = argv[i] + std::strlen(prefix);
+  if (!source) return -1;
+  QByteArray bytes;
+  if (std::strncmp(source, "zeros:", 6) == 0) {
+    bytes = QByteArray(std::atoll(source + 6), '\0');
+  } else {
+    QFile file(QString::fromLocal8Bit(source));
+    if (!file.open(QIODevice::ReadOnly)) return 2;
+    bytes = file.readAll();
+  }
+
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screen);
+  if (xcb_connection_has_error(c)) return 3;
+  xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screen && roots.rem > 0; ++i) xcb_screen_next(&roots);
+  const xcb_window_t window = xcb_generate_id(c);
+  const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, roots.data->root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+  const xcb_atom_t clipboard = Atom(c, "CLIPBOARD");
+  const xcb_atom_t targets = Atom(c, "TARGETS");
+  const xcb_atom_t incr = Atom(c, "INCR");
+  const xcb_atom_t format = Atom(c, CZaradView::kSelectionMimeType);
+  const xcb_atom_t stamp = Atom(c, "ZOVUZI_OWNER_STAMP");
+
+  // The server's time, from a property change on the window, to take the clipboard with.
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, stamp, XCB_ATOM_STRING, 8, 0, nullptr);
+  xcb_flush(c);
+  xcb_timestamp_t time = XCB_CURRENT_TIME;
+  while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+    const bool stamped = (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY;
+    if (stamped) time = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
+    std::free(e);
+    if (stamped) break;
+  }
+  xcb_set_selection_owner(c, window, clipboard, time);
+  xcb_flush(c);
+  std::printf("owning\n");
+  std::fflush(stdout);
+
+  std::vector<Transfer> transfers;
+  long long sent = 0;  // bytes of the data written to requestors
+  const auto put = [&](xcb_window_t to, xcb_atom_t property, size_t from, size_t n) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, to, property, format, 8, static_cast<uint32_t>(n),
+                        bytes.constData() + from);
+    sent += static_cast<long long>(n);
+  };
+  bool running = true;
+  while (running) {
+    pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    if (::poll(fds, 2, 60000) <= 0) break;  // a minute without anything: the test is gone
+    if (fds[1].revents) {
+      char ch;
+      if (::read(STDIN_FILENO, &ch, 1) <= 0) break;
+    }
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+      const int type = e->response_type & 0x7F;
+      if (type == XCB_SELECTION_REQUEST) {
+        const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(e);
+        xcb_selection_notify_event_t notify = {};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request->time;
+        notify.requestor = request->requestor;
+        notify.selection = request->selection;
+        notify.target = request->target;
+        notify.property = request->property == XCB_ATOM_NONE ? request->target : request->property;
+        if (request->target == targets) {
+          const xcb_atom_t offered[] = {targets, format};
+          xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, notify.property, XCB_ATOM_ATOM,
+                              32, 2, offered);
+        } else if (request->target == format && static_cast<size_t>(bytes.size()) <= kPiece) {
+          put(request->requestor, notify.property, 0, static_cast<size_t>(bytes.size()));
+        } else if (request->target == format) {
+          // The size first; the pieces follow as the requestor takes each one away.
+          const uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
+          xcb_change_window_attributes(c, request->requestor, XCB_CW_EVENT_MASK, &watch);
+          const uint32_t size = static_cast<uint32_t>(bytes.size());
+          xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, notify.property, incr, 32, 1,
+                              &size);
+          transfers.push_back({request->requestor, notify.property, 0});
+        } else {
+          notify.property = XCB_ATOM_NONE;
+        }
+        xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&notify));
+      } else if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* changed = reinterpret_cast<xcb_property_notify_event_t*>(e);
+        if (changed->state == XCB_PROPERTY_DELETE) {
+          for (auto it = transfers.begin(); it != transfers.end(); ++it) {
+            if (it->requestor != changed->window || it->property != changed->atom) continue;
+            const size_t n = std::min(kPiece, static_cast<size_t>(bytes.size()) - it->offset);
+            put(it->requestor, it->property, it->offset, n);
+            it->offset += n;
+            if (n == 0) transfers.erase(it);  // the empty piece ends the transfer
+            break;
+          }
+        }
+      } else if (type == XCB_SELECTION_CLEAR) {
+        running = false;
+      } else if (type == 0) {
+        // An error: a requestor that went away. Its transfer ends.
+        const auto* error = reinterpret_cast<xcb_generic_error_t*>(e);
+        transfers.erase(
+            std::remove_if(transfers.begin(), transfers.end(),
+                           [error](const Transfer& t) { return t.requestor == error->resource_id; }),
+            transfers.end());
+      }
+      std::free(e);
+    }
+    xcb_flush(c);
+  }
+  std::printf("sent %lld\n", sent);
+  std::fflush(stdout);
+  xcb_disconnect(c);
+  return 0;
+}

@@ -1,0 +1,12 @@
+// Another program holding the clipboard, for the tests on a real X server: the
+// test program started again with "--own-clipboard=FILE" offers the bytes of FILE
+// under the diagram selection's format (FILE "zeros:N": N zero bytes) until its
+// standard input closes, as the desktop's programs do (data over 256 KiB in
+// pieces, each sent when the requestor has taken the last). It speaks X itself,
+// so that it can count what it sent: it writes "owning" once the clipboard is its
+// own, and "sent N" at the end, N the bytes of data it wrote to requestors.
+#pragma once
+
+// Runs the owner when the arguments ask for it; returns its exit status, or -1
+// when they do not (the tests run as usual).
+int RunClipboardOwner(int argc, char** argv);
