@@ -2,9 +2,9 @@
 // its blocks, wires and comments. Iteration yields plain T* (non-owning);
 // objects leave the list only through Detach*, which hands the ownership back.
 // Once a longer list is searched for an object, it keeps an index from object
-// to position, so that Detach, Contains and Reorder take constant time per
-// object however long the list is. It counts the changes of its objects and
-// their order, so that a reader can tell that it still holds what it held.
+// to position, so that Detach and Contains take constant time per object
+// however long the list is. It counts the changes of its objects, so that a
+// reader can tell that it still holds what it held.
 #pragma once
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include <iterator>
 #include <list>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/flat_map.h"
@@ -123,26 +122,6 @@ class COwningList {
     while (!m_items.empty()) DetachHead().reset();
     m_index.Clear();
     m_bIndexed = false;
-  }
-
-  // Reorders the list to the order of the objects in order, which must hold
-  // every object of the list exactly once; returns false and changes nothing otherwise.
-  template <typename Range>
-  bool Reorder(const Range& order) {
-    std::vector<typename Store::iterator> its;
-    std::unordered_set<const T*> seen;
-    for (T* obj : order) {
-      auto it = Locate(obj);
-      if (it == m_items.end() || !seen.insert(obj).second) return false;
-      its.push_back(it);
-    }
-    if (its.size() != m_items.size()) return false;
-    // Splicing moves the elements without copying them: every position in the index stays valid.
-    Store sorted;
-    for (auto it : its) sorted.splice(sorted.end(), m_items, it);
-    m_items.swap(sorted);
-    ++m_nChanges;
-    return true;
   }
 
  private:

@@ -14,12 +14,6 @@ struct Item {
   int value;
 };
 
-std::vector<int> Values(const COwningList<Item>& list) {
-  std::vector<int> out;
-  for (const Item* item : list) out.push_back(item->value);
-  return out;
-}
-
 // Short lists are searched, long ones keep an index: both answer alike, and
 // the index follows every way an object joins or leaves the list.
 TEST(OwningListTest, LookupsFollowEveryChangeAtAnyLength) {
@@ -48,15 +42,9 @@ TEST(OwningListTest, LookupsFollowEveryChangeAtAnyLength) {
     EXPECT_FALSE(list.Contains(head));
     EXPECT_EQ(list.GetCount(), length);
 
-    // Reordering keeps every object findable; a wrong order changes nothing.
+    // Every object is found and detached, tail first.
     std::vector<Item*> reversed(list.begin(), list.end());
     std::reverse(reversed.begin(), reversed.end());
-    const std::vector<int> before = Values(list);
-    std::vector<Item*> twice = reversed;
-    twice.back() = twice.front();
-    EXPECT_FALSE(list.Reorder(twice));
-    EXPECT_EQ(Values(list), before);
-    EXPECT_TRUE(list.Reorder(reversed));
     for (Item* item : reversed) {
       EXPECT_TRUE(list.Contains(item));
       EXPECT_NE(list.Detach(item), nullptr);
@@ -122,28 +110,20 @@ TEST(OwningListTest, IndexAgreesWithTheListUnderChurn) {
   }
   check();
   EXPECT_EQ(list.Detach(nullptr), nullptr);
-  // Reordered, every object is found where it now stands.
   std::vector<Item*> order(list.begin(), list.end());
-  std::reverse(order.begin(), order.end());
-  ASSERT_TRUE(list.Reorder(order));
   for (size_t i = 0; i < order.size(); i += 97) EXPECT_EQ(list.Detach(order[i]).get(), order[i]);
 }
 
 // A reader that kept the objects of a list in their order (the scan's index)
 // can tell from the change count whether they are still the list's: every way
-// an object joins or leaves the list and every reorder counts, at any length;
-// lookups and refused changes do not.
-TEST(OwningListTest, ChangeCountFollowsEveryChangeOfObjectsOrTheirOrder) {
+// an object joins or leaves the list counts, at any length; lookups and refused
+// changes do not.
+TEST(OwningListTest, ChangeCountFollowsEveryChangeOfObjects) {
   for (int length : {5, 200}) {
     COwningList<Item> list;
     for (int i = 0; i < length; ++i) list.AddTail(std::make_unique<Item>(i));
     const Item outsider(-1);
     std::unique_ptr<Item> held;
-    auto reversed = [&list] {
-      std::vector<Item*> order(list.begin(), list.end());
-      std::reverse(order.begin(), order.end());
-      return order;
-    };
     struct Step {
       const char* what;
       std::function<void()> act;
@@ -155,14 +135,12 @@ TEST(OwningListTest, ChangeCountFollowsEveryChangeOfObjectsOrTheirOrder) {
         {"insert", [&] { list.InsertAt(3, std::make_unique<Item>(102)); }, true},
         {"detach", [&] { held = list.Detach(list.GetAt(2)); }, true},
         {"detach the head", [&] { held = list.DetachHead(); }, true},
-        {"reorder", [&] { EXPECT_TRUE(list.Reorder(reversed())); }, true},
         {"delete all", [&] { list.DeleteAll(); }, true},
         {"add again", [&] { list.AddTail(std::make_unique<Item>(103)); }, true},
         {"add nothing", [&] { list.AddTail(nullptr); }, false},
         {"detach an outsider", [&] { EXPECT_EQ(list.Detach(&outsider), nullptr); }, false},
         {"look up", [&] { EXPECT_TRUE(list.Contains(list.GetHead()) && list.IndexOf(&outsider) < 0); },
          false},
-        {"refused reorder", [&] { EXPECT_FALSE(list.Reorder(std::vector<Item*>{})); }, false},
     };
     for (const Step& step : steps) {
       const unsigned long long before = list.GetChangeCount();
