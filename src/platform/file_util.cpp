@@ -190,11 +190,6 @@ int Overwrite(int fd, std::span<const BYTE> content) {
   return 0;
 }
 
-std::string AbsoluteName(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::absolute(path, ec).lexically_normal().string();
-}
-
 // What a save's record says of the file before the save: its identity, size and time.
 void DescribeOldFile(const struct stat& st, SaveRecord* r) {
   r->hadFile = true;

@@ -179,12 +179,33 @@ std::vector<fs::path> RecordFolders() {
   return folders;
 }
 
+// The records of saves in the record folders, each a regular file of this user named
+// "<pid>-XXXXXX": visit(path, fd, pid, record, readable) is called with it open (fd is
+// closed afterwards); readable: the record could be read into record.
+template <typename Visit>
+void ForEachRecord(Visit visit) {
+  for (const fs::path& folder : RecordFolders()) {
+    for (const std::string& name : FolderNames(folder)) {
+      const long pid = PidInName(name);
+      if (pid == 0) continue;
+      const fs::path path = folder / name;
+      struct stat st = {};
+      const int fd = OpenOwnFile(path, &st);
+      if (fd < 0) continue;
+      SaveRecord r;
+      const bool readable = ReadRecord(fd, &r);
+      visit(path, fd, pid, r, readable);
+      ::close(fd);
+    }
+  }
+}
+
+}  // namespace
+
 std::string AbsoluteName(const fs::path& path) {
   std::error_code ec;
   return fs::absolute(path, ec).lexically_normal().string();
 }
-
-}  // namespace
 
 fs::path GetSaveRecordFolder() {
   return StateSubfolder("saves");
@@ -255,27 +276,16 @@ void CSaveRecordFile::Keep() {
 // ---- After a save ------------------------------------------------------------------------
 
 void DropRecordsOf(const fs::path& path, const FileBefore& before) {
-  for (const fs::path& folder : RecordFolders()) {
-    for (const std::string& name : FolderNames(folder)) {
-      const long pid = PidInName(name);
-      if (pid == 0) continue;
-      struct stat st = {};
-      const int fd = OpenOwnFile(folder / name, &st);
-      if (fd < 0) continue;
-      SaveRecord r;
-      if (ReadRecord(fd, &r)) {
-        // The same file: by its identity where the record has it, else by its name.
-        const bool same = r.identified && r.hadFile
-                              ? before.exists && r.dev == before.dev && r.ino == before.ino
-                              : IsSameFile(r.target, path);
-        if (same && IsLeftBehind(fd, pid)) {
-          RemoveNamedFile(r.copy);
-          ::unlink((folder / name).c_str());
-        }
-      }
-      ::close(fd);
+  ForEachRecord([&](const fs::path& record, int fd, long pid, const SaveRecord& r, bool readable) {
+    if (!readable) return;
+    // The same file: by its identity where the record has it, else by its name.
+    const bool same = r.identified && r.hadFile ? before.exists && r.dev == before.dev && r.ino == before.ino
+                                                : IsSameFile(r.target, path);
+    if (same && IsLeftBehind(fd, pid)) {
+      RemoveNamedFile(r.copy);
+      ::unlink(record.c_str());
     }
-  }
+  });
 }
 
 // ---- What saves left ---------------------------------------------------------------------
@@ -418,16 +428,9 @@ void UnrecordedCopies(const fs::path& folder, const std::set<std::string>& named
 // The copies that the records name.
 std::set<std::string> RecordedCopies() {
   std::set<std::string> copies;
-  for (const fs::path& folder : RecordFolders()) {
-    for (const std::string& name : FolderNames(folder)) {
-      struct stat st = {};
-      const int fd = OpenOwnFile(folder / name, &st);
-      if (fd < 0) continue;
-      SaveRecord r;
-      if (ReadRecord(fd, &r)) copies.insert(r.copy);
-      ::close(fd);
-    }
-  }
+  ForEachRecord([&](const fs::path&, int, long, const SaveRecord& r, bool readable) {
+    if (readable) copies.insert(r.copy);
+  });
   return copies;
 }
 
@@ -439,51 +442,34 @@ std::vector<InterruptedSave> FindInterruptedSaves(const fs::path* target, SaveTi
   std::set<std::string> named;
   struct stat targetSt = {};
   const bool targetThere = target && ::stat(target->c_str(), &targetSt) == 0;
-  for (const fs::path& folder : RecordFolders()) {
-    for (const std::string& name : FolderNames(folder)) {
-      const long pid = PidInName(name);
-      if (pid == 0) continue;
-      const fs::path recordPath = folder / name;
-      struct stat st = {};
-      const int fd = OpenOwnFile(recordPath, &st);
-      if (fd < 0) continue;
-      SaveRecord r;
-      const bool readable = ReadRecord(fd, &r);
-      if (readable) named.insert(r.copy);
-      if (!IsLeftBehind(fd, pid)) {  // a save still at work
-        ::close(fd);
-        continue;
-      }
-      if (!readable) {
-        // A record of the program's own that names nothing it could read.
-        if (tidy) ::unlink(recordPath.c_str());
-        ::close(fd);
-        continue;
-      }
-      // The file the record is of: by name, or (a file renamed or moved since) by its identity.
-      fs::path where = r.target;
-      if (target) {
-        if (r.identified && r.hadFile && targetThere &&
-            static_cast<std::uint64_t>(targetSt.st_dev) == r.dev &&
-            static_cast<std::uint64_t>(targetSt.st_ino) == r.ino) {
-          where = *target;
-        } else if (!IsSameFile(r.target, *target)) {
-          ::close(fd);
-          continue;
-        }
-      }
-      Verdict verdict = r.inPlace ? JudgeInPlace(r, where) : JudgeReplacement(r, where);
-      if (verdict.outcome == Outcome::kSpent && tidy) {
-        if (verdict.removeCopy) RemoveNamedFile(r.copy);
-        ::unlink(recordPath.c_str());
-        named.erase(r.copy);
-      } else if (verdict.outcome == Outcome::kOffer) {
-        verdict.save.record = recordPath;
-        found.push_back(verdict.save);
-      }
-      ::close(fd);
+  ForEachRecord([&](const fs::path& recordPath, int fd, long pid, const SaveRecord& r, bool readable) {
+    if (readable) named.insert(r.copy);
+    if (!IsLeftBehind(fd, pid)) return;  // a save still at work
+    if (!readable) {
+      // A record of the program's own that names nothing it could read.
+      if (tidy) ::unlink(recordPath.c_str());
+      return;
     }
-  }
+    // The file the record is of: by name, or (a file renamed or moved since) by its identity.
+    fs::path where = r.target;
+    if (target) {
+      if (r.identified && r.hadFile && targetThere && static_cast<std::uint64_t>(targetSt.st_dev) == r.dev &&
+          static_cast<std::uint64_t>(targetSt.st_ino) == r.ino) {
+        where = *target;
+      } else if (!IsSameFile(r.target, *target)) {
+        return;
+      }
+    }
+    Verdict verdict = r.inPlace ? JudgeInPlace(r, where) : JudgeReplacement(r, where);
+    if (verdict.outcome == Outcome::kSpent && tidy) {
+      if (verdict.removeCopy) RemoveNamedFile(r.copy);
+      ::unlink(recordPath.c_str());
+      named.erase(r.copy);
+    } else if (verdict.outcome == Outcome::kOffer) {
+      verdict.save.record = recordPath;
+      found.push_back(verdict.save);
+    }
+  });
   // Copies in the program's own folders that no record names (their records lost).
   if (!target) {
     UnrecordedCopies(GetCopyFolder(), named, tidy, &found);

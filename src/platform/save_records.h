@@ -77,5 +77,7 @@ std::string RandomNameSuffix();
 // Writes all n bytes to fd (at its position, or from its start); false (errno set) on failure.
 bool WriteAllBytes(int fd, const BYTE* p, size_t n);
 bool WriteAllBytesAt(int fd, const BYTE* p, size_t n);
+// The absolute, lexically normal form of path, as records name files.
+std::string AbsoluteName(const std::filesystem::path& path);
 // Makes a rename or a new name in folder durable.
 void SyncFolder(const std::filesystem::path& folder);
