@@ -1029,14 +1029,52 @@ const std::map<int, KindParameters>& KindCases() {
   return cases;
 }
 
+// The parameters that a kind takes from another block on the newer series
+// instead of its constants: a mask of references 1..4 (bit 0 the first).
+const std::map<int, int>& KindReferences() {
+  static const std::map<int, int> refs = [] {
+    std::map<int, int> r;
+    for (int type :
+         {kTypeDPR,  kTypeDDR,  kTypePLR,  kTypeCPG, kTypeHCOUNTER, kTypeTHTRG, kTypeMAXMIN, kTypeMATHERR,
+          kTypeROL,  kTypeROR,  kTypeSHL,  kTypeSHR, kTypeANDM,     kTypeORM,   kTypeNOTM,   kTypeNANDM,
+          kTypeNORM, kTypeXORM, kTypeRAND, kTypeMOD, kTypeREM,      kTypeLOG,   kTypeFIX,    kTypeROUND})
+      r[type] = 0b0001;
+    for (int type : {kTypeMPLR, kTypeRPR, kTypeAPG, kTypeRG, kTypeCOUNTER, kTypeACOMP, kTypeATHTRG,
+                     kTypeAWDOG, kTypeARAMP, kTypePI, kTypeENCODER})
+      r[type] = 0b0011;
+    for (int type : {kTypeMFS, kTypeAMATH, kTypeAMUX}) r[type] = 0b1111;
+    r[kTypeSLS] = 0b1110;
+    return r;
+  }();
+  return refs;
+}
+
+// Sets the references of `mask` to the amplifier `source`, as the page's block lists do.
+void SetReferences(CBlockObj& b, int mask, CBlockObj& source) {
+  for (int k = 0; k < kRefCount; ++k) {
+    if (((mask >> k) & 1) == 0) continue;
+    b.m_bUseRef[k] = 1;
+    b.m_nRefNumber[k] = source.m_nNumber;
+    b.m_pRef[k] = &source;
+  }
+}
+
 // A diagram of one block of the kind: each input pin (but a parameter's) fed
 // by an input of its own (digital or analog, as the pin takes), its output driving an output.
 // A kind without inputs (a source) drives an output.
-void BuildKindDiagram(Rig& r, int type, const KindParameters& parameters, bool newer, int* number) {
+void BuildKindDiagram(Rig& r, int type, const KindParameters& parameters, bool newer, int references,
+                      int* number) {
   CBlockObj* block = r.Block(type, CPoint(300, 200));
   ASSERT_NE(block, nullptr);
   *number = block->m_nNumber;
   parameters(*block, newer);
+  if (references != 0) {
+    // An amplifier of an analog input of its own gives the referenced value.
+    CBlockObj* amp = r.Block(kTypeAAMP, CPoint(300, 400));
+    CBlockObj* in = r.Block(kTypeAnalogInput, CPoint(60, 400));
+    ASSERT_NE(r.Link(in, kOut, amp, 0, true), nullptr);
+    SetReferences(*block, references, *amp);
+  }
   for (int pin = 0; pin < block->InputPinCount(); ++pin) {
     if (block->m_nSource[pin] != LINK_OPEN) continue;  // a parameter's pin (Par)
     const SignalKind kind = PinSignalKind(type, pin);
@@ -1071,13 +1109,19 @@ TEST(OriginalAgainstUpload, EveryBlockKindOfBothSeries) {
           ADD_FAILURE() << "no case for this kind";
           continue;
         }
-        Rig r(kDocFbd, model);
-        int number = 0;
-        BuildKindDiagram(r, static_cast<int>(type), at->second, newer, &number);
-        if (testing::Test::HasFatalFailure()) return;
-        bool moved = false;
-        ExpectUploadRunsAlike(r.Doc(), RunInputs{1000, 3}, number, &moved);
-        if (!moved) stuck.insert(static_cast<int>(type));
+        // With its constants, and on the newer series once more with the references it takes.
+        const auto refs = KindReferences().find(static_cast<int>(type));
+        for (const int references : {0, newer && refs != KindReferences().end() ? refs->second : 0}) {
+          SCOPED_TRACE(testing::Message() << "references " << references);
+          Rig r(kDocFbd, model);
+          int number = 0;
+          BuildKindDiagram(r, static_cast<int>(type), at->second, newer, references, &number);
+          if (testing::Test::HasFatalFailure()) return;
+          bool moved = false;
+          ExpectUploadRunsAlike(r.Doc(), RunInputs{1000, 3}, number, &moved);
+          if (!moved && references == 0) stuck.insert(static_cast<int>(type));
+          if (references == 0 && !(newer && refs != KindReferences().end())) break;
+        }
       }
     }
   }
