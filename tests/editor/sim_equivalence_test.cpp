@@ -818,14 +818,21 @@ TEST(OriginalAgainstUpload, APairSimulatesAsTheWireItReplaces) {
   ExpectUploadRunsAlike(paired.Doc());
 }
 
+// The fixture diagrams (a ladder as its conversion, which is what a download
+// sends), with every analog input also at random values.
 TEST(OriginalAgainstUpload, TheFixtureDiagrams) {
   for (const char* name : kFixtureDiagrams) {
     CZaradDoc doc;
     CString error;
     ASSERT_TRUE(doc.LoadFromBytes(ReadFixtureBytes(name), name, &error)) << error.ToUtf8();
-    if (doc.IsLadder()) continue;
     SCOPED_TRACE(name);
-    ExpectUploadRunsAlike(doc);
+    if (doc.IsLadder()) {
+      Rig fbd(kDocFbd, doc.m_wModelCode);
+      fbd.core.ConvertLadderToFbd(doc);
+      ExpectUploadRunsAlike(fbd.Doc(), RunInputs{1200, 3});
+    } else {
+      ExpectUploadRunsAlike(doc, RunInputs{1200, 3});
+    }
   }
 }
 
@@ -1060,8 +1067,8 @@ void SetReferences(CBlockObj& b, int mask, CBlockObj& source) {
 }
 
 // A diagram of one block of the kind: each input pin (but a parameter's) fed
-// by an input of its own (digital or analog, as the pin takes), its output driving an output.
-// A kind without inputs (a source) drives an output.
+// by an input of its own, a function block's last digital one negated (digital or analog, as the pin takes),
+// its output driving an output. A kind without inputs (a source) drives an output.
 void BuildKindDiagram(Rig& r, int type, const KindParameters& parameters, bool newer, int references,
                       int* number) {
   CBlockObj* block = r.Block(type, CPoint(300, 200));
@@ -1081,6 +1088,14 @@ void BuildKindDiagram(Rig& r, int type, const KindParameters& parameters, bool n
     CBlockObj* feed =
         r.Block(kind == SignalKind::kAnalog ? kTypeAnalogInput : kTypeInput, CPoint(60, 60 + 80 * pin));
     ASSERT_NE(r.Link(feed, kOut, block, pin, true), nullptr) << "pin " << pin;
+  }
+  // A function block's last digital input negated, as a double click on it does.
+  if (block->m_nNumber >= kFirstFunctionBlockNumber) {
+    for (int pin = block->InputPinCount() - 1; pin >= 0; --pin) {
+      if (block->m_nPinType[pin] != PIN_DIGITAL || block->m_nSource[pin] == LINK_PARAM) continue;
+      block->m_bInvert[pin] = 1;
+      break;
+    }
   }
   if (block->OutputPinCount() > 0 && type != kTypeOutput && type != kTypeAnalogOutput) {
     const bool analog = SourceSignalKind(type) == SignalKind::kAnalog;
