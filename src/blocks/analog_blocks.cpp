@@ -213,9 +213,13 @@ void CBlockAnalog::SimulateWatchdog(CViewContext* view) {
     return;
   }
   UpdateThresholds();
+  // The older series' device has one deviation, which it takes both ways: its
+  // record and its page carry only the second threshold.
+  const CZaradDoc* doc = view != nullptr ? view->GetDocument() : nullptr;
+  const int upper = doc != nullptr && !doc->IsNewerFamily() ? m_nThreshold2 : m_nThreshold1;
   const long long value = m_nResult;
   const bool below = value < static_cast<long long>(m_nEnableValue) - m_nThreshold2;
-  const bool above = value > static_cast<long long>(m_nEnableValue) + m_nThreshold1;
+  const bool above = value > static_cast<long long>(m_nEnableValue) + upper;
   scan_steps::SetOutput(*this, view, below || above ? 1 : 0);
 }
 

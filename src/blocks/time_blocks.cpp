@@ -557,13 +557,15 @@ BOOL CBlockRPR::Simulate(CViewContext* view) {
 BOOL CBlockAPG::Simulate(CViewContext* view) {
   ReadInputs(view);
   const int inv = m_nValue[1];
+  // A preset taken from another block counts by that block's value: the
+  // device has no constant for it, whatever the page kept.
   if (InputRose(0)) {
     m_bTiming = 1;
     RestartPeriod(view);
-    if (RawConstant(1) != 0)
+    if (RawPreset(1) != 0)
       m_bSecondPhase = 0;
     else
-      m_bSecondPhase = RawConstant(0) > 0 ? 1 : 0;
+      m_bSecondPhase = RawPreset(0) > 0 ? 1 : 0;
   } else if (InputFell(0)) {
     m_bLastPhaseOn = m_bSecondPhase == 0 ? 1 : 0;
     m_dElapsedBase = 0;
@@ -574,7 +576,9 @@ BOOL CBlockAPG::Simulate(CViewContext* view) {
   } else if (m_bTiming && m_nValue[0] == 1) {
     const double r0 = scan_steps::ReferencedValue(*this, 0);
     const double r1 = scan_steps::ReferencedValue(*this, 1);
-    if (m_nParam9 == 0 && m_nParam10 == 0 && m_nParam14 == 0 && m_nParam15 == 0 && r0 == 0 && r1 == 0) {
+    const bool firstZero = m_pRef[0] ? r0 == 0 : m_nParam9 == 0 && m_nParam10 == 0;
+    const bool secondZero = m_pRef[1] ? r1 == 0 : m_nParam14 == 0 && m_nParam15 == 0;
+    if (firstZero && secondZero) {
       RestartPeriod(view);
       SetOutput(view, !inv);
     } else if (!m_bSecondPhase) {

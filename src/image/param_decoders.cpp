@@ -643,10 +643,12 @@ void CRecordDecoder::AnalogWatchdog() {
   for (int slot = 0; slot < SlotCount(m_b); ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
+        // The older series' record has one deviation, which the device takes
+        // both ways (the block's page keeps the two equal there).
         if (m_newer)
           RefOr(1, m_r.SignedWord(), a.m_nThreshold1);
         else
-          a.m_nThreshold2 = m_r.SignedWord();
+          a.m_nThreshold1 = a.m_nThreshold2 = m_r.SignedWord();
         break;
       case 72:
         if (m_newer)

@@ -263,6 +263,25 @@ TEST_F(AnalogScanTest, WatchdogTimeline) {
   EXPECT_EQ(dog->GetValueBoxLines(), (std::vector<CString>{u"1969  ", u"2000  "}));
 }
 
+// The older series' device has one deviation, which it takes both ways: the
+// second threshold, the one the page shows there. The first, hidden there,
+// is not used.
+TEST_F(AnalogScanTest, OlderSeriesWatchdogTakesItsOneDeviationBothWays) {
+  m_diagram.Doc().m_wModelCode = 0x2188;
+  auto* dog = m_diagram.Add<CBlockAWDOG>(806);
+  CBlockObj* en = DigitalInputTo(dog, 0);
+  CBlockObj* ax = AnalogInputTo(dog, 1);
+  dog->m_nThreshold1 = 0;
+  dog->m_nThreshold2 = 30;
+  en->m_nValue[kFirstOutputPin] = 1;
+  const int steps[][2] = {{1000, 0}, {1030, 0}, {1031, 1}, {970, 0}, {969, 1}, {1001, 0}};
+  for (const auto& [value, out] : steps) {
+    ax->m_nWordValue = value;
+    Scan(dog);
+    EXPECT_EQ(Out(dog), out) << value;
+  }
+}
+
 TEST_F(AnalogScanTest, DifferentialTriggerWindowAndHysteresis) {
   auto* trigger = m_diagram.Add<CBlockADTRG>(807);
   CBlockObj* ax = AnalogInputTo(trigger, 0);

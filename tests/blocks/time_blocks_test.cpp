@@ -290,6 +290,19 @@ const Timeline kTimelines[] = {
      [](TimeRig&) {},
      {{0, "00", 0}, {100, "10", 0}, {125, "", 1}, {500, "11", 0}, {700, "01", 0}},
      800},
+    // Presets taken from blocks whose values are 0 count as 0, whatever
+    // constants the page kept: the device has only the references.
+    {"AsynchronousPulseGeneratorReferencesOverKeptConstants",
+     406,
+     [](TimeRig& rig) {
+       CBlockTime& b = rig.Block();
+       SetPreset(b, 1, 0, 20);
+       SetPreset(b, 0, 0, 30);
+       rig.Reference(0, 0, 2);
+       rig.Reference(1, 0, 2);
+     },
+     {{0, "00", 0}, {100, "10", 0}, {125, "", 1}, {500, "11", 0}, {700, "01", 0}},
+     800},
     {"RandomGeneratorZeroDelays",
      407,
      [](TimeRig&) {},

@@ -5,16 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 
 #include "blocks/analog_blocks.h"
+#include "blocks/comm_blocks.h"
+#include "blocks/time_blocks.h"
 #include "editor/scan_driver.h"
 #include "editor/sim_bar_items.h"
 #include "editor_rig.h"
 #include "image/download_image.h"
 #include "image/image_decoder.h"
+#include "model/block_kind.h"
+#include "model/model_table.h"
+#include "model/toolbox_lists.h"
 #include "platform/random.h"
 #include "support/fixture_files.h"
 
@@ -682,10 +688,30 @@ std::string BlockValues(const CZaradDoc& doc, const CZaradDoc& original) {
   return s;
 }
 
-// Simulates two function-block diagrams side by side with the same inputs,
-// every analog input at several values in turn: every block of the first
-// (but connector halves) must have its value in the second at every scan.
-void ExpectRunAlike(CZaradDoc& original, CZaradDoc& decoded, int scans = 1200) {
+// How the inputs of two diagrams simulated side by side move.
+struct RunInputs {
+  int scans = 1200;
+  // 0: every analog input steps through kAnalogValues every 200 scans; n > 0:
+  // besides, each scan one analog input in n takes a random value, so that
+  // values near every threshold come by.
+  int randomAnalogEvery = 0;
+};
+
+// Simulates two function-block diagrams side by side with the same inputs:
+// every block of the first (but connector halves) must have its value in the
+// second at every scan. Returns the number of scans that differ (the first is
+// reported); `moved` gets whether the state of the original's block `watch`
+// changed during the run (two equally stuck simulations agree too).
+int ExpectRunAlike(CZaradDoc& original, CZaradDoc& decoded, const RunInputs& run = {}, int watch = 0,
+                   bool* moved = nullptr) {
+  const CBlockObj* watched = original.FindBlockByNumber(watch);
+  const BlockLookup find{&original, nullptr};
+  const auto stateOf = [&] {
+    return watched == nullptr
+               ? std::pair<int, int>{}
+               : std::pair<int, int>{watched->m_nValue[kFirstOutputPin], watched->GetOutputWord(find)};
+  };
+  std::pair<int, int> first{};
   CDiagramEditor a(&original), b(&decoded);
   a.OnInitialUpdate();
   b.OnInitialUpdate();
@@ -697,7 +723,12 @@ void ExpectRunAlike(CZaradDoc& original, CZaradDoc& decoded, int scans = 1200) {
   a.EnterSimulation(ClockStart());
   b.EnterSimulation(ClockStart());
   Timeline t;
-  for (int scan = 0; scan < scans; ++scan) {
+  const auto setValue = [&](int number, int v) {
+    a.SetSimValue(original.FindBlockByNumber(number), v);
+    b.SetSimValue(decoded.FindBlockByNumber(number), v);
+  };
+  int differing = 0;
+  for (int scan = 0; scan < run.scans; ++scan) {
     if (!digital.empty() && t.Next(5) == 0) {
       const int number = digital[static_cast<size_t>(t.Next(static_cast<int>(digital.size())))];
       const int on = t.Next(2);
@@ -705,11 +736,12 @@ void ExpectRunAlike(CZaradDoc& original, CZaradDoc& decoded, int scans = 1200) {
       b.SetSimInputState(decoded.FindBlockByNumber(number), on);
     }
     if (scan % 200 == 100) {  // the first scans run on the start state
-      for (int number : analog) {
-        const int v = kAnalogValues[(scan / 200 + number) % std::size(kAnalogValues)];
-        a.SetSimValue(original.FindBlockByNumber(number), v);
-        b.SetSimValue(decoded.FindBlockByNumber(number), v);
-      }
+      for (int number : analog)
+        setValue(number, kAnalogValues[(scan / 200 + number) % std::size(kAnalogValues)]);
+    }
+    if (!analog.empty() && run.randomAnalogEvery > 0 && t.Next(run.randomAnalogEvery) == 0) {
+      const int number = analog[static_cast<size_t>(t.Next(static_cast<int>(analog.size())))];
+      setValue(number, t.Next(1200) - 100);
     }
     a.GetScanDriver().Tick();
     b.GetScanDriver().Tick();
@@ -718,17 +750,20 @@ void ExpectRunAlike(CZaradDoc& original, CZaradDoc& decoded, int scans = 1200) {
     a.Scan();
     SeedRandom(static_cast<std::uint32_t>(scan));
     b.Scan();
+    if (scan == 0) first = stateOf();
+    if (moved != nullptr && stateOf() != first) *moved = true;
     const std::string want = BlockValues(original, original);
     const std::string got = BlockValues(decoded, original);
-    if (want != got) {
+    if (want != got && differing++ == 0)
       ADD_FAILURE() << "scan " << scan << "\noriginal " << want << "\nuploaded " << got;
-      return;
-    }
   }
+  EXPECT_EQ(differing, 0) << "scans that differ of " << run.scans;
+  return differing;
 }
 
 // Compiles the diagram, decodes the image as an upload does and simulates both.
-void ExpectUploadRunsAlike(CZaradDoc& original) {
+void ExpectUploadRunsAlike(CZaradDoc& original, const RunInputs& run = {}, int watch = 0,
+                           bool* moved = nullptr) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   DownloadImage image;
@@ -736,7 +771,7 @@ void ExpectUploadRunsAlike(CZaradDoc& original) {
   CZaradDoc decoded(NewDocumentSettings{kDocFbd, original.m_wModelCode});
   CString error;
   ASSERT_TRUE(DecodeProgramImage(image.image, original.m_wModelCode, decoded, error)) << error.ToUtf8();
-  ExpectRunAlike(original, decoded);
+  ExpectRunAlike(original, decoded, run, watch, moved);
 }
 
 // Inputs into an on-delay, an AND and an OR, analog inputs into an amplifier
@@ -783,14 +818,346 @@ TEST(OriginalAgainstUpload, APairSimulatesAsTheWireItReplaces) {
   ExpectUploadRunsAlike(paired.Doc());
 }
 
+// The fixture diagrams (a ladder as its conversion, which is what a download
+// sends), with every analog input also at random values.
 TEST(OriginalAgainstUpload, TheFixtureDiagrams) {
   for (const char* name : kFixtureDiagrams) {
     CZaradDoc doc;
     CString error;
     ASSERT_TRUE(doc.LoadFromBytes(ReadFixtureBytes(name), name, &error)) << error.ToUtf8();
-    if (doc.IsLadder()) continue;
     SCOPED_TRACE(name);
-    ExpectUploadRunsAlike(doc);
+    if (doc.IsLadder()) {
+      Rig fbd(kDocFbd, doc.m_wModelCode);
+      fbd.core.ConvertLadderToFbd(doc);
+      ExpectUploadRunsAlike(fbd.Doc(), RunInputs{1200, 3});
+    } else {
+      ExpectUploadRunsAlike(doc, RunInputs{1200, 3});
+    }
+  }
+}
+
+// ---- Every block kind against its upload ------------------------------------------------------
+
+// The parameters of a block kind's case: set away from the constructor's
+// defaults in the fields its record carries (`newer`: the document is of the
+// newer series, whose records carry more), as its parameter page would set them.
+using KindParameters = std::function<void(CBlockObj& b, bool newer)>;
+
+// Time parameter 1 or 2 of a time block: high and low part, base (2: seconds
+// and hundredths).
+void SetTime(CBlockObj& b, int n, int high, int low, int base) {
+  if (n == 1)
+    b.m_nParam10 = high, b.m_nParam9 = low, b.m_nParam11 = base;
+  else
+    b.m_nParam15 = high, b.m_nParam14 = low, b.m_nParam16 = base;
+}
+
+// A measuring range of 40..540 (gain 0.5 and offset 40, as the sensor section
+// of the page derives them), decimals and the two thresholds of an analog function.
+void SetAnalog(CBlockObj& b, int threshold1, int threshold2) {
+  auto& a = static_cast<CBlockAnalog&>(b);
+  a.m_nSensor = 4;
+  a.m_nRangeMin = 40;
+  a.m_nRangeMax = 540;
+  a.m_dGain = 0.5;
+  a.m_nOffset = 40;
+  a.m_nPoint = 1;
+  a.m_nThreshold1 = threshold1;
+  a.m_nThreshold2 = threshold2;
+}
+
+const std::map<int, KindParameters>& KindCases() {
+  static const std::map<int, KindParameters> cases = [] {
+    std::map<int, KindParameters> c;
+    const KindParameters none = [](CBlockObj&, bool) {};
+    // Inputs, outputs, flags, keys and the status signals have no parameters of their own.
+    for (int type :
+         {kTypeInput, kTypeShiftBit, kTypeLowSignal, kTypeHighSignal, kTypeOutput, kTypeOpenConnector,
+          kTypeFlag, kTypeAnalogInput, kTypeAnalogOutput, kTypeAnalogFlag, kTypeFunctionKey})
+      c[type] = none;
+    for (int type = kTypeAnd; type <= kTypeNot; ++type) c[type] = none;
+    for (int type = kTypeDPR; type <= kTypeMFS; ++type) {
+      c[type] = [](CBlockObj& b, bool) {
+        b.m_nParam1 = 1;  // retentive
+        SetTime(b, 1, 0, 35, 2);
+        SetTime(b, 2, 0, 55, 2);
+        b.m_nParam17 = 2;  // the wiping relay's pulse count
+      };
+    }
+    c[kTypeSLS] = [](CBlockObj& b, bool) {
+      SetTime(b, 1, 0, 35, 2);
+      SetTime(b, 2, 0, 90, 2);
+      b.m_nParam19 = 30;  // pre-warning time
+      b.m_nParam21 = 10;  // pre-warning duration
+    };
+    c[kTypeWT] = [](CBlockObj& b, bool) {
+      auto& t = static_cast<CBlockTime&>(b);
+      t.m_bCamOnUnset[0] = t.m_bCamOffUnset[0] = 0;
+      t.m_nCamOn[0][0] = 8, t.m_nCamOn[0][1] = 0;
+      t.m_nCamOff[0][0] = 18, t.m_nCamOff[0][1] = 30;
+      for (int d = 1; d <= 5; ++d) t.m_nCamDays[0][d] = 1;
+    };
+    c[kTypeYT] = [](CBlockObj& b, bool newer) {
+      b.m_nParam10 = 1, b.m_nParam9 = 10;   // on 10 January
+      b.m_nParam15 = 3, b.m_nParam14 = 20;  // off 20 March
+      if (newer) b.m_nParam7 = 2020, b.m_nParam6 = 2030;
+    };
+    c[kTypeAC] = [](CBlockObj& b, bool) {
+      b.m_nParam10 = 31, b.m_nParam15 = 14, b.m_nParam23 = 52;  // latitude
+      b.m_nParam9 = 121, b.m_nParam14 = 28, b.m_nParam22 = 12;  // longitude
+      b.m_nParam16 = 8;                                         // time zone
+    };
+    c[kTypeSW] = [](CBlockObj& b, bool) { b.m_nParam11 = 2; };
+    c[kTypeCOUNTER] = [](CBlockObj& b, bool newer) {
+      b.m_nParam10 = 6;  // on
+      b.m_nParam15 = 3;  // off
+      if (newer) b.m_nParam8 = 2;
+    };
+    c[kTypeHCOUNTER] = [](CBlockObj& b, bool newer) {
+      b.m_nParam15 = 2;  // interval, hours
+      b.m_nParam10 = 5;  // hours counted
+      if (newer) b.m_nParam14 = 30, b.m_nParam9 = 7;
+      b.m_nParam18 = 1;
+    };
+    c[kTypeTHTRG] = [](CBlockObj& b, bool) {
+      b.m_nParam10 = 3, b.m_nParam9 = 1;    // on and off frequency
+      b.m_nParam15 = 0, b.m_nParam14 = 50;  // gate time 0.50 s
+    };
+    c[kTypeACOMP] = [](CBlockObj& b, bool) { SetAnalog(b, 120, 60); };
+    c[kTypeATHTRG] = [](CBlockObj& b, bool) { SetAnalog(b, 300, 200); };
+    c[kTypeAAMP] = [](CBlockObj& b, bool) { SetAnalog(b, 0, 0); };
+    // The older series' watchdog has one deviation, the second threshold (its
+    // page shows only that one and leaves the first as it was).
+    c[kTypeAWDOG] = [](CBlockObj& b, bool newer) {
+      b.m_nParam1 = 1;
+      SetAnalog(b, newer ? 60 : 10, newer ? 25 : 45);
+    };
+    c[kTypeADTRG] = [](CBlockObj& b, bool) { SetAnalog(b, 250, 150); };
+    c[kTypeLR] = none;
+    c[kTypePR] = [](CBlockObj& b, bool) { b.m_nParam25 = 1; };  // set first
+    c[kTypeMessageText] = [](CBlockObj& b, bool) { b.m_nParam17 = 5; };
+    c[kTypeShiftRegister] = [](CBlockObj& b, bool) { b.m_nParam23 = 1; };  // the bit shown
+    for (int type : {kTypeMR, kTypeMW}) {
+      c[type] = [](CBlockObj& b, bool newer) {
+        auto& m = static_cast<CBlockMR&>(b);
+        m.m_bySlaveAddress = 7;
+        m.m_byFunction = 3;
+        m.m_wRegister = 40;
+        m.m_wCount = 2;
+        m.m_wDataAddress = 260;
+        if (newer) b.m_nParam11 = 500;
+      };
+    }
+    c[kTypeAMATH] = [](CBlockObj& b, bool) {
+      b.m_nParam10 = 12, b.m_nParam15 = 3, b.m_nParam20 = 4, b.m_nParam22 = 2;
+      b.m_nParam9 = 2, b.m_nParam14 = 0, b.m_nParam19 = 3;  // 12 * (3 + 4) / 2
+      b.m_nParam11 = 0, b.m_nParam16 = 2, b.m_nParam21 = 0;
+      static_cast<CBlockAnalog&>(b).m_nPoint = 1;
+    };
+    c[kTypeAMUX] = [](CBlockObj& b, bool) {
+      b.m_nParam10 = 100, b.m_nParam15 = -250, b.m_nParam20 = 700, b.m_nParam22 = 1234;
+      static_cast<CBlockAnalog&>(b).m_nPoint = 2;
+    };
+    c[kTypeARAMP] = [](CBlockObj& b, bool) {
+      SetAnalog(b, 300, 700);
+      b.m_nParam15 = 900;  // maximum level
+      b.m_nParam20 = 50;   // start/stop level
+      b.m_nParam10 = 40;   // rate
+    };
+    c[kTypePI] = [](CBlockObj& b, bool) {
+      auto& a = static_cast<CBlockAnalog&>(b);
+      SetAnalog(b, 400, 30);
+      a.m_dKc = 1.5;
+      a.m_nTiMinutes = 0, a.m_nTiSeconds = 20;
+      a.m_nRangeMin = -100, a.m_nRangeMax = 900;
+      a.m_nSelect = 1;
+      a.m_nOption3 = 1;
+    };
+    c[kTypePWM] = [](CBlockObj& b, bool) {
+      auto& a = static_cast<CBlockAnalog&>(b);
+      SetAnalog(b, 50, 800);
+      SetTime(b, 1, 0, 40, 2);  // period
+      a.m_nSelect = 1;
+    };
+    c[kTypeAnalogFilter] = [](CBlockObj& b, bool) { b.m_nParam11 = 2; };
+    c[kTypeMAXMIN] = [](CBlockObj& b, bool) {
+      b.m_nParam10 = 2;  // mode
+      b.m_nParam18 = 1;
+    };
+    c[kTypeAVGVAL] = [](CBlockObj& b, bool) { b.m_nParam10 = 3, b.m_nParam11 = 1, b.m_nParam9 = 4; };
+    c[kTypeMATHERR] = [](CBlockObj& b, bool) {
+      b.m_nParam9 = 2;
+      b.m_nParam18 = 1;
+    };
+    for (int type = kTypeWifiIn; type <= kTypeWifiAQ; ++type) {
+      c[type] = [](CBlockObj& b, bool) {
+        auto& f = static_cast<CBlockWIFI&>(b);
+        f.m_nWifiSource = 0;
+        f.m_nWifiId = 2;
+        f.m_nWifiBlockType = 1;
+        f.m_nWifiBlockNumber = 3;
+      };
+    }
+    c[kTypeBoolean] = [](CBlockObj& b, bool) { b.m_nParam24 = 0x6996; };
+    for (int type : {kTypeTDT, kTypeBCD, kTypeBIN, kTypeSEG, kTypeODD, kTypeEVEN, kTypeABS, kTypeGCD,
+                     kTypeLCM, kTypeCRC16, kTypeWORD2BIT})
+      c[type] = none;
+    c[kTypeARRMXIV] = [](CBlockObj& b, bool) {
+      b.m_nParam9 = 2;   // analog inputs
+      b.m_nParam14 = 0;  // from AI1
+      b.m_nParam15 = 3;  // three of them
+      b.m_nParam10 = 1;  // minimum
+    };
+    c[kTypeACMXIV] = [](CBlockObj& b, bool) { b.m_nParam10 = 2; };  // average
+    for (int type : {kTypeROL, kTypeROR, kTypeSHL, kTypeSHR})
+      c[type] = [](CBlockObj& b, bool) { b.m_nParam10 = 3; };
+    for (int type = kTypeANDM; type <= kTypeXORM; ++type)
+      c[type] = [](CBlockObj& b, bool) { b.m_nParam10 = 0x0FF0; };
+    c[kTypeRAND] = [](CBlockObj& b, bool) { b.m_nParam10 = 500; };
+    c[kTypeMEM] = none;
+    c[kTypeENCODER] = [](CBlockObj& b, bool) {
+      b.m_nParam8 = 4, b.m_nParam10 = 9, b.m_nParam15 = 2, b.m_nParam20 = 1;
+    };
+    for (int type : {kTypeSMC, kTypeSMCE}) c[type] = [](CBlockObj& b, bool) { b.m_nParam10 = 120; };
+    for (int type : {kTypePTO, kTypePTOE}) c[type] = [](CBlockObj& b, bool) { b.m_nParam9 = 80; };
+    c[kTypeUDC] = none;
+    for (int type : {kTypeMOD, kTypeREM}) c[type] = [](CBlockObj& b, bool) { b.m_nParam10 = 7; };
+    for (int type : {kTypeLOG, kTypeFIX, kTypeROUND}) c[type] = [](CBlockObj& b, bool) { b.m_nParam11 = 2; };
+    for (int type :
+         {kTypeSQRT, kTypePOW2, kTypeEXP, kTypeSIN, kTypeCOS, kTypeTAN, kTypeCOT, kTypeSEC, kTypeCSC})
+      c[type] = [](CBlockObj& b, bool) { b.m_dParam = 2.5; };
+    c[kTypeQUAD] = [](CBlockObj& b, bool) {
+      b.m_nParam10 = 2, b.m_nParam15 = -3, b.m_nParam20 = -5, b.m_nParam11 = 1;
+      b.m_dParam = 1.5;
+    };
+    c[kTypeDataLog] = none;
+    return c;
+  }();
+  return cases;
+}
+
+// The parameters that a kind takes from another block on the newer series
+// instead of its constants: a mask of references 1..4 (bit 0 the first).
+const std::map<int, int>& KindReferences() {
+  static const std::map<int, int> refs = [] {
+    std::map<int, int> r;
+    for (int type :
+         {kTypeDPR,  kTypeDDR,  kTypePLR,  kTypeCPG, kTypeHCOUNTER, kTypeTHTRG, kTypeMAXMIN, kTypeMATHERR,
+          kTypeROL,  kTypeROR,  kTypeSHL,  kTypeSHR, kTypeANDM,     kTypeORM,   kTypeNOTM,   kTypeNANDM,
+          kTypeNORM, kTypeXORM, kTypeRAND, kTypeMOD, kTypeREM,      kTypeLOG,   kTypeFIX,    kTypeROUND})
+      r[type] = 0b0001;
+    for (int type : {kTypeMPLR, kTypeRPR, kTypeAPG, kTypeRG, kTypeCOUNTER, kTypeACOMP, kTypeATHTRG,
+                     kTypeAWDOG, kTypeARAMP, kTypePI, kTypeENCODER})
+      r[type] = 0b0011;
+    for (int type : {kTypeMFS, kTypeAMATH, kTypeAMUX}) r[type] = 0b1111;
+    r[kTypeSLS] = 0b1110;
+    return r;
+  }();
+  return refs;
+}
+
+// Sets the references of `mask` to the amplifier `source`, as the page's block lists do.
+void SetReferences(CBlockObj& b, int mask, CBlockObj& source) {
+  for (int k = 0; k < kRefCount; ++k) {
+    if (((mask >> k) & 1) == 0) continue;
+    b.m_bUseRef[k] = 1;
+    b.m_nRefNumber[k] = source.m_nNumber;
+    b.m_pRef[k] = &source;
+  }
+}
+
+// A diagram of one block of the kind: each input pin (but a parameter's) fed
+// by an input of its own, a function block's last digital one negated (digital or analog, as the pin takes),
+// its output driving an output. A kind without inputs (a source) drives an output.
+void BuildKindDiagram(Rig& r, int type, const KindParameters& parameters, bool newer, int references,
+                      int* number) {
+  CBlockObj* block = r.Block(type, CPoint(300, 200));
+  ASSERT_NE(block, nullptr);
+  *number = block->m_nNumber;
+  parameters(*block, newer);
+  if (references != 0) {
+    // An amplifier of an analog input of its own gives the referenced value.
+    CBlockObj* amp = r.Block(kTypeAAMP, CPoint(300, 400));
+    CBlockObj* in = r.Block(kTypeAnalogInput, CPoint(60, 400));
+    ASSERT_NE(r.Link(in, kOut, amp, 0, true), nullptr);
+    SetReferences(*block, references, *amp);
+  }
+  for (int pin = 0; pin < block->InputPinCount(); ++pin) {
+    if (block->m_nSource[pin] != LINK_OPEN) continue;  // a parameter's pin (Par)
+    const SignalKind kind = PinSignalKind(type, pin);
+    CBlockObj* feed =
+        r.Block(kind == SignalKind::kAnalog ? kTypeAnalogInput : kTypeInput, CPoint(60, 60 + 80 * pin));
+    ASSERT_NE(r.Link(feed, kOut, block, pin, true), nullptr) << "pin " << pin;
+  }
+  // A function block's last digital input negated, as a double click on it does.
+  if (block->m_nNumber >= kFirstFunctionBlockNumber) {
+    for (int pin = block->InputPinCount() - 1; pin >= 0; --pin) {
+      if (block->m_nPinType[pin] != PIN_DIGITAL || block->m_nSource[pin] == LINK_PARAM) continue;
+      block->m_bInvert[pin] = 1;
+      break;
+    }
+  }
+  if (block->OutputPinCount() > 0 && type != kTypeOutput && type != kTypeAnalogOutput) {
+    const bool analog = SourceSignalKind(type) == SignalKind::kAnalog;
+    CBlockObj* out = r.Block(analog ? kTypeAnalogOutput : kTypeOutput, CPoint(500, 200));
+    ASSERT_NE(r.Link(block, kOut, out, 0, true), nullptr);
+  }
+}
+
+// Every kind the palette of the older series (0x11) and of the newer series
+// with WiFi (0x52) offers in a function-block diagram, built with parameters
+// away from its defaults and fed by inputs, compiled and uploaded: the upload
+// simulates as the original, scan by scan, with random inputs.
+TEST(OriginalAgainstUpload, EveryBlockKindOfBothSeries) {
+  BuildToolboxLists();
+  const std::map<int, KindParameters>& cases = KindCases();
+  std::set<int> offered, stuck;
+  for (const WORD model : {WORD{0x1188}, WORD{0x5288}}) {
+    const int series = model >> 8;
+    const bool newer = IsNewerSeries(series);
+    for (int category = PALETTE_BASIC; category <= PALETTE_DATALOG; ++category) {
+      for (const UINT type : PaletteEntries(category, series, false)) {
+        offered.insert(static_cast<int>(type));
+        SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << model << std::dec << ", type " << type);
+        const auto at = cases.find(static_cast<int>(type));
+        if (at == cases.end()) {
+          ADD_FAILURE() << "no case for this kind";
+          continue;
+        }
+        // With its constants, and on the newer series once more with the references it takes.
+        const auto refs = KindReferences().find(static_cast<int>(type));
+        for (const int references : {0, newer && refs != KindReferences().end() ? refs->second : 0}) {
+          SCOPED_TRACE(testing::Message() << "references " << references);
+          Rig r(kDocFbd, model);
+          int number = 0;
+          BuildKindDiagram(r, static_cast<int>(type), at->second, newer, references, &number);
+          if (testing::Test::HasFatalFailure()) return;
+          bool moved = false;
+          ExpectUploadRunsAlike(r.Doc(), RunInputs{1000, 3}, number, &moved);
+          if (!moved && references == 0) stuck.insert(static_cast<int>(type));
+          if (references == 0 && !(newer && refs != KindReferences().end())) break;
+        }
+      }
+    }
+  }
+  // The kinds these inputs leave still: the clocks, the constants, sources
+  // that no input drives, the communication blocks, and the kinds the
+  // simulation does not scan. Every other kind moved, so its comparison says something.
+  const std::set<int> still = {kTypeWT,           kTypeYT,        kTypeAC,         kTypeSW,
+                               kTypeShiftBit,     kTypeLowSignal, kTypeHighSignal, kTypeOpenConnector,
+                               kTypeFunctionKey,  kTypeARAMP,     kTypePI,         kTypePWM,
+                               kTypeAnalogFilter, kTypeMAXMIN,    kTypeAVGVAL,     kTypeMATHERR,
+                               kTypeWifiIn,       kTypeWifiOut,   kTypeWifiAI,     kTypeWifiAQ,
+                               kTypeARRMXIV,      kTypeMEM,       kTypeENCODER,    kTypeUDC,
+                               kTypeDataLog};
+  for (int type : stuck) EXPECT_TRUE(still.count(type)) << "type " << type << " never changed its state";
+  // Every kind that a diagram can hold is among them, but the few no palette offers.
+  for (int type = 0; type < 1000; ++type) {
+    if (FindBlockKind(type) == nullptr || IsLadderContact(type) || CZaradDoc::GetTypeClass(type) == 0)
+      continue;
+    if (type >= kTypeMakeContact && type <= kTypeLadderAnalogOutput) continue;  // ladder elements
+    if (type == kTypeCursorKey || type == kTypeSoftKey || IsConnectorType(type)) continue;
+    EXPECT_TRUE(offered.count(type)) << "type " << type << " is in no palette";
   }
 }
 
