@@ -1162,6 +1162,9 @@ constexpr CaptionEntry kCaptions[] = {
     {u"the file belongs to another user", u"该文件属于其他用户"},
     {u"The element in columns %d to %d lies outside the line (columns 1 to %d).",
      u"第%d至%d列的元素超出了该行(第1至%d列)。"},
+    {u"The element in columns %d to %d starts too far right: the device takes it only when it starts in "
+     u"column %d or before.",
+     u"第%d至%d列的元素起始位置过于靠右:设备只接受从第%d列或更靠前开始的该元素。"},
     {u"The file contains an object of a version that this program cannot read.",
      u"文件中含有本程序无法读取的版本的对象。"},
     {u"The file contains an object of an unknown or unexpected kind.", u"文件中含有未知或意外类型的对象。"},
