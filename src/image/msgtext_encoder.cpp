@@ -21,6 +21,9 @@ using namespace msgtext_layout;
 // The download's check before the compile counts with the same limits.
 static_assert(kMaxBars == kMsgMaxBarGraphs && kMaxIoNames == kMsgMaxIoStatusNames);
 static_assert(kNewCells == kMsgNewerLastColumn && kOldCells == kMsgOlderLastColumn);
+// An older row record of a block value: 7 bytes, then the text of the cells the
+// value leaves, which fits only when the value takes kMsgOlderValueMinWidth cells.
+static_assert(7 + kOldCells - kMsgOlderValueMinWidth == kRecord);
 
 // The older display's glyph of a cell: blank for an empty cell or a blank.
 BYTE OldCellGlyph(const CString& cell) {
@@ -73,26 +76,7 @@ bool CZaradCoreRule::CompileMessageTextArea(CBlockMSGTEXT* block, std::span<BYTE
       if (k < col || k >= col + width) text[static_cast<size_t>(count++)] = cells[static_cast<size_t>(k)];
     }
     const int length = kOldCells - width;
-    int kind = 2;
-    switch (e.m_nParam) {
-      case -1:
-        kind = 1;
-        break;
-      case 34:
-        kind = 3;
-        break;
-      case 1:
-        kind = 4;
-        break;
-      case 2:
-        kind = 5;
-        break;
-      case 3:
-        kind = 6;
-        break;
-      default:
-        break;
-    }
+    const int kind = MsgOlderRecordKind(e.m_nParam);
     w.Byte(kind);
     w.Byte(col);
     if (kind == 2) {

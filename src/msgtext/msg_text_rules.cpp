@@ -52,6 +52,23 @@ bool CanPlaceOlder(const MsgCellSpan& span, bool lineHasElement) {
   return span.col + span.width <= kMsgOlderLastColumn + 1;
 }
 
+int MsgOlderRecordKind(int paramIndex) {
+  switch (paramIndex) {
+    case -1:
+      return 1;
+    case 34:
+      return 3;
+    case 1:
+      return 4;
+    case 2:
+      return 5;
+    case 3:
+      return 6;
+    default:
+      return 2;
+  }
+}
+
 MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
                                   const MsgLastStartColumn& lastStartColumn) {
   MsgLayoutFault fault;
@@ -84,7 +101,14 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
           fault.kind = MsgLayoutFault::kOutsideLine;
           return fault;
         }
-        if (!newerSeries) break;  // the older display shows one element per line
+        if (!newerSeries) {
+          if (MsgOlderRecordKind(e.m_nParam) == 2 && width < kMsgOlderValueMinWidth) {
+            fault.kind = MsgLayoutFault::kTooNarrow;
+            fault.count = kMsgOlderValueMinWidth;
+            return fault;
+          }
+          break;  // the older display shows one element per line
+        }
         if (line + MsgElementLines(kind) - 1 > kMsgDisplayLines) {
           fault.kind = MsgLayoutFault::kTooLow;
           return fault;
@@ -143,6 +167,11 @@ CString MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
           u"The element in columns %d to %d starts too far right: the device takes it only when it starts in "
           u"column %d or before.",
           first, last, fault.lineEnd);
+      break;
+    case MsgLayoutFault::kTooNarrow:
+      text +=
+          FormatString(u"The value in columns %d to %d is too narrow: the device needs %d columns for it.",
+                       first, last, fault.count);
       break;
     case MsgLayoutFault::kTooMany:
       text += fault.elementKind == MSGELEM_BARGRAPH

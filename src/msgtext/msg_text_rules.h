@@ -58,6 +58,12 @@ bool CanPlaceOlder(const MsgCellSpan& span, bool lineHasElement);
 // "Can't insert the selected Object at this position B%d [Message Texts]".
 CString PlacementFailureText(int blockNumber);
 
+// The record kind of an older-series element in its row record, by its
+// parameter index: -1 -> 1, 34 -> 3, 1 -> 4, 2 -> 5, 3 -> 6, any other -> 2 (a
+// block's value, which takes at least kMsgOlderValueMinWidth cells).
+int MsgOlderRecordKind(int paramIndex);
+constexpr int kMsgOlderValueMinWidth = 3;
+
 // What the device cannot show of a message text as it stands, as a file made
 // elsewhere may hold it. On the newer series: an element that starts outside
 // its line, a bar graph running past the line's end, a scope, pointer or graph
@@ -66,10 +72,11 @@ CString PlacementFailureText(int blockNumber);
 // how far: lastStartColumn), more bar graphs or I/O status names in a character
 // set than the device keeps. Any other element that starts on its line is
 // shown from its start column, also when its width runs past column 24. On the
-// older series: an element that does not lie within the 12 columns. The
-// download refuses such a text before anything is sent.
+// older series: an element that does not lie within the 12 columns, a block's
+// value narrower than its row record allows. The download refuses such a text
+// before anything is sent.
 struct MsgLayoutFault {
-  enum Kind { kNone, kOutsideLine, kTooLow, kTooFarRight, kTooMany };
+  enum Kind { kNone, kOutsideLine, kTooLow, kTooFarRight, kTooMany, kTooNarrow };
   Kind kind = kNone;
   int elementKind = 0;  // MsgElementKind of the element
   int set = 0;          // character set 0 or 1
@@ -77,7 +84,7 @@ struct MsgLayoutFault {
   int firstColumn = 0;  // the columns the element covers
   int lastColumn = 0;
   int lineEnd = 0;  // the line's last column (24 newer, 12 older); kTooFarRight: the last start column
-  int count = 0;    // kTooMany: the element's number among those of its kind in its set
+  int count = 0;    // kTooMany: its number among those of its kind in its set; kTooNarrow: the width needed
   explicit operator bool() const { return kind != kNone; }
 };
 // The last column an element of a newer-series text may start in, given its

@@ -1212,6 +1212,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"第%d至%d列的示波器需要3行,必须从第1行或第2行开始。"},
     {u"The selection is too large to copy: %d MB, more than the %d MB the clipboard may take.",
      u"所选内容过大,无法复制:%d MB,超过了剪贴板最多可容纳的 %d MB。"},
+    {u"The value in columns %d to %d is too narrow: the device needs %d columns for it.",
+     u"第%d至%d列的数值过窄:设备需要%d列来显示它。"},
     {u"There are Bitmap data in this Document(from UpLoad).", u"本文档中有位图数据(来自上传)。"},
     {u"There are too much Documents to be Saved!", u"要保存的文档太多!"},
     {u"there is no home folder", u"没有主文件夹"},

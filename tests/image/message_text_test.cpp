@@ -2,6 +2,7 @@
 // newer series' pages with their element records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -109,6 +110,50 @@ TEST(MessageTextTest, OlderSeriesRecordsInAreaC) {
   CZaradCoreRule refused(&d.Doc());
   refused.AllocateBuffers(kImageModeDownload, 0);
   EXPECT_EQ(refused.CompileBlock(first), 0);
+}
+
+// The older series in both directions too: the check refuses exactly the
+// single-element layouts the compile refuses or the device's 12 columns cannot
+// show, and the compile writes only the element's own row record.
+TEST(MessageTextTest, OlderSeriesCheckAndCompileAgree) {
+  CDiagramBuilder d(kDocFbd, 0x1188);
+  auto* msg = d.Add<CBlockMSGTEXT>(810);
+  CBlockObj* counter = d.Add(800);
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  const auto compile = [&](std::vector<BYTE>* c) {
+    CZaradCoreRule codec(&d.Doc());
+    codec.AllocateBuffers(kImageModeDownload, 0);
+    const bool ok = codec.CompileBlock(msg) == 1;
+    const std::span<BYTE> area = codec.FindImageArea(u"C");
+    c->assign(area.begin(), area.end());
+    return ok;
+  };
+  std::vector<BYTE> bare;
+  ASSERT_TRUE(compile(&bare));
+  int refused = 0;
+  for (int param : {7, -1, 34, 2})
+    for (int width : {0, 3, 7, 12})
+      for (int line = 1; line <= 4; ++line)
+        for (int col = 0; col <= 14; ++col) {
+          msg->DeleteElements();
+          AddElement(msg, 0, line, col, width, 0, param == 7 ? counter : msg)->m_nParam = param;
+          std::vector<BYTE> c;
+          const bool compiled = compile(&c);
+          const bool checked = CheckMessageTexts(d.Doc());
+          const bool deviceCannot = col < 1 || col + std::max(width, 1) - 1 > 12;
+          refused += !checked;
+          EXPECT_EQ(!checked, !compiled || deviceCannot)
+              << "parameter " << param << " width " << width << " line " << line << " column " << col;
+          if (!compiled) continue;
+          for (size_t i = 0; i < c.size(); ++i)
+            if (c[i] != bare[i]) {
+              ASSERT_TRUE(i >= static_cast<size_t>((line - 1) * 16) && i < static_cast<size_t>(line * 16))
+                  << "parameter " << param << " width " << width << " line " << line << " column " << col
+                  << " changed byte " << i << " of C";
+            }
+        }
+  EXPECT_GT(refused, 0);
 }
 
 class NewerPageTest : public ::testing::Test {

@@ -211,6 +211,7 @@ TEST(MsgTextSettingsRulesTest, ClearingAChangedSetKeepsAsciiOtherSetAndElements)
 TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
   struct Element {
     int set, line, col, width, kind;
+    int param = -1;
   };
   struct Case {
     const char* name;
@@ -300,6 +301,15 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
        6,
        13,
        u"The element in columns 6 to 13 lies outside the line (columns 1 to 12)."},
+      {"older: a block's value of two columns",
+       false,
+       {{0, 3, 4, 2, 0, 7}},
+       MsgLayoutFault::kTooNarrow,
+       0,
+       3,
+       4,
+       5,
+       u"The value in columns 4 to 5 is too narrow: the device needs 3 columns for it."},
       {"older: only the first element of a line is shown",
        false,
        {{0, 1, 1, 2, 0}, {0, 1, 20, 9, 0}},
@@ -314,6 +324,7 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
       element->m_nCol = e.col;
       element->m_nWidth = e.width;
       element->m_nKind = e.kind;
+      element->m_nParam = e.param;
       block.Elements(e.set, e.line - 1)->push_back(std::move(element));
     }
     const MsgLayoutFault fault = FindMsgLayoutFault(block, c.newer);
