@@ -12,11 +12,13 @@
 #include "blocks/ladder_blocks.h"
 #include "blocks/operand_blocks.h"
 #include "image/core_rule.h"
+#include "image/msgtext_record.h"
 #include "image/startup_bitmap.h"
 #include "model/block_codes.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
+#include "msgtext/widget.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 
@@ -144,10 +146,15 @@ bool CheckUnconnectedBlocks(const CZaradDoc& doc) {
 
 bool CheckMessageTexts(const CZaradDoc& doc) {
   const bool newer = IsNewerImageSeries(doc.m_wModelCode);
+  // How far right the compile takes an element: its record stays clear of the settings.
+  const MsgLastStartColumn lastStart = [&doc](const CWidget& e, int set, int line) {
+    const CBlockObj* block = e.m_pBlock != nullptr ? e.m_pBlock : doc.FindBlockByNumber(e.m_nNumber);
+    return MsgLastRecordColumn(MsgElementRecordShape(e, block), set, line);
+  };
   for (const CBlockObj* b : doc.m_blocks) {
     const auto* text = dynamic_cast<const CBlockMSGTEXT*>(b);
     if (!text) continue;
-    if (const MsgLayoutFault fault = FindMsgLayoutFault(*text, newer)) {
+    if (const MsgLayoutFault fault = FindMsgLayoutFault(*text, newer, lastStart)) {
       AfxMessageBox(MsgLayoutFaultText(b->m_nNumber, fault), MB_OK | MB_ICONSTOP);
       return false;
     }

@@ -7,6 +7,7 @@
 #include "blocks/time_blocks.h"
 #include "image/core_rule.h"
 #include "image/msgtext_layout.h"
+#include "image/msgtext_record.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
@@ -20,6 +21,9 @@ using namespace msgtext_layout;
 // The download's check before the compile counts with the same limits.
 static_assert(kMaxBars == kMsgMaxBarGraphs && kMaxIoNames == kMsgMaxIoStatusNames);
 static_assert(kNewCells == kMsgNewerLastColumn && kOldCells == kMsgOlderLastColumn);
+// An older row record of a block value: 7 bytes, then the text of the cells the
+// value leaves, which fits only when the value takes kMsgOlderValueMinWidth cells.
+static_assert(7 + kOldCells - kMsgOlderValueMinWidth == kRecord);
 
 // The older display's glyph of a cell: blank for an empty cell or a blank.
 BYTE OldCellGlyph(const CString& cell) {
@@ -72,26 +76,7 @@ bool CZaradCoreRule::CompileMessageTextArea(CBlockMSGTEXT* block, std::span<BYTE
       if (k < col || k >= col + width) text[static_cast<size_t>(count++)] = cells[static_cast<size_t>(k)];
     }
     const int length = kOldCells - width;
-    int kind = 2;
-    switch (e.m_nParam) {
-      case -1:
-        kind = 1;
-        break;
-      case 34:
-        kind = 3;
-        break;
-      case 1:
-        kind = 4;
-        break;
-      case 2:
-        kind = 5;
-        break;
-      case 3:
-        kind = 6;
-        break;
-      default:
-        break;
-    }
+    const int kind = MsgOlderRecordKind(e.m_nParam);
     w.Byte(kind);
     w.Byte(col);
     if (kind == 2) {
@@ -155,16 +140,10 @@ bool CZaradCoreRule::CompileMessageTextPages(CBlockMSGTEXT* block, int pageIndex
       }
     }
   }
-  // Block settings in the spare attribute columns.
-  const auto setting = [block](int i) { return static_cast<BYTE>(*block->Setting(i) & 0xFF); };
-  page[27] = setting(3);
-  page[kSetAttrBytes + 27] = setting(4);
-  for (int r = 1; r <= 4; ++r) {
-    page[(r - 1) * kAttrRow + 28] = setting(5 + 2 * (r - 1));
-    page[kSetAttrBytes + (r - 1) * kAttrRow + 28] = setting(6 + 2 * (r - 1));
-  }
-  page[29] = setting(1);
-  page[30] = setting(2);
+  // Block settings in the spare attribute columns; no element record reaches them.
+  for (const SettingPlace& p : kSettingPlaces)
+    page[p.set * kSetAttrBytes + (p.line - 1) * kAttrRow + p.byte] =
+        static_cast<BYTE>(*block->Setting(p.setting) & 0xFF);
   return CompileMessageElements(block, page, 0) && CompileMessageElements(block, page, 1);
 }
 
@@ -179,103 +158,119 @@ bool CZaradCoreRule::CompileMessageElements(CBlockMSGTEXT* block, BYTE* page, in
         set == 0 ? block->m_ElementsSet1[r - 1] : block->m_ElementsSet2[r - 1];
     for (const auto& element : list) {
       const CWidget& e = *element;
-      const int col = e.m_nCol - 1;
-      if (col < 0 || col >= kAttrRow) return false;
       CBlockObj* b = ElementBlock(e);
+      const MsgRecordShape shape = MsgElementRecordShape(e, b);
+      // The marker stands in the attribute byte of the start column, and the
+      // record keeps clear of the block's settings after the line's last column.
+      const int col = e.m_nCol - 1;
+      if (col < 0 || col >= kNewCells) return false;
+      if (r + shape.lines - 1 > 4) return false;
+      if (e.m_nCol > MsgLastRecordColumn(shape, set, r)) return false;
       const int kind = e.m_nKind;
       // A writer over one attribute row of the set from the element's column.
       const auto rowWriter = [&](int row) {
         return CAreaWriter(attrBase + (row - 1) * kAttrRow, kAttrRow, static_cast<size_t>(col));
       };
       const int number = (b != nullptr ? b->m_nNumber : e.m_nNumber) - kFirstFunctionBlockNumber;
-      BYTE valueCode[2] = {0, 0};
-      const bool hasValueCode = b != nullptr && MsgValueCodeBytes(b->m_nType, e.m_nValueIndex, valueCode);
       const auto putValueCode = [&](CAreaWriter& w) {
-        if (!hasValueCode) return;
-        w.Byte(valueCode[0]);
-        w.Byte(valueCode[1]);
+        if (!shape.hasValueCode) return;
+        w.Byte(shape.valueCode[0]);
+        w.Byte(shape.valueCode[1]);
       };
 
-      if (kind == MSGELEM_GRAPH && b == nullptr) {
-        if (r + 3 > 4) return false;
-        for (int i = 0; i < 4; ++i) {
-          CAreaWriter w = rowWriter(r + i);
-          w.Byte(0xDD);
-          w.Byte(i);
-          w.Byte(e.m_nOption);
-          if (!w.Ok()) return false;
-        }
-        continue;
-      }
       CAreaWriter w = rowWriter(r);
-      if (b != nullptr && b->IsKindOf(RUNTIME_CLASS(CBlockMSGTEXT)) && kind != MSGELEM_IOSTATUS) {
-        const int p = e.m_nParam;
-        w.Byte(p == 1 ? 4 : p == 2 ? 5 : p == 3 ? 6 : p == 34 ? 3 : 0);
-      } else if (dynamic_cast<const CBlockAnalogIn*>(b) != nullptr) {
-        w.Byte(7);
-        w.Skip(1);
-        w.Word(OperandWordOf(*b, false));
-      } else if (dynamic_cast<const CBlockAnalogFlag*>(b) != nullptr) {
-        w.Byte(14);
-        w.Word(OperandWordOf(*b, false));
-      } else if (kind == MSGELEM_IOSTATUS) {
-        if (ioNames >= kMaxIoNames) return false;
-        w.Byte(8);
-        w.Byte(ioNames);
-        if (b != nullptr)
+      switch (shape.record) {
+        case MsgRecord::kNone:
+          break;
+        case MsgRecord::kGraph:
+          for (int i = 0; i < 4; ++i) {
+            CAreaWriter gw = rowWriter(r + i);
+            gw.Byte(0xDD);
+            gw.Byte(i);
+            gw.Byte(e.m_nOption);
+            if (!gw.Ok()) return false;
+          }
+          break;
+        case MsgRecord::kTextParam: {
+          const int p = e.m_nParam;
+          w.Byte(p == 1 ? 4 : p == 2 ? 5 : p == 3 ? 6 : p == 34 ? 3 : 0);
+          break;
+        }
+        case MsgRecord::kAiValue:
+          w.Byte(7);
+          w.Skip(1);
           w.Word(OperandWordOf(*b, false));
-        else
-          w.Skip(2);
-        BYTE* names = page + kIoNameStart + set * kSetIoNameBytes + ioNames * kIoNameBytes;
-        for (int i = 0; i < kIoNameBytes; ++i) {
-          const int text = i < 8 ? 10 + i : 11 + i;  // texts 10..17 and 19..26
-          names[i] =
-              static_cast<BYTE>(e.m_strCell[text / CWidget::kCellCols][text % CWidget::kCellCols][0] & 0xFF);
+          break;
+        case MsgRecord::kAmValue:
+          w.Byte(14);
+          w.Word(OperandWordOf(*b, false));
+          break;
+        case MsgRecord::kIoName: {
+          if (ioNames >= kMaxIoNames) return false;
+          w.Byte(8);
+          w.Byte(ioNames);
+          if (b != nullptr)
+            w.Word(OperandWordOf(*b, false));
+          else
+            w.Skip(2);
+          BYTE* names = page + kIoNameStart + set * kSetIoNameBytes + ioNames * kIoNameBytes;
+          for (int i = 0; i < kIoNameBytes; ++i) {
+            const int text = i < 8 ? 10 + i : 11 + i;  // texts 10..17 and 19..26
+            names[i] = static_cast<BYTE>(
+                e.m_strCell[text / CWidget::kCellCols][text % CWidget::kCellCols][0] & 0xFF);
+          }
+          ++ioNames;
+          break;
         }
-        ++ioNames;
-      } else if (kind == MSGELEM_SCALETIME) {
-        w.Byte(10);
-        w.Skip(1);
-        w.Word(number);
-        putValueCode(w);
-        w.Byte(e.m_nOption);
-      } else if (kind == MSGELEM_BARGRAPH) {
-        if (bars >= kMaxBars) return false;
-        // A bar longer than the rest of its line is no bar the display can draw.
-        if (e.m_nWidth < 1 || col + e.m_nWidth > kNewCells) return false;
-        w.Byte(0xA9);
-        w.Byte(bars * 16);
-        CAreaWriter bar(page + kBarStart + set * kSetBarBytes + bars * kBarBytes, kBarBytes);
-        bar.Word(number);
-        putValueCode(bar);
-        bar.Word(e.m_nMax);
-        bar.Word(e.m_nMin);
-        bar.Byte(0);
-        bar.Byte(e.m_nWidth - 1);
-        if (!bar.Ok()) return false;
-        ++bars;
-      } else if (kind == MSGELEM_POINTER || kind == MSGELEM_SCOPE) {
-        if (r + 2 > 4) return false;
-        const bool scope = kind == MSGELEM_SCOPE;
-        const int running = scope ? scopes++ : pointers++;
-        for (int i = 0; i < 3; ++i) {
-          CAreaWriter rw = rowWriter(r + i);
-          rw.Byte((scope ? 11 : 12) + 16 * i);
-          rw.Byte(running);
-          rw.Word(number);
-          putValueCode(rw);
-          rw.Word(e.m_nMax);
-          rw.Word(e.m_nMin);
-          if (scope) rw.Word(m_pDoc->m_nScopeTime);
-          if (!rw.Ok()) return false;
+        case MsgRecord::kScaleTime:
+          w.Byte(10);
+          w.Skip(1);
+          w.Word(number);
+          putValueCode(w);
+          w.Byte(e.m_nOption);
+          break;
+        case MsgRecord::kBarGraph: {
+          if (bars >= kMaxBars) return false;
+          // A bar longer than the rest of its line is no bar the display can draw.
+          if (e.m_nWidth < 1 || col + e.m_nWidth > kNewCells) return false;
+          w.Byte(0xA9);
+          w.Byte(bars * 16);
+          CAreaWriter bar(page + kBarStart + set * kSetBarBytes + bars * kBarBytes, kBarBytes);
+          bar.Word(number);
+          putValueCode(bar);
+          bar.Word(e.m_nMax);
+          bar.Word(e.m_nMin);
+          bar.Byte(0);
+          bar.Byte(e.m_nWidth - 1);
+          if (!bar.Ok()) return false;
+          ++bars;
+          break;
         }
-        continue;
-      } else if (kind >= 0) {
-        WORD code = 0;
-        if (b != nullptr) EncodeFunctionCode(*b, &code);
-        w.Byte(2);
-        w.Byte(code >> 8);
-        w.Word((number | (kind << 12)) & 0xFFFF);
+        case MsgRecord::kPointer:
+        case MsgRecord::kScope: {
+          const bool scope = shape.record == MsgRecord::kScope;
+          const int running = scope ? scopes++ : pointers++;
+          for (int i = 0; i < 3; ++i) {
+            CAreaWriter rw = rowWriter(r + i);
+            rw.Byte((scope ? 11 : 12) + 16 * i);
+            rw.Byte(running);
+            rw.Word(number);
+            putValueCode(rw);
+            rw.Word(e.m_nMax);
+            rw.Word(e.m_nMin);
+            if (scope) rw.Word(m_pDoc->m_nScopeTime);
+            if (!rw.Ok()) return false;
+          }
+          break;
+        }
+        case MsgRecord::kValue: {
+          WORD code = 0;
+          if (b != nullptr) EncodeFunctionCode(*b, &code);
+          w.Byte(2);
+          w.Byte(code >> 8);
+          w.Word((number | (kind << 12)) & 0xFFFF);
+          break;
+        }
       }
       if (!w.Ok()) return false;
     }

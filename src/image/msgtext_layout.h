@@ -24,6 +24,20 @@ constexpr int kBarBytes = 16;
 constexpr int kMaxBars = 8;
 constexpr int kMaxIoNames = 12;
 
+// The block's settings in the spare bytes 24..31 of the attribute rows: where
+// setting `setting` (1..12 of CBlockMSGTEXT's settings) stands. Bytes 24, 25,
+// 26 and 31 hold none.
+struct SettingPlace {
+  int set;   // character set 0 or 1
+  int line;  // display line 1..4
+  int byte;  // byte of that attribute row
+  int setting;
+};
+constexpr SettingPlace kSettingPlaces[] = {
+    {0, 1, 27, 3}, {1, 1, 27, 4},  {0, 1, 28, 5},  {1, 1, 28, 6},  {0, 2, 28, 7}, {1, 2, 28, 8},
+    {0, 3, 28, 9}, {1, 3, 28, 10}, {0, 4, 28, 11}, {1, 4, 28, 12}, {0, 1, 29, 1}, {0, 1, 30, 2},
+};
+
 // The special characters of the newer display, glyphs 14 to 23 in order.
 constexpr int kFirstSpecialGlyph = 14;
 constexpr char16_t kSpecialChars[] = {0x20AC, 0x2109, 0x25BA, 0x25C4, 0x25BC,

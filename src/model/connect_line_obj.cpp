@@ -64,9 +64,10 @@ void CConnectLineObj::Serialize(CArchive& ar) {
   m_pDoc = DYNAMIC_DOWNCAST(CZaradDoc, ar.m_pDocument);
   ResolveEnds(m_pDoc);
   m_points = LoadPoints(ar, "route");
+  // The junction list stays as long as the file has it (a new wire has one slot per
+  // route point, fewer than the six of an empty wire): opening and saving a file
+  // gives its bytes back. Whoever marks a junction grows a short list first.
   m_junctions = LoadPoints(ar, "junction");
-  // The view addresses the six junction slots directly: a short list gets empty slots.
-  if (m_junctions.size() < kJunctionSlots) m_junctions.resize(kJunctionSlots, kNoJunction);
 }
 
 void CConnectLineObj::ResolveEnds(const CZaradDoc* doc) {

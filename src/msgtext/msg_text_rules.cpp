@@ -52,7 +52,25 @@ bool CanPlaceOlder(const MsgCellSpan& span, bool lineHasElement) {
   return span.col + span.width <= kMsgOlderLastColumn + 1;
 }
 
-MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries) {
+int MsgOlderRecordKind(int paramIndex) {
+  switch (paramIndex) {
+    case -1:
+      return 1;
+    case 34:
+      return 3;
+    case 1:
+      return 4;
+    case 2:
+      return 5;
+    case 3:
+      return 6;
+    default:
+      return 2;
+  }
+}
+
+MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
+                                  const MsgLastStartColumn& lastStartColumn) {
   MsgLayoutFault fault;
   const int lastColumn = newerSeries ? kMsgNewerLastColumn : kMsgOlderLastColumn;
   for (int set = 0; set < (newerSeries ? 2 : 1); ++set) {
@@ -64,7 +82,7 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries) 
       for (const auto& element : list) {
         const CWidget& e = *element;
         const int kind = e.m_nKind;
-        // Scopes, pointers and graphs are drawn 12 columns wide whatever the record says.
+        // Scopes, pointers and graphs are drawn 12 columns wide whatever the file says.
         const int width = newerSeries && MsgElementLines(kind) > 1 ? 12 : e.m_nWidth;
         fault.elementKind = kind;
         fault.set = set;
@@ -74,15 +92,34 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries) 
         const long long end = static_cast<long long>(e.m_nCol) + std::max(width, 1) - 1;
         fault.lastColumn = static_cast<int>(std::min<long long>(end, INT_MAX));
         fault.lineEnd = lastColumn;
+        // The older display's record keeps the element's text within its 12
+        // columns; the newer display draws an element from its start column, and
+        // only a bar graph's record says how far it reaches.
+        const bool sized = !newerSeries || kind == MSGELEM_BARGRAPH;
         const bool badWidth = newerSeries ? kind == MSGELEM_BARGRAPH && width < 1 : width < 0;
-        if (e.m_nCol < 1 || e.m_nCol > lastColumn || badWidth || fault.lastColumn > lastColumn) {
+        if (e.m_nCol < 1 || e.m_nCol > lastColumn || badWidth || (sized && fault.lastColumn > lastColumn)) {
           fault.kind = MsgLayoutFault::kOutsideLine;
           return fault;
         }
-        if (!newerSeries) break;  // the older display shows one element per line
+        if (!newerSeries) {
+          if (MsgOlderRecordKind(e.m_nParam) == 2 && width < kMsgOlderValueMinWidth) {
+            fault.kind = MsgLayoutFault::kTooNarrow;
+            fault.count = kMsgOlderValueMinWidth;
+            return fault;
+          }
+          break;  // the older display shows one element per line
+        }
         if (line + MsgElementLines(kind) - 1 > kMsgDisplayLines) {
           fault.kind = MsgLayoutFault::kTooLow;
           return fault;
+        }
+        if (lastStartColumn) {
+          const int lastStart = lastStartColumn(e, set, line);
+          if (e.m_nCol > lastStart) {
+            fault.kind = MsgLayoutFault::kTooFarRight;
+            fault.lineEnd = lastStart;
+            return fault;
+          }
         }
         int* counted = kind == MSGELEM_BARGRAPH ? &bars : kind == MSGELEM_IOSTATUS ? &ioNames : nullptr;
         const int most = kind == MSGELEM_BARGRAPH ? kMsgMaxBarGraphs : kMsgMaxIoStatusNames;
@@ -124,6 +161,17 @@ CString MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
                              first, last)
               : FormatString(u"The pointer in columns %d to %d needs 3 lines and must start in line 1 or 2.",
                              first, last);
+      break;
+    case MsgLayoutFault::kTooFarRight:
+      text += FormatString(
+          u"The element in columns %d to %d starts too far right: the device takes it only when it starts in "
+          u"column %d or before.",
+          first, last, fault.lineEnd);
+      break;
+    case MsgLayoutFault::kTooNarrow:
+      text +=
+          FormatString(u"The value in columns %d to %d is too narrow: the device needs %d columns for it.",
+                       first, last, fault.count);
       break;
     case MsgLayoutFault::kTooMany:
       text += fault.elementKind == MSGELEM_BARGRAPH

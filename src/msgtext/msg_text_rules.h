@@ -13,6 +13,7 @@
 
 class CBlockMSGTEXT;
 class CBlockObj;
+class CWidget;
 class CZaradDoc;
 struct MsgParamRow;
 
@@ -57,27 +58,43 @@ bool CanPlaceOlder(const MsgCellSpan& span, bool lineHasElement);
 // "Can't insert the selected Object at this position B%d [Message Texts]".
 CString PlacementFailureText(int blockNumber);
 
+// The record kind of an older-series element in its row record, by its
+// parameter index: -1 -> 1, 34 -> 3, 1 -> 4, 2 -> 5, 3 -> 6, any other -> 2 (a
+// block's value, which takes at least kMsgOlderValueMinWidth cells).
+int MsgOlderRecordKind(int paramIndex);
+constexpr int kMsgOlderValueMinWidth = 3;
+
 // What the device cannot show of a message text as it stands, as a file made
-// elsewhere may hold it: an element outside its line (a bar graph running past
-// the line's end), a scope, pointer or graph starting too low to fit its lines,
-// more bar graphs or I/O status names in a character set than the device
-// keeps. The download refuses such a text before anything is sent.
+// elsewhere may hold it. On the newer series: an element that starts outside
+// its line, a bar graph running past the line's end, a scope, pointer or graph
+// starting too low to fit its lines, an element starting so far right that its
+// record in the program image would reach the block's settings (the image says
+// how far: lastStartColumn), more bar graphs or I/O status names in a character
+// set than the device keeps. Any other element that starts on its line is
+// shown from its start column, also when its width runs past column 24. On the
+// older series: an element that does not lie within the 12 columns, a block's
+// value narrower than its row record allows. The download refuses such a text
+// before anything is sent.
 struct MsgLayoutFault {
-  enum Kind { kNone, kOutsideLine, kTooLow, kTooMany };
+  enum Kind { kNone, kOutsideLine, kTooLow, kTooFarRight, kTooMany, kTooNarrow };
   Kind kind = kNone;
   int elementKind = 0;  // MsgElementKind of the element
   int set = 0;          // character set 0 or 1
   int line = 0;         // display line 1..4
   int firstColumn = 0;  // the columns the element covers
   int lastColumn = 0;
-  int lineEnd = 0;  // the line's last column: 24 on the newer series, 12 on the older
-  int count = 0;    // kTooMany: the element's number among those of its kind in its set
+  int lineEnd = 0;  // the line's last column (24 newer, 12 older); kTooFarRight: the last start column
+  int count = 0;    // kTooMany: its number among those of its kind in its set; kTooNarrow: the width needed
   explicit operator bool() const { return kind != kNone; }
 };
+// The last column an element of a newer-series text may start in, given its
+// character set (0, 1) and line (1..4).
+using MsgLastStartColumn = std::function<int(const CWidget& element, int set, int line)>;
 // The first such fault of a message-text block (set 1 then set 2, line by line,
 // each line's elements in order); none when the device can show it all. The
 // older series shows the first element of each line of set 1, in 12 columns.
-MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries);
+MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
+                                  const MsgLastStartColumn& lastStartColumn = {});
 // The user's message for a fault of the block numbered blockNumber: the block,
 // the set when it is set 2, the line, the element and its columns.
 CString MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault);

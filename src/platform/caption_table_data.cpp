@@ -1162,6 +1162,9 @@ constexpr CaptionEntry kCaptions[] = {
     {u"the file belongs to another user", u"该文件属于其他用户"},
     {u"The element in columns %d to %d lies outside the line (columns 1 to %d).",
      u"第%d至%d列的元素超出了该行(第1至%d列)。"},
+    {u"The element in columns %d to %d starts too far right: the device takes it only when it starts in "
+     u"column %d or before.",
+     u"第%d至%d列的元素起始位置过于靠右:设备只接受从第%d列或更靠前开始的该元素。"},
     {u"The file contains an object of a version that this program cannot read.",
      u"文件中含有本程序无法读取的版本的对象。"},
     {u"The file contains an object of an unknown or unexpected kind.", u"文件中含有未知或意外类型的对象。"},
@@ -1209,6 +1212,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"第%d至%d列的示波器需要3行,必须从第1行或第2行开始。"},
     {u"The selection is too large to copy: %d MB, more than the %d MB the clipboard may take.",
      u"所选内容过大,无法复制:%d MB,超过了剪贴板最多可容纳的 %d MB。"},
+    {u"The value in columns %d to %d is too narrow: the device needs %d columns for it.",
+     u"第%d至%d列的数值过窄:设备需要%d列来显示它。"},
     {u"There are Bitmap data in this Document(from UpLoad).", u"本文档中有位图数据(来自上传)。"},
     {u"There are too much Documents to be Saved!", u"要保存的文档太多!"},
     {u"there is no home folder", u"没有主文件夹"},

@@ -2,16 +2,23 @@
 // newer series' pages with their element records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "blocks/time_blocks.h"
 #include "image/core_rule.h"
+#include "image/download_image.h"
+#include "image/msgtext_layout.h"
 #include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
+#include "platform/message_sink.h"
 #include "support/diagram_builder.h"
 
 namespace {
+
+using namespace msgtext_layout;
 
 std::vector<int> Bytes(std::span<const BYTE> a, size_t from, size_t n) {
   return std::vector<int>(a.begin() + static_cast<long>(from), a.begin() + static_cast<long>(from + n));
@@ -105,6 +112,50 @@ TEST(MessageTextTest, OlderSeriesRecordsInAreaC) {
   EXPECT_EQ(refused.CompileBlock(first), 0);
 }
 
+// The older series in both directions too: the check refuses exactly the
+// single-element layouts the compile refuses or the device's 12 columns cannot
+// show, and the compile writes only the element's own row record.
+TEST(MessageTextTest, OlderSeriesCheckAndCompileAgree) {
+  CDiagramBuilder d(kDocFbd, 0x1188);
+  auto* msg = d.Add<CBlockMSGTEXT>(810);
+  CBlockObj* counter = d.Add(800);
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  const auto compile = [&](std::vector<BYTE>* c) {
+    CZaradCoreRule codec(&d.Doc());
+    codec.AllocateBuffers(kImageModeDownload, 0);
+    const bool ok = codec.CompileBlock(msg) == 1;
+    const std::span<BYTE> area = codec.FindImageArea(u"C");
+    c->assign(area.begin(), area.end());
+    return ok;
+  };
+  std::vector<BYTE> bare;
+  ASSERT_TRUE(compile(&bare));
+  int refused = 0;
+  for (int param : {7, -1, 34, 2})
+    for (int width : {0, 3, 7, 12})
+      for (int line = 1; line <= 4; ++line)
+        for (int col = 0; col <= 14; ++col) {
+          msg->DeleteElements();
+          AddElement(msg, 0, line, col, width, 0, param == 7 ? counter : msg)->m_nParam = param;
+          std::vector<BYTE> c;
+          const bool compiled = compile(&c);
+          const bool checked = CheckMessageTexts(d.Doc());
+          const bool deviceCannot = col < 1 || col + std::max(width, 1) - 1 > 12;
+          refused += !checked;
+          EXPECT_EQ(!checked, !compiled || deviceCannot)
+              << "parameter " << param << " width " << width << " line " << line << " column " << col;
+          if (!compiled) continue;
+          for (size_t i = 0; i < c.size(); ++i)
+            if (c[i] != bare[i]) {
+              ASSERT_TRUE(i >= static_cast<size_t>((line - 1) * 16) && i < static_cast<size_t>(line * 16))
+                  << "parameter " << param << " width " << width << " line " << line << " column " << col
+                  << " changed byte " << i << " of C";
+            }
+        }
+  EXPECT_GT(refused, 0);
+}
+
 class NewerPageTest : public ::testing::Test {
  protected:
   NewerPageTest() : d(kDocFbd, 0x5188) {
@@ -183,7 +234,6 @@ TEST_F(NewerPageTest, ElementRecordsOfEveryKind) {
   pointer->m_nMin = 1, pointer->m_nMax = 2;
   CWidget* scope = AddElement(msg, 1, 2, 13, 12, MSGELEM_SCOPE, counter);
   scope->m_nMin = 3, scope->m_nMax = 4;
-  AddElement(msg, 1, 1, 25, 3, MSGELEM_GRAPH, nullptr)->m_nOption = 9;
   ASSERT_EQ(Compile(), 1);
   std::span<BYTE> p = Page();
   // Set 1, row 1: value of B1 (parameter 1), AI0, AM300, the block's own value.
@@ -201,14 +251,19 @@ TEST_F(NewerPageTest, ElementRecordsOfEveryKind) {
   EXPECT_EQ(Bytes(p, 64, 2), (std::vector<int>{0xA9, 0}));
   EXPECT_EQ(Bytes(p, 1024, 16), (std::vector<int>{1, 0, 10, 1, 0x2C, 0x01, 0xFB, 0xFF, 0, 5, 0xFF, 0xFF, 0xFF,
                                                   0xFF, 0xFF, 0xFF}));
-  // Set 2: the pointer over rows 1-3, the scope over rows 2-4, the graph over rows 1-4.
+  // Set 2: the pointer over rows 1-3, the scope over rows 2-4.
   EXPECT_EQ(Bytes(p, 128, 10), (std::vector<int>{12, 0, 1, 0, 10, 1, 2, 0, 1, 0}));
   EXPECT_EQ(p[128 + 32], 28);
   EXPECT_EQ(p[128 + 64], 44);
   EXPECT_EQ(Bytes(p, 128 + 32 + 12, 12), (std::vector<int>{11, 0, 1, 0, 10, 1, 4, 0, 3, 0, 0x34, 0x12}));
   EXPECT_EQ(p[128 + 96 + 12], 43);
-  EXPECT_EQ(Bytes(p, 128 + 24, 3), (std::vector<int>{0xDD, 0, 9}));
-  EXPECT_EQ(Bytes(p, 128 + 96 + 24, 3), (std::vector<int>{0xDD, 3, 9}));
+  // A graph over rows 1-4 of set 2.
+  msg->DeleteElements();
+  AddElement(msg, 1, 1, 13, 12, MSGELEM_GRAPH, nullptr)->m_nOption = 9;
+  ASSERT_EQ(Compile(), 1);
+  p = Page();
+  EXPECT_EQ(Bytes(p, 128 + 12, 3), (std::vector<int>{0xDD, 0, 9}));
+  EXPECT_EQ(Bytes(p, 128 + 96 + 12, 3), (std::vector<int>{0xDD, 3, 9}));
 }
 
 TEST_F(NewerPageTest, ElementsThatDoNotFitAreRefused) {
@@ -234,31 +289,100 @@ TEST_F(NewerPageTest, ElementsThatDoNotFitAreRefused) {
   EXPECT_EQ(Compile(), 0);
 }
 
-// Whatever element layout the compile refuses, the download's check names first:
-// the user hears which element of which line, before anything is sent.
-TEST_F(NewerPageTest, EveryLayoutTheCompileRefusesIsNamedByTheCheck) {
-  const int kinds[] = {1,
-                       MSGELEM_BARGRAPH,
-                       MSGELEM_SCOPE,
-                       MSGELEM_POINTER,
-                       MSGELEM_GRAPH,
-                       MSGELEM_SCALETIME,
-                       MSGELEM_IOSTATUS};
-  int refused = 0;
-  for (int kind : kinds)
-    for (int set : {0, 1})
-      for (int line = 1; line <= 4; ++line)
-        for (int col : {1, 12, 13, 14, 20, 23, 24, 25, 31})
-          for (int width : {0, 1, 5, 12}) {
+// Every single-element layout of a newer-series text, as the editor makes
+// elements (each kind with the widths it gives them), on every line of both
+// character sets, from the hidden header column to past the attribute row: the
+// download's check refuses exactly what the compile or the device cannot take.
+// The device cannot show an element that starts outside its line, a bar graph
+// (its record says how long it is) running past column 24, or an element whose
+// lines do not fit; the compile refuses any record that would reach the block's
+// settings. Whatever the compile takes, it writes only the element's own bytes:
+// the settings, the text and the other set stay as they were without it.
+TEST_F(NewerPageTest, TheCheckRefusesExactlyWhatTheCompileOrTheDeviceCannotTake) {
+  // The settings in the spare columns: bytes 27 (line 1 of both sets), 28 (every
+  // line of both sets), 29 and 30 (line 1 of set 1).
+  for (int i = 1; i <= 12; ++i) *msg->Setting(i) = 0x40 + i;
+  const auto isSetting = [](int set, int line, int byte) {
+    return byte == 28 || (line == 1 && byte == 27) || (set == 0 && line == 1 && (byte == 29 || byte == 30));
+  };
+  struct Kind {
+    const char* name;
+    int kind;
+    CBlockObj* block;
+    std::vector<int> widths;
+    int param = 0;
+  };
+  const Kind kinds[] = {
+      {"counter value", 0, counter, {3, 7, 11}, 7},
+      {"counter value (second parameter)", 1, counter, {6}, 8},
+      {"message enable time", 2, msg, {8}, 2},
+      {"AI filter", 0, ai, {6}},
+      {"AM filter", 0, am, {6}},
+      {"I/O status name", MSGELEM_IOSTATUS, in, {8}},
+      {"scale time", MSGELEM_SCALETIME, counter, {11}},
+      {"bar graph", MSGELEM_BARGRAPH, counter, {1, 2, 5, 12, 24}},
+      {"scope of a counter", MSGELEM_SCOPE, counter, {12}},
+      {"scope of an analog input", MSGELEM_SCOPE, ai, {12}},
+      {"pointer of a counter", MSGELEM_POINTER, counter, {12}},
+      {"pointer of an analog input", MSGELEM_POINTER, ai, {12}},
+      {"graph", MSGELEM_GRAPH, nullptr, {12}},
+  };
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  msg->DeleteElements();
+  ASSERT_EQ(Compile(), 1);
+  const std::vector<BYTE> bare(Page().begin(), Page().begin() + kTextPageSize);
+  int layouts = 0, refused = 0, keptFromSettings = 0, cannotShow = 0;
+  for (const Kind& k : kinds)
+    for (int width : k.widths)
+      for (int set : {0, 1})
+        for (int line = 1; line <= 4; ++line)
+          for (int col = 0; col <= 33; ++col) {
             msg->DeleteElements();
-            CBlockObj* block = kind == MSGELEM_GRAPH ? nullptr : kind == MSGELEM_IOSTATUS ? in : counter;
-            AddElement(msg, set, line, col, width, kind, block);
-            if (Compile() != 0) continue;
-            ++refused;
-            EXPECT_TRUE(FindMsgLayoutFault(*msg, true)) << "kind " << kind << " set " << set << " line "
-                                                        << line << " column " << col << " width " << width;
+            CWidget* e = AddElement(msg, set, line, col, width, k.kind, k.block);
+            e->m_nParam = k.param;
+            const bool compiled = Compile() == 1;
+            sink.Clear();
+            const bool checked = CheckMessageTexts(d.Doc());
+            EXPECT_EQ(checked, sink.messages().empty());
+            const int lines = MsgElementLines(k.kind);
+            const bool deviceCannot = col < 1 || col > 24 || line + lines - 1 > 4 ||
+                                      (k.kind == MSGELEM_BARGRAPH && col + width - 1 > 24);
+            ++layouts;
+            refused += !checked;
+            cannotShow += deviceCannot;
+            keptFromSettings += !compiled && !deviceCannot;
+            EXPECT_EQ(!checked, !compiled || deviceCannot)
+                << k.name << " width " << width << " set " << set + 1 << " line " << line << " column " << col
+                << ": compiled " << compiled << ", check "
+                << (checked ? "passed" : sink.texts().back().ToUtf8());
+            // What the editor places (within columns 1 to 24, its lines on the screen) goes.
+            if (col >= 1 && col + width - 1 <= 24 && line + lines - 1 <= 4) {
+              EXPECT_TRUE(checked) << k.name << " width " << width << " line " << line << " column " << col;
+            }
+            if (!compiled) continue;
+            // What the element's record may change: its own lines' attribute bytes
+            // from its start column on, and the bar and I/O-name parts.
+            const std::span<const BYTE> page = Page();
+            for (int i = 0; i < kTextPageSize; ++i) {
+              if (page[static_cast<size_t>(i)] == bare[static_cast<size_t>(i)]) continue;
+              const bool attr = i < 2 * kSetAttrBytes;
+              const int s = i / kSetAttrBytes, row = i % kSetAttrBytes / kAttrRow + 1, byte = i % kAttrRow;
+              const bool own = attr && s == set && row >= line && row < line + lines && byte >= col - 1;
+              const bool part = (k.kind == MSGELEM_BARGRAPH && i >= kBarStart) ||
+                                (k.kind == MSGELEM_IOSTATUS && i >= kIoNameStart && i < kBarStart);
+              ASSERT_TRUE((own || part) && !(attr && isSetting(s, row, byte)))
+                  << k.name << " width " << width << " set " << set + 1 << " line " << line << " column "
+                  << col << " changed page byte " << i;
+            }
           }
-  EXPECT_GT(refused, 100);
+  // Every group is there: refused by the device's limits, refused to keep the
+  // settings whole, and taken (among them elements running past column 24).
+  EXPECT_GT(cannotShow, 0);
+  EXPECT_GT(keptFromSettings, 0);
+  EXPECT_GT(layouts - refused, 0);
+  std::printf("%d single-element layouts: %d refused (%d the device cannot show, %d to keep the settings)\n",
+              layouts, refused, cannotShow, keptFromSettings);
   // Too many of a kind in one set.
   msg->DeleteElements();
   for (int i = 0; i < 9; ++i) AddElement(msg, 1, 1 + i % 4, 1 + 2 * i, 1, MSGELEM_BARGRAPH, counter);

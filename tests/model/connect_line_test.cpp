@@ -68,6 +68,12 @@ std::unique_ptr<CConnectLineObj> LoadWire(CZaradDoc* doc, const std::vector<BYTE
   return std::unique_ptr<CConnectLineObj>(static_cast<CConnectLineObj*>(obj));
 }
 
+std::vector<BYTE> StoreWire(CConnectLineObj& wire) {
+  CArchive out;
+  out.WriteObject(&wire);
+  return out.GetBytes();
+}
+
 int LoadFailure(const std::vector<BYTE>& bytes) {
   CZaradDoc doc;
   try {
@@ -100,9 +106,7 @@ TEST(ConnectLineRecordTest, LoadsAndStoresTheByteFixture) {
   EXPECT_EQ(wire->m_pEndBlock, to);
   EXPECT_EQ(wire->GetEndFaults(), WIRE_END_OK);
 
-  CArchive out;
-  out.WriteObject(wire.get());
-  EXPECT_EQ(out.GetBytes(), fixture);
+  EXPECT_EQ(StoreWire(*wire), fixture);
 }
 
 TEST(ConnectLineRecordTest, RoundTripKeepsEveryField) {
@@ -175,19 +179,19 @@ TEST(ConnectLineRecordTest, DamagedListsAreRefusedOrRepaired) {
   schema1[2] = 1;
   EXPECT_EQ(LoadFailure(schema1), CArchiveException::badSchema);
 
-  // A short junction list is filled up to six empty slots; a longer one is kept.
-  for (int slots : {0, 2, 8}) {
+  // The junction list is kept as long as the record has it, short or long, and
+  // stores back the same bytes.
+  for (int slots : {0, 2, 4, 8}) {
     Bytes b;
     b.Word(0xFFFF).Word(0).Word(15).Text("CConnectLineObj").Ints({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
     b.Word(0).Word(slots);
     for (int i = 0; i < slots; ++i) b.Ints({i, i});
     CZaradDoc doc;
     auto wire = LoadWire(&doc, b.m_b);
-    ASSERT_EQ(wire->m_junctions.size(), static_cast<size_t>(std::max(slots, kJunctionSlots))) << slots;
-    for (int i = 0; i < static_cast<int>(wire->m_junctions.size()); ++i) {
-      EXPECT_EQ(wire->m_junctions[static_cast<size_t>(i)], i < slots ? CPoint(i, i) : kNoJunction);
-    }
+    ASSERT_EQ(wire->m_junctions.size(), static_cast<size_t>(slots)) << slots;
+    for (int i = 0; i < slots; ++i) EXPECT_EQ(wire->m_junctions[static_cast<size_t>(i)], CPoint(i, i));
     EXPECT_TRUE(wire->GetJunctionDots().empty());  // no polyline, no dots
+    EXPECT_EQ(StoreWire(*wire), b.m_b) << slots;
   }
 }
 

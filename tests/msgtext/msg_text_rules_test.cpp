@@ -211,6 +211,7 @@ TEST(MsgTextSettingsRulesTest, ClearingAChangedSetKeepsAsciiOtherSetAndElements)
 TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
   struct Element {
     int set, line, col, width, kind;
+    int param = -1;
   };
   struct Case {
     const char* name;
@@ -258,14 +259,14 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
        26,
        u"The element in columns 25 to 26 lies outside the line (columns 1 to 24)."},
       {"a value in the header column", true, {{0, 4, 0, 3, 0}}, MsgLayoutFault::kOutsideLine, 0, 4, 0, 2},
-      {"a scope is 12 columns wide whatever its record says",
+      {"a scope from column 14: drawn from its start column",
        true,
-       {{0, 1, 14, 1, MSGELEM_SCOPE}},
-       MsgLayoutFault::kOutsideLine,
-       0,
-       1,
-       14,
-       25},
+       {{0, 1, 14, 12, MSGELEM_SCOPE}},
+       MsgLayoutFault::kNone},
+      {"a value in columns 14 to 25: drawn from its start column",
+       true,
+       {{1, 3, 14, 12, 0}},
+       MsgLayoutFault::kNone},
       {"a scope from line 3",
        true,
        {{0, 3, 1, 12, MSGELEM_SCOPE}},
@@ -300,6 +301,15 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
        6,
        13,
        u"The element in columns 6 to 13 lies outside the line (columns 1 to 12)."},
+      {"older: a block's value of two columns",
+       false,
+       {{0, 3, 4, 2, 0, 7}},
+       MsgLayoutFault::kTooNarrow,
+       0,
+       3,
+       4,
+       5,
+       u"The value in columns 4 to 5 is too narrow: the device needs 3 columns for it."},
       {"older: only the first element of a line is shown",
        false,
        {{0, 1, 1, 2, 0}, {0, 1, 20, 9, 0}},
@@ -314,6 +324,7 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
       element->m_nCol = e.col;
       element->m_nWidth = e.width;
       element->m_nKind = e.kind;
+      element->m_nParam = e.param;
       block.Elements(e.set, e.line - 1)->push_back(std::move(element));
     }
     const MsgLayoutFault fault = FindMsgLayoutFault(block, c.newer);
@@ -331,6 +342,37 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
       EXPECT_EQ(text, head + c.text + u"\nCorrect it in the message text, then download again.") << c.name;
     }
   }
+}
+
+// How far right an element may start is the program image's to say: the first
+// element that starts after its last start column is named with that column.
+TEST(MsgTextLayoutFaultTest, TheLastStartColumnTheImageGives) {
+  CBlockMSGTEXT block(810);
+  block.m_nNumber = 9002;
+  for (int col : {5, 16, 17}) {
+    auto element = std::make_unique<CWidget>();
+    element->m_nRow = 1;
+    element->m_nCol = col;
+    element->m_nWidth = 12;
+    element->m_nKind = MSGELEM_SCOPE;
+    block.Elements(1, 0)->push_back(std::move(element));
+  }
+  std::vector<int> asked;
+  const MsgLayoutFault fault = FindMsgLayoutFault(block, true, [&](const CWidget& e, int set, int line) {
+    EXPECT_EQ(set, 1);
+    EXPECT_EQ(line, 1);
+    asked.push_back(e.m_nCol);
+    return 16;
+  });
+  EXPECT_EQ(asked, (std::vector<int>{5, 16, 17}));
+  ASSERT_EQ(fault.kind, MsgLayoutFault::kTooFarRight);
+  EXPECT_EQ(fault.firstColumn, 17);
+  EXPECT_EQ(fault.lastColumn, 28);
+  EXPECT_EQ(
+      MsgLayoutFaultText(block.m_nNumber, fault),
+      CString(u"Message text B2, character set 2, line 1:\nThe element in columns 17 to 28 starts too far "
+              u"right: the device takes it only when it starts in column 16 or before.\nCorrect it in the "
+              u"message text, then download again."));
 }
 
 // Columns and widths from a file sum without overflowing.

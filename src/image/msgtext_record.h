@@ -1,0 +1,45 @@
+// The record of a newer-series message-text element in its page: which record
+// the compile writes for it, over how many attribute rows and how many bytes
+// from its start column, and how far right it may start so that the record
+// stays clear of the block's settings in the spare columns of those rows. The
+// compile and the download's check ask the same questions here.
+#pragma once
+
+#include "platform/types.h"
+
+class CBlockObj;
+class CWidget;
+
+enum class MsgRecord {
+  kNone,       // nothing is written (a graph that names a block, an unknown kind)
+  kGraph,      // a graph picture over four rows
+  kTextParam,  // a parameter of the message text itself: one marker byte
+  kAiValue,    // the value of an analog input
+  kAmValue,    // the value of an analog flag
+  kIoName,     // an I/O status name
+  kScaleTime,  // a scale time
+  kBarGraph,   // a bar graph: its marker; the bar's record lies in the bar part
+  kPointer,    // a pointer over three rows
+  kScope,      // a scope over three rows
+  kValue,      // a block parameter's value
+};
+
+struct MsgRecordShape {
+  MsgRecord record = MsgRecord::kNone;
+  int lines = 1;               // attribute rows written, from the element's line on
+  int bytes = 0;               // bytes written in each of them, from the start column's byte on
+  bool hasValueCode = false;   // the block's value-code bytes are part of the record
+  BYTE valueCode[2] = {0, 0};  // those bytes
+};
+
+// The record the compile writes for the element whose block is `block` (null
+// when none is found).
+MsgRecordShape MsgElementRecordShape(const CWidget& element, const CBlockObj* block);
+
+// Whether byte `byte` (0..31) of the attribute row of display line `line`
+// (1..4) of character set `set` (0, 1) holds one of the block's settings.
+bool IsMsgSettingByte(int set, int line, int byte);
+
+// The last start column (at most 24) at which a record of this shape, from
+// display line `line` of set `set`, writes none of the block's settings.
+int MsgLastRecordColumn(const MsgRecordShape& shape, int set, int line);
