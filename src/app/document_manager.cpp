@@ -236,5 +236,6 @@ void DocumentManager::ActivateDocument(DocumentWindow* doc) {
 }
 
 void DocumentManager::UpdateWindowTitle(DocumentWindow* doc) {
-  if (QMdiSubWindow* window = GetSubWindow(doc)) window->setWindowTitle(ToQString(doc->GetTitle()));
+  if (QMdiSubWindow* window = GetSubWindow(doc))
+    window->setWindowTitle(ToQString(VisibleName(doc->GetTitle())));
 }

@@ -614,7 +614,8 @@ TEST_F(FileUtilTest, ATornFileThatIsNotThereKeepsItsCopy) {
   ASSERT_EQ(FindInterruptedSaves().size(), 1u);
 
   // The file renamed: its kept content is named at start; opening it under its new name
-  // offers the content back by the file's identity.
+  // only names it (its device and inode may be another file's): nothing is offered, and
+  // nothing is changed even when asked. Back at its path, it is offered.
   const fs::path renamed = share / "renamed.bfb";
   fs::rename(p, renamed);
   std::vector<InterruptedSave> found = FindInterruptedSaves();
@@ -624,10 +625,17 @@ TEST_F(FileUtilTest, ATornFileThatIsNotThereKeepsItsCopy) {
   EXPECT_EQ(Read(found[0].copy), oldContent);
   found = FindInterruptedSaves(&renamed);
   ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kMaybeMoved);
+  EXPECT_EQ(found[0].opened, renamed);
+  EXPECT_NE(RestoreInterruptedSave(found[0]), "");
+  DiscardInterruptedSave(found[0]);
+  EXPECT_EQ(Read(found[0].copy), oldContent);
+  fs::rename(renamed, p);
+  found = FindInterruptedSaves(&p);
+  ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kTorn);
-  EXPECT_EQ(found[0].target, renamed);
   EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
-  EXPECT_EQ(Read(renamed), oldContent);
+  EXPECT_EQ(Read(p), oldContent);
   EXPECT_TRUE(FindInterruptedSaves().empty());
   EXPECT_EQ(CountIn(share), 2u) << "the file's two names, no copy";
 
