@@ -216,12 +216,11 @@ void AskAboutKept(const InterruptedSave& save) {
                         u"that save nor the content it was writing, nor a part of both.",
                         Bytes(save.fileSize), FormatFileTime(save.fileTime).GetString());
   }
-  text +=
-      u"\n" + FormatString(save.copyIsNew ? u"The content that save was writing is kept in \"%ls\" (%llu "
-                                            u"bytes, %ls); opening the file where it is now offers it."
-                                          : u"Its content from before that save is kept in \"%ls\" (%llu "
-                                            u"bytes, %ls); opening the file where it is now offers it back.",
-                           NameOf(save.copy).GetString(), Bytes(save.copySize), copyTime.GetString());
+  text += u"\n" + FormatString(save.copyIsNew ? u"The content that save was writing is kept in \"%ls\" (%llu "
+                                                u"bytes, %ls); opening the file at that path offers it."
+                                              : u"Its content from before that save is kept in \"%ls\" (%llu "
+                                                u"bytes, %ls); opening the file at that path offers it back.",
+                               NameOf(save.copy).GetString(), Bytes(save.copySize), copyTime.GetString());
   text += u"\n\n" + FormatString(u"Delete \"%ls\"?", NameOf(save.copy).GetString()) + u"\n\n" +
           FormatString(u"Yes deletes \"%ls\". No keeps it and asks again at the next start.",
                        NameOf(save.copy).GetString());

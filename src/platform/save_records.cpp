@@ -304,7 +304,10 @@ std::string AbsoluteName(const fs::path& path) {
 
 fs::path GetSaveRecordFolder(bool* temporary) {
   if (temporary) *temporary = false;
-  if (fs::path folder = StateSubfolder("saves"); !folder.empty()) return folder;
+  // One that takes no new file (read-only) is passed over, as a save passes it over.
+  if (fs::path folder = StateSubfolder("saves");
+      !folder.empty() && ::access(folder.c_str(), W_OK | X_OK) == 0)
+    return folder;
   if (temporary) *temporary = true;
   return TemporarySubfolder("saves");
 }

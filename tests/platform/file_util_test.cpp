@@ -670,6 +670,28 @@ TEST_F(FileUtilTest, ATornFileThatIsNotThereKeepsItsCopy) {
   EXPECT_EQ(Read(q), oldContent);
 }
 
+// A state folder whose saves/ takes no new file (read-only): a file with a second name
+// still saves in place, its record in the private folder in the temporary folder.
+TEST_F(FileUtilTest, ASaveInPlaceGoesOnWhenTheStateFolderTakesNoRecord) {
+  const fs::path p = m_dir / "plan.bfb";
+  WriteRaw(p, "old content");
+  fs::create_hard_link(p, m_dir / "second-name.bfb");
+  EXPECT_EQ(RunAsPlainUser(m_dir,
+                           [&] {
+                             const fs::path saves = GetSaveRecordFolder();
+                             if (saves.empty() || ::chmod(saves.c_str(), 0500) != 0) return 1;
+                             bool temporary = false;
+                             if (GetSaveRecordFolder(&temporary).empty() || !temporary) return 2;
+                             if (!SaveBytesAtomically(p, Bytes(5000, 'n')).empty()) return 3;
+                             std::vector<BYTE> bytes;
+                             return ReadFileBytes(m_dir / "second-name.bfb", bytes).empty() &&
+                                            bytes == Bytes(5000, 'n')
+                                        ? 0
+                                        : 4;
+                           }),
+            0);
+}
+
 // Only what the program's own records name, or its own folders hold, is ever removed: a
 // user's file in the shared temporary folder named like a copy stays; in the program's
 // folder an empty copy that no record names goes, and one that holds anything is named.

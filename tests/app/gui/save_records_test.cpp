@@ -24,6 +24,7 @@
 #include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
+#include "platform/string_table.h"
 #include "shell_fixture.h"
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
@@ -52,6 +53,15 @@ std::vector<fs::path> Entries(const fs::path& folder) {
     if (e.path().filename().string()[0] != '.') names.push_back(e.path());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The text as the Chinese interface shows it.
+CString ChineseOf(const CString& text) {
+  const int previous = g_LanguageIsChinese;
+  g_LanguageIsChinese = 1;
+  const CString shown = CaptionText(text);
+  g_LanguageIsChinese = previous;
+  return shown;
 }
 
 int Count(const CString& text, const CString& part) {
@@ -131,10 +141,23 @@ class SaveRecordsTest : public ShellTest {
 TEST_F(SaveRecordsTest, DeviceAndInodeAloneNeverDecide) {
   const fs::path plan = Diagram(m_root / "stick", "plan.bfb");
   TearSave(plan);
-  const fs::path other = Diagram(m_root / "other", "other.bfb", false);
+  // Its copy in the program's copies folder (as for a folder that takes no new file).
+  const std::vector<fs::path> beside = Entries(m_root / "stick");
+  const auto bak = std::find_if(beside.begin(), beside.end(), [](const fs::path& p) {
+    return p.filename().string().find(".bak-") != std::string::npos;
+  });
+  ASSERT_NE(bak, beside.end());
+  fs::create_directories(m_state.Copies());
+  const fs::path copy = m_state.Copies() / bak->filename();
+  fs::rename(*bak, copy);
+  const fs::path other = m_root / "other" / "other.bfb";
+  fs::create_directories(other.parent_path());
+  const Bytes otherBytes = ReadFixtureBytes("tank_heater.bfb");
+  WriteBytes(other, otherBytes);
   struct stat st = {};
   ASSERT_EQ(::stat(other.c_str(), &st), 0);
   EditRecord([&](SaveRecord* r) {
+    r->copy = copy.string();
     r->dev = st.st_dev;
     r->ino = st.st_ino;
   });
@@ -145,14 +168,10 @@ TEST_F(SaveRecordsTest, DeviceAndInodeAloneNeverDecide) {
   EXPECT_EQ(Questions(), 0);
   EXPECT_NE(m_sink.information().Find(u"may be \"" + CString::FromUtf8(plan.string()) + u"\" moved"), -1)
       << m_sink.information().ToUtf8();
-  EXPECT_EQ(ReadBytes(other), m_original);
+  EXPECT_EQ(ReadBytes(other), otherBytes);
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
   EXPECT_EQ(RecordFiles().size(), 1u);
-  std::vector<fs::path> copies;
-  for (const fs::path& p : Entries(m_root / "away"))
-    if (p.filename().string().find(".bak-") != std::string::npos) copies.push_back(p);
-  ASSERT_EQ(copies.size(), 1u) << "the only intact copy stays";
-  EXPECT_EQ(ReadBytes(copies[0]), m_original);
+  EXPECT_EQ(ReadBytes(copy), m_original) << "the only intact copy stays";
 
   // Back, on another device number: offered as torn, by its path and content.
   fs::rename(m_root / "away", m_root / "stick");
@@ -162,8 +181,10 @@ TEST_F(SaveRecordsTest, DeviceAndInodeAloneNeverDecide) {
   const CString text = m_sink.messages()[0].text;
   EXPECT_NE(text.Find(u"stopped part way"), -1) << text.ToUtf8();
   EXPECT_NE(text.Find(CString::FromUtf8(plan.string())), -1);
+  EXPECT_NE(text.Find(CString::FromUtf8(copy.string())), -1);
   EXPECT_EQ(ReadBytes(plan), m_original);
   EXPECT_TRUE(RecordFiles().empty());
+  EXPECT_FALSE(fs::exists(copy));
 }
 
 // Records another program wrote, naming as the save's copy a file the program never
@@ -317,6 +338,7 @@ TEST_F(SaveRecordsTest, WithoutAStateFolderOfTheirOwnSavesInPlaceGoOn) {
     ASSERT_EQ(m_sink.messages().size(), 1u);
     EXPECT_NE(m_sink.messages()[0].text.Find(u"does not outlive a restart"), -1)
         << m_sink.messages()[0].text.ToUtf8();
+    EXPECT_EQ(ChineseOf(m_sink.messages()[0].text).Find(u"您没有属于自己的状态文件夹"), 0);
     const fs::path plan = Diagram(m_root / ("linked" + std::to_string(i)), "plan.bfb");
     ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
     ActiveChild()->GetDocument()->SetModifiedFlag(true);
@@ -400,6 +422,8 @@ TEST_F(SaveRecordsTest, ManyRecordsGiveOneListAndLargeFilesAreNotRead) {
   const CString list = m_sink.messages()[0].text;
   for (const fs::path& plan : plans)
     EXPECT_NE(list.Find(CString::FromUtf8(plan.string())), -1) << list.ToUtf8();
+  EXPECT_NE(ChineseOf(list).Find(u"程序在保存时中止了 3 次"), -1) << ChineseOf(list).ToUtf8();
+  EXPECT_NE(ChineseOf(list).Find(u"现在逐一决定吗?"), -1);
   EXPECT_EQ(RecordFiles().size(), 3u);
   m_sink.Clear();
   m_sink.QueueAnswer(IDYES);
