@@ -131,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)RestoreInterruptedSave(save);
   }
   for (const InterruptedSave& save : FindInterruptedSaves(nullptr, SaveTidying::kTidy)) {
+    if (save.target.empty()) continue;  // a copy no record names is only named, never asked about
     (void)RestoreInterruptedSave(save);
     DiscardInterruptedSave(save);
   }
