@@ -88,8 +88,13 @@ long PidInName(std::string_view rest) {
 
 namespace {
 
+// A path as a message shows it (VisibleName); bytes that are not UTF-8 stay as they are.
+std::string ShownPath(const std::filesystem::path& path) {
+  return CStringToFileName(VisibleName(FileNameToCString(path.string())));
+}
+
 std::string ErrorText(const char* what, const std::filesystem::path& path, int err) {
-  return std::string(what) + " \"" + path.string() + "\": " + std::strerror(err);
+  return std::string(what) + " \"" + ShownPath(path) + "\": " + std::strerror(err);
 }
 
 constexpr size_t kMaxNameBytes = NAME_MAX;
@@ -209,7 +214,7 @@ std::string NoRecordText(const std::filesystem::path& requested, int err) {
   std::string why = GetStateFolderProblem();
   const std::string temporary = GetTempFolder().ToUtf8();
   if (why.empty()) why = "the state folder takes no record";
-  return "Cannot save \"" + requested.string() +
+  return "Cannot save \"" + ShownPath(requested) +
          "\" in place (it has a second name, an owner or group you cannot give a new file, or its folder "
          "takes no new file), and a save in place needs a record that keeps it safe from a crash. No "
          "record can be kept: " +
@@ -303,13 +308,13 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
       result = ErrorText("Cannot save", requested, err);
     } else {
       result = ErrorText("Cannot save", requested, err) +
-               "; the file may be damaged, its old content is in \"" + copyPath.string() + "\"";
+               "; the file may be damaged, its old content is in \"" + ShownPath(copyPath) + "\"";
       keep = true;
     }
   }
   if (::close(fd) != 0 && result.empty()) {
-    result =
-        ErrorText("Cannot save", requested, errno) + "; the old content is in \"" + copyPath.string() + "\"";
+    result = ErrorText("Cannot save", requested, errno) + "; the old content is in \"" + ShownPath(copyPath) +
+             "\"";
     keep = true;
   }
   finish(keep);
@@ -445,11 +450,11 @@ std::string ReadOpenedFile(int fd, const std::filesystem::path& path, std::vecto
   if (::fstat(fd, &st) != 0) {
     error = ErrorText("Cannot read", path, errno);
   } else if (!S_ISREG(st.st_mode)) {
-    error = "Cannot read \"" + path.string() + "\": not a regular file";
+    error = "Cannot read \"" + ShownPath(path) + "\": not a regular file";
   } else if (ownOnly && st.st_uid != ::geteuid()) {
-    error = "Cannot read \"" + path.string() + "\": the file belongs to another user";
+    error = "Cannot read \"" + ShownPath(path) + "\": the file belongs to another user";
   } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-    error = "Cannot read \"" + path.string() + "\": the file is too large";
+    error = "Cannot read \"" + ShownPath(path) + "\": the file is too large";
   } else {
     // Opened without waiting; a regular file reads the same either way, but reads wait again.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

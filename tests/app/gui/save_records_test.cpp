@@ -395,6 +395,17 @@ TEST_F(SaveRecordsTest, QuestionsNameTheirFilesVisibly) {
   EXPECT_NE(text.Find(u"(older, incomplete)"), -1) << text.ToUtf8();
   EXPECT_NE(text.Find(u"(newer, complete)"), -1);
 
+  // A damaged file of such a name: the message names it visibly too.
+  const fs::path damaged = m_root / "names" / "bad\nname.bfb";
+  WriteBytes(damaged,
+             Bytes(m_original.begin(), m_original.begin() + static_cast<long>(m_original.size() / 2)));
+  m_sink.Clear();
+  EXPECT_EQ(m_app->OpenDocumentFile(CString::FromUtf8(damaged.string())), nullptr);
+  ASSERT_FALSE(m_sink.messages().empty());
+  EXPECT_NE(m_sink.messages().back().text.Find(u"bad\\x0Aname.bfb"), -1)
+      << m_sink.messages().back().text.ToUtf8();
+  EXPECT_EQ(m_sink.messages().back().text.Find(u"bad\nname"), -1);
+
   const fs::path shown = m_root / "names" / "shown\n\xE2\x80\xAE.bfb";
   WriteBytes(shown, m_original);
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(shown.string())), nullptr);
