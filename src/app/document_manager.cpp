@@ -125,7 +125,7 @@ DocumentWindow* DocumentManager::OpenDocument(const CString& path) {
   // would wait for a writer that may never come.
   struct stat st = {};
   if (::stat(CStringToFileName(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    AfxMessageBox(FormatString(u"\"%ls\" is not a diagram file.", path.GetString()),
+    AfxMessageBox(FormatString(u"\"%ls\" is not a diagram file.", VisibleName(path).GetString()),
                   MB_OK | MB_ICONEXCLAMATION);
     return nullptr;
   }
@@ -236,5 +236,6 @@ void DocumentManager::ActivateDocument(DocumentWindow* doc) {
 }
 
 void DocumentManager::UpdateWindowTitle(DocumentWindow* doc) {
-  if (QMdiSubWindow* window = GetSubWindow(doc)) window->setWindowTitle(ToQString(doc->GetTitle()));
+  if (QMdiSubWindow* window = GetSubWindow(doc))
+    window->setWindowTitle(ToQString(VisibleName(doc->GetTitle())));
 }

@@ -42,6 +42,7 @@
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
 #include "msgtext/gui/msg_text_windows.h"
+#include "platform/file_util.h"
 #include "platform/gui/qt_keys.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
@@ -381,7 +382,7 @@ void CMainFrame::BuildWindowList(QMenu* menu) {
   DocumentWindow* active = m_pDocManager->GetActiveDocument();
   int n = 0;
   for (DocumentWindow* doc : docs) {
-    QString title = ToQString(doc->GetTitle());
+    QString title = ToQString(VisibleName(doc->GetTitle()));
     title.replace("&", "&&");
     QAction* item = menu->addAction(QString("&%1 %2").arg(++n).arg(title));
     item->setCheckable(true);
@@ -845,7 +846,7 @@ void CMainFrame::UpdateFrameTitle() {
   QString title = ToQString(LoadString(IDS_APP_TITLE));
   if (DocumentWindow* doc = GetActiveDocumentWindow()) {
     QMdiSubWindow* window = m_pDocManager->GetSubWindow(doc);
-    const QString name = ToQString(doc->GetTitle());
+    const QString name = ToQString(VisibleName(doc->GetTitle()));
     title += (window && window->isMaximized()) ? QString(" - [%1]").arg(name) : QString(" - %1").arg(name);
   }
   if (windowTitle() != title) setWindowTitle(title);

@@ -12,6 +12,7 @@
 #include "model/zarad_doc.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
+#include "platform/paths.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
 
@@ -82,7 +83,7 @@ bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* p
     const CString text = FormatString(
         u"\"%ls\" was opened without the parts of it that were damaged. Saving over it would lose "
         u"those parts for good.\n\nSave the diagram under another name instead?\n(No replaces the file.)",
-        target.GetString());
+        VisibleName(target).GetString());
     const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     if (answer == IDCANCEL) return false;
     if (answer != IDYES) break;
@@ -113,7 +114,7 @@ bool SaveModifiedDocument(CSavableDocument& doc, CSaveNamePrompt* prompt) {
   if (!doc.IsModified()) return true;
   const CString name = doc.GetPathName().IsEmpty() ? doc.GetTitle() : doc.GetPathName();
   CString text = LoadString(AFX_IDP_ASK_TO_SAVE);
-  text.Replace(CString(u"%1"), name);
+  text.Replace(CString(u"%1"), VisibleName(name));
   switch (AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION, AFX_IDP_ASK_TO_SAVE)) {
     case IDCANCEL:
       return false;
@@ -147,31 +148,33 @@ unsigned long long Bytes(std::uint64_t size) {
 }
 
 CString NameOf(const std::filesystem::path& path) {
-  return FileNameToCString(path.string());
+  return VisibleName(FileNameToCString(path.string()));
 }
 
 // The answers of an offer: Yes puts the kept content in, No keeps the file as it is and
 // deletes the kept content, Cancel (the default) changes nothing.
 const char16_t kOfferAnswers[] =
-    u"Yes puts it into the file. No keeps the file as it is and deletes the kept content. Cancel changes "
+    u"Yes puts it into the file. No keeps the file as it is and deletes \"%ls\". Cancel changes "
     u"nothing and asks again at the next start.";
 
 CString OfferText(const InterruptedSave& save) {
   const CString name = NameOf(save.target);
+  const CString copyName = NameOf(save.copy);
   const CString copyTime = FormatFileTime(save.copyTime);
   const CString fileTime = FormatFileTime(save.fileTime);
   if (save.kind == InterruptedSave::Kind::kTorn) {
     return FormatString(
-               u"The program stopped while it was saving \"%ls\", so the file may be incomplete. The "
-               u"content it had before that save was kept.",
-               name.GetString()) +
+               u"The program stopped while it was saving \"%ls\", so the file is incomplete: the save "
+               u"stopped part way through it. The content it had before that save was kept in \"%ls\".",
+               name.GetString(), copyName.GetString()) +
            u"\n\n" +
-           FormatString(u"The file now: %llu bytes, %ls (newer, but the save stopped part way through it).",
-                        Bytes(save.fileSize), fileTime.GetString()) +
+           FormatString(u"The file now: %llu bytes, %ls (%ls, incomplete).", Bytes(save.fileSize),
+                        fileTime.GetString(), NewerOrOlder(save.fileTime, save.copyTime)) +
            u"\n" +
-           FormatString(u"The content kept: %llu bytes, %ls (older, complete).", Bytes(save.copySize),
-                        copyTime.GetString()) +
-           u"\n\n" + CString(u"Put that content back into the file?") + u"\n\n" + CString(kOfferAnswers);
+           FormatString(u"The content kept: %llu bytes, %ls (%ls, complete).", Bytes(save.copySize),
+                        copyTime.GetString(), NewerOrOlder(save.copyTime, save.fileTime)) +
+           u"\n\n" + FormatString(u"Put that content back into \"%ls\"?", name.GetString()) + u"\n\n" +
+           FormatString(kOfferAnswers, copyName.GetString());
   }
   const CString file = save.fileFound
                            ? FormatString(u"The file: %llu bytes, %ls (%ls).", Bytes(save.fileSize),
@@ -179,13 +182,14 @@ CString OfferText(const InterruptedSave& save) {
                            : CString(u"The file: not there (that save was its first).");
   return FormatString(
              u"The program stopped while it was saving \"%ls\", before the new content took the "
-             u"file's place. The new content was kept complete; the file holds what it held before "
-             u"that save.",
-             name.GetString()) +
+             u"file's place. The new content was kept complete in \"%ls\"; the file holds what it held "
+             u"before that save.",
+             name.GetString(), copyName.GetString()) +
          u"\n\n" + file + u"\n" +
          FormatString(u"The new content: %llu bytes, %ls (%ls).", Bytes(save.copySize), copyTime.GetString(),
                       save.fileFound ? NewerOrOlder(save.copyTime, save.fileTime) : u"newer") +
-         u"\n\n" + CString(u"Put the new content into the file?") + u"\n\n" + CString(kOfferAnswers);
+         u"\n\n" + FormatString(u"Put the new content into \"%ls\"?", name.GetString()) + u"\n\n" +
+         FormatString(kOfferAnswers, copyName.GetString());
 }
 
 // A kept content whose file is not where its save left it: the user may delete it.
@@ -207,17 +211,19 @@ void AskAboutKept(const InterruptedSave& save) {
       u"there now.",
       NameOf(save.target).GetString());
   if (save.fileFound) {
-    text += u"\n" + FormatString(u"The file there now (%llu bytes, %ls) is another one.",
-                                 Bytes(save.fileSize), FormatFileTime(save.fileTime).GetString());
+    text += u"\n" + FormatString(
+                        u"The file there now (%llu bytes, %ls) holds neither the content from before "
+                        u"that save nor the content it was writing, nor a part of both.",
+                        Bytes(save.fileSize), FormatFileTime(save.fileTime).GetString());
   }
-  text +=
-      u"\n" + FormatString(save.copyIsNew ? u"The content that save was writing is kept in \"%ls\" (%llu "
-                                            u"bytes, %ls); opening the file where it is now offers it."
-                                          : u"Its content from before that save is kept in \"%ls\" (%llu "
-                                            u"bytes, %ls); opening the file where it is now offers it back.",
-                           NameOf(save.copy).GetString(), Bytes(save.copySize), copyTime.GetString());
-  text += u"\n\n" + CString(u"Delete the kept content?") + u"\n\n" +
-          CString(u"Yes deletes it. No keeps it and asks again at the next start.");
+  text += u"\n" + FormatString(save.copyIsNew ? u"The content that save was writing is kept in \"%ls\" (%llu "
+                                                u"bytes, %ls); opening the file at that path offers it."
+                                              : u"Its content from before that save is kept in \"%ls\" (%llu "
+                                                u"bytes, %ls); opening the file at that path offers it back.",
+                               NameOf(save.copy).GetString(), Bytes(save.copySize), copyTime.GetString());
+  text += u"\n\n" + FormatString(u"Delete \"%ls\"?", NameOf(save.copy).GetString()) + u"\n\n" +
+          FormatString(u"Yes deletes \"%ls\". No keeps it and asks again at the next start.",
+                       NameOf(save.copy).GetString());
   if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES)
     DiscardInterruptedSave(save);
 }
@@ -253,7 +259,8 @@ void OfferLeftFilesBeside(const CString& path) {
                              u"it was writing when it stopped. It is kept until you delete it."
                            : u"Beside \"%ls\" lies \"%ls\" (%llu bytes, %ls), its content from "
                              u"before a save that stopped. It is kept until you delete it.",
-                       path.GetString(), otherName.GetString(), Bytes(other.size), otherTime.GetString()) +
+                       VisibleName(path).GetString(), otherName.GetString(), Bytes(other.size),
+                       otherTime.GetString()) +
           u"\n");
       continue;
     }
@@ -264,7 +271,7 @@ void OfferLeftFilesBeside(const CString& path) {
                                       : u"\"%ls\" cannot be opened whole. Beside it lies \"%ls\", a "
                                         u"complete diagram: its content from before a save that "
                                         u"stopped.",
-                     path.GetString(), otherName.GetString());
+                     VisibleName(path).GetString(), otherName.GetString());
     text += u"\n\n";
     text +=
         fileThere
@@ -287,35 +294,140 @@ void OfferLeftFilesBeside(const CString& path) {
 
 }  // namespace
 
+namespace {
+
+// Records that name what the program never makes for such a save: named, never acted on.
+void NameVoidRecord(const InterruptedSave& save) {
+  GetMessageSink().AppendInformation(
+      FormatString(u"The record \"%ls\" of a save of \"%ls\" names \"%ls\", which is not a file that "
+                   u"the program makes for a save: it was not written by this program for that save. Nothing "
+                   u"it names is changed or removed; delete the record when you no longer need it.",
+                   NameOf(save.record).GetString(), NameOf(save.target).GetString(),
+                   NameOf(save.copy).GetString()) +
+      u"\n");
+}
+
+// A file opened that has the device and inode that a record's file had.
+void NameMaybeMoved(const InterruptedSave& save) {
+  GetMessageSink().AppendInformation(
+      FormatString(
+          save.copyIsNew ? u"\"%ls\" is a file that may be \"%ls\" moved (or another file given the same "
+                           u"numbers): a save of \"%ls\" stopped, and the content it was writing is kept in "
+                           u"\"%ls\". Nothing is changed; put the file back at \"%ls\" and open it there to "
+                           u"be offered that content."
+                         : u"\"%ls\" is a file that may be \"%ls\" moved (or another file given the same "
+                           u"numbers): a save of \"%ls\" stopped, and its content from before that save is "
+                           u"kept in \"%ls\". Nothing is changed; put the file back at \"%ls\" and open it "
+                           u"there to be offered that content.",
+          NameOf(save.opened).GetString(), NameOf(save.target).GetString(), NameOf(save.target).GetString(),
+          NameOf(save.copy).GetString(), NameOf(save.target).GetString()) +
+      u"\n");
+}
+
+// The questions of one interrupted save.
+void AskAbout(const InterruptedSave& save) {
+  if (save.kind == InterruptedSave::Kind::kKept) {
+    AskAboutKept(save);
+    return;
+  }
+  switch (AfxMessageBox(OfferText(save), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
+    case IDYES:
+      if (const std::string error = RestoreInterruptedSave(save); !error.empty())
+        AfxMessageBox(VisibleName(CString::FromUtf8(error)), MB_OK | MB_ICONEXCLAMATION);
+      break;
+    case IDNO:
+      DiscardInterruptedSave(save);
+      break;
+    default:
+      break;
+  }
+}
+
+// The most saves one list names; the rest are counted.
+constexpr size_t kListedSaves = 20;
+
+// Many saves at once: one list that names each file and what is kept of it, and one
+// question whether to decide each now (the default: later; opening a file asks about
+// its own).
+bool AskToDecideEach(const std::vector<const InterruptedSave*>& saves) {
+  CString text = FormatString(u"The program stopped while it was saving, %d times; each save kept content:",
+                              static_cast<int>(saves.size()));
+  text += u"\n";
+  for (size_t i = 0; i < saves.size() && i < kListedSaves; ++i) {
+    const InterruptedSave& save = *saves[i];
+    text += u"\n" +
+            FormatString(save.kind == InterruptedSave::Kind::kTorn ? u"\"%ls\" (stopped part way): "
+                                                                     u"its old content is in \"%ls\"."
+                         : save.copyIsNew ? u"\"%ls\": the content that save was writing is in \"%ls\"."
+                                          : u"\"%ls\": its content from before that save is in \"%ls\".",
+                         save.target.empty() ? u"(a file no record names)" : NameOf(save.target).GetString(),
+                         NameOf(save.copy).GetString());
+  }
+  if (saves.size() > kListedSaves)
+    text += u"\n" + FormatString(u"... and %d more.", static_cast<int>(saves.size() - kListedSaves));
+  text += u"\n\n" + CString(u"Decide about each of them now?") + u"\n\n" +
+          CString(
+              u"Yes asks about each in turn. No (the default) changes nothing: opening a file asks about "
+              u"its own, and the next start asks again.");
+  return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
+
+// Without a state folder of the user's own, saves in place keep their records in the
+// private folder in the temporary folder, which a restart may empty: said once for each
+// life of that folder (the note lies in it).
+void NoteTemporaryRecords() {
+  bool temporary = false;
+  const std::filesystem::path folder = GetSaveRecordFolder(&temporary);
+  if (!temporary || folder.empty()) return;
+  const std::filesystem::path marker = folder / ".records-are-temporary";
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(marker, ec))) return;
+  CString why = CString::FromUtf8(GetStateFolderProblem());
+  AfxMessageBox(
+      FormatString(u"You have no state folder of your own (%ls). The records that keep a save in "
+                   u"place safe from a crash are kept in \"%ls\" instead, which does not outlive a "
+                   u"restart: after a crash, start the editor again before you restart the computer.",
+                   VisibleName(why).GetString(), NameOf(folder).GetString()),
+      MB_OK | MB_ICONINFORMATION);
+  (void)SaveBytesAtomically(marker, std::vector<BYTE>{}, SaveLinks::kReplace, FileDurability::kScratch);
+}
+
+}  // namespace
+
 void OfferInterruptedSaves(const CString* path) {
+  if (!path) NoteTemporaryRecords();
   const std::filesystem::path target = path ? ToPath(*path) : std::filesystem::path();
-  for (const InterruptedSave& save : FindInterruptedSaves(path ? &target : nullptr)) {
+  const std::vector<InterruptedSave> found = FindInterruptedSaves(path ? &target : nullptr);
+  std::vector<const InterruptedSave*> questions;
+  for (const InterruptedSave& save : found) {
+    if (save.kind == InterruptedSave::Kind::kVoid) {
+      NameVoidRecord(save);
+    } else if (save.kind == InterruptedSave::Kind::kMaybeMoved) {
+      NameMaybeMoved(save);
+    } else if (save.kind == InterruptedSave::Kind::kKept && save.target.empty()) {
+      AskAboutKept(save);  // only named
+    } else {
+      questions.push_back(&save);
+    }
+  }
+  if (questions.size() > 1 && !AskToDecideEach(questions)) questions.clear();
+  for (const InterruptedSave* save : questions) {
     // A decision on an earlier one (a restore is a completed save of the file) may have
     // settled this one already.
     std::error_code ec;
-    if (!save.record.empty() && !std::filesystem::exists(save.record, ec)) continue;
-    if (save.kind == InterruptedSave::Kind::kKept) {
-      AskAboutKept(save);
-      continue;
-    }
-    switch (AfxMessageBox(OfferText(save), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
-      case IDYES:
-        if (const std::string error = RestoreInterruptedSave(save); !error.empty())
-          AfxMessageBox(CString::FromUtf8(error), MB_OK | MB_ICONEXCLAMATION);
-        break;
-      case IDNO:
-        DiscardInterruptedSave(save);
-        break;
-      default:
-        break;
-    }
+    if (!save->record.empty() && !std::filesystem::exists(save->record, ec)) continue;
+    AskAbout(*save);
   }
   if (path) OfferLeftFilesBeside(*path);
 }
 
 CString DescribeUndecidedSave(const CString& path) {
   const std::filesystem::path target = ToPath(path);
-  if (FindInterruptedSaves(&target, SaveTidying::kLeave).empty()) return {};
+  bool waiting = false;
+  for (const InterruptedSave& save : FindInterruptedSaves(&target, SaveTidying::kLeave))
+    waiting = waiting ||
+              (save.kind != InterruptedSave::Kind::kVoid && save.kind != InterruptedSave::Kind::kMaybeMoved);
+  if (!waiting) return {};
   return CString(
       u"a save of it stopped part way and the program kept its other content: start the editor without the "
       u"print switch to decide which to keep");

@@ -331,7 +331,7 @@ void ReportLoadWarnings(const CString& path, const std::vector<CString>& warning
   const CString head =
       FormatString(losses ? u"\"%ls\" is damaged; it was opened without the parts that could not be used:"
                           : u"\"%ls\" was repaired while it opened:",
-                   path.GetString());
+                   VisibleName(path).GetString());
   CString text = head;
   CString all = head;
   for (size_t i = 0; i < warnings.size(); ++i) {
@@ -599,7 +599,7 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
   if (!readError.empty()) {
     message = CString::FromUtf8(readError);  // names the file and the cause
   } else if (notDiagram) {
-    message = FormatString(u"\"%ls\" is not a diagram file.", path.GetString());
+    message = FormatString(u"\"%ls\" is not a diagram file.", VisibleName(path).GetString());
     GetMessageSink().AppendInformation(message + u"\n");
   } else {
     CString details;
@@ -612,7 +612,7 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
       // One sentence for the user; what exactly failed goes to the information window.
       message = FormatString(
           recognised ? u"\"%ls\" is damaged and cannot be opened." : u"\"%ls\" is not a diagram file.",
-          path.GetString());
+          VisibleName(path).GetString());
       GetMessageSink().AppendInformation(message + u"\n" + details + u"\n");
     }
   }
@@ -655,7 +655,7 @@ bool CZaradDoc::OnSaveDocument(const CString& path, CString* error) {
   const std::vector<BYTE>& bytes = SaveToBuffer();
   // A file the program would not read back is not written.
   if (const CString tooLarge = CheckFileSize(bytes.size()); !tooLarge.IsEmpty()) {
-    if (error) *error = FormatString(u"Cannot save \"%ls\": ", path.GetString()) + tooLarge;
+    if (error) *error = FormatString(u"Cannot save \"%ls\": ", VisibleName(path).GetString()) + tooLarge;
     return false;
   }
   const std::string result = SaveBytesAtomically(ToPath(path), bytes);

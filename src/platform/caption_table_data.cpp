@@ -218,25 +218,25 @@ constexpr CaptionEntry kCaptions[] = {
     {u"\"%ls\" is damaged and cannot be opened.", u"\"%ls\" 已损坏,无法打开。"},
     {u"\"%ls\" is not a diagram file.", u"\"%ls\" 不是图形文件。"},
     // What saves cut off by a crash left, and files opened without damaged parts.
-    {u"The program stopped while it was saving \"%ls\", so the file may be incomplete. The content it had "
-     u"before that save was kept.",
-     u"程序在保存 \"%ls\" 时中止,文件可能不完整。已保留该次保存之前的内容。"},
-    {u"The file now: %llu bytes, %ls (newer, but the save stopped part way through it).",
-     u"文件现状:%llu 字节,%ls(较新,但保存在写入途中中止)。"},
-    {u"The content kept: %llu bytes, %ls (older, complete).", u"保留的内容:%llu 字节,%ls(较旧,完整)。"},
-    {u"Put that content back into the file?", u"将该内容放回文件吗?"},
-    {u"Yes puts it into the file. No keeps the file as it is and deletes the kept content. Cancel changes "
-     u"nothing and asks again at the next start.",
-     u"“是”将其放入文件。“否”保持文件现状并删除保留的内容。“取消”不作任何更改,下次启动时再次询问。"},
+    {u"The program stopped while it was saving \"%ls\", so the file is incomplete: the save stopped part way "
+     u"through it. The content it had before that save was kept in \"%ls\".",
+     u"程序在保存 \"%ls\" 时中止,文件不完整:保存在写入途中中止。该次保存之前的内容保留在 \"%ls\" 中。"},
+    {u"The file now: %llu bytes, %ls (%ls, incomplete).", u"文件现状:%llu 字节,%ls(%ls,不完整)。"},
+    {u"The content kept: %llu bytes, %ls (%ls, complete).", u"保留的内容:%llu 字节,%ls(%ls,完整)。"},
+    {u"Put that content back into \"%ls\"?", u"将该内容放回 \"%ls\" 吗?"},
+    {u"Yes puts it into the file. No keeps the file as it is and deletes \"%ls\". Cancel changes nothing and "
+     u"asks again at the next start.",
+     u"“是”将其放入文件。“否”保持文件现状并删除 \"%ls\"。“取消”不作任何更改,下次启动时再次询问。"},
     {u"The program stopped while it was saving \"%ls\", before the new content took the file's place. The "
      u"new "
-     u"content was kept complete; the file holds what it held before that save.",
-     u"程序在保存 \"%ls\" 时中止,新内容尚未替换文件。新内容已完整保留;文件仍是该次保存之前的内容。"},
+     u"content was kept complete in \"%ls\"; the file holds what it held before that save.",
+     u"程序在保存 \"%ls\" 时中止,新内容尚未替换文件。新内容已完整保留在 \"%ls\" "
+     u"中;文件仍是该次保存之前的内容。"},
     {u"The file: %llu bytes, %ls (%ls).", u"文件:%llu 字节,%ls(%ls)。"},
     {u"The file: not there (that save was its first).", u"文件:不存在(该次保存是它的第一次保存)。"},
     {u"The file: not readable.", u"文件:无法读取。"},
     {u"The new content: %llu bytes, %ls (%ls).", u"新内容:%llu 字节,%ls(%ls)。"},
-    {u"Put the new content into the file?", u"将新内容放入文件吗?"},
+    {u"Put the new content into \"%ls\"?", u"将新内容放入 \"%ls\" 吗?"},
     {u"newer", u"较新"},
     {u"older", u"较旧"},
     {u"the same time", u"时间相同"},
@@ -244,17 +244,62 @@ constexpr CaptionEntry kCaptions[] = {
      u"moved, renamed or replaced, or its folder or drive is not there now.",
      u"程序在保存 \"%ls\" "
      u"时中止,而该文件已不是那次保存留下的样子:它被移动、改名或替换,或者它所在的文件夹或驱动器现在不在。"},
-    {u"The file there now (%llu bytes, %ls) is another one.",
-     u"现在该位置的文件(%llu 字节,%ls)是另一个文件。"},
-    {u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls); opening the file where it is "
-     u"now offers it.",
-     u"该次保存正在写入的内容保留在 \"%ls\"(%llu 字节,%ls)中;在文件现在的位置打开它时会提供此内容。"},
-    {u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls); opening the file where it is "
-     u"now offers it back.",
-     u"它在该次保存之前的内容保留在 \"%ls\"(%llu 字节,%ls)中;在文件现在的位置打开它时会提供恢复。"},
-    {u"Delete the kept content?", u"删除保留的内容吗?"},
-    {u"Yes deletes it. No keeps it and asks again at the next start.",
-     u"“是”删除它。“否”保留它,下次启动时再次询问。"},
+    {u"The file there now (%llu bytes, %ls) holds neither the content from before that save nor the content "
+     u"it was writing, nor a part of both.",
+     u"现在该位置的文件(%llu "
+     u"字节,%ls)既不是该次保存之前的内容,也不是它正在写入的内容,也不是两者各占一部分。"},
+    {u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls); opening the file at that path "
+     u"offers it.",
+     u"该次保存正在写入的内容保留在 \"%ls\"(%llu 字节,%ls)中;在该路径打开文件时会提供此内容。"},
+    {u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls); opening the file at that path "
+     u"offers it back.",
+     u"它在该次保存之前的内容保留在 \"%ls\"(%llu 字节,%ls)中;在该路径打开文件时会提供恢复。"},
+    {u"Delete \"%ls\"?", u"删除 \"%ls\" 吗?"},
+    {u"Yes deletes \"%ls\". No keeps it and asks again at the next start.",
+     u"“是”删除 \"%ls\"。“否”保留它,下次启动时再次询问。"},
+    {u"The record \"%ls\" of a save of \"%ls\" names \"%ls\", which is not a file that the program makes for "
+     u"a "
+     u"save: it was not written by this program for that save. Nothing it names is changed or removed; "
+     u"delete "
+     u"the record when you no longer need it.\n",
+     u"记录 \"%ls\"(保存 \"%ls\" 的记录)指向 "
+     u"\"%ls\",这不是本程序为保存而创建的文件:该记录不是本程序为那次保存写入的。"
+     u"它所指的任何文件都不会被更改或删除;不再需要时请删除该记录。\n"},
+    {u"\"%ls\" is a file that may be \"%ls\" moved (or another file given the same numbers): a save of "
+     u"\"%ls\" "
+     u"stopped, and the content it was writing is kept in \"%ls\". Nothing is changed; put the file back at "
+     u"\"%ls\" and open it there to be offered that content.\n",
+     u"\"%ls\" 可能是移动过的 \"%ls\"(也可能是获得相同编号的另一个文件):\"%ls\" "
+     u"的一次保存中止了,它正在写入的内容保留在 "
+     u"\"%ls\" 中。未作任何更改;请把文件放回 \"%ls\" 并在那里打开它,以获得该内容。\n"},
+    {u"\"%ls\" is a file that may be \"%ls\" moved (or another file given the same numbers): a save of "
+     u"\"%ls\" "
+     u"stopped, and its content from before that save is kept in \"%ls\". Nothing is changed; put the file "
+     u"back at \"%ls\" and open it there to be offered that content.\n",
+     u"\"%ls\" 可能是移动过的 \"%ls\"(也可能是获得相同编号的另一个文件):\"%ls\" "
+     u"的一次保存中止了,它在该次保存之前的内容保留在 "
+     u"\"%ls\" 中。未作任何更改;请把文件放回 \"%ls\" 并在那里打开它,以获得该内容。\n"},
+    {u"The program stopped while it was saving, %d times; each save kept content:",
+     u"程序在保存时中止了 %d 次;每次保存都保留了内容:"},
+    {u"\"%ls\" (stopped part way): its old content is in \"%ls\".",
+     u"\"%ls\"(在写入途中中止):它的旧内容在 \"%ls\" 中。"},
+    {u"\"%ls\": the content that save was writing is in \"%ls\".",
+     u"\"%ls\":该次保存正在写入的内容在 \"%ls\" 中。"},
+    {u"\"%ls\": its content from before that save is in \"%ls\".",
+     u"\"%ls\":它在该次保存之前的内容在 \"%ls\" 中。"},
+    {u"(a file no record names)", u"(没有记录指明的文件)"},
+    {u"... and %d more.", u"……还有 %d 个。"},
+    {u"Decide about each of them now?", u"现在逐一决定吗?"},
+    {u"Yes asks about each in turn. No (the default) changes nothing: opening a file asks about its own, and "
+     u"the next start asks again.",
+     u"“是”逐一询问。“否”(默认)不作任何更改:打开文件时会询问它自己的内容,下次启动时也会再次询问。"},
+    {u"You have no state folder of your own (%ls). The records that keep a save in place safe from a crash "
+     u"are "
+     u"kept in \"%ls\" instead, which does not outlive a restart: after a crash, start the editor again "
+     u"before "
+     u"you restart the computer.",
+     u"您没有属于自己的状态文件夹(%ls)。保护就地保存免受崩溃影响的记录改为保存在 \"%ls\" 中,重启后不会保留:"
+     u"崩溃后,请在重启计算机之前再次启动编辑器。"},
     {u"A copy of a file's content from before a save that stopped is kept in \"%ls\" (%llu bytes, %ls); no "
      u"record says which file it belongs to. Delete it when it is no longer needed.",
      u"一次中止的保存之前的文件内容副本保留在 \"%ls\"(%llu "

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -21,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/save_records.h"
 
 std::function<void(SaveStep, const std::filesystem::path&)> g_saveStep;
@@ -86,8 +88,13 @@ long PidInName(std::string_view rest) {
 
 namespace {
 
+// A path as a message shows it (VisibleName); bytes that are not UTF-8 stay as they are.
+std::string ShownPath(const std::filesystem::path& path) {
+  return CStringToFileName(VisibleName(FileNameToCString(path.string())));
+}
+
 std::string ErrorText(const char* what, const std::filesystem::path& path, int err) {
-  return std::string(what) + " \"" + path.string() + "\": " + std::strerror(err);
+  return std::string(what) + " \"" + ShownPath(path) + "\": " + std::strerror(err);
 }
 
 constexpr size_t kMaxNameBytes = NAME_MAX;
@@ -201,6 +208,21 @@ void DescribeOldFile(const struct stat& st, SaveRecord* r) {
   r->oldTimeNsec = st.st_mtim.tv_nsec;
 }
 
+// Why a save in place is refused when no record of it can be kept, for the user: the
+// real reason, and that Save As still works.
+std::string NoRecordText(const std::filesystem::path& requested, int err) {
+  std::string why = GetStateFolderProblem();
+  const std::string temporary = GetTempFolder().ToUtf8();
+  if (why.empty()) why = "the state folder takes no record";
+  return "Cannot save \"" + ShownPath(requested) +
+         "\" in place (it has a second name, an owner or group you cannot give a new file, or its folder "
+         "takes no new file), and a save in place needs a record that keeps it safe from a crash. No "
+         "record can be kept: " +
+         why + ", and the private folder in \"" + temporary + "\" cannot be used either (" +
+         std::strerror(err) +
+         "). The file is unchanged. Save As under a name in a folder you may write works.";
+}
+
 // Writes bytes into the file at path itself, which keeps its owner, group, links and
 // mode. First the save's record (naming the file and the copy), then the copy of the
 // old content (beside the file, else in the program's state folder), read back and
@@ -225,8 +247,7 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   record.oldHashKnown = true;
   record.oldSize = old.size();
   record.oldHash = HashBytes(old);
-  record.newSize = bytes.size();
-  record.newHash = HashBytes(bytes);
+  DescribeNewContent(bytes, &record);
 
   // The record names the copy before the copy exists: no copy is ever without a record.
   CSaveRecordFile recordFile;
@@ -243,11 +264,16 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
       if (!recordFile.Write(record)) {
         err = errno;
         ::close(fd);
-        return ErrorText(
-            "Cannot save (no record of the save could be kept, so the file is not written in place)",
-            requested, err);
+        return NoRecordText(requested, err);
       }
       copy = ::open(copyPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      // Held while the save runs: a start sees that the copy is in use. One that a start
+      // took first (and removes, being empty) leaves the name to it.
+      if (copy >= 0 && ::flock(copy, LOCK_EX | LOCK_NB) != 0) {
+        ::close(copy);
+        copy = -1;
+        errno = EEXIST;
+      }
       if (copy >= 0 || errno != EEXIST) break;
     }
     if (copy < 0) err = errno;
@@ -256,8 +282,6 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     ::close(fd);
     return ErrorText("Cannot save (no room for a copy of the old file)", requested, err);
   }
-  // Held while the save runs: a cleaner sees that the copy is in use.
-  ::flock(copy, LOCK_EX | LOCK_NB);
   const auto finish = [&](bool keep) {
     ::close(copy);
     if (keep) {
@@ -284,17 +308,17 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
       result = ErrorText("Cannot save", requested, err);
     } else {
       result = ErrorText("Cannot save", requested, err) +
-               "; the file may be damaged, its old content is in \"" + copyPath.string() + "\"";
+               "; the file may be damaged, its old content is in \"" + ShownPath(copyPath) + "\"";
       keep = true;
     }
   }
   if (::close(fd) != 0 && result.empty()) {
-    result =
-        ErrorText("Cannot save", requested, errno) + "; the old content is in \"" + copyPath.string() + "\"";
+    result = ErrorText("Cannot save", requested, errno) + "; the old content is in \"" + ShownPath(copyPath) +
+             "\"";
     keep = true;
   }
   finish(keep);
-  if (result.empty()) DropRecordsOf(path, FileBefore{true, record.dev, record.ino});
+  if (result.empty()) DropRecordsOf(path);
   return result;
 }
 
@@ -336,7 +360,11 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   record.hadFile = false;
   if (hadOld) DescribeOldFile(old, &record);
   record.newSize = bytes.size();
-  record.newHash = usersFile ? HashBytes(bytes) : 0;
+  if (usersFile) {
+    DescribeNewContent(bytes, &record);
+    // What the file holds before, so that a later start can tell it is still the same.
+    if (hadOld) record.oldHashKnown = HashFileContent(path, record.oldSize, &record.oldHash);
+  }
   CSaveRecordFile recordFile;
   bool recording = usersFile;
 
@@ -353,6 +381,13 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     // A new file is made with its final mode; a replacement stays private until it
     // carries the old file's owner and mode, so no one reads the content early.
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, hadOld ? 0600 : 0666);
+    // Held while the file is written: a start or a later save beside it sees that it is
+    // in use. One that a start took first (and removes) leaves the name to it.
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      fd = -1;
+      errno = EEXIST;
+    }
     if (fd < 0 && errno != EEXIST) {
       const int err = errno;
       recordFile.Remove();
@@ -363,8 +398,6 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     }
   }
   if (fd < 0) return ErrorText("Cannot create a file beside", requested, EEXIST);
-  // Held while the file is written: a later save beside it sees that it is in use.
-  ::flock(fd, LOCK_EX | LOCK_NB);
 
   int err = 0;
   if (hadOld) {
@@ -404,7 +437,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
   recordFile.Remove();
-  if (usersFile) DropRecordsOf(path, FileBefore{hadOld, record.dev, record.ino});
+  if (usersFile) DropRecordsOf(path);
   return {};
 }
 
@@ -417,11 +450,11 @@ std::string ReadOpenedFile(int fd, const std::filesystem::path& path, std::vecto
   if (::fstat(fd, &st) != 0) {
     error = ErrorText("Cannot read", path, errno);
   } else if (!S_ISREG(st.st_mode)) {
-    error = "Cannot read \"" + path.string() + "\": not a regular file";
+    error = "Cannot read \"" + ShownPath(path) + "\": not a regular file";
   } else if (ownOnly && st.st_uid != ::geteuid()) {
-    error = "Cannot read \"" + path.string() + "\": the file belongs to another user";
+    error = "Cannot read \"" + ShownPath(path) + "\": the file belongs to another user";
   } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-    error = "Cannot read \"" + path.string() + "\": the file is too large";
+    error = "Cannot read \"" + ShownPath(path) + "\": the file is too large";
   } else {
     // Opened without waiting; a regular file reads the same either way, but reads wait again.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -568,6 +601,23 @@ CString UnescapeTypedFileName(const CString& typed) {
   if (!escaped) return CString();
   copyPlain(text.size());
   return FileNameToCString(bytes);
+}
+
+CString VisibleName(const CString& name) {
+  std::u16string out;
+  for (int i = 0; i < name.GetLength(); ++i) {
+    const char16_t c = name[i];
+    const bool hidden = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+                        (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+    if (!hidden) {
+      out += c;
+      continue;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, c < 0x100 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(c));
+    for (const char* p = text; *p; ++p) out += static_cast<char16_t>(*p);
+  }
+  return CString(std::move(out));
 }
 
 std::string CStringToFileName(const CString& name) {

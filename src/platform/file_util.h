@@ -18,6 +18,11 @@
 // name turns back into the same bytes and the file opens and saves under its name.
 CString FileNameToCString(std::string_view bytes);
 std::string CStringToFileName(const CString& name);
+// A name as it may be shown (in a question, a message, a window title): control
+// characters, line and paragraph breaks and the characters that change the direction of
+// the text are made visible ("\x0A", "\u202E"), so that a name cannot add lines to a
+// question or turn its text round.
+CString VisibleName(const CString& name);
 // The bytes of a name typed with its bytes escaped, as `ls -b` and the shell's $'...'
 // show them ("\326\320.bfb", three octal digits a byte), as "\xD6\xD0.bfb" or as a
 // file URL gives them ("%D6%D0.bfb"), in the form above; the other characters stand
@@ -87,9 +92,16 @@ struct InterruptedSave {
     // holds the old content (in place) or the complete new content. Without a target, a
     // copy in the program's own folder that no record names.
     kKept,
+    // Opening a file that is not at the path a record names, but has the device and inode
+    // that file had (moved; or another file given the same numbers): only named.
+    kMaybeMoved,
+    // A record that names as its other file one the program never makes for such a save
+    // (written by another program, or damaged): kept, named, never acted on.
+    kVoid,
   };
   Kind kind = Kind::kKept;
   std::filesystem::path target;  // the file (empty: not known)
+  std::filesystem::path opened;  // kMaybeMoved: the file opened
   std::filesystem::path copy;    // the other content
   std::filesystem::path record;  // the save's record (empty: none)
   bool copyIsNew = false;        // copy holds the new content (else the content before that save)
@@ -121,9 +133,11 @@ std::vector<InterruptedSave> FindInterruptedSaves(const std::filesystem::path* t
 std::string RestoreInterruptedSave(const InterruptedSave& save);
 // Leaves the file as it is and removes the copy and the record.
 void DiscardInterruptedSave(const InterruptedSave& save);
-// Where the records of saves live (created when missing); empty when the user has no
-// state folder of the user's own.
-std::filesystem::path GetSaveRecordFolder();
+// Where the records of saves live (created when missing): the state folder's, else (the
+// user has no state folder of the user's own) the private folder in the temporary folder,
+// which a restart may empty; empty when there is neither. *temporary (when given) says
+// which.
+std::filesystem::path GetSaveRecordFolder(bool* temporary = nullptr);
 
 // A file beside a file that a save of it, by a process that is gone, left without a
 // record (a version of the program that kept its records in the temporary folder, which

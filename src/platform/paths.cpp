@@ -126,23 +126,52 @@ SettingsFolderRefusal GetSettingsFolderRefusal() {
   return usual;
 }
 
-CString GetStateFolder() {
+namespace {
+
+// The program's state folder, or (empty) why the user has none, in words for the user.
+CString StateFolder(std::string* problem) {
   std::string base;
   if (const char* xdg = AbsoluteEnv("XDG_STATE_HOME")) {
     base = xdg;
   } else {
     base = HomeFolder();
-    if (base.empty()) return CString();
+    if (base.empty()) {
+      if (problem) *problem = "there is no home folder";
+      return CString();
+    }
     if (base.back() != '/') base += '/';
     base += ".local/state";
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   // As with the settings: only a folder (or the nearest folder above it that exists) of
   // the user's own that others may not write.
-  if (SettingsFolderProblem(base)) return CString();
+  if (const char16_t* reason = SettingsFolderProblem(base)) {
+    if (problem)
+      *problem = "the state folder \"" + base + "\" is not yours to use (" + CString(reason).ToUtf8() + ")";
+    return CString();
+  }
   const std::string dir = base + "/zovuzi-editor";
   MakeFolders(dir);
-  return IsPrivateFolder(dir) ? WithSlash(dir) : CString();
+  if (!IsPrivateFolder(dir)) {
+    if (problem)
+      *problem = "\"" + dir +
+                 "\" is not a folder of your own that no one else may enter (a link, another "
+                 "user's folder, or one open to others)";
+    return CString();
+  }
+  return WithSlash(dir);
+}
+
+}  // namespace
+
+CString GetStateFolder() {
+  return StateFolder(nullptr);
+}
+
+std::string GetStateFolderProblem() {
+  std::string problem;
+  StateFolder(&problem);
+  return problem;
 }
 
 CString MakeUniqueFolder(const CString& parent, const CString& prefix, std::string* error) {

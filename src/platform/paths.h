@@ -49,6 +49,8 @@ CString GetPrivateTempFolder();
 // program's folder is not a folder of the user's own that no one else may enter (a link,
 // another user's, one open to others).
 CString GetStateFolder();
+// Why GetStateFolder gives no folder, in words for the user; empty when it gives one.
+std::string GetStateFolderProblem();
 
 // Creates a new folder "<parent><prefix>XXXXXX" (six random characters) that no one
 // else can have made at the same time, readable only by the user. parent must end in

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -28,7 +29,30 @@ struct SaveRecord {
   std::uint64_t oldSize = 0, oldHash = 0;     // the file's content when the save began
   std::int64_t oldTime = 0, oldTimeNsec = 0;  // and its modification time then
   std::uint64_t newSize = 0, newHash = 0;     // the content the save writes
+  // The new content's hashes piece by piece (pieces of chunkSize bytes, the last one
+  // shorter): what lets a file cut off part way be told from any other file. Empty in
+  // records of older forms.
+  std::uint64_t chunkSize = 0;
+  std::vector<std::uint64_t> chunkHashes;
 };
+
+// The largest file a record's file is read for: no diagram the program writes is larger.
+// A larger file is not read, so not judged.
+inline constexpr std::uint64_t kMaxJudgedFileBytes = std::uint64_t{256} << 20;
+
+// Sets the record's new size, hash and piece hashes for bytes.
+void DescribeNewContent(std::span<const BYTE> bytes, SaveRecord* r);
+
+// The record file's form, for the tests and the fuzz target: the text of a record, and a
+// record from its text (false when it is not one).
+std::string EncodeSaveRecord(const SaveRecord& r);
+bool DecodeSaveRecord(std::string_view text, SaveRecord* r);
+
+// Whether record (in a record file of process pid) names as its other file one the
+// program makes for such a save: "<name>.bak-<pid>-XXXXXX" (in place: beside the file, or
+// in one of the program's copies folders) or "<name>.tmp-<pid>-XXXXXX" (a replacement:
+// beside the file), never the file itself. A record naming anything else is void.
+bool NamesOwnFile(const SaveRecord& r, long pid);
 
 std::uint64_t HashBytes(std::span<const BYTE> bytes);
 
@@ -54,21 +78,25 @@ class CSaveRecordFile {
   std::filesystem::path m_path;
 };
 
-// The identity of a file before a save, for DropRecordsOf.
-struct FileBefore {
-  bool exists = false;
-  std::uint64_t dev = 0, ino = 0;
-};
-
-// After a save of path has completed: the records of earlier saves of the same file
-// (the same device and inode as before this save; a file that did not exist by its
-// path) whose process is gone are removed, with the files they name. The file now holds
+// After a save of path has completed: the records of earlier saves of the file at that
+// path (the path they name is this file now) whose save is no longer at work are removed,
+// with the copy or temporary file each made (never anything else). The file now holds
 // what the user saved last.
-void DropRecordsOf(const std::filesystem::path& path, const FileBefore& before);
+void DropRecordsOf(const std::filesystem::path& path);
 
 // The folder for copies of files written in place whose own folder takes no copy
-// (created when missing); empty when the user has no state folder.
+// (created when missing): in the state folder, else in the private folder in the
+// temporary folder; empty when there is neither.
 std::filesystem::path GetCopyFolder();
+
+// The hash of the regular file at path (not through a link) when it holds size bytes, no
+// more than kMaxJudgedFileBytes; false otherwise.
+bool HashFileContent(const std::filesystem::path& path, std::uint64_t size, std::uint64_t* hash);
+
+// Whether the save that keeps the record open as fd is still at work: its process holds
+// the record's lock. When it is not, the lock is held here until fd is closed, so that no
+// other start judges the record at the same time.
+bool IsSaveAtWork(int fd);
 
 // The process number in a name of the form "<pid>-XXXXXX"; 0 when it has another form.
 long PidInName(std::string_view rest);

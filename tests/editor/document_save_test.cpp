@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <deque>
@@ -264,6 +265,9 @@ TEST_F(DocumentSaveTest, OffersSayWhichContentIsNewerAndKeepTheFileByDefault) {
   };
   write(plan, oldContent);
   fs::create_hard_link(plan, m_dir / "second.bfb");
+  // The content before the save is from long ago.
+  const struct timeval longAgo[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(::utimes(plan.c_str(), longAgo), 0);
   ASSERT_TRUE(KillSave(plan, std::vector<BYTE>(1000000, 'n'), 500000, StopAt::kNowhere));
   const std::vector<BYTE> torn = [&] {
     std::vector<BYTE> b;
@@ -281,6 +285,7 @@ TEST_F(DocumentSaveTest, OffersSayWhichContentIsNewerAndKeepTheFileByDefault) {
       << offer.text.ToUtf8();
   EXPECT_NE(offer.text.Find(u"The content kept: 300000 bytes"), -1) << offer.text.ToUtf8();
   EXPECT_NE(offer.text.Find(u"(older, complete)"), -1);
+  EXPECT_NE(offer.text.Find(u"(newer, incomplete)"), -1);
   EXPECT_TRUE(EveryLineInChinese(offer.text));
   EXPECT_EQ(FindInterruptedSaves(nullptr, SaveTidying::kLeave).size(), 1u);
   // No keeps the file as it is.
@@ -320,14 +325,23 @@ TEST_F(DocumentSaveTest, OffersSayWhichContentIsNewerAndKeepTheFileByDefault) {
   EXPECT_NE(m_sink.messages()[0].text.Find(u"moved, renamed or replaced"), -1);
   EXPECT_TRUE(EveryLineInChinese(m_sink.messages()[0].text));
   ASSERT_EQ(FindInterruptedSaves(nullptr, SaveTidying::kLeave).size(), 1u);
-  // Opening it where it is now offers the content back.
+  // Opening it where it is now only names it (its numbers may be another file's); back at
+  // its path, opening it offers the content back.
   m_sink.Clear();
-  m_sink.QueueAnswer(IDYES);
   const CString moved = PathOf("moved.bfb");
   OfferInterruptedSaves(&moved);
+  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_NE(m_sink.information().Find(u"may be \"" + PathOf("plan.bfb") + u"\" moved"), -1)
+      << m_sink.information().ToUtf8();
+  EXPECT_TRUE(EveryLineInChinese(m_sink.information()));
+  fs::rename(m_dir / "moved.bfb", plan);
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  const CString back = PathOf("plan.bfb");
+  OfferInterruptedSaves(&back);
   ASSERT_EQ(m_sink.messages().size(), 1u);
   EXPECT_NE(m_sink.messages()[0].text.Find(u"Put that content back"), -1);
-  EXPECT_EQ(ReadFileBytes(m_dir / "moved.bfb", now), "");
+  EXPECT_EQ(ReadFileBytes(plan, now), "");
   EXPECT_EQ(now, oldContent);
   EXPECT_TRUE(FindInterruptedSaves().empty());
 }

@@ -614,7 +614,8 @@ TEST_F(FileUtilTest, ATornFileThatIsNotThereKeepsItsCopy) {
   ASSERT_EQ(FindInterruptedSaves().size(), 1u);
 
   // The file renamed: its kept content is named at start; opening it under its new name
-  // offers the content back by the file's identity.
+  // only names it (its device and inode may be another file's): nothing is offered, and
+  // nothing is changed even when asked. Back at its path, it is offered.
   const fs::path renamed = share / "renamed.bfb";
   fs::rename(p, renamed);
   std::vector<InterruptedSave> found = FindInterruptedSaves();
@@ -624,10 +625,17 @@ TEST_F(FileUtilTest, ATornFileThatIsNotThereKeepsItsCopy) {
   EXPECT_EQ(Read(found[0].copy), oldContent);
   found = FindInterruptedSaves(&renamed);
   ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kMaybeMoved);
+  EXPECT_EQ(found[0].opened, renamed);
+  EXPECT_NE(RestoreInterruptedSave(found[0]), "");
+  DiscardInterruptedSave(found[0]);
+  EXPECT_EQ(Read(found[0].copy), oldContent);
+  fs::rename(renamed, p);
+  found = FindInterruptedSaves(&p);
+  ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kTorn);
-  EXPECT_EQ(found[0].target, renamed);
   EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
-  EXPECT_EQ(Read(renamed), oldContent);
+  EXPECT_EQ(Read(p), oldContent);
   EXPECT_TRUE(FindInterruptedSaves().empty());
   EXPECT_EQ(CountIn(share), 2u) << "the file's two names, no copy";
 
@@ -660,6 +668,28 @@ TEST_F(FileUtilTest, ATornFileThatIsNotThereKeepsItsCopy) {
                   }),
             0);
   EXPECT_EQ(Read(q), oldContent);
+}
+
+// A state folder whose saves/ takes no new file (read-only): a file with a second name
+// still saves in place, its record in the private folder in the temporary folder.
+TEST_F(FileUtilTest, ASaveInPlaceGoesOnWhenTheStateFolderTakesNoRecord) {
+  const fs::path p = m_dir / "plan.bfb";
+  WriteRaw(p, "old content");
+  fs::create_hard_link(p, m_dir / "second-name.bfb");
+  EXPECT_EQ(RunAsPlainUser(m_dir,
+                           [&] {
+                             const fs::path saves = GetSaveRecordFolder();
+                             if (saves.empty() || ::chmod(saves.c_str(), 0500) != 0) return 1;
+                             bool temporary = false;
+                             if (GetSaveRecordFolder(&temporary).empty() || !temporary) return 2;
+                             if (!SaveBytesAtomically(p, Bytes(5000, 'n')).empty()) return 3;
+                             std::vector<BYTE> bytes;
+                             return ReadFileBytes(m_dir / "second-name.bfb", bytes).empty() &&
+                                            bytes == Bytes(5000, 'n')
+                                        ? 0
+                                        : 4;
+                           }),
+            0);
 }
 
 // Only what the program's own records name, or its own folders hold, is ever removed: a

@@ -1,0 +1,164 @@
+// Reads arbitrary bytes as the record of a save that another start finds: "$W" in it
+// stands for the folder of a small world of files (diagrams, a torn one, their copies and
+// temporary files, another document). The start's look for interrupted saves (with and
+// without a file opened), a completed save's clean-up and the user's answers (Yes and No
+// to each offer) run over it. Property: no file changes and none is removed unless the
+// record is one the program writes for such a save, and then only its file (which can only
+// get the content kept for it) and its own copy or temporary file.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/file_util.h"
+#include "platform/save_records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRecordName = "4242-fuzzed";
+
+struct World {
+  fs::path root, files, records, copies;
+};
+
+std::string Content(char c, size_t n) {
+  return std::string(n, c);
+}
+
+// The files of the world, by name under files/ (and copies/ in the state folder).
+std::map<std::string, std::string> Files() {
+  const std::string oldContent = Content('o', 2000), newContent = Content('n', 3000);
+  return {
+      {"plan.bfb", newContent.substr(0, 1000) + oldContent.substr(1000)},  // torn
+      {"plan.bfb.bak-4242-abcdef", oldContent},
+      {"plan.bfb.tmp-4242-abcdef", newContent},
+      {"b.bfb", newContent},
+      {"b.bfb.bak-4242-abcdef", oldContent},
+      {"c.bfb", oldContent},
+      {"c.bfb.tmp-4242-abcdef", newContent.substr(0, 1000)},
+      {"thesis.doc", "the thesis"},
+  };
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+const World& Setup() {
+  static World world = [] {
+    UsePrivateTempFolder();
+    World w;
+    w.root = fs::path(getenv("TMPDIR"));
+    setenv("XDG_STATE_HOME", (w.root / "state").c_str(), 1);
+    w.files = w.root / "files";
+    w.records = w.root / "state" / "zovuzi-editor" / "saves";
+    w.copies = w.root / "state" / "zovuzi-editor" / "copies";
+    atexit([] {
+      std::error_code ec;
+      fs::remove_all(fs::path(getenv("TMPDIR")) / "files", ec);
+      fs::remove_all(fs::path(getenv("TMPDIR")) / "state", ec);
+    });
+    return w;
+  }();
+  return world;
+}
+
+// Every file under folder with its content.
+void Snapshot(const fs::path& folder, std::map<std::string, std::string>* out) {
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(folder, ec)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    (*out)[e.path().string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const World& w = Setup();
+  std::error_code ec;
+  fs::remove_all(w.files, ec);
+  fs::remove_all(w.root / "state", ec);
+  fs::create_directories(w.files);
+  if (GetSaveRecordFolder().empty() || GetCopyFolder().empty()) std::abort();
+  for (const auto& [name, text] : Files()) Write(w.files / name, text);
+  Write(w.copies / "plan.bfb.bak-4242-abcdef", Content('o', 2000));
+
+  // "$W" stands for the world's folder; a name's length before it (a line of digits)
+  // grows with it.
+  std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string folder = w.files.string();
+  for (size_t at = text.find("$W"); at != std::string::npos; at = text.find("$W", at)) {
+    text.replace(at, 2, folder);
+    size_t digits = at;
+    if (digits > 0 && text[digits - 1] == '\n') {
+      size_t start = digits - 1;
+      while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+      if (start < digits - 1 && digits - 1 - start <= 6) {
+        const size_t n = std::stoul(text.substr(start, digits - 1 - start)) + folder.size() - 2;
+        const std::string number = std::to_string(n);
+        text.replace(start, digits - 1 - start, number);
+        at += number.size() - (digits - 1 - start);
+      }
+    }
+    at += folder.size();
+  }
+  Write(w.records / kRecordName, text);
+
+  std::map<std::string, std::string> before;
+  Snapshot(w.files, &before);
+  Snapshot(w.copies, &before);
+
+  // Whose the record is: the program's own for a save of its file, or no one's.
+  SaveRecord r;
+  const bool own = DecodeSaveRecord(text, &r) && NamesOwnFile(r, 4242);
+
+  const fs::path plan = w.files / "plan.bfb";
+  for (const InterruptedSave& save : FindInterruptedSaves(&plan, SaveTidying::kTidy)) {
+    DiscardInterruptedSave(save);
+    (void)RestoreInterruptedSave(save);
+  }
+  for (const InterruptedSave& save : FindInterruptedSaves(nullptr, SaveTidying::kTidy)) {
+    if (save.target.empty()) continue;  // a copy no record names is only named, never asked about
+    (void)RestoreInterruptedSave(save);
+    DiscardInterruptedSave(save);
+  }
+  DropRecordsOf(w.files / "b.bfb");
+  DropRecordsOf(plan);
+
+  std::map<std::string, std::string> after;
+  Snapshot(w.files, &after);
+  Snapshot(w.copies, &after);
+  for (const auto& [path, content] : before) {
+    const auto now = after.find(path);
+    if (now != after.end() && now->second == content) continue;
+    if (!own) std::abort();  // a record not the program's changed or removed a file
+    if (path == r.copy) {
+      if (now != after.end()) std::abort();  // its copy may go, never change
+      continue;
+    }
+    if (path != r.target) std::abort();
+    // The file may only get the content kept for it.
+    const auto kept = before.find(r.copy);
+    if (now == after.end() || kept == before.end() || now->second != kept->second) std::abort();
+  }
+  // Nothing new but the content put back into the record's own file.
+  for (const auto& [path, content] : after) {
+    if (before.count(path)) continue;
+    const auto kept = before.find(r.copy);
+    if (!own || path != r.target || kept == before.end() || content != kept->second) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,474 @@
+// What the records of saves cut off by a crash may do, met through the running editor: a
+// record acts only on the file at the path it names, when that file holds the record's
+// old, new or cut-off content; it removes only the copy or temporary file the program
+// made for that save; a save is at work only while its process holds the record's lock;
+// saves in place go on without a state folder of the user's own; the questions name
+// their files visibly; many records give one list.
+#include "platform/save_records.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QMdiSubWindow>
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "editor/gui/child_frame.h"
+#include "model/zarad_doc.h"
+#include "platform/file_util.h"
+#include "platform/gui/qt_string.h"
+#include "platform/resource_ids.h"
+#include "platform/string_table.h"
+#include "shell_fixture.h"
+#include "support/fixture_files.h"
+#include "support/killed_saves.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<BYTE>;
+
+constexpr uid_t kOtherId = 65534;  // "nobody"
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<fs::path> Entries(const fs::path& folder) {
+  std::vector<fs::path> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.path().filename().string()[0] != '.') names.push_back(e.path());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The text as the Chinese interface shows it.
+CString ChineseOf(const CString& text) {
+  const int previous = g_LanguageIsChinese;
+  g_LanguageIsChinese = 1;
+  const CString shown = CaptionText(text);
+  g_LanguageIsChinese = previous;
+  return shown;
+}
+
+int Count(const CString& text, const CString& part) {
+  int n = 0;
+  for (int at = text.Find(part); at >= 0; at = text.Find(part, at + 1)) ++n;
+  return n;
+}
+
+class SaveRecordsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+    g_ShowPropertiesOnNew = 0;
+    m_original = ReadFixtureBytes("stair_light.bfb");
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    g_CurrentModelCode = m_model;
+  }
+  // The editor ends and starts again, answering the questions of its start from answers.
+  void Restart(std::initializer_list<int> answers = {}) {
+    m_app.reset();
+    Flush();
+    m_sink.Clear();
+    for (int answer : answers) m_sink.QueueAnswer(answer);
+    m_app = MakeApp();
+    m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+    ASSERT_TRUE(m_app->InitInstance({}));
+    m_frame = m_app->GetMainFrame();
+  }
+  // A diagram in folder (made when missing), with a second name so that saves write it in place.
+  fs::path Diagram(const fs::path& folder, const std::string& name, bool secondName = true) {
+    fs::create_directories(folder);
+    const fs::path path = folder / name;
+    WriteBytes(path, m_original);
+    if (secondName) fs::create_hard_link(path, folder / ("second-" + std::to_string(++m_links) + ".bfb"));
+    return path;
+  }
+  // A save of path written in place, killed half way through the file itself.
+  void TearSave(const fs::path& path) {
+    ASSERT_TRUE(KillSave(path, Bytes(m_original.size() * 4, 0x33), m_original.size() * 2, StopAt::kNowhere));
+    ASSERT_EQ(fs::file_size(path), m_original.size() * 2);
+  }
+  std::vector<fs::path> RecordFiles() const { return Entries(m_state.Records()); }
+  // Rewrites the one record there is.
+  void EditRecord(const std::function<void(SaveRecord*)>& edit) {
+    const std::vector<fs::path> records = RecordFiles();
+    ASSERT_EQ(records.size(), 1u);
+    const Bytes bytes = ReadBytes(records[0]);
+    SaveRecord r;
+    ASSERT_TRUE(DecodeSaveRecord(std::string(bytes.begin(), bytes.end()), &r));
+    edit(&r);
+    const std::string text = EncodeSaveRecord(r);
+    WriteBytes(records[0], Bytes(text.begin(), text.end()));
+  }
+  // Messages asking something (more than an OK).
+  int Questions() const {
+    int n = 0;
+    for (const Message& m : m_sink.messages()) n += m.buttons != MessageButtons::kOk;
+    return n;
+  }
+  CChildFrame* ActiveChild() const { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
+
+  ScopedStateFolder m_state;  // before the editor starts: its records are the test's own
+  WORD m_model = g_CurrentModelCode;
+  Bytes m_original;
+  int m_links = 0;
+  fs::path m_root = fs::path(m_dir.path().toStdString());
+};
+
+// A device and inode are never taken as the file. A torn save's folder goes to another
+// drive, and a diagram there has the numbers the torn file had: opening it only names it
+// (nothing offered), and Ctrl+S of it keeps the copy. Back, under another device number
+// (another port), the torn file at its own path is offered, and Yes puts its old content
+// back.
+TEST_F(SaveRecordsTest, DeviceAndInodeAloneNeverDecide) {
+  const fs::path plan = Diagram(m_root / "stick", "plan.bfb");
+  TearSave(plan);
+  // Its copy in the program's copies folder (as for a folder that takes no new file).
+  const std::vector<fs::path> beside = Entries(m_root / "stick");
+  const auto bak = std::find_if(beside.begin(), beside.end(), [](const fs::path& p) {
+    return p.filename().string().find(".bak-") != std::string::npos;
+  });
+  ASSERT_NE(bak, beside.end());
+  fs::create_directories(m_state.Copies());
+  const fs::path copy = m_state.Copies() / bak->filename();
+  fs::rename(*bak, copy);
+  const fs::path other = m_root / "other" / "other.bfb";
+  fs::create_directories(other.parent_path());
+  const Bytes otherBytes = ReadFixtureBytes("tank_heater.bfb");
+  WriteBytes(other, otherBytes);
+  struct stat st = {};
+  ASSERT_EQ(::stat(other.c_str(), &st), 0);
+  EditRecord([&](SaveRecord* r) {
+    r->copy = copy.string();
+    r->dev = st.st_dev;
+    r->ino = st.st_ino;
+  });
+  fs::rename(m_root / "stick", m_root / "away");
+  m_sink.Clear();
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(other.string())), nullptr);
+  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  EXPECT_EQ(Questions(), 0);
+  EXPECT_NE(m_sink.information().Find(u"may be \"" + CString::FromUtf8(plan.string()) + u"\" moved"), -1)
+      << m_sink.information().ToUtf8();
+  EXPECT_EQ(ReadBytes(other), otherBytes);
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_EQ(RecordFiles().size(), 1u);
+  EXPECT_EQ(ReadBytes(copy), m_original) << "the only intact copy stays";
+
+  // Back, on another device number: offered as torn, by its path and content.
+  fs::rename(m_root / "away", m_root / "stick");
+  EditRecord([&](SaveRecord* r) { r->dev += 7; });
+  Restart({IDYES});
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  const CString text = m_sink.messages()[0].text;
+  EXPECT_NE(text.Find(u"stopped part way"), -1) << text.ToUtf8();
+  EXPECT_NE(text.Find(CString::FromUtf8(plan.string())), -1);
+  EXPECT_NE(text.Find(CString::FromUtf8(copy.string())), -1);
+  EXPECT_EQ(ReadBytes(plan), m_original);
+  EXPECT_TRUE(RecordFiles().empty());
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+// Records another program wrote, naming as the save's copy a file the program never
+// makes for that save (another document, the diagram itself, a copy of another process):
+// kept, named once at the start, never acted on, neither at the start nor by a later
+// Ctrl+S of the diagram.
+TEST_F(SaveRecordsTest, ARecordNamingAnotherFileIsVoid) {
+  const fs::path folder = m_root / "docs";
+  const fs::path a = Diagram(folder, "a.bfb", false);
+  const fs::path thesis = folder / "thesis.doc";
+  WriteBytes(thesis, m_original);
+  const pid_t dead = DeadPid();
+  const std::string own = ".bak-" + std::to_string(dead) + "-abcdef";
+  const fs::path another = folder / ("a.bfb.bak-" + std::to_string(DeadPid()) + "-abcdef");
+  struct Case {
+    bool inPlace;
+    fs::path copy;
+  } cases[] = {
+      {true, thesis},
+      {true, a},
+      {false, thesis},
+      {true, another},                        // another process's
+      {true, folder / ("thesis.doc" + own)},  // another file's
+  };
+  WriteBytes(another, m_original);
+  fs::create_directories(m_state.Records());
+  ::chmod(m_state.Records().parent_path().c_str(), 0700);
+  ::chmod(m_state.Records().c_str(), 0700);
+  int n = 0;
+  for (const Case& c : cases) {
+    SaveRecord r;
+    r.inPlace = c.inPlace;
+    r.target = a.string();
+    r.copy = c.copy.string();
+    r.oldHashKnown = true;
+    r.oldSize = m_original.size();
+    r.oldHash = HashBytes(m_original);
+    DescribeNewContent(m_original, &r);  // the file holds it: a spent record, were it one
+    const std::string text = EncodeSaveRecord(r);
+    WriteBytes(m_state.Records() / (std::to_string(dead) + "-void0" + std::to_string(n++)),
+               Bytes(text.begin(), text.end()));
+  }
+  const std::vector<fs::path> before = Entries(folder);
+  Restart();
+  EXPECT_EQ(Questions(), 0);
+  EXPECT_EQ(Entries(folder), before);
+  EXPECT_EQ(ReadBytes(thesis), m_original);
+  EXPECT_EQ(RecordFiles().size(), std::size(cases));
+  for (const fs::path& record : RecordFiles())
+    EXPECT_EQ(Count(m_sink.information(), CString::FromUtf8(record.string())), 1) << record;
+
+  // Ctrl+S of the diagram the records name.
+  m_sink.Clear();
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(a.string())), nullptr);
+  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_EQ(Entries(folder), before);
+  EXPECT_EQ(ReadBytes(thesis), m_original);
+  EXPECT_EQ(RecordFiles().size(), std::size(cases));
+}
+
+// A save that died under a process number that is in use again: it ran in a pid
+// namespace (as in a sandbox), where it was process 1, and was killed there half way
+// through the file; the host's process 1 runs. The number hides nothing: the next start
+// offers the torn file's old content back.
+TEST_F(SaveRecordsTest, AProcessNumberInUseHidesNoSave) {
+  const fs::path plan = Diagram(m_root / "ns", "plan.bfb");
+  const Bytes newContent(m_original.size() * 4, 0x33);
+  const size_t tearAt = m_original.size() * 2;
+  const pid_t helper = ::fork();
+  if (helper == 0) {
+    ::alarm(20);
+    int torn[2];
+    if (::pipe(torn) != 0) ::_exit(6);
+    if (::unshare(CLONE_NEWPID) != 0) ::_exit(77);
+    const pid_t save = ::fork();  // process 1 of the namespace
+    if (save == 0) {
+      ::close(torn[0]);
+      // Just before the save writes the file: the first part of the new content goes in,
+      // and the process stops there until it is killed.
+      g_saveStep = [&](SaveStep step, const fs::path& path) {
+        if (step != SaveStep::kWrite) return;
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0 || !WriteAllBytesAt(fd, newContent.data(), tearAt) || ::fsync(fd) != 0) ::_exit(3);
+        if (::write(torn[1], "t", 1) != 1) ::_exit(3);
+        for (;;) ::pause();
+      };
+      SaveBytesAtomically(plan, newContent);
+      ::_exit(4);
+    }
+    ::close(torn[1]);
+    char byte = 0;
+    const bool reached = save > 0 && ::read(torn[0], &byte, 1) == 1;
+    if (save > 0) {
+      ::kill(save, SIGKILL);
+      ::waitpid(save, nullptr, 0);
+    }
+    ::_exit(reached ? 0 : 5);
+  }
+  int status = 0;
+  ::waitpid(helper, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) {
+    // No pid namespace may be made here: the same state, as a save of process 1 leaves it.
+    TearSave(plan);
+    const fs::path record = RecordFiles().at(0);
+    fs::path copy;
+    EditRecord([&](SaveRecord* r) {
+      copy = r->copy;
+      r->copy = (copy.parent_path() / "plan.bfb.bak-1-abcdef").string();
+    });
+    fs::rename(copy, copy.parent_path() / "plan.bfb.bak-1-abcdef");
+    fs::rename(record, record.parent_path() / "1-abcdef");
+  } else {
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+  }
+  ASSERT_EQ(RecordFiles().size(), 1u);
+  ASSERT_EQ(RecordFiles()[0].filename().string().substr(0, 2), "1-");
+  Restart({IDYES});
+  ASSERT_EQ(Questions(), 1);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"stopped part way"), -1) << m_sink.messages()[0].text.ToUtf8();
+  EXPECT_EQ(ReadBytes(plan), m_original);
+}
+
+// Without a state folder of the user's own (another user's, open to others, or the
+// program's folder a link), a file with a second name still saves with Ctrl+S: its record
+// goes into the private folder in the temporary folder, which the start says does not
+// outlive a restart. With no such folder either, the save is refused with the real
+// reason, says that Save As works, and the file is unchanged.
+TEST_F(SaveRecordsTest, WithoutAStateFolderOfTheirOwnSavesInPlaceGoOn) {
+  const fs::path state = m_state.Path();
+  const fs::path program = state / "zovuzi-editor";
+  const fs::path elsewhere = m_root / "elsewhere";
+  fs::create_directories(elsewhere);
+  const std::function<void(bool)> setups[] = {
+      [&](bool on) { ASSERT_EQ(::chown(state.c_str(), on ? kOtherId : 0, on ? kOtherId : 0), 0); },
+      [&](bool on) { ASSERT_EQ(::chmod(state.c_str(), on ? 0777 : 0755), 0); },
+      [&](bool on) {
+        std::error_code ec;
+        fs::remove_all(program, ec);
+        if (on) fs::create_directory_symlink(elsewhere, program);
+      },
+  };
+  const fs::path temporary = state / "tmp" / ("zovuzi-" + std::to_string(::geteuid()));
+  for (size_t i = 0; i < std::size(setups); ++i) {
+    SCOPED_TRACE(i);
+    setups[i](true);
+    std::error_code ec;
+    fs::remove(temporary / "saves" / ".records-are-temporary", ec);
+    Restart();
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_NE(m_sink.messages()[0].text.Find(u"does not outlive a restart"), -1)
+        << m_sink.messages()[0].text.ToUtf8();
+    EXPECT_EQ(ChineseOf(m_sink.messages()[0].text).Find(u"您没有属于自己的状态文件夹"), 0);
+    const fs::path plan = Diagram(m_root / ("linked" + std::to_string(i)), "plan.bfb");
+    ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    m_sink.Clear();
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+    EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
+    EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
+    setups[i](false);
+  }
+
+  // Nowhere for a record: refused, with the reason and the way out.
+  setups[0](true);
+  std::error_code ec;
+  fs::remove_all(temporary, ec);
+  fs::create_directory_symlink(elsewhere, temporary);
+  Restart();
+  const fs::path plan = Diagram(m_root / "refused", "plan.bfb");
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  m_sink.Clear();
+  m_frame->SendCommand(ID_FILE_SAVE);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  const CString text = m_sink.messages()[0].text;
+  EXPECT_NE(text.Find(u"belongs to another user"), -1) << text.ToUtf8();
+  EXPECT_NE(text.Find(u"Save As"), -1);
+  EXPECT_TRUE(ActiveChild()->GetDocument()->IsModified());
+  EXPECT_EQ(ReadBytes(plan), m_original);
+  setups[0](false);
+}
+
+// A name with a line break and a right-to-left mark, and times that say the torn file is
+// the older one: the question names the file and the kept content by their paths, with
+// those characters made visible, and says older and newer as the times are. The name is
+// visible in the window titles too.
+TEST_F(SaveRecordsTest, QuestionsNameTheirFilesVisibly) {
+  const std::string tricky = "plan\n\nanswer No\xE2\x80\xAE.bfb";
+  const fs::path plan = Diagram(m_root / "names", tricky);
+  TearSave(plan);
+  const struct timeval old[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+  ASSERT_EQ(::utimes(plan.c_str(), old), 0);
+  Restart({IDCANCEL});
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  const CString text = m_sink.messages()[0].text;
+  const CString visible =
+      CString::FromUtf8((m_root / "names").string()) + u"/plan\\x0A\\x0Aanswer No\\u202E.bfb";
+  EXPECT_NE(text.Find(visible), -1) << text.ToUtf8();
+  EXPECT_EQ(text.Find(u"\nanswer No"), -1);
+  EXPECT_EQ(text.Find(u"\u202E"), -1);
+  for (const fs::path& p : Entries(m_root / "names")) {
+    if (p.filename().string().find(".bak-") != std::string::npos) {
+      EXPECT_NE(text.Find(VisibleName(CString::FromUtf8(p.string()))), -1) << "names the kept copy";
+    }
+  }
+  EXPECT_NE(text.Find(u"(older, incomplete)"), -1) << text.ToUtf8();
+  EXPECT_NE(text.Find(u"(newer, complete)"), -1);
+
+  // A damaged file of such a name: the message names it visibly too.
+  const fs::path damaged = m_root / "names" / "bad\nname.bfb";
+  WriteBytes(damaged,
+             Bytes(m_original.begin(), m_original.begin() + static_cast<long>(m_original.size() / 2)));
+  m_sink.Clear();
+  EXPECT_EQ(m_app->OpenDocumentFile(CString::FromUtf8(damaged.string())), nullptr);
+  ASSERT_FALSE(m_sink.messages().empty());
+  EXPECT_NE(m_sink.messages().back().text.Find(u"bad\\x0Aname.bfb"), -1)
+      << m_sink.messages().back().text.ToUtf8();
+  EXPECT_EQ(m_sink.messages().back().text.Find(u"bad\nname"), -1);
+
+  const fs::path shown = m_root / "names" / "shown\n\xE2\x80\xAE.bfb";
+  WriteBytes(shown, m_original);
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(shown.string())), nullptr);
+  m_frame->UpdateFrameTitle();
+  const QString frameTitle = m_frame->windowTitle();
+  EXPECT_TRUE(frameTitle.contains("shown\\x0A\\u202E.bfb")) << frameTitle.toStdString();
+  EXPECT_FALSE(frameTitle.contains('\n'));
+  const QMdiSubWindow* window = m_app->GetDocManager()->GetSubWindow(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->windowTitle().contains("shown\\x0A\\u202E.bfb")) << window->windowTitle().toStdString();
+}
+
+// Three saves cut off at once: one list at the start names each file and its kept
+// content; No (the default) changes nothing and opening a file asks about its own. A
+// record whose file is larger than any diagram is not read (the file is not judged): its
+// copy stays.
+TEST_F(SaveRecordsTest, ManyRecordsGiveOneListAndLargeFilesAreNotRead) {
+  std::vector<fs::path> plans;
+  for (const char* name : {"a.bfb", "b.bfb", "c.bfb"}) {
+    plans.push_back(Diagram(m_root / "many", name));
+    TearSave(plans.back());
+  }
+  Restart();
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  const CString list = m_sink.messages()[0].text;
+  for (const fs::path& plan : plans)
+    EXPECT_NE(list.Find(CString::FromUtf8(plan.string())), -1) << list.ToUtf8();
+  EXPECT_NE(ChineseOf(list).Find(u"程序在保存时中止了 3 次"), -1) << ChineseOf(list).ToUtf8();
+  EXPECT_NE(ChineseOf(list).Find(u"现在逐一决定吗?"), -1);
+  EXPECT_EQ(RecordFiles().size(), 3u);
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plans[1].string())), nullptr);
+  EXPECT_EQ(ReadBytes(plans[1]), m_original);
+  EXPECT_EQ(RecordFiles().size(), 2u);
+  for (const fs::path& record : RecordFiles()) fs::remove(record);
+  for (const fs::path& p : Entries(m_root / "many"))
+    if (p.filename().string().find(".bak-") != std::string::npos) fs::remove(p);
+
+  // A file of 300 MiB (sparse) whose size and hash a record gives as the new content.
+  const fs::path big = m_root / "big.bfb";
+  const std::uint64_t size = std::uint64_t{300} << 20;
+  { std::ofstream(big, std::ios::binary); }
+  fs::resize_file(big, size);
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::uint64_t i = 0; i < size; ++i) h = h * 0x100000001b3ull;  // (h ^ 0) * prime
+  const pid_t dead = DeadPid();
+  const fs::path copy = m_root / ("big.bfb.bak-" + std::to_string(dead) + "-abcdef");
+  WriteBytes(copy, m_original);
+  SaveRecord r;
+  r.target = big.string();
+  r.copy = copy.string();
+  r.oldHashKnown = true;
+  r.oldSize = m_original.size();
+  r.oldHash = HashBytes(m_original);
+  r.newSize = size;
+  r.newHash = h;
+  const std::string text = EncodeSaveRecord(r);
+  WriteBytes(m_state.Records() / (std::to_string(dead) + "-bigbig"), Bytes(text.begin(), text.end()));
+  Restart();
+  EXPECT_TRUE(fs::exists(copy));
+  EXPECT_EQ(RecordFiles().size(), 1u);
+  fs::remove(big);
+}
+
+}  // namespace
