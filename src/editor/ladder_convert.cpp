@@ -24,6 +24,7 @@
 #include "blocks/data_log_block.h"
 #include "editor/diagram_editor.h"
 #include "editor/grid_spacing.h"
+#include "editor/ladder_convert.h"
 #include "model/block_kind.h"
 #include "model/block_obj.h"
 #include "model/connect_line_obj.h"
@@ -127,6 +128,7 @@ class CLadderConverter {
   int ContactOutputTerm(const CBlockObj* contact);
   int Intern(Term t);
   int And(std::vector<int> args);
+  int Not(int arg);
   int Or(std::vector<int> args);
   // The block number whose output carries term t (built on first use).
   int Build(int term);
@@ -209,6 +211,13 @@ int CLadderConverter::And(std::vector<int> args) {
   Term t = Make(Term::kAnd);
   t.args = kept;
   return Intern(t);
+}
+
+int CLadderConverter::Not(int arg) {
+  const Term::Kind kind = m_terms[static_cast<size_t>(arg)].kind;
+  if (kind == Term::kTrue) return Intern(Make(Term::kFalse));
+  if (kind == Term::kFalse) return Intern(Make(Term::kTrue));
+  return Intern({Term::kNot, 0, 0, {arg}});
 }
 
 int CLadderConverter::Or(std::vector<int> args) {
@@ -328,7 +337,11 @@ int CLadderConverter::ContactOutputTerm(const CBlockObj* contact) {
   }
   // An analog contact passes its analog value on: what feeds its input is dropped.
   if (contact->m_nType == kTypeAnalogContact) return literal;
-  if (contact->m_nType == kTypeBreakContact) literal = Intern({Term::kNot, 0, 0, {literal}});
+  // An open connector has no output the device could read: its contacts read
+  // the constant 0 (a make contact never closes, a break contact always is).
+  if (operand >= kFirstOpenConnectorOperand && operand <= kLastOpenConnectorOperand)
+    literal = Intern(Make(Term::kFalse));
+  if (contact->m_nType == kTypeBreakContact) literal = Not(literal);
   return And({NodeTerm(contact, 0), literal});
 }
 
@@ -664,9 +677,14 @@ std::vector<CString> CLadderConverter::LeftOutLines() {
   };
   for (const LeftOutElement& e : m_leftOut) {
     const CString output = LadderElementLabel(e.element->m_nType, e.element->m_nOperand, &m_ladder);
-    const char16_t* format = e.element->m_nType == kTypeLadderAnalogOutput
-                                 ? u"%s: the analog output of rung %s decides it; the rung %s is left out."
-                                 : u"%s: the coil of rung %s decides it; the coil of rung %s is left out.";
+    // An inverted output drives the NOT of its rung, which the line says.
+    const char16_t* format =
+        e.element->m_nType == kTypeLadderAnalogOutput
+            ? u"%s: the analog output of rung %s decides it; the rung %s is left out."
+        : e.deciding->m_nType == kTypeInvertedCoil
+            ? u"%s: the inverted output of rung %s decides it (the output is the NOT of that rung); the coil "
+              u"of rung %s is left out."
+            : u"%s: the coil of rung %s decides it; the coil of rung %s is left out.";
     lines.push_back(
         FormatString(format, output.GetString(), rung(e.deciding).GetString(), rung(e.element).GetString()));
   }
@@ -698,8 +716,11 @@ std::vector<CString> LimitsPassed(CZaradDoc& fbd, int refusedPairs) {
     const int limit = fbd.GetTypeLimit(type);
     if (limit == 0 || IsConnectorType(type) || count <= limit) continue;
     const auto name = g_BlockTypeNames.find(type);
-    const CString what = name == g_BlockTypeNames.end() ? FormatString(u"%d", type) : name->second;
-    CString line = FormatString(u"%d blocks %s, %d more than the limit of %d", count, what.GetString(),
+    CString what = name == g_BlockTypeNames.end() ? FormatString(u"%d", type) : name->second;
+    // The catalogue writes its names in brackets ("[Output]"); a sentence does not.
+    if (what.GetLength() >= 2 && what.GetAt(0) == u'[' && what.GetAt(what.GetLength() - 1) == u']')
+      what = what.Mid(1, what.GetLength() - 2);
+    CString line = FormatString(u"%d %s blocks, %d more than the limit of %d", count, what.GetString(),
                                 count - limit, limit);
     lines.push_back(line);
   }
@@ -716,6 +737,10 @@ CString LimitsPassedText(const std::vector<CString>& lines) {
 }
 
 }  // namespace
+
+void BuildLadderProgram(const CZaradDoc& ladder, CZaradDoc& program) {
+  CLadderConverter(ladder, program).Run();
+}
 
 bool CDiagramEditor::CheckLadderConversion(const CZaradDoc& ladder) {
   // The rungs' logic alone, in a document of its own: the blocks it needs

@@ -8,6 +8,7 @@
 
 #include "blocks/comm_blocks.h"
 #include "blocks/connector_obj.h"
+#include "blocks/block_draw.h"
 #include "blocks/data_log_block.h"
 #include "blocks/ladder_blocks.h"
 #include "blocks/operand_blocks.h"
@@ -187,6 +188,30 @@ bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
   return codec.WriteSettingsAreas() && ok;
 }
 
+bool CheckLinksCarried(const CZaradDoc& doc) {
+  CZaradCoreRule codec(const_cast<CZaradDoc*>(&doc));
+  auto label = [](const CBlockObj& b) {
+    return IsFunctionBlockNumber(b.m_nNumber) ? FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber)
+                                              : OperandBlockLabel(b.m_nType, b.m_nNumber);
+  };
+  for (const CBlockObj* b : doc.m_blocks) {
+    if (IsConnectorType(b->m_nType)) continue;
+    const int inputs = b->InputPinCount();
+    for (int pin = 0; pin < inputs; ++pin) {
+      if (IsLinkCode(b->m_nSource[pin])) continue;
+      const CBlockObj* source = codec.FindPinSource(*b, pin);
+      // An open connector has no output the device could read: the image writes no link to it.
+      if (source == nullptr || source->m_nType != kTypeOpenConnector) continue;
+      AfxMessageBox(FormatString(u"%s cannot be sent: its input %d reads %s, which has no output the device "
+                                 u"could read.",
+                                 label(*b).GetString(), pin + 1, label(*source).GetString()),
+                    MB_OK | MB_ICONSTOP);
+      return false;
+    }
+  }
+  return true;
+}
+
 namespace {
 
 bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
@@ -217,6 +242,8 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
   }
   // A message text the device cannot show is named, not left to fail the compile.
   if (!CheckMessageTexts(doc)) return false;
+  // A link the image cannot carry is named, not dropped.
+  if (!CheckLinksCarried(doc)) return false;
 
   doc.AdjustBlocksForModel();
   CZaradCoreRule codec(&doc);

@@ -67,6 +67,9 @@ bool CheckUnconnectedBlocks(const CZaradDoc& doc);
 // character set. The first such element is named (block, line, columns)
 // through the message sink, and the result is false; true when all fit.
 bool CheckMessageTexts(const CZaradDoc& doc);
+// Each input link the program image can carry: one that reads an open
+// connector (which has no output) would arrive open; a message names the first.
+bool CheckLinksCarried(const CZaradDoc& doc);
 
 // Compiles the document into *out: counts the capability bits, refuses a
 // Modbus block whose port is not a Master, adjusts the model-dependent block
