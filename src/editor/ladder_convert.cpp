@@ -11,6 +11,8 @@
 // result is laid out in columns from the outputs to their sources, wired
 // from its links, and wires that cross a block become connector pairs; a
 // result that would pass a function-block diagram's limits is not kept.
+#include "editor/ladder_convert.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -24,7 +26,6 @@
 #include "blocks/data_log_block.h"
 #include "editor/diagram_editor.h"
 #include "editor/grid_spacing.h"
-#include "editor/ladder_convert.h"
 #include "model/block_kind.h"
 #include "model/block_obj.h"
 #include "model/connect_line_obj.h"

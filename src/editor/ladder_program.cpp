@@ -123,7 +123,8 @@ void CLadderProgram::SwapLinks() {
 void CLadderProgram::PushInputs() {
   for (Input& in : m_digital) {
     const CBlockObj* c = in.contacts.front();
-    const int on = (c->m_nType == kTypeBreakContact ? c->m_nContactState == 0 : c->m_nContactState != 0) ? 1 : 0;
+    const int on =
+        (c->m_nType == kTypeBreakContact ? c->m_nContactState == 0 : c->m_nContactState != 0) ? 1 : 0;
     CBlockObj* block = in.block;
     if (on != in.pushed) {
       // As the Inputs bar sets an input block.

@@ -59,8 +59,8 @@ class CLadderProgram {
 
  private:
   struct Scanned {
-    CBlockObj* live;   // the ladder's block
-    CBlockObj* copy;   // its copy in the program, never scanned
+    CBlockObj* live;  // the ladder's block
+    CBlockObj* copy;  // its copy in the program, never scanned
   };
   // A digital or analog input of the program and the ladder's contacts on it.
   struct Input {
@@ -83,7 +83,9 @@ class CLadderProgram {
   class Sink : public CSimBarSink {
    public:
     explicit Sink(CScanDriver* shown) : m_shown(shown) {}
-    int ShowCurrentParameterValue(CBlockObj* block) override { return m_shown->ShowCurrentParameterValue(block); }
+    int ShowCurrentParameterValue(CBlockObj* block) override {
+      return m_shown->ShowCurrentParameterValue(block);
+    }
 
    private:
     CScanDriver* m_shown;

@@ -6,9 +6,9 @@
 #include <typeinfo>
 #include <unordered_set>
 
+#include "blocks/block_draw.h"
 #include "blocks/comm_blocks.h"
 #include "blocks/connector_obj.h"
-#include "blocks/block_draw.h"
 #include "blocks/data_log_block.h"
 #include "blocks/ladder_blocks.h"
 #include "blocks/operand_blocks.h"

@@ -529,7 +529,9 @@ TEST(LadderAgainstConversion, AFunctionBlocksContactInSeriesSwitchesInTheSameSca
     const auto trace = run.Run(40, {timer, q0, onTimer}, [&](int scan) {
       if (scan == 5) run.core.SetSimInputState(i1, 1);
     });
-    const auto firstOn = [](const std::vector<int>& v) { return std::find(v.begin(), v.end(), 1) - v.begin(); };
+    const auto firstOn = [](const std::vector<int>& v) {
+      return std::find(v.begin(), v.end(), 1) - v.begin();
+    };
     const long on = firstOn(trace[0]);
     ASSERT_GT(on, 5);
     ASSERT_LT(on, 40);
@@ -752,10 +754,10 @@ TEST(LadderAgainstConversion, ALinkToAnOpenConnectorIsRefusedByName) {
   DownloadImage image;
   EXPECT_FALSE(PrepareDownload(r.Doc(), &image, Stamp()));
   ASSERT_EQ(sink.texts().size(), 1u);
-  EXPECT_EQ(sink.texts()[0].ToUtf8(),
-            "B" + std::to_string(gate->m_nNumber - kFirstFunctionBlockNumber) +
-                " cannot be sent: its input 1 reads " + OperandBlockLabel(kTypeOpenConnector, x1->m_nNumber).ToUtf8() +
-                ", which has no output the device could read.");
+  EXPECT_EQ(sink.texts()[0].ToUtf8(), "B" + std::to_string(gate->m_nNumber - kFirstFunctionBlockNumber) +
+                                          " cannot be sent: its input 1 reads " +
+                                          OperandBlockLabel(kTypeOpenConnector, x1->m_nNumber).ToUtf8() +
+                                          ", which has no output the device could read.");
 }
 
 // 5. A contact of the coil Convert to FBD leaves out (two coils on Q000: A on
@@ -804,8 +806,8 @@ TEST(LadderAgainstConversion, ThreeCoilsOnOneOutput) {
   l.Wire(i2, i3);
   l.Wire(i3, coils[2]);
   for (int k = 0; k < 3; ++k) {
-    CBlockObj* c = l.Element(k == 1 ? kTypeBreakContact : kTypeMakeContact, coils[static_cast<size_t>(k)]->m_nNumber,
-                             3 + k, 0);
+    CBlockObj* c = l.Element(k == 1 ? kTypeBreakContact : kTypeMakeContact,
+                             coils[static_cast<size_t>(k)]->m_nNumber, 3 + k, 0);
     CBlockObj* q = l.Element(kTypeRelayCoil, kFirstOutputOperand + 1 + k, 3 + k, 4);
     l.Wire(l.bus, c);
     l.Wire(c, q);
