@@ -119,6 +119,8 @@ class CLadderConverter {
   CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd);
 
   void Run();
+  // Each function block of the ladder (and the data log) with its copy.
+  const std::vector<std::pair<const CBlockObj*, CBlockObj*>>& Copies() const { return m_copies; }
   // The lines of the message that names them (none when there are none).
   std::vector<CString> LeftOutLines();
 
@@ -150,6 +152,10 @@ class CLadderConverter {
   // The rung of a term as the ladder's labels write it ("I000 & /I001").
   CString TermText(int term, bool nested);
   void RelinkMessageElements();
+  // The device finds a function block by its place in the program: numbers
+  // with gaps (a ladder whose function blocks are B10 and B11) are closed up,
+  // in their order, so that every link names the block the device finds.
+  void CloseNumberGaps();
   void CopyProgramSettings();
 
   const CZaradDoc& m_ladder;
@@ -164,6 +170,7 @@ class CLadderConverter {
   std::map<PinKey, std::vector<const CConnectLineObj*>> m_pinWires;
   std::unordered_map<int, const CBlockObj*> m_ladderNumbers;
   std::vector<LeftOutElement> m_leftOut;
+  std::vector<std::pair<const CBlockObj*, CBlockObj*>> m_copies;
 };
 
 CLadderConverter::CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd) : m_ladder(ladder), m_fbd(fbd) {
@@ -631,6 +638,46 @@ void CLadderConverter::Run() {
     BuildOutput(b);
   }
   RelinkMessageElements();
+  m_copies.assign(functions.begin(), functions.end());
+  CloseNumberGaps();
+}
+
+void CLadderConverter::CloseNumberGaps() {
+  std::vector<CBlockObj*> numbered;
+  for (CBlockObj* b : m_fbd.m_blocks)
+    if (IsFunctionBlockNumber(b->m_nNumber)) numbered.push_back(b);
+  std::stable_sort(numbered.begin(), numbered.end(),
+                   [](const CBlockObj* a, const CBlockObj* b) { return a->m_nNumber < b->m_nNumber; });
+  std::unordered_map<int, int> renumbered;
+  for (size_t k = 0; k < numbered.size(); ++k) {
+    const int number = kFirstFunctionBlockNumber + static_cast<int>(k);
+    if (numbered[k]->m_nNumber != number) renumbered.emplace(numbered[k]->m_nNumber, number);
+  }
+  if (renumbered.empty()) return;
+  auto map = [&renumbered](int* n) {
+    const auto it = renumbered.find(*n);
+    if (it != renumbered.end()) *n = it->second;
+  };
+  for (CBlockObj* b : m_fbd.m_blocks) {
+    for (int& source : b->m_nSource)
+      if (!IsLinkCode(source)) map(&source);
+    for (int& ref : b->m_nRefNumber) map(&ref);
+  }
+  // In ascending order each new number is free when it is taken.
+  for (CBlockObj* b : numbered) {
+    const auto it = renumbered.find(b->m_nNumber);
+    if (it != renumbered.end()) m_fbd.SetBlockNumber(b, it->second);
+  }
+  for (CBlockObj* b : m_fbd.m_blocks) {
+    if (auto* log = dynamic_cast<CBlockDataLog*>(b)) log->RefreshBlockItems();
+    auto* text = dynamic_cast<CBlockMSGTEXT*>(b);
+    if (!text) continue;
+    for (int set = 0; set < 2; ++set)
+      for (int line = 0; line < CBlockMSGTEXT::kLines; ++line)
+        if (CBlockMSGTEXT::ElementList* list = text->Elements(set, line))
+          for (std::unique_ptr<CWidget>& e : *list)
+            if (e && e->m_pBlock) e->m_nNumber = e->m_pBlock->m_nNumber;
+  }
 }
 
 CString CLadderConverter::TermText(int term, bool nested) {
@@ -739,8 +786,11 @@ CString LimitsPassedText(const std::vector<CString>& lines) {
 
 }  // namespace
 
-void BuildLadderProgram(const CZaradDoc& ladder, CZaradDoc& program) {
-  CLadderConverter(ladder, program).Run();
+std::vector<std::pair<const CBlockObj*, CBlockObj*>> BuildLadderProgram(const CZaradDoc& ladder,
+                                                                        CZaradDoc& program) {
+  CLadderConverter converter(ladder, program);
+  converter.Run();
+  return converter.Copies();
 }
 
 bool CDiagramEditor::CheckLadderConversion(const CZaradDoc& ladder) {

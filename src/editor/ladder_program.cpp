@@ -30,20 +30,18 @@ CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown)
     : m_ladder(ladder),
       m_program(std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, ladder->m_wModelCode})),
       m_sink(shown) {
-  BuildLadderProgram(*m_ladder, *m_program);
+  const auto copies = BuildLadderProgram(*m_ladder, *m_program);
   m_driver = std::make_unique<CScanDriver>(m_program.get());
   m_driver->SetSink(&m_sink);
 
   // The ladder's function blocks and data log stand in for their copies.
   std::unordered_map<const CBlockObj*, CBlockObj*> standIns;
-  for (CBlockObj* b : m_ladder->m_blocks) {
-    const int typeClass = CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType));
-    if (typeClass != 2 && typeClass != 4) continue;
-    CBlockObj* copy = m_program->FindBlockByNumber(b->m_nNumber);
-    if (copy == nullptr || copy->m_nType != b->m_nType || standIns.count(copy) != 0) continue;
-    m_scannedList.push_back({b, copy});
-    m_scanned.emplace(b, copy);
-    standIns.emplace(copy, b);
+  for (const auto& [from, copy] : copies) {
+    auto* live = const_cast<CBlockObj*>(from);  // the ladder is ours to scan
+    if (copy->m_nType != live->m_nType || standIns.count(copy) != 0 || m_scanned.count(live) != 0) continue;
+    m_scannedList.push_back({live, copy});
+    m_scanned.emplace(live, copy);
+    standIns.emplace(copy, live);
   }
   m_driver->SetStandIns(std::move(standIns));
 

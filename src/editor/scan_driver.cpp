@@ -521,8 +521,7 @@ CString CScanDriver::FormatStepRemaining(int unit, int remaining) {
 
 void CScanDriver::BuildIndex() {
   if (m_direct.empty()) m_direct.assign(kDirectNumbers, nullptr);
-  auto put = [this](CBlockObj* b) {
-    const int n = b->m_nNumber;
+  auto put = [this](CBlockObj* b, int n) {
     if (n >= 0 && n < kDirectNumbers) {
       if (m_direct[static_cast<size_t>(n)] == nullptr) {
         m_direct[static_cast<size_t>(n)] = b;
@@ -534,11 +533,15 @@ void CScanDriver::BuildIndex() {
   };
   // The power bus of a ladder document answers for its number before any block.
   if (m_pDoc->IsLadder()) {
-    if (CBlockObj* bus = m_pDoc->m_powerBus.GetHead()) put(bus);
+    if (CBlockObj* bus = m_pDoc->m_powerBus.GetHead()) put(bus, bus->m_nNumber);
   }
   for (CBlockObj* b : m_pDoc->m_blocks) {
     const auto it = m_standIns.empty() ? m_standIns.end() : m_standIns.find(b);
-    put(it == m_standIns.end() ? b : it->second);
+    if (it == m_standIns.end()) {
+      put(b, b->m_nNumber);
+    } else {
+      put(it->second, b->m_nNumber);  // found by the number the program's links name
+    }
   }
 }
 

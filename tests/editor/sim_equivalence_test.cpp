@@ -353,13 +353,12 @@ TEST(LadderAgainstConversion, TwoAnalogContactsOfOneInput) {
   l.rig.core.LeaveSimulation();
 }
 
-// A timer and a counter whose inputs are parallel branches. The device runs
-// function blocks and gates in the order of their numbers, and the
-// conversion keeps the ladder's function-block numbers: here the timer and
-// counter stand above the numbers their gates take (B10, B11; the OR gates
-// become B0 and B1), so the device reads the gates in the same scan, as the
-// ladder's simulation reads its contacts. (Numbered below them, they read
-// the gates one scan late: AFunctionBlockReadsGatesNumberedAfterItOneScanLate.)
+// A timer and a counter whose inputs are parallel branches, numbered B10 and
+// B11 above the gates of their branches. The device finds a function block by
+// its place in the program: the conversion closes the numbers up in their
+// order (the OR gates B0 and B1, then the timer B2 and the counter B3), so
+// every link names the block the device finds, and the device reads the gates
+// in the same scan, as the simulation shows.
 TEST(LadderAgainstConversion, ATimerAndACounterFedByBranches) {
   Ladder l;
   CBlockObj* timer = l.Function(kTypeDPR, 2, 3);
@@ -387,6 +386,15 @@ TEST(LadderAgainstConversion, ATimerAndACounterFedByBranches) {
   l.Wire(l.bus, onCounter);
   l.Wire(onCounter, q2);
   ExpectConversionRunsAlike(l.Doc());
+  Rig fbd(kDocFbd, l.Doc().m_wModelCode);
+  fbd.core.ConvertLadderToFbd(l.Doc());
+  std::vector<int> numbers;
+  for (const CBlockObj* b : fbd.Doc().m_blocks)
+    if (IsFunctionBlockNumber(b->m_nNumber)) numbers.push_back(b->m_nNumber - kFirstFunctionBlockNumber);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(fbd.Doc().FindBlockByNumber(kFirstFunctionBlockNumber + 2)->m_nType, kTypeDPR);
+  EXPECT_EQ(fbd.Doc().FindBlockByNumber(kFirstFunctionBlockNumber + 3)->m_nType, kTypeCOUNTER);
 }
 
 TEST(LadderAgainstConversion, TheInputsBarShowsAnInputOnlyBreakContactsReadInItsRealState) {
