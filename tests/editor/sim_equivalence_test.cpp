@@ -872,6 +872,72 @@ TEST(LadderAgainstConversion, ACounterFedThroughAConnectorPair) {
   ExpectConversionRunsAlike(l.Doc());
 }
 
+// The Simulation bar, the clock and the parameter sheets act on the program
+// the ladder runs: a parameter changed in the running timer, a power cut, a
+// jump of the clock, Stop and stepping by cycles.
+TEST(LadderAgainstConversion, TheSimulationBarActsOnTheLaddersProgram) {
+  Ladder l;
+  CBlockObj* timer = l.Function(kTypeDPR, 0, 3);
+  timer->m_nParam10 = 1;  // 1.00 s
+  timer->m_nParam11 = 2;
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* onTimer = l.Element(kTypeMakeContact, timer->m_nNumber, 1, 0);
+  CBlockObj* q0 = l.Element(kTypeRelayCoil, kFirstOutputOperand, 1, 4);
+  l.Wire(l.bus, i0);
+  l.Wire(i0, timer, 0);
+  l.Wire(l.bus, onTimer);
+  l.Wire(onTimer, q0);
+  const std::vector<BYTE> file = l.Doc().SaveToBytes();
+  CDiagramEditor& core = l.rig.core;
+  CScanDriver& driver = core.GetScanDriver();
+  core.EnterSimulation(ClockStart());
+  core.SetSimInputState(i0, 1);
+  driver.Run(10);  // 0.25 s
+  EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 0);
+  EXPECT_GT(timer->m_dValue, 0);  // the ladder's own timer runs, its value box with it
+  // A shorter preset, written into the running block as Apply does.
+  timer->m_nParam10 = 0;
+  timer->m_nParam9 = 20;  // 0.20 s
+  driver.Run(1);
+  EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 1);
+  EXPECT_EQ(onTimer->m_nContactState, 1);
+
+  // The power cut stops the program; its return restarts it.
+  driver.PowerDown();
+  EXPECT_TRUE(driver.IsPowerCut());
+  EXPECT_EQ(driver.GetSimRunState(), SIM_STOPPED);
+  driver.Run(2);
+  driver.PowerUp();
+  EXPECT_EQ(driver.GetSimRunState(), SIM_RUNNING);
+  driver.Run(12);
+  EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 1);
+
+  // Set Clock: the simulated time jumps, the timer's elapsed time does not.
+  SYSTEMTIME later = driver.GetSimulatedTime();
+  later.wHour = static_cast<WORD>(later.wHour + 1);
+  driver.SetSimulatedTime(later);
+  EXPECT_EQ(core.GetSimulatedTime().wHour, later.wHour);
+  core.SetSimInputState(i0, 0);
+  driver.Run(1);
+  core.SetSimInputState(i0, 1);
+  driver.Run(2);
+  EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 0);
+
+  // Stop, then three cycles stepped: suspended after them, ready to step on.
+  driver.Stop();
+  EXPECT_EQ(driver.GetSimRunState(), SIM_STOPPED);
+  EXPECT_EQ(driver.GetBarEnables().start, true);
+  driver.Step(SIM_UNIT_CYCLES, 3);
+  EXPECT_EQ(driver.GetSimStepState(), SIM_STEP_STEPPING);
+  driver.Run(6);
+  EXPECT_EQ(driver.GetSimStepState(), SIM_STEP_READY);
+  EXPECT_EQ(driver.GetSimRunState(), SIM_SUSPENDED);
+  core.LeaveSimulation();
+  timer->m_nParam9 = 0;
+  timer->m_nParam10 = 1;
+  EXPECT_TRUE(l.Doc().SaveToBytes() == file);
+}
+
 // ---- Simulation leaves the document as it was ----------------------------------------------
 
 // Entering the simulation, scanning and leaving it change nothing that a save
