@@ -5,6 +5,7 @@
 #include <exception>
 #include <typeinfo>
 #include <unordered_set>
+#include <vector>
 
 #include "blocks/block_draw.h"
 #include "blocks/comm_blocks.h"
@@ -189,6 +190,21 @@ bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
 }
 
 bool CheckLinksCarried(const CZaradDoc& doc) {
+  // The device finds a function block by its place in the program, which
+  // holds them in the order of their numbers: a number left out would send
+  // every link to a block above it to another block.
+  std::vector<int> numbers;
+  for (const CBlockObj* b : doc.m_blocks)
+    if (IsCompiledFunctionBlock(*b)) numbers.push_back(b->m_nNumber - kFirstFunctionBlockNumber);
+  std::sort(numbers.begin(), numbers.end());
+  for (size_t k = 0; k < numbers.size(); ++k) {
+    if (numbers[k] == static_cast<int>(k)) continue;
+    AfxMessageBox(FormatString(u"B%d cannot be sent: the device finds a function block by its place in the "
+                               u"program, and no block is numbered B%d.",
+                               numbers[k], static_cast<int>(k)),
+                  MB_OK | MB_ICONSTOP);
+    return false;
+  }
   CZaradCoreRule codec(const_cast<CZaradDoc*>(&doc));
   auto label = [](const CBlockObj& b) {
     return IsFunctionBlockNumber(b.m_nNumber) ? FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber)

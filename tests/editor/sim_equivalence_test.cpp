@@ -768,6 +768,30 @@ TEST(LadderAgainstConversion, ALinkToAnOpenConnectorIsRefusedByName) {
                                           ", which has no output the device could read.");
 }
 
+// Function blocks numbered with a gap (B0 and B2): the device, which finds a
+// block by its place, would read B1 where a link names B2. Refused by name.
+TEST(LadderAgainstConversion, FunctionBlockNumbersWithAGapAreRefusedByName) {
+  Rig r;
+  CBlockObj* i1 = r.Block(kTypeInput, CPoint(40, 40));
+  CBlockObj* first = r.Block(kTypeAnd, CPoint(200, 40));
+  CBlockObj* second = r.Block(kTypeNot, CPoint(300, 40));
+  CBlockObj* q1 = r.Block(kTypeOutput, CPoint(420, 40));
+  ASSERT_NE(r.Link(i1, kOut, first, 0, true), nullptr);
+  ASSERT_NE(r.Link(first, kOut, second, 0, true), nullptr);
+  ASSERT_NE(r.Link(second, kOut, q1, 0, true), nullptr);
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  DownloadImage image;
+  ASSERT_TRUE(PrepareDownload(r.Doc(), &image, Stamp()));
+  r.Doc().SetBlockNumber(second, kFirstFunctionBlockNumber + 2);
+  second->m_nSource[kFirstOutputPin] = q1->m_nNumber;
+  q1->m_nSource[0] = second->m_nNumber;
+  EXPECT_FALSE(PrepareDownload(r.Doc(), &image, Stamp()));
+  EXPECT_EQ(sink.texts(),
+            std::vector<CString>{CString(u"B2 cannot be sent: the device finds a function block by "
+                                         u"its place in the program, and no block is numbered B1.")});
+}
+
 // 5. A contact of the coil Convert to FBD leaves out (two coils on Q000: A on
 // I000, numbered higher, decides it; B on I001) reads Q000 as A drives it.
 TEST(LadderAgainstConversion, AContactOfALeftOutCoilReadsTheOutput) {
