@@ -787,9 +787,12 @@ TEST(LadderAgainstConversion, FunctionBlockNumbersWithAGapAreRefusedByName) {
   second->m_nSource[kFirstOutputPin] = q1->m_nNumber;
   q1->m_nSource[0] = second->m_nNumber;
   EXPECT_FALSE(PrepareDownload(r.Doc(), &image, Stamp()));
-  EXPECT_EQ(sink.texts(),
-            std::vector<CString>{CString(u"B2 cannot be sent: the device finds a function block by "
-                                         u"its place in the program, and no block is numbered B1.")});
+  ASSERT_EQ(sink.texts().size(), 1u);
+  EXPECT_EQ(
+      sink.texts()[0].ToUtf8(),
+      OperandBlockLabel(kTypeOutput, q1->m_nNumber).ToUtf8() +
+          " cannot be sent: it reads B2, but the device finds a function block by its place in the program, "
+          "and no block is numbered below B2 without a gap.");
 }
 
 // 5. A contact of the coil Convert to FBD leaves out (two coils on Q000: A on
