@@ -768,7 +768,7 @@ std::vector<CString> LimitsPassed(CZaradDoc& fbd, int refusedPairs) {
     // The catalogue writes its names in brackets ("[Output]"); a sentence does not.
     if (what.GetLength() >= 2 && what.GetAt(0) == u'[' && what.GetAt(what.GetLength() - 1) == u']')
       what = what.Mid(1, what.GetLength() - 2);
-    CString line = FormatString(u"%d %s blocks, %d more than the limit of %d", count, what.GetString(),
+    CString line = FormatString(u"%s: %d blocks, %d more than the limit of %d", what.GetString(), count,
                                 count - limit, limit);
     lines.push_back(line);
   }
