@@ -10,7 +10,11 @@
 //                       64, 128 and 256 rungs, whose crossing wires became pairs
 //   EnterLadderAtLimits opening and closing the simulation of a ladder at its
 //                       element limits: 2,560 contacts, 640 coils (target
-//                       under 50 ms)
+//                       under 50 ms); the simulation builds the ladder's
+//                       program (its conversion) on the way in
+//   TickLadderAtLimits  one tick of that ladder's simulation: the clock, a
+//                       scan of its program and its states shown on the
+//                       ladder (target under 5 ms CPU)
 //   LadderOneNode...    4,000 contacts on one node (2,000 feed it, 2,000 read
 //                       it): the pairs, the nodes and the evaluation order a
 //                       simulation start builds (target under 50 ms), and the
@@ -190,6 +194,28 @@ void BM_EnterLadderAtLimits(benchmark::State& state) {
   state.counters["coils"] = static_cast<double>(coils.size());
 }
 BENCHMARK(BM_EnterLadderAtLimits)->Unit(benchmark::kMillisecond);
+
+void BM_TickLadderAtLimits(benchmark::State& state) {
+  CLadder ladder;
+  std::vector<CBlockObj*> coils;
+  ladder.AddRungs(640, &coils);
+  CDiagramEditor core(&ladder.Doc());
+  core.EnterSimulation(Start());
+  // Inputs that change now and then, so that the rungs switch.
+  std::vector<CBlockObj*> inputs;
+  for (CBlockObj* b : ladder.Doc().m_blocks)
+    if (b->m_nType == kTypeMakeContact && b->m_nOperand < kFirstInputOperand + 24) inputs.push_back(b);
+  size_t tick = 0;
+  for (auto _ : state) {
+    if (tick % 8 == 0)
+      core.SetSimInputState(inputs[(tick / 8) % inputs.size()], static_cast<int>(tick / 8) & 1);
+    core.GetScanDriver().Run(1);
+    ++tick;
+  }
+  core.LeaveSimulation();
+  state.counters["coils"] = static_cast<double>(coils.size());
+}
+BENCHMARK(BM_TickLadderAtLimits)->Unit(benchmark::kMicrosecond);
 
 // Contacts on one node: half of them in parallel from the power bus into
 // the node, the other half in parallel from the node into one coil (every

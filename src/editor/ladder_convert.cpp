@@ -11,6 +11,8 @@
 // result is laid out in columns from the outputs to their sources, wired
 // from its links, and wires that cross a block become connector pairs; a
 // result that would pass a function-block diagram's limits is not kept.
+#include "editor/ladder_convert.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -117,6 +119,8 @@ class CLadderConverter {
   CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd);
 
   void Run();
+  // Each function block of the ladder (and the data log) with its copy.
+  const std::vector<std::pair<const CBlockObj*, CBlockObj*>>& Copies() const { return m_copies; }
   // The lines of the message that names them (none when there are none).
   std::vector<CString> LeftOutLines();
 
@@ -127,6 +131,7 @@ class CLadderConverter {
   int ContactOutputTerm(const CBlockObj* contact);
   int Intern(Term t);
   int And(std::vector<int> args);
+  int Not(int arg);
   int Or(std::vector<int> args);
   // The block number whose output carries term t (built on first use).
   int Build(int term);
@@ -147,6 +152,10 @@ class CLadderConverter {
   // The rung of a term as the ladder's labels write it ("I000 & /I001").
   CString TermText(int term, bool nested);
   void RelinkMessageElements();
+  // The device finds a function block by its place in the program: numbers
+  // with gaps (a ladder whose function blocks are B10 and B11) are closed up,
+  // in their order, so that every link names the block the device finds.
+  void CloseNumberGaps();
   void CopyProgramSettings();
 
   const CZaradDoc& m_ladder;
@@ -161,6 +170,7 @@ class CLadderConverter {
   std::map<PinKey, std::vector<const CConnectLineObj*>> m_pinWires;
   std::unordered_map<int, const CBlockObj*> m_ladderNumbers;
   std::vector<LeftOutElement> m_leftOut;
+  std::vector<std::pair<const CBlockObj*, CBlockObj*>> m_copies;
 };
 
 CLadderConverter::CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd) : m_ladder(ladder), m_fbd(fbd) {
@@ -209,6 +219,13 @@ int CLadderConverter::And(std::vector<int> args) {
   Term t = Make(Term::kAnd);
   t.args = kept;
   return Intern(t);
+}
+
+int CLadderConverter::Not(int arg) {
+  const Term::Kind kind = m_terms[static_cast<size_t>(arg)].kind;
+  if (kind == Term::kTrue) return Intern(Make(Term::kFalse));
+  if (kind == Term::kFalse) return Intern(Make(Term::kTrue));
+  return Intern({Term::kNot, 0, 0, {arg}});
 }
 
 int CLadderConverter::Or(std::vector<int> args) {
@@ -328,7 +345,11 @@ int CLadderConverter::ContactOutputTerm(const CBlockObj* contact) {
   }
   // An analog contact passes its analog value on: what feeds its input is dropped.
   if (contact->m_nType == kTypeAnalogContact) return literal;
-  if (contact->m_nType == kTypeBreakContact) literal = Intern({Term::kNot, 0, 0, {literal}});
+  // An open connector has no output the device could read: its contacts read
+  // the constant 0 (a make contact never closes, a break contact always is).
+  if (operand >= kFirstOpenConnectorOperand && operand <= kLastOpenConnectorOperand)
+    literal = Intern(Make(Term::kFalse));
+  if (contact->m_nType == kTypeBreakContact) literal = Not(literal);
   return And({NodeTerm(contact, 0), literal});
 }
 
@@ -617,6 +638,46 @@ void CLadderConverter::Run() {
     BuildOutput(b);
   }
   RelinkMessageElements();
+  m_copies.assign(functions.begin(), functions.end());
+  CloseNumberGaps();
+}
+
+void CLadderConverter::CloseNumberGaps() {
+  std::vector<CBlockObj*> numbered;
+  for (CBlockObj* b : m_fbd.m_blocks)
+    if (IsFunctionBlockNumber(b->m_nNumber)) numbered.push_back(b);
+  std::stable_sort(numbered.begin(), numbered.end(),
+                   [](const CBlockObj* a, const CBlockObj* b) { return a->m_nNumber < b->m_nNumber; });
+  std::unordered_map<int, int> renumbered;
+  for (size_t k = 0; k < numbered.size(); ++k) {
+    const int number = kFirstFunctionBlockNumber + static_cast<int>(k);
+    if (numbered[k]->m_nNumber != number) renumbered.emplace(numbered[k]->m_nNumber, number);
+  }
+  if (renumbered.empty()) return;
+  auto map = [&renumbered](int* n) {
+    const auto it = renumbered.find(*n);
+    if (it != renumbered.end()) *n = it->second;
+  };
+  for (CBlockObj* b : m_fbd.m_blocks) {
+    for (int& source : b->m_nSource)
+      if (!IsLinkCode(source)) map(&source);
+    for (int& ref : b->m_nRefNumber) map(&ref);
+  }
+  // In ascending order each new number is free when it is taken.
+  for (CBlockObj* b : numbered) {
+    const auto it = renumbered.find(b->m_nNumber);
+    if (it != renumbered.end()) m_fbd.SetBlockNumber(b, it->second);
+  }
+  for (CBlockObj* b : m_fbd.m_blocks) {
+    if (auto* log = dynamic_cast<CBlockDataLog*>(b)) log->RefreshBlockItems();
+    auto* text = dynamic_cast<CBlockMSGTEXT*>(b);
+    if (!text) continue;
+    for (int set = 0; set < 2; ++set)
+      for (int line = 0; line < CBlockMSGTEXT::kLines; ++line)
+        if (CBlockMSGTEXT::ElementList* list = text->Elements(set, line))
+          for (std::unique_ptr<CWidget>& e : *list)
+            if (e && e->m_pBlock) e->m_nNumber = e->m_pBlock->m_nNumber;
+  }
 }
 
 CString CLadderConverter::TermText(int term, bool nested) {
@@ -664,9 +725,14 @@ std::vector<CString> CLadderConverter::LeftOutLines() {
   };
   for (const LeftOutElement& e : m_leftOut) {
     const CString output = LadderElementLabel(e.element->m_nType, e.element->m_nOperand, &m_ladder);
-    const char16_t* format = e.element->m_nType == kTypeLadderAnalogOutput
-                                 ? u"%s: the analog output of rung %s decides it; the rung %s is left out."
-                                 : u"%s: the coil of rung %s decides it; the coil of rung %s is left out.";
+    // An inverted output drives the NOT of its rung, which the line says.
+    const char16_t* format =
+        e.element->m_nType == kTypeLadderAnalogOutput
+            ? u"%s: the analog output of rung %s decides it; the rung %s is left out."
+        : e.deciding->m_nType == kTypeInvertedCoil
+            ? u"%s: the inverted output of rung %s decides it (the output is the NOT of that rung); the coil "
+              u"of rung %s is left out."
+            : u"%s: the coil of rung %s decides it; the coil of rung %s is left out.";
     lines.push_back(
         FormatString(format, output.GetString(), rung(e.deciding).GetString(), rung(e.element).GetString()));
   }
@@ -698,8 +764,11 @@ std::vector<CString> LimitsPassed(CZaradDoc& fbd, int refusedPairs) {
     const int limit = fbd.GetTypeLimit(type);
     if (limit == 0 || IsConnectorType(type) || count <= limit) continue;
     const auto name = g_BlockTypeNames.find(type);
-    const CString what = name == g_BlockTypeNames.end() ? FormatString(u"%d", type) : name->second;
-    CString line = FormatString(u"%d blocks %s, %d more than the limit of %d", count, what.GetString(),
+    CString what = name == g_BlockTypeNames.end() ? FormatString(u"%d", type) : name->second;
+    // The catalogue writes its names in brackets ("[Output]"); a sentence does not.
+    if (what.GetLength() >= 2 && what.GetAt(0) == u'[' && what.GetAt(what.GetLength() - 1) == u']')
+      what = what.Mid(1, what.GetLength() - 2);
+    CString line = FormatString(u"%s: %d blocks, %d more than the limit of %d", what.GetString(), count,
                                 count - limit, limit);
     lines.push_back(line);
   }
@@ -716,6 +785,13 @@ CString LimitsPassedText(const std::vector<CString>& lines) {
 }
 
 }  // namespace
+
+std::vector<std::pair<const CBlockObj*, CBlockObj*>> BuildLadderProgram(const CZaradDoc& ladder,
+                                                                        CZaradDoc& program) {
+  CLadderConverter converter(ladder, program);
+  converter.Run();
+  return converter.Copies();
+}
 
 bool CDiagramEditor::CheckLadderConversion(const CZaradDoc& ladder) {
   // The rungs' logic alone, in a document of its own: the blocks it needs

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "editor/ladder_program.h"
 #include "model/block_eval.h"
 #include "model/block_obj.h"
 #include "model/connector_pair_index.h"
@@ -80,6 +81,15 @@ CScanDriver::CScanDriver(CZaradDoc* doc) : m_pDoc(doc) {
 
 CScanDriver::~CScanDriver() = default;
 
+void CScanDriver::SetStandIns(std::unordered_map<const CBlockObj*, CBlockObj*> standIns) {
+  m_standIns = std::move(standIns);
+  m_bIndexValid = false;
+}
+
+const CScanDriver& CScanDriver::Runner() const {
+  return m_ladder ? m_ladder->Driver() : *this;
+}
+
 // ---- Entering and leaving ------------------------------------------------------
 
 std::vector<CBlockObj*> CScanDriver::EvaluationOrder(const CZaradDoc& doc) {
@@ -118,6 +128,12 @@ void CScanDriver::Prepare() {
   m_pairs.Build(*m_pDoc);
   m_nets.Build(*m_pDoc, m_pairs);
   std::vector<CBlockObj*> order = EvaluationOrder(*m_pDoc, m_nets);
+  if (!m_standIns.empty()) {
+    for (CBlockObj*& b : order) {
+      const auto it = m_standIns.find(b);
+      if (it != m_standIns.end()) b = it->second;
+    }
+  }
   m_numbered.clear();
   m_numbered.reserve(order.size() + 1);
   CBlockObj* bus = m_pDoc->IsLadder() ? m_pDoc->m_powerBus.GetHead() : nullptr;
@@ -175,10 +191,25 @@ void CScanDriver::EnterSimulation(const SYSTEMTIME& clockStart) {
   m_nOwedMs = 0;
   m_stStepMark = {};
   m_stLastStep = {};
+  if (m_pDoc->IsLadder()) {
+    m_ladder = std::make_unique<CLadderProgram>(m_pDoc, this);
+    {
+      CLadderProgram::Links links(*m_ladder);
+      m_ladder->Driver().EnterSimulation(clockStart);
+    }
+    ShowLadder(nullptr);
+  }
 }
 
 void CScanDriver::LeaveSimulation() {
   if (m_pDoc == nullptr) return;
+  if (m_ladder) {
+    {
+      CLadderProgram::Links links(*m_ladder);
+      m_ladder->Driver().LeaveSimulation();
+    }
+    m_ladder.reset();
+  }
   m_bSimulating = false;
   m_pDoc->m_bSimulating = 0;
   if (m_pDoc->IsLadder()) {
@@ -208,6 +239,11 @@ void CScanDriver::LeaveSimulation() {
 
 void CScanDriver::Tick() {
   if (!m_bSimulating) return;
+  if (m_ladder) {
+    CLadderProgram::Links links(*m_ladder);
+    m_ladder->Driver().Tick();
+    return;
+  }
   if (m_stClock.wMilliseconds + kTickMs >= 1000) {
     // A second boundary drops the excess: 10:00:00.990 ticks to 10:00:01.000.
     m_stClock.wMilliseconds = 0;
@@ -228,7 +264,15 @@ void CScanDriver::ApplyPendingTicks() {
   for (int n = m_nPendingTicks.exchange(0, std::memory_order_relaxed); n > 0; --n) Tick();
 }
 
+SYSTEMTIME CScanDriver::GetPreviousSimulatedTime() const {
+  return Runner().m_stPrevClock;
+}
+
 void CScanDriver::SetSimulatedTime(const SYSTEMTIME& st) {
+  if (m_ladder) {
+    m_ladder->Driver().SetSimulatedTime(st);
+    return;
+  }
   m_stPrevClock = m_stClock;
   m_stClock = st;
   m_bClockSet = true;
@@ -251,6 +295,11 @@ void CScanDriver::RestartFunctionBlocks() {
 }
 
 void CScanDriver::Start() {
+  if (m_ladder) {
+    CLadderProgram::Links links(*m_ladder);
+    m_ladder->Driver().Start();
+    return;
+  }
   m_bStopEnabled = m_bStarted = true;
   m_nRunState = SIM_RUNNING;
   m_nStepState = SIM_STEP_OFF;
@@ -261,6 +310,11 @@ void CScanDriver::Start() {
 }
 
 void CScanDriver::Stop() {
+  if (m_ladder) {
+    CLadderProgram::Links links(*m_ladder);
+    m_ladder->Driver().Stop();
+    return;
+  }
   m_bStopEnabled = m_bStarted = false;
   m_nRunState = SIM_STOPPED;
   m_nStepState = SIM_STEP_READY;
@@ -269,6 +323,11 @@ void CScanDriver::Stop() {
 }
 
 void CScanDriver::SuspendResume() {
+  if (m_ladder) {
+    CLadderProgram::Links links(*m_ladder);
+    m_ladder->Driver().SuspendResume();
+    return;
+  }
   if (m_nRunState == SIM_RUNNING) {
     m_nRunState = SIM_SUSPENDED;
     m_nStepState = SIM_STEP_READY;
@@ -290,6 +349,11 @@ void CScanDriver::SuspendResume() {
 }
 
 void CScanDriver::Step(int unit, int amount) {
+  if (m_ladder) {
+    CLadderProgram::Links links(*m_ladder);
+    m_ladder->Driver().Step(unit, amount);
+    return;
+  }
   if (m_nStepState == SIM_STEP_STEPPING) {
     m_nStepState = SIM_STEP_READY;
     m_nRunState = SIM_SUSPENDED;
@@ -372,6 +436,11 @@ void CScanDriver::RestorePins() {
 }
 
 void CScanDriver::PowerDown() {
+  if (m_ladder) {
+    CLadderProgram::Links links(*m_ladder);
+    m_ladder->Driver().PowerDown();
+    return;
+  }
   if (m_bPowerCut) return;
   m_bPowerCut = true;
   if (m_bStarted) {
@@ -389,6 +458,11 @@ void CScanDriver::PowerDown() {
 }
 
 void CScanDriver::PowerUp() {
+  if (m_ladder) {
+    CLadderProgram::Links links(*m_ladder);
+    m_ladder->Driver().PowerUp();
+    return;
+  }
   if (!m_bPowerCut) return;
   m_bPowerCut = false;
   if (!m_bStarted) {
@@ -405,6 +479,7 @@ void CScanDriver::PowerUp() {
 }
 
 SimBarEnables CScanDriver::GetBarEnables() const {
+  if (m_ladder) return m_ladder->Driver().GetBarEnables();
   SimBarEnables e;
   e.start = !m_bStopEnabled;
   e.stop = m_bStopEnabled;
@@ -446,8 +521,7 @@ CString CScanDriver::FormatStepRemaining(int unit, int remaining) {
 
 void CScanDriver::BuildIndex() {
   if (m_direct.empty()) m_direct.assign(kDirectNumbers, nullptr);
-  auto put = [this](CBlockObj* b) {
-    const int n = b->m_nNumber;
+  auto put = [this](CBlockObj* b, int n) {
     if (n >= 0 && n < kDirectNumbers) {
       if (m_direct[static_cast<size_t>(n)] == nullptr) {
         m_direct[static_cast<size_t>(n)] = b;
@@ -459,9 +533,16 @@ void CScanDriver::BuildIndex() {
   };
   // The power bus of a ladder document answers for its number before any block.
   if (m_pDoc->IsLadder()) {
-    if (CBlockObj* bus = m_pDoc->m_powerBus.GetHead()) put(bus);
+    if (CBlockObj* bus = m_pDoc->m_powerBus.GetHead()) put(bus, bus->m_nNumber);
   }
-  for (CBlockObj* b : m_pDoc->m_blocks) put(b);
+  for (CBlockObj* b : m_pDoc->m_blocks) {
+    const auto it = m_standIns.empty() ? m_standIns.end() : m_standIns.find(b);
+    if (it == m_standIns.end()) {
+      put(b, b->m_nNumber);
+    } else {
+      put(it->second, b->m_nNumber);  // found by the number the program's links name
+    }
+  }
 }
 
 void CScanDriver::ClearIndex() {
@@ -569,6 +650,10 @@ CBlockObj* CScanDriver::FindBlock(int number) const {
 
 void CScanDriver::Scan(CDC* dc) {
   if (m_pDoc == nullptr || !m_bSimulating) return;
+  if (m_ladder) {
+    ScanLadder(dc);
+    return;
+  }
   ApplyPendingTicks();
   TimeStepTick(false);
   m_stScanTime = m_stClock;
@@ -627,6 +712,40 @@ void CScanDriver::Scan(CDC* dc) {
   m_bIndexed = m_bScanning = false;
 }
 
+void CScanDriver::ScanLadder(CDC* dc) {
+  ApplyPendingTicks();
+  m_ladder->PushInputs();
+  {
+    CLadderProgram::Links links(*m_ladder);
+    m_ladder->Driver().Scan();
+  }
+  ShowLadder(dc);
+}
+
+void CScanDriver::ShowLadder(CDC* dc) {
+  RefreshIndex();
+  m_bIndexed = m_bScanning = true;
+  CConnectorPairLoan pairs(*m_pDoc, m_pairs);
+  m_ladder->ShowStates(m_pBlockContext);
+  const CScanDriver& runner = m_ladder->Driver();
+  const bool stopped = runner.m_nRunState == SIM_STOPPED;
+  const COLORREF stoppedColour = (!runner.m_bStarted && runner.m_bPowerCut) ? kPowerOffColour : 0;
+  for (CBlockObj* b : m_order) {
+    // The program's scan gave its own blocks their value texts.
+    if (!m_ladder->IsScanned(b)) {
+      b->UpdateValueText(m_pBlockContext);
+      m_pBlockContext->ShowCurrentParameterValue(b);
+    }
+    if (dc == nullptr) continue;
+    if (stopped) {
+      b->Draw(m_pBlockContext, dc, 1, stoppedColour);
+    } else {
+      b->DrawSimulated(m_pBlockContext, dc);
+    }
+  }
+  m_bIndexed = m_bScanning = false;
+}
+
 void CScanDriver::Run(int count) {
   for (int i = 0; i < count; ++i) {
     Tick();
@@ -661,7 +780,7 @@ int CScanDriver::ShowCurrentParameterValue(CBlockObj* block) {
 }
 
 CString CScanDriver::FormatSimulatedTime(BOOL abbreviateMonth, int format) const {
-  return FormatTime(m_stClock, abbreviateMonth, format);
+  return FormatTime(Runner().m_stClock, abbreviateMonth, format);
 }
 
 CString CScanDriver::FormatTime(const SYSTEMTIME& st, BOOL abbreviateMonth, int format) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -25,6 +26,7 @@
 
 class CBlockObj;
 class CDC;
+class CLadderProgram;
 class CZaradDoc;
 
 // Receiver of what the simulation bars and open parameter sheets are shown.
@@ -57,12 +59,20 @@ class CScanDriver : public CViewContext {
   // The context the blocks are scanned and drawn in: the driver itself unless
   // an owner (the editor core) answers for it. Null restores the driver.
   void SetBlockContext(CViewContext* context) { m_pBlockContext = context ? context : this; }
+  // Blocks scanned in place of blocks of the document (the key), each with
+  // the number of the block it stands for (a ladder's program: the ladder's
+  // own function blocks in place of their copies).
+  void SetStandIns(std::unordered_map<const CBlockObj*, CBlockObj*> standIns);
 
   // ---- Entering and leaving simulation --------------------------------------
   // Marks the document simulating, restarts the clock at clockStart (the
   // frame uses the local time), sorts the blocks into evaluation order and
   // gives every block its start state, stamped with the restarted clock.
   // The simulation runs at once: running, not stepping, started.
+  // A ladder diagram runs as the device runs it: its program (the conversion
+  // PC->Device sends) is built and scanned by a driver of its own
+  // (CLadderProgram), to which the clock, the Simulation bar and the power
+  // go, and each scan shows the program's states on the ladder's elements.
   void EnterSimulation(const SYSTEMTIME& clockStart);
   // Returns every block to a quiet state: inputs and first output 0, no
   // walk pin, no restart request, analog inputs back at their minimum.
@@ -86,7 +96,7 @@ class CScanDriver : public CViewContext {
   // The Set Clock dialog: the clock jumps; the next running scan shifts the
   // function blocks' start stamps by the jump.
   void SetSimulatedTime(const SYSTEMTIME& st);
-  SYSTEMTIME GetPreviousSimulatedTime() const { return m_stPrevClock; }
+  SYSTEMTIME GetPreviousSimulatedTime() const;
 
   // ---- The Simulation bar -----------------------------------------------------
   void Start();
@@ -100,10 +110,10 @@ class CScanDriver : public CViewContext {
   // The Power button held down and released.
   void PowerDown();
   void PowerUp();
-  bool IsStarted() const { return m_bStarted; }
-  bool IsStopEnabled() const { return m_bStopEnabled; }
-  bool IsPowerCut() const { return m_bPowerCut; }
-  int GetStepRemaining() const { return m_nStepRemaining; }
+  bool IsStarted() const { return Runner().m_bStarted; }
+  bool IsStopEnabled() const { return Runner().m_bStopEnabled; }
+  bool IsPowerCut() const { return Runner().m_bPowerCut; }
+  int GetStepRemaining() const { return Runner().m_nStepRemaining; }
   SimBarEnables GetBarEnables() const;
 
   // The step amount of the bar's "##:##" time edit in the unit's steps: for
@@ -144,13 +154,13 @@ class CScanDriver : public CViewContext {
 
   // ---- CViewContext ------------------------------------------------------------
   CZaradDoc* GetDocument() const override { return m_pDoc; }
-  SYSTEMTIME GetScanTime() const override { return m_stScanTime; }
+  SYSTEMTIME GetScanTime() const override { return Runner().m_stScanTime; }
   int GetEditMode() const override { return m_bSimulating ? MODE_SIMULATION : MODE_SELECT; }
-  SYSTEMTIME GetSimulatedTime() const override { return m_stClock; }
+  SYSTEMTIME GetSimulatedTime() const override { return Runner().m_stClock; }
   CString FormatSimulatedTime(BOOL abbreviateMonth, int format) const override;
-  int GetSimRunState() const override { return m_nRunState; }
-  int GetSimStepState() const override { return m_nStepState; }
-  int GetSimStepUnit() const override { return m_nStepUnit; }
+  int GetSimRunState() const override { return Runner().m_nRunState; }
+  int GetSimStepState() const override { return Runner().m_nStepState; }
+  int GetSimStepUnit() const override { return Runner().m_nStepUnit; }
   CBlockObj* FindBlock(int number) const override;
   // During a scan: the same from scan to scan while the blocks, their order,
   // types, numbers and input links stay as they were (a block's class follows
@@ -170,6 +180,12 @@ class CScanDriver : public CViewContext {
   static CString FormatTime(const SYSTEMTIME& st, BOOL abbreviateMonth, int format);
 
  private:
+  // The driver that runs the blocks: a ladder's program's, else this one.
+  const CScanDriver& Runner() const;
+  // A ladder's scan: the inputs to its program, one scan of the program, its
+  // states onto the ladder's elements (drawn with a device context).
+  void ScanLadder(CDC* dc);
+  void ShowLadder(CDC* dc);
   void ApplyPendingTicks();
   void StepTick();                  // a counted step cycle (stepping by cycles)
   void TimeStepTick(bool initial);  // a time step's progress (every scan)
@@ -253,4 +269,6 @@ class CScanDriver : public CViewContext {
   CConnectorPairIndex m_pairs;        // the connector pairs, lent to the document in a scan
   CLadderNets m_nets;                 // the rungs' nodes of a ladder diagram
   std::vector<CBlockObj*> m_latched;  // scratch of a scan: blocks with restart requests
+  std::unordered_map<const CBlockObj*, CBlockObj*> m_standIns;
+  std::unique_ptr<CLadderProgram> m_ladder;  // while a ladder diagram simulates
 };

@@ -5,7 +5,9 @@
 #include <exception>
 #include <typeinfo>
 #include <unordered_set>
+#include <vector>
 
+#include "blocks/block_draw.h"
 #include "blocks/comm_blocks.h"
 #include "blocks/connector_obj.h"
 #include "blocks/data_log_block.h"
@@ -194,6 +196,56 @@ bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
   return codec.WriteSettingsAreas() && ok;
 }
 
+bool CheckLinksCarried(const CZaradDoc& doc) {
+  auto label = [](const CBlockObj& b) {
+    return IsFunctionBlockNumber(b.m_nNumber) ? FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber)
+                                              : OperandBlockLabel(b.m_nType, b.m_nNumber);
+  };
+  // The device finds a function block by its place in the program, which
+  // holds them in the order of their numbers: with a number left out below
+  // it, a link names another block than the one it reads.
+  std::vector<int> numbers;
+  for (const CBlockObj* b : doc.m_blocks)
+    if (IsCompiledFunctionBlock(*b)) numbers.push_back(b->m_nNumber);
+  std::sort(numbers.begin(), numbers.end());
+  auto misplaced = [&numbers](const CBlockObj& named) {
+    if (!IsCompiledFunctionBlock(named)) return false;
+    const auto at = std::lower_bound(numbers.begin(), numbers.end(), named.m_nNumber);
+    return at - numbers.begin() != named.m_nNumber - kFirstFunctionBlockNumber;
+  };
+  auto refuse = [&label](const CBlockObj& reader, const CBlockObj& named) {
+    const int number = named.m_nNumber - kFirstFunctionBlockNumber;
+    AfxMessageBox(
+        FormatString(u"%s cannot be sent: it reads B%d, but the device finds a function block by its "
+                     u"place in the program, and no block is numbered below B%d without a gap.",
+                     label(reader).GetString(), number, number),
+        MB_OK | MB_ICONSTOP);
+    return false;
+  };
+  CZaradCoreRule codec(const_cast<CZaradDoc*>(&doc));
+  for (const CBlockObj* b : doc.m_blocks) {
+    if (IsConnectorType(b->m_nType)) continue;
+    const int inputs = b->InputPinCount();
+    for (int pin = 0; pin < inputs; ++pin) {
+      if (IsLinkCode(b->m_nSource[pin])) continue;
+      const CBlockObj* source = codec.FindPinSource(*b, pin);
+      if (source == nullptr) continue;
+      if (misplaced(*source)) return refuse(*b, *source);
+      // An open connector has no output the device could read: the image writes no link to it.
+      if (source->m_nType != kTypeOpenConnector) continue;
+      AfxMessageBox(FormatString(u"%s cannot be sent: its input %d reads %s, which has no output the device "
+                                 u"could read.",
+                                 label(*b).GetString(), pin + 1, label(*source).GetString()),
+                    MB_OK | MB_ICONSTOP);
+      return false;
+    }
+    for (int k = 0; k < kRefCount; ++k)
+      if (b->m_bUseRef[k] && b->m_pRef[k] != nullptr && misplaced(*b->m_pRef[k]))
+        return refuse(*b, *b->m_pRef[k]);
+  }
+  return true;
+}
+
 namespace {
 
 bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
@@ -224,6 +276,8 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
   }
   // A message text the device cannot show is named, not left to fail the compile.
   if (!CheckMessageTexts(doc)) return false;
+  // A link the image cannot carry is named, not dropped.
+  if (!CheckLinksCarried(doc)) return false;
 
   doc.AdjustBlocksForModel();
   CZaradCoreRule codec(&doc);

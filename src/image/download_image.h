@@ -67,6 +67,11 @@ bool CheckUnconnectedBlocks(const CZaradDoc& doc);
 // character set. The first such element is named (block, line, columns)
 // through the message sink, and the result is false; true when all fit.
 bool CheckMessageTexts(const CZaradDoc& doc);
+// Each link the program image can carry: no link or reference names a
+// function block with a gap in the numbers below it (the device finds a block
+// by its place in the program), and no input reads an open connector (which
+// has no output). A message names the first block whose link would not arrive.
+bool CheckLinksCarried(const CZaradDoc& doc);
 
 // Compiles the document into *out: counts the capability bits, refuses a
 // Modbus block whose port is not a Master, adjusts the model-dependent block

@@ -450,6 +450,30 @@ TEST(LadderToFbd, TwoCoilsOnOneOutputConvertToOneProgramAndSaySo) {
   EXPECT_EQ(before.image.program, after.image.program);
 }
 
+// The deciding coil an inverted output: the message says that the output is
+// the NOT of its rung.
+TEST(LadderToFbd, TwoCoilsOnOneOutputTheDecidingOneInverted) {
+  LadderFixture f;
+  CBlockObj* b = f.Coil(703, 600, 1);
+  CBlockObj* a = f.Coil(704, 600, 0);
+  ASSERT_GT(a->m_nNumber, b->m_nNumber);
+  CBlockObj* i0 = f.Contact(700, 100, 0, 0);
+  CBlockObj* i1 = f.Contact(701, 101, 0, 1);
+  CBlockObj* i2 = f.Contact(700, 102, 1, 0);
+  f.Wire(f.bus, i0);
+  f.Wire(i0, i1);
+  f.Wire(i1, a);
+  f.Wire(f.bus, i2);
+  f.Wire(i2, b);
+  f.Convert();
+  ASSERT_EQ(f.fbd.sink.texts().size(), 1u);
+  const std::string text = f.fbd.sink.texts()[0].ToUtf8();
+  EXPECT_NE(text.find("\nQ000: the inverted output of rung I000 & /I001 decides it (the output is the NOT of "
+                      "that rung); the coil of rung I002 is left out."),
+            std::string::npos)
+      << text;
+}
+
 // Function blocks that read each other through contacts keep their numbers:
 // latching relay B0 set by a contact of latching relay B1, B1 set by I000,
 // and an on-delay B2 fed by two parallel contacts, whose OR takes the first

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "blocks/analog_blocks.h"
+#include "blocks/block_draw.h"
 #include "blocks/comm_blocks.h"
 #include "blocks/time_blocks.h"
 #include "editor/scan_driver.h"
@@ -74,7 +75,13 @@ struct Timeline {
 
 constexpr int kAnalogValues[] = {0, 300, 550, 1000, 120, 800};
 
-// ---- Ladder against its conversion ------------------------------------------------------
+SYSTEMTIME Stamp() {
+  SYSTEMTIME t{};
+  t.wYear = 2025, t.wMonth = 1, t.wDay = 15, t.wHour = 8, t.wMinute = 30;
+  return t;
+}
+
+// ---- Ladder against its conversion and its download ------------------------------------
 
 // The ladder's outputs by operand: coils Q and M, analog outputs AQ and AM.
 // Of two coils on one output the one with the higher number decides it: the
@@ -115,10 +122,17 @@ std::string Describe(const std::map<int, int>& m) {
   return s;
 }
 
-// Simulates the ladder and its conversion for `scans` scans with the same
-// inputs, set as the Inputs bar sets them; every output must agree at every scan.
-// Returns how many of the ladder's outputs changed during the run (two equally
-// stuck simulations agree too).
+std::string Describe(const RecordingMessageSink& sink) {
+  std::string s;
+  for (const CString& text : sink.texts()) s += text.ToUtf8() + "\n";
+  return s;
+}
+
+// Simulates the ladder, its conversion and the diagram an upload decodes from
+// the image its download sends, for `scans` scans with the same inputs, set as
+// the Inputs bar sets them; every output must agree at every scan, from the
+// first. Returns how many of the ladder's outputs changed during the run (two
+// equally stuck simulations agree too).
 int ExpectConversionRunsAlike(CZaradDoc& ladder, int scans = 1000) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
@@ -128,6 +142,14 @@ int ExpectConversionRunsAlike(CZaradDoc& ladder, int scans = 1000) {
   fbd.core.ConvertLadderToFbd(ladder);
   // Every block of the conversion is found by its number.
   for (const CBlockObj* b : fbd.Doc().m_blocks) EXPECT_EQ(fbd.Doc().FindBlockByNumber(b->m_nNumber), b);
+  // The image PC->Device sends, read back.
+  DownloadImage image;
+  EXPECT_TRUE(PrepareDownload(fbd.Doc(), &image, Stamp())) << Describe(sink);
+  CZaradDoc uploaded(NewDocumentSettings{kDocFbd, ladder.m_wModelCode});
+  CString error;
+  EXPECT_TRUE(DecodeProgramImage(image.image, ladder.m_wModelCode, uploaded, error)) << error.ToUtf8();
+  CDiagramEditor ucore(&uploaded);
+  ucore.OnInitialUpdate();
   std::set<int> digital, analog;
   for (const CBlockObj* b : ladder.m_blocks) {
     if ((b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact) && IsDigitalInput(b->m_nOperand))
@@ -148,11 +170,16 @@ int ExpectConversionRunsAlike(CZaradDoc& ladder, int scans = 1000) {
   };
   auto fbdInput = [&](int operand, int on) {
     fbd.core.SetSimInputState(fbd.Doc().FindBlockByNumber(operand), on);
+    ucore.SetSimInputState(uploaded.FindBlockByNumber(operand), on);
   };
-  auto fbdValue = [&](int operand, int v) { fbd.core.SetSimValue(fbd.Doc().FindBlockByNumber(operand), v); };
+  auto fbdValue = [&](int operand, int v) {
+    fbd.core.SetSimValue(fbd.Doc().FindBlockByNumber(operand), v);
+    ucore.SetSimValue(uploaded.FindBlockByNumber(operand), v);
+  };
 
   lcore.EnterSimulation(ClockStart());
   fbd.core.EnterSimulation(ClockStart());
+  ucore.EnterSimulation(ClockStart());
   Timeline t;
   const std::vector<int> inputs(digital.begin(), digital.end());
   std::map<int, int> previous;  // the outputs after the scan before
@@ -173,12 +200,20 @@ int ExpectConversionRunsAlike(CZaradDoc& ladder, int scans = 1000) {
     }
     lcore.GetScanDriver().Tick();
     fbd.core.GetScanDriver().Tick();
+    ucore.GetScanDriver().Tick();
+    // The random blocks draw the same numbers in all three.
+    SeedRandom(static_cast<std::uint32_t>(scan));
     lcore.Scan();
+    SeedRandom(static_cast<std::uint32_t>(scan));
     fbd.core.Scan();
+    SeedRandom(static_cast<std::uint32_t>(scan));
+    ucore.Scan();
     const std::map<int, int> want = LadderOutputs(ladder);
     const std::map<int, int> got = FbdOutputs(fbd.Doc(), want);
-    if (want != got) {
-      ADD_FAILURE() << "scan " << scan << ": ladder " << Describe(want) << "| converted " << Describe(got);
+    const std::map<int, int> sent = FbdOutputs(uploaded, want);
+    if (want != got || want != sent) {
+      ADD_FAILURE() << "scan " << scan << ": ladder " << Describe(want) << "| converted " << Describe(got)
+                    << "| uploaded " << Describe(sent);
       return static_cast<int>(changed.size());
     }
     for (const auto& [operand, value] : want) {
@@ -324,13 +359,12 @@ TEST(LadderAgainstConversion, TwoAnalogContactsOfOneInput) {
   l.rig.core.LeaveSimulation();
 }
 
-// A timer and a counter whose inputs are parallel branches. The device runs
-// function blocks and gates in the order of their numbers, and the
-// conversion keeps the ladder's function-block numbers: here the timer and
-// counter stand above the numbers their gates take (B10, B11; the OR gates
-// become B0 and B1), so the device reads the gates in the same scan, as the
-// ladder's simulation reads its contacts. (Numbered below them, they read
-// the gates one scan late: AFunctionBlockReadsGatesNumberedAfterItOneScanLate.)
+// A timer and a counter whose inputs are parallel branches, numbered B10 and
+// B11 above the gates of their branches. The device finds a function block by
+// its place in the program: the conversion closes the numbers up in their
+// order (the OR gates B0 and B1, then the timer B2 and the counter B3), so
+// every link names the block the device finds, and the device reads the gates
+// in the same scan, as the simulation shows.
 TEST(LadderAgainstConversion, ATimerAndACounterFedByBranches) {
   Ladder l;
   CBlockObj* timer = l.Function(kTypeDPR, 2, 3);
@@ -358,6 +392,15 @@ TEST(LadderAgainstConversion, ATimerAndACounterFedByBranches) {
   l.Wire(l.bus, onCounter);
   l.Wire(onCounter, q2);
   ExpectConversionRunsAlike(l.Doc());
+  Rig fbd(kDocFbd, l.Doc().m_wModelCode);
+  fbd.core.ConvertLadderToFbd(l.Doc());
+  std::vector<int> numbers;
+  for (const CBlockObj* b : fbd.Doc().m_blocks)
+    if (IsFunctionBlockNumber(b->m_nNumber)) numbers.push_back(b->m_nNumber - kFirstFunctionBlockNumber);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(fbd.Doc().FindBlockByNumber(kFirstFunctionBlockNumber + 2)->m_nType, kTypeDPR);
+  EXPECT_EQ(fbd.Doc().FindBlockByNumber(kFirstFunctionBlockNumber + 3)->m_nType, kTypeCOUNTER);
 }
 
 TEST(LadderAgainstConversion, TheInputsBarShowsAnInputOnlyBreakContactsReadInItsRealState) {
@@ -403,10 +446,42 @@ TEST(LadderAgainstConversion, ALatchingRelaySetByAnothersContact) {
   ExpectConversionRunsAlike(l.Doc());
 }
 
+// Runs the ladder alone, inputs set at given scans: per scan the state of the
+// ladder's elements asked for.
+struct LadderRun {
+  CDiagramEditor& core;
+  explicit LadderRun(Ladder& l) : core(l.rig.core) { core.EnterSimulation(ClockStart()); }
+  ~LadderRun() { core.LeaveSimulation(); }
+  // setInputs(scan) before each scan; watched blocks' outputs after it.
+  template <typename SetInputs>
+  std::vector<std::vector<int>> Run(int scans, std::vector<const CBlockObj*> watched, SetInputs setInputs) {
+    std::vector<std::vector<int>> out(watched.size());
+    for (int scan = 0; scan < scans; ++scan) {
+      setInputs(scan);
+      core.GetScanDriver().Run(1);
+      for (size_t k = 0; k < watched.size(); ++k) out[k].push_back(watched[k]->m_nValue[kFirstOutputPin]);
+    }
+    return out;
+  }
+};
+
+// The runs of 1 in a trace: (first scan, length) each.
+std::vector<std::pair<int, int>> Pulses(const std::vector<int>& trace) {
+  std::vector<std::pair<int, int>> pulses;
+  for (int k = 0; k < static_cast<int>(trace.size()); ++k) {
+    if (trace[static_cast<size_t>(k)] == 0) continue;
+    if (k > 0 && trace[static_cast<size_t>(k) - 1] != 0) {
+      ++pulses.back().second;
+    } else {
+      pulses.emplace_back(k, 1);
+    }
+  }
+  return pulses;
+}
+
 // An on-delay B0 fed by two parallel contacts: its OR takes the first free
 // number, B1, and the device runs B0 before it, so B0 reads the OR's output of
-// the scan before. The conversion's output follows the ladder's one scan late,
-// as the device's own order has it.
+// the scan before; the ladder's simulation runs the same program.
 TEST(LadderAgainstConversion, AFunctionBlockReadsGatesNumberedAfterItOneScanLate) {
   Ladder l;
   CBlockObj* timer = l.Function(kTypeDPR, 0, 3);
@@ -430,40 +505,25 @@ TEST(LadderAgainstConversion, AFunctionBlockReadsGatesNumberedAfterItOneScanLate
   ASSERT_NE(gate, nullptr);
   EXPECT_EQ(gate->m_nType, kTypeOr);
   EXPECT_GT(gate->m_nNumber, timer->m_nNumber);
-
-  CDiagramEditor& lcore = l.rig.core;
-  lcore.EnterSimulation(ClockStart());
-  fbd.core.EnterSimulation(ClockStart());
-  std::vector<int> ladderQ, convertedQ;
-  for (int scan = 0; scan < 60; ++scan) {
-    if (scan == 5 || scan == 40) {  // I001 on, then off again
-      lcore.SetSimInputState(i1, scan == 5);
-      fbd.core.SetSimInputState(f.FindBlockByNumber(101), scan == 5);
-    }
-    lcore.GetScanDriver().Tick();
-    fbd.core.GetScanDriver().Tick();
-    lcore.Scan();
-    fbd.core.Scan();
-    ladderQ.push_back(q0->m_nValue[kFirstOutputPin]);
-    convertedQ.push_back(f.FindBlockByNumber(kFirstOutputOperand)->m_nValue[kFirstOutputPin]);
+  {
+    LadderRun run(l);
+    const auto trace = run.Run(60, {q0, timer}, [&](int scan) {
+      if (scan == 5 || scan == 40) run.core.SetSimInputState(i1, scan == 5);  // I001 on, then off again
+    });
+    // On 0.40 s after B0 read the OR (one scan late), off one scan after I001.
+    const auto pulses = Pulses(trace[0]);
+    ASSERT_EQ(pulses.size(), 1u);
+    EXPECT_GT(pulses[0].first, 5 + 16);
+    EXPECT_EQ(pulses[0].first + pulses[0].second, 41);
+    EXPECT_EQ(trace[0], trace[1]);
   }
-  const auto firstOn = [](const std::vector<int>& v) { return std::find(v.begin(), v.end(), 1) - v.begin(); };
-  const auto firstOffAfter = [](const std::vector<int>& v, long from) {
-    return std::find(v.begin() + from, v.end(), 0) - v.begin();
-  };
-  const long on = firstOn(ladderQ);
-  ASSERT_GT(on, 5);
-  ASSERT_LT(on, 40);
-  EXPECT_EQ(firstOn(convertedQ), on + 1);
-  EXPECT_EQ(firstOffAfter(ladderQ, on), 40);
-  EXPECT_EQ(firstOffAfter(convertedQ, on + 1), 41);
+  ExpectConversionRunsAlike(l.Doc());
 }
 
 // A contact of on-delay B0 in series with a contact of I000 into Q000: the
-// ladder's simulation reads B0's contact in the contact pass of the scan after
-// B0 switched, so Q000 follows B0 one scan late; the device runs the AND gate
-// after B0, so there Q000 switches in the scan B0 does.
-TEST(LadderAgainstConversion, AFunctionBlocksContactInSeriesIsReadInTheNextScansContactPass) {
+// device runs the AND gate after B0, so Q000 switches in the scan B0 does, and
+// so does the ladder's simulation.
+TEST(LadderAgainstConversion, AFunctionBlocksContactInSeriesSwitchesInTheSameScan) {
   Ladder l;
   CBlockObj* timer = l.Function(kTypeDPR, 3, 3);
   timer->m_nParam9 = 20;  // 0.20 s
@@ -477,39 +537,29 @@ TEST(LadderAgainstConversion, AFunctionBlocksContactInSeriesIsReadInTheNextScans
   l.Wire(l.bus, onTimer);
   l.Wire(onTimer, i0);
   l.Wire(i0, q0);
-  Rig fbd(kDocFbd, l.Doc().m_wModelCode);
-  fbd.core.ConvertLadderToFbd(l.Doc());
-  CZaradDoc& f = fbd.Doc();
-  CDiagramEditor& lcore = l.rig.core;
-  lcore.EnterSimulation(ClockStart());
-  fbd.core.EnterSimulation(ClockStart());
-  lcore.SetSimInputState(i0, 1);
-  fbd.core.SetSimInputState(f.FindBlockByNumber(100), 1);
-  std::vector<int> ladderTimer, ladderQ, convertedTimer, convertedQ;
-  for (int scan = 0; scan < 40; ++scan) {
-    if (scan == 5) {
-      lcore.SetSimInputState(i1, 1);
-      fbd.core.SetSimInputState(f.FindBlockByNumber(101), 1);
-    }
-    lcore.GetScanDriver().Run(1);
-    fbd.core.GetScanDriver().Run(1);
-    ladderTimer.push_back(timer->m_nValue[kFirstOutputPin]);
-    ladderQ.push_back(q0->m_nValue[kFirstOutputPin]);
-    convertedTimer.push_back(f.FindBlockByNumber(timer->m_nNumber)->m_nValue[kFirstOutputPin]);
-    convertedQ.push_back(f.FindBlockByNumber(kFirstOutputOperand)->m_nValue[kFirstOutputPin]);
+  {
+    LadderRun run(l);
+    run.core.SetSimInputState(i0, 1);
+    const auto trace = run.Run(40, {timer, q0, onTimer}, [&](int scan) {
+      if (scan == 5) run.core.SetSimInputState(i1, 1);
+    });
+    const auto firstOn = [](const std::vector<int>& v) {
+      return std::find(v.begin(), v.end(), 1) - v.begin();
+    };
+    const long on = firstOn(trace[0]);
+    ASSERT_GT(on, 5);
+    ASSERT_LT(on, 40);
+    EXPECT_EQ(firstOn(trace[1]), on);
+    // The contact shows B0's state and passes the rung on in that scan.
+    EXPECT_EQ(firstOn(trace[2]), on);
+    EXPECT_EQ(onTimer->m_nContactState, 1);
   }
-  const auto firstOn = [](const std::vector<int>& v) { return std::find(v.begin(), v.end(), 1) - v.begin(); };
-  const long on = firstOn(ladderTimer);
-  ASSERT_GT(on, 5);
-  ASSERT_LT(on, 40);
-  EXPECT_EQ(firstOn(convertedTimer), on);
-  EXPECT_EQ(firstOn(ladderQ), on + 1);
-  EXPECT_EQ(firstOn(convertedQ), on);
+  ExpectConversionRunsAlike(l.Doc());
 }
 
 // Two coils on Q000, the one numbered last placed first in the list: the
-// simulation lets the one with the higher number decide Q000, and so does
-// the conversion, which takes that coil's rung.
+// one with the higher number decides Q000, in the conversion and so in the
+// simulation, which runs it.
 TEST(LadderAgainstConversion, TwoCoilsOnOneOutput) {
   Ladder l;
   CBlockObj* placedFirst = l.Element(kTypeRelayCoil, kFirstOutputOperand, 1, 4);
@@ -527,12 +577,12 @@ TEST(LadderAgainstConversion, TwoCoilsOnOneOutput) {
 }
 
 // Inverted coil Q000 on I000, a break contact of Q000 into Q001 and a make
-// contact of Q000 into Q002 (the break contact placed before the coil): the
-// coil starts on, and its contacts agree with it from the first scan, until
-// I000 first changes and after. The conversion agrees from its second scan:
-// Q001 reads Q000 through a NOT, which the device runs before the outputs,
-// so in the first scan it reads Q000 before Q000 was first written.
-TEST(LadderAgainstConversion, ContactsOfAnInvertedCoilAgreeFromTheFirstScan) {
+// contact of Q000 into Q002 (the break contact placed before the coil). The
+// device runs the NOT gate of the break contact before the outputs: it reads
+// Q000 as the scan before left it (off before the first scan); Q002 reads
+// Q000 straight, after Q000 took its state. The simulation shows that from
+// the first scan, and each contact shows Q000 as the scan left it.
+TEST(LadderAgainstConversion, ContactsOfAnInvertedCoilAsTheDeviceReadsThemFromTheFirstScan) {
   Ladder l;
   CBlockObj* brk = l.Element(kTypeBreakContact, 0, 1, 0);
   CBlockObj* coil = l.Element(kTypeInvertedCoil, kFirstOutputOperand, 0, 4);
@@ -547,29 +597,378 @@ TEST(LadderAgainstConversion, ContactsOfAnInvertedCoilAgreeFromTheFirstScan) {
   l.Wire(brk, q1);
   l.Wire(l.bus, make);
   l.Wire(make, q2);
-  Rig fbd(kDocFbd, l.Doc().m_wModelCode);
-  fbd.core.ConvertLadderToFbd(l.Doc());
-  CDiagramEditor& core = l.rig.core;
-  core.EnterSimulation(ClockStart());
-  fbd.core.EnterSimulation(ClockStart());
-  EXPECT_EQ(coil->m_nValue[kFirstOutputPin], 1);
-  EXPECT_EQ(brk->m_nContactState, 0);
-  EXPECT_EQ(make->m_nContactState, 1);
-  for (int scan = 0; scan < 30; ++scan) {
-    if (scan == 10 || scan == 20) {
-      core.SetSimInputState(i0, scan == 10);
-      fbd.core.SetSimInputState(fbd.Doc().FindBlockByNumber(100), scan == 10);
+  {
+    LadderRun run(l);
+    const auto trace = run.Run(30, {coil, brk, make, q1, q2}, [&](int scan) {
+      if (scan == 10 || scan == 20) run.core.SetSimInputState(i0, scan == 10);
+    });
+    for (int scan = 0; scan < 30; ++scan) {
+      SCOPED_TRACE(scan);
+      auto q0At = [](int n) { return n < 10 || n >= 20 ? 1 : 0; };  // NOT I000
+      const int q0 = q0At(scan);
+      const int before = scan == 0 ? 0 : q0At(scan - 1);
+      const size_t k = static_cast<size_t>(scan);
+      EXPECT_EQ(trace[0][k], q0);
+      EXPECT_EQ(trace[1][k], 1 - q0);  // the break contact passes power while Q000 is off
+      EXPECT_EQ(trace[2][k], q0);
+      EXPECT_EQ(trace[3][k], 1 - before);
+      EXPECT_EQ(trace[4][k], q0);
     }
-    core.GetScanDriver().Run(1);
-    fbd.core.GetScanDriver().Run(1);
-    const std::map<int, int> want = LadderOutputs(l.Doc());
-    const int on = scan >= 10 && scan < 20;
-    EXPECT_EQ(want, (std::map<int, int>{{600, 1 - on}, {601, on}, {602, 1 - on}})) << "scan " << scan;
-    // After a change of I000 the conversion's Q001 follows one scan late, for the same reason.
-    std::map<int, int> got = FbdOutputs(fbd.Doc(), want);
-    if (scan == 0 || scan == 10 || scan == 20) got[601] = want.at(601);
-    EXPECT_EQ(got, want) << "scan " << scan;
   }
+  ExpectConversionRunsAlike(l.Doc());
+}
+
+// 1. A flag loop: M0 = I0 | (M1 & /I1); M1 = M0 & I2; Q0 = M0 & M1. With I2
+// on and I0 on for one scan, M0 and M1 take turns and are never on together:
+// Q0 never switches on (the device reads both flags of the scan before).
+TEST(LadderAgainstConversion, AFlagLoop) {
+  Ladder l;
+  CBlockObj* m0 = l.Element(kTypeRelayCoil, kFirstFlagOperand, 0, 4);
+  CBlockObj* m1 = l.Element(kTypeRelayCoil, kFirstFlagOperand + 1, 2, 4);
+  CBlockObj* q0 = l.Element(kTypeRelayCoil, kFirstOutputOperand, 3, 4);
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* m1a = l.Element(kTypeMakeContact, m1->m_nNumber, 1, 0);
+  CBlockObj* i1 = l.Element(kTypeBreakContact, 101, 1, 1);
+  CBlockObj* m0a = l.Element(kTypeMakeContact, m0->m_nNumber, 2, 0);
+  CBlockObj* i2 = l.Element(kTypeMakeContact, 102, 2, 1);
+  CBlockObj* m0b = l.Element(kTypeMakeContact, m0->m_nNumber, 3, 0);
+  CBlockObj* m1b = l.Element(kTypeMakeContact, m1->m_nNumber, 3, 1);
+  l.Wire(l.bus, i0);
+  l.Wire(i0, m0);
+  l.Wire(l.bus, m1a);
+  l.Wire(m1a, i1);
+  l.Wire(i1, m0);
+  l.Wire(l.bus, m0a);
+  l.Wire(m0a, i2);
+  l.Wire(i2, m1);
+  l.Wire(l.bus, m0b);
+  l.Wire(m0b, m1b);
+  l.Wire(m1b, q0);
+  {
+    LadderRun run(l);
+    const auto trace = run.Run(80, {m0, m1, q0}, [&](int scan) {
+      if (scan == 2) run.core.SetSimInputState(i2, 1);
+      if (scan == 10 || scan == 11) run.core.SetSimInputState(i0, scan == 10);
+    });
+    EXPECT_EQ(Pulses(trace[2]).size(), 0u);
+    for (size_t k = 10; k < trace[0].size(); ++k) EXPECT_EQ(trace[0][k] + trace[1][k], 1) << k;
+  }
+  ExpectConversionRunsAlike(l.Doc());
+}
+
+// 2. Two outputs that read each other: Q0 = I0 & /Q1, Q1 = I1 & Q0, both
+// inputs on: they toggle with a period of 4 scans, as on the device.
+TEST(LadderAgainstConversion, TwoOutputsThatReadEachOther) {
+  Ladder l;
+  CBlockObj* q0 = l.Element(kTypeRelayCoil, kFirstOutputOperand, 0, 4);
+  CBlockObj* q1 = l.Element(kTypeRelayCoil, kFirstOutputOperand + 1, 1, 4);
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* notQ1 = l.Element(kTypeBreakContact, q1->m_nNumber, 0, 1);
+  CBlockObj* i1 = l.Element(kTypeMakeContact, 101, 1, 0);
+  CBlockObj* isQ0 = l.Element(kTypeMakeContact, q0->m_nNumber, 1, 1);
+  l.Wire(l.bus, i0);
+  l.Wire(i0, notQ1);
+  l.Wire(notQ1, q0);
+  l.Wire(l.bus, i1);
+  l.Wire(i1, isQ0);
+  l.Wire(isQ0, q1);
+  {
+    LadderRun run(l);
+    run.core.SetSimInputState(i0, 1);
+    run.core.SetSimInputState(i1, 1);
+    const auto trace = run.Run(40, {q0, q1}, [](int) {});
+    for (size_t k = 4; k < trace[0].size(); ++k) {
+      EXPECT_EQ(trace[0][k], trace[0][k - 4]) << k;
+      EXPECT_NE(trace[0][k], trace[0][k - 2]) << k;
+    }
+  }
+  ExpectConversionRunsAlike(l.Doc());
+}
+
+// 3. A flasher: an on-delay fed by I0 & /M0 whose contact drives M0. The
+// device reads the AND gate (numbered after the timer) a scan late, so each
+// pulse of M0 lasts 2 scans.
+TEST(LadderAgainstConversion, AFlasher) {
+  Ladder l;
+  CBlockObj* timer = l.Function(kTypeDPR, 0, 3);
+  timer->m_nParam9 = 15;  // 0.15 s
+  timer->m_nParam11 = 2;
+  CBlockObj* m0 = l.Element(kTypeRelayCoil, kFirstFlagOperand, 2, 4);
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* notM0 = l.Element(kTypeBreakContact, m0->m_nNumber, 0, 1);
+  CBlockObj* onTimer = l.Element(kTypeMakeContact, timer->m_nNumber, 2, 0);
+  l.Wire(l.bus, i0);
+  l.Wire(i0, notM0);
+  l.Wire(notM0, timer, 0);
+  l.Wire(l.bus, onTimer);
+  l.Wire(onTimer, m0);
+  {
+    LadderRun run(l);
+    run.core.SetSimInputState(i0, 1);
+    const auto trace = run.Run(80, {m0}, [](int) {});
+    const auto pulses = Pulses(trace[0]);
+    ASSERT_GE(pulses.size(), 4u);
+    for (size_t k = 0; k + 1 < pulses.size(); ++k) {
+      EXPECT_EQ(pulses[k].second, 2) << k;
+      if (k > 0) {
+        EXPECT_EQ(pulses[k].first - pulses[k - 1].first, pulses[1].first - pulses[0].first) << k;
+      }
+    }
+  }
+  EXPECT_GT(ExpectConversionRunsAlike(l.Doc()), 0);
+}
+
+// 4. Contacts of an open connector's coil: I0 -> X0; a break contact of X0 ->
+// Q0; a make contact of X0 in series with I1 -> Q1. An open connector has no
+// output: its contacts read 0 in the conversion, its image and the
+// simulation alike, so Q0 stays on and Q1 off.
+TEST(LadderAgainstConversion, ContactsOfAnOpenConnectorsCoilReadZero) {
+  Ladder l;
+  CBlockObj* x0 = l.Element(kTypeRelayCoil, kFirstOpenConnectorOperand, 0, 4);
+  CBlockObj* q0 = l.Element(kTypeRelayCoil, kFirstOutputOperand, 1, 4);
+  CBlockObj* q1 = l.Element(kTypeRelayCoil, kFirstOutputOperand + 1, 2, 4);
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* notX0 = l.Element(kTypeBreakContact, x0->m_nNumber, 1, 0);
+  CBlockObj* isX0 = l.Element(kTypeMakeContact, x0->m_nNumber, 2, 0);
+  CBlockObj* i1 = l.Element(kTypeMakeContact, 101, 2, 1);
+  l.Wire(l.bus, i0);
+  l.Wire(i0, x0);
+  l.Wire(l.bus, notX0);
+  l.Wire(notX0, q0);
+  l.Wire(l.bus, isX0);
+  l.Wire(isX0, i1);
+  l.Wire(i1, q1);
+  {
+    LadderRun run(l);
+    const auto trace = run.Run(30, {q0, q1, notX0}, [&](int scan) {
+      if (scan == 5) run.core.SetSimInputState(i0, 1);
+      if (scan == 10) run.core.SetSimInputState(i1, 1);
+    });
+    EXPECT_EQ(trace[0], std::vector<int>(30, 1));
+    EXPECT_EQ(trace[1], std::vector<int>(30, 0));
+    EXPECT_EQ(notX0->m_nContactState, 1);
+    EXPECT_EQ(isX0->m_nContactState, 0);
+  }
+  ExpectConversionRunsAlike(l.Doc());
+}
+
+// A download never drops a link the image cannot carry: a gate that reads an
+// open connector (which has no output) is refused by name.
+TEST(LadderAgainstConversion, ALinkToAnOpenConnectorIsRefusedByName) {
+  Rig r;
+  CBlockObj* i1 = r.Block(kTypeInput, CPoint(40, 40));
+  CBlockObj* x1 = r.Block(kTypeOpenConnector, CPoint(200, 40));
+  CBlockObj* gate = r.Block(kTypeNot, CPoint(200, 120));
+  CBlockObj* q1 = r.Block(kTypeOutput, CPoint(320, 120));
+  ASSERT_NE(r.Link(i1, kOut, x1, 0, true), nullptr);
+  ASSERT_NE(r.Link(gate, kOut, q1, 0, true), nullptr);
+  gate->m_nSource[0] = x1->m_nNumber;  // as a damaged file or an old conversion may hold it
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  DownloadImage image;
+  EXPECT_FALSE(PrepareDownload(r.Doc(), &image, Stamp()));
+  ASSERT_EQ(sink.texts().size(), 1u);
+  EXPECT_EQ(sink.texts()[0].ToUtf8(), "B" + std::to_string(gate->m_nNumber - kFirstFunctionBlockNumber) +
+                                          " cannot be sent: its input 1 reads " +
+                                          OperandBlockLabel(kTypeOpenConnector, x1->m_nNumber).ToUtf8() +
+                                          ", which has no output the device could read.");
+}
+
+// Function blocks numbered with a gap (B0 and B2): the device, which finds a
+// block by its place, would read B1 where a link names B2. Refused by name.
+TEST(LadderAgainstConversion, FunctionBlockNumbersWithAGapAreRefusedByName) {
+  Rig r;
+  CBlockObj* i1 = r.Block(kTypeInput, CPoint(40, 40));
+  CBlockObj* first = r.Block(kTypeAnd, CPoint(200, 40));
+  CBlockObj* second = r.Block(kTypeNot, CPoint(300, 40));
+  CBlockObj* q1 = r.Block(kTypeOutput, CPoint(420, 40));
+  ASSERT_NE(r.Link(i1, kOut, first, 0, true), nullptr);
+  ASSERT_NE(r.Link(first, kOut, second, 0, true), nullptr);
+  ASSERT_NE(r.Link(second, kOut, q1, 0, true), nullptr);
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  DownloadImage image;
+  ASSERT_TRUE(PrepareDownload(r.Doc(), &image, Stamp()));
+  r.Doc().SetBlockNumber(second, kFirstFunctionBlockNumber + 2);
+  second->m_nSource[kFirstOutputPin] = q1->m_nNumber;
+  q1->m_nSource[0] = second->m_nNumber;
+  EXPECT_FALSE(PrepareDownload(r.Doc(), &image, Stamp()));
+  ASSERT_EQ(sink.texts().size(), 1u);
+  EXPECT_EQ(
+      sink.texts()[0].ToUtf8(),
+      OperandBlockLabel(kTypeOutput, q1->m_nNumber).ToUtf8() +
+          " cannot be sent: it reads B2, but the device finds a function block by its place in the program, "
+          "and no block is numbered below B2 without a gap.");
+}
+
+// 5. A contact of the coil Convert to FBD leaves out (two coils on Q000: A on
+// I000, numbered higher, decides it; B on I001) reads Q000 as A drives it.
+TEST(LadderAgainstConversion, AContactOfALeftOutCoilReadsTheOutput) {
+  Ladder l;
+  CBlockObj* b = l.Element(kTypeRelayCoil, kFirstOutputOperand, 1, 4);
+  CBlockObj* a = l.Element(kTypeRelayCoil, kFirstOutputOperand, 0, 4);
+  ASSERT_GT(a->m_nNumber, b->m_nNumber);
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* i1 = l.Element(kTypeMakeContact, 101, 1, 0);
+  CBlockObj* onB = l.Element(kTypeMakeContact, b->m_nNumber, 2, 0);
+  CBlockObj* q1 = l.Element(kTypeRelayCoil, kFirstOutputOperand + 1, 2, 4);
+  l.Wire(l.bus, i0);
+  l.Wire(i0, a);
+  l.Wire(l.bus, i1);
+  l.Wire(i1, b);
+  l.Wire(l.bus, onB);
+  l.Wire(onB, q1);
+  {
+    LadderRun run(l);
+    run.core.SetSimInputState(i0, 1);
+    const auto trace = run.Run(20, {q1, a, b}, [](int) {});
+    EXPECT_EQ(std::vector<int>(trace[0].begin() + 1, trace[0].end()), std::vector<int>(19, 1));
+    // Both coils show the output the device drives.
+    EXPECT_EQ(trace[1], std::vector<int>(20, 1));
+    EXPECT_EQ(trace[2], std::vector<int>(20, 1));
+  }
+  EXPECT_GT(ExpectConversionRunsAlike(l.Doc()), 0);
+}
+
+// Three coils on Q0 (rungs I0, /I1, I2 & I3) and contacts of each into Q1..Q3.
+TEST(LadderAgainstConversion, ThreeCoilsOnOneOutput) {
+  Ladder l;
+  std::vector<CBlockObj*> coils;
+  for (int k = 0; k < 3; ++k) coils.push_back(l.Element(kTypeRelayCoil, kFirstOutputOperand, k, 4));
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* i1 = l.Element(kTypeBreakContact, 101, 1, 0);
+  CBlockObj* i2 = l.Element(kTypeMakeContact, 102, 2, 0);
+  CBlockObj* i3 = l.Element(kTypeMakeContact, 103, 2, 1);
+  l.Wire(l.bus, i0);
+  l.Wire(i0, coils[0]);
+  l.Wire(l.bus, i1);
+  l.Wire(i1, coils[1]);
+  l.Wire(l.bus, i2);
+  l.Wire(i2, i3);
+  l.Wire(i3, coils[2]);
+  for (int k = 0; k < 3; ++k) {
+    CBlockObj* c = l.Element(k == 1 ? kTypeBreakContact : kTypeMakeContact,
+                             coils[static_cast<size_t>(k)]->m_nNumber, 3 + k, 0);
+    CBlockObj* q = l.Element(kTypeRelayCoil, kFirstOutputOperand + 1 + k, 3 + k, 4);
+    l.Wire(l.bus, c);
+    l.Wire(c, q);
+  }
+  EXPECT_GT(ExpectConversionRunsAlike(l.Doc()), 0);
+}
+
+// A latching relay set by a contact of its own output's coil: I0 or M0 sets
+// B0, I1 resets it, B0's contact drives M0 and Q0.
+TEST(LadderAgainstConversion, ALatchingRelaySetByItsOwnCoilsContact) {
+  Ladder l;
+  CBlockObj* relay = l.Function(kTypeLR, 0, 3);
+  CBlockObj* m0 = l.Element(kTypeRelayCoil, kFirstFlagOperand, 4, 4);
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* seal = l.Element(kTypeMakeContact, m0->m_nNumber, 1, 0);
+  CBlockObj* i1 = l.Element(kTypeMakeContact, 101, 2, 0);
+  for (CBlockObj* c : {i0, seal}) {
+    l.Wire(l.bus, c);
+    l.Wire(c, relay, 0);
+  }
+  l.Wire(l.bus, i1);
+  l.Wire(i1, relay, 1);
+  for (int k = 0; k < 2; ++k) {
+    CBlockObj* c = l.Element(kTypeMakeContact, relay->m_nNumber, 4 + k, 0);
+    l.Wire(l.bus, c);
+    l.Wire(c, k == 0 ? m0 : l.Element(kTypeRelayCoil, kFirstOutputOperand, 5, 4));
+  }
+  EXPECT_GT(ExpectConversionRunsAlike(l.Doc()), 0);
+}
+
+// A counter whose count input comes through a connector pair.
+TEST(LadderAgainstConversion, ACounterFedThroughAConnectorPair) {
+  Ladder l;
+  CBlockObj* counter = l.Function(kTypeCOUNTER, 0, 3);
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* i1 = l.Element(kTypeMakeContact, 101, 1, 0);
+  CBlockObj* i2 = l.Element(kTypeMakeContact, 102, 2, 0);
+  l.Wire(l.bus, i0);
+  l.Wire(i0, counter, 1);
+  l.Wire(l.bus, i1);
+  l.Wire(i1, counter, 0);
+  l.Wire(l.bus, i2);
+  l.Wire(i2, counter, 2);
+  CBlockObj* onCounter = l.Element(kTypeMakeContact, counter->m_nNumber, 4, 0);
+  CBlockObj* q0 = l.Element(kTypeRelayCoil, kFirstOutputOperand, 4, 4);
+  l.Wire(l.bus, onCounter);
+  l.Wire(onCounter, q0);
+  CConnectLineObj* into = nullptr;
+  for (CConnectLineObj* w : l.Doc().m_connections)
+    if (w->m_pEndBlock == counter && w->m_nEndPin == 1) into = w;
+  ASSERT_NE(into, nullptr);
+  l.rig.core.SetCurrentConnection(into);
+  ASSERT_TRUE(l.rig.core.SeparateConnection());
+  ExpectConversionRunsAlike(l.Doc());
+}
+
+// The Simulation bar, the clock and the parameter sheets act on the program
+// the ladder runs: a parameter changed in the running timer, a power cut, a
+// jump of the clock, Stop and stepping by cycles.
+TEST(LadderAgainstConversion, TheSimulationBarActsOnTheLaddersProgram) {
+  Ladder l;
+  CBlockObj* timer = l.Function(kTypeDPR, 0, 3);
+  timer->m_nParam10 = 1;  // 1.00 s
+  timer->m_nParam11 = 2;
+  CBlockObj* i0 = l.Element(kTypeMakeContact, 100, 0, 0);
+  CBlockObj* onTimer = l.Element(kTypeMakeContact, timer->m_nNumber, 1, 0);
+  CBlockObj* q0 = l.Element(kTypeRelayCoil, kFirstOutputOperand, 1, 4);
+  l.Wire(l.bus, i0);
+  l.Wire(i0, timer, 0);
+  l.Wire(l.bus, onTimer);
+  l.Wire(onTimer, q0);
+  const std::vector<BYTE> file = l.Doc().SaveToBytes();
+  CDiagramEditor& core = l.rig.core;
+  CScanDriver& driver = core.GetScanDriver();
+  core.EnterSimulation(ClockStart());
+  core.SetSimInputState(i0, 1);
+  driver.Run(10);  // 0.25 s
+  EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 0);
+  EXPECT_GT(timer->m_dValue, 0);  // the ladder's own timer runs, its value box with it
+  // A shorter preset, written into the running block as Apply does.
+  timer->m_nParam10 = 0;
+  timer->m_nParam9 = 20;  // 0.20 s
+  driver.Run(1);
+  EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 1);
+  EXPECT_EQ(onTimer->m_nContactState, 1);
+
+  // The power cut stops the program; its return restarts it.
+  driver.PowerDown();
+  EXPECT_TRUE(driver.IsPowerCut());
+  EXPECT_EQ(driver.GetSimRunState(), SIM_STOPPED);
+  driver.Run(2);
+  driver.PowerUp();
+  EXPECT_EQ(driver.GetSimRunState(), SIM_RUNNING);
+  driver.Run(12);
+  EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 1);
+
+  // Set Clock: the simulated time jumps, the timer's elapsed time does not.
+  SYSTEMTIME later = driver.GetSimulatedTime();
+  later.wHour = static_cast<WORD>(later.wHour + 1);
+  driver.SetSimulatedTime(later);
+  EXPECT_EQ(core.GetSimulatedTime().wHour, later.wHour);
+  core.SetSimInputState(i0, 0);
+  driver.Run(1);
+  core.SetSimInputState(i0, 1);
+  driver.Run(2);
+  EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 0);
+
+  // Stop, then three cycles stepped: suspended after them, ready to step on.
+  driver.Stop();
+  EXPECT_EQ(driver.GetSimRunState(), SIM_STOPPED);
+  EXPECT_EQ(driver.GetBarEnables().start, true);
+  driver.Step(SIM_UNIT_CYCLES, 3);
+  EXPECT_EQ(driver.GetSimStepState(), SIM_STEP_STEPPING);
+  driver.Run(6);
+  EXPECT_EQ(driver.GetSimStepState(), SIM_STEP_READY);
+  EXPECT_EQ(driver.GetSimRunState(), SIM_SUSPENDED);
+  core.LeaveSimulation();
+  timer->m_nParam9 = 0;
+  timer->m_nParam10 = 1;
+  EXPECT_TRUE(l.Doc().SaveToBytes() == file);
 }
 
 // ---- Simulation leaves the document as it was ----------------------------------------------
@@ -664,12 +1063,6 @@ TEST(SimulationLeavesTheDocument, ASaveAfterEnteringAndLeavingWritesTheSameBytes
 }
 
 // ---- Original against upload ---------------------------------------------------------------
-
-SYSTEMTIME Stamp() {
-  SYSTEMTIME t{};
-  t.wYear = 2025, t.wMonth = 1, t.wDay = 15, t.wHour = 8, t.wMinute = 30;
-  return t;
-}
 
 // Every block of the original by number: its output state and its word.
 std::string BlockValues(const CZaradDoc& doc, const CZaradDoc& original) {

@@ -88,11 +88,10 @@ TEST_F(StringTableTest, CaptionTextTranslatesFormattedMessages) {
       {u"DownLoading Program - 45%", u"正在下载程序 - 45%"},
       // Convert to FBD: the limits passed, the coils left out.
       {u"The ladder diagram is not converted: as a function block diagram it would pass these limits of the "
-       u"device:\n1092 function blocks, 68 more than the limit of 1024\n70 blocks [Output], 6 more than the "
+       u"device:\n1092 function blocks, 68 more than the limit of 1024\nOutput: 70 blocks, 6 more than the "
        u"limit of 64",
-       u"梯形图未转换:转换为功能块图后将超出设备的以下限制:\n1092 个功能块,比上限 1024 多 68 个\n70 "
-       u"个[输出]块,"
-       u"比上限 64 多 6 个"},
+       u"梯形图未转换:转换为功能块图后将超出设备的以下限制:\n1092 个功能块,比上限 1024 多 68 个\n输出:70 "
+       u"个块,比上限 64 多 6 个"},
       {u"Outputs driven by more than one coil: as in the simulation, which scans the coils in the order of "
        u"their block numbers, the coil numbered last decides the output, and the rungs of the other coils "
        u"are "

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include "blocks/block_factory.h"
@@ -291,6 +292,136 @@ TEST_F(SimulationWindowTest, ALadderSealInStartsHoldsAndStops) {
   EXPECT_EQ(analog[1]->m_nSimValue, analog[0]->m_nSimValue);
   EXPECT_EQ(analog[1]->m_nWordValue, analog[0]->m_nWordValue);
   QTest::keyClick(popup->Slider(), Qt::Key_Escape);
+}
+
+// A ladder flasher: on-delay B0 fed by I1 & /M1, B0's contact drives M1, and a
+// contact of M1 drives Q1. The simulation runs the program the device gets:
+// B0 reads its AND gate (numbered after it) a scan late, so M1 and Q1 pulse
+// for 2 scans each time. I1 is switched by a click on its contact; the
+// contacts, coils and B0's value box show the states; F3 twice and a save
+// leave the file as it was.
+TEST_F(SimulationWindowTest, ALadderFlasherRunsAsTheDeviceDoes) {
+  const QString name = QStringLiteral("flasher.bld");
+  {
+    CZaradDoc doc;
+    doc.m_nKind = kDocLadder;
+    doc.MakePowerBus();
+    CBlockObj* bus = doc.m_powerBus.GetHead();
+    auto element = [&](int type, int operand, int x, int y) {
+      CBlockObj* b = Add(doc, type, CPoint(x, y));
+      b->m_nOperand = operand;
+      return b;
+    };
+    CBlockObj* timer = Add(doc, kTypeDPR, CPoint(300, 80));
+    timer->m_nParam9 = 15;  // 0.15 s
+    timer->m_nParam11 = 2;
+    CBlockObj* m1 = element(kTypeRelayCoil, kFirstFlagOperand, 460, 200);
+    CBlockObj* q1 = element(kTypeRelayCoil, kFirstOutputOperand, 460, 280);
+    CBlockObj* i1 = element(kTypeMakeContact, 101, 100, 100);
+    CBlockObj* notM1 = element(kTypeBreakContact, m1->m_nNumber, 200, 100);
+    CBlockObj* onTimer = element(kTypeMakeContact, timer->m_nNumber, 100, 200);
+    CBlockObj* onM1 = element(kTypeMakeContact, m1->m_nNumber, 100, 280);
+    CDiagramEditor core(&doc);
+    for (auto [from, to] : {std::pair{bus, i1},
+                            {i1, notM1},
+                            {notM1, timer},
+                            {bus, onTimer},
+                            {onTimer, m1},
+                            {bus, onM1},
+                            {onM1, q1}})
+      EXPECT_NE(core.ConnectBlockPins(from, kFirstOutputPin, to, 0, true), nullptr);
+    CString error;
+    EXPECT_TRUE(doc.OnSaveDocument(ToCString(Path(name)), &error));
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path(name))), nullptr);
+  QCoreApplication::processEvents();
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  CZaradView* view = child->GetActiveView();
+  CZaradDoc* doc = child->GetDocument();
+  auto fileBytes = [&] {
+    QFile file(Path(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  };
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  const QByteArray before = fileBytes();
+  ASSERT_FALSE(before.isEmpty());
+  CBlockObj *timer = nullptr, *m1 = nullptr, *q1 = nullptr, *i1 = nullptr, *onM1 = nullptr;
+  for (CBlockObj* b : doc->m_blocks) {
+    if (b->m_nType == kTypeDPR) timer = b;
+    if (b->m_nType == kTypeRelayCoil) (b->m_nOperand == kFirstFlagOperand ? m1 : q1) = b;
+    if (b->m_nType == kTypeMakeContact && b->m_nOperand == 101) i1 = b;
+  }
+  ASSERT_TRUE(timer && m1 && q1 && i1);
+  for (CBlockObj* b : doc->m_blocks)
+    if (b->m_nType == kTypeMakeContact && b->m_nOperand == m1->m_nNumber) onM1 = b;
+  ASSERT_NE(onM1, nullptr);
+
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_TRUE(child->IsSimulating());
+  // The test ticks the simulation itself, scan by scan: the window's timer,
+  // which a slow machine lets fire between two repaints, is stopped.
+  for (QTimer* timer : child->findChildren<QTimer*>()) timer->stop();
+  child->OnSimTick();
+  EXPECT_EQ(RedPixels(view, i1), 0);
+  // A click on the input contact switches I1 on, and the Inputs bar shows it.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, Centre(view, i1));
+  auto* input = qobject_cast<CFlatIconButton*>(child->InputsBar()->Control("I1"));
+  ASSERT_NE(input, nullptr);
+  std::vector<int> m1Trace, q1Trace;
+  bool timerBoxMoved = false;
+  int bothLit = 0;
+  QImage box;
+  for (int i = 0; i < 40; ++i) {
+    child->OnSimTick();
+    m1Trace.push_back(m1->m_nValue[kFirstOutputPin]);
+    q1Trace.push_back(q1->m_nValue[kFirstOutputPin]);
+    // The contact of M1 shows M1's state, and so does the coil, in red.
+    EXPECT_EQ(onM1->m_nContactState, m1->m_nValue[kFirstOutputPin]) << i;
+    if (i == 2) box = ValueBoxPicture(view, timer);
+    if (i == 4) timerBoxMoved = ValueBoxPicture(view, timer) != box;
+    if (m1->m_nValue[kFirstOutputPin] == 1 && q1->m_nValue[kFirstOutputPin] == 1) {
+      ++bothLit;
+      EXPECT_GT(RedPixels(view, m1), 0) << i;
+      EXPECT_GT(RedPixels(view, q1), 0) << i;
+      if (qEnvironmentVariableIsSet("ZOVUZI_SHOT"))
+        view->LastPicture().save(qEnvironmentVariable("ZOVUZI_SHOT"));
+    }
+  }
+  EXPECT_TRUE(input->property("lit").toBool());
+  EXPECT_GT(RedPixels(view, i1), 0);
+  EXPECT_TRUE(timerBoxMoved) << "the on-delay's value box shows its running time";
+  EXPECT_GT(bothLit, 0);
+  // M1 pulses for 2 scans each time; Q1 follows it a scan late (the device runs
+  // the outputs before the flags, so Q1 reads M1 as the scan before left it).
+  int pulses = 0;
+  for (size_t k = 0; k < m1Trace.size(); ++k) {
+    if (m1Trace[k] == 1 && (k == 0 || m1Trace[k - 1] == 0)) {
+      ++pulses;
+      if (k + 2 < m1Trace.size()) {
+        EXPECT_EQ(m1Trace[k + 1], 1) << k;
+        EXPECT_EQ(m1Trace[k + 2], 0) << k;
+      }
+    }
+    if (k > 0) {
+      EXPECT_EQ(q1Trace[k], m1Trace[k - 1]) << k;
+    }
+  }
+  EXPECT_GE(pulses, 3);
+
+  // The click switches I1 off again: the flasher stops.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, Centre(view, i1));
+  for (int i = 0; i < 10; ++i) child->OnSimTick();
+  EXPECT_FALSE(input->property("lit").toBool());
+  EXPECT_EQ(m1->m_nValue[kFirstOutputPin], 0);
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_FALSE(child->IsSimulating());
+  EXPECT_FALSE(doc->IsModified());
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_EQ(fileBytes(), before);
 }
 
 // Entering and leaving simulation leaves the document as it was: not

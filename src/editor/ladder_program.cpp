@@ -1,0 +1,172 @@
+#include "editor/ladder_program.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "editor/ladder_convert.h"
+#include "editor/sim_bar_items.h"
+#include "model/block_kind.h"
+#include "model/zarad_doc.h"
+
+namespace {
+
+bool IsSwitchOperand(int operand) {
+  return (operand >= kFirstInputOperand && operand <= kLastInputOperand) ||
+         (operand >= kFirstFunctionKeyOperand && operand <= kLastFunctionKeyOperand);
+}
+
+bool IsOpenConnector(int operand) {
+  return operand >= kFirstOpenConnectorOperand && operand <= kLastOpenConnectorOperand;
+}
+
+bool IsCoil(int type) {
+  return type == kTypeRelayCoil || type == kTypeInvertedCoil;
+}
+
+}  // namespace
+
+CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown)
+    : m_ladder(ladder),
+      m_program(std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, ladder->m_wModelCode})),
+      m_sink(shown) {
+  const auto copies = BuildLadderProgram(*m_ladder, *m_program);
+  m_driver = std::make_unique<CScanDriver>(m_program.get());
+  m_driver->SetSink(&m_sink);
+
+  // The ladder's function blocks and data log stand in for their copies.
+  std::unordered_map<const CBlockObj*, CBlockObj*> standIns;
+  for (const auto& [from, copy] : copies) {
+    auto* live = const_cast<CBlockObj*>(from);  // the ladder is ours to scan
+    if (copy->m_nType != live->m_nType || standIns.count(copy) != 0 || m_scanned.count(live) != 0) continue;
+    m_scannedList.push_back({live, copy});
+    m_scanned.emplace(live, copy);
+    standIns.emplace(copy, live);
+  }
+  m_driver->SetStandIns(std::move(standIns));
+
+  // The program's inputs and the contacts that set them.
+  std::map<int, size_t> digital, analog;
+  for (CBlockObj* b : m_ladder->m_blocks) {
+    const bool contact = b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact;
+    if (contact && IsSwitchOperand(b->m_nOperand)) {
+      CBlockObj* input = m_program->FindBlockByNumber(b->m_nOperand);
+      if (input == nullptr || (input->m_nType != kTypeInput && input->m_nType != kTypeFunctionKey)) continue;
+      auto [at, added] = digital.emplace(b->m_nOperand, m_digital.size());
+      if (added) m_digital.push_back({input, {}, 0});
+      m_digital[at->second].contacts.push_back(b);
+    } else if (b->m_nType == kTypeAnalogContact && b->m_nOperand >= kFirstAnalogInputOperand &&
+               b->m_nOperand <= kLastAnalogContactInput) {
+      CBlockObj* input = m_program->FindBlockByNumber(b->m_nOperand);
+      if (input == nullptr || input->m_nType != kTypeAnalogInput) continue;
+      auto [at, added] = analog.emplace(b->m_nOperand, m_analog.size());
+      if (added) m_analog.push_back({input, {}, 0});
+      m_analog[at->second].contacts.push_back(b);
+    }
+  }
+
+  // The elements in the ladder's scan order: a contact after those that feed it.
+  for (CBlockObj* b : CScanDriver::EvaluationOrder(*m_ladder)) {
+    if (IsScanned(b)) continue;
+    ShownKind kind = kOther;
+    if (b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact) {
+      kind = kContact;
+    } else if (b->m_nType == kTypeAnalogContact) {
+      kind = kAnalogContact;
+    } else if (IsCoil(b->m_nType)) {
+      kind = kCoil;
+    } else if (b->m_nType == kTypeLadderAnalogOutput) {
+      kind = kAnalogOutput;
+    }
+    m_shown.push_back({b, SourceOf(b), kind});
+  }
+}
+
+CLadderProgram::~CLadderProgram() = default;
+
+const CBlockObj* CLadderProgram::SourceOf(const CBlockObj* element) const {
+  int operand = element->m_nOperand;
+  if (IsCoil(element->m_nType)) {
+    // A coil on an open connector keeps its state (nothing reads it).
+    if (IsOpenConnector(operand)) return nullptr;
+    return m_program->FindBlockByNumber(operand);
+  }
+  if (element->m_nType == kTypeLadderAnalogOutput) return m_program->FindBlockByNumber(operand);
+  if (element->m_nType != kTypeMakeContact && element->m_nType != kTypeBreakContact) return nullptr;
+  // A contact of a coil reads the output the coil drives, as the device does,
+  // also when another coil on that output decides it.
+  if (operand >= kFirstCoilNumber && operand <= kLastCoilNumber) {
+    const CBlockObj* coil = m_ladder->FindBlockByNumber(operand);
+    if (coil == nullptr) return nullptr;
+    operand = coil->m_nOperand;
+  }
+  // An open connector has no output: its contacts read 0 (they keep their start state).
+  if (IsOpenConnector(operand)) return nullptr;
+  if (IsFunctionBlockNumber(operand)) {
+    const CBlockObj* live = m_ladder->FindBlockByNumber(operand);
+    return live != nullptr && IsScanned(live) ? live : nullptr;
+  }
+  return m_program->FindBlockByNumber(operand);
+}
+
+void CLadderProgram::SwapLinks() {
+  for (const Scanned& s : m_scannedList) {
+    std::swap_ranges(s.live->m_nSource, s.live->m_nSource + kPinCount, s.copy->m_nSource);
+    std::swap_ranges(s.live->m_nPinType, s.live->m_nPinType + kPinCount, s.copy->m_nPinType);
+    std::swap_ranges(s.live->m_bInvert, s.live->m_bInvert + kPinCount, s.copy->m_bInvert);
+    std::swap(s.live->m_nFirstLinkedPin, s.copy->m_nFirstLinkedPin);
+  }
+}
+
+void CLadderProgram::PushInputs() {
+  for (Input& in : m_digital) {
+    const CBlockObj* c = in.contacts.front();
+    const int on =
+        (c->m_nType == kTypeBreakContact ? c->m_nContactState == 0 : c->m_nContactState != 0) ? 1 : 0;
+    CBlockObj* block = in.block;
+    if (on != in.pushed) {
+      // As the Inputs bar sets an input block.
+      block->m_nValue[kFirstOutputPin] = on;
+      block->m_nValue[0] = on;
+      block->m_bChanged[kFirstOutputPin] = 1;
+      in.pushed = on;
+    }
+    block->m_nParam26 = SimModeOfInput(m_ladder, c);
+    block->m_nSimValue = c->m_nSimValue;
+  }
+  for (Input& in : m_analog) {
+    const CBlockObj* c = in.contacts.front();
+    in.block->m_nSimValue = c->m_nSimValue;
+    in.block->m_nWordValue = c->m_nWordValue;
+  }
+}
+
+void CLadderProgram::ShowStates(CViewContext* view) {
+  for (Input& in : m_digital) in.pushed = in.block->m_nValue[kFirstOutputPin] != 0 ? 1 : 0;
+  for (const Shown& s : m_shown) {
+    CBlockObj* e = s.element;
+    switch (s.kind) {
+      case kContact:
+        if (s.source != nullptr) {
+          const int on = s.source->m_nValue[kFirstOutputPin] != 0 ? 1 : 0;
+          e->m_nContactState = e->m_nType == kTypeBreakContact ? 1 - on : on;
+        }
+        e->ReadInputs(view);
+        e->m_bChanged[0] = 0;
+        e->m_nValue[kFirstOutputPin] = e->m_nContactState != 0 ? e->m_nValue[0] : 0;
+        break;
+      case kCoil:
+        e->ReadInputs(view);
+        e->m_bChanged[0] = 0;
+        if (s.source != nullptr) e->m_nValue[kFirstOutputPin] = s.source->m_nValue[kFirstOutputPin];
+        break;
+      case kAnalogOutput:
+        if (s.source != nullptr) e->m_nWordValue = s.source->m_nWordValue;
+        break;
+      case kAnalogContact:
+      case kOther:
+        e->Simulate(view);
+        break;
+    }
+  }
+}
