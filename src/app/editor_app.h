@@ -181,10 +181,10 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   // regular file (NotARegularFile). Empty when it can.
   CString SettingsFileProblem() const;
   static constexpr const char16_t* kSettingsFileRefusedText =
-      u"The settings file %s is %s, not a file: it is left as it is and not used.\nThe recent-file "
+      u"The settings file \"%s\" is %s, not a file: it is left as it is and not used.\nThe recent-file "
       u"list is kept only until the program ends; remove or rename that file to keep it again.";
   static constexpr const char16_t* kLanguageFileRefusedText =
-      u"The language setting %s is %s, not a file: it is left as it is and not read, and the "
+      u"The language setting \"%s\" is %s, not a file: it is left as it is and not read, and the "
       u"program starts in English.";
   static constexpr const char16_t* kTemporarySettingsText =
       u"The settings folder %s cannot be used: %s.\nThe settings (language, recent files, the "

@@ -266,7 +266,7 @@ TEST_F(ProgramStartTest, ASettingsFileThatIsNoFileIsSaidAndTheProgramStarts) {
     EXPECT_TRUE(app->GetMainFrame()->isVisible());
     ASSERT_EQ(m_sink.messages().size(), 1u);
     const std::string text = m_sink.messages()[0].text.ToUtf8();
-    EXPECT_NE(text.find(named.string() + " " + c.kind), std::string::npos) << text;
+    EXPECT_NE(text.find("\"" + named.string() + "\" " + c.kind), std::string::npos) << text;
     EXPECT_NE(text.find(c.where == kLanguage ? "starts in English" : "kept only until the program ends"),
               std::string::npos)
         << text;
