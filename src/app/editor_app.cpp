@@ -219,17 +219,17 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
 
   m_nWidgetClipFormat = RegisterClipboardFormatName("Widget");
 
-  if (m_options.settingsFile.isEmpty()) {
-    // The recent-file list names the user's files: it goes into the user's own settings
-    // folder (where Qt would put it, unless that folder is not the user's), and without
-    // one it is kept only while the program runs.
-    if (const CString folder = GetSettingsFolder(); !folder.IsEmpty()) {
-      m_pSettings = std::make_unique<QSettings>(
-          ToQString(folder) + kRegistryKey + "/" + kProfileName + ".conf", QSettings::IniFormat);
-    }
-  } else {
-    m_pSettings = std::make_unique<QSettings>(m_options.settingsFile, QSettings::IniFormat);
+  // The recent-file list names the user's files: it goes into the user's own settings
+  // folder (where Qt would put it, unless that folder is not the user's), and without
+  // one, or when the file there cannot be used, it is kept only while the program runs.
+  m_strSettingsPath = m_options.settingsFile;
+  if (m_strSettingsPath.isEmpty()) {
+    if (const CString folder = GetSettingsFolder(); !folder.IsEmpty())
+      m_strSettingsPath = ToQString(folder) + kRegistryKey + "/" + kProfileName + ".conf";
   }
+  const CString settingsProblem = SettingsFileProblem();
+  if (!m_strSettingsPath.isEmpty() && settingsProblem.IsEmpty())
+    m_pSettings = std::make_unique<QSettings>(m_strSettingsPath, QSettings::IniFormat);
   if (m_pSettings) m_recentFiles.ReadList(*m_pSettings);
 
   if (g_LanguageIsChinese == 1) {
@@ -260,6 +260,16 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
   // A city file that could not be read is left as it is at the end.
   m_bCityFileRead = cityProblem.IsEmpty();
   if (!m_bCityFileRead) AfxMessageBox(cityProblem, MB_OK | MB_ICONEXCLAMATION);
+  if (!settingsProblem.IsEmpty()) AfxMessageBox(settingsProblem, MB_OK | MB_ICONEXCLAMATION);
+  // The language file is read before anything can be said (the constructor); one that is
+  // no file is said here.
+  if (const QString language = GetLanguageFile(); !language.isEmpty()) {
+    if (const CString what = NotARegularFile(language.toStdString()); !what.IsEmpty()) {
+      CString text;
+      text.Format(kLanguageFileRefusedText, ToCString(language).GetString(), what.GetString());
+      AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+  }
 
   // Idle work runs each time the event loop is about to wait.
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
@@ -450,8 +460,23 @@ void CEditorApp::NoteTemporarySettings() {
   (void)SaveBytesAtomically(marker, std::vector<BYTE>{}, SaveLinks::kReplace);
 }
 
+CString CEditorApp::SettingsFileProblem() const {
+  if (m_strSettingsPath.isEmpty()) return {};
+  // Settings are read from the file by its name, and its lock file beside it is looked
+  // at whenever they are written: a named pipe at either would hold the program for good.
+  for (const QString& path : {m_strSettingsPath, m_strSettingsPath + ".lock"}) {
+    const CString what = NotARegularFile(path.toStdString());
+    if (what.IsEmpty()) continue;
+    CString text;
+    text.Format(kSettingsFileRefusedText, ToCString(path).GetString(), what.GetString());
+    return text;
+  }
+  return {};
+}
+
 int CEditorApp::ExitInstance() {
-  if (m_pSettings) {
+  // A settings file that turned into something else while the program ran is left alone.
+  if (m_pSettings && SettingsFileProblem().IsEmpty()) {
     m_recentFiles.WriteList(*m_pSettings);
     m_pSettings->sync();
   }

@@ -158,6 +158,7 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   CDocTemplate m_ladTemplate{130};
   CRecentFileList m_recentFiles{4};
   std::unique_ptr<QSettings> m_pSettings;
+  QString m_strSettingsPath;  // the settings file; empty without a settings folder of the user's own
   std::unique_ptr<FileDialogs> m_pFileDialogs;
   std::unique_ptr<QtMessageSink> m_pMessageSink;
   std::vector<std::unique_ptr<QTranslator>> m_translators;  // Qt's own texts in Chinese
@@ -176,6 +177,15 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   // because the usual settings folder is not the user's own (GetSettingsFolderRefusal).
   void NoteTemporarySettings();
   static constexpr const char* kTemporaryNote = ".settings-are-temporary";
+  // Why the settings file (or its lock file) cannot be used: it is there but is no
+  // regular file (NotARegularFile). Empty when it can.
+  CString SettingsFileProblem() const;
+  static constexpr const char16_t* kSettingsFileRefusedText =
+      u"The settings file \"%s\" is %s, not a file: it is left as it is and not used.\nThe recent-file "
+      u"list is kept only until the program ends; remove or rename that file to keep it again.";
+  static constexpr const char16_t* kLanguageFileRefusedText =
+      u"The language setting \"%s\" is %s, not a file: it is left as it is and not read, and the "
+      u"program starts in English.";
   static constexpr const char16_t* kTemporarySettingsText =
       u"The settings folder %s cannot be used: %s.\nThe settings (language, recent files, the "
       u"astronomical clock's cities) are kept in %s instead, which is emptied when the computer "

@@ -115,18 +115,40 @@ void CBlockMSGTEXT::Serialize(CArchive& ar) {
     for (int i = 0; i < kSettings; ++i) ar << *Setting(i);
     return;
   }
+  // Files of the oldest form (without the model record) may hold their texts in the
+  // 8-bit form; every later form stores them in UTF-16.
+  const auto* doc = dynamic_cast<const CZaradDoc*>(ar.m_pDocument);
+  const bool tagged = doc == nullptr || doc->m_markers[kMarkerModelRecord] == kMarkerSet;
   if (m_nLoadedSchema == 0) {
     for (int r = 0; r < kRows; ++r) {
-      for (int c = 0; c < kOldCols; ++c) ar >> m_strTextSet1[r][c];
+      for (int c = 0; c < kOldCols; ++c) LoadCell(ar, tagged, 0, r, c);
     }
     return;
   }
   for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kCols; ++c) ar >> m_strTextSet1[r][c] >> m_strTextSet2[r][c];
+    for (int c = 0; c < kCols; ++c) {
+      LoadCell(ar, tagged, 0, r, c);
+      LoadCell(ar, tagged, 1, r, c);
+    }
   }
   for (int i = 0; i < kSettings; ++i) ar >> *Setting(i);
   // The shown set indexes the editor's two grids.
   if (m_nCurrentSet != 0) m_nCurrentSet = 1;
+}
+
+void CBlockMSGTEXT::LoadCell(CArchive& ar, bool tagged, int set, int row, int col) {
+  CString& cell = (set == 0 ? m_strTextSet1 : m_strTextSet2)[row][col];
+  if (!tagged) {
+    ar >> cell;
+    return;
+  }
+  const size_t at = ar.GetPosition();
+  if (ar.ReadUnicodeString(cell)) return;
+  ar.ThrowException(CArchiveException::genericException,
+                    "message text B" + std::to_string(m_nNumber - kFirstFunctionBlockNumber) +
+                        ": the text cell of line " + std::to_string(row) + ", column " + std::to_string(col) +
+                        " of character set " + std::to_string(set + 1) + " at offset " + std::to_string(at) +
+                        " is damaged");
 }
 
 BOOL CBlockMSGTEXT::Simulate(CViewContext* view) {

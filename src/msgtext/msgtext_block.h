@@ -120,6 +120,11 @@ class CBlockMSGTEXT : public CBlockObj {
  private:
   // Both character grids: "W" in the header row and column, every other cell empty.
   void InitGrids();
+  // Reads a cell of a grid (set 0 or 1). With tagged (every file form but the oldest)
+  // cells are stored in the UTF-16 form; a cell without its tag is damage that puts the
+  // rest of the record out of step (a head byte made 0x00 turns the next 254 bytes into
+  // text), and the file is refused, naming the cell.
+  void LoadCell(CArchive& ar, bool tagged, int set, int row, int col);
 };
 
 // Gives the block factory the message-text kind (type 810) and registers the

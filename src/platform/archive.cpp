@@ -263,6 +263,14 @@ CArchive& CArchive::operator>>(CString& s) {
   return *this;
 }
 
+bool CArchive::ReadUnicodeString(CString& s) {
+  Need(3);
+  const BYTE* p = m_in.data() + m_pos;
+  if (p[0] != 0xFF || p[1] != 0xFE || p[2] != 0xFF) return false;
+  *this >> s;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Objects
 

@@ -140,6 +140,10 @@ class CArchive {
   CArchive& operator>>(bool& v) { return v = ReadLE(1) != 0, *this; }
   // Reads the tagged UTF-16 form and the old form of 8-bit characters.
   CArchive& operator>>(CString& s);
+  // Reads a string that must stand in the tagged UTF-16 form, as every string of a
+  // Unicode build's records is stored; false when the bytes there do not start with the
+  // tag (what follows is then out of step, and s is left as it was).
+  bool ReadUnicodeString(CString& s);
   // Reads an object that must be a T (or null); see ReadObject.
   template <typename T>
   requires std::derived_from<T, CObject> CArchive& operator>>(T*& pOb) {

@@ -40,6 +40,19 @@ bool IsPrivateFolder(const std::string& path) {
   return ours;
 }
 
+CString NotARegularFile(const std::string& path) {
+  struct stat st = {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  const char16_t* kind = S_ISFIFO(st.st_mode)                         ? u"a named pipe"
+                         : S_ISDIR(st.st_mode)                        ? u"a folder"
+                         : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? u"a device"
+                         : S_ISSOCK(st.st_mode)                       ? u"a socket"
+                                                                      : u"not a file";
+  struct stat link = {};
+  const bool linked = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  return linked ? CString(u"a link to ") + CString(kind) : CString(kind);
+}
+
 CString GetPrivateTempFolder() {
   const std::string dir = GetTempFolder().ToUtf8() + "zovuzi-" + std::to_string(::geteuid());
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return CString();

@@ -35,6 +35,13 @@ SettingsFolderRefusal GetSettingsFolderRefusal();
 // (not a link, not another user's, not open to others).
 bool IsPrivateFolder(const std::string& path);
 
+// What stands at a settings file's path when something is there that is not a regular
+// file: "a named pipe", "a folder", "a device" or "a socket", "a link to ..." when a
+// symbolic link leads there. Such a thing is neither read nor written: a named pipe would
+// hold the reader until a writer came, a device may never end. Empty for a regular file
+// (also through a link) and where nothing is there (or a link leads nowhere).
+CString NotARegularFile(const std::string& path);
+
 // "<temporary folder>zovuzi-<uid>/": a folder of the user's own in the shared temporary
 // folder, created readable by the user alone. Empty when what stands there is not such a
 // folder (a link, another user's folder, or one others may enter).

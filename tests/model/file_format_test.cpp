@@ -787,21 +787,94 @@ std::set<size_t> CountAndKeyBytes(CZaradDoc& doc, size_t* namesAt) {
   return at;
 }
 
+// The head (the UTF-16 tag FF FE FF) and the length byte of every text cell of every
+// message text of a document, in the bytes the document stores (SaveToBytes): a cell
+// changed in the header row shows where a block's cells start, and its 250 cells are
+// read from there.
+std::set<size_t> TextCellBytes(CZaradDoc& doc) {
+  const std::vector<BYTE> base = doc.SaveToBytes();
+  std::set<size_t> at;
+  for (CBlockObj* block : doc.m_blocks) {
+    auto* msg = DYNAMIC_DOWNCAST(CBlockMSGTEXT, block);
+    if (msg == nullptr) continue;
+    CString& first = msg->m_strTextSet1[0][0];
+    const CString kept = first;
+    first = kept.IsEmpty() ? CString(u"W") : CString(kept.GetLength() == 1 && kept[0] == u'X' ? u"Y" : u"X");
+    const std::vector<BYTE> changed = doc.SaveToBytes();
+    first = kept;
+    // The length byte differs for an empty cell, else the first character's.
+    const size_t cells = FirstDifference(base, changed) - (kept.IsEmpty() ? 3 : 4);
+    CArchive ar(base.data() + cells, base.size() - cells);
+    for (int cell = 0; cell < 2 * CBlockMSGTEXT::kRows * CBlockMSGTEXT::kCols; ++cell) {
+      for (size_t k = 0; k < 4; ++k) at.insert(cells + ar.GetPosition() + k);
+      CString text;
+      ar >> text;
+      EXPECT_LE(text.GetLength(), 1) << "cell " << cell << " of a message text read out of step";
+    }
+  }
+  return at;
+}
+
+// Where the message-text elements of a copy differ from the original's, element by
+// element (each stored alone); empty when every list holds the same elements.
+std::string ElementDifference(CZaradDoc& original, CZaradDoc& copy) {
+  const auto texts = [](CZaradDoc& doc) {
+    std::vector<CBlockMSGTEXT*> out;
+    for (CBlockObj* block : doc.m_blocks)
+      if (auto* msg = DYNAMIC_DOWNCAST(CBlockMSGTEXT, block)) out.push_back(msg);
+    return out;
+  };
+  const auto stored = [](const CWidget& element) {
+    CArchive ar;
+    ar << &element;
+    return ar.TakeBytes();
+  };
+  const std::vector<CBlockMSGTEXT*> want = texts(original), got = texts(copy);
+  if (want.size() != got.size()) return std::to_string(got.size()) + " message texts";
+  for (size_t b = 0; b < want.size(); ++b) {
+    for (int set = 0; set < 2; ++set) {
+      for (int line = 0; line < CBlockMSGTEXT::kLines; ++line) {
+        const CBlockMSGTEXT::ElementList& w = *want[b]->Elements(set, line);
+        const CBlockMSGTEXT::ElementList& g = *got[b]->Elements(set, line);
+        const std::string where = "message text " + std::to_string(b) + ", set " + std::to_string(set + 1) +
+                                  ", line " + std::to_string(line + 1);
+        if (w.size() != g.size())
+          return where + ": " + std::to_string(g.size()) + " of " + std::to_string(w.size());
+        for (size_t e = 0; e < w.size(); ++e) {
+          if (stored(*w[e]) != stored(*g[e])) return where + ", element " + std::to_string(e) + " differs";
+        }
+      }
+    }
+  }
+  return {};
+}
+
 // Every byte of every list count and map key of a ladder and an FBD fixture (as the
-// program stores them, and the keys of the ladder's own file), one up, one down, 0 and
-// 0xFF: a copy either does not open, or says it was opened without something (and Save
-// then asks), or holds everything its bytes hold (storing it again gives as many bytes).
-TEST_F(FileFormatTest, DamagedCountsAndKeysNeverOpenWholeWithSomethingLeftOut) {
+// program stores them, and the keys of the ladder's own file), and the head and length
+// of every text cell of the message texts of the FBD fixture and of a newer diagram with
+// elements on both character sets, one up, one down, 0 and 0xFF: a copy either does not
+// open, or says it was opened without something (and Save then asks), or holds
+// everything its bytes hold (storing it again gives as many bytes, and the message texts
+// hold the same elements, element by element).
+TEST_F(FileFormatTest, DamagedCountsKeysAndTextCellsNeverOpenWholeWithSomethingLeftOut) {
   int refused = 0, said = 0, whole = 0;
-  for (const char* name : {"ladder_simple.bld", "pump_station.bfb"}) {
+  size_t textCellBytes = 0;
+  auto sample = NewDoc(kDocFbd, 0x5188);
+  BuildSampleDocument(*sample, {6, 4, 6, 2, 1});
+  const std::vector<BYTE> sampleBytes = sample->SaveToBytes();
+  for (const char* name : {"ladder_simple.bld", "pump_station.bfb", "sample"}) {
     SCOPED_TRACE(name);
-    const std::vector<BYTE> fixture = ReadFixtureBytes(name);
+    const bool built = std::string(name) == "sample";
+    const std::vector<BYTE> fixture = built ? sampleBytes : ReadFixtureBytes(name);
     auto original = NewDoc();
     CString error;
     ASSERT_TRUE(original->LoadFromBytes(fixture, name, &error)) << error.ToUtf8();
     ASSERT_FALSE(original->IsOpenedWithLosses());
     size_t namesAt = 0;
-    const std::set<size_t> stored = CountAndKeyBytes(*original, &namesAt);
+    std::set<size_t> stored = built ? std::set<size_t>() : CountAndKeyBytes(*original, &namesAt);
+    const std::set<size_t> cells = TextCellBytes(*original);
+    textCellBytes += cells.size();
+    stored.insert(cells.begin(), cells.end());
     struct Sweep {
       std::vector<BYTE> file;
       std::set<size_t> bytes;
@@ -837,14 +910,61 @@ TEST_F(FileFormatTest, DamagedCountsAndKeysNeverOpenWholeWithSomethingLeftOut) {
           EXPECT_GE(doc->SaveToBytes().size(), damaged.size())
               << "byte " << at << " set to " << static_cast<int>(damaged[at]) << " (was "
               << static_cast<int>(sweep.file[at]) << ") opens whole with less than its file holds";
+          const std::string left = ElementDifference(*original, *doc);
+          EXPECT_TRUE(left.empty()) << "byte " << at << " set to " << static_cast<int>(damaged[at])
+                                    << " (was " << static_cast<int>(sweep.file[at]) << ") opens whole with "
+                                    << left;
+          if (HasFailure()) return;
         }
       }
     }
   }
+  // Three message texts, 250 cells each, 4 bytes of each cell.
+  EXPECT_EQ(textCellBytes, 3u * 250 * 4);
   // Each way shows up: the sweep reaches copies that open.
   EXPECT_GT(refused, 0);
   EXPECT_GT(said, 0);
   EXPECT_GT(whole, 0);
+}
+
+// Text cells are stored in the UTF-16 form, whatever they hold (a character, a surrogate
+// pair, a field pasted from a table into one cell): they open as they were stored. A cell
+// head that is not the UTF-16 tag (the damage: its first byte 0xFF made 0x00,
+// which turned the next 254 bytes into text) refuses the file, naming the cell.
+TEST_F(FileFormatTest, AMessageTextCellWithoutItsTagRefusesTheFileNamingTheCell) {
+  auto doc = NewDoc();
+  BuildSampleDocument(*doc, {4, 2, 2, 1, 0});
+  CBlockMSGTEXT* msg = nullptr;
+  for (CBlockObj* block : doc->m_blocks)
+    if (!msg) msg = DYNAMIC_DOWNCAST(CBlockMSGTEXT, block);
+  ASSERT_NE(msg, nullptr);
+  const CString label = FormatString(u"B%d", msg->m_nNumber - kFirstFunctionBlockNumber);
+  msg->m_strTextSet2[3][7] = CString(u"\U0001F600");
+  msg->m_strTextSet1[4][24] = CString(u"Pump 1");
+  const std::vector<BYTE> good = doc->SaveToBytes();
+  auto loaded = NewDoc();
+  CString error;
+  ASSERT_TRUE(loaded->LoadFromBytes(good, "good", &error)) << error.ToUtf8();
+  EXPECT_FALSE(loaded->IsOpenedWithLosses());
+  EXPECT_EQ(loaded->SaveToBytes(), good);
+
+  // The cell of line 2, column 5 of set 1 (empty): found where its length byte shows.
+  msg->m_strTextSet1[2][5] = CString(u"Z");
+  const size_t head = FirstDifference(good, doc->SaveToBytes()) - 3;
+  msg->m_strTextSet1[2][5] = CString();
+  ASSERT_EQ(
+      std::vector<BYTE>(good.begin() + static_cast<long>(head), good.begin() + static_cast<long>(head) + 4),
+      (std::vector<BYTE>{0xFF, 0xFE, 0xFF, 0x00}));
+  for (const auto& [at, value] :
+       {std::pair{0, 0x00}, std::pair{0, 0xFE}, std::pair{1, 0xFD}, std::pair{2, 0xFE}}) {
+    std::vector<BYTE> damaged = good;
+    damaged[head + static_cast<size_t>(at)] = static_cast<BYTE>(value);
+    ExpectCleanFailure(*loaded, damaged, "head byte " + std::to_string(at) + " made " + std::to_string(value),
+                       {});
+    loaded->LoadFromBytes(damaged, "damaged.bfb", &error);
+    EXPECT_NE(error.Find(label + u": the text cell of line 2, column 5 of character set 1"), -1)
+        << error.ToUtf8();
+  }
 }
 
 // A key that stands twice in a map of the file (one byte of a key damaged: 102 made 101)

@@ -2,15 +2,20 @@
 // builds the catalogues (block captions, palette lists, the city table with the
 // user's own cities) before the main window shows, and writes the user's
 // cities back when it ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/editor_app.h"
@@ -20,6 +25,7 @@
 #include "model/block_captions.h"
 #include "model/toolbox_lists.h"
 #include "platform/message_sink.h"
+#include "platform/string_table.h"
 
 namespace {
 
@@ -171,6 +177,116 @@ TEST_F(ProgramStartTest, SettingsInTheTemporaryFolderAreNotedOnce) {
   qputenv("TMPDIR", oldTmp);
   if (oldXdg.isNull()) qunsetenv("XDG_CONFIG_HOME");
   if (oldTmp.isNull()) qunsetenv("TMPDIR");
+}
+
+// Waits on a named pipe as its writer: the open returns only once someone opens the
+// pipe to read it, which is what the program must never do. Should it, the start would
+// otherwise wait for good (or its read at the end would): the test process ends at once
+// with the failure named, rather than hanging. Stop opens the pipe itself to end the wait.
+class PipeWatch {
+ public:
+  explicit PipeWatch(fs::path pipe) : m_pipe(std::move(pipe)) {
+    m_thread = std::thread([this] {
+      const int fd = ::open(m_pipe.c_str(), O_WRONLY | O_CLOEXEC);
+      if (m_stopping) {
+        if (fd >= 0) ::close(fd);
+        return;
+      }
+      std::fprintf(stderr, "FAILED: the program opened the named pipe %s\n", m_pipe.c_str());
+      std::fflush(stderr);
+      ::_exit(1);
+    });
+  }
+  ~PipeWatch() {
+    m_stopping = true;
+    const int fd = ::open(m_pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_thread.join();
+    if (fd >= 0) ::close(fd);
+  }
+
+ private:
+  fs::path m_pipe;
+  std::atomic<bool> m_stopping{false};
+  std::thread m_thread;
+};
+
+// What stands at the settings file's name, or at the name of its lock file, and is no
+// regular file (a named pipe would hold its reader until a writer came, for good; a
+// folder or a device cannot hold settings): the start says so, naming it, and the program
+// starts, with its recent-file list kept in memory; the end writes nothing there and
+// leaves it as it is.
+TEST_F(ProgramStartTest, ASettingsFileThatIsNoFileIsSaidAndTheProgramStarts) {
+  ASSERT_TRUE(m_dir.isValid());
+  const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+  enum Where { kSettings, kLock, kLanguage };
+  struct Case {
+    const char* what;
+    const char* kind;  // as the message names it
+    Where where;
+    bool pipe;
+    bool link;
+  };
+  const Case cases[] = {
+      {"a named pipe", "is a named pipe", kSettings, true, false},
+      {"a link to a named pipe", "is a link to a named pipe", kSettings, true, true},
+      {"a named pipe as the lock file", "is a named pipe", kLock, true, false},
+      {"a folder", "is a folder", kSettings, false, false},
+      {"a named pipe as the language file", "is a named pipe", kLanguage, true, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path config = Temp() / ("config-" + std::to_string(n++));
+    fs::create_directories(config / "Local AppWizard-Generated Applications");
+    fs::permissions(config, fs::perms::owner_all);
+    const fs::path settings = config / "Local AppWizard-Generated Applications" / "Zovuzi Editor.conf";
+    const fs::path named = c.where == kLock       ? fs::path(settings.string() + ".lock")
+                           : c.where == kLanguage ? config / "language.ini"
+                                                  : settings;
+    const fs::path thing = c.link ? config / "elsewhere" : named;
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(thing.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(thing);
+    }
+    if (c.link) fs::create_symlink(thing, named);
+    std::unique_ptr<PipeWatch> watch = c.pipe ? std::make_unique<PipeWatch>(thing) : nullptr;
+    qputenv("XDG_CONFIG_HOME", config.string().c_str());
+    m_sink.Clear();
+
+    CEditorApp::Options options;
+    options.languageFile =
+        c.where == kLanguage ? QString::fromStdString(named.string()) : m_dir.filePath("language.ini");
+    options.userFolder = m_dir.path();
+    options.installMessageSink = false;
+    auto app = std::make_unique<CEditorApp>(options);
+    app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+    ASSERT_TRUE(app->InitInstance({}));
+    ASSERT_NE(app->GetMainFrame(), nullptr);
+    EXPECT_TRUE(app->GetMainFrame()->isVisible());
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    const std::string text = m_sink.messages()[0].text.ToUtf8();
+    EXPECT_NE(text.find("\"" + named.string() + "\" " + c.kind), std::string::npos) << text;
+    EXPECT_NE(text.find(c.where == kLanguage ? "starts in English" : "kept only until the program ends"),
+              std::string::npos)
+        << text;
+    // The list works in memory while the program runs.
+    app->AddToRecentFileList(CString::FromUtf8((Temp() / "plan.bfb").string()));
+    EXPECT_EQ(app->GetRecentFileList().GetCount(), 1);
+    EXPECT_EQ(g_LanguageIsChinese, 0);
+    EXPECT_EQ(app->ExitInstance(), 0);
+    app.reset();
+    watch.reset();
+    EXPECT_EQ(m_sink.messages().size(), 1u);
+    // What stood there stands there still; nothing was written beside it.
+    struct stat st = {};
+    ASSERT_EQ(::lstat(thing.c_str(), &st), 0);
+    EXPECT_TRUE(c.pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    EXPECT_EQ(fs::is_symlink(named), c.link);
+    EXPECT_EQ(fs::exists(settings), c.where != kLock);
+  }
+  qputenv("XDG_CONFIG_HOME", oldXdg);
+  if (oldXdg.isNull()) qunsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
