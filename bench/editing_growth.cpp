@@ -8,7 +8,10 @@
 //
 //   select all   Ctrl+A
 //   copy, cut    Ctrl+A, then Ctrl+C or Ctrl+X (the payload and, for cut, the delete)
-//   paste        Ctrl+V of the copy of everything into a new diagram of the same kind
+//   paste        Ctrl+V into a new diagram of the same kind of the copy of a
+//                rubber band (the upper half of a function-block diagram, a
+//                ladder without its power bus: a paste takes at most 3,840
+//                blocks, so the largest diagrams' whole is refused)
 //   delete       Ctrl+A, then Delete; "undo delete" is Ctrl+Z after it
 //   move         Ctrl+A, then one arrow key; "undo move" is Ctrl+Z after it
 //   compile      what PC->Device compiles (the checks and the program image)
@@ -88,10 +91,12 @@ void SelectAll(CEditorOn& on) {
   on.Core().OnCmdMsg(ID_EDIT_SELECT_ALL);
 }
 
-std::vector<BYTE> CopyOfEverything(Diagram which, int scale) {
+// The clipboard of a copy of a rubber band (SelectForPaste; the copy of
+// everything of the largest diagrams is more than a paste takes).
+std::vector<BYTE> CopyForPaste(Diagram which, int scale) {
   auto doc = OpenDiagram(which, scale);
   CEditorOn on(*doc);
-  SelectAll(on);
+  SelectForPaste(on.Core(), *doc);
   on.Core().OnCmdMsg(ID_EDIT_COPY);
   return on.Host().m_clip;
 }
@@ -139,10 +144,8 @@ double RunOnce(const Command& command, Diagram which, int scale) {
   std::unique_ptr<CZaradDoc> doc;
   std::vector<BYTE> clip;
   if (paste) {
-    clip = CopyOfEverything(which, scale);
-    doc = std::make_unique<CZaradDoc>(NewDocumentSettings{which == kLadder ? kDocLadder : kDocFbd, 0x5188});
-    doc->m_sizePage = CSize(2000, 1400);
-    if (doc->IsLadder()) doc->MakePowerBus();
+    clip = CopyForPaste(which, scale);
+    doc = NewDocumentLike(*OpenDiagram(which, scale));
   } else {
     doc = OpenDiagram(which, scale);
   }
@@ -230,6 +233,7 @@ int main(int argc, char** argv) {
         if (diagram != kDiagramNames[which]) continue;
         std::printf("%s on %s at %dx: %.2f ms\n", command.name, kDiagramNames[which], scale,
                     RunOnce(command, which, scale) * 1e3);
+        for (const CString& text : sink.texts()) std::printf("message: %s\n", text.ToUtf8().c_str());
         return 0;
       }
     }

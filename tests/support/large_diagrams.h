@@ -6,6 +6,9 @@
 // FBD result. Each is scaled: the same size gives the same diagram.
 #pragma once
 
+#include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -172,6 +175,8 @@ class CClipboardHost : public CDiagramEditorHost {
 class CEditorOn {
  public:
   explicit CEditorOn(CZaradDoc& doc) : m_doc(doc), m_core(&doc) {
+    // A document opened in a window has the page of its screen.
+    if (m_doc.m_sizePage.cx <= 0 || m_doc.m_sizePage.cy <= 0) m_doc.m_sizePage = CSize(2000, 1400);
     m_core.SetHost(&m_host);
     m_core.SetClientSize(CSize(1200, 800));
     m_core.OnInitialUpdate();
@@ -202,6 +207,39 @@ inline uint64_t ImageFingerprint(CZaradDoc& doc) {
   return Fnv1a(image.image.pages, Fnv1a(image.image.program, Fnv1a(image.image.table)));
 }
 
+// A rubber band for a paste: around the upper half of a function-block
+// diagram (the blocks that stand no lower than the middle one), around every
+// element of a ladder but its power bus; with the wires between the blocks
+// it holds. Without the kinds of which a diagram holds a few only (the
+// program of the image benchmarks holds more of them than a diagram may: a
+// paste of them is refused).
+inline void SelectForPaste(CDiagramEditor& core, CZaradDoc& doc) {
+  std::vector<int> ys;
+  for (const CBlockObj* b : doc.m_blocks) ys.push_back(b->m_ptPos.y);
+  if (ys.empty()) return;
+  std::nth_element(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(ys.size() / 2), ys.end());
+  const int middle = doc.IsLadder() ? INT_MAX : ys[ys.size() / 2];
+  core.ClearSelection(SEL_ALL);
+  for (CBlockObj* b : doc.m_blocks) {
+    const int t = b->m_nType;
+    const bool few =
+        t == kTypeShiftRegister || t == kTypeAnalogFilter || t == kTypeMessageText || t == kTypeDataLog;
+    if (b->m_ptPos.y <= middle && !few) core.SelectBlock(b);
+  }
+  for (CConnectLineObj* w : doc.m_connections)
+    if (w->m_pStartBlock && w->m_pStartBlock->m_bSelected && w->m_pEndBlock && w->m_pEndBlock->m_bSelected)
+      core.SelectConnection(w);
+}
+
+// A new document of doc's kind and model with its page (and a ladder's power
+// bus), as File New makes it.
+inline std::unique_ptr<CZaradDoc> NewDocumentLike(const CZaradDoc& doc) {
+  auto target = std::make_unique<CZaradDoc>(NewDocumentSettings{doc.m_nKind, doc.m_wModelCode});
+  target->m_sizePage = doc.m_sizePage;
+  if (target->IsLadder()) target->MakePowerBus();
+  return target;
+}
+
 struct EditStep {
   const char* name;
   uint64_t hash;
@@ -212,7 +250,8 @@ struct EditStep {
 // blocks and a fifth of the wires, of Select All and Copy, the diagram file
 // after an arrow key moved everything and after its Undo, after Delete of
 // everything and its Undo, the clipboard and the diagram after Cut and its
-// Undo, and a paste of that clipboard into a new document of the same kind.
+// Undo, a paste of that clipboard into a new document of the same kind, and
+// a paste there of the copy of a rubber band (SelectForPaste).
 inline std::vector<EditStep> EditingFingerprints(CZaradDoc& doc) {
   std::vector<EditStep> out;
   CEditorOn on(doc);
@@ -244,14 +283,17 @@ inline std::vector<EditStep> EditingFingerprints(CZaradDoc& doc) {
   out.push_back({"cut", Fnv1a(doc.SaveToBytes(), Fnv1a(on.Host().m_clip))});
   core.OnCmdMsg(ID_EDIT_UNDO);
   out.push_back({"cut-undo", file()});
-  CZaradDoc target(NewDocumentSettings{doc.m_nKind, doc.m_wModelCode});
-  target.m_sizePage = doc.m_sizePage;
-  target.m_rcDiagram = doc.m_rcDiagram;
-  if (target.IsLadder()) target.MakePowerBus();
-  CEditorOn into(target);
-  into.Host().m_clip = on.Host().m_clip;
-  into.Core().OnCmdMsg(ID_EDIT_PASTE);
-  out.push_back({"paste", Fnv1a(target.SaveToBytes())});
+  auto paste = [&](const char* name) {
+    auto target = NewDocumentLike(doc);
+    CEditorOn into(*target);
+    into.Host().m_clip = on.Host().m_clip;
+    into.Core().OnCmdMsg(ID_EDIT_PASTE);
+    out.push_back({name, Fnv1a(target->SaveToBytes())});
+  };
+  paste("paste");
+  SelectForPaste(core, doc);
+  core.OnCmdMsg(ID_EDIT_COPY);
+  paste("paste-band");
   return out;
 }
 
