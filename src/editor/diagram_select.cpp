@@ -3,6 +3,7 @@
 // segment or end, auto-scroll, the base margins and the end of a drag.
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "editor/diagram_editor.h"
 #include "model/block_comment.h"
@@ -311,10 +312,20 @@ void CDiagramEditor::MoveSelection(CSize d, UINT key) {
   if (d.cx == 0 && d.cy == 0) return;
   ClearWalkMarks(true);
   const bool ladder = m_pDoc->IsLadder();
+  // The wires at each selected block, in the order of the list, gathered in one pass.
+  std::unordered_map<const CBlockObj*, std::vector<CConnectLineObj*>> wiresAt;
+  for (CConnectLineObj* w : m_pDoc->m_connections) {
+    CBlockObj* start = w->m_pStartBlock;
+    CBlockObj* end = w->m_pEndBlock;
+    if (start && start->m_bSelected) wiresAt[start].push_back(w);
+    if (end && end != start && end->m_bSelected) wiresAt[end].push_back(w);
+  }
   for (CBlockObj* block : m_pDoc->m_blocks) {
     if (!block->m_bSelected) continue;
     block->m_ptPos += d;
-    for (CConnectLineObj* w : CollectBlockConnections(block)) {
+    const auto at = wiresAt.find(block);
+    if (at == wiresAt.end()) continue;
+    for (CConnectLineObj* w : at->second) {
       const bool both =
           w->m_pStartBlock && w->m_pEndBlock && w->m_pStartBlock->m_bSelected && w->m_pEndBlock->m_bSelected;
       if (both) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -841,6 +842,8 @@ void CDiagramEditor::LayoutConvertedDiagram() {
 }
 
 int CDiagramEditor::RebuildConnectionsFromLinks() {
+  // Wires join, no block or number changes: the sources are looked up in an index.
+  std::optional<CBlockNumberIndexScope> numbers(std::in_place, *m_pDoc);
   for (CBlockObj* b : std::vector<CBlockObj*>(m_pDoc->m_blocks.begin(), m_pDoc->m_blocks.end())) {
     const int walk = FirstLinkedInput(b);
     if (walk < 0) continue;
@@ -854,5 +857,6 @@ int CDiagramEditor::RebuildConnectionsFromLinks() {
       (void)keepOutputLink;
     }
   }
+  numbers.reset();
   return SeparateCrossingConnections(true);
 }
