@@ -382,15 +382,21 @@ void CDiagramEditor::RemoveMsgTextRefsToBlock(const CBlockObj* block) {
   }
 }
 
-void CDiagramEditor::RemoveMsgTextRefsByNumber(int number) {
-  for (CBlockObj* b : m_pDoc->m_blocks) {
-    auto* text = dynamic_cast<CBlockMSGTEXT*>(b);
-    if (!text) continue;
+void CDiagramEditor::RemoveMsgTextRefsByNumber(int number, const std::vector<CBlockMSGTEXT*>* texts) {
+  auto erase = [number](CBlockMSGTEXT* text) {
     ForEachElementList(text, [&](CBlockMSGTEXT::ElementList& list) {
       std::erase_if(list, [&](const std::unique_ptr<CWidget>& e) {
         return e && e->m_pBlock == nullptr && e->m_nNumber == number;
       });
     });
+  };
+  if (texts) {
+    for (CBlockMSGTEXT* text : *texts)
+      if (text) erase(text);
+    return;
+  }
+  for (CBlockObj* b : m_pDoc->m_blocks) {
+    if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b)) erase(text);
   }
 }
 
@@ -557,6 +563,15 @@ void CDiagramEditor::DeleteSelection() {
   bool functionBlockDeleted = false;
   std::optional<CBlockDetachBatch> detaching;
   if (blocks.size() > 1) detaching.emplace(doc);
+  // The message texts of the document, each with its place here (null once it went).
+  std::vector<CBlockMSGTEXT*> texts;
+  std::unordered_map<const CBlockObj*, size_t> textAt;
+  for (CBlockObj* b : doc.m_blocks) {
+    if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b)) {
+      textAt.emplace(b, texts.size());
+      texts.push_back(text);
+    }
+  }
   {
     const std::unordered_set<const CBlockObj*> going(blocks.begin(), blocks.end());
     std::erase_if(m_selBlocks, [&going](const CBlockObj* b) { return going.contains(b); });
@@ -578,13 +593,14 @@ void CDiagramEditor::DeleteSelection() {
           users = static_cast<int>(std::count_if(doc.m_blocks.begin(), doc.m_blocks.end(),
                                                  [op](const CBlockObj* o) { return o->m_nOperand == op; }));
         }
-        if (users == 1) RemoveMsgTextRefsByNumber(op);
+        if (users == 1) RemoveMsgTextRefsByNumber(op, &texts);
       }
     }
     if (const auto* text = dynamic_cast<const CBlockMSGTEXT*>(b)) {
       const int n = text->GetPriority();
       if (n >= 0 && n < kMessageNumberCount) m_bMessageNumberUsed[n] = 0;
     }
+    if (const auto at = textAt.find(b); at != textAt.end()) texts[at->second] = nullptr;
     doc.DetachBlock(b).reset();
   }
   // The data logs that named none of the blocks count their items too, as

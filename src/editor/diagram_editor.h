@@ -28,6 +28,7 @@
 #include "platform/types.h"
 
 class CBlockComment;
+class CBlockMSGTEXT;
 class CBlockObj;
 class CDC;
 class CDrawnTextBoxes;
@@ -544,7 +545,9 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // Drops every parameter reference and data-log item that names the block.
   void RemoveReferencesToBlock(const CBlockObj* block);
   void RemoveMsgTextRefsToBlock(const CBlockObj* block);
-  void RemoveMsgTextRefsByNumber(int number);
+  // The elements that show an operand by its number alone; in the message
+  // texts given (null entries skipped), or in the document's.
+  void RemoveMsgTextRefsByNumber(int number, const std::vector<CBlockMSGTEXT*>* texts = nullptr);
   void RefreshMsgTextRefNumbers();
   // Undo and Redo through the document's undo store; nothing selected after.
   void Undo();
