@@ -609,6 +609,14 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // connector_pairs.cpp) while it runs; null otherwise.
   struct SeparationIndex;
   SeparationIndex* m_pSeparation = nullptr;
+  // While Convert to FBD draws the wires of the links (RebuildConnectionsFromLinks):
+  // the wires at each pin, in document order, each once; AddDirectConnection
+  // adds its wire. BatchPinWires answers from it. Null otherwise.
+  struct PinWireIndex {
+    std::unordered_map<const CBlockObj*, std::unordered_map<int, std::vector<CConnectLineObj*>>> at;
+    void Add(CConnectLineObj* wire);
+  };
+  PinWireIndex* m_pPinWires = nullptr;
   // While set (a conversion), a separation refused for the connector pairs'
   // limit is counted here instead of being reported.
   int* m_pRefusedPairs = nullptr;

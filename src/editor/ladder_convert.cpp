@@ -842,8 +842,16 @@ void CDiagramEditor::LayoutConvertedDiagram() {
 }
 
 int CDiagramEditor::RebuildConnectionsFromLinks() {
-  // Wires join, no block or number changes: the sources are looked up in an index.
+  // Wires join, no block or number changes: the sources and the wires at a
+  // pin are looked up in indexes.
   std::optional<CBlockNumberIndexScope> numbers(std::in_place, *m_pDoc);
+  PinWireIndex pinWires;
+  for (CConnectLineObj* w : m_pDoc->m_connections) pinWires.Add(w);
+  m_pPinWires = &pinWires;
+  struct Lent {
+    PinWireIndex*& slot;
+    ~Lent() { slot = nullptr; }
+  } lent{m_pPinWires};
   for (CBlockObj* b : std::vector<CBlockObj*>(m_pDoc->m_blocks.begin(), m_pDoc->m_blocks.end())) {
     const int walk = FirstLinkedInput(b);
     if (walk < 0) continue;
@@ -858,5 +866,6 @@ int CDiagramEditor::RebuildConnectionsFromLinks() {
     }
   }
   numbers.reset();
+  m_pPinWires = nullptr;
   return SeparateCrossingConnections(true);
 }
