@@ -802,6 +802,8 @@ void CDiagramEditor::PlaceSourceColumns(CBlockObj* block, int pin, int* maxColum
 }
 
 void CDiagramEditor::LayoutConvertedDiagram() {
+  // Blocks only move here: the sources are looked up in an index.
+  CBlockNumberIndexScope numbers(*m_pDoc);
   std::vector<CBlockObj*> terminals;
   for (CBlockObj* b : m_pDoc->m_blocks)
     if (b->m_nSource[kFirstOutputPin] == 0 || IsOutputKind(b) || b->m_nType == kTypeOpenConnector)
