@@ -112,8 +112,8 @@ class CLadderBuilder {
   // Rung r: an input contact and a contact of another rung's coil in
   // parallel, in series with a break contact of the rung before, into the
   // coil of flag M(r) (output Q for the last rungs past the flags).
+  // (No numbering batch: an element's operand is set after the document numbered it.)
   void AddRungs(int rungs, std::vector<CBlockObj*>* coils) {
-    CBlockNumberingBatch numbering(m_doc);
     for (int r = 0; r < rungs; ++r) {
       const int operand = r < 512 ? kFirstFlagOperand + r : kFirstOutputOperand + (r - 512) % 64;
       coils->push_back(Element(kTypeRelayCoil, operand, 2 * r, 4));
