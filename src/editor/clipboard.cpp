@@ -689,9 +689,10 @@ int CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) {
     }
   };
   for (int m = kFirstMaleNumber; m < kFirstMaleNumber + kConnectorNumberCount; ++m) refreshFree(m);
-  for (const auto& [oldMale, male] : renumbered) {
+  for (const auto& entry : renumbered) {
+    CBlockObj* male = entry.second;
     if (male->m_nType != kTypeMaleConnector) continue;
-    const auto found = femaleWithOld.find(oldMale + kFemaleNumberOffset);
+    const auto found = femaleWithOld.find(entry.first + kFemaleNumberOffset);
     if (found == femaleWithOld.end()) continue;
     CBlockObj* female = found->second;
     auto fits = [&](int m) {
