@@ -632,8 +632,11 @@ void CDiagramEditor::DeleteSelection() {
     doc.SetModifiedFlag(true);
   }
   // 7. The selected comments.
-  for (CBlockComment* c : std::vector<CBlockComment*>(m_selComments)) {
-    ForgetComment(c);
+  // (Every selected comment goes: the list is emptied at once, not searched for each.)
+  const std::vector<CBlockComment*> comments = std::move(m_selComments);
+  m_selComments.clear();
+  for (CBlockComment* c : comments) {
+    if (m_pCurComment == c) m_pCurComment = nullptr;
     doc.m_comments.Detach(c).reset();
     doc.SetModifiedFlag(true);
   }
