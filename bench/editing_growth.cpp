@@ -14,6 +14,7 @@
 //                blocks, so the largest diagrams' whole is refused)
 //   delete       Ctrl+A, then Delete; "undo delete" is Ctrl+Z after it
 //   move         Ctrl+A, then one arrow key; "undo move" is Ctrl+Z after it
+//   align        Ctrl+A, then Align Vertically
 //   compile      what PC->Device compiles (the checks and the program image)
 //   convert      Convert to FBD of the ladder
 //
@@ -121,6 +122,7 @@ const std::vector<Command>& Commands() {
          on.Core().OnKeyDown(VK_RIGHT, false);
        },
        [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_UNDO); }},
+      {"align", false, SelectAll, [](CEditorOn& on) { on.Core().OnCmdMsg(ID_ALIGN_VERTICALLY); }},
       {"compile", false, nullptr, [](CEditorOn& on) { ImageFingerprint(on.Doc()); }},
       {"convert", true, nullptr,
        [](CEditorOn& on) {

@@ -9,7 +9,7 @@ program=${1:-build/bench/bench/bench_editing_growth}
 jobs=${ZOVUZI_JOBS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-commands=("select all" copy cut paste delete "undo delete" move "undo move" compile convert)
+commands=("select all" copy cut paste delete "undo delete" move "undo move" align compile convert)
 runs=()
 for diagram in upload converted ladder; do
   for command in "${commands[@]}"; do

@@ -677,51 +677,6 @@ void CDiagramEditor::Redo() {
   if (m_pHost) m_pHost->ShowModelName(m_pDoc->GetModelPaneText());
 }
 
-void CDiagramEditor::AlignSelection(int horizontal) {
-  if (m_selBlocks.empty()) return;
-  const CPoint target = m_selBlocks.front()->m_ptPos;
-  const std::vector<CBlockObj*> blocks = m_selBlocks;
-  const std::vector<CConnectLineObj*> wires = m_selConnections;
-  const std::vector<CBlockComment*> comments = m_selComments;
-  for (CConnectLineObj* w : wires) w->m_bSelected = 0;
-  for (CBlockObj* b : blocks) b->m_bSelected = 0;
-  for (CBlockComment* c : comments) c->m_bSelected = 0;
-  // MoveSelection moves what is flagged: each object alone, with its lists saved aside.
-  m_selBlocks.clear();
-  m_selConnections.clear();
-  m_selComments.clear();
-  bool moved = false;
-  auto step = [&](CPoint pos) {
-    return horizontal ? CSize(0, target.y - pos.y) : CSize(target.x - pos.x, 0);
-  };
-  for (CBlockObj* b : blocks) {
-    const CSize d = step(b->m_ptPos);
-    if (d.cx == 0 && d.cy == 0) continue;
-    b->m_bSelected = 1;
-    m_selBlocks = {b};
-    MoveSelection(d);
-    b->m_bSelected = 0;
-    m_selBlocks.clear();
-    moved = true;
-  }
-  for (CBlockComment* c : comments) {
-    const CSize d = step(c->m_ptPos);
-    if (d.cx == 0 && d.cy == 0) continue;
-    c->m_ptPos += d;
-    moved = true;
-  }
-  for (CConnectLineObj* w : wires) w->m_bSelected = 1;
-  for (CBlockObj* b : blocks) b->m_bSelected = 1;
-  for (CBlockComment* c : comments) c->m_bSelected = 1;
-  m_selBlocks = blocks;
-  m_selConnections = wires;
-  m_selComments = comments;
-  if (moved) {
-    InvalidateDiagram();
-    SaveSnapshot();
-  }
-}
-
 void CDiagramEditor::SelectAll() {
   m_pCurBlock = nullptr;
   m_pCurConnection = nullptr;

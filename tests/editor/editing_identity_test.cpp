@@ -3,9 +3,9 @@
 // program as Device->PC gives it back, a 512-rung ladder and its Convert to
 // FBD result) the compiled image, the clipboard of a partial and of a whole
 // copy, the diagram after an arrow key, Delete and Cut and after each one's
-// Undo, and two pastes into a new diagram give the bytes recorded here (64-bit
-// FNV-1a), which the commands gave before (bench_editing_growth
-// --fingerprints prints them).
+// Undo, two pastes into a new diagram, and Align Vertically of everything
+// give the bytes recorded here (64-bit FNV-1a), which the commands gave
+// before (bench_editing_growth --fingerprints prints them).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -39,6 +39,7 @@ constexpr Recorded kRecorded[] = {
 {"pump_station.bfb", "cut-undo", 0xb609a45188626687ull},
 {"pump_station.bfb", "paste", 0xbbf807e9c8e4eaa1ull},
 {"pump_station.bfb", "paste-band", 0x73bbd3babf3d9eb0ull},
+{"pump_station.bfb", "align", 0x950d70cd8889c347ull},
 {"stair_light.bfb", "compile", 0x628b5f2e4caf2c8cull},
 {"stair_light.bfb", "copy-part", 0x3fd5a96c58a5c22cull},
 {"stair_light.bfb", "copy-all", 0xfc663e000e233310ull},
@@ -50,6 +51,7 @@ constexpr Recorded kRecorded[] = {
 {"stair_light.bfb", "cut-undo", 0xbf94cd90a1fd0e0full},
 {"stair_light.bfb", "paste", 0xe3b0190d832b7926ull},
 {"stair_light.bfb", "paste-band", 0x27e384307dd2462bull},
+{"stair_light.bfb", "align", 0x0e6265529163a063ull},
 {"tank_heater.bfb", "compile", 0x1b627a8d8a6f819eull},
 {"tank_heater.bfb", "copy-part", 0x0f9602153634c737ull},
 {"tank_heater.bfb", "copy-all", 0x96c74b65d2ddd913ull},
@@ -61,6 +63,7 @@ constexpr Recorded kRecorded[] = {
 {"tank_heater.bfb", "cut-undo", 0x25daf2d0c74b0a7dull},
 {"tank_heater.bfb", "paste", 0x8f89be6b99a54366ull},
 {"tank_heater.bfb", "paste-band", 0xfdae9be81325cde0ull},
+{"tank_heater.bfb", "align", 0xa5ddc6ee2f52324dull},
 {"ladder_simple.bld", "compile", 0xcb6c026de8bfe989ull},
 {"ladder_simple.bld", "copy-part", 0xd9eb355731b804efull},
 {"ladder_simple.bld", "copy-all", 0x8d660b774ac01edcull},
@@ -72,6 +75,7 @@ constexpr Recorded kRecorded[] = {
 {"ladder_simple.bld", "cut-undo", 0xbe54a06e23af5ce5ull},
 {"ladder_simple.bld", "paste", 0x2c027c64d3bebbe4ull},
 {"ladder_simple.bld", "paste-band", 0x2871b4e6517a465full},
+{"ladder_simple.bld", "align", 0x3d7ddb5ead6aafd1ull},
 {"upload", "compile", 0x8ab30fd0ab6e3044ull},
 {"upload", "copy-part", 0x1c4c0721d4d2636dull},
 {"upload", "copy-all", 0x4931ffd430bffd0dull},
@@ -83,6 +87,7 @@ constexpr Recorded kRecorded[] = {
 {"upload", "cut-undo", 0x54b4344802b145d3ull},
 {"upload", "paste", 0x85bb06bbe745489bull},
 {"upload", "paste-band", 0x44bfa72fa6f798d8ull},
+{"upload", "align", 0x630e51489b0b7555ull},
 {"converted", "compile", 0x7aa9343b85e38118ull},
 {"converted", "copy-part", 0x13c79dfa9d65f9eeull},
 {"converted", "copy-all", 0x3bb7d39ceea89cacull},
@@ -94,6 +99,7 @@ constexpr Recorded kRecorded[] = {
 {"converted", "cut-undo", 0x7bb84cd848873057ull},
 {"converted", "paste", 0x85bb06bbe745489bull},
 {"converted", "paste-band", 0xe56b2ae62c3cd568ull},
+{"converted", "align", 0xcfaea5ac775949c3ull},
 {"ladder", "compile", 0x373b9939ba5b7452ull},
 {"ladder", "copy-part", 0x7355687910739469ull},
 {"ladder", "copy-all", 0x03b1af8c6f7bf494ull},
@@ -105,6 +111,7 @@ constexpr Recorded kRecorded[] = {
 {"ladder", "cut-undo", 0x2d0d83a2d7e024f3ull},
 {"ladder", "paste", 0x178f5a31b4eabf36ull},
 {"ladder", "paste-band", 0xdab49f6b0f0771cfull},
+{"ladder", "align", 0x14bdf14c0649242bull},
 };
 // clang-format on
 
@@ -142,7 +149,7 @@ TEST_P(EditingIdentityTest, CommandsLeaveTheRecordedBytes) {
       ++compared;
     }
   }
-  EXPECT_EQ(compared, 11) << name;
+  EXPECT_EQ(compared, 12) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Diagrams, EditingIdentityTest,

@@ -251,7 +251,8 @@ struct EditStep {
 // after an arrow key moved everything and after its Undo, after Delete of
 // everything and its Undo, the clipboard and the diagram after Cut and its
 // Undo, a paste of that clipboard into a new document of the same kind, and
-// a paste there of the copy of a rubber band (SelectForPaste).
+// a paste there of the copy of a rubber band (SelectForPaste), and the
+// diagram after Select All and Align Vertically.
 inline std::vector<EditStep> EditingFingerprints(CZaradDoc& doc) {
   std::vector<EditStep> out;
   CEditorOn on(doc);
@@ -294,6 +295,9 @@ inline std::vector<EditStep> EditingFingerprints(CZaradDoc& doc) {
   SelectForPaste(core, doc);
   core.OnCmdMsg(ID_EDIT_COPY);
   paste("paste-band");
+  core.OnCmdMsg(ID_EDIT_SELECT_ALL);
+  core.OnCmdMsg(ID_ALIGN_VERTICALLY);
+  out.push_back({"align", file()});
   return out;
 }
 
