@@ -19,12 +19,13 @@
 //   convert      Convert to FBD of the ladder
 //
 // It prints one table: the thread's CPU time of each command (the least of a
-// few runs) at 1x, 2x, 4x and 8x, and its growth exponent from 1x to 8x
+// few runs after one that warms the heap) at 1x, 2x, 4x and 8x, and its growth exponent from 1x to 8x
 // (log(t8/t1)/log 8: 1 is linear). Options:
 //   --only=COMMAND/DIAGRAM/SCALE  runs that command once (for valgrind's
 //        callgrind: --toggle-collect='*RunMeasured*' counts the command alone)
 //   --fingerprints [FILE...]      prints what the commands leave (the test
 //        tests/editor/editing_identity_test.cpp keeps these figures)
+#include <malloc.h>
 #include <time.h>
 
 #include <cmath>
@@ -178,6 +179,7 @@ void PrintTable() {
       double first = 0, last = 0;
       for (int scale : kScales) {
         double best = 1e9, total = 0;
+        RunOnce(command, which, scale);  // warms the heap and the caches
         for (int run = 0; run < 7 && (run < 3 || total < 1.0); ++run) {
           const double t = RunOnce(command, which, scale);
           best = std::min(best, t);
@@ -202,6 +204,10 @@ void PrintFingerprints(const CZaradDoc& /*unused*/, const char* name, CZaradDoc&
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap stays with the process, as a long-running editor's does: a run
+  // does not pay for the pages the run before gave back to the system.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   if (argc >= 2 && std::strcmp(argv[1], "--fingerprints") == 0) {
