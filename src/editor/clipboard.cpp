@@ -7,6 +7,9 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/comm_blocks.h"
@@ -23,6 +26,7 @@
 #include "model/block_kind.h"
 #include "model/block_registry.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/diagram_limits.h"
 #include "model/doc_queries.h"
 #include "model/name_tables.h"
@@ -162,35 +166,86 @@ struct PastePayload {
 
 // ---- Copy -----------------------------------------------------------------------------------
 
+namespace {
+
+// A selection list while pairs are completed: membership in constant time,
+// objects added at the end and taken out where they stand, as on the list itself.
+template <typename T>
+class CSelectionEdit {
+ public:
+  explicit CSelectionEdit(std::vector<T*>& list) : m_list(list), m_items(list.begin(), list.end()) {
+    for (size_t i = 0; i < m_items.size(); ++i) m_at.emplace(m_items[i], i);
+  }
+  // Writes the list back in its order.
+  ~CSelectionEdit() { m_list = Items(); }
+  CSelectionEdit(const CSelectionEdit&) = delete;
+  CSelectionEdit& operator=(const CSelectionEdit&) = delete;
+
+  // The objects on the list now, in its order.
+  std::vector<T*> Items() const {
+    std::vector<T*> out;
+    for (T* obj : m_items)
+      if (obj) out.push_back(obj);
+    return out;
+  }
+  bool Contains(const T* obj) const { return m_at.contains(obj); }
+  bool Empty() const { return m_at.empty(); }
+  void Add(T* obj) {
+    if (!obj || !m_at.emplace(obj, m_items.size()).second) return;
+    m_items.push_back(obj);
+  }
+  void Remove(T* obj) {
+    auto it = m_at.find(obj);
+    if (it == m_at.end()) return;
+    m_items[it->second] = nullptr;
+    m_at.erase(it);
+  }
+
+ private:
+  std::vector<T*>& m_list;
+  std::vector<T*> m_items;  // null where an object was taken out
+  std::unordered_map<const T*, size_t> m_at;
+};
+
+}  // namespace
+
 void CDiagramEditor::CompletePairsForCopy() {
-  auto add = [](auto& list, auto* obj) {
-    if (obj && std::find(list.begin(), list.end(), obj) == list.end()) list.push_back(obj);
+  // The diagram stays as it is: its pairs are asked of an index.
+  CConnectorPairLoan pairs(*m_pDoc);
+  const std::vector<CBlockObj*> blocks = m_selBlocks;
+  CSelectionEdit<CBlockObj> selBlocks(m_selBlocks);
+  CSelectionEdit<CConnectLineObj> selConnections(m_selConnections);
+  // IsConnectorPairComplete on the lists being completed.
+  auto complete = [&](const CConnectLineObj* own, const CConnectLineObj* other) {
+    return !selBlocks.Empty() && own && other && own->m_pStartBlock &&
+           selBlocks.Contains(own->m_pStartBlock) && other->m_pStartBlock &&
+           selBlocks.Contains(other->m_pStartBlock);
   };
-  for (CBlockObj* b : std::vector<CBlockObj*>(m_selBlocks)) {
+  for (CBlockObj* b : blocks) {
     if (!IsHalf(b)) continue;
     CBlockObj* partner = FindPartner(b);
     CConnectLineObj* own = FindConnectorConnection(*m_pDoc, b);
     CConnectLineObj* other = partner ? FindConnectorConnection(*m_pDoc, partner) : nullptr;
-    if (own && other && IsConnectorPairComplete(b)) {
-      add(m_selBlocks, partner);
-      add(m_selConnections, own);
-      add(m_selConnections, other);
+    if (own && other && complete(own, other)) {
+      selBlocks.Add(partner);
+      selConnections.Add(own);
+      selConnections.Add(other);
     } else {
-      std::erase(m_selBlocks, b);
+      selBlocks.Remove(b);
       b->m_bSelected = 0;
     }
   }
-  for (CConnectLineObj* w : std::vector<CConnectLineObj*>(m_selConnections)) {
+  for (CConnectLineObj* w : selConnections.Items()) {
     CBlockObj* half = w->m_pEndBlock;
     if (!IsHalf(half)) continue;
     CBlockObj* partner = FindPartner(half);
     CConnectLineObj* other = partner ? FindConnectorConnection(*m_pDoc, partner) : nullptr;
-    if (other && IsConnectorPairComplete(half)) {
-      add(m_selConnections, other);
-      add(m_selBlocks, half);
-      add(m_selBlocks, partner);
+    if (other && complete(FindConnectorConnection(*m_pDoc, half), other)) {
+      selConnections.Add(other);
+      selBlocks.Add(half);
+      selBlocks.Add(partner);
     } else {
-      std::erase(m_selConnections, w);
+      selConnections.Remove(w);
       w->m_bSelected = 0;
     }
   }
@@ -314,10 +369,11 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CString* mes
   CString details;
   int availability = 0, resources = 0;
   const bool firmwareTest = m_pDoc->m_wFirmware < p.firmware;
+  std::optional<CZaradDoc> source;  // the labels as the source document wrote them
   auto unavailable = [&](const CBlockObj* b) {
-    CZaradDoc source(NewDocumentSettings{p.kind, p.model});
+    if (!source) source.emplace(NewDocumentSettings{p.kind, p.model});
     details +=
-        FormatString(u"\n-%ls%ls", GetOperandLabel(source, b).GetString(), Suffix(b->m_nType).GetString());
+        FormatString(u"\n-%ls%ls", GetOperandLabel(*source, b).GetString(), Suffix(b->m_nType).GetString());
     ++availability;
   };
   auto resourceRule = [&](const CBlockObj* b) {
@@ -405,6 +461,10 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CString* mes
         return false;
       }
     }
+    // The contacts' elements, looked up among the pasted blocks and in the diagram's index.
+    std::unordered_set<int> loadedNumbers;
+    for (const CBlockObj* b : p.blocks) loadedNumbers.insert(b->m_nNumber);
+    CBlockNumberIndexScope numbers(*m_pDoc);
     for (const CBlockObj* b : p.blocks) {
       const int t = b->m_nType;
       if ((t >= kTypeInput && t <= kTypeAnalogFlag) || t == kTypeAnd || t == kTypeNand || t == kTypeOr ||
@@ -412,8 +472,7 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CString* mes
         unavailable(b);
       } else if (IsLadderContact(t)) {
         const int operand = b->m_nOperand;
-        const bool loaded = std::any_of(p.blocks.begin(), p.blocks.end(),
-                                        [operand](const CBlockObj* x) { return x->m_nNumber == operand; });
+        const bool loaded = loadedNumbers.contains(operand);
         // A function block, a coil or a ladder analog output: the contact
         // needs that element in the target or in the pasted content.
         const bool namesBlock =
@@ -516,14 +575,16 @@ int CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) {
   // Contacts that read a pasted coil, analog output or function block follow its new number.
   std::vector<std::pair<CBlockObj*, CBlockObj*>> contacts;
   if (ladder) {
+    std::unordered_map<int, std::vector<CBlockObj*>> byNumber;  // the pasted blocks, in their order
+    for (CBlockObj* target : p.blocks) byNumber[target->m_nNumber].push_back(target);
     for (CBlockObj* c : p.blocks) {
       const int t = c->m_nType, o = c->m_nOperand;
       if (!IsLadderContact(t)) continue;
       if ((o >= kFirstCoilNumber && o <= kLastCoilNumber) ||
           (o >= kFirstLadderAnalogOutputNumber && o <= kLastLadderAnalogOutputNumber) ||
           IsFunctionBlockNumber(o)) {
-        for (CBlockObj* target : p.blocks)
-          if (target->m_nNumber == o) contacts.emplace_back(c, target);
+        if (auto it = byNumber.find(o); it != byNumber.end())
+          for (CBlockObj* target : it->second) contacts.emplace_back(c, target);
       }
     }
   }
@@ -537,6 +598,16 @@ int CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) {
   std::vector<CBlockObj*> pasted;
   // Numbered from tables built once, not from a pass over the diagram per block.
   std::optional<CBlockNumberingBatch> numbering(std::in_place, *m_pDoc);
+  // The message numbers and shift-register slots the diagram's blocks hold,
+  // kept up to date as the pasted blocks join.
+  std::unordered_map<int, int> priorities;
+  bool shiftUsed[4] = {};
+  auto holdSlots = [&priorities, &shiftUsed](const CBlockObj* other) {
+    if (auto* t = dynamic_cast<const CBlockMSGTEXT*>(other)) ++priorities[t->GetPriority()];
+    if (other->m_nType == kTypeShiftRegister && other->m_nParam24 >= 0 && other->m_nParam24 < 4)
+      shiftUsed[other->m_nParam24] = true;
+  };
+  for (const CBlockObj* other : m_pDoc->m_blocks) holdSlots(other);
   while (!p.blocks.IsEmpty()) {
     std::unique_ptr<CBlockObj> owned = p.blocks.Detach(p.blocks.GetHead());
     CBlockObj* b = owned.get();
@@ -544,10 +615,7 @@ int CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) {
     const int oldNumber = b->m_nNumber;
     if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b)) {
       const int n = text->GetPriority();
-      bool clash = false;
-      for (const CBlockObj* other : m_pDoc->m_blocks)
-        if (auto* t = dynamic_cast<const CBlockMSGTEXT*>(other); t && t->GetPriority() == n) clash = true;
-      if (clash) {
+      if (priorities[n] > 0) {
         for (int k = 0; k < kMessageNumberCount; ++k) {
           if (m_bMessageNumberUsed[k]) continue;
           m_bMessageNumberUsed[k] = 1;
@@ -558,12 +626,8 @@ int CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) {
         m_bMessageNumberUsed[n] = 1;
       }
     } else if (b->m_nType == kTypeShiftRegister) {
-      bool used[4] = {};
-      for (const CBlockObj* other : m_pDoc->m_blocks)
-        if (other->m_nType == kTypeShiftRegister && other->m_nParam24 >= 0 && other->m_nParam24 < 4)
-          used[other->m_nParam24] = true;
       for (int k = 0; k < 4; ++k) {
-        if (used[k]) continue;
+        if (shiftUsed[k]) continue;
         b->m_nParam24 = k;
         break;
       }
@@ -599,33 +663,59 @@ int CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) {
             if (!grid[r][c].IsEmpty() && grid[r][c][0] >= 0x80) grid[r][c].Empty();
       }
     }
+    holdSlots(added);
     renumbered.emplace_back(oldNumber, added);
     pasted.push_back(added);
-    SelectBlock(added);
+    // The selection was emptied above and holds each pasted block once.
+    added->m_bSelected = 1;
+    m_selBlocks.push_back(added);
   }
   for (auto& [contact, target] : contacts)
     if (contact->m_nOperand != target->m_nNumber) contact->m_nOperand = target->m_nNumber;
   // Connector pairs are numbered together: the female is the male + 2000.
-  for (const auto& [oldMale, male] : renumbered) {
+  // Each pair takes the lowest male number where neither its male's nor its
+  // female's number holds another block: a number that no block holds, or
+  // one that its own male or female holds already.
+  std::unordered_map<int, CBlockObj*> femaleWithOld;  // the last pasted female of each old number
+  for (const auto& [old, block] : renumbered)
+    if (block->m_nType == kTypeFemaleConnector) femaleWithOld[old] = block;
+  std::set<int> freeMales;  // male numbers whose pair of numbers no block holds
+  auto refreshFree = [this, &freeMales](int m) {
+    if (m < kFirstMaleNumber || m >= kFirstMaleNumber + kConnectorNumberCount) return;
+    if (!m_pDoc->FindBlockByNumber(m) && !m_pDoc->FindBlockByNumber(m + kFemaleNumberOffset)) {
+      freeMales.insert(m);
+    } else {
+      freeMales.erase(m);
+    }
+  };
+  for (int m = kFirstMaleNumber; m < kFirstMaleNumber + kConnectorNumberCount; ++m) refreshFree(m);
+  for (const auto& entry : renumbered) {
+    CBlockObj* male = entry.second;
     if (male->m_nType != kTypeMaleConnector) continue;
-    CBlockObj* female = nullptr;
-    for (const auto& [old, block] : renumbered)
-      if (block->m_nType == kTypeFemaleConnector && old == oldMale + kFemaleNumberOffset) female = block;
-    if (!female) continue;
-    for (int m = kFirstMaleNumber; m < kFirstMaleNumber + kConnectorNumberCount; ++m) {
+    const auto found = femaleWithOld.find(entry.first + kFemaleNumberOffset);
+    if (found == femaleWithOld.end()) continue;
+    CBlockObj* female = found->second;
+    auto fits = [&](int m) {
+      if (m < kFirstMaleNumber || m >= kFirstMaleNumber + kConnectorNumberCount) return false;
       const CBlockObj* atM = m_pDoc->FindBlockByNumber(m);
       const CBlockObj* atF = m_pDoc->FindBlockByNumber(m + kFemaleNumberOffset);
-      if ((atM && atM != male) || (atF && atF != female)) continue;
-      m_pDoc->SetBlockNumber(male, m);
-      m_pDoc->SetBlockNumber(female, m + kFemaleNumberOffset);
-      break;
-    }
+      return (!atM || atM == male) && (!atF || atF == female);
+    };
+    int best = freeMales.empty() ? INT_MAX : *freeMales.begin();
+    for (int own : {male->m_nNumber, female->m_nNumber - kFemaleNumberOffset})
+      if (own < best && fits(own)) best = own;
+    if (best == INT_MAX) continue;
+    const int oldM = male->m_nNumber, oldF = female->m_nNumber;
+    m_pDoc->SetBlockNumber(male, best);
+    m_pDoc->SetBlockNumber(female, best + kFemaleNumberOffset);
+    for (int m : {best, oldM, oldF - kFemaleNumberOffset}) refreshFree(m);
   }
   numbering.reset();
-  auto pastedWithNumber = [&renumbered](int number) -> CBlockObj* {
-    for (const auto& [old, block] : renumbered)
-      if (old == number) return block;
-    return nullptr;
+  std::unordered_map<int, CBlockObj*> withOld;  // the first pasted block of each old number
+  for (const auto& [old, block] : renumbered) withOld.emplace(old, block);
+  auto pastedWithNumber = [&withOld](int number) -> CBlockObj* {
+    const auto it = withOld.find(number);
+    return it == withOld.end() ? nullptr : it->second;
   };
   if (!pasted.empty() && withConnections) {
     while (!p.connections.IsEmpty()) {
@@ -654,7 +744,8 @@ int CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) {
       end->m_nSource[w->m_nEndPin] = start->m_nNumber;
       start->m_nSource[w->m_nStartPin] = end->m_nNumber;
       w->m_bSelected = 1;
-      SelectConnection(AddConnection(*m_pDoc, std::move(w)));
+      // The selection holds each pasted wire once.
+      if (CConnectLineObj* added = AddConnection(*m_pDoc, std::move(w))) m_selConnections.push_back(added);
     }
   }
   while (!p.comments.IsEmpty()) {

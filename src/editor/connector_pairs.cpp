@@ -1003,8 +1003,20 @@ void CDiagramEditor::NoteBatchWire(CConnectLineObj* wire) {
   if (m_pSeparation) m_pSeparation->AddWire(wire);
 }
 
+void CDiagramEditor::PinWireIndex::Add(CConnectLineObj* wire) {
+  at[wire->m_pStartBlock][wire->m_nStartPin].push_back(wire);
+  if (wire->m_pEndBlock != wire->m_pStartBlock || wire->m_nEndPin != wire->m_nStartPin)
+    at[wire->m_pEndBlock][wire->m_nEndPin].push_back(wire);
+}
+
 bool CDiagramEditor::BatchPinWires(const CBlockObj* block, int pin,
                                    std::span<CConnectLineObj* const>* wires) const {
+  if (m_pPinWires && !m_pSeparation) {
+    *wires = {};
+    if (const auto b = m_pPinWires->at.find(block); b != m_pPinWires->at.end())
+      if (const auto p = b->second.find(pin); p != b->second.end()) *wires = p->second;
+    return true;
+  }
   if (!m_pSeparation) return false;
   *wires = m_pSeparation->AtPin(block, pin);
   return true;

@@ -3,8 +3,11 @@
 // renumbering of the function blocks with their references, undo and redo,
 // align, select all, Escape and the page layout.
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/block_factory.h"
@@ -320,37 +323,57 @@ void CDiagramEditor::PlaceAt(CPoint p) {
 
 // ---- References ---------------------------------------------------------------------------------
 
+namespace {
+
+// The rules of RemoveReferencesToBlock for one block b of the document.
+void ReleaseReferencesTo(CBlockObj* b, const CBlockObj* target, bool newer) {
+  if (auto* log = dynamic_cast<CBlockDataLog*>(b)) {
+    std::erase_if(log->m_items, [&](const DataLogItem& item) { return item.m_pBlock == target; });
+    log->m_nParam10 = static_cast<int>(log->m_items.size());
+  } else if (newer) {
+    ReleaseNewerSeries(b, target);
+  } else if ((b->m_nType == kTypeDPR || b->m_nType == kTypeDDR || b->m_nType == kTypePLR ||
+              b->m_nType == kTypeCOUNTER) &&
+             (b->m_bUseRef[0] || b->m_bUseRef[1])) {
+    if (dynamic_cast<CBlockCOUNTER*>(b)) {
+      ReleaseSlot(b, target, 0, 0);
+      ReleaseSlot(b, target, 1, 0);
+    } else {
+      ReleaseTimeSlot(b, target, 0);
+    }
+  }
+  // Whatever the rules above left: no block keeps a reference to a block that goes.
+  for (int k = 0; k < kRefCount; ++k) {
+    if (b->m_pRef[k] != target) continue;
+    b->m_pRef[k] = nullptr;
+    b->m_bUseRef[k] = 0;
+    b->m_nRefNumber[k] = -1;
+  }
+}
+
+}  // namespace
+
 void CDiagramEditor::RemoveReferencesToBlock(const CBlockObj* target) {
   const bool newer = m_pDoc->IsNewerFamily();
+  // In a detach batch only the blocks that point at the target change (the
+  // batch's owner has the other data logs recount their items).
+  if (std::vector<CBlockObj*> referrers; m_pDoc->FindReferrers(target, &referrers)) {
+    for (CBlockObj* b : referrers) {
+      if (b != target) ReleaseReferencesTo(b, target, newer);
+    }
+    return;
+  }
   for (CBlockObj* b : m_pDoc->m_blocks) {
-    if (b == target) continue;
-    if (auto* log = dynamic_cast<CBlockDataLog*>(b)) {
-      std::erase_if(log->m_items, [&](const DataLogItem& item) { return item.m_pBlock == target; });
-      log->m_nParam10 = static_cast<int>(log->m_items.size());
-    } else if (newer) {
-      ReleaseNewerSeries(b, target);
-    } else if ((b->m_nType == kTypeDPR || b->m_nType == kTypeDDR || b->m_nType == kTypePLR ||
-                b->m_nType == kTypeCOUNTER) &&
-               (b->m_bUseRef[0] || b->m_bUseRef[1])) {
-      if (dynamic_cast<CBlockCOUNTER*>(b)) {
-        ReleaseSlot(b, target, 0, 0);
-        ReleaseSlot(b, target, 1, 0);
-      } else {
-        ReleaseTimeSlot(b, target, 0);
-      }
-    }
-    // Whatever the rules above left: no block keeps a reference to a block that goes.
-    for (int k = 0; k < kRefCount; ++k) {
-      if (b->m_pRef[k] != target) continue;
-      b->m_pRef[k] = nullptr;
-      b->m_bUseRef[k] = 0;
-      b->m_nRefNumber[k] = -1;
-    }
+    if (b != target) ReleaseReferencesTo(b, target, newer);
   }
 }
 
 void CDiagramEditor::RemoveMsgTextRefsToBlock(const CBlockObj* block) {
-  for (CBlockObj* b : m_pDoc->m_blocks) {
+  std::vector<CBlockObj*> referrers;
+  // In a detach batch the message texts that show the block are among its referrers.
+  const bool indexed = m_pDoc->FindReferrers(block, &referrers);
+  for (CBlockObj* b :
+       indexed ? referrers : std::vector<CBlockObj*>(m_pDoc->m_blocks.begin(), m_pDoc->m_blocks.end())) {
     auto* text = dynamic_cast<CBlockMSGTEXT*>(b);
     if (!text || b == block) continue;
     ForEachElementList(text, [&](CBlockMSGTEXT::ElementList& list) {
@@ -359,15 +382,21 @@ void CDiagramEditor::RemoveMsgTextRefsToBlock(const CBlockObj* block) {
   }
 }
 
-void CDiagramEditor::RemoveMsgTextRefsByNumber(int number) {
-  for (CBlockObj* b : m_pDoc->m_blocks) {
-    auto* text = dynamic_cast<CBlockMSGTEXT*>(b);
-    if (!text) continue;
+void CDiagramEditor::RemoveMsgTextRefsByNumber(int number, const std::vector<CBlockMSGTEXT*>* texts) {
+  auto erase = [number](CBlockMSGTEXT* text) {
     ForEachElementList(text, [&](CBlockMSGTEXT::ElementList& list) {
       std::erase_if(list, [&](const std::unique_ptr<CWidget>& e) {
         return e && e->m_pBlock == nullptr && e->m_nNumber == number;
       });
     });
+  };
+  if (texts) {
+    for (CBlockMSGTEXT* text : *texts)
+      if (text) erase(text);
+    return;
+  }
+  for (CBlockObj* b : m_pDoc->m_blocks) {
+    if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b)) erase(text);
   }
 }
 
@@ -436,70 +465,97 @@ void CDiagramEditor::DeleteSelection() {
     b->m_bMark = 1;
     blocks.push_back(b);
   };
-  // Only the other half of a pair goes with a half, never another block
-  // that has the partner's number (a damaged file).
-  auto partnerOf = [&](const CBlockObj* half) -> CBlockObj* { return FindPairPartner(doc, half); };
-  // 1. The selected blocks, connector halves with their partners.
-  for (CBlockObj* b : doc.m_blocks) {
-    if (!b->m_bSelected) continue;
-    markBlock(b);
-    if (IsConnectorHalf(b)) markBlock(partnerOf(b));
-  }
-  // 2. Ladder: the contacts of a deleted coil or element go with it.
-  if (doc.IsLadder()) {
-    const size_t count = blocks.size();
-    for (size_t i = 0; i < count; ++i) {
-      const CBlockObj* owner = blocks[i];
-      if (IsConnectorHalf(owner) || IsLadderContact(owner->m_nType)) continue;
-      for (CBlockObj* c : doc.m_blocks) {
-        if (IsLadderContact(c->m_nType) && !c->m_bMark && c->m_nOperand == owner->m_nNumber) markBlock(c);
-      }
-    }
-  }
-  // 3. The wires: selected, or at a marked block; a separated wire goes as a whole.
   std::vector<CConnectLineObj*> wires;
   auto markWire = [&](CConnectLineObj* w) {
     if (!w || w->m_bMark) return;
     w->m_bMark = 1;
     wires.push_back(w);
   };
-  for (CConnectLineObj* w : doc.m_connections) {
-    if (w->m_bSelected || (w->m_pStartBlock && w->m_pStartBlock->m_bMark) ||
-        (w->m_pEndBlock && w->m_pEndBlock->m_bMark)) {
-      markWire(w);
+  {
+    // Until the wires go the diagram stays as it is: its pairs are asked of an index.
+    CConnectorPairLoan pairs(doc);
+    // Only the other half of a pair goes with a half, never another block
+    // that has the partner's number (a damaged file).
+    auto partnerOf = [&](const CBlockObj* half) -> CBlockObj* { return FindPairPartner(doc, half); };
+    // 1. The selected blocks, connector halves with their partners.
+    for (CBlockObj* b : doc.m_blocks) {
+      if (!b->m_bSelected) continue;
+      markBlock(b);
+      if (IsConnectorHalf(b)) markBlock(partnerOf(b));
     }
-  }
-  for (size_t i = 0; i < wires.size(); ++i) {
-    CBlockObj* half = wires[i]->m_pEndBlock;
-    if (!IsConnectorHalf(half) || half->m_bSelected) continue;
-    markBlock(half);
-    CBlockObj* partner = partnerOf(half);
-    markBlock(partner);
-    if (partner) markWire(FindConnectorConnection(doc, partner));
+    // 2. Ladder: the contacts of a deleted coil or element go with it.
+    if (doc.IsLadder()) {
+      std::unordered_map<int, std::vector<CBlockObj*>> contactsOf;  // by operand, in list order
+      for (CBlockObj* c : doc.m_blocks)
+        if (IsLadderContact(c->m_nType)) contactsOf[c->m_nOperand].push_back(c);
+      const size_t count = blocks.size();
+      for (size_t i = 0; i < count; ++i) {
+        const CBlockObj* owner = blocks[i];
+        if (IsConnectorHalf(owner) || IsLadderContact(owner->m_nType)) continue;
+        if (auto it = contactsOf.find(owner->m_nNumber); it != contactsOf.end())
+          for (CBlockObj* c : it->second) markBlock(c);
+      }
+    }
+    // 3. The wires: selected, or at a marked block; a separated wire goes as a whole.
+    std::unordered_map<const CBlockObj*, std::vector<CConnectLineObj*>> wiresAt;  // in list order
+    std::unordered_map<const CConnectLineObj*, size_t> order;
     for (CConnectLineObj* w : doc.m_connections) {
-      if (w->m_pStartBlock == half || w->m_pEndBlock == half ||
-          (partner && (w->m_pStartBlock == partner || w->m_pEndBlock == partner)))
+      if (w->m_bSelected || (w->m_pStartBlock && w->m_pStartBlock->m_bMark) ||
+          (w->m_pEndBlock && w->m_pEndBlock->m_bMark)) {
         markWire(w);
+      }
+      order.emplace(w, order.size());
+      if (w->m_pStartBlock) wiresAt[w->m_pStartBlock].push_back(w);
+      if (w->m_pEndBlock && w->m_pEndBlock != w->m_pStartBlock) wiresAt[w->m_pEndBlock].push_back(w);
+    }
+    std::vector<CConnectLineObj*> atPair;
+    for (size_t i = 0; i < wires.size(); ++i) {
+      CBlockObj* half = wires[i]->m_pEndBlock;
+      if (!IsConnectorHalf(half) || half->m_bSelected) continue;
+      markBlock(half);
+      CBlockObj* partner = partnerOf(half);
+      markBlock(partner);
+      if (partner) markWire(FindConnectorConnection(doc, partner));
+      // The wires at the half or its partner, in the order of the list.
+      atPair.clear();
+      for (const CBlockObj* end :
+           {static_cast<const CBlockObj*>(half), static_cast<const CBlockObj*>(partner)}) {
+        if (auto it = end ? wiresAt.find(end) : wiresAt.end(); it != wiresAt.end())
+          atPair.insert(atPair.end(), it->second.begin(), it->second.end());
+      }
+      std::sort(atPair.begin(), atPair.end(),
+                [&order](const CConnectLineObj* x, const CConnectLineObj* y) { return order[x] < order[y]; });
+      for (CConnectLineObj* w : atPair) markWire(w);
     }
   }
-  // 4. The wires go; a pin that no wire holds any more is open again.
+  // 4. The wires go; a pin that no wire holds any more is open again. The
+  // wires that hold each pin are counted once.
+  std::unordered_map<const CBlockObj*, std::array<int, kPinCount>> holders;
+  auto hold = [&holders](const CBlockObj* b, int pin, int n) {
+    if (b && pin >= 0 && pin < kPinCount) holders[b][static_cast<size_t>(pin)] += n;
+  };
+  for (const CConnectLineObj* w : doc.m_connections) {
+    hold(w->m_pStartBlock, w->m_nStartPin, 1);
+    hold(w->m_pEndBlock, w->m_nEndPin, 1);
+  }
+  {
+    const std::unordered_set<const CConnectLineObj*> going(wires.begin(), wires.end());
+    std::erase_if(m_selConnections, [&going](const CConnectLineObj* w) { return going.contains(w); });
+    if (m_pCurConnection && going.contains(m_pCurConnection)) m_pCurConnection = nullptr;
+  }
   for (CConnectLineObj* w : wires) {
     auto release = [&](CBlockObj* b, int pin) {
       if (!b || pin < 0 || pin >= kPinCount) return;
-      bool shared = false;
-      for (CConnectLineObj* other : doc.m_connections) {
-        if (other == w) continue;
-        if ((other->m_pStartBlock == b && other->m_nStartPin == pin) ||
-            (other->m_pEndBlock == b && other->m_nEndPin == pin)) {
-          shared = true;
-          break;
-        }
-      }
-      if (!shared) b->m_nSource[pin] = pin < kFirstOutputPin ? LINK_OPEN : 0;
+      int own = 0;
+      if (w->m_pStartBlock == b && w->m_nStartPin == pin) ++own;
+      if (w->m_pEndBlock == b && w->m_nEndPin == pin) ++own;
+      if (holders[b][static_cast<size_t>(pin)] - own <= 0)
+        b->m_nSource[pin] = pin < kFirstOutputPin ? LINK_OPEN : 0;
     };
     release(w->m_pStartBlock, w->m_nStartPin);
     release(w->m_pEndBlock, w->m_nEndPin);
-    ForgetConnection(w);
+    hold(w->m_pStartBlock, w->m_nStartPin, -1);
+    hold(w->m_pEndBlock, w->m_nEndPin, -1);
     RemoveConnection(doc, w).reset();
   }
   // 5. The blocks go, with what names them. Their referrers are found in one
@@ -507,6 +563,20 @@ void CDiagramEditor::DeleteSelection() {
   bool functionBlockDeleted = false;
   std::optional<CBlockDetachBatch> detaching;
   if (blocks.size() > 1) detaching.emplace(doc);
+  // The message texts of the document, each with its place here (null once it went).
+  std::vector<CBlockMSGTEXT*> texts;
+  std::unordered_map<const CBlockObj*, size_t> textAt;
+  for (CBlockObj* b : doc.m_blocks) {
+    if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b)) {
+      textAt.emplace(b, texts.size());
+      texts.push_back(text);
+    }
+  }
+  {
+    const std::unordered_set<const CBlockObj*> going(blocks.begin(), blocks.end());
+    std::erase_if(m_selBlocks, [&going](const CBlockObj* b) { return going.contains(b); });
+    if (m_pCurBlock && going.contains(m_pCurBlock)) m_pCurBlock = nullptr;
+  }
   for (CBlockObj* b : blocks) {
     if (IsFunctionBlock(b)) {
       functionBlockDeleted = true;
@@ -518,24 +588,35 @@ void CDiagramEditor::DeleteSelection() {
         RemoveMsgTextRefsToBlock(b);
       } else if (InOperandRanges(b->m_nOperand)) {
         const int op = b->m_nOperand;
-        const auto users = std::count_if(doc.m_blocks.begin(), doc.m_blocks.end(),
-                                         [op](const CBlockObj* o) { return o->m_nOperand == op; });
-        if (users == 1) RemoveMsgTextRefsByNumber(op);
+        int users = 0;
+        if (!doc.CountOperandUsers(op, &users)) {
+          users = static_cast<int>(std::count_if(doc.m_blocks.begin(), doc.m_blocks.end(),
+                                                 [op](const CBlockObj* o) { return o->m_nOperand == op; }));
+        }
+        if (users == 1) RemoveMsgTextRefsByNumber(op, &texts);
       }
     }
     if (const auto* text = dynamic_cast<const CBlockMSGTEXT*>(b)) {
       const int n = text->GetPriority();
       if (n >= 0 && n < kMessageNumberCount) m_bMessageNumberUsed[n] = 0;
     }
-    ForgetBlock(b);
-    if (m_pCurBlock == b) m_pCurBlock = nullptr;
+    if (const auto at = textAt.find(b); at != textAt.end()) texts[at->second] = nullptr;
     doc.DetachBlock(b).reset();
+  }
+  // The data logs that named none of the blocks count their items too, as
+  // the walk without a batch has them do.
+  if (detaching && functionBlockDeleted) {
+    for (CBlockObj* b : doc.m_blocks) {
+      if (auto* log = dynamic_cast<CBlockDataLog*>(b))
+        log->m_nParam10 = static_cast<int>(log->m_items.size());
+    }
   }
   detaching.reset();
   // 6. Function-block numbers stay dense from 9000.
   if (functionBlockDeleted) {
     std::vector<std::pair<CBlockObj*, CBlockObj*>> contacts;
     if (doc.IsLadder()) {
+      CBlockNumberIndexScope numbers(doc);
       for (CBlockObj* c : doc.m_blocks) {
         const bool make = c->m_nType == kTypeMakeContact || c->m_nType == kTypeBreakContact;
         const bool analog = c->m_nType == kTypeAnalogContact && c->m_nOperand >= kFirstFunctionBlockNumber &&
@@ -551,8 +632,11 @@ void CDiagramEditor::DeleteSelection() {
     doc.SetModifiedFlag(true);
   }
   // 7. The selected comments.
-  for (CBlockComment* c : std::vector<CBlockComment*>(m_selComments)) {
-    ForgetComment(c);
+  // (Every selected comment goes: the list is emptied at once, not searched for each.)
+  const std::vector<CBlockComment*> comments = std::move(m_selComments);
+  m_selComments.clear();
+  for (CBlockComment* c : comments) {
+    if (m_pCurComment == c) m_pCurComment = nullptr;
     doc.m_comments.Detach(c).reset();
     doc.SetModifiedFlag(true);
   }
@@ -593,59 +677,22 @@ void CDiagramEditor::Redo() {
   if (m_pHost) m_pHost->ShowModelName(m_pDoc->GetModelPaneText());
 }
 
-void CDiagramEditor::AlignSelection(int horizontal) {
-  if (m_selBlocks.empty()) return;
-  const CPoint target = m_selBlocks.front()->m_ptPos;
-  const std::vector<CBlockObj*> blocks = m_selBlocks;
-  const std::vector<CConnectLineObj*> wires = m_selConnections;
-  const std::vector<CBlockComment*> comments = m_selComments;
-  for (CConnectLineObj* w : wires) w->m_bSelected = 0;
-  for (CBlockObj* b : blocks) b->m_bSelected = 0;
-  for (CBlockComment* c : comments) c->m_bSelected = 0;
-  // MoveSelection moves what is flagged: each object alone, with its lists saved aside.
-  m_selBlocks.clear();
-  m_selConnections.clear();
-  m_selComments.clear();
-  bool moved = false;
-  auto step = [&](CPoint pos) {
-    return horizontal ? CSize(0, target.y - pos.y) : CSize(target.x - pos.x, 0);
-  };
-  for (CBlockObj* b : blocks) {
-    const CSize d = step(b->m_ptPos);
-    if (d.cx == 0 && d.cy == 0) continue;
-    b->m_bSelected = 1;
-    m_selBlocks = {b};
-    MoveSelection(d);
-    b->m_bSelected = 0;
-    m_selBlocks.clear();
-    moved = true;
-  }
-  for (CBlockComment* c : comments) {
-    const CSize d = step(c->m_ptPos);
-    if (d.cx == 0 && d.cy == 0) continue;
-    c->m_ptPos += d;
-    moved = true;
-  }
-  for (CConnectLineObj* w : wires) w->m_bSelected = 1;
-  for (CBlockObj* b : blocks) b->m_bSelected = 1;
-  for (CBlockComment* c : comments) c->m_bSelected = 1;
-  m_selBlocks = blocks;
-  m_selConnections = wires;
-  m_selComments = comments;
-  if (moved) {
-    InvalidateDiagram();
-    SaveSnapshot();
-  }
-}
-
 void CDiagramEditor::SelectAll() {
   m_pCurBlock = nullptr;
   m_pCurConnection = nullptr;
   m_pCurComment = nullptr;
   ClearSelection(SEL_ALL);
-  for (CBlockObj* b : m_pDoc->m_blocks) SelectBlock(b);
-  for (CConnectLineObj* w : m_pDoc->m_connections) SelectConnection(w);
-  for (CBlockComment* c : m_pDoc->m_comments) SelectComment(c);
+  // The lists are empty now and the document holds each object once.
+  auto selectAll = [](auto& list, auto& objects) {
+    list.reserve(static_cast<size_t>(objects.GetCount()));
+    for (auto* obj : objects) {
+      obj->m_bSelected = 1;
+      list.push_back(obj);
+    }
+  };
+  selectAll(m_selBlocks, m_pDoc->m_blocks);
+  selectAll(m_selConnections, m_pDoc->m_connections);
+  selectAll(m_selComments, m_pDoc->m_comments);
   InvalidateDiagram();
 }
 

@@ -28,6 +28,7 @@
 #include "platform/types.h"
 
 class CBlockComment;
+class CBlockMSGTEXT;
 class CBlockObj;
 class CDC;
 class CDrawnTextBoxes;
@@ -544,7 +545,9 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // Drops every parameter reference and data-log item that names the block.
   void RemoveReferencesToBlock(const CBlockObj* block);
   void RemoveMsgTextRefsToBlock(const CBlockObj* block);
-  void RemoveMsgTextRefsByNumber(int number);
+  // The elements that show an operand by its number alone; in the message
+  // texts given (null entries skipped), or in the document's.
+  void RemoveMsgTextRefsByNumber(int number, const std::vector<CBlockMSGTEXT*>* texts = nullptr);
   void RefreshMsgTextRefNumbers();
   // Undo and Redo through the document's undo store; nothing selected after.
   void Undo();
@@ -606,6 +609,14 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // connector_pairs.cpp) while it runs; null otherwise.
   struct SeparationIndex;
   SeparationIndex* m_pSeparation = nullptr;
+  // While Convert to FBD draws the wires of the links (RebuildConnectionsFromLinks):
+  // the wires at each pin, in document order, each once; AddDirectConnection
+  // adds its wire. BatchPinWires answers from it. Null otherwise.
+  struct PinWireIndex {
+    std::unordered_map<const CBlockObj*, std::unordered_map<int, std::vector<CConnectLineObj*>>> at;
+    void Add(CConnectLineObj* wire);
+  };
+  PinWireIndex* m_pPinWires = nullptr;
   // While set (a conversion), a separation refused for the connector pairs'
   // limit is counted here instead of being reported.
   int* m_pRefusedPairs = nullptr;

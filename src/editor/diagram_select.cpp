@@ -3,6 +3,8 @@
 // segment or end, auto-scroll, the base margins and the end of a drag.
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "editor/diagram_editor.h"
 #include "model/block_comment.h"
@@ -305,42 +307,67 @@ void MoveConnectionPoints(CConnectLineObj* wire, CSize d) {
   for (CPoint& pt : wire->m_points) pt += d;
 }
 
+// The wires at each of the blocks (a block's in the order of the list), gathered in one pass.
+using WiresAtBlocks = std::unordered_map<const CBlockObj*, std::vector<CConnectLineObj*>>;
+template <typename Pred>
+WiresAtBlocks GatherWiresAt(const CZaradDoc& doc, Pred&& of) {
+  WiresAtBlocks at;
+  for (CConnectLineObj* w : doc.m_connections) {
+    CBlockObj* start = w->m_pStartBlock;
+    CBlockObj* end = w->m_pEndBlock;
+    if (start && of(start)) at[start].push_back(w);
+    if (end && end != start && of(end)) at[end].push_back(w);
+  }
+  return at;
+}
+
+// A block moved by d takes its end of each of its wires along: a wire whose
+// both blocks are selected moves whole, once (marked); a rung to a ladder's
+// power bus stays horizontal; any other is routed to the moved pin.
+void MoveWireEnds(const CZaradDoc& doc, const CBlockObj* block, const WiresAtBlocks& wiresAt, CSize d) {
+  const auto at = wiresAt.find(block);
+  if (at == wiresAt.end()) return;
+  const bool ladder = doc.IsLadder();
+  for (CConnectLineObj* w : at->second) {
+    const bool both =
+        w->m_pStartBlock && w->m_pEndBlock && w->m_pStartBlock->m_bSelected && w->m_pEndBlock->m_bSelected;
+    if (both) {
+      if (!w->m_bMark) MoveConnectionPoints(w, d);
+      w->m_bMark = 1;
+      continue;
+    }
+    w->m_bMark = 1;
+    const bool atStart = w->m_pStartBlock == block;
+    CBlockObj* other = atStart ? w->m_pEndBlock : w->m_pStartBlock;
+    if (ladder && other && doc.m_powerBus.Contains(other) && w->m_points.size() >= 2) {
+      // A rung to the power bus stays horizontal.
+      CPoint& moving = atStart ? w->m_ptStart : w->m_ptEnd;
+      CPoint& fixed = atStart ? w->m_ptEnd : w->m_ptStart;
+      CPoint& movingPt = atStart ? w->m_points.front() : w->m_points.back();
+      CPoint& fixedPt = atStart ? w->m_points.back() : w->m_points.front();
+      moving += d;
+      movingPt += d;
+      fixed.y = moving.y;
+      fixedPt.y = moving.y;
+      continue;
+    }
+    const CPoint end = (atStart ? w->m_ptStart : w->m_ptEnd) + d;
+    RouteConnection(w, end.x, end.y, atStart ? TRUE : FALSE,
+                    LegModeOf(atStart ? w->m_nStartPin : w->m_nEndPin));
+  }
+}
+
 }  // namespace
 
 void CDiagramEditor::MoveSelection(CSize d, UINT key) {
   if (d.cx == 0 && d.cy == 0) return;
   ClearWalkMarks(true);
-  const bool ladder = m_pDoc->IsLadder();
+  const WiresAtBlocks wiresAt =
+      GatherWiresAt(*m_pDoc, [](const CBlockObj* b) { return b->m_bSelected != 0; });
   for (CBlockObj* block : m_pDoc->m_blocks) {
     if (!block->m_bSelected) continue;
     block->m_ptPos += d;
-    for (CConnectLineObj* w : CollectBlockConnections(block)) {
-      const bool both =
-          w->m_pStartBlock && w->m_pEndBlock && w->m_pStartBlock->m_bSelected && w->m_pEndBlock->m_bSelected;
-      if (both) {
-        if (!w->m_bMark) MoveConnectionPoints(w, d);
-        w->m_bMark = 1;
-        continue;
-      }
-      w->m_bMark = 1;
-      const bool atStart = w->m_pStartBlock == block;
-      CBlockObj* other = atStart ? w->m_pEndBlock : w->m_pStartBlock;
-      if (ladder && other && m_pDoc->m_powerBus.Contains(other) && w->m_points.size() >= 2) {
-        // A rung to the power bus stays horizontal.
-        CPoint& moving = atStart ? w->m_ptStart : w->m_ptEnd;
-        CPoint& fixed = atStart ? w->m_ptEnd : w->m_ptStart;
-        CPoint& movingPt = atStart ? w->m_points.front() : w->m_points.back();
-        CPoint& fixedPt = atStart ? w->m_points.back() : w->m_points.front();
-        moving += d;
-        movingPt += d;
-        fixed.y = moving.y;
-        fixedPt.y = moving.y;
-        continue;
-      }
-      const CPoint end = (atStart ? w->m_ptStart : w->m_ptEnd) + d;
-      RouteConnection(w, end.x, end.y, atStart ? TRUE : FALSE,
-                      LegModeOf(atStart ? w->m_nStartPin : w->m_nEndPin));
-    }
+    MoveWireEnds(*m_pDoc, block, wiresAt, d);
   }
   for (CConnectLineObj* w : m_selConnections) {
     if (w->m_bMark) continue;
@@ -351,6 +378,50 @@ void CDiagramEditor::MoveSelection(CSize d, UINT key) {
   // share wires; a wire that moved as a whole keeps its dots.
   for (CBlockComment* c : m_selComments) c->m_ptPos += d;
   InvalidateDiagram();
+}
+
+void CDiagramEditor::AlignSelection(int horizontal) {
+  if (m_selBlocks.empty()) return;
+  const CPoint target = m_selBlocks.front()->m_ptPos;
+  const std::vector<CBlockObj*> blocks = m_selBlocks;
+  const std::vector<CConnectLineObj*> wires = m_selConnections;
+  const std::vector<CBlockComment*> comments = m_selComments;
+  for (CConnectLineObj* w : wires) w->m_bSelected = 0;
+  for (CBlockObj* b : blocks) b->m_bSelected = 0;
+  for (CBlockComment* c : comments) c->m_bSelected = 0;
+  bool moved = false;
+  auto step = [&](CPoint pos) {
+    return horizontal ? CSize(0, target.y - pos.y) : CSize(target.x - pos.x, 0);
+  };
+  // Each block moves alone, as MoveSelection moves a selection of that block
+  // only; the wires at the blocks are gathered once.
+  const std::unordered_set<const CBlockObj*> aligned(blocks.begin(), blocks.end());
+  const WiresAtBlocks wiresAt =
+      GatherWiresAt(*m_pDoc, [&aligned](const CBlockObj* b) { return aligned.contains(b); });
+  for (CBlockObj* b : blocks) {
+    const CSize d = step(b->m_ptPos);
+    if (d.cx == 0 && d.cy == 0) continue;
+    if (const auto at = wiresAt.find(b); at != wiresAt.end())
+      for (CConnectLineObj* w : at->second) w->m_bMark = 0;
+    b->m_bSelected = 1;
+    b->m_ptPos += d;
+    MoveWireEnds(*m_pDoc, b, wiresAt, d);
+    b->m_bSelected = 0;
+    moved = true;
+  }
+  for (CBlockComment* c : comments) {
+    const CSize d = step(c->m_ptPos);
+    if (d.cx == 0 && d.cy == 0) continue;
+    c->m_ptPos += d;
+    moved = true;
+  }
+  for (CConnectLineObj* w : wires) w->m_bSelected = 1;
+  for (CBlockObj* b : blocks) b->m_bSelected = 1;
+  for (CBlockComment* c : comments) c->m_bSelected = 1;
+  if (moved) {
+    InvalidateDiagram();
+    SaveSnapshot();
+  }
 }
 
 bool CDiagramEditor::LegTooCloseToPin(int x, const CConnectLineObj* wire) const {

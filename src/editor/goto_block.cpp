@@ -158,6 +158,8 @@ void NameOfLadderElement(const CZaradDoc& doc, const CBlockObj& b, const CString
 
 std::vector<GoToBlockEntry> BuildGoToBlockList(const CZaradDoc& doc) {
   std::vector<GoToBlockEntry> entries;
+  // The contacts name the elements they read by number: looked up in an index.
+  CBlockNumberIndexScope numbers(doc);
   for (const CBlockObj* b : doc.m_blocks) {
     if (b->m_nType >= kTypeMaleConnector) continue;
     const CString s = Suffix(b->m_nType);
@@ -169,12 +171,12 @@ std::vector<GoToBlockEntry> BuildGoToBlockList(const CZaradDoc& doc) {
       e.text = FormatString(u"%d%ls", b->m_nNumber, s.GetString());
       e.key = FormatString(u"%05d%ls", b->m_nNumber, s.GetString());
     }
-    // Sorted by an ordinal comparison of the keys; equal keys keep the list order.
-    const auto at = std::upper_bound(
-        entries.begin(), entries.end(), e,
-        [](const GoToBlockEntry& a, const GoToBlockEntry& b2) { return a.key.str() < b2.key.str(); });
-    entries.insert(at, e);
+    entries.push_back(e);
   }
+  // Sorted by an ordinal comparison of the keys; equal keys keep the list order.
+  std::stable_sort(entries.begin(), entries.end(), [](const GoToBlockEntry& a, const GoToBlockEntry& b2) {
+    return a.key.str() < b2.key.str();
+  });
   return entries;
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -877,6 +878,8 @@ void CDiagramEditor::PlaceSourceColumns(CBlockObj* block, int pin, int* maxColum
 }
 
 void CDiagramEditor::LayoutConvertedDiagram() {
+  // Blocks only move here: the sources are looked up in an index.
+  CBlockNumberIndexScope numbers(*m_pDoc);
   std::vector<CBlockObj*> terminals;
   for (CBlockObj* b : m_pDoc->m_blocks)
     if (b->m_nSource[kFirstOutputPin] == 0 || IsOutputKind(b) || b->m_nType == kTypeOpenConnector)
@@ -917,6 +920,16 @@ void CDiagramEditor::LayoutConvertedDiagram() {
 }
 
 int CDiagramEditor::RebuildConnectionsFromLinks() {
+  // Wires join, no block or number changes: the sources and the wires at a
+  // pin are looked up in indexes.
+  std::optional<CBlockNumberIndexScope> numbers(std::in_place, *m_pDoc);
+  PinWireIndex pinWires;
+  for (CConnectLineObj* w : m_pDoc->m_connections) pinWires.Add(w);
+  m_pPinWires = &pinWires;
+  struct Lent {
+    PinWireIndex*& slot;
+    ~Lent() { slot = nullptr; }
+  } lent{m_pPinWires};
   for (CBlockObj* b : std::vector<CBlockObj*>(m_pDoc->m_blocks.begin(), m_pDoc->m_blocks.end())) {
     const int walk = FirstLinkedInput(b);
     if (walk < 0) continue;
@@ -930,5 +943,7 @@ int CDiagramEditor::RebuildConnectionsFromLinks() {
       (void)keepOutputLink;
     }
   }
+  numbers.reset();
+  m_pPinWires = nullptr;
   return SeparateCrossingConnections(true);
 }

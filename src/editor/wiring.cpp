@@ -834,6 +834,7 @@ CConnectLineObj* CDiagramEditor::AddDirectConnection(CPoint start, CBlockObj* st
   wire->m_nEndNumber = endBlock ? endBlock->m_nNumber : 0;
   wire->m_points = ZPath(start, end);
   CConnectLineObj* added = AddConnection(*m_pDoc, std::move(wire));
+  if (m_pPinWires) m_pPinWires->Add(added);
   RouteConnection(added, start.x, start.y, TRUE, LegOf(startPin));
   RouteConnection(added, end.x, end.y, FALSE, LegOf(endPin));
   WritePinLinks(added);

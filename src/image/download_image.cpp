@@ -17,6 +17,7 @@
 #include "image/msgtext_record.h"
 #include "image/startup_bitmap.h"
 #include "model/block_codes.h"
+#include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
@@ -165,6 +166,9 @@ bool CheckMessageTexts(const CZaradDoc& doc) {
 }
 
 bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
+  // The compile changes no block or wire: the sources it reads through
+  // connector pairs are asked of an index.
+  CConnectorPairLoan pairs(doc);
   std::vector<CBlockObj*> functions, outputs, flags, openConnectors, analogOut, analogFlags, inputs;
   for (CBlockObj* b : doc.m_blocks) {
     if (IsCompiledFunctionBlock(*b))

@@ -228,6 +228,12 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // cleared, and the document is marked modified. Null when it is not here.
   // It walks the document's blocks, unless a CBlockDetachBatch is open.
   std::unique_ptr<CBlockObj> DetachBlock(CBlockObj* block);
+  // While a CBlockDetachBatch is open, from its tables: the blocks of the block
+  // list that point at block (a parameter reference, the walk start, a kept
+  // block such as a data-log item or a message-text element), in list order,
+  // and how many blocks of the list hold an operand. False when none is open.
+  bool FindReferrers(const CBlockObj* block, std::vector<CBlockObj*>* out);
+  bool CountOperandUsers(int operand, int* count);
   // Blocks whose number lies in 9000..10999.
   int CountFunctionBlocks() const;
   // Blocks that are neither connector half.
@@ -349,7 +355,7 @@ class CZaradDoc : public CObject, public CSavableDocument {
 
   // While a load resolves numbers (the block list no longer changes), the
   // first block of each number; FindBlockByNumber uses it when set.
-  const std::unordered_map<int, CBlockObj*>* m_pNumberIndex = nullptr;
+  mutable const std::unordered_map<int, CBlockObj*>* m_pNumberIndex = nullptr;
 
   // The tables of an open CBlockNumberingBatch (owned by it); null when none is.
   NumberingTables* m_pNumbering = nullptr;
@@ -389,6 +395,24 @@ class CBlockNumberingBatch {
  private:
   CZaradDoc& m_doc;
   std::unique_ptr<CZaradDoc::NumberingTables> m_tables;  // null for a nested batch
+};
+
+// Gives the document a number index of its block list while it lives:
+// FindBlockByNumber looks numbers up in it rather than walking the list (a
+// load's resolution pass, a command that asks for many numbers). Meanwhile
+// the blocks and their numbers stay as they are. Where an index or a
+// numbering batch already answers, this one does nothing.
+class CBlockNumberIndexScope {
+ public:
+  explicit CBlockNumberIndexScope(const CZaradDoc& doc);
+  ~CBlockNumberIndexScope();
+  CBlockNumberIndexScope(const CBlockNumberIndexScope&) = delete;
+  CBlockNumberIndexScope& operator=(const CBlockNumberIndexScope&) = delete;
+
+ private:
+  const CZaradDoc& m_doc;
+  std::unordered_map<int, CBlockObj*> m_index;
+  bool m_bOwner = false;
 };
 
 // While a batch lives, CZaradDoc::DetachBlock finds the blocks that point at

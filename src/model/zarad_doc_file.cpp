@@ -382,23 +382,17 @@ CZaradDoc::HeadCheck CZaradDoc::CheckHead(std::span<const BYTE> bytes, bool whol
   return HeadCheck::kDiagram;
 }
 
-// Gives the document a number index of its block list for the lifetime of the
-// object (a load's resolution pass, during which the list does not change).
-class CBlockNumberIndexScope {
- public:
-  explicit CBlockNumberIndexScope(CZaradDoc& doc) : m_doc(doc) {
-    m_index.reserve(static_cast<size_t>(doc.m_blocks.GetCount()));
-    for (CBlockObj* block : doc.m_blocks) m_index.emplace(block->m_nNumber, block);  // the first one wins
-    m_doc.m_pNumberIndex = &m_index;
-  }
-  ~CBlockNumberIndexScope() { m_doc.m_pNumberIndex = nullptr; }
-  CBlockNumberIndexScope(const CBlockNumberIndexScope&) = delete;
-  CBlockNumberIndexScope& operator=(const CBlockNumberIndexScope&) = delete;
+CBlockNumberIndexScope::CBlockNumberIndexScope(const CZaradDoc& doc) : m_doc(doc) {
+  if (doc.m_pNumberIndex != nullptr || doc.m_pNumbering != nullptr) return;  // an outer one answers
+  m_index.reserve(static_cast<size_t>(doc.m_blocks.GetCount()));
+  for (CBlockObj* block : doc.m_blocks) m_index.emplace(block->m_nNumber, block);  // the first one wins
+  m_doc.m_pNumberIndex = &m_index;
+  m_bOwner = true;
+}
 
- private:
-  CZaradDoc& m_doc;
-  std::unordered_map<int, CBlockObj*> m_index;
-};
+CBlockNumberIndexScope::~CBlockNumberIndexScope() {
+  if (m_bOwner) m_doc.m_pNumberIndex = nullptr;
+}
 
 // ---- Serialize -------------------------------------------------------------------
 

@@ -455,6 +455,28 @@ int CZaradDoc::CountNonConnectorBlocks() const {
   return count;
 }
 
+bool CZaradDoc::FindReferrers(const CBlockObj* block, std::vector<CBlockObj*>* out) {
+  DetachTables* tables = m_pDetaching;
+  if (tables == nullptr) return false;
+  if (!tables->Current(*this)) tables->Build(*this);
+  out->clear();
+  auto by = tables->referrers.find(block);
+  if (by == tables->referrers.end()) return true;
+  for (CBlockObj* other : by->second) {
+    if (!tables->gone.contains(other) && m_blocks.Contains(other)) out->push_back(other);
+  }
+  return true;
+}
+
+bool CZaradDoc::CountOperandUsers(int operand, int* count) {
+  DetachTables* tables = m_pDetaching;
+  if (tables == nullptr) return false;
+  if (!tables->Current(*this)) tables->Build(*this);
+  auto it = tables->operandUsers.find(operand);
+  *count = it == tables->operandUsers.end() ? 0 : it->second;
+  return true;
+}
+
 CBlockObj* CZaradDoc::FindBlockByNumber(int number) const {
   if (IsLadder()) {
     CBlockObj* bus = m_powerBus.GetHead();

@@ -12,6 +12,7 @@
 #include "model/block_registry.h"
 #include "model/doc_queries.h"
 #include "msgtext/msgtext_block.h"
+#include "msgtext/widget.h"
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
@@ -466,6 +467,76 @@ TEST(DiagramEditDeleteTest, CoilTakesItsContactsAlong) {
   r.core.DeleteSelection();
   ASSERT_EQ(r.Doc().m_blocks.GetCount(), 1);
   EXPECT_EQ(r.Doc().m_blocks.GetHead(), other);
+}
+
+// Deleting several blocks at once finds what names them in tables (references,
+// message-text elements, data-log items, operand users) instead of walking the
+// diagram for each: the diagram ends as deleting them one by one leaves it.
+TEST(DiagramEditDeleteTest, ManyBlocksAtOnceEndAsOneByOne) {
+  struct Built {
+    std::unique_ptr<Rig> r;
+    std::vector<CBlockObj*> going;
+    CBlockObj* holder = nullptr;
+    CBlockMSGTEXT* text = nullptr;
+    CBlockDataLog* log = nullptr;
+  };
+  auto build = [] {
+    Built b;
+    b.r = std::make_unique<Rig>();
+    Rig& r = *b.r;
+    CBlockObj* in = r.Block(600, CPoint(60, 100));
+    CBlockObj* other = r.Block(600, CPoint(60, 200));
+    CBlockObj* source = r.Block(800, CPoint(200, 100));
+    CBlockObj* gate = r.Block(300, CPoint(200, 200));
+    b.holder = r.Block(834, CPoint(300, 100));
+    CBlockObj* timer = r.Block(400, CPoint(300, 200));
+    r.Wire(in, gate, 0);
+    r.Wire(other, gate, 1);
+    r.Wire(source, b.holder, 0);
+    b.holder->m_pRef[0] = source;
+    b.holder->m_bUseRef[0] = 1;
+    b.holder->m_nRefNumber[0] = source->m_nNumber;
+    b.holder->m_nParam10 = 77;
+    timer->m_pRef[3] = gate;
+    timer->m_bUseRef[3] = 1;
+    b.text = static_cast<CBlockMSGTEXT*>(r.Block(810, CPoint(400, 100)));
+    for (CBlockObj* shown : {source, in, other, timer}) {
+      auto e = std::make_unique<CWidget>();
+      e->m_nNumber = shown->m_nNumber;
+      e->m_pBlock = shown;
+      b.text->m_ElementsSet1[0].push_back(std::move(e));
+    }
+    auto byNumber = std::make_unique<CWidget>();  // an operand shown by its number alone
+    byNumber->m_nNumber = kFirstOutputOperand + 3;
+    b.text->m_ElementsSet1[1].push_back(std::move(byNumber));
+    // A connector half whose operand lies among the outputs: the last block
+    // with that operand takes the elements showing its number along.
+    CBlockObj* half = r.Block(kTypeMaleConnector, CPoint(500, 100));
+    half->m_nOperand = kFirstOutputOperand + 3;
+    b.log = static_cast<CBlockDataLog*>(r.Block(911, CPoint(500, 200)));
+    b.log->m_items.push_back(DataLogItem{CString(u"B1"), CString(), source->m_nNumber, 0, source});
+    b.log->m_items.push_back(DataLogItem{CString(u"B4"), CString(), timer->m_nNumber, 0, timer});
+    b.log->m_nParam10 = 5;  // a count that the deletes correct
+    b.going = {source, in, gate, half};
+    return b;
+  };
+  Built together = build();
+  for (CBlockObj* g : together.going) together.r->core.SelectBlock(g);
+  together.r->core.DeleteSelection();
+  Built apart = build();
+  for (CBlockObj* g : apart.going) {
+    apart.r->core.SelectBlock(g);
+    apart.r->core.DeleteSelection();
+  }
+  EXPECT_EQ(together.r->Doc().SaveToBytes(), apart.r->Doc().SaveToBytes());
+  // And what the tables found: the reference, the elements, the items.
+  EXPECT_EQ(together.holder->m_pRef[0], nullptr);
+  EXPECT_EQ(together.holder->m_nParam10, 1);               // a rotate block's constant 1
+  ASSERT_EQ(together.text->m_ElementsSet1[0].size(), 2u);  // other and timer stay
+  EXPECT_TRUE(together.text->m_ElementsSet1[1].empty());
+  ASSERT_EQ(together.log->m_items.size(), 1u);
+  EXPECT_EQ(together.log->m_nParam10, 1);
+  EXPECT_EQ(together.r->Doc().m_connections.GetCount(), 0);
 }
 
 // ---- Undo, redo, align ------------------------------------------------------------------------
