@@ -38,16 +38,6 @@ CString FromUtf8(const std::string& text) {
   return CString::FromUtf8(text);
 }
 
-// "NAME": why. Built by appending: GCC 12's optimiser takes the copy of a string
-// put before a literal for an overlapping one and warns (-Wrestrict).
-CString NamedFailure(const std::filesystem::path& path, const std::error_code& ec) {
-  std::string text(1, '"');
-  text += path.string();
-  text += "\": ";
-  text += ec.message();
-  return FromUtf8(text);
-}
-
 }  // namespace
 
 int HexDigitValue(const char16_t* p, BOOL high) {
@@ -173,12 +163,12 @@ CString SaveCityTable(const std::filesystem::path& baseFolder) {
   if (userRows.empty()) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
     std::filesystem::remove(file, ec);
-    if (ec && !same) return cannotKeep + NamedFailure(file, ec);
+    if (ec && !same) return cannotKeep + FromUtf8(QuotedFileName(file) + ": " + ec.message());
     return {};
   }
   if (same) return {};
   std::filesystem::create_directories(folder, ec);
-  if (ec) return cannotKeep + NamedFailure(folder, ec);
+  if (ec) return cannotKeep + FromUtf8(QuotedFileName(folder) + ": " + ec.message());
   const std::string error = SaveBytesAtomically(file, bytes, SaveLinks::kReplace);
   return error.empty() ? CString() : cannotKeep + FromUtf8(error);
 }
