@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <memory>
+#include <utility>
 
 #include "model/help_topics.h"
 #include "platform/gui/qt_string.h"
@@ -53,14 +55,19 @@ void ShowHelpTopic(WORD topic) {
   }
   const char16_t* page = HelpTopicPage(topic);
   const QString pageName = page ? ToQString(CString(page)) : QString();
-  const bool opened = Opener() ? Opener()(info.absoluteFilePath(), pageName)
-                               : OpenHelpInViewer(info.absoluteFilePath(), pageName);
-  if (opened) return;
   // The file is there but nothing on this system shows it: the user learns what is
   // missing rather than seeing nothing happen.
-  CString text;
-  text.Format(kNoHelpViewer, ToCString(QDir::toNativeSeparators(info.absoluteFilePath())).GetString());
-  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  const QString file = info.absoluteFilePath();
+  auto shown = [file](bool opened) {
+    if (opened) return;
+    CString text;
+    text.Format(kNoHelpViewer, ToCString(QDir::toNativeSeparators(file)).GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  };
+  if (Opener())
+    shown(Opener()(file, pageName));
+  else
+    OpenHelpInViewer(file, pageName, shown);
 }
 
 QStringList HelpViewerArguments(const QString& viewer, const QString& file, const QString& page) {
@@ -71,13 +78,47 @@ QStringList HelpViewerArguments(const QString& viewer, const QString& file, cons
   return {file};
 }
 
-bool OpenHelpInViewer(const QString& file, const QString& page) {
+void OpenHelpInViewer(const QString& file, const QString& page, std::function<void(bool shown)> shown) {
   // A help viewer that can be sent to a page inside the file, when one is installed;
   // the desktop's viewer for the file otherwise.
   for (const char* name : {"kchmviewer", "xchm"}) {
     const QString viewer = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    if (!viewer.isEmpty() && QProcess::startDetached(viewer, HelpViewerArguments(viewer, file, page)))
-      return true;
+    if (!viewer.isEmpty() && QProcess::startDetached(viewer, HelpViewerArguments(viewer, file, page))) {
+      shown(true);
+      return;
+    }
   }
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) {
+    shown(QDesktopServices::openUrl(QUrl::fromLocalFile(file)));
+    return;
+  }
+  // xdg-open, watched: it starts whatever it finds, but ends with 3 (no program for the
+  // file) or 4 (the program failed) when nothing shows it. Without a desktop it runs the
+  // program in its place, so it is not waited for; a run still going when the editor
+  // quits is left to the program it started.
+  auto* process = new QProcess(qApp);
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  auto report = std::make_shared<std::function<void(bool)>>(std::move(shown));
+  QObject::connect(
+      process, &QProcess::finished, process, [process, report](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (*report)
+          std::exchange(*report, nullptr)(status != QProcess::NormalExit || (code != 3 && code != 4));
+      });
+  QObject::connect(process, &QProcess::errorOccurred, process,
+                   [process, report](QProcess::ProcessError error) {
+                     if (error != QProcess::FailedToStart) return;
+                     process->deleteLater();
+                     if (*report) std::exchange(*report, nullptr)(false);
+                   });
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, process, [process, report] {
+    *report = nullptr;
+    process->disconnect();
+    process->kill();
+    process->waitForFinished(-1);
+  });
+  process->start(opener, {file});
 }

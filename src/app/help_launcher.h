@@ -17,8 +17,11 @@ void ShowHelpTopic(WORD topic);
 // the page inside the file; another viewer gets the file alone.
 QStringList HelpViewerArguments(const QString& viewer, const QString& file, const QString& page);
 // Opens the file at the page with the first CHM viewer found on the PATH, else in
-// the desktop's viewer; false when nothing could be started.
-bool OpenHelpInViewer(const QString& file, const QString& page);
+// the desktop's viewer (xdg-open), and tells `shown` whether something shows it: at
+// once when a viewer started or nothing could be, else when xdg-open ends (it says by
+// its exit status whether it found a program; it may run as long as the program it
+// started, so nothing waits for it).
+void OpenHelpInViewer(const QString& file, const QString& page, std::function<void(bool shown)> shown);
 
 // How the file is handed to the desktop (tests replace it). Receives the file's
 // path and the topic's page (empty for a topic without one); false when the

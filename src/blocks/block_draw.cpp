@@ -290,7 +290,11 @@ CString CBlockObj::GetNumberLabel(const CZaradDoc* doc) const {
   // The letter, the number and " name" (the name as far as a null character).
   const auto numbered = [this](const char16_t* letter, int number) {
     std::u16string name;
-    if (!m_strName.IsEmpty()) name = u" " + std::u16string(m_strName.GetString());
+    if (!m_strName.IsEmpty()) {
+      // Appended: GCC 12 takes the copy behind a prepended literal for an overlapping one.
+      name = u" ";
+      name += m_strName.GetString();
+    }
     return NumberedLabel(letter, number, name);
   };
   if (InRange(t, 300, 599) || InRange(t, 800, 910)) return numbered(u"B", m_nNumber - 9000);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "blocks/analog_range_tracer.h"
+#include "model/block_kind.h"
 #include "model/block_obj.h"
 #include "model/zarad_doc.h"
 
@@ -30,10 +31,6 @@ constexpr Range kOutputRanges[] = {
      kFirstAnalogOutputOperand, u"AQ"},
     {SIM_ITEM_OUTPUT, kFirstOutputOperand, kFirstOutputOperand + 7, kFirstOutputOperand, u"Q"},
 };
-
-bool IsLadderContact(int type) {
-  return type == kTypeMakeContact || type == kTypeBreakContact || type == kTypeAnalogContact;
-}
 
 std::vector<SimBarItem> Collect(CZaradDoc* doc, const Range* ranges, size_t count, bool inputs) {
   std::vector<SimBarItem> items;

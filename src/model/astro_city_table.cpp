@@ -163,12 +163,12 @@ CString SaveCityTable(const std::filesystem::path& baseFolder) {
   if (userRows.empty()) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
     std::filesystem::remove(file, ec);
-    if (ec && !same) return cannotKeep + FromUtf8("\"" + file.string() + "\": " + ec.message());
+    if (ec && !same) return cannotKeep + FromUtf8(QuotedFileName(file) + ": " + ec.message());
     return {};
   }
   if (same) return {};
   std::filesystem::create_directories(folder, ec);
-  if (ec) return cannotKeep + FromUtf8("\"" + folder.string() + "\": " + ec.message());
+  if (ec) return cannotKeep + FromUtf8(QuotedFileName(folder) + ": " + ec.message());
   const std::string error = SaveBytesAtomically(file, bytes, SaveLinks::kReplace);
   return error.empty() ? CString() : cannotKeep + FromUtf8(error);
 }

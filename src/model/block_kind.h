@@ -76,6 +76,7 @@ struct BlockKind {
   PaletteIconPainter paletteIcon = nullptr;  // its palette pictogram; null: none
   BlockCreator create = nullptr;             // builds it where the block factory cannot; null: the factory
   bool ladderContact = false;                // a ladder contact: reads its operand, passes its rung on
+  bool mnemonicIsWord = false;               // the mnemonic is a word: shown in the interface's language
 };
 
 // Registers a kind's descriptor (a later registration of a type code replaces

@@ -79,7 +79,7 @@ bool WriteLanguageSetting(const std::filesystem::path& file, int languageIndex, 
   const std::filesystem::path folder = file.parent_path();
   if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
-    if (ec) return fail("\"" + folder.string() + "\": " + ec.message());
+    if (ec) return fail(QuotedFileName(folder) + ": " + ec.message());
   }
 
   std::vector<BYTE> bytes;
@@ -89,7 +89,7 @@ bool WriteLanguageSetting(const std::filesystem::path& file, int languageIndex, 
 
   std::vector<BYTE> out;
   if (!UpdateLanguageText(bytes, languageIndex, &out))
-    return fail("\"" + file.string() + "\" holds no language setting");
+    return fail(QuotedFileName(file) + " holds no language setting");
   if (!(why = SaveBytesAtomically(file, out, SaveLinks::kReplace)).empty()) return fail(why);
   return true;
 }

@@ -272,6 +272,7 @@ void RegisterMessageTextKind() {
   kind.page = PageFamily::kMsgText;
   kind.helpTopic = 1060;  // "Message text.htm"
   kind.mnemonic = u"Text";
+  kind.mnemonicIsWord = true;
   kind.msgIcon = MsgIcon::kFunction;
   kind.paletteIcon = PaintMessageTextIcon;
   kind.create = [](int typeCode, const BlockContext& ctx) -> CBlockObj* {

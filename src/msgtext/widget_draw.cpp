@@ -130,9 +130,12 @@ void DrawIcon(CDC* dc, const CRect& box, int bottom, const CBlockObj* block, int
   const CPen oldPen = dc->SelectObject(&pen);
   const COLORREF oldBk = dc->SetBkColor(kIconBackground);
   CFont font;
-  // An element without a block names an analog input or flag by its number.
-  CString text =
-      block ? CString(BlockKindOf(type).mnemonic) : CString(number < kFirstAnalogFlagOperand ? u"AI" : u"AM");
+  // An element without a block names an analog input or flag by its number. A
+  // mnemonic that is a word ("Text") shows in the interface's language; abbreviations stay.
+  const bool word = block && BlockKindOf(type).mnemonicIsWord;
+  auto shown = [word](const char16_t* mnemonic) { return word ? CaptionText(mnemonic) : CString(mnemonic); };
+  const CString text =
+      block ? shown(BlockKindOf(type).mnemonic) : CString(number < kFirstAnalogFlagOperand ? u"AI" : u"AM");
   const BYTE fixed = FIXED_PITCH;
   switch (kind) {
     case MsgIcon::kTime:
@@ -184,7 +187,14 @@ void DrawIcon(CDC* dc, const CRect& box, int bottom, const CBlockObj* block, int
       if (texts.empty()) {
         centred(text, 12);
       } else {
-        for (const SymbolText& t : texts) dc->TextOut(outer.left + t.dx, outer.top + t.dy, CString(t.text));
+        for (const SymbolText& t : texts) {
+          // Where the palette puts it; a translated word centred at that height.
+          const CString label = shown(t.text);
+          if (label == CString(t.text))
+            dc->TextOut(outer.left + t.dx, outer.top + t.dy, label);
+          else
+            centred(label, t.dy);
+        }
       }
     }
   } else {

@@ -138,9 +138,11 @@ class CControlHost {
   // The selected entries in ascending order: a list of rows in columns may
   // have several; any other control its current selection, if any.
   virtual std::vector<int> GetSelectedItems(int id) const;
-  // A list or combo box of the document's things (its blocks, their parameters) is
-  // made wide enough for every entry it may come to hold, given here, whichever it
-  // holds: the page is as wide for every document. (A host without widths ignores it.)
+  // A list or combo box of the document's things (its blocks, their parameters) shows
+  // every entry it may come to hold, given here, whole and without a sideways scroll,
+  // whichever it holds: the page is as wide for every document. A list breaks a long
+  // entry into lines at its spaces rather than widen the page for it. (A host without
+  // widths ignores it.)
   virtual void ReserveItemWidth(int /*id*/, const std::vector<CString>& /*entries*/) {}
   virtual CString GetItemText(int id, int index) const = 0;
   // Trees: adds an item below the item of index parent (-1: at the root),

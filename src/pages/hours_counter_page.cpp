@@ -112,12 +112,10 @@ void CHoursCounter::FillReferenceCombos() {
 }
 
 void CHoursCounter::UpdateTabOrder() {
-  std::vector<int> chain;
-  if (m_pRef[0])
-    chain.push_back(kIdRefList);
-  else
-    chain.insert(chain.end(), {kIdMiHours, kIdMiMinutes});
-  chain.insert(chain.end(), {kIdReference, kIdOtHours, kIdOtMinutes, kIdOutputNotZero});
+  const std::vector<int> rest = {kIdReference, kIdOtHours, kIdOtMinutes, kIdOutputNotZero};
+  std::vector<int> chain =
+      m_pRef[0] ? std::vector<int>{kIdRefList} : std::vector<int>{kIdMiHours, kIdMiMinutes};
+  for (int id : rest) chain.push_back(id);
   SetTabOrder(chain);
 }
 

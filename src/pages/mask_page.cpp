@@ -94,13 +94,8 @@ void CMask::DoDataExchange(CDataExchange& dx) {
 }
 
 void CMask::UpdateTabOrder() {
-  std::vector<int> chain;
-  if (m_pRef[0])
-    chain.push_back(kIdRefList);
-  else
-    chain.insert(chain.end(), {kIdMask, kIdSetting});
-  chain.push_back(kIdReference);
-  SetTabOrder(chain);
+  SetTabOrder(m_pRef[0] ? std::vector<int>{kIdRefList, kIdReference}
+                        : std::vector<int>{kIdMask, kIdSetting, kIdReference});
 }
 
 void CMask::OnInitDialog() {

@@ -93,13 +93,8 @@ void CMaxMin::UpdateControls() {
 }
 
 void CMaxMin::UpdateTabOrder() {
-  std::vector<int> chain;
-  if (m_pRef[0])
-    chain.push_back(kIdRefList);
-  else
-    chain.insert(chain.end(), {kIdValue, kIdValueSpin});
-  chain.push_back(kIdReference);
-  SetTabOrder(chain);
+  SetTabOrder(m_pRef[0] ? std::vector<int>{kIdRefList, kIdReference}
+                        : std::vector<int>{kIdValue, kIdValueSpin, kIdReference});
 }
 
 void CMaxMin::OnInitDialog() {

@@ -1195,6 +1195,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Temperature Protect point : Field High value must greater or equal than Field Low value!",
      u"温度保护点:高值必须大于或等于低值!"},
     {u"Temperature slow", u"慢速温度"},
+    {u"Text", u"文本"},
     {u"Text Box\t\t\t\t16", u"文本框\t\t16"},
     {u"The archive is full.", u"存档已满。"},
     {u"The bar graph in columns %d to %d is bar graph %d of its character set; the device shows at most %d.",

@@ -272,7 +272,7 @@ void FormatInteger(FormatSink& out, const Spec& s, char conv, std::uint64_t magn
   }
   std::string prefix = sign;
   if (s.alt) {
-    if (conv == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
+    if (conv == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(digits.begin(), '0');
     if ((conv == 'x' || conv == 'X') && magnitude != 0) prefix = conv == 'x' ? "0x" : "0X";
   }
   Emit(out, s, std::string_view(prefix), std::string_view(digits), s.zero && !s.left && s.precision < 0);
@@ -772,12 +772,21 @@ int CString::Remove(char16_t ch) {
 }
 
 int CString::Insert(int index, char16_t ch) {
-  return Insert(index, CString(ch));
+  index = std::clamp(index, 0, GetLength());
+  m_str.insert(m_str.begin() + index, ch);
+  return GetLength();
 }
 
 int CString::Insert(int index, const CString& s) {
   index = std::clamp(index, 0, GetLength());
-  m_str.insert(static_cast<size_t>(index), s.m_str);
+  // Joined into a new string: GCC 12's optimiser takes an in-place insert's copy for an
+  // overlapping one and warns (-Wrestrict) wherever it is inlined.
+  std::u16string joined;
+  joined.reserve(m_str.size() + s.m_str.size());
+  joined.append(m_str, 0, static_cast<size_t>(index))
+      .append(s.m_str)
+      .append(m_str, static_cast<size_t>(index));
+  m_str = std::move(joined);
   return GetLength();
 }
 

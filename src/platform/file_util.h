@@ -23,6 +23,8 @@ std::string CStringToFileName(const CString& name);
 // the text are made visible ("\x0A", "\u202E"), so that a name cannot add lines to a
 // question or turn its text round.
 CString VisibleName(const CString& name);
+// A path in double quotes, as error texts name it ("\"/home/a/b.ini\"").
+std::string QuotedFileName(const std::filesystem::path& path);
 // The bytes of a name typed with its bytes escaped, as `ls -b` and the shell's $'...'
 // show them ("\326\320.bfb", three octal digits a byte), as "\xD6\xD0.bfb" or as a
 // file URL gives them ("%D6%D0.bfb"), in the form above; the other characters stand

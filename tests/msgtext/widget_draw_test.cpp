@@ -4,6 +4,7 @@
 #include "blocks/pictograms.h"
 #include "msgtext/widget.h"
 #include "platform/recording_dc.h"
+#include "platform/string_table.h"
 #include "support/diagram_builder.h"
 
 namespace {
@@ -101,6 +102,24 @@ TEST(WidgetDrawTest, BlockIconsShowTheKindsLinePictureAndMnemonics) {
     DrawBlockLinePicture(&shared, CRect(0, 0, 25, 36), r.type);
     EXPECT_EQ(SegmentsFrom(dc, CPoint(40, 60)), SegmentsFrom(shared, CPoint(0, 0))) << r.type;
     EXPECT_EQ(HasBlockLinePicture(r.type), !dc.CallsOfKind(DCCall::Kind::kLine).empty()) << r.type;
+  }
+  // In the Chinese interface the one mnemonic that is a word ("Text") is Chinese,
+  // centred in the box; the abbreviations stay.
+  const std::pair<int, CString> chinese[] = {{810, u"Text"}, {810, u"文本"}, {402, u"ON/OFF"}, {800, u"U/D"}};
+  for (size_t i = 0; i < std::size(chinese); ++i) {
+    const auto& [type, mnemonic] = chinese[i];
+    g_LanguageIsChinese = i > 0;
+    CBlockObj* block = builder.Add(type);
+    CWidget w(40, 60, 40 + 300, 60 + 40, 0xFFFFFF);
+    w.m_nKind = 1, w.m_nNumber = block->m_nNumber, w.m_pBlock = block, w.m_nParam = 0;
+    CRecordingDC dc;
+    w.Draw(&builder.View(), &dc, TRUE);
+    g_LanguageIsChinese = 0;
+    const DCCall* text = dc.FindText(mnemonic);
+    ASSERT_NE(text, nullptr) << type << " " << i;
+    if (type == 810) {
+      EXPECT_LE(text->rect.left, 40 + 4) << i;  // inside the icon box
+    }
   }
   // A time function's mnemonic sits under its picture.
   CBlockObj* onDelay = builder.Add(400);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "device/device_link.h"
@@ -16,7 +17,9 @@ CComConfigDlg::CComConfigDlg(const std::string& preset, Probe probe, QWidget* pa
     : QDialog(parent), m_port(preset), m_probe(std::move(probe)) {
   setObjectName("comConfigDlg");
   setWindowTitle(QtCaption("Communication Configuration"));
-  auto* group = new QGroupBox(QtUiText(32773, "Select Communication Port"), this);
+  // The Chinese text is the menu item's: its key letter does not show here.
+  static const QRegularExpression keyLetter(QStringLiteral("\\(&.\\)"));
+  auto* group = new QGroupBox(QtUiText(32773, "Select Communication Port").remove(keyLetter), this);
   m_pList = new QComboBox(group);
   m_pList->setObjectName("portList");
   m_pList->setEditable(true);

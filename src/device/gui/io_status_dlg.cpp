@@ -265,7 +265,10 @@ void CIOStatus::BuildGrid(int view, bool first) {
   grid.AutoSize(GVS_BOTH);
   for (int r = 1; r < rows; ++r)
     for (int c = 1; c < columns; ++c) m_cells[static_cast<size_t>(r * columns + c)].text.Empty();
-  // Another view opens at its first row and column, whatever the last one showed.
+  // Another view opens at its first row and column, whatever the last one showed:
+  // nothing selected, no cell current, its rows in their own order.
+  grid.ResetSelectedRange();
+  grid.ResetVirtualOrder();
   grid.SetScrollPos32(SB_HORZ, 0);
   grid.SetScrollPos32(SB_VERT, 0);
   grid.ResetScrollBars();

@@ -33,6 +33,7 @@
 #include "editor/gui/zarad_view.h"
 #include "editor/scan_driver.h"
 #include "model/block_eval.h"
+#include "model/block_kind.h"
 #include "model/block_obj.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
@@ -647,8 +648,7 @@ CAnalogSliderDlg::CAnalogSliderDlg(CZaradView* view, CBlockObj* block)
   row->setContentsMargins(6, 6, 6, 6);
   CZaradDoc* doc = view->GetDocument();
   int lo = block->m_nMinValue, hi = block->m_nMaxValue, pos = block->m_nSimValue;
-  if (block->m_nType == kTypeAnalogContact || block->m_nType == kTypeMakeContact ||
-      block->m_nType == kTypeBreakContact) {
+  if (IsLadderContact(block->m_nType)) {
     // A ladder contact keeps its range and value per operand.
     lo = 0;
     hi = 1000;

@@ -157,6 +157,21 @@ class CPageList : public QListWidget {
   bool m_pressMoved = false;
 };
 
+// The width an entry asks of its list: the whole entry, or in a list that breaks its
+// entries into lines, its longest word (a text without spaces, as Chinese, is one).
+int ItemWidth(const QFontMetrics& fm, const QString& text, bool wraps) {
+  if (!wraps) return fm.horizontalAdvance(text);
+  int width = 0;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    width = std::max(width, fm.horizontalAdvance(word));
+  return width;
+}
+
+bool Wraps(const QWidget* w) {
+  const auto* list = qobject_cast<const QListWidget*>(w);
+  return list && list->wordWrap();
+}
+
 }  // namespace
 
 CQtPageHost* CQtPageHost::FillTab(CParamPage* page, QWidget* holder) {
@@ -676,8 +691,8 @@ int CQtPageHost::AddString(int id, const CString& text) {
   }
   // Only the new item can ask for more: the widest so far grows by it.
   if (auto it = m_controls.find(id); it != m_controls.end() && it->second.widestItem >= 0)
-    it->second.widestItem = std::max(it->second.widestItem,
-                                     QFontMetrics(w->font()).horizontalAdvance(ToQString(CaptionText(text))));
+    it->second.widestItem = std::max(
+        it->second.widestItem, ItemWidth(QFontMetrics(w->font()), ToQString(CaptionText(text)), Wraps(w)));
   Fit(id);
   return index;
 }
@@ -887,10 +902,17 @@ void CQtPageHost::ReserveItemWidth(int id, const std::vector<CString>& entries) 
   auto it = m_controls.find(id);
   if (it == m_controls.end()) return;
   Entry& e = it->second;
+  // A list breaks a long entry into lines, so that its longest possible entries do not
+  // widen the page: it is as wide for every document, and no entry scrolls sideways.
+  if (auto* list = qobject_cast<QListWidget*>(e.widget)) {
+    list->setWordWrap(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
   const QFontMetrics fm(e.widget->font());
   int width = 0;
   for (const CString& entry : entries)
-    width = std::max(width, fm.horizontalAdvance(ToQString(CaptionText(entry))));
+    width = std::max(width, ItemWidth(fm, ToQString(CaptionText(entry)), Wraps(e.widget)));
   e.reservedWidth = width;
   e.widestItem = -1;  // measured again with the reserve
   Fit(id);
@@ -904,7 +926,7 @@ int CQtPageHost::WidestItem(const Entry& e, const QFontMetrics& fm) const {
       width = std::max(width, fm.horizontalAdvance(combo->itemText(i)));
   if (auto* list = qobject_cast<QListWidget*>(e.widget))
     for (int i = 0; i < list->count(); ++i)
-      width = std::max(width, fm.horizontalAdvance(list->item(i)->text()));
+      width = std::max(width, ItemWidth(fm, list->item(i)->text(), list->wordWrap()));
   e.widestItem = width;
   return width;
 }

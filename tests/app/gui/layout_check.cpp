@@ -385,6 +385,20 @@ void LayoutChecker::CheckWidget(QWidget* w, QWidget* window, const QString& wher
       for (int i = 0; i < list->count() && i < 500; ++i) {
         const QString text = list->item(i)->text();
         CheckText(text, w, where);
+        if (list->wordWrap()) {
+          // A list that breaks its entries into lines: each line fits, and the row holds them all.
+          const QRect row = list->visualItemRect(list->item(i));
+          const QRect need = fm.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, text);
+          if (need.width() > room || need.height() > row.height())
+            Problem(where, w,
+                    QStringLiteral("wrapped item \"%1\" needs %2x%3, has %4x%5")
+                        .arg(text)
+                        .arg(need.width())
+                        .arg(need.height())
+                        .arg(room)
+                        .arg(row.height()));
+          continue;
+        }
         if (fm.horizontalAdvance(text) > room)
           Problem(where, w,
                   QStringLiteral("item \"%1\" needs %2 px, has %3")

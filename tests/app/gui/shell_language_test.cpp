@@ -205,8 +205,8 @@ TEST_F(ShellLanguageTest, ChineseChosenInTheDialogShowsAtTheNextStart) {
   EXPECT_EQ(MenuTitles(m_frame)[0], "&File");
 }
 
-// In the Chinese interface the COM configuration has one name in its menu item,
-// its dialog's title and its group box, with no "(C)" showing; and each toolbar
+// In the Chinese interface the COM configuration has one name in its menu item (with
+// its key letter, "(C)"), its dialog's title and its group box; and each toolbar
 // button is named in Chinese for a screen reader, as its tip is.
 TEST_F(ShellLanguageTest, ChineseComConfigurationHasOneNameAndToolbarButtonsChineseNames) {
   QFile language(Path("language.ini"));
@@ -217,9 +217,8 @@ TEST_F(ShellLanguageTest, ChineseComConfigurationHasOneNameAndToolbarButtonsChin
   ASSERT_EQ(g_LanguageIsChinese, 1);
   m_app->OnFileNewFbd();
   const QString name = QString::fromUtf8("通讯口配置");
-  QString item = m_frame->GetAction(ID_COM_CONFIGURATION)->text();
-  item.remove('&');
-  EXPECT_EQ(item, name);
+  // The menu item has its key letter the Chinese way.
+  EXPECT_EQ(m_frame->GetAction(ID_COM_CONFIGURATION)->text(), name + "(&C)");
   QString title;
   QString group;
   OnNextDialog<QDialog>([&](QDialog* dialog) {
@@ -377,6 +376,52 @@ TEST_F(HelpTest, WithoutAViewerHelpSaysWhatToInstall) {
   g_LanguageIsChinese = 1;
   EXPECT_EQ(CaptionText(expected).Left(8), CString(u"无法显示帮助文件"));
   g_LanguageIsChinese = 0;
+}
+
+// xdg-open is there but finds no program for the file (it ends with 3) or the program
+// fails (4): F1 says what to install, once xdg-open has ended. When it found one (0),
+// nothing is said.
+TEST_F(HelpTest, WhenTheDesktopFindsNoProgramHelpSaysWhatToInstall) {
+  QFile help(Path("ZOVUZI-EDITOR.CHM"));
+  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+  help.close();
+  const CString expected = ToCString("The help file " + Path("ZOVUZI-EDITOR.CHM") +
+                                     " cannot be shown: no program that opens it was found.\nInstall a CHM "
+                                     "viewer, such as kchmviewer or xchm, to read it.");
+  SetHelpOpener(nullptr);
+  const QByteArray path = qgetenv("PATH");
+  size_t messages = 0;
+  for (int status : {3, 4, 0}) {
+    const QString bin = Path(QString("xdg-%1").arg(status));
+    const QString args = bin + "/args";
+    QDir().mkpath(bin);
+    QFile script(bin + "/xdg-open");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit %2\n").arg(args).arg(status).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin));
+    if (status != 0) {
+      QApplication::setActiveWindow(m_frame);
+      QTest::keyClick(m_frame, Qt::Key_F1);
+      qputenv("PATH", path);
+      ++messages;
+      ASSERT_TRUE(QTest::qWaitFor([&] { return m_sink.texts().size() == messages; }, 20000)) << status;
+      EXPECT_EQ(m_sink.texts().back(), expected);
+    } else {
+      // The launcher itself, to learn when xdg-open's end has been taken in.
+      int shown = -1;
+      OpenHelpInViewer(Path("ZOVUZI-EDITOR.CHM"), "Inputs.htm", [&shown](bool opened) { shown = opened; });
+      qputenv("PATH", path);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 0; }, 20000));
+      EXPECT_EQ(shown, 1);
+      EXPECT_EQ(m_sink.texts().size(), messages);
+    }
+    QFile given(args);
+    ASSERT_TRUE(given.open(QIODevice::ReadOnly)) << status;
+    EXPECT_EQ(QString::fromUtf8(given.readAll()).trimmed(), Path("ZOVUZI-EDITOR.CHM"));
+  }
 }
 
 // ---- Close All ------------------------------------------------------------------------

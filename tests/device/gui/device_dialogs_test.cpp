@@ -500,8 +500,8 @@ QPoint CellCentre(CGridWidget* grid, int row, int col) {
 }  // namespace
 
 // Rows of the monitor move by their heading as by their cells; another view opens
-// at its first column, whatever the last one was scrolled to; Escape closes the
-// monitor as Close does.
+// at its first row and column, whatever the last one was scrolled to or had selected;
+// Escape closes the monitor as Close does.
 TEST_F(DeviceDialogsTest, IoStatusRowsMoveByTheirHeadingViewsOpenAtTheStartEscapeCloses) {
   m_device->Link().SetPortPath(m_sim.PortPath());
   int runs = 0;
@@ -536,15 +536,23 @@ TEST_F(DeviceDialogsTest, IoStatusRowsMoveByTheirHeadingViewsOpenAtTheStartEscap
     EXPECT_EQ(ToQString(grid.GetItemText(5, 0)), "Ext4");
     EXPECT_TRUE(grid.IsCellSelected(CGridCellPos(5, 7)));
 
-    // Scrolled to the right in I/Q/AI/AQ, Flags opens at M0 and Analog flags at AM0.
+    // Scrolled to the right in I/Q/AI/AQ with a row selected, Flags opens at M0 and
+    // Analog flags at AM0, with nothing selected and their rows in their own order.
     for (const char* view : {"ioView1", "ioView2"}) {
       grid.SetScrollPos32(SB_HORZ, grid.GetScrollPos32(SB_HORZ) + 400);
       QCoreApplication::processEvents();
       ASSERT_GT(grid.GetScrollPos32(SB_HORZ), 0) << view;
+      QTest::mouseClick(widget->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(widget, 3, 0));
+      ASSERT_GT(grid.GetSelectedCount(), 0u) << view;
       dlg.findChild<QRadioButton*>(view)->click();
       QCoreApplication::processEvents();
       EXPECT_EQ(grid.GetScrollPos32(SB_HORZ), 0) << view;
       EXPECT_EQ(grid.GetVisibleNonFixedCellRange().minCol, 1) << view;
+      EXPECT_EQ(grid.GetSelectedCount(), 0u) << view;
+      EXPECT_FALSE(grid.IsValid(grid.GetFocusCell())) << view;
+      EXPECT_FALSE(grid.IsCellSelected(CGridCellPos(3, 7))) << view;
+      EXPECT_EQ(ToQString(grid.GetItemText(1, 0)), "0-99") << view;
+      EXPECT_EQ(ToQString(grid.GetItemText(3, 0)), "200-299") << view;
     }
 
     // Connected, Escape in a field closes the monitor: the polling stops, the port closes.

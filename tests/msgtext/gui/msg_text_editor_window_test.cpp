@@ -9,11 +9,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <climits>
@@ -33,6 +36,7 @@
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
+#include "platform/string_table.h"
 #include "properties/gui/sheet_window_fixture.h"
 
 namespace {
@@ -702,10 +706,38 @@ TEST_F(MsgTextEditorWindowTest, TheCellsFillTheGridToItsEdges) {
   EXPECT_TRUE(misses.empty()) << misses.join("; ").toStdString();
 }
 
-// The sheet is as wide whatever the blocks of the program are called: a long block
-// entry scrolls in its list instead of widening the page.
+// The entries of a list that do not show whole in its width: any sideways scroll, and
+// each entry whose text broken into lines at the list's width needs more room than
+// its row has.
+QStringList CutEntries(QListWidget* list) {
+  QStringList cut;
+  if (list->horizontalScrollBar()->maximum() > 0) cut << "(scrolls sideways)";
+  const QFontMetrics fm(list->font());
+  const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+  for (int i = 0; i < list->count(); ++i) {
+    const QString text = list->item(i)->text();
+    const QRect row = list->visualItemRect(list->item(i));
+    const QRect need = fm.boundingRect(QRect(0, 0, row.width() - margin, 1 << 20), Qt::TextWordWrap, text);
+    if (need.width() > row.width() - margin || need.height() > row.height() ||
+        row.right() >= list->viewport()->width())
+      cut << text;
+  }
+  return cut;
+}
+
+// The sheet is as wide whatever the blocks of the program are called, in English and
+// in Chinese: a long entry breaks into lines in its list instead of widening the page,
+// and no entry of the block and parameter lists needs a sideways scroll. The grid fills
+// its group (the lists widen no band through the page).
 TEST_F(MsgTextEditorWindowTest, TheSheetIsAsWideWhateverTheBlocksAreCalled) {
-  const auto widthWith = [this](const QString& file, const std::vector<int>& types) {
+  struct Shown {
+    int width = -1;
+    int listWidth = -1;
+    QStringList cut;
+    int gridLeft = 0;   // from the group's left edge to the grid's
+    int gridRight = 0;  // from the grid's right edge to the group's
+  };
+  const auto showWith = [this](const QString& file, const std::vector<int>& types) {
     CZaradView* view = OpenSavedDiagram(file, [&types](CZaradDoc& doc) {
       doc.m_wModelCode = 0x5188;
       int y = 60;
@@ -713,25 +745,50 @@ TEST_F(MsgTextEditorWindowTest, TheSheetIsAsWideWhateverTheBlocksAreCalled) {
       CBlockObj* text = doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc)));
       text->m_ptPos = CPoint(300, 150);
     });
-    int width = -1;
-    int listWidth = -1;
+    Shown shown;
     WhenSheetShows([&](CQtBlockSheet* sheet) {
-      width = sheet->width();
-      listWidth = sheet->PageHost(0)->Control(Page::kIdBlocks)->width();
+      CQtPageHost* host = sheet->PageHost(0);
+      shown.width = sheet->width();
+      auto* blocks = qobject_cast<QListWidget*>(host->Control(Page::kIdBlocks));
+      auto* params = qobject_cast<QListWidget*>(host->Control(Page::kIdParams));
+      ASSERT_TRUE(blocks && params);
+      shown.listWidth = blocks->width();
+      shown.cut = CutEntries(blocks);
+      // Each block's parameters.
+      for (int i = 0; i < blocks->count(); ++i) {
+        blocks->scrollToItem(blocks->item(i));
+        ClickListEntry(host, Page::kIdBlocks, i);
+        shown.cut << CutEntries(params);
+      }
+      QWidget* group = nullptr;
+      for (auto* box : host->findChildren<QGroupBox*>())
+        if (box->geometry().contains(host->Control(Page::kIdGrid)->geometry())) group = box;
+      auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
+      ASSERT_TRUE(group && grid);
+      const QRect g(grid->mapTo(host, QPoint(0, 0)), grid->size());
+      shown.gridLeft = g.left() - group->geometry().left();
+      shown.gridRight = group->geometry().right() - g.right();
       sheet->reject();
     });
     if (view) DoubleClickBlock(view, TextBlock(view->GetDocument()));
-    return std::make_pair(width, listWidth);
+    return shown;
   };
-  // One block of a short name, then every kind the list offers.
-  const auto few = widthWith("few.bfb", {800});
   std::vector<int> all;
   for (int type = 400; type <= 413; ++type) all.push_back(type);
   for (int type = 800; type <= 879; ++type) all.push_back(type);
-  const auto many = widthWith("many.bfb", all);
-  ASSERT_GT(few.first, 0);
-  EXPECT_EQ(many.first, few.first);
-  EXPECT_EQ(many.second, few.second);
+  for (int chinese : {0, 1}) {
+    g_LanguageIsChinese = chinese;
+    // One block of a short name, then every kind the list offers.
+    const Shown few = showWith(QString("few%1.bfb").arg(chinese), {800});
+    const Shown many = showWith(QString("many%1.bfb").arg(chinese), all);
+    g_LanguageIsChinese = 0;
+    ASSERT_GT(few.width, 0) << chinese;
+    EXPECT_EQ(many.width, few.width) << chinese;
+    EXPECT_EQ(many.listWidth, few.listWidth) << chinese;
+    EXPECT_TRUE(many.cut.isEmpty()) << chinese << ": " << many.cut.join(", ").toStdString();
+    EXPECT_LE(std::abs(many.gridLeft - many.gridRight), 3)
+        << chinese << ": " << many.gridLeft << " " << many.gridRight;
+  }
 }
 
 }  // namespace
