@@ -77,6 +77,8 @@ class DesktopTest : public ShellTest {
   }
   // The point of a field's line edit just before the character at position.
   static QPoint BeforeCharacter(QLineEdit* line, int position) {
+    // Read once a new text has been laid out (its field may have grown, its text scrolled).
+    Settle();
     for (int x = 0; x < line->width(); ++x)
       if (line->cursorPositionAt(QPoint(x, line->height() / 2)) == position)
         return {x + 1, line->height() / 2};
@@ -160,7 +162,8 @@ TEST_F(DesktopTest, DateAndTimeFieldsTakeDigitsAfterArrowsAndTabs) {
   date->setDate(QDate(2030, 4, 20));
   auto* dateLine = date->findChild<QLineEdit*>();
   Click(dateLine, BeforeCharacter(dateLine, 9));
-  ASSERT_EQ(date->currentSection(), QDateTimeEdit::DaySection);
+  ASSERT_EQ(date->currentSection(), QDateTimeEdit::DaySection)
+      << "cursor at " << dateLine->cursorPosition() << " of " << dateLine->text().toStdString();
   Xdo({"key", "Left"});
   Type("11");
   EXPECT_EQ(date->date(), QDate(2030, 11, 20)) << dateLine->text().toStdString();

@@ -90,8 +90,33 @@ inline void Settle() {
   ASSERT_TRUE(marker->Sync()) << "the X server did not answer";
 }
 
-// Clicks (clicks times) at a point of the widget.
+// True once the program knows its window where and as large as the X server has
+// it: the window manager places (and may size) a new window, and tells so, in its
+// own time.
+inline bool PlacedAsTheServerHasIt(QWidget* widget) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return true;
+  QWidget* top = widget->window();
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(top->winId()), root, 0, 0), nullptr);
+  xcb_get_geometry_reply_t* size =
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(top->winId())), nullptr);
+  const qreal ratio = top->devicePixelRatioF();
+  const bool same = at && size && QPoint(at->dst_x, at->dst_y) == top->mapToGlobal(QPoint(0, 0)) * ratio &&
+                    QSize(size->width, size->height) == top->size() * ratio;
+  std::free(at);
+  std::free(size);
+  return same;
+}
+
+// Clicks (clicks times) at a point of the widget, where the widget is once what
+// changed its layout (a new text, a new size) has been taken in.
 inline void Click(QWidget* widget, QPoint local, int clicks = 1) {
+  Settle();
+  ASSERT_TRUE(QTest::qWaitFor([widget] { return PlacedAsTheServerHasIt(widget); }, 60000))
+      << "the window's place never came";
   const QPoint at = widget->mapToGlobal(local);
   ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
   ASSERT_TRUE(Xdo({"click", "--repeat", QString::number(clicks), "--delay", "80", "1"}));
