@@ -63,7 +63,7 @@ class ClipboardDesktopTest : public ShellTest {
     EXPECT_TRUE(m_owner.waitForStarted(-1));
     // xclip tells nothing when it owns the clipboard: the X server's word on the
     // change of owner comes to this program.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return SeesAnotherOwner(); }, 120000)) << "xclip took no clipboard";
+    EXPECT_TRUE(QTest::qWaitFor([] { return SeesAnotherOwner(); }, 120000)) << "xclip took no clipboard";
     return true;
   }
   static bool SeesAnotherOwner() {
