@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
       libgl-dev fonts-liberation fonts-wqy-microhei clang clang-format libserialport-dev libxcb1-dev
-      poppler-utils xvfb openbox xdotool x11-utils qt6-translations-l10n)
+      poppler-utils xvfb openbox xdotool x11-utils qt6-translations-l10n xclip)
 missing=()
 for p in "${pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -112,13 +112,16 @@ bool CDeviceLink::WriteComPort(const BYTE* frame, int length, int* error) {
 
 bool CDeviceLink::ReadComPort(BYTE* buffer, int* expected, int* error, int timeoutMs) {
   *error = 0;
-  const auto start = SteadyClock::now();
-  const auto deadline = start + std::chrono::milliseconds(Scaled(timeoutMs));
+  const long long scaledTimeout = Scaled(timeoutMs);
+  // The time waited for the answer: all of it, or with a device that says when it
+  // has an answer still to give, the time it had none (idle at both ends of a step).
+  SteadyClock::duration waited{};
+  long long elapsed = 0;  // ms
+  auto mark = SteadyClock::now();
+  bool idle = !m_peerIdle || m_peerIdle();
   int total = 0;
   for (;;) {
-    const auto now = SteadyClock::now();
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-    const int slice = static_cast<int>(std::clamp<long long>(left, 0, kReadSliceMs));
+    const int slice = static_cast<int>(std::clamp<long long>(scaledTimeout - elapsed, 0, kReadSliceMs));
     const int n = m_port->Read(buffer + total, static_cast<size_t>(*expected - total), slice, error);
     if (n < 0) {
       CString text;
@@ -135,9 +138,12 @@ bool CDeviceLink::ReadComPort(BYTE* buffer, int* expected, int* error, int timeo
       *expected = 17;
       return true;
     }
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
-    const long long scaledTimeout = Scaled(timeoutMs);
+    const auto now = SteadyClock::now();
+    const bool stillIdle = !m_peerIdle || m_peerIdle();
+    if (idle && stillIdle) waited += now - mark;
+    elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(waited).count();
+    mark = now;
+    idle = stillIdle;
     if (timeoutMs > 9999) ReportProgress(2, static_cast<int>(elapsed * 100 / scaledTimeout));
     if (elapsed >= scaledTimeout) {
       CString exception;

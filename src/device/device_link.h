@@ -201,6 +201,10 @@ class CDeviceLink {
 
   // Stretches every time-out and pause (tests run quicker with a small factor).
   void SetTimeScale(double scale) { m_timeScale = scale; }
+  // A device on the other end that can say whether it still has an answer to give
+  // (a simulated one): a time-out then counts only the time it had none, so that a
+  // busy computer, which answers late, never makes one.
+  void SetPeerIdleCheck(std::function<bool()> idle) { m_peerIdle = std::move(idle); }
   const CModBus& ModBus() const { return m_modbus; }
   // The station address of the requests that follow (the I/O monitor's device address).
   void SetStation(BYTE station) { m_modbus.SetStation(station); }
@@ -253,6 +257,7 @@ class CDeviceLink {
   bool m_lastAborted = false;
   int m_lastError = 0;
   double m_timeScale = 1.0;
+  std::function<bool()> m_peerIdle;
   int m_nPasswordState = kPasswordGiven;
   int m_nUploadProgramSize = 0;
   WORD m_wDeviceModel = 0;     // the identification's model code of the running upload

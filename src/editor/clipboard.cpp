@@ -280,6 +280,10 @@ int Megabytes(long long bytes) {
 }  // namespace
 
 CString CDiagramEditor::PasteTooLargeText(long long bytes) {
+  if (bytes < 0)
+    return FormatString(
+        u"The clipboard content is too large to paste: more than the %d MB a diagram selection may take.",
+        Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
   return FormatString(
       u"The clipboard content is too large to paste: %d MB, more than the %d MB a diagram "
       u"selection may take.",

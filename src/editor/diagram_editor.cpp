@@ -565,16 +565,24 @@ bool CDiagramEditor::OnCmdMsg(UINT id) {
       return true;
     }
     case ID_EDIT_PASTE: {
-      std::vector<BYTE> bytes;
       if (IsLockedOrSimulating() || !m_pHost) return true;
-      // Refused before a byte is fetched when the clipboard says it is too large.
-      if (const long long announced = m_pHost->AnnouncedClipboardPayloadSize();
-          announced > static_cast<long long>(kMaxClipboardPayloadBytes)) {
-        AfxMessageBox(PasteTooLargeText(announced), MB_ICONSTOP);
-        return true;
+      const ClipboardPayload payload = m_pHost->GetClipboardPayload(kMaxClipboardPayloadBytes);
+      switch (payload.outcome) {
+        case ClipboardPayload::Outcome::kNone:
+          break;
+        case ClipboardPayload::Outcome::kTooLarge:
+          AfxMessageBox(PasteTooLargeText(payload.size), MB_ICONSTOP);
+          break;
+        case ClipboardPayload::Outcome::kCutOff:
+          AfxMessageBox(
+              u"The clipboard content did not arrive: the program that holds it stopped sending it. "
+              u"Nothing was pasted.",
+              MB_ICONSTOP);
+          break;
+        case ClipboardPayload::Outcome::kData:
+          PasteSelection(payload.bytes);
+          break;
       }
-      if (!m_pHost->GetClipboardPayload(&bytes)) return true;
-      PasteSelection(bytes);
       return true;
     }
     case ID_INSERT_COMMENTS:

@@ -48,6 +48,19 @@ constexpr UINT kBackgroundColourCaption = 303;  // "Set the logic view backgroun
 // Message numbers a document's message texts can hold.
 constexpr int kMessageNumberCount = 16;
 
+// The system clipboard's selection payload, as the window fetched it.
+struct ClipboardPayload {
+  enum class Outcome {
+    kNone,      // the clipboard holds no selection payload
+    kData,      // bytes holds it whole
+    kTooLarge,  // more than the limit asked: size its bytes, -1 when only that is known
+    kCutOff,    // the program that holds it stopped sending before the end
+  };
+  Outcome outcome = Outcome::kNone;
+  std::vector<BYTE> bytes;
+  long long size = -1;
+};
+
 // What the core needs of the window that shows it. Every member has a quiet
 // default, so a core without a window (tests, tools) needs none.
 class CDiagramEditorHost {
@@ -86,12 +99,11 @@ class CDiagramEditorHost {
   virtual CSize MeasureViewText(const CString& text) const;
   virtual int GetLogPixelsY() const { return 96; }
   // The system clipboard's copy of a selection (a payload of CopySelection).
+  // GetClipboardPayload fetches it with a limit: a payload over limit bytes is
+  // refused by the size its owner announces, or once more than limit bytes came.
   virtual void SetClipboardPayload(const std::vector<BYTE>& /*bytes*/) {}
-  virtual bool GetClipboardPayload(std::vector<BYTE>* /*bytes*/) const { return false; }
+  virtual ClipboardPayload GetClipboardPayload(size_t /*limit*/) const { return {}; }
   virtual bool HasClipboardPayload() const { return false; }
-  // The payload's size in bytes as the clipboard announces it before it is
-  // fetched (another program holds it); -1 when it cannot be told so.
-  virtual long long AnnouncedClipboardPayloadSize() const { return -1; }
   // True while the main window holds the device's serial port open.
   virtual bool IsDevicePortOpen() const { return false; }
   // Shows the diagram's window maximised.
@@ -294,7 +306,7 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // damaged payload changes nothing and keeps the selection.
   bool PasteSelection(const std::vector<BYTE>& bytes);
   // "... too large to paste ..." / "... too large to copy ...": a payload of that many
-  // bytes, over kMaxClipboardPayloadBytes.
+  // bytes, over kMaxClipboardPayloadBytes (a paste's -1: more, by how much unknown).
   static CString PasteTooLargeText(long long bytes);
   static CString CopyTooLargeText(long long bytes);
 

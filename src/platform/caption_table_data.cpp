@@ -1202,8 +1202,13 @@ constexpr CaptionEntry kCaptions[] = {
      u"第%d至%d列的棒图是其字符集中的第%d个棒图;设备最多显示%d个。"},
     {u"The bar graph in columns %d to %d runs past the end of the line (column %d).",
      u"第%d至%d列的棒图超出了该行的末尾(第%d列)。"},
+    {u"The clipboard content did not arrive: the program that holds it stopped sending it. Nothing was "
+     u"pasted.",
+     u"剪贴板内容未能传来:持有它的程序中途停止了发送。未粘贴任何内容。"},
     {u"The clipboard content is too large to paste: %d MB, more than the %d MB a diagram selection may take.",
      u"剪贴板内容过大,无法粘贴:%d MB,超过了图形选择内容最多可占的 %d MB。"},
+    {u"The clipboard content is too large to paste: more than the %d MB a diagram selection may take.",
+     u"剪贴板内容过大,无法粘贴:超过了图形选择内容最多可占的 %d MB。"},
     {u"The contents for this character set will be deleted.\nAre you sure?",
      u"此字符集的内容将被删除。\n确定吗?"},
     {u"The date \"%s\" is not a whole date from %s to %s: nothing was written to the device.",

@@ -178,6 +178,7 @@ TEST_F(DownloadTest, BadRepliesToTheSessionFrames) {
     CDeviceLink link(&host);
     link.SetPortPath(sim.PortPath());
     link.SetTimeScale(0.1);
+    link.SetPeerIdleCheck([&sim] { return sim.Idle(); });
     RecordingMessageSink messages;
     ScopedMessageSink scope(&messages);
     sim.InjectFault(r.fault, r.function);

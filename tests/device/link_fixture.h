@@ -60,6 +60,9 @@ class LinkTest : public ::testing::Test {
   LinkTest() : m_link(&m_host), m_sink(&m_messages) {
     m_link.SetPortPath(m_sim.PortPath());
     m_link.SetTimeScale(0.1);
+    // Time-outs count only the time the simulator had nothing to answer: a busy
+    // computer answers late, never not at all.
+    m_link.SetPeerIdleCheck([this] { return m_sim.Idle(); });
   }
 
   // The texts of the message boxes shown.

@@ -43,6 +43,7 @@ struct RowLink {
   RowLink() : link(&host), scope(&messages) {
     link.SetPortPath(sim.PortPath());
     link.SetTimeScale(0.1);
+    link.SetPeerIdleCheck([this] { return sim.Idle(); });
   }
   std::tuple<DeviceSimulator&, RecordingDeviceHost&, CDeviceLink&> Parts() { return {sim, host, link}; }
   std::vector<std::string> Shown() const {

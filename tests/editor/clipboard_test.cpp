@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "editor_rig.h"
 #include "model/diagram_limits.h"
@@ -55,19 +57,23 @@ TEST(Clipboard, WiredBlocksCopyBetweenDocuments) {
 struct ClipboardHost : CDiagramEditorHost {
   std::vector<BYTE> held;
   long long announced = -1;
+  std::optional<ClipboardPayload> given;  // else held, or announced over the limit
   mutable int fetched = 0;
   int set = 0;
   void SetClipboardPayload(const std::vector<BYTE>& bytes) override {
     held = bytes;
     ++set;
   }
-  bool GetClipboardPayload(std::vector<BYTE>* bytes) const override {
+  // As another program's clipboard: an announced size over the limit is refused
+  // before a byte comes.
+  ClipboardPayload GetClipboardPayload(size_t limit) const override {
+    if (given) return *given;
+    if (announced > static_cast<long long>(limit))
+      return {ClipboardPayload::Outcome::kTooLarge, {}, announced};
     ++fetched;
-    *bytes = held;
-    return true;
+    return {ClipboardPayload::Outcome::kData, held, -1};
   }
   bool HasClipboardPayload() const override { return true; }
-  long long AnnouncedClipboardPayloadSize() const override { return announced; }
 };
 
 // A payload larger than any selection is refused with a message that says so: when
@@ -93,6 +99,24 @@ TEST(Clipboard, APayloadOverTheLimitIsRefusedAsTooLarge) {
         to.sink.messages()[0].text,
         FormatString(u"The clipboard content is too large to paste: %d MB, ", static_cast<int>(mb)) + limit);
   }
+  // Not announced, and more than the limit came before the fetch stopped; an owner
+  // that stopped sending: neither is called damaged, nothing is pasted.
+  const std::pair<ClipboardPayload::Outcome, CString> unsent[] = {
+      {ClipboardPayload::Outcome::kTooLarge,
+       FormatString(u"The clipboard content is too large to paste: more than the %d MB a diagram selection "
+                    u"may take.",
+                    static_cast<int>(kMaxClipboardPayloadBytes >> 20))},
+      {ClipboardPayload::Outcome::kCutOff,
+       u"The clipboard content did not arrive: the program that holds it stopped sending it. Nothing was "
+       u"pasted."}};
+  for (const auto& [outcome, text] : unsent) {
+    to.sink.Clear();
+    host.given = ClipboardPayload{outcome, {}, -1};
+    to.core.OnCmdMsg(ID_EDIT_PASTE);
+    ASSERT_EQ(to.sink.messages().size(), 1u);
+    EXPECT_EQ(to.sink.messages()[0].text, text);
+  }
+  host.given.reset();
   // Not announced (this program's own clipboard): the bytes, one more than the limit.
   to.sink.Clear();
   host.announced = -1;

@@ -164,10 +164,12 @@ TEST(MsClockTest, FieldCopies) {
 
 TEST(MsClockTest, WaitMsUsesTheSteadyClock) {
   using std::chrono::steady_clock;
+  // No wait for none or a negative time (were -5000 taken as its size, 5 s would
+  // pass: half of that leaves room for a busy machine's pauses).
   auto t0 = steady_clock::now();
   WaitMs(0);
-  WaitMs(-50);
-  EXPECT_LT(steady_clock::now() - t0, std::chrono::milliseconds(20));
+  WaitMs(-5000);
+  EXPECT_LT(steady_clock::now() - t0, std::chrono::milliseconds(2500));
   t0 = steady_clock::now();
   WaitMs(30);
   EXPECT_GE(steady_clock::now() - t0, std::chrono::milliseconds(30));

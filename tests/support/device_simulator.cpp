@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -368,12 +369,24 @@ void DeviceSimulator::Send(std::vector<BYTE> reply, const std::vector<BYTE>& req
   }
 }
 
+bool DeviceSimulator::Idle() const {
+  if (m_stop) return true;
+  if (m_answering) return false;
+  pollfd p{m_master, POLLIN, 0};
+  if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) return false;
+  int unread = 0;
+  return ::ioctl(m_slave, FIONREAD, &unread) != 0 || unread == 0;
+}
+
 void DeviceSimulator::Run() {
   std::vector<BYTE> in;
   long long firstByteNs = 0;
   while (!m_stop) {
+    m_answering = false;
     pollfd p{m_master, POLLIN, 0};
     if (::poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) continue;
+    // Busy before the bytes leave the line: Idle() sees one or the other.
+    m_answering = true;
     BYTE buffer[512];
     const ssize_t n = ::read(m_master, buffer, sizeof buffer);
     if (n <= 0) continue;

@@ -69,6 +69,11 @@ class DeviceSimulator {
   // Paces every exchange at the line time of its bytes (10 bits a byte); 0 turns it off.
   void SetBaudRate(int baud);
 
+  // True while the simulator has no answer still to give: no request bytes unread or
+  // being answered, no answer on the line that the link has not read (a link's time-out
+  // counts only such time: see CDeviceLink::SetPeerIdleCheck).
+  bool Idle() const;
+
   // Every request frame received, in order.
   std::vector<std::vector<BYTE>> Requests() const;
   void ClearRequests();
@@ -90,6 +95,7 @@ class DeviceSimulator {
   std::string m_slavePath;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_answering{false};
   mutable std::mutex m_mutex;
   BYTE m_type = 0x51;
   BYTE m_modelLow = 0x88;

@@ -20,7 +20,7 @@ namespace {
 
 // Data larger than this goes in pieces of this size (the INCR protocol), as
 // the desktop's programs send it.
-constexpr size_t kPiece = 256 * 1024;
+constexpr size_t kDefaultPiece = 256 * 1024;
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
@@ -42,8 +42,13 @@ struct Transfer {
 int RunClipboardOwner(int argc, char** argv) {
   const char* prefix = "--own-clipboard=";
   const char* source = nullptr;
-  for (int i = 1; i < argc; ++i)
+  bool sized = true;
+  size_t piece = kDefaultPiece;
+  for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) source = argv[i] + std::strlen(prefix);
+    if (std::strcmp(argv[i], "--no-size") == 0) sized = false;
+    if (std::strncmp(argv[i], "--piece=", 8) == 0) piece = static_cast<size_t>(std::atoll(argv[i] + 8));
+  }
   if (!source) return -1;
   QByteArray bytes;
   if (std::strncmp(source, "zeros:", 6) == 0) {
@@ -80,7 +85,13 @@ int RunClipboardOwner(int argc, char** argv) {
     if (stamped) break;
   }
   xcb_set_selection_owner(c, window, clipboard, time);
-  xcb_flush(c);
+  // Said once the server has made it the owner (a round trip: the other clients have
+  // been told by then).
+  {
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr), &std::free);
+    if (!owner || owner->owner != window) return 4;
+  }
   std::printf("owning\n");
   std::fflush(stdout);
 
@@ -114,15 +125,16 @@ int RunClipboardOwner(int argc, char** argv) {
           const xcb_atom_t offered[] = {targets, format};
           xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, notify.property, XCB_ATOM_ATOM,
                               32, 2, offered);
-        } else if (request->target == format && static_cast<size_t>(bytes.size()) <= kPiece) {
+        } else if (request->target == format && static_cast<size_t>(bytes.size()) <= piece) {
           put(request->requestor, notify.property, 0, static_cast<size_t>(bytes.size()));
         } else if (request->target == format) {
-          // The size first; the pieces follow as the requestor takes each one away.
+          // The size first (or, as xclip, nothing); the pieces follow as the requestor
+          // takes each one away.
           const uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
           xcb_change_window_attributes(c, request->requestor, XCB_CW_EVENT_MASK, &watch);
           const uint32_t size = static_cast<uint32_t>(bytes.size());
-          xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, notify.property, incr, 32, 1,
-                              &size);
+          xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, notify.property, incr, 32,
+                              sized ? 1 : 0, &size);
           transfers.push_back({request->requestor, notify.property, 0});
         } else {
           notify.property = XCB_ATOM_NONE;
@@ -134,7 +146,7 @@ int RunClipboardOwner(int argc, char** argv) {
         if (changed->state == XCB_PROPERTY_DELETE) {
           for (auto it = transfers.begin(); it != transfers.end(); ++it) {
             if (it->requestor != changed->window || it->property != changed->atom) continue;
-            const size_t n = std::min(kPiece, static_cast<size_t>(bytes.size()) - it->offset);
+            const size_t n = std::min(piece, static_cast<size_t>(bytes.size()) - it->offset);
             put(it->requestor, it->property, it->offset, n);
             it->offset += n;
             if (n == 0) transfers.erase(it);  // the empty piece ends the transfer

@@ -2,7 +2,9 @@
 // test program started again with "--own-clipboard=FILE" offers the bytes of FILE
 // under the diagram selection's format (FILE "zeros:N": N zero bytes) until its
 // standard input closes, as the desktop's programs do (data over 256 KiB in
-// pieces, each sent when the requestor has taken the last). It speaks X itself,
+// pieces, each sent when the requestor has taken the last; "--piece=N" makes them
+// N bytes; with "--no-size" the start of the pieces does not say how many bytes
+// come, as xclip's does not). It speaks X itself,
 // so that it can count what it sent: it writes "owning" once the clipboard is its
 // own, and "sent N" at the end, N the bytes of data it wrote to requestors.
 #pragma once

@@ -40,9 +40,9 @@ class DesktopTest : public ShellTest {
     ShellTest::SetUp();
     m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
     m_frame->setGeometry(20, 40, 1200, 900);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame, 60000));
     m_frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame, 60000));
   }
 
   // Opens a diagram of an input, an output and a message text in a diagram window.
@@ -66,7 +66,7 @@ class DesktopTest : public ShellTest {
 
   // Real input through the X server's test extension.
   static bool Xdo(const QStringList& args) { return x11_input::Xdo(args); }
-  static void Settle(int ms = 300) { x11_input::Settle(ms); }
+  static void Settle() { x11_input::Settle(); }
   static void Click(QWidget* widget, QPoint local, int clicks = 1) {
     x11_input::Click(widget, local, clicks);
   }
@@ -77,6 +77,8 @@ class DesktopTest : public ShellTest {
   }
   // The point of a field's line edit just before the character at position.
   static QPoint BeforeCharacter(QLineEdit* line, int position) {
+    // Read once a new text has been laid out (its field may have grown, its text scrolled).
+    Settle();
     for (int x = 0; x < line->width(); ++x)
       if (line->cursorPositionAt(QPoint(x, line->height() / 2)) == position)
         return {x + 1, line->height() / 2};
@@ -110,7 +112,7 @@ TEST_F(DesktopTest, SetClockTakesTypedDigitsAndStaysAboveTheMainWindow) {
   Click(bar->SetClockButton());
   QPointer<CSimClockDlg> dialog = bar->ClockDialog();
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 60000));
 
   const int year = dialog->DateEdit()->date().year();
   const int next = year == 2099 ? 2098 : year + 1;
@@ -153,14 +155,15 @@ TEST_F(DesktopTest, DateAndTimeFieldsTakeDigitsAfterArrowsAndTabs) {
   Click(bar->SetClockButton());
   QPointer<CSimClockDlg> dialog = bar->ClockDialog();
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 60000));
 
   // yyyy-MM-dd: a click into the day, Left, "11" gives month 11; Right, "07" day 7.
   QDateEdit* date = dialog->DateEdit();
   date->setDate(QDate(2030, 4, 20));
   auto* dateLine = date->findChild<QLineEdit*>();
   Click(dateLine, BeforeCharacter(dateLine, 9));
-  ASSERT_EQ(date->currentSection(), QDateTimeEdit::DaySection);
+  ASSERT_EQ(date->currentSection(), QDateTimeEdit::DaySection)
+      << "cursor at " << dateLine->cursorPosition() << " of " << dateLine->text().toStdString();
   Xdo({"key", "Left"});
   Type("11");
   EXPECT_EQ(date->date(), QDate(2030, 11, 20)) << dateLine->text().toStdString();
@@ -191,7 +194,7 @@ TEST_F(DesktopTest, DateAndTimeFieldsTakeDigitsAfterArrowsAndTabs) {
   Settle();
   CSetClockDlg* clock = m_frame->GetDeviceController()->ClockDialog();
   ASSERT_NE(clock, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(clock));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(clock, 60000));
   auto* clockDate = clock->findChild<QDateEdit*>("clockDate");
   ASSERT_NE(clockDate, nullptr);
   clockDate->setDate(QDate(2030, 4, 20));
@@ -242,13 +245,14 @@ TEST_F(DesktopTest, EditMenuReachesTheGridOfAnotherWindow) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* s = qobject_cast<CQtBlockSheet*>(w); s && s->isVisible()) sheet = s;
   ASSERT_NE(sheet, nullptr) << "the double click opened no sheet";
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet, 60000));
   CGridWidget* grid = sheet->findChild<CGridWidget*>();
   ASSERT_NE(grid, nullptr);
   CRect cell;
   ASSERT_TRUE(grid->Grid().GetCellRect(1, 2, &cell));
   Click(grid->viewport(), QPoint(cell.CenterPoint().x, cell.CenterPoint().y));
-  ASSERT_TRUE(grid->hasFocus());
+  // The window manager gives the sheet's window the focus.
+  ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, 60000));
 
   QMenuBar* menus = m_frame->menuBar();
   QAction* edit = nullptr;

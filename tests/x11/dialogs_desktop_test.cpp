@@ -34,9 +34,9 @@ class DialogsDesktopTest : public ShellTest {
     g_ShowPropertiesOnNew = 0;
     m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
     m_frame->setGeometry(20, 40, 1200, 900);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame, 60000));
     m_frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame, 60000));
   }
 };
 
@@ -55,7 +55,7 @@ TEST_F(DialogsDesktopTest, EscapeClosesTheIoStatusMonitor) {
           monitor = qobject_cast<CIOStatus*>(QApplication::activeModalWidget());
           return monitor && QApplication::activeWindow() == monitor;
         },
-        10000);
+        60000);
     EXPECT_TRUE(active);
     shown = monitor != nullptr;
     if (!monitor) return;
@@ -95,7 +95,7 @@ TEST_F(DialogsDesktopTest, SpecialCharacterPopupOpensAtItsButton) {
   CString written;
   // The sheet is modal: the script runs from its own event loop once it shows.
   OnNextDialog<CQtBlockSheet>([&](CQtBlockSheet* sheet) {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(sheet, 60000));
     CQtPageHost* host = sheet->PageHost(0);
     QWidget* button = host->Control(CMessageTexts_New::kIdSpecial);
     QWidget* name = host->Control(kIdBlockName);

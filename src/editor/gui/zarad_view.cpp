@@ -31,7 +31,7 @@
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "msgtext/gui/msgtext_preview.h"
-#include "platform/gui/clipboard_peek.h"
+#include "platform/gui/clipboard_fetch.h"
 #include "platform/gui/qt_dc.h"
 #include "platform/gui/qt_keys.h"
 #include "platform/gui/qt_string.h"
@@ -588,16 +588,36 @@ void CZaradView::SetClipboardPayload(const std::vector<BYTE>& bytes) {
   QGuiApplication::clipboard()->setMimeData(data);
 }
 
-bool CZaradView::GetClipboardPayload(std::vector<BYTE>* bytes) const {
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  if (!data || !data->hasFormat(QString::fromLatin1(kSelectionMimeType))) return false;
-  const QByteArray raw = data->data(QString::fromLatin1(kSelectionMimeType));
-  bytes->assign(raw.begin(), raw.end());
-  return true;
-}
-
-long long CZaradView::AnnouncedClipboardPayloadSize() const {
-  return AnnouncedClipboardSize(QString::fromLatin1(kSelectionMimeType)).value_or(-1);
+ClipboardPayload CZaradView::GetClipboardPayload(size_t limit) const {
+  using Outcome = ClipboardPayload::Outcome;
+  const QString format = QString::fromLatin1(kSelectionMimeType);
+  ClipboardPayload payload;
+  // Another program's data on X11 comes through a fetch of its own, with the limit.
+  const ClipboardFetch fetched = FetchClipboardData(format, static_cast<qsizetype>(limit));
+  switch (fetched.outcome) {
+    case ClipboardFetch::Outcome::kNotAsked: {
+      const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+      if (!data || !data->hasFormat(format)) return payload;
+      const QByteArray raw = data->data(format);
+      payload.outcome = Outcome::kData;
+      payload.bytes.assign(raw.begin(), raw.end());
+      return payload;
+    }
+    case ClipboardFetch::Outcome::kNone:
+      return payload;
+    case ClipboardFetch::Outcome::kData:
+      payload.outcome = Outcome::kData;
+      payload.bytes.assign(fetched.bytes.begin(), fetched.bytes.end());
+      return payload;
+    case ClipboardFetch::Outcome::kTooLarge:
+      payload.outcome = Outcome::kTooLarge;
+      payload.size = fetched.size;
+      return payload;
+    case ClipboardFetch::Outcome::kCutOff:
+      payload.outcome = Outcome::kCutOff;
+      return payload;
+  }
+  return payload;
 }
 
 bool CZaradView::HasClipboardPayload() const {

@@ -151,9 +151,8 @@ class CZaradView : public QAbstractScrollArea,
   // The selection on the system clipboard, under the program's own MIME type.
   static constexpr const char* kSelectionMimeType = "application/x-zovuzi-diagram-selection";
   void SetClipboardPayload(const std::vector<BYTE>& bytes) override;
-  bool GetClipboardPayload(std::vector<BYTE>* bytes) const override;
+  ClipboardPayload GetClipboardPayload(size_t limit) const override;
   bool HasClipboardPayload() const override;
-  long long AnnouncedClipboardPayloadSize() const override;
   bool IsDevicePortOpen() const override;
   void MaximizeWindow() override;
   // The "Message texts" preview of the simulation (opened on the first

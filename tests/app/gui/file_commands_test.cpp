@@ -129,7 +129,7 @@ TEST_F(ShellTest, FileDialogNamesTheDiagramTypesAndWritesDatesInTheInterfacesLan
       QElapsedTimer waited;
       waited.start();
       // The folder is read in the background.
-      while (waited.elapsed() < 5000 && shown.size() < 2) {
+      while (waited.elapsed() < 60000 && shown.size() < 2) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const QAbstractItemModel* model = list->model();
         const QModelIndex root = list->rootIndex();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "app/editor_app.h"
 #include "app/file_dialogs.h"
@@ -106,6 +107,13 @@ class ShellTest : public ::testing::Test {
   static void Flush() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+  }
+
+  // The texts of the messages shown, for a failure's report.
+  std::string Shown() const {
+    std::string out;
+    for (const CString& text : m_sink.texts()) out += "[" + text.ToUtf8() + "] ";
+    return out;
   }
 
   TestChild* Active() const { return dynamic_cast<TestChild*>(m_frame->GetActiveDocumentWindow()); }

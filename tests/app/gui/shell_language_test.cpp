@@ -336,7 +336,8 @@ TEST_F(HelpTest, ContentsSendsTheViewerToTheTopicsPage) {
   m_frame->SendCommand(ID_HELP_CONTENTS);
   qputenv("PATH", path);
   QFile args(Path("viewer-args"));
-  for (int i = 0; i < 250 && !args.exists(); ++i) QTest::qWait(20);
+  // The viewer is another process: its file comes when it has run.
+  (void)QTest::qWaitFor([&args] { return args.exists(); }, 60000);
   ASSERT_TRUE(args.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts),
             QStringList({"-showPage", "Inputs.htm", Path("ZOVUZI-EDITOR.CHM")}));

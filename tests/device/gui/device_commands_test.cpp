@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -77,6 +76,7 @@ class DeviceCommandsTest : public ShellTest {
     m_device = m_frame->GetDeviceController();
     ASSERT_NE(m_device, nullptr);
     m_device->Link().SetTimeScale(0.1);
+    m_device->Link().SetPeerIdleCheck([this] { return m_sim.Idle(); });
     // The real compiler; the test keeps what it produced to compare with the device.
     m_device->SetCompiler([this](CZaradDoc& doc, TransferImage* image) {
       const bool ok = CompileForDownload(doc, image);
@@ -96,10 +96,8 @@ class DeviceCommandsTest : public ShellTest {
 
   // Runs the event loop until the link has finished the posted operation.
   void RunPosted() {
-    QElapsedTimer timer;
-    timer.start();
     QCoreApplication::processEvents();
-    while (m_device->Link().IsBusy() && timer.elapsed() < 20000) QCoreApplication::processEvents();
+    while (m_device->Link().IsBusy()) QCoreApplication::processEvents();
     QCoreApplication::processEvents();
   }
 
@@ -143,7 +141,7 @@ TEST_F(DeviceCommandsTest, CtrlDDownloadsTheActiveDiagramToTheDevice) {
   EXPECT_EQ(m_sim.Registers(kRegProgramArea, static_cast<int>(m_compiled.program.size() / 2)),
             m_compiled.program);
   EXPECT_EQ(m_sim.MessageTexts(static_cast<int>(m_compiled.texts.size())), m_compiled.texts);
-  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
   CTransferProgressDlg* progress = m_device->ProgressDialog();
   ASSERT_NE(progress, nullptr);
   EXPECT_FALSE(progress->isVisible());
@@ -209,7 +207,7 @@ TEST_F(DeviceCommandsTest, LadderGoesAsItsConversionWhichClosesAfterwards) {
   EXPECT_EQ(DocCount(), 2);
   EXPECT_EQ(m_frame->GetActiveDocumentWindow(), ladder);
   EXPECT_TRUE(m_frame->GetActiveDocument()->IsLadder());
-  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
 }
 
 // The four blocks of the ladder below, with settings away from their defaults.
@@ -279,7 +277,7 @@ TEST_F(DeviceCommandsTest, LadderDownloadCarriesTheBlocksParameters) {
   m_frame->SendCommand(ID_PC_TO_DEVICE);
   RunPosted();
   ASSERT_EQ(m_sim.LastEndSuccess(), 1);
-  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
   EXPECT_EQ(DocCount(), 1);  // the converted diagram closed again
 
   // The same blocks drawn in an FBD: I and AI inputs, outputs Q1..Q4.
@@ -603,7 +601,7 @@ TEST_F(UploadCommandTest, CancelledPasswordLeavesEverythingAsItWas) {
   });
   PressCtrlU();
   EXPECT_EQ(m_sim.LastUploadEndSuccess(), 0);
-  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
   EXPECT_EQ(DocCount(), 0);
   EXPECT_NE(InfoText().find("UpLoad Fails"), std::string::npos);
 }

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMimeData>
@@ -38,15 +37,14 @@ class DeviceDialogsTest : public ShellTest {
     m_device = m_frame->GetDeviceController();
     ASSERT_NE(m_device, nullptr);
     m_device->Link().SetTimeScale(0.1);
+    m_device->Link().SetPeerIdleCheck([this] { return m_sim.Idle(); });
     m_device->SetPortChooser([this](const std::string&) { return m_sim.PortPath(); });
   }
 
   // Runs the event loop until the link has finished what was posted.
   void RunPosted() {
-    QElapsedTimer timer;
-    timer.start();
     QCoreApplication::processEvents();
-    while (m_device->Link().IsBusy() && timer.elapsed() < 20000) QCoreApplication::processEvents();
+    while (m_device->Link().IsBusy()) QCoreApplication::processEvents();
     QCoreApplication::processEvents();
   }
 
@@ -128,7 +126,7 @@ TEST_F(DeviceDialogsTest, ClockDialogReadsWritesAndClampsWhileTyping) {
   RunPosted();
   EXPECT_EQ(calibration->value(), -7);
   EXPECT_TRUE(dlg->isVisible());  // it stays open while the user reads and writes
-  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
 
   Click(dlg, "clockCancel");
   QCoreApplication::processEvents();
@@ -221,7 +219,7 @@ TEST_F(DeviceDialogsTest, SummerTimeDialogShowsTheDeviceRuleAndWritesIt) {
   dlg->OnOK();
   RunPosted();
   EXPECT_EQ(m_device->SummerTimeDialog(), nullptr);
-  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
   SummerTimeSettings expected;
   expected.enabled = true;
   expected.ruleIndex = 6;
@@ -569,5 +567,5 @@ TEST_F(DeviceDialogsTest, IoStatusRowsMoveByTheirHeadingViewsOpenAtTheStartEscap
   });
   Command(ID_IO_STATUS);
   EXPECT_EQ(runs, 1);
-  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
 }

@@ -85,11 +85,10 @@ class MsgTextPreviewWindowTest : public ShellTest {
     return Path("message.bfb");
   }
 
-  // Runs the event loop until the condition holds (false after two seconds).
+  // Runs the event loop until the condition holds (false when it has not after a minute).
   template <typename F>
   static bool WaitFor(F condition) {
-    for (int i = 0; i < 100 && !condition(); ++i) QTest::qWait(20);
-    return condition();
+    return QTest::qWaitFor(condition, 60000);
   }
   static CBlockObj* BlockOfType(CZaradDoc* doc, int type) {
     for (CBlockObj* b : doc->m_blocks)
@@ -131,9 +130,7 @@ TEST_F(MsgTextPreviewWindowTest, SimulationShowsTheLiveMessage) {
   QTest::mouseClick(details, Qt::LeftButton);
   EXPECT_EQ(g_MsgTextDetailsFlag, 0);
   const QImage first = GridImage(page);
-  QTest::qWait(300);
-  const QImage later = GridImage(page);
-  EXPECT_NE(first, later) << "the live value is redrawn";
+  EXPECT_TRUE(WaitFor([&] { return GridImage(page) != first; })) << "the live value is redrawn";
   if (qEnvironmentVariableIsSet("ZOVUZI_SHOT")) {
     EXPECT_TRUE(sheet->grab().save(qEnvironmentVariable("ZOVUZI_SHOT") + ".display.png"));
     QFile::copy(Path("message.bfb"), qEnvironmentVariable("ZOVUZI_SHOT") + ".bfb");

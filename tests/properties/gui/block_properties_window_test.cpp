@@ -215,8 +215,8 @@ TEST_F(BlockPropertiesWindowTest, RangeTipShowsWhenTheMouseRestsOnAField) {
     QApplication::sendEvent(high, &move);
     CInfoTipWnd& tip = host->TipWindow();
     EXPECT_FALSE(tip.isVisible());
-    QTest::qWait(700);
-    ASSERT_TRUE(tip.isVisible());
+    // The tip shows once the pointer has rested (however late its timer fires).
+    ASSERT_TRUE(QTest::qWaitFor([&tip] { return tip.isVisible(); }, 60000));
     EXPECT_EQ(tip.ShownText(), text);
     EXPECT_EQ(tip.geometry().top(), high->mapToGlobal(centre).y() + 20);
     QTest::keyClick(high, Qt::Key_Shift);

@@ -1,4 +1,4 @@
-#include "app/gui/layout_check.h"
+#include "app/gui/layout/layout_check.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

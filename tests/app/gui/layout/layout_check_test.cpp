@@ -5,7 +5,7 @@
 // window must fit its texts in its own font, keep its controls clear of each other
 // and of the group frames, show its lists without scrolling sideways and, in
 // Chinese, show no English caption.
-#include "app/gui/layout_check.h"
+#include "app/gui/layout/layout_check.h"
 
 #include <QAbstractButton>
 #include <QApplication>
