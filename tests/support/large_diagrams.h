@@ -163,9 +163,9 @@ class CClipboardHost : public CDiagramEditorHost {
  public:
   std::vector<BYTE> m_clip;
   void SetClipboardPayload(const std::vector<BYTE>& bytes) override { m_clip = bytes; }
-  bool GetClipboardPayload(std::vector<BYTE>* bytes) const override {
-    *bytes = m_clip;
-    return !m_clip.empty();
+  ClipboardPayload GetClipboardPayload(size_t /*limit*/) const override {
+    if (m_clip.empty()) return {};
+    return {ClipboardPayload::Outcome::kData, m_clip, static_cast<long long>(m_clip.size())};
   }
   bool HasClipboardPayload() const override { return !m_clip.empty(); }
 };
