@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <utility>
@@ -148,6 +149,37 @@ class ChunkedStore {
   size_t m_size = 0;
 };
 
+// The offsets (dx, dy) of a half's placement search ruled out, dx 0..kReach
+// and dy -kReach..kReach, twice: by dy a bit for each dx, and by dx a bit for
+// each dy >= 0 (bit dy) and each dy < 0 (bit -dy).
+struct RuledOut {
+  static constexpr int kReach = 40;
+  static_assert(kReach < 63);
+  std::array<std::uint64_t, 2 * kReach + 1> rows{};
+  std::array<std::uint64_t, kReach + 1> downward{}, upward{};
+
+  static std::uint64_t Bits(int from, int to) {  // bits from..to, none when to < from
+    return to < from ? 0 : ((std::uint64_t{2} << to) - 1) & ~((std::uint64_t{1} << from) - 1);
+  }
+  std::uint64_t& Row(int dy) { return rows[static_cast<size_t>(dy + kReach)]; }
+  // Marks the offsets (dx0..dx1, dy0..dy1).
+  void Mark(int dx0, int dx1, int dy0, int dy1) {
+    dx0 = std::max(dx0, 0);
+    dx1 = std::min(dx1, kReach);
+    dy0 = std::max(dy0, -kReach);
+    dy1 = std::min(dy1, kReach);
+    if (dx0 > dx1 || dy0 > dy1) return;
+    const std::uint64_t across = Bits(dx0, dx1);
+    std::uint64_t* at = &Row(dy0);
+    for (int n = 0; n <= dy1 - dy0; ++n) at[n] |= across;
+    const std::uint64_t down = Bits(std::max(dy0, 0), dy1), up = Bits(std::max(-dy1, 1), -dy0);
+    for (int dx = dx0; dx <= dx1; ++dx) {
+      downward[static_cast<size_t>(dx)] |= down;
+      upward[static_cast<size_t>(dx)] |= up;
+    }
+  }
+};
+
 // A rectangle that no other rectangle intersects (no width or no height).
 bool IsFlat(const CRect& r) {
   return r.right <= r.left || r.bottom <= r.top;
@@ -284,6 +316,26 @@ struct CDiagramEditor::SeparationIndex {
   std::vector<TextEntry> textEntries;
   // The texts measured already: a block they hold is not drawn again.
   const CDrawnTextBoxes* keptTexts = nullptr;
+  // What the placement searches found around one starting spot of a half
+  // (many halves start from one spot: those of the wires at one pin): the
+  // offsets found occupied. The blocks and texts stay while the index lives
+  // and only come on top, so what they occupy stays occupied (kept); what a
+  // wire occupies is free again when the wire goes: those offsets are kept
+  // by wire, and the wire's death makes the spot's marks anew (stale).
+  struct WireMark {
+    int wire;
+    int dx0, dx1, dy0, dy1;
+  };
+  struct Placement {
+    RuledOut kept, marked;  // marked: kept and the live wires' marks
+    std::vector<WireMark> wireMarks;
+    bool stale = false;
+  };
+  // By (type, x, y, width, height, page width, page height, texts kept clear).
+  using PlacementKey = std::array<int, 8>;
+  std::map<PlacementKey, size_t> placementAt;
+  std::deque<Placement> placements;
+  std::vector<std::vector<size_t>> placementsByWire;  // by wire id: the findings a wire is in
 
   static int HalfSlot(int type) {
     return type == kTypeMaleConnector ? 0 : type == kTypeFemaleConnector ? 1 : -1;
@@ -383,6 +435,7 @@ struct CDiagramEditor::SeparationIndex {
 
   void Build(const CZaradDoc& doc) {
     Span(doc);
+    ForgetPlacements();
     // (The halves a batch adds come on top of the blocks.)
     liveBlocks.ClearFor(3 * static_cast<size_t>(doc.m_blocks.GetCount()));
     liveBlockCount = 0;
@@ -491,9 +544,41 @@ struct CDiagramEditor::SeparationIndex {
   void Refresh(const CZaradDoc& doc) {
     if (textsTaken || !Matches(doc)) return Build(doc);
     ForgetSegments();
+    ForgetPlacements();
     if (!textView) return;
     textEntries.reserve(textEntries.size() + 8 * static_cast<size_t>(doc.m_blocks.GetCount()));
     for (const CBlockObj* b : doc.m_blocks) AddTexts(b);
+  }
+  void ForgetPlacements() {
+    placementAt.clear();
+    placements.clear();
+    placementsByWire.clear();
+  }
+  // The findings of the searches from a starting spot (none the first time),
+  // made anew without the wires gone since.
+  Placement& PlacementFrom(const PlacementKey& key, size_t* slot) {
+    const auto [at, made] = placementAt.try_emplace(key, placements.size());
+    if (made) placements.emplace_back();
+    *slot = at->second;
+    Placement& p = placements[*slot];
+    if (p.stale) {
+      p.marked = p.kept;
+      std::erase_if(p.wireMarks, [this](const WireMark& m) { return deadWire[static_cast<size_t>(m.wire)]; });
+      for (const WireMark& m : p.wireMarks) p.marked.Mark(m.dx0, m.dx1, m.dy0, m.dy1);
+      p.stale = false;
+    }
+    return p;
+  }
+  // Rules out the offsets (dx0..dx1, dy0..dy1) of slot, found occupied by
+  // wire (-1: by a block or a text).
+  void PlacementMet(size_t slot, int wire, int dx0, int dx1, int dy0, int dy1) {
+    Placement& p = placements[slot];
+    p.marked.Mark(dx0, dx1, dy0, dy1);
+    if (wire < 0) return p.kept.Mark(dx0, dx1, dy0, dy1);
+    p.wireMarks.push_back({wire, dx0, dx1, dy0, dy1});
+    if (placementsByWire.size() <= static_cast<size_t>(wire)) placementsByWire.resize(wireById.size());
+    std::vector<size_t>& of = placementsByWire[static_cast<size_t>(wire)];
+    if (of.empty() || of.back() != slot) of.push_back(slot);
   }
   void ForgetSegments() {
     segments.clear();
@@ -564,6 +649,10 @@ struct CDiagramEditor::SeparationIndex {
     if (id < 0) return;
     deadWire[static_cast<size_t>(id)] = 1;
     wireById[static_cast<size_t>(id)] = nullptr;
+    if (static_cast<size_t>(id) < placementsByWire.size()) {
+      for (size_t slot : placementsByWire[static_cast<size_t>(id)]) placements[slot].stale = true;
+      placementsByWire[static_cast<size_t>(id)].clear();
+    }
     const WireEnds& ends = wireEnds[static_cast<size_t>(id)];
     for (const PinKey& k : {PinKey(w->m_pStartBlock, w->m_nStartPin), PinKey(w->m_pEndBlock, w->m_nEndPin)}) {
       // The pins the wire was entered at are known by their ids.
@@ -583,18 +672,6 @@ struct CDiagramEditor::SeparationIndex {
   std::span<CConnectLineObj* const> AtPin(const CBlockObj* b, int pin) const {
     const Pin* p = FindPin(PinKey(b, pin));
     return p ? p->wires.View() : std::span<CConnectLineObj* const>();
-  }
-  // Any block (other than skip) whose body, sides reaching out by reach(is a half), meets r;
-  // met, if given, takes that rectangle.
-  template <typename Reach>
-  bool AnyBlock(const CRect& r, const CBlockObj* skip, Reach reach, CRect* met = nullptr) const {
-    return AnyBlockIn(r, skip, [&](const CRect& box, bool half) {
-      const int side = reach(half);
-      const CRect body(box.left - side, box.top - 5, box.right + side, box.bottom);
-      if (!Intersects(r, body)) return false;
-      if (met) *met = body;
-      return true;
-    });
   }
   // Whether take(box, half) returns true for a block (other than skip) entered in
   // a cell that r meets (a block may come more than once).
@@ -729,7 +806,7 @@ struct CDiagramEditor::SeparationIndex {
     }
     segmentsUpTo = to;
   }
-  // Whether take(rect) returns true for a live segment that meets r.
+  // Whether take(rect, wire id) returns true for a live segment that meets r.
   template <typename Take>
   bool AnySegmentIn(const CRect& r, Take take) const {
     EnterSegments();
@@ -746,7 +823,7 @@ struct CDiagramEditor::SeparationIndex {
             s = table.entries[static_cast<size_t>(--end)];
             continue;
           }
-          if (Intersects(r, s.rect) && take(s.rect)) return true;
+          if (Intersects(r, s.rect) && take(s.rect, s.wire)) return true;
           ++n;
         }
       }
@@ -757,7 +834,7 @@ struct CDiagramEditor::SeparationIndex {
             *link = s.next;
             continue;
           }
-          if (Intersects(r, s.rect) && take(s.rect)) return true;
+          if (Intersects(r, s.rect) && take(s.rect, s.wire)) return true;
           link = &s.next;
         }
       }
@@ -779,8 +856,9 @@ struct CDiagramEditor::SeparationIndex {
   // (x, y) on the page. When it is, blocked takes the open rectangle of corners
   // whose spot the same thing meets: a spot, or the label above it, meets a
   // rectangle exactly when its corner lies strictly inside that rectangle
-  // moved back by the spot's (or label's) own extent.
-  bool SpotOccupied(const CBlockObj* half, int x, int y, CRect* blocked) const {
+  // moved back by the spot's (or label's) own extent; wire, if given, takes
+  // the id of the wire met, or -1 when a block or a text was met.
+  bool SpotOccupied(const CBlockObj* half, int x, int y, CRect* blocked, int* wire = nullptr) const {
     const int w = half->m_nWidth, h = half->m_nHeight;
     const CRect spot0(0, 0, w, h), label0 = HalfLabelRect(CPoint(0, 0), w);
     auto rule = [blocked](const CRect& met, const CRect& at0) {
@@ -790,46 +868,44 @@ struct CDiagramEditor::SeparationIndex {
     };
     const CRect spot(x, y, x + w, y + h);
     const auto spotReach = [](bool half) { return half ? 2 : 5; };
+    // Neither the half nor its label over a block's texts, nor its label over
+    // a block or wire (the label counts only for a diagram laid out by the program).
+    const CRect label = textView ? HalfLabelRect(CPoint(x, y), w) : CRect();
+    const CRect both = !textView ? spot
+                                 : CRect(std::min(spot.left, label.left), std::min(spot.top, label.top),
+                                         std::max(spot.right, label.right), std::max(spot.bottom, label.bottom));
     CRect met;
-    if (!textView) {
-      if (AnyBlock(spot, half, spotReach, &met)) return rule(met, spot0);
-      if (AnySegmentIn(spot, [&](const CRect& segment) {
-            met = segment;
-            return true;
-          }))
-        return rule(met, spot0);
-      return false;
-    }
-    // Neither the half nor its label over a block's texts, nor its label over a block or wire.
-    // Wires are met most often: they are asked first, for both at once.
-    const CRect label = HalfLabelRect(CPoint(x, y), w);
-    const CRect both(std::min(spot.left, label.left), std::min(spot.top, label.top),
-                     std::max(spot.right, label.right), std::max(spot.bottom, label.bottom));
     const CRect* metAt0 = nullptr;
-    if (AnySegmentIn(both, [&](const CRect& segment) {
-          metAt0 = Intersects(spot, segment) ? &spot0 : Intersects(label, segment) ? &label0 : nullptr;
-          met = segment;
-          return metAt0 != nullptr;
-        }))
-      return rule(met, *metAt0);
-    // Then the blocks (the spot keeps its distance from their sides, the label
-    // only stays off them) and the texts.
-    const auto blockMet = [&](const CRect& box, bool isHalf) {
-      const int side = spotReach(isHalf);
-      const CRect body(box.left - side, box.top - 5, box.right + side, box.bottom);
-      const CRect bare(box.left, box.top - 5, box.right, box.bottom);
-      metAt0 = Intersects(spot, body) ? &spot0 : Intersects(label, bare) ? &label0 : nullptr;
-      met = metAt0 == &spot0 ? body : bare;
+    // What is met, in met and metAt0.
+    const auto meets = [&](const CRect& r, const CRect& labelled) {
+      metAt0 = Intersects(spot, r) ? &spot0 : textView && Intersects(label, labelled) ? &label0 : nullptr;
+      met = metAt0 == &spot0 ? r : labelled;
       return metAt0 != nullptr;
     };
-    if (AnyBlockIn(both, half, blockMet)) return rule(met, *metAt0);
-    if (AnyTextIn(both, half, nullptr, [&](const CRect& text) {
-          metAt0 = Intersects(spot, text) ? &spot0 : Intersects(label, text) ? &label0 : nullptr;
-          met = text;
-          return metAt0 != nullptr;
-        }))
-      return rule(met, *metAt0);
-    return false;
+    // A wire (its id into wire, when given).
+    const auto wireMet = [&] {
+      return AnySegmentIn(both, [&](const CRect& segment, int id) {
+        if (!meets(segment, segment)) return false;
+        if (wire) *wire = id;
+        return true;
+      });
+    };
+    // A block (the spot keeps its distance from their sides, the label only stays off them) or a text.
+    const auto blockMet = [&] {
+      return AnyBlockIn(both, half,
+                        [&](const CRect& box, bool isHalf) {
+                          const int side = spotReach(isHalf);
+                          return meets(CRect(box.left - side, box.top - 5, box.right + side, box.bottom),
+                                       CRect(box.left, box.top - 5, box.right, box.bottom));
+                        }) ||
+             AnyTextIn(both, half, nullptr, [&](const CRect& text) { return meets(text, text); });
+    };
+    if (wire) *wire = -1;
+    // Wires are met most often in a diagram laid out by the program: they are
+    // asked first there; a search that keeps what it found asks the blocks
+    // and texts first: what they occupy stays occupied.
+    const bool found = wire || !textView ? blockMet() || wireMet() : wireMet() || blockMet();
+    return found && rule(met, *metAt0);
   }
 
   // The first pair number free on both sides, or -1.
@@ -917,57 +993,42 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
   // spot the same thing meets: those are not tested again. The offsets the
   // search can reach are (0..kReach, -kReach..kReach); those on the page
   // (IsSpotOccupied's page test) are (dxLo..dxHi, dyLo..dyHi).
-  constexpr int kReach = 40;
-  static_assert(kReach < 63);
+  constexpr int kReach = RuledOut::kReach;
   const CPoint from = half->m_ptPos;
   const CRect page = GetDiagramPageRect(*m_pDoc);
   const int w = half->m_nWidth, h = half->m_nHeight, W = page.Width(), H = page.Height();
   const auto [dxLo, dxHi] = StepsBetween(from.x, kGrid * sign, 0, std::min(W, W - w), 0, kReach);
   const auto [dyLo, dyHi] = StepsBetween(from.y, kGrid, 0, std::min(H, H - h), -kReach, kReach);
-  // What is ruled out, twice: by dy a bit for each dx, and by dx a bit for
-  // each dy >= 0 (bit dy) and each dy < 0 (bit -dy).
-  std::array<std::uint64_t, 2 * kReach + 1> ruledOut{};
-  std::array<std::uint64_t, kReach + 1> downward{}, upward{};
-  auto row = [&ruledOut](int dy) -> std::uint64_t& { return ruledOut[static_cast<size_t>(dy + kReach)]; };
-  auto bits = [](int from, int to) {  // bits from..to, none when to < from
-    return to < from ? 0 : ((std::uint64_t{2} << to) - 1) & ~((std::uint64_t{1} << from) - 1);
-  };
-  // Marks the offsets (dx0..dx1, dy0..dy1).
-  auto mark = [&](int dx0, int dx1, int dy0, int dy1) {
-    dx0 = std::max(dx0, 0);
-    dx1 = std::min(dx1, kReach);
-    dy0 = std::max(dy0, -kReach);
-    dy1 = std::min(dy1, kReach);
-    if (dx0 > dx1 || dy0 > dy1) return;
-    const std::uint64_t across = bits(dx0, dx1);
-    std::uint64_t* rows = &row(dy0);
-    for (int n = 0; n <= dy1 - dy0; ++n) rows[n] |= across;
-    const std::uint64_t down = bits(std::max(dy0, 0), dy1), up = bits(std::max(-dy1, 1), -dy0);
-    for (int dx = dx0; dx <= dx1; ++dx) {
-      downward[static_cast<size_t>(dx)] |= down;
-      upward[static_cast<size_t>(dx)] |= up;
-    }
-  };
+  // A search from where an earlier one started goes on from what that one
+  // found still occupied: the offsets are tried in a fixed order and the
+  // first vacant one is taken, so what is ruled out only spares tests.
+  SeparationIndex& index = *m_pSeparation;
+  size_t slot = 0;
+  RuledOut& ruled =
+      index.PlacementFrom({half->m_nType, from.x, from.y, w, h, W, H, index.textView ? 1 : 0}, &slot).marked;
+  auto row = [&ruled](int dy) -> std::uint64_t& { return ruled.Row(dy); };
+  const auto bits = RuledOut::Bits;
+  const auto& downward = ruled.downward;
+  const auto& upward = ruled.upward;
   // What lies off the page is ruled out from the start.
   const std::array<std::array<int, 4>, 4> offPage{{{0, kReach, -kReach, dyLo - 1},
                                                    {0, kReach, dyHi + 1, kReach},
                                                    {0, dxLo - 1, -kReach, kReach},
                                                    {dxHi + 1, kReach, -kReach, kReach}}};
-  for (const auto& [dx0, dx1, dy0, dy1] : offPage) mark(dx0, dx1, dy0, dy1);
-  // Marks the offsets whose corner lies strictly inside blocked.
-  auto ruleOut = [&](const CRect& blocked) {
-    const int x0 = sign > 0 ? blocked.left - from.x : from.x - blocked.right;
-    const int x1 = sign > 0 ? blocked.right - from.x : from.x - blocked.left;
-    mark(FloorDiv(x0, kGrid) + 1, FloorDiv(x1 - 1, kGrid), FloorDiv(blocked.top - from.y, kGrid) + 1,
-         FloorDiv(blocked.bottom - from.y - 1, kGrid));
-  };
-  // Tests an offset not ruled out; one found occupied is ruled out with what it met.
-  SeparationIndex& index = *m_pSeparation;
+  for (const auto& [dx0, dx1, dy0, dy1] : offPage) ruled.Mark(dx0, dx1, dy0, dy1);
+  // Tests an offset not ruled out; one found occupied is ruled out with what
+  // it met: the offsets whose corner lies strictly inside blocked.
   auto vacant = [&](int dx, int dy) {
     CRect blocked;
-    if (!index.SpotOccupied(half, from.x + kGrid * sign * dx, from.y + kGrid * dy, &blocked)) return true;
-    ruleOut(blocked);
-    mark(dx, dx, dy, dy);  // (inside what it met already; marked again all the same)
+    int wire = -1;
+    if (!index.SpotOccupied(half, from.x + kGrid * sign * dx, from.y + kGrid * dy, &blocked, &wire))
+      return true;
+    const int x0 = sign > 0 ? blocked.left - from.x : from.x - blocked.right;
+    const int x1 = sign > 0 ? blocked.right - from.x : from.x - blocked.left;
+    index.PlacementMet(slot, wire, FloorDiv(x0, kGrid) + 1, FloorDiv(x1 - 1, kGrid),
+                       FloorDiv(blocked.top - from.y, kGrid) + 1, FloorDiv(blocked.bottom - from.y - 1, kGrid));
+    // (Inside what it met already; marked again all the same.)
+    index.PlacementMet(slot, wire, dx, dx, dy, dy);
     return false;
   };
   for (const CPoint& off : SearchOffsets())

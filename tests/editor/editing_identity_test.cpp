@@ -156,4 +156,44 @@ INSTANTIATE_TEST_SUITE_P(Diagrams, EditingIdentityTest,
                          testing::Values("pump_station.bfb", "stair_light.bfb", "tank_heater.bfb",
                                          "ladder_simple.bld", "upload", "converted", "ladder"));
 
+// Convert to FBD leaves the file it left before it was made to scale: of the
+// fixture's ladder and of the 64- and 512-rung ladders as the benchmark opens
+// them (through their file), each converted into a new document on the page
+// of a window.
+TEST(ConvertIdentityTest, ConversionLeavesTheRecordedBytes) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  struct Case {
+    const char* ladder;
+    int rungs;  // 0: the fixture
+    uint64_t hash;
+  };
+  // clang-format off
+  constexpr Case kCases[] = {
+      {"ladder_simple.bld", 0, 0x52fbf34fd3cca922ull},
+      {"ladder", 64, 0x2b52a6e4eaa1b7ebull},
+      {"ladder", 512, 0x186de3ec19bd075bull},
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    CZaradDoc ladder;
+    CString error;
+    std::vector<BYTE> file;
+    if (c.rungs == 0) {
+      file = ReadFixtureBytes(c.ladder);
+    } else {
+      CZaradDoc built(NewDocumentSettings{kDocLadder, 0x5188});
+      BuildLadder(built, c.rungs);
+      file = built.SaveToBytes();
+    }
+    ASSERT_TRUE(ladder.LoadFromBytes(file, c.rungs == 0 ? c.ladder : "large.bld", &error)) << error.ToUtf8();
+    CZaradDoc fbd(NewDocumentSettings{kDocFbd, ladder.m_wModelCode});
+    fbd.m_sizePage = CSize(2000, 1400);
+    CDiagramEditor core(&fbd);
+    CString refusal;
+    ASSERT_TRUE(core.ConvertLadderToFbd(ladder, &refusal)) << c.ladder << ": " << refusal.ToUtf8();
+    EXPECT_EQ(Fnv1a(fbd.SaveToBytes()), c.hash) << c.ladder << " " << c.rungs;
+  }
+}
+
 }  // namespace
