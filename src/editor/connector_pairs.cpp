@@ -871,9 +871,10 @@ struct CDiagramEditor::SeparationIndex {
     // Neither the half nor its label over a block's texts, nor its label over
     // a block or wire (the label counts only for a diagram laid out by the program).
     const CRect label = textView ? HalfLabelRect(CPoint(x, y), w) : CRect();
-    const CRect both = !textView ? spot
-                                 : CRect(std::min(spot.left, label.left), std::min(spot.top, label.top),
-                                         std::max(spot.right, label.right), std::max(spot.bottom, label.bottom));
+    const CRect both = !textView
+                           ? spot
+                           : CRect(std::min(spot.left, label.left), std::min(spot.top, label.top),
+                                   std::max(spot.right, label.right), std::max(spot.bottom, label.bottom));
     CRect met;
     const CRect* metAt0 = nullptr;
     // What is met, in met and metAt0.
@@ -1026,7 +1027,8 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
     const int x0 = sign > 0 ? blocked.left - from.x : from.x - blocked.right;
     const int x1 = sign > 0 ? blocked.right - from.x : from.x - blocked.left;
     index.PlacementMet(slot, wire, FloorDiv(x0, kGrid) + 1, FloorDiv(x1 - 1, kGrid),
-                       FloorDiv(blocked.top - from.y, kGrid) + 1, FloorDiv(blocked.bottom - from.y - 1, kGrid));
+                       FloorDiv(blocked.top - from.y, kGrid) + 1,
+                       FloorDiv(blocked.bottom - from.y - 1, kGrid));
     // (Inside what it met already; marked again all the same.)
     index.PlacementMet(slot, wire, dx, dx, dy, dy);
     return false;
