@@ -97,71 +97,14 @@ void BM_ScanUpload(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanUpload)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
-// A ladder built wire by wire without the wire tool (its routing is no part
-// of what is measured): blocks numbered by the document, each wire written
-// into both ends.
-class CLadder {
+// A new ladder document with the tests' ladder builder on it
+// (support/large_diagrams.h): elements, wires and rungs.
+struct LadderDocument {
+  CZaradDoc m_ladderDoc{NewDocumentSettings{kDocLadder, 0x5188}};
+};
+class CLadder : private LadderDocument, public large_diagrams::CLadderBuilder {
  public:
-  CLadder() : m_doc(NewDocumentSettings{kDocLadder, 0x5188}) {
-    m_doc.m_sizePage = CSize(2000, 1400);
-    m_doc.MakePowerBus();
-    m_pBus = m_doc.m_powerBus.GetHead();
-  }
-  CZaradDoc& Doc() { return m_doc; }
-  CBlockObj* Bus() const { return m_pBus; }
-
-  CBlockObj* Element(int type, int operand, int row, int column) {
-    CBlockObj* b = m_doc.AddBlock(MakeBlockOfType(type, BlockContext::For(&m_doc)));
-    b->m_nOperand = operand;
-    b->m_ptPos = b->m_ptDragStart = CPoint(100 + 60 * column, 40 + 50 * row);
-    return b;
-  }
-  void Wire(CBlockObj* from, CBlockObj* to) {
-    auto w = std::make_unique<CConnectLineObj>();
-    w->m_ptStart = from == m_pBus ? CPoint(m_pBus->m_ptPos.x + 2, to->m_ptPos.y + to->m_nHeight / 2)
-                                  : CPoint(from->m_ptPos.x + from->m_nWidth + 5, from->m_ptPos.y + 10);
-    w->m_ptEnd = CPoint(to->m_ptPos.x - 5, to->m_ptPos.y + to->m_nHeight / 2);
-    w->m_points = {w->m_ptStart, CPoint(w->m_ptEnd.x - 10, w->m_ptStart.y),
-                   CPoint(w->m_ptEnd.x - 10, w->m_ptEnd.y), w->m_ptEnd};
-    w->m_pStartBlock = from;
-    w->m_pEndBlock = to;
-    w->m_nStartNumber = from->m_nNumber;
-    w->m_nEndNumber = to->m_nNumber;
-    w->m_nStartPin = kFirstOutputPin;
-    w->m_nEndPin = 0;
-    to->m_nSource[0] = from->m_nNumber;
-    if (from != m_pBus) from->m_nSource[kFirstOutputPin] = to->m_nNumber;
-    m_doc.m_connections.AddTail(std::move(w));
-  }
-
-  // Rung r: an input contact and a contact of another rung's coil in
-  // parallel, in series with a break contact of the rung before, into the
-  // coil of flag M(r) (output Q for the last rungs past the flags).
-  void AddRungs(int rungs, std::vector<CBlockObj*>* coils) {
-    CBlockNumberingBatch numbering(m_doc);
-    for (int r = 0; r < rungs; ++r) {
-      const int operand = r < 512 ? kFirstFlagOperand + r : kFirstOutputOperand + (r - 512) % 64;
-      coils->push_back(Element(kTypeRelayCoil, operand, 2 * r, 4));
-    }
-    for (int r = 0; r < rungs; ++r) {
-      CBlockObj* in = Element(kTypeMakeContact, kFirstInputOperand + r % 24, 2 * r, 0);
-      CBlockObj* other = Element(kTypeMakeContact,
-                                 (*coils)[static_cast<size_t>((r * 7 + 3) % rungs)]->m_nNumber, 2 * r + 1, 0);
-      CBlockObj* stop = Element(kTypeBreakContact,
-                                (*coils)[static_cast<size_t>((r + rungs - 1) % rungs)]->m_nNumber, 2 * r, 1);
-      CBlockObj* hold = Element(kTypeMakeContact, kFirstInputOperand + (r + 5) % 24, 2 * r, 2);
-      Wire(m_pBus, in);
-      Wire(m_pBus, other);
-      Wire(in, stop);
-      Wire(other, stop);
-      Wire(stop, hold);
-      Wire(hold, (*coils)[static_cast<size_t>(r)]);
-    }
-  }
-
- private:
-  CZaradDoc m_doc;
-  CBlockObj* m_pBus = nullptr;
+  CLadder() : CLadderBuilder(m_ladderDoc) {}
 };
 
 void BM_ScanConvertedLadder(benchmark::State& state) {
