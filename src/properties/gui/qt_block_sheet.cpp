@@ -12,6 +12,7 @@
 #include "pages/gui/qt_page_dialog.h"
 #include "pages/gui/qt_page_host.h"
 #include "pages/ladder_operand_page.h"
+#include "pages/msg_text_page.h"
 #include "pages/operand_pages.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
@@ -117,7 +118,9 @@ void CQtBlockSheet::BuildPage(size_t index) {
   QWidget* holder = m_pTabs->widget(static_cast<int>(index));
   auto* host = CQtPageHost::FillTab(page, holder);
   m_built[index] = host;
-  AttachMessageTextGrid(page, host);  // the message-text editors' screen
+  // The message-text editors' screen. Their sheet is made larger by the size grip in its
+  // corner (hidden while the sheet is maximised), and the grid takes the size gained.
+  if (AttachMessageTextGrid(page, host) && dynamic_cast<CMessageTexts_New*>(page)) setSizeGripEnabled(true);
   if (m_sheet.ValueBoxGrowth() > 0) {
     // Room below the template for the "Current Parameter Value" box, which the
     // type page and the pages of the same block (a weekly timer's cams) show.
