@@ -1,5 +1,6 @@
 #include "support/english_words.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -85,7 +86,12 @@ void Blank(std::u16string& text, size_t from, size_t to) {
 }  // namespace
 
 bool IsKeptEnglishWord(const std::u16string& word) {
-  return word.size() < 2 || KeptWords().count(word) > 0;
+  if (word.size() < 2 || KeptWords().count(word) > 0) return true;
+  // A code in hexadecimal digits ("EEEE").
+  if (std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'A' && c <= u'F'; })) return true;
+  // The name of a class of the file format ("CBlockDPR"), as a damaged file names it.
+  return word.size() > 2 && word[0] == u'C' && word[1] >= u'A' && word[1] <= u'Z' &&
+         std::any_of(word.begin(), word.end(), [](char16_t c) { return c >= u'a' && c <= u'z'; });
 }
 
 std::vector<std::u16string> EnglishWordsIn(const CString& in) {

@@ -9,7 +9,8 @@
 #include "platform/cstring.h"
 
 // Whether the word (letters only) stays English in the Chinese interface: an operand,
-// unit, protocol, key or device name ("AI", "ms", "Modbus", "Ctrl", "WiFi").
+// unit, protocol, key or device name ("AI", "ms", "Modbus", "Ctrl", "WiFi"), a code in
+// hexadecimal digits ("EEEE"), a class name of the file format ("CBlockDPR").
 bool IsKeptEnglishWord(const std::u16string& word);
 
 // The English words of the text that the Chinese interface should not show, in their

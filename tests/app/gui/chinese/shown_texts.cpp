@@ -17,6 +17,7 @@
 #include "app/main_frame.h"
 #include "app/qt_message_sink.h"
 #include "controls/gui/pane_status_bar.h"
+#include "controls/gui/popup_tip_wnd.h"
 #include "platform/gui/qt_string.h"
 #include "support/english_words.h"
 
@@ -64,7 +65,9 @@ void ShownTexts::TakeWindow(QWidget* window, const QString& where) {
 bool ShownTexts::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget && widget->isWindow()) {
+    if (auto* tip = qobject_cast<CPopupTipWnd*>(watched); tip && event->type() == QEvent::Show) {
+      Add(QStringLiteral("tip"), ToQString(tip->GetText()));
+    } else if (widget && widget->isWindow()) {
       if (event->type() == QEvent::Show)
         TakeWindow(widget, QStringLiteral("window"));
       else
