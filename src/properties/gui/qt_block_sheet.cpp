@@ -66,7 +66,8 @@ CQtBlockSheet::CQtBlockSheet(CBlockSheet& sheet, CBlockProperties* command, QWid
   buttonRow->addWidget(buttons);
   layout->addLayout(buttonRow);
   const auto& pages = sheet.Pages();
-  if (std::any_of(pages.begin(), pages.end(), [](CParamPage* p) { return dynamic_cast<CMessageTexts_New*>(p); })) {
+  if (std::any_of(pages.begin(), pages.end(),
+                  [](CParamPage* p) { return dynamic_cast<CMessageTexts_New*>(p); })) {
     setSizeGripEnabled(true);
     if (const auto* grip = findChild<QSizeGrip*>()) buttonRow->addSpacing(grip->sizeHint().width());
   }

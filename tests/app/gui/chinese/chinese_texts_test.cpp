@@ -48,6 +48,7 @@
 #include "pages/msg_text_page.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
+#include "platform/save_records.h"
 #include "properties/gui/qt_block_sheet.h"
 #include "support/device_simulator.h"
 #include "support/diagram_builder.h"
@@ -68,7 +69,12 @@ struct StillEnglish {
   const char16_t* piece;
 };
 const StillEnglish kStillEnglish[] = {
+    // A settings file that is no file, at the start.
     {"TheStartSpeaksChinese", u"The settings file \""},
+    // Why the state folder is not the user's own, in the start's message about it.
+    {"SavingSpeaksChinese", u"(the state folder \""},
+    // A save in place refused where no folder takes its record.
+    {"SavingSpeaksChinese", u"in place (it has a second name"},
 };
 
 QByteArray Utf16(const QString& text) {
@@ -702,4 +708,50 @@ TEST_F(ChineseTextsTest, SimulationAndTheEndSpeakChinese) {
   fs::create_directories(CityFilePath(Root()) / "in-the-way");
   m_app->ExitInstance();
   g_AstroCityTable.pop_back();
+}
+
+// Saving: a record of a save that names another file (named at the start), a start
+// without a state folder of the user's own, a save in place refused where no folder takes
+// its record, a Save As into a folder that is not there.
+TEST_F(ChineseTextsTest, SavingSpeaksChinese) {
+  ScopedStateFolder state;
+  const Bytes original = ReadFixtureBytes("stair_light.bfb");
+  const fs::path folder = Root() / "docs";
+  const fs::path plan = folder / "plan.bfb";
+  WriteBytes(plan, original);
+  fs::create_hard_link(plan, folder / "second-name.bfb");  // saves write it in place
+  const fs::path thesis = folder / "thesis.doc";
+  WriteBytes(thesis, original);
+  SaveRecord r;
+  r.inPlace = true;
+  r.target = plan.string();
+  r.copy = thesis.string();
+  r.oldHashKnown = true;
+  r.oldSize = original.size();
+  r.oldHash = HashBytes(original);
+  DescribeNewContent(original, &r);
+  const std::string record = EncodeSaveRecord(r);
+  fs::create_directories(state.Records());
+  ::chmod(state.Records().parent_path().c_str(), 0700);
+  ::chmod(state.Records().c_str(), 0700);
+  WriteBytes(state.Records() / (std::to_string(DeadPid()) + "-void00"), Bytes(record.begin(), record.end()));
+  Restart();
+  fs::remove_all(state.Records());
+
+  // The state folder open to others: the records go to the temporary folder.
+  ASSERT_EQ(::chmod(state.Path().c_str(), 0777), 0);
+  Restart();
+  // Nowhere for a record: a save in place is refused.
+  const fs::path temporary = state.Path() / "tmp" / ("zovuzi-" + std::to_string(::geteuid()));
+  fs::remove_all(temporary);
+  fs::create_directories(Root() / "elsewhere");
+  fs::create_directory_symlink(Root() / "elsewhere", temporary);
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  m_frame->SendCommand(ID_FILE_SAVE);
+  // Save As into a folder that is not there.
+  m_dialogs->answers.push_back({Path("missing/plan.bfb")});
+  m_frame->SendCommand(ID_FILE_SAVE_AS);
+  ActiveChild()->GetDocument()->SetModifiedFlag(false);
+  ::chmod(state.Path().c_str(), 0755);
 }

@@ -19,6 +19,7 @@
 #include "controls/gui/pane_status_bar.h"
 #include "controls/gui/popup_tip_wnd.h"
 #include "platform/gui/qt_string.h"
+#include "platform/string_table.h"
 #include "support/english_words.h"
 
 namespace {
@@ -129,5 +130,11 @@ int GatheringSink::Show(const Message& m) {
 
 void GatheringSink::AppendInformation(const CString& text) {
   RecordingMessageSink::AppendInformation(text);
-  if (m_pFrame) m_pFrame->AppendInformation(text);
+  if (m_pFrame) {
+    m_pFrame->AppendInformation(text);
+    return;
+  }
+  // Said before the main window stands (at the start): as its information bar shows it.
+  for (const QString& line : ToQString(CaptionText(text)).split(QLatin1Char('\n')))
+    m_texts.Add(QStringLiteral("information bar"), line);
 }
