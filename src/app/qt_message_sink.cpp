@@ -26,10 +26,7 @@ QMessageBox::StandardButton ButtonOf(int answer) {
 
 }  // namespace
 
-int QtMessageSink::Show(const Message& m) {
-  QWidget* parent = QApplication::activeWindow();
-  if (!parent) parent = m_pParent;
-  QMessageBox box(parent);
+void QtMessageSink::Compose(QMessageBox& box, const Message& m) {
   box.setWindowTitle(ToQString(m.caption.IsEmpty() ? LoadString(IDS_APP_TITLE) : CaptionText(m.caption)));
   // A literal message of the program's own shows in the interface's language.
   box.setText(ToQString(CaptionText(m.text)));
@@ -67,10 +64,19 @@ int QtMessageSink::Show(const Message& m) {
   // Escape and the close box give Cancel where there is one, else the only or the last button.
   const bool hasCancel = std::find(answers.begin(), answers.end(), IDCANCEL) != answers.end();
   box.setEscapeButton(ButtonOf(hasCancel ? IDCANCEL : answers.back()));
+}
+
+int QtMessageSink::Show(const Message& m) {
+  QWidget* parent = QApplication::activeWindow();
+  if (!parent) parent = m_pParent;
+  QMessageBox box(parent);
+  Compose(box, m);
   const int result = box.exec();
+  const std::vector<int> answers = AnswersOf(m.buttons);
   for (int answer : answers) {
     if (result == ButtonOf(answer)) return answer;
   }
+  const bool hasCancel = std::find(answers.begin(), answers.end(), IDCANCEL) != answers.end();
   return hasCancel ? IDCANCEL : answers.back();
 }
 

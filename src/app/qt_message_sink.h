@@ -5,6 +5,7 @@
 
 #include "platform/message_sink.h"
 
+class QMessageBox;
 class QWidget;
 
 class QtMessageSink : public MessageSink {
@@ -13,6 +14,9 @@ class QtMessageSink : public MessageSink {
   explicit QtMessageSink(QWidget* fallbackParent = nullptr) : m_pParent(fallbackParent) {}
   void SetFallbackParent(QWidget* parent) { m_pParent = parent; }
   int Show(const Message& m) override;
+  // Fills the box as Show shows the message: title, text, icon and buttons in the
+  // interface's language.
+  static void Compose(QMessageBox& box, const Message& m);
   // Details go to the information window through the function (none: nowhere).
   void SetInformationWindow(std::function<void(const CString&)> append);
   void AppendInformation(const CString& text) override;

@@ -139,6 +139,10 @@ class CGridCtrl {
   void EnsureVisible(int row, int col);
   BOOL InvalidateCellRect(int row, int col);
   void Refresh();
+  // Holds drawing and the scroll bars' updates back while many sizes change at once
+  // (allow FALSE); allowing again redraws, and with resetScrollBars sets the scroll
+  // bars once for the sizes as they now are.
+  void SetRedraw(BOOL allow, BOOL resetScrollBars = FALSE);
   void ResetScrollBars();
   void EnableScrollBars(int bar, BOOL enable = TRUE);
   int GetScrollPos32(int bar) const;

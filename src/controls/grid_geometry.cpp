@@ -180,6 +180,13 @@ void CGridCtrl::Refresh() {
   if (WindowExists() && m_bAllowDraw) InvalidateAll();
 }
 
+void CGridCtrl::SetRedraw(BOOL allow, BOOL resetScrollBars) {
+  const BOOL was = m_bAllowDraw;
+  m_bAllowDraw = allow;
+  if (allow && !was) Refresh();
+  if (resetScrollBars) ResetScrollBars();
+}
+
 void CGridCtrl::ResetScrollBars() {
   m_idTopLeftCell.row = -1;
   if (!m_bAllowDraw || !WindowExists()) return;

@@ -766,7 +766,9 @@ std::vector<CString> LimitsPassed(CZaradDoc& fbd, int refusedPairs) {
     if (limit == 0 || IsConnectorType(type) || count <= limit) continue;
     const auto name = g_BlockTypeNames.find(type);
     CString what = name == g_BlockTypeNames.end() ? FormatString(u"%d", type) : name->second;
-    // The catalogue writes its names in brackets ("[Output]"); a sentence does not.
+    // The catalogue writes its names in brackets ("[Output]", in Chinese after a space:
+    // " [输出]"); a sentence does not.
+    what.Trim();
     if (what.GetLength() >= 2 && what.GetAt(0) == u'[' && what.GetAt(what.GetLength() - 1) == u']')
       what = what.Mid(1, what.GetLength() - 2);
     CString line = FormatString(u"%s: %d blocks, %d more than the limit of %d", what.GetString(), count,

@@ -291,24 +291,26 @@ void CMessageTexts_New::LoadGrid(int set) {
 void CMessageTexts_New::FitGrid() {
   if (!m_pGrid) return;
   CGridCtrl& g = *m_pGrid;
-  // The header row and column are hidden; the display cells share the window evenly.
-  g.SetColumnWidth(0, 0);
-  g.SetRowHeight(0, 0);
   const CRect client = g.GetWindow() ? g.GetWindow()->GetClientRect() : CRect(0, 0, 400, 100);
   const int cols = g.GetColumnCount() - 1;
   const int rows = g.GetRowCount() - 1;
-  if (cols <= 0 || rows <= 0) return;
   // The pixels left over from an even share go one each to cells spread across the
   // lines, so that the cells reach the window's edge and leave no strip beside it.
   const auto share = [](int total, int count, int least, int index) {
     if (total < least * count) return least;
     return total * index / count - total * (index - 1) / count;
   };
+  // The scroll bars are set once, for the sizes all cells then have: set after each
+  // column, they would come and go and change the window being shared out.
+  g.SetRedraw(FALSE);
+  // The header row and column are hidden; the display cells share the window evenly.
+  g.SetColumnWidth(0, 0);
+  g.SetRowHeight(0, 0);
   for (int c = 1; c <= cols; ++c) g.SetColumnWidth(c, share(client.Width(), cols, 8, c));
   for (int r = 1; r <= rows; ++r) g.SetRowHeight(r, share(client.Height(), rows, 12, r));
   for (int line = 0; line < kMsgDisplayLines; ++line)
     for (auto& e : g.GetShownElements(line)) g.PlaceElement(e.get());
-  g.Refresh();
+  g.SetRedraw(TRUE, TRUE);
 }
 
 void CMessageTexts_New::SaveGrid(int set, bool resetStates) {

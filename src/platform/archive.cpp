@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/string_table.h"
+
 namespace {
 
 constexpr WORD kNullTag = 0x0000;
@@ -69,9 +71,21 @@ const char* CArchiveException::CauseText(int cause) {
 }
 
 CArchiveException::CArchiveException(int cause, std::string detail, std::string fileName)
-    : m_cause(cause), m_strFileName(std::move(fileName)), m_message(CauseText(cause)) {
-  if (!detail.empty()) m_message += " (" + detail + ")";
+    : m_cause(cause),
+      m_strFileName(std::move(fileName)),
+      m_detail(std::move(detail)),
+      m_message(CauseText(cause)) {
+  if (!m_detail.empty()) m_message += " (" + m_detail + ")";
   if (!m_strFileName.empty()) m_message += " File: " + m_strFileName;
+}
+
+CString CArchiveException::GetErrorMessage() const {
+  CString text = CaptionText(CString::FromUtf8(CauseText(m_cause)));
+  if (!m_detail.empty()) text += u" (" + CaptionText(CString::FromUtf8(m_detail)) + u")";
+  if (!m_strFileName.empty())
+    text = FormatString(CaptionText(CString(u"%s File: %s")).GetString(), text.GetString(),
+                        CString::FromUtf8(m_strFileName).GetString());
+  return text;
 }
 
 // ---------------------------------------------------------------------------

@@ -46,11 +46,14 @@ class CArchiveException : public std::exception {
 
   // The readable message (UTF-8): the cause, the detail and the file name.
   const char* what() const noexcept override { return m_message.c_str(); }
-  CString GetErrorMessage() const { return CString::FromUtf8(m_message); }
+  // The same message for the user, in the interface's language: the cause and the
+  // detail each in it, the file name as it is.
+  CString GetErrorMessage() const;
   // The cause's text alone.
   static const char* CauseText(int cause);
 
  private:
+  std::string m_detail;
   std::string m_message;
 };
 

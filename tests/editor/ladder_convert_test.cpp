@@ -16,6 +16,7 @@
 #include "model/toolbox_lists.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
+#include "platform/string_table.h"
 #include "support/block_settings.h"
 #include "support/ladder_samples.h"
 #include "support/layout_overlaps.h"
@@ -551,6 +552,28 @@ TEST(LadderToFbd, ALadderPastTheFunctionBlockLimitGivesOneMessageAndNoDiagram) {
   small.Wire(i0, q0);
   EXPECT_TRUE(CDiagramEditor::CheckLadderConversion(small.ladder.Doc()));
   EXPECT_TRUE(small.fbd.sink.texts().empty());
+}
+
+// A kind of block past its limit is named as a sentence names it, in the interface's
+// language: without the catalogue's brackets (nor the space before them in Chinese).
+TEST(LadderToFbd, AKindPastItsLimitIsNamedWithoutTheCataloguesBrackets) {
+  struct Case {
+    int chinese;
+    const char16_t* line;
+  };
+  for (const Case& c : {Case{0, u"Output: 70 blocks, 6 more than the limit of 64"},
+                        Case{1, u"输出:70 个块,比上限 64 多 6 个"}}) {
+    g_LanguageIsChinese = c.chinese;
+    LadderFixture f;  // its documents name the kinds in that language
+    BuildLadderPastTheOutputLimit(f.ladder.Doc());
+    EXPECT_FALSE(f.fbd.core.ConvertLadderToFbd(f.ladder.Doc()));
+    ASSERT_EQ(f.fbd.sink.messages().size(), 1u);
+    const CString shown = CaptionText(f.fbd.sink.messages()[0].text);
+    const int at = shown.Find(u'\n');
+    EXPECT_EQ(shown.Mid(at + 1).ToUtf8(), CString(c.line).ToUtf8());
+  }
+  g_LanguageIsChinese = 0;
+  BuildBlockTypeNames();
 }
 
 // A ladder whose blocks fit but whose converted layout needs more connector

@@ -102,3 +102,14 @@ void BuildLadderPastTheConnectorPairLimit(CZaradDoc& doc) {
       l.Wire(contact, relays[static_cast<size_t>(k)], pin);
     }
 }
+
+void BuildLadderPastTheOutputLimit(CZaradDoc& doc) {
+  LadderBuilder l(doc);
+  for (int k = 0; k < 70; ++k) {
+    const int y = 60 + 60 * k;
+    CBlockObj* contact = l.Add(kTypeMakeContact, kFirstInputOperand + k % 16, CPoint(100, y));
+    CBlockObj* coil = l.Add(kTypeRelayCoil, kFirstOutputOperand + k, CPoint(600, y));
+    l.Wire(l.bus, contact);
+    l.Wire(contact, coil);
+  }
+}

@@ -22,3 +22,8 @@ extern const char16_t* const kPastTheFunctionBlockLimitMessage;
 void BuildLadderPastTheConnectorPairLimit(CZaradDoc& doc);
 // The one message its conversion gives.
 extern const char16_t* const kPastTheConnectorPairLimitMessage;
+
+// Fills doc (a ladder diagram with its power bus and no blocks) with 70 rungs, each a
+// make contact (I000..I015 in turn) and a coil on its own output (Q000..Q105): within a
+// ladder's limits, but 70 outputs are 6 more than a function block diagram may hold.
+void BuildLadderPastTheOutputLimit(CZaradDoc& doc);

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <map>
@@ -21,31 +20,23 @@
 
 namespace {
 
-// Fits the editor's cells to the grid window whenever it changes size.
+// Fits the editor's cells to the grid's window whenever that changes size. The window
+// is the grid's viewport, which takes its size after the grid's own: fitted to the
+// grid's resize, the cells would be shared out over the size the viewport had before (a
+// shrink would then show scroll bars, and leave a strip where they were once the cells
+// fitted the smaller viewport).
 class CGridFitter : public QObject {
  public:
   CGridFitter(CGridPage* page, QObject* parent) : QObject(parent), m_pPage(page) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
-      m_pPage->FitGrid();
-      // The viewport takes its new size after the grid's: the cells are shared out
-      // once more when it has.
-      if (!m_bQueued) {
-        m_bQueued = true;
-        QTimer::singleShot(0, this, [this] {
-          m_bQueued = false;
-          m_pPage->FitGrid();
-        });
-      }
-    }
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) m_pPage->FitGrid();
     return QObject::eventFilter(watched, event);
   }
 
  private:
   CGridPage* m_pPage;
-  bool m_bQueued = false;
 };
 
 // Enter in a control of the editor moves the focus on, as Tab does.
@@ -177,7 +168,7 @@ CGridWidget* AttachMessageTextGrid(CParamPage* page, CQtPageHost* host) {
   if (QWidget* placeholder = host->Control(id)) placeholder->hide();
   grid->show();
   editor->AttachGrid(&grid->Grid());
-  grid->installEventFilter(new CGridFitter(editor, grid));
+  grid->viewport()->installEventFilter(new CGridFitter(editor, grid));
   if (auto* texts = dynamic_cast<CMessageTexts_New*>(page)) {
     // Enter moves on instead of closing the sheet.
     auto* keys = new CEnterAsTab(host);

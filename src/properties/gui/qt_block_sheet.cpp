@@ -1,7 +1,9 @@
 #include "properties/gui/qt_block_sheet.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "pages/gui/qt_page_dialog.h"
 #include "pages/gui/qt_page_host.h"
 #include "pages/ladder_operand_page.h"
+#include "pages/msg_text_page.h"
 #include "pages/operand_pages.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
@@ -57,7 +60,17 @@ CQtBlockSheet::CQtBlockSheet(CBlockSheet& sheet, CBlockProperties* command, QWid
   connect(ok, &QPushButton::clicked, this, &CQtBlockSheet::OnOK);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, &CQtBlockSheet::OnHelp);
-  layout->addWidget(buttons);
+  // The message-text editors' sheet is made larger by the size grip in its corner (hidden
+  // while the sheet is maximised); the buttons end before the grip.
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->addWidget(buttons);
+  layout->addLayout(buttonRow);
+  const auto& pages = sheet.Pages();
+  if (std::any_of(pages.begin(), pages.end(),
+                  [](CParamPage* p) { return dynamic_cast<CMessageTexts_New*>(p); })) {
+    setSizeGripEnabled(true);
+    if (const auto* grip = findChild<QSizeGrip*>()) buttonRow->addSpacing(grip->sizeHint().width());
+  }
   // Every page's controls are made now, so that the sheet takes the size of its
   // largest page once and keeps it whichever tab is chosen; a page still
   // initialises when it is first shown.
@@ -117,7 +130,7 @@ void CQtBlockSheet::BuildPage(size_t index) {
   QWidget* holder = m_pTabs->widget(static_cast<int>(index));
   auto* host = CQtPageHost::FillTab(page, holder);
   m_built[index] = host;
-  AttachMessageTextGrid(page, host);  // the message-text editors' screen
+  AttachMessageTextGrid(page, host);  // the message-text editors' screen, which takes the size gained
   if (m_sheet.ValueBoxGrowth() > 0) {
     // Room below the template for the "Current Parameter Value" box, which the
     // type page and the pages of the same block (a weekly timer's cams) show.

@@ -15,12 +15,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QStringList>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <climits>
 #include <functional>
+#include <map>
 
 #include "app/help_launcher.h"
 #include "blocks/block_factory.h"
@@ -665,45 +667,89 @@ TEST_F(MsgTextEditorWindowTest, BarGraphSettingShowsItsDirectionAndHeight) {
   }
 }
 
-// The display cells fill the grid's window to its edges at every sheet size: no strip
-// is left beside the last column or below the last line.
-TEST_F(MsgTextEditorWindowTest, TheCellsFillTheGridToItsEdges) {
-  CZaradView* view = OpenDiagram();
-  ASSERT_NE(view, nullptr);
-  QStringList misses;
-  WhenSheetShows([&misses](CQtBlockSheet* sheet) {
-    auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
-    ASSERT_NE(grid, nullptr);
-    for (int extra : {0, 7, 13, 50, 101}) {
-      sheet->resize(sheet->minimumSize() + QSize(extra, extra / 2));
-      QCoreApplication::processEvents();
-      QCoreApplication::processEvents();
-      const CGridCtrl& g = grid->Grid();
-      int width = 0;
-      int height = 0;
-      int narrowest = INT_MAX;
-      int widest = 0;
-      for (int c = 1; c < g.GetColumnCount(); ++c) {
-        width += g.GetColumnWidth(c);
-        narrowest = std::min(narrowest, g.GetColumnWidth(c));
-        widest = std::max(widest, g.GetColumnWidth(c));
+// The display cells fill the grid's window to its edges after every change of the
+// sheet's size, in both editors: grown, shrunk, maximised and restored, no strip is left
+// beside the last column or below the last line, and at a size seen before every column
+// and line is as wide and high as it was then. The size grip stays in the sheet's corner
+// and is hidden while the sheet is maximised.
+TEST_F(MsgTextEditorWindowTest, TheCellsFillTheGridAfterEveryResize) {
+  for (WORD model : {WORD(0x5188), WORD(0x1188)}) {
+    SCOPED_TRACE(model);
+    CZaradView* view = OpenDiagram(model);
+    ASSERT_NE(view, nullptr);
+    QStringList misses;
+    WhenSheetShows([&misses](CQtBlockSheet* sheet) {
+      auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
+      auto* grip = sheet->findChild<QSizeGrip*>();
+      ASSERT_NE(grid, nullptr);
+      ASSERT_NE(grip, nullptr);
+      std::map<std::pair<int, int>, QString> cellsAt;  // the cells' sizes at each sheet size
+      const auto check = [&](const QString& step) {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const CGridCtrl& g = grid->Grid();
+        int width = 0;
+        int height = 0;
+        int narrowest = INT_MAX;
+        int widest = 0;
+        QString sizes;
+        for (int c = 1; c < g.GetColumnCount(); ++c) {
+          width += g.GetColumnWidth(c);
+          narrowest = std::min(narrowest, g.GetColumnWidth(c));
+          widest = std::max(widest, g.GetColumnWidth(c));
+          sizes += QString::number(g.GetColumnWidth(c)) + ' ';
+        }
+        sizes += '/';
+        for (int r = 1; r < g.GetRowCount(); ++r) {
+          height += g.GetRowHeight(r);
+          sizes += ' ' + QString::number(g.GetRowHeight(r));
+        }
+        const QSize client = grid->viewport()->size();
+        const QString at = QString("%1 (sheet %2x%3)").arg(step).arg(sheet->width()).arg(sheet->height());
+        if (width != client.width() || height != client.height() || widest - narrowest > 1)
+          misses << QString("%1: cells %2x%3 in %4x%5, columns %6..%7")
+                        .arg(at)
+                        .arg(width)
+                        .arg(height)
+                        .arg(client.width())
+                        .arg(client.height())
+                        .arg(narrowest)
+                        .arg(widest);
+        if (grid->horizontalScrollBar()->isVisible() || grid->verticalScrollBar()->isVisible())
+          misses << at + ": a scroll bar shows";
+        const auto [seen, first] = cellsAt.emplace(std::make_pair(sheet->width(), sheet->height()), sizes);
+        if (!first && seen->second != sizes)
+          misses << QString("%1: cells %2, at this size before %3").arg(at, sizes, seen->second);
+        const bool maximised = sheet->isMaximized();
+        if (grip->isVisible() == maximised)
+          misses << at + (maximised ? ": the size grip shows while maximised" : ": no size grip");
+        if (!maximised && grip->geometry().bottomRight() != sheet->rect().bottomRight())
+          misses << at + ": the size grip is not in the corner";
+      };
+      const QSize least = sheet->minimumSize();
+      check("opened");
+      for (int extra : {0, 101, 7, 13, 50, 0, 230, 1}) {  // grown and shrunk, by more and less
+        sheet->resize(least + QSize(extra, extra / 2));
+        check(QString("+%1").arg(extra));
       }
-      for (int r = 1; r < g.GetRowCount(); ++r) height += g.GetRowHeight(r);
-      const QSize client = grid->viewport()->size();
-      if (width != client.width() || height != client.height() || widest - narrowest > 1)
-        misses << QString("+%1: cells %2x%3 in %4x%5, columns %6..%7")
-                      .arg(extra)
-                      .arg(width)
-                      .arg(height)
-                      .arg(client.width())
-                      .arg(client.height())
-                      .arg(narrowest)
-                      .arg(widest);
-    }
-    sheet->reject();
-  });
-  DoubleClickBlock(view, TextBlock(view->GetDocument()));
-  EXPECT_TRUE(misses.empty()) << misses.join("; ").toStdString();
+      const QSize before = sheet->size();
+      sheet->showMaximized();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(sheet->isMaximized());
+      EXPECT_NE(sheet->size(), before);
+      check("maximised");
+      sheet->showNormal();
+      check("restored");
+      EXPECT_EQ(sheet->size(), before);
+      sheet->resize(least);
+      check("least");
+      sheet->reject();
+    });
+    DoubleClickBlock(view, TextBlock(view->GetDocument()));
+    EXPECT_TRUE(misses.empty()) << misses.join("\n").toStdString();
+    m_frame->SendCommand(ID_FILE_CLOSE);
+    Flush();
+  }
 }
 
 // The entries of a list that do not show whole in its width: any sideways scroll, and

@@ -23,7 +23,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QSet>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -43,6 +42,7 @@
 #include "controls/gui/embossed_static.h"
 #include "platform/gui/qt_string.h"
 #include "platform/string_table.h"
+#include "support/english_words.h"
 
 namespace {
 
@@ -70,39 +70,6 @@ QString Shown(QString text) {
 
 int TextWidth(const QFontMetrics& fm, const QString& text) {
   return fm.size(0, Shown(text)).width();
-}
-
-// The English words that a Chinese interface keeps: names of devices, protocols,
-// operands, units and the like.
-const QSet<QString>& KeptWords() {
-  static const QSet<QString> words = [] {
-    QSet<QString> s;
-    for (const char* w :
-         {"AI",    "AQ",   "AM",     "AND",    "OR",   "NOT",  "NAND",  "NOR",    "XOR",    "PC",    "PLC",
-          "FBD",   "LAD",  "COM",    "PI",     "PWM",  "MUX",  "LCD",   "WiFi",   "Modbus", "RTU",   "ASC",
-          "UDC",   "CRC",  "BCD",    "BIN",    "ROL",  "ROR",  "SHL",   "SHR",    "MEM",    "RAND",  "GCD",
-          "LCM",   "TH",   "TL",     "ms",     "bps",  "IP",   "SSID",  "DHCP",   "TCP",    "ID",    "MI",
-          "OT",    "Ax",   "Ay",     "En",     "Trg",  "Par",  "Cnt",   "Dir",    "Inv",    "No",    "Ral",
-          "Fre",   "Sel",  "St",     "PV",     "Lap",  "TD",   "BMP",   "bmp",    "CHM",    "mA",    "mV",
-          "kHz",   "Hz",   "h",      "m",      "s",    "min",  "Pt",    "Ni",     "PT",     "NI",    "MAC",
-          "USB",   "OK",   "Zovuzi", "Editor", "bfb",  "bld",  "PDF",   "pdf",    "ln",     "log",   "sin",
-          "cos",   "tan",  "cot",    "sec",    "csc",  "sqrt", "abs",   "exp",    "mod",    "rem",   "e",
-          "x",     "y",    "a",      "b",      "c",    "A",    "B",     "M",      "Q",      "I",     "F",
-          "P",     "T",    "R",      "S",      "K",    "V",    "L",     "H",      "C",      "N",     "X",
-          "Y",     "Z",    "D",      "E",      "G",    "J",    "O",     "U",      "W",      "CH",    "EN",
-          "DE",    "FR",   "IT",     "ES",     "NL",   "TR",   "RU",    "GBK",    "UTF",    "ASCII", "HEX",
-          "Hex",   "DEC",  "Ctrl",   "Shift",  "Alt",  "Del",  "Esc",   "Enter",  "Tab",    "PgUp",  "PgDn",
-          "F1",    "AS",   "SW",     "FW",     "HW",   "CPU",  "RAM",   "EEPROM", "RTC",    "Tx",    "Rx",
-          "TX",    "RX",   "GND",    "VDC",    "VAC",  "DC",   "AC",    "RS",     "DI",     "DO",    "NC",
-          "NO",    "STOP", "RUN",    "CW",     "CCW",  "TRUE", "FALSE", "KC",     "TI",     "SP",    "Mq",
-          "sqrt",  "dir",  "Amp",    "GMT",    "WIFI", "IM",   "VM",    "VAM",    "SC",     "TC",    "CS",
-          "MN",    "rpm",  "ATP",    "HTML",   "Bx",   "LED",  "FW",    "Dunri",  "Pomri",  "Rilo",  "Semka",
-          "Velka", "WPA"}) {
-      s.insert(QString::fromLatin1(w));
-    }
-    return s;
-  }();
-  return words;
 }
 
 bool IsChinese() {
@@ -142,7 +109,7 @@ void LayoutChecker::CheckText(const QString& raw, QWidget* widget, const QString
   QStringList english;
   for (auto it = word.globalMatch(words); it.hasNext();) {
     const QString w = it.next().captured();
-    if (!KeptWords().contains(w)) english << w;
+    if (!IsKeptEnglishWord(w.toStdU16String())) english << w;
   }
   if (!english.isEmpty())
     Problem(where, widget,

@@ -1,0 +1,757 @@
+// The Chinese interface says everything in Chinese: each test drives the main window
+// through one area (the start, the file commands, editing, the simulation, the device
+// link, the pages and dialogs) with the interface in Chinese, and every text that
+// reached the user on the way (messages and questions with their buttons, the
+// information bar, the titles and notes of the windows, the status bar, the commands'
+// status tips) is checked for English words; file names and paths stay as they are.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/gui/chinese/shown_texts.h"
+#include "app/gui/shell_fixture.h"
+#include "app/help_launcher.h"
+#include "app/language_dlg.h"
+#include "blocks/block_factory.h"
+#include "controls/gui/grid_widget.h"
+#include "controls/gui/popup_tip_wnd.h"
+#include "device/device_settings.h"
+#include "device/download_prep.h"
+#include "device/gui/device_controller.h"
+#include "device/gui/io_status_dlg.h"
+#include "device/gui/password_dlg.h"
+#include "device/gui/summer_time_dlg.h"
+#include "device/gui/wifi_setup_dlg.h"
+#include "editor/gui/child_frame.h"
+#include "editor/gui/page_layout_dlg.h"
+#include "editor/gui/zarad_view.h"
+#include "model/astro_city_table.h"
+#include "model/block_codes.h"
+#include "model/connect_line_obj.h"
+#include "model/diagram_limits.h"
+#include "model/name_tables.h"
+#include "model/zarad_doc.h"
+#include "pages/msg_element_dlgs.h"
+#include "pages/msg_text_page.h"
+#include "platform/gui/qt_string.h"
+#include "platform/resource_ids.h"
+#include "platform/save_records.h"
+#include "properties/gui/qt_block_sheet.h"
+#include "support/device_simulator.h"
+#include "support/diagram_builder.h"
+#include "support/fixture_files.h"
+#include "support/killed_saves.h"
+#include "support/ladder_samples.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<BYTE>;
+
+// Texts that are still English in the Chinese interface, each known to the test that
+// meets it: a piece of the English text. Remove an entry once its text is Chinese (the
+// test then fails, naming the entry no text needs).
+struct StillEnglish {
+  const char* test;
+  const char16_t* piece;
+};
+const StillEnglish kStillEnglish[] = {
+    // A settings file that is no file, at the start.
+    {"TheStartSpeaksChinese", u"The settings file \""},
+    // Why the state folder is not the user's own, in the start's message about it.
+    {"SavingSpeaksChinese", u"(the state folder \""},
+    // A save in place refused where no folder takes its record.
+    {"SavingSpeaksChinese", u"in place (it has a second name"},
+};
+
+QByteArray Utf16(const QString& text) {
+  QByteArray bytes;
+  for (QChar c : text) {
+    bytes.append(static_cast<char>(c.unicode() & 0xFF));
+    bytes.append(static_cast<char>(c.unicode() >> 8));
+  }
+  return bytes;
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Presses OK of a page dialog: the template's own button, else the runner's.
+void PressOk(QDialog* dialog) {
+  if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ctl%1").arg(IDOK))) {
+    ok->click();
+  } else if (auto* box = dialog->findChild<QDialogButtonBox*>(); box && box->button(QDialogButtonBox::Ok)) {
+    box->button(QDialogButtonBox::Ok)->click();
+  }
+}
+
+class ChineseTextsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    g_ShowPropertiesOnNew = 0;
+    QFile file(Path("language.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Utf16("language=zh_CN\n"));
+    file.close();
+    // What the English start showed is no part of the test.
+    m_app.reset();
+    Flush();
+    m_texts.Clear();
+    Restart();
+    ASSERT_EQ(g_LanguageIsChinese, 1);
+  }
+
+  void TearDown() override {
+    m_texts.TakeFrame(m_frame);
+    m_app.reset();
+    Flush();
+    m_gather.SetFrame(nullptr);
+    std::vector<QString> pieces;
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (const StillEnglish& e : kStillEnglish)
+      if (test == e.test) pieces.push_back(QString::fromStdU16String(e.piece));
+    std::vector<bool> met;
+    const QStringList english = m_texts.English(pieces, &met);
+    // ZOVUZI_SHOWN_TEXTS=1 lists every text the test met.
+    if (qEnvironmentVariableIsSet("ZOVUZI_SHOWN_TEXTS"))
+      for (const ShownTexts::Text& t : m_texts.Texts())
+        std::printf("%s: %s\n", t.where.toUtf8().constData(), t.text.toUtf8().constData());
+    EXPECT_TRUE(english.isEmpty()) << english.size()
+                                   << " texts with English words in the Chinese interface:\n"
+                                   << english.join('\n').toStdString();
+    for (size_t i = 0; i < pieces.size(); ++i)
+      EXPECT_TRUE(met[i]) << "no text holds \"" << pieces[i].toStdString()
+                          << "\" any more: remove it from the texts still English";
+    ShellTest::TearDown();
+    BuildBlockTypeNames();  // the English names again
+    g_CurrentModelCode = m_model;
+  }
+
+  // The program ends (when it runs) and starts again in Chinese, with the options given.
+  void Restart(const std::function<void(CEditorApp::Options&)>& adjust = {}) {
+    if (m_app) m_texts.TakeFrame(m_frame);
+    m_gather.SetFrame(nullptr);
+    m_app.reset();
+    Flush();
+    g_LanguageIsChinese = 0;
+    CEditorApp::Options options;
+    options.languageFile = Path("language.ini");
+    options.settingsFile = Path("settings.ini");
+    options.userFolder = m_dir.path();
+    options.installMessageSink = false;
+    options.showWindow = false;
+    if (adjust) adjust(options);
+    m_app = std::make_unique<CEditorApp>(options);
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    m_dialogs = dialogs.get();
+    m_app->SetFileDialogs(std::move(dialogs));
+    m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+    ASSERT_TRUE(m_app->InitInstance({}));
+    m_frame = m_app->GetMainFrame();
+    m_gather.SetFrame(m_frame);
+    m_frame->resize(1000, 700);
+    m_frame->show();
+    QCoreApplication::processEvents();
+  }
+
+  CChildFrame* ActiveChild() const { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
+  CChildFrame* NewDiagram(UINT command = ID_FILE_NEW) {
+    m_frame->SendCommand(command);
+    QCoreApplication::processEvents();
+    return ActiveChild();
+  }
+  // Places a block of the type with a click into the active diagram.
+  void Place(int type, QPoint at) {
+    m_frame->OnPalettePick(MODE_PLACE_BLOCK, type);
+    QWidget* w = ActiveChild()->GetActiveView()->viewport();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(t, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton,
+                    t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(w, &e);
+    }
+    ActiveChild()->GetActiveView()->Core().SetEditMode(MODE_SELECT);
+  }
+  fs::path Root() const { return fs::path(m_dir.path().toStdString()); }
+  fs::path CopyFixture(const char* name, const Bytes& tail = {}) {
+    Bytes bytes = ReadFixtureBytes(name);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    const fs::path path = Root() / (std::string("copy_") + name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  ShownTexts m_texts;
+  GatheringSink m_gather{m_texts};
+  ScopedMessageSink m_scopedGather{&m_gather};
+  WORD m_model = g_CurrentModelCode;
+};
+
+}  // namespace
+
+// The start: a city file that cannot be read, a settings file that is a folder, a
+// settings folder open to others, a save that a crash cut off.
+TEST_F(ChineseTextsTest, TheStartSpeaksChinese) {
+  WriteBytes(CityFilePath(Root()), Bytes(kMaxCityFileBytes + 2, 'A'));
+  fs::create_directory(Root() / "settings-folder");
+  Restart([this](CEditorApp::Options& o) { o.settingsFile = Path("settings-folder"); });
+  fs::remove(CityFilePath(Root()));
+
+  // Settings kept in the temporary folder: the usual folder is open to others.
+  const fs::path shared = Root() / "shared-config";
+  const fs::path tmp = Root() / "tmp";
+  fs::create_directories(shared);
+  fs::create_directories(tmp);
+  fs::permissions(shared, fs::perms::all);
+  const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+  const QByteArray oldTmp = qgetenv("TMPDIR");
+  qputenv("XDG_CONFIG_HOME", shared.string().c_str());
+  qputenv("TMPDIR", tmp.string().c_str());
+  Restart([](CEditorApp::Options& o) {
+    o.settingsFile.clear();
+    o.userFolder.clear();
+  });
+  qputenv("XDG_CONFIG_HOME", oldXdg);
+  qputenv("TMPDIR", oldTmp);
+  if (oldXdg.isNull()) qunsetenv("XDG_CONFIG_HOME");
+  if (oldTmp.isNull()) qunsetenv("TMPDIR");
+
+  // A save written in place that died half way: the start asks about it.
+  const Bytes original = ReadFixtureBytes("stair_light.bfb");
+  const fs::path plan = CopyFixture("stair_light.bfb");
+  fs::create_hard_link(plan, Root() / "second-name.bfb");
+  ASSERT_TRUE(KillSave(plan, Bytes(original.size() * 4, 0x33), original.size() * 2, StopAt::kNowhere));
+  m_gather.QueueAnswer(IDCANCEL);
+  Restart();
+  EXPECT_FALSE(m_gather.messages().empty());
+}
+
+// Opening what is no diagram, a damaged diagram and a file that is gone; the question
+// before a changed diagram closes; Help without its file; the language changed.
+TEST_F(ChineseTextsTest, TheFileCommandsSpeakChinese) {
+  const QString notes = Path("notes.txt");
+  QFile(notes).open(QIODevice::WriteOnly);
+  m_dialogs->answers.push_back({notes});
+  m_frame->SendCommand(ID_FILE_OPEN);
+  const fs::path zeros = Root() / "zeros.bfb";
+  WriteBytes(zeros, Bytes(4096, 0));
+  EXPECT_EQ(m_app->OpenDocumentFile(CString::FromUtf8(zeros.string())), nullptr);
+  EXPECT_EQ(m_app->OpenDocumentFile(CString::FromUtf8((Root() / "gone.bfb").string())), nullptr);
+  // Bytes after the diagram: said, kept out, and the save asks first.
+  const fs::path followed = CopyFixture("stair_light.bfb", Bytes(2000, 0x5A));
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(followed.string())), nullptr);
+  m_gather.QueueAnswer(IDCANCEL);
+  m_frame->SendCommand(ID_FILE_SAVE);
+  // A changed diagram closing.
+  CChildFrame* child = NewDiagram();
+  ASSERT_NE(child, nullptr);
+  Place(300, QPoint(120, 100));
+  m_gather.QueueAnswer(IDCANCEL);
+  m_frame->SendCommand(ID_FILE_CLOSE);
+  child->SetModifiedFlag(false);
+  m_frame->SendCommand(ID_FILE_CLOSE);
+  Flush();
+  // Help without its file.
+  SetHelpProgramPath(Path("zovuzi-editor"));
+  m_frame->SendCommand(ID_HELP_CONTENTS);
+  SetHelpProgramPath({});
+}
+
+// Editing a function block diagram: pastes refused for what they hold, a paste that
+// leaves wires out, steps that cannot be kept for Undo, a kind past its limit, the page
+// layout's limits, a damaged file with many problems.
+TEST_F(ChineseTextsTest, EditingSpeaksChinese) {
+  CChildFrame* source = NewDiagram();
+  ASSERT_NE(source, nullptr);
+  CDiagramEditor& from = source->GetActiveView()->Core();
+  CZaradDoc* doc = source->GetDocument();
+  CBlockObj* a = doc->AddBlock(MakeBlockOfType(300));
+  a->m_ptPos = CPoint(100, 100);
+  CBlockObj* b = doc->AddBlock(MakeBlockOfType(400));
+  b->m_ptPos = CPoint(300, 200);
+  CBlockObj* c = doc->AddBlock(MakeBlockOfType(300));
+  c->m_ptPos = CPoint(500, 300);
+  ASSERT_NE(from.ConnectBlockPins(a, kFirstOutputPin, b, 0, true), nullptr);
+  ASSERT_NE(from.ConnectBlockPins(b, kFirstOutputPin, c, 1, true), nullptr);
+  from.ClearSelection(SEL_ALL);
+  from.SelectBlock(a);
+  from.SelectBlock(b);
+  for (CConnectLineObj* w : doc->m_connections) from.SelectConnection(w);
+  const Bytes twoWithWires = from.CopySelection();
+
+  CChildFrame* target = NewDiagram();
+  CZaradView* view = target->GetActiveView();
+  const auto paste = [&](const Bytes& bytes) {
+    view->SetClipboardPayload(bytes);
+    m_frame->SendCommand(ID_EDIT_PASTE);
+  };
+  paste(twoWithWires);  // one wire left out
+  paste(Bytes(twoWithWires.begin(), twoWithWires.begin() + static_cast<long>(twoWithWires.size() / 2)));
+  paste({1, 2, 3, 4, 5, 6, 7, 8});  // no selection of this program
+  b->m_nType = 605;                 // a block with another kind's code
+  paste(from.CopySelection());
+  b->m_nType = 400;
+
+  // A ladder: function blocks and FBD wires do not go there.
+  CChildFrame* ladder = NewDiagram(ID_FILE_NEW_LAD);
+  ASSERT_NE(ladder, nullptr);
+  view = ladder->GetActiveView();
+  m_gather.QueueAnswer(IDNO);
+  paste(twoWithWires);
+  from.ClearSelection(SEL_ALL);
+  from.SelectBlock(a);
+  paste(from.CopySelection());
+
+  // Steps that cannot be kept for Undo.
+  CChildFrame* child = NewDiagram();
+  CZaradDoc* undone = child->GetDocument();
+  Place(300, QPoint(100, 100));
+  Place(300, QPoint(300, 100));
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  const fs::path next = undone->m_undo.GetSnapshotPath(undone->m_undo.m_nIndex + 1).ToUtf8();
+  fs::remove(next);
+  fs::create_directory(next);
+  Place(300, QPoint(500, 100));
+  m_frame->SendCommand(ID_EDIT_UNDO);
+  fs::remove(next);
+
+  // A wire from a gate's output back to its own input: the tip says why not.
+  {
+    CZaradView* own = child->GetActiveView();
+    QWidget* viewport = own->viewport();
+    CBlockObj* gate = undone->m_blocks.GetHead();
+    const auto pinPoint = [own](const CBlockObj* b, int pin) {
+      for (int y = b->m_ptPos.y; y < b->m_ptPos.y + b->m_nHeight; ++y)
+        for (int x = b->m_ptPos.x - 20; x < b->m_ptPos.x + b->m_nWidth + 20; ++x)
+          if (b->HitTest(CPoint(x, y)) == pin) {
+            const CPoint c = own->Core().DiagramToClient(CPoint(x, y));
+            return QPoint(c.x, c.y);
+          }
+      return QPoint();
+    };
+    const auto mouse = [viewport](QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                                  Qt::MouseButtons buttons) {
+      QMouseEvent event(type, QPointF(pos), QPointF(viewport->mapToGlobal(pos)), button, buttons,
+                        Qt::NoModifier);
+      QApplication::sendEvent(viewport, &event);
+    };
+    ASSERT_TRUE(m_frame->SendCommand(ID_CONNECT));
+    const QPoint in0 = pinPoint(gate, 0);
+    mouse(QEvent::MouseButtonPress, pinPoint(gate, kFirstOutputPin), Qt::LeftButton, Qt::LeftButton);
+    QCursor::setPos(viewport->mapToGlobal(in0));
+    mouse(QEvent::MouseMove, in0, Qt::NoButton, Qt::LeftButton);
+    CPopupTipWnd& tip = own->PinTip();
+    EXPECT_TRUE(QTest::qWaitFor([&tip] { return !tip.IsPending(); }, 60000));
+    mouse(QEvent::MouseButtonRelease, in0, Qt::LeftButton, Qt::NoButton);
+    QTest::keyClick(own, Qt::Key_Escape);
+  }
+
+  // A second shift register; the page layout's limits.
+  Place(812, QPoint(100, 300));
+  Place(812, QPoint(300, 300));
+  CZaradView::s_printRunners.pageLayout = [](CPageLayoutDlg& dlg) {
+    dlg.AcrossEdit()->setText("11");
+    dlg.DownEdit()->setText("10");
+    dlg.OnOK();
+    return IDCANCEL;
+  };
+  m_frame->SendCommand(ID_PAGE_LAYOUT);
+  CZaradView::s_printRunners = {};
+
+  // A file with more problems than a message lists.
+  CZaradDoc writer;
+  for (int i = 0; i < 8; ++i) {
+    CBlockObj* named = writer.AddBlock(MakeBlockOfType(300));
+    named->m_ptPos = CPoint(100 + 80 * i, 100);
+    named->m_strName = CString(u'n', kMaxBlockNameChars + 1);  // longer than a name holds
+  }
+  const fs::path many = Root() / "many.bfb";
+  WriteBytes(many, writer.SaveToBytes());
+  m_app->OpenDocumentFile(CString::FromUtf8(many.string()));
+}
+
+// A ladder converted to a function block diagram: two coils on one output, and the
+// limits of a function block diagram passed (the kind past its limit named as a
+// sentence names it).
+TEST_F(ChineseTextsTest, TheLadderSpeaksChinese) {
+  CChildFrame* child = NewDiagram(ID_FILE_NEW_LAD);
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* ladder = child->GetDocument();
+  if (ladder->m_powerBus.IsEmpty()) ladder->MakePowerBus();
+  CBlockObj* bus = ladder->m_powerBus.GetHead();
+  CDiagramEditor& core = child->GetActiveView()->Core();
+  const auto add = [&](int type, int operand, int x, int y) {
+    CBlockObj* b = ladder->AddBlock(MakeBlockOfType(type, BlockContext::For(ladder)));
+    b->m_nOperand = operand;
+    b->m_ptPos = CPoint(x, y);
+    b->m_nWidth = 25;
+    b->m_nHeight = 36;
+    return b;
+  };
+  CBlockObj* low = add(kTypeRelayCoil, kFirstOutputOperand, 500, 160);
+  CBlockObj* high = add(kTypeInvertedCoil, kFirstOutputOperand, 500, 60);
+  CBlockObj* i0 = add(kTypeMakeContact, kFirstInputOperand, 150, 60);
+  CBlockObj* i1 = add(kTypeMakeContact, kFirstInputOperand + 1, 150, 160);
+  for (auto [from, to] : {std::pair{bus, i0}, {i0, high}, {bus, i1}, {i1, low}})
+    ASSERT_NE(core.ConnectBlockPins(from, kFirstOutputPin, to, 0, true), nullptr);
+  m_frame->SendCommand(ID_CONVERT_TO_FBD);
+  Flush();
+
+  CChildFrame* large = NewDiagram(ID_FILE_NEW_LAD);
+  ASSERT_NE(large, nullptr);
+  BuildLadderPastTheOutputLimit(*large->GetDocument());
+  m_frame->SendCommand(ID_CONVERT_TO_FBD);
+  BuildLadderPastTheFunctionBlockLimit(*NewDiagram(ID_FILE_NEW_LAD)->GetDocument());
+  m_frame->SendCommand(ID_CONVERT_TO_FBD);
+  Flush();
+}
+
+// The device link: a diagram without blocks, a download, a download to a device of
+// another series, Clear, uploads (a damaged program, a protected one with a wrong
+// password, one that opens), a port that is a file, a device that does not answer.
+TEST_F(ChineseTextsTest, TheDeviceLinkSpeaksChinese) {
+  DeviceSimulator sim;
+  CDeviceController* device = m_frame->GetDeviceController();
+  ASSERT_NE(device, nullptr);
+  device->Link().SetTimeScale(0.1);
+  device->Link().SetPeerIdleCheck([&sim] { return sim.Idle(); });
+  device->SetPortChooser([&sim](const std::string&) { return sim.PortPath(); });
+  const auto run = [&](UINT command) {
+    m_frame->SendCommand(command);
+    QCoreApplication::processEvents();
+    while (device->Link().IsBusy()) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  };
+  CChildFrame* child = NewDiagram();
+  ASSERT_NE(child, nullptr);
+  run(ID_PC_TO_DEVICE);  // nothing to send
+  CDiagramBuilder::Wire(child->GetDocument()->AddBlock(MakeBlockOfType(kTypeInput)),
+                        child->GetDocument()->AddBlock(MakeBlockOfType(kTypeOutput)), 0);
+  const WORD model = child->GetDocument()->m_wModelCode;
+  sim.SetIdentity(static_cast<BYTE>(model >> 8), static_cast<BYTE>(model & 0xFF), 0xC100);
+  run(ID_PC_TO_DEVICE);
+  sim.SetIdentity(0x21, 0x88, 0xB100);  // another series than the diagram's
+  run(ID_PC_TO_DEVICE);
+  sim.SetIdentity(static_cast<BYTE>(model >> 8), static_cast<BYTE>(model & 0xFF), 0xC100);
+  m_gather.QueueAnswer(IDYES);
+  run(ID_CLEAR_PROGRAM);
+
+  // Uploads: a damaged program, then a protected one and a wrong password.
+  {
+    CDiagramBuilder diagram(kDocFbd, 0x5188);
+    diagram.AddInputGateOutput();
+    TransferImage image;
+    ASSERT_TRUE(CompileForDownload(diagram.Doc(), &image));
+    std::vector<BYTE> area = image.table;
+    area.insert(area.end(), image.program.begin(), image.program.end());
+    std::vector<BYTE> damaged = area;
+    std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(image.table.size()), damaged.end(), BYTE{0xEE});
+    sim.SetIdentity(0x51, 0x88, 0xC100);
+    sim.HoldProgram(damaged, image.texts, "");
+    run(ID_DEVICE_TO_PC);
+    sim.HoldProgram(area, image.texts, "AB");
+    device->SetPasswordRunner([](CPasswordDlg& dialog) {
+      dialog.Edit()->setText("XY");
+      dialog.accept();
+      return dialog.result();
+    });
+    run(ID_DEVICE_TO_PC);
+    device->SetPasswordRunner(nullptr);
+  }
+  // An upload that opens the program as a new diagram; a port that is a file.
+  {
+    CDiagramBuilder diagram(kDocFbd, 0x5188);
+    diagram.AddInputGateOutput();
+    TransferImage image;
+    ASSERT_TRUE(CompileForDownload(diagram.Doc(), &image));
+    std::vector<BYTE> area = image.table;
+    area.insert(area.end(), image.program.begin(), image.program.end());
+    sim.SetIdentity(0x21, 0x88, 0xB100);
+    sim.HoldProgram(area, image.texts, "");
+    run(ID_DEVICE_TO_PC);
+  }
+  const QString file = Path("not-a-port");
+  QFile(file).open(QIODevice::WriteOnly);
+  device->SetPortChooser([file](const std::string&) { return file.toStdString(); });
+  device->Link().SetPortPath(file.toStdString());
+  run(ID_PC_TO_DEVICE);
+  device->SetPortChooser([&sim](const std::string&) { return sim.PortPath(); });
+  device->Link().SetPortPath(sim.PortPath());
+  sim.SetIdentity(static_cast<BYTE>(model >> 8), static_cast<BYTE>(model & 0xFF), 0xC100);
+  // Silence: the device does not answer.
+  sim.InjectFault(DeviceSimulator::Fault::kSilent);
+  run(ID_PC_TO_DEVICE);
+  Flush();
+}
+
+// The message-text editor: elements that need blocks the program lacks, a character set
+// given up, an element dialog's refusals and a placement that fails; the Language dialog,
+// and the language that cannot be kept.
+TEST_F(ChineseTextsTest, PagesAndDialogsSpeakChinese) {
+  CChildFrame* child = NewDiagram();
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  CBlockObj* text = doc->AddBlock(MakeBlockOfType(kTypeMessageText, BlockContext::For(doc)));
+  text->m_ptPos = CPoint(300, 150);
+  CZaradView* view = child->GetActiveView();
+  const auto openSheet = [&](CBlockObj* block, std::function<void(CQtBlockSheet*)> script) {
+    QTimer::singleShot(0, [script] {
+      auto* sheet = qobject_cast<CQtBlockSheet*>(QApplication::activeModalWidget());
+      ASSERT_NE(sheet, nullptr);
+      script(sheet);
+      sheet->reject();
+    });
+    view->Core().SetCurrentBlock(block);
+    m_frame->SendCommand(ID_BLOCK_PROPERTIES);
+  };
+  const auto click = [](CQtBlockSheet* sheet, int id) {
+    if (auto* button = sheet->findChild<QAbstractButton*>(QStringLiteral("ctl%1").arg(id))) button->click();
+  };
+  // Without a block that has a value, without analog inputs and flags.
+  openSheet(text, [&](CQtBlockSheet* sheet) {
+    for (int id : {CMessageTexts_New::kIdBarGraph, CMessageTexts_New::kIdScaleTime,
+                   CMessageTexts_New::kIdAiFilter, CMessageTexts_New::kIdAmFilter})
+      click(sheet, id);
+    m_gather.QueueAnswer(IDNO);
+    click(sheet, CMessageTexts_New::kIdEnable2);  // set 2 on, then off again: asked first
+    click(sheet, CMessageTexts_New::kIdEnable2);
+  });
+  // With a counter: the bar graph's dialog refuses an OK without a block; a graph below
+  // its first line does not fit.
+  CBlockObj* counter = doc->AddBlock(MakeBlockOfType(kTypeCOUNTER, BlockContext::For(doc)));
+  counter->m_ptPos = CPoint(100, 100);
+  openSheet(text, [&](CQtBlockSheet* sheet) {
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      PressOk(dialog);
+      if (dialog->isVisible()) dialog->reject();
+    });
+    click(sheet, CMessageTexts_New::kIdBarGraph);
+    auto* grid = sheet->findChild<CGridWidget*>(QStringLiteral("messageTextGrid"));
+    ASSERT_NE(grid, nullptr);
+    grid->Grid().SetFocusCell(4, 20);
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      PressOk(dialog);
+    });
+    click(sheet, CMessageTexts_New::kIdGraph);
+  });
+
+  // Eight bar graphs fill a character set: the ninth is refused.
+  openSheet(text, [&](CQtBlockSheet* sheet) {
+    auto* grid = sheet->findChild<CGridWidget*>(QStringLiteral("messageTextGrid"));
+    ASSERT_NE(grid, nullptr);
+    for (int k = 0; k < 9; ++k) {
+      grid->Grid().SetFocusCell(1 + k / 3, 1 + 8 * (k % 3));
+      if (k == 8) {  // the ninth: refused before any dialog
+        click(sheet, CMessageTexts_New::kIdBarGraph);
+        break;
+      }
+      QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (auto* blocks =
+                dialog->findChild<QComboBox*>(QStringLiteral("ctl%1").arg(CBarGraphDlg::kIdBlock))) {
+          blocks->setCurrentIndex(0);
+          emit blocks->activated(0);
+        }
+        PressOk(dialog);
+        if (dialog->isVisible()) dialog->reject();
+      });
+      click(sheet, CMessageTexts_New::kIdBarGraph);
+    }
+  });
+  // The message texts' settings: a ticker step off the hundreds, then another character
+  // set (asked first).
+  OnNextDialog<QDialog>([](QDialog* dialog) {
+    auto* ticker =
+        dialog->findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(CMsgTxtSettingDlg::kIdTickerChar));
+    if (ticker) ticker->setText("150");
+    PressOk(dialog);
+    if (ticker) ticker->setText("200");
+    if (auto* set =
+            dialog->findChild<QComboBox*>(QStringLiteral("ctl%1").arg(CMsgTxtSettingDlg::kIdCharSet1)))
+      set->setCurrentIndex(set->currentIndex() == 0 ? 1 : 0);
+    PressOk(dialog);
+    dialog->reject();
+  });
+  m_gather.QueueAnswer(IDNO);
+  m_frame->SendCommand(ID_MSGTEXT_SETTINGS);
+
+  // The language: chosen (it applies at the next start), then a settings file that holds
+  // no language line.
+  const auto choose = [this](int index) {
+    OnNextDialog<CLanguageDlg>([index](CLanguageDlg* dialog) {
+      dialog->Combo()->setCurrentIndex(index);
+      dialog->accept();
+    });
+    m_frame->SendCommand(ID_LANGUAGE);
+  };
+  choose(0);
+  QFile file(Path("language.ini"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(Utf16("colour=red\n"));
+  file.close();
+  choose(1);
+}
+
+// The device dialogs and what the link says of a port or a device that fails: a port
+// that does not open, an exception reply, a device of no known model, the WiFi dialogs'
+// refusals, the summer time without a difference, the I/O status on a port that fails.
+TEST_F(ChineseTextsTest, TheDeviceDialogsSpeakChinese) {
+  DeviceSimulator sim;
+  CDeviceController* device = m_frame->GetDeviceController();
+  ASSERT_NE(device, nullptr);
+  device->Link().SetTimeScale(0.1);
+  device->Link().SetPeerIdleCheck([&sim] { return sim.Idle(); });
+  std::string port = Path("no-such-port").toStdString();
+  device->SetPortChooser([&port](const std::string&) { return port; });
+  const auto run = [&](UINT command) {
+    m_frame->UpdateCommandUI();
+    m_frame->GetAction(command)->trigger();
+    QCoreApplication::processEvents();
+    while (device->Link().IsBusy()) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  };
+  run(ID_CLOCK_SETTING);  // the port does not open
+  port = sim.PortPath();
+  device->Link().SetPortPath(port);
+  sim.InjectFault(DeviceSimulator::Fault::kException);
+  run(ID_CLOCK_SETTING);
+  // A device that names no model it could be.
+  sim.SetIdentity(0x7E, 0x88, 0xC100);
+  run(ID_DEVICE_TO_PC);
+
+  sim.SetIdentity(kDeviceTypeWifi, 0x88, 0xC100);
+  run(ID_WIFI_SETUP);
+  if (CWifiSetupDlg* wifi = device->WifiDialog()) {
+    wifi->findChild<QComboBox*>("wifiMode")->setCurrentIndex(kWifiStation);
+    wifi->findChild<QLineEdit*>("wifiDeviceId")->setText("9");
+    wifi->OnOK();
+    auto* ssid = wifi->findChild<QLineEdit*>("wifiSsid");
+    ssid->clear();
+    ssid->setFocus();
+    QTest::keyClicks(ssid, "my ");
+    ssid->clear();
+    wifi->findChild<QLineEdit*>("wifiDeviceId")->setText("5");
+    wifi->OnOK();
+    wifi->close();
+  }
+  sim.SetIdentity(kDeviceTypeRemoteWifi, 0x88, 0xC100);
+  run(ID_REMOTE_WIFI_SETUP);
+  if (CRemoteWifiSetup* remote = device->RemoteWifiDialog()) {
+    auto* key = remote->findChild<QLineEdit*>("remoteKey");
+    key->setText("35");
+    key->setFocus();
+    key->end(false);
+    QTest::keyClicks(key, "7");
+    m_gather.QueueAnswer(IDNO);
+    remote->OnFactoryReset();
+    remote->close();
+  }
+  sim.SetSummerRecord({3, 0, 0, 0, 10, 26, 3, 30, 60, 0, 0, 0});
+  run(ID_SUMMER_TIME);
+  if (CSummerTimeDlg* summer = device->SummerTimeDialog()) {
+    summer->findChild<QLineEdit*>("summerDifference")->clear();
+    summer->OnOK();
+    summer->close();
+  }
+  device->SetIoStatusRunner([&](CIOStatus& dialog) {
+    dialog.findChild<QComboBox*>("ioPort")->setEditText(Path("no-such-port"));
+    dialog.OnConnect();
+    dialog.OnClose();
+  });
+  run(ID_IO_STATUS);
+  device->SetIoStatusRunner(nullptr);
+  Flush();
+}
+
+// Simulation: a second diagram's simulation while one runs; the end of the program when
+// the cities added to the astronomical clock cannot be kept.
+TEST_F(ChineseTextsTest, SimulationAndTheEndSpeakChinese) {
+  CChildFrame* first = NewDiagram();
+  ASSERT_NE(first, nullptr);
+  Place(300, QPoint(120, 100));
+  m_frame->SendCommand(ID_SIMULATION);
+  QCoreApplication::processEvents();
+  CChildFrame* second = NewDiagram();
+  ASSERT_NE(second, nullptr);
+  m_frame->SendCommand(ID_SIMULATION);
+  QCoreApplication::processEvents();
+  m_texts.TakeFrame(m_frame);
+  m_app->GetDocManager()->ActivateDocument(first);
+  m_frame->SendCommand(ID_SIMULATION);
+  first->SetModifiedFlag(false);
+  second->SetModifiedFlag(false);
+
+  AstroCity city;
+  city.m_strName = u"Lake House";
+  g_AstroCityTable.push_back(city);
+  fs::create_directories(CityFilePath(Root()) / "in-the-way");
+  m_app->ExitInstance();
+  g_AstroCityTable.pop_back();
+}
+
+// Saving: a record of a save that names another file (named at the start), a start
+// without a state folder of the user's own, a save in place refused where no folder takes
+// its record, a Save As into a folder that is not there.
+TEST_F(ChineseTextsTest, SavingSpeaksChinese) {
+  ScopedStateFolder state;
+  const Bytes original = ReadFixtureBytes("stair_light.bfb");
+  const fs::path folder = Root() / "docs";
+  const fs::path plan = folder / "plan.bfb";
+  WriteBytes(plan, original);
+  fs::create_hard_link(plan, folder / "second-name.bfb");  // saves write it in place
+  const fs::path thesis = folder / "thesis.doc";
+  WriteBytes(thesis, original);
+  SaveRecord r;
+  r.inPlace = true;
+  r.target = plan.string();
+  r.copy = thesis.string();
+  r.oldHashKnown = true;
+  r.oldSize = original.size();
+  r.oldHash = HashBytes(original);
+  DescribeNewContent(original, &r);
+  const std::string record = EncodeSaveRecord(r);
+  fs::create_directories(state.Records());
+  ::chmod(state.Records().parent_path().c_str(), 0700);
+  ::chmod(state.Records().c_str(), 0700);
+  WriteBytes(state.Records() / (std::to_string(DeadPid()) + "-void00"), Bytes(record.begin(), record.end()));
+  Restart();
+  fs::remove_all(state.Records());
+
+  // The state folder open to others: the records go to the temporary folder.
+  ASSERT_EQ(::chmod(state.Path().c_str(), 0777), 0);
+  Restart();
+  // Nowhere for a record: a save in place is refused.
+  const fs::path temporary = state.Path() / "tmp" / ("zovuzi-" + std::to_string(::geteuid()));
+  fs::remove_all(temporary);
+  fs::create_directories(Root() / "elsewhere");
+  fs::create_directory_symlink(Root() / "elsewhere", temporary);
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  m_frame->SendCommand(ID_FILE_SAVE);
+  // Save As into a folder that is not there.
+  m_dialogs->answers.push_back({Path("missing/plan.bfb")});
+  m_frame->SendCommand(ID_FILE_SAVE_AS);
+  ActiveChild()->GetDocument()->SetModifiedFlag(false);
+  ::chmod(state.Path().c_str(), 0755);
+}
