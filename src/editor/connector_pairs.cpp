@@ -25,6 +25,7 @@
 #include "model/connector_pair_index.h"
 #include "model/diagram_draw.h"
 #include "model/doc_queries.h"
+#include "model/page_margins.h"
 #include "model/zarad_doc.h"
 #include "platform/flat_map.h"
 #include "platform/message_sink.h"
@@ -80,6 +81,12 @@ CRect HalfLabelRect(CPoint pos, int width) {
   constexpr int kWidth = 7 * kLabelCharWidth;
   const int left = pos.x + (width - kWidth) / 2 - 1;
   return CRect(left, pos.y - kLabelLineHeight, left + kWidth * 6 / 5 + 3, pos.y);
+}
+
+// Where a half may stand on a page of width W and height H: inside the
+// margins a move keeps, with a step to spare, so that it moves with the rest.
+BodyLimits HalfLimits(const CBlockObj* half, int W, int H) {
+  return BodyLimitsOf(half->InputPinCount() > 0, half->OutputPinCount() > 0, W, H, kPlacedRoom);
 }
 
 // The wires at one pin, in the order they joined. Most pins hold one or two:
@@ -940,8 +947,8 @@ bool CDiagramEditor::IsSpotOccupied(const CBlockObj* half, int dx, int dy) const
   const int x = half->m_ptPos.x + kGrid * dx, y = half->m_ptPos.y + kGrid * dy;
   const int w = half->m_nWidth, h = half->m_nHeight;
   const CRect page = GetDiagramPageRect(*m_pDoc);
-  const int W = page.Width(), H = page.Height();
-  if (x <= 0 || x >= W || x + w >= W || y <= 0 || y >= H || y + h >= H) return true;
+  const BodyLimits on = HalfLimits(half, page.Width(), page.Height());
+  if (x < on.left || x + w > on.right || y < on.top || y + h > on.bottom) return true;
   if (m_pSeparation) {
     CRect blocked;
     return m_pSeparation->SpotOccupied(half, x, y, &blocked);
@@ -998,8 +1005,9 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
   const CPoint from = half->m_ptPos;
   const CRect page = GetDiagramPageRect(*m_pDoc);
   const int w = half->m_nWidth, h = half->m_nHeight, W = page.Width(), H = page.Height();
-  const auto [dxLo, dxHi] = StepsBetween(from.x, kGrid * sign, 0, std::min(W, W - w), 0, kReach);
-  const auto [dyLo, dyHi] = StepsBetween(from.y, kGrid, 0, std::min(H, H - h), -kReach, kReach);
+  const BodyLimits on = HalfLimits(half, W, H);
+  const auto [dxLo, dxHi] = StepsBetween(from.x, kGrid * sign, on.left - 1, on.right - w + 1, 0, kReach);
+  const auto [dyLo, dyHi] = StepsBetween(from.y, kGrid, on.top - 1, on.bottom - h + 1, -kReach, kReach);
   // A search from where an earlier one started goes on from what that one
   // found still occupied: the offsets are tried in a fixed order and the
   // first vacant one is taken, so what is ruled out only spares tests.
