@@ -483,6 +483,17 @@ void HoldSmallProgram(DeviceSimulator& sim, WORD model, const std::string& passw
   sim.HoldProgram(area, image.texts, password);
 }
 
+// A diagram of the newer series (0x5188) compiled, held by the simulator as a
+// downloaded program without a password.
+void HoldProgramOf(DeviceSimulator& sim, CZaradDoc& doc) {
+  TransferImage image;
+  ASSERT_TRUE(CompileForDownload(doc, &image));
+  std::vector<BYTE> area = image.table;
+  area.insert(area.end(), image.program.begin(), image.program.end());
+  sim.SetIdentity(0x51, 0x88, 0xC100);
+  sim.HoldProgram(area, image.texts, "");
+}
+
 }  // namespace
 
 class UploadCommandTest : public DeviceCommandsTest {
@@ -650,12 +661,7 @@ TEST_F(UploadCommandTest, CtrlUSeparatesLinksThatCrossBlocksAsTheDecoderDoes) {
     previous = gate;
   }
   CDiagramBuilder::Wire(previous, diagram.Add(605), 0);
-  TransferImage image;
-  ASSERT_TRUE(CompileForDownload(diagram.Doc(), &image));
-  std::vector<BYTE> area = image.table;
-  area.insert(area.end(), image.program.begin(), image.program.end());
-  m_sim.SetIdentity(0x51, 0x88, 0xC100);
-  m_sim.HoldProgram(area, image.texts, "");
+  HoldProgramOf(m_sim, diagram.Doc());
   DownloadImage prepared;
   ASSERT_TRUE(PrepareDownload(diagram.Doc(), &prepared));
   CZaradDoc direct(NewDocumentSettings{kDocFbd, 0x5188});
@@ -695,12 +701,7 @@ TEST_F(UploadCommandTest, CtrlUSeparatesLinksThatCrossBlocksAsTheDecoderDoes) {
 TEST_F(UploadCommandTest, ALargeUploadOpensOnItsFirstBlocks) {
   CDiagramBuilder diagram(kDocFbd, 0x5188);
   large_diagrams::AddLargeProgram(diagram.Doc());
-  TransferImage image;
-  ASSERT_TRUE(CompileForDownload(diagram.Doc(), &image));
-  std::vector<BYTE> area = image.table;
-  area.insert(area.end(), image.program.begin(), image.program.end());
-  m_sim.SetIdentity(0x51, 0x88, 0xC100);
-  m_sim.HoldProgram(area, image.texts, "");
+  HoldProgramOf(m_sim, diagram.Doc());
   PressCtrlU();
   EXPECT_TRUE(m_sink.messages().empty()) << InfoText();
   auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
