@@ -116,7 +116,10 @@ void BM_ScanConvertedLadder(benchmark::State& state) {
   CZaradDoc fbd(NewDocumentSettings{kDocFbd, 0x5188});
   fbd.m_sizePage = CSize(2000, 1400);
   CDiagramEditor core(&fbd);
-  core.ConvertLadderToFbd(ladder.Doc());
+  if (!core.ConvertLadderToFbd(ladder.Doc())) {
+    state.SkipWithError("the ladder was not converted");
+    return;
+  }
   RunScans(state, fbd);
   state.counters["rungs"] = static_cast<double>(state.range(0));
 }
@@ -129,6 +132,7 @@ void BM_EnterLadderAtLimits(benchmark::State& state) {
   CDiagramEditor core(&ladder.Doc());
   for (auto _ : state) {
     core.EnterSimulation(Start());
+    if (!core.IsSimulating()) state.SkipWithError("the simulation did not start");
     core.LeaveSimulation();
   }
   int contacts = 0;
@@ -212,6 +216,7 @@ void BM_LadderOneNodeEnter(benchmark::State& state) {
   CScanDriver driver(&ladder.Doc());
   for (auto _ : state) {
     driver.EnterSimulation(Start());
+    if (!driver.IsSimulating()) state.SkipWithError("the simulation did not start");
     driver.LeaveSimulation();
   }
   PerContact(state, contacts);

@@ -69,6 +69,11 @@ void BM_MoveSelectionOf500Blocks(benchmark::State& state) {
     core.MoveSelection(CSize(step, step));
     step = -step;
   }
+  // One step more moves a selected block by as much.
+  const CBlockObj* moving = core.GetSelectedBlocks().front();
+  const CPoint was = moving->m_ptPos;
+  core.MoveSelection(CSize(step, step));
+  if (moving->m_ptPos != was + CSize(step, step)) state.SkipWithError("the selection did not move");
   state.counters["selected"] = static_cast<double>(core.GetSelectedBlocks().size());
   state.counters["wires"] = doc->m_connections.GetCount();
 }
@@ -85,6 +90,7 @@ void BM_DeleteOneOf1024Blocks(benchmark::State& state) {
     core.DeleteSelection();
     benchmark::DoNotOptimize(doc->m_blocks.GetTail()->m_nNumber);
     state.PauseTiming();
+    if (doc->m_blocks.GetCount() != kMaxFunctionBlocks - 1) state.SkipWithError("the block was not deleted");
     doc.reset();
     state.ResumeTiming();
   }

@@ -20,12 +20,15 @@
 //
 // It prints one table: the thread's CPU time of each command (the least of a
 // few runs after one that warms the heap) at 1x, 2x, 4x and 8x, and its growth exponent from 1x to 8x
-// (log(t8/t1)/log 8: 1 is linear). Options:
+// (log(t8/t1)/log 8: 1 is linear). The heap is the process's default, as the
+// editor's is. After each run the benchmark checks that the command did its
+// work (the move moved every block, the delete left none, ...): a figure of a
+// command that did not is marked "!" and named below the table, and the
+// program then ends with status 1. Options:
 //   --only=COMMAND/DIAGRAM/SCALE  runs that command once (for valgrind's
 //        callgrind: --toggle-collect='*RunMeasured*' counts the command alone)
 //   --fingerprints [FILE...]      prints what the commands leave (the test
 //        tests/editor/editing_identity_test.cpp keeps these figures)
-#include <malloc.h>
 #include <time.h>
 
 #include <cmath>
@@ -81,13 +84,38 @@ std::unique_ptr<CZaradDoc> OpenDiagram(Diagram which, int scale) {
   return doc;
 }
 
-// One command: what runs before it (not measured) and the command.
+// What a diagram held before a command (and before what runs before it).
+struct Held {
+  int blocks = 0;
+  std::vector<CPoint> places;  // every block's position, in list order
+};
+
+Held HeldBy(const CZaradDoc& doc) {
+  Held held;
+  held.blocks = doc.m_blocks.GetCount();
+  for (const CBlockObj* b : doc.m_blocks) held.places.push_back(b->m_ptPos);
+  return held;
+}
+
+// One command: what runs before it (not measured), the command, and whether
+// it did its work (given what the diagram held before the command and before
+// what runs before it): nullptr when it did, else what it failed to do.
 struct Command {
   const char* name;
   bool ladderOnly;
   std::function<void(CEditorOn&)> before;
   std::function<void(CEditorOn&)> run;
+  std::function<const char*(CEditorOn&, const Held& first, const Held& before)> done;
 };
+
+// Every block at its place before, moved by step.
+bool MovedBy(const CZaradDoc& doc, const Held& before, CSize step) {
+  if (before.blocks == 0 || doc.m_blocks.GetCount() != before.blocks) return false;
+  size_t i = 0;
+  for (const CBlockObj* b : doc.m_blocks)
+    if (b->m_ptPos != before.places[i++] + step) return false;
+  return true;
+}
 
 void SelectAll(CEditorOn& on) {
   on.Core().OnCmdMsg(ID_EDIT_SELECT_ALL);
@@ -103,36 +131,76 @@ std::vector<BYTE> CopyForPaste(Diagram which, int scale) {
   return on.Host().m_clip;
 }
 
+// What the last compile or convert made: -1 before it ran, 0 when it was
+// refused, else 1 (a compile) or the converted diagram's blocks (a convert).
+int g_made = -1;
+
 const std::vector<Command>& Commands() {
+  using Check = std::function<const char*(CEditorOn&, const Held&, const Held&)>;
+  const Check copied = [](CEditorOn& on, const Held&, const Held&) {
+    return on.Host().m_clip.empty() ? "copied nothing" : nullptr;
+  };
   static const std::vector<Command> commands = {
-      {"select all", false, nullptr, SelectAll},
-      {"copy", false, SelectAll, [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_COPY); }},
-      {"cut", false, SelectAll, [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_CUT); }},
-      {"paste", false, nullptr, [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_PASTE); }},
-      {"delete", false, SelectAll, [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_CLEAR); }},
+      {"select all", false, nullptr, SelectAll,
+       [](CEditorOn& on, const Held&, const Held& before) {
+         return static_cast<int>(on.Core().GetSelectedBlocks().size()) == before.blocks && before.blocks > 0
+                    ? nullptr
+                    : "did not select every block";
+       }},
+      {"copy", false, SelectAll, [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_COPY); }, copied},
+      {"cut", false, SelectAll, [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_CUT); },
+       [copied](CEditorOn& on, const Held& first, const Held& before) {
+         if (const char* failed = copied(on, first, before)) return failed;
+         return on.Doc().m_blocks.IsEmpty() ? nullptr : "left blocks";
+       }},
+      {"paste", false, nullptr, [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_PASTE); },
+       [](CEditorOn& on, const Held&, const Held&) {
+         return on.Doc().m_blocks.IsEmpty() ? "pasted nothing" : nullptr;
+       }},
+      {"delete", false, SelectAll, [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_CLEAR); },
+       [](CEditorOn& on, const Held&, const Held&) {
+         return on.Doc().m_blocks.IsEmpty() ? nullptr : "left blocks";
+       }},
       {"undo delete", false,
        [](CEditorOn& on) {
          SelectAll(on);
          on.Core().OnCmdMsg(ID_EDIT_CLEAR);
        },
-       [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_UNDO); }},
-      {"move", false, SelectAll, [](CEditorOn& on) { on.Core().OnKeyDown(VK_RIGHT, false); }},
+       [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_UNDO); },
+       [](CEditorOn& on, const Held& first, const Held& before) {
+         return before.blocks == 0 && MovedBy(on.Doc(), first, CSize(0, 0)) ? nullptr
+                                                                            : "did not bring the blocks back";
+       }},
+      {"move", false, SelectAll, [](CEditorOn& on) { on.Core().OnKeyDown(VK_RIGHT, false); },
+       [](CEditorOn& on, const Held&, const Held& before) {
+         return MovedBy(on.Doc(), before, CSize(1, 0)) ? nullptr : "did not move every block";
+       }},
       {"undo move", false,
        [](CEditorOn& on) {
          SelectAll(on);
          on.Core().OnKeyDown(VK_RIGHT, false);
        },
-       [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_UNDO); }},
-      {"align", false, SelectAll, [](CEditorOn& on) { on.Core().OnCmdMsg(ID_ALIGN_VERTICALLY); }},
-      {"compile", false, nullptr, [](CEditorOn& on) { ImageFingerprint(on.Doc()); }},
+       [](CEditorOn& on) { on.Core().OnCmdMsg(ID_EDIT_UNDO); },
+       [](CEditorOn& on, const Held& first, const Held& before) {
+         return MovedBy(on.Doc(), first, CSize(1, 0)) || !MovedBy(on.Doc(), before, CSize(-1, 0))
+                    ? "did not take a move back"
+                    : nullptr;
+       }},
+      {"align", false, SelectAll, [](CEditorOn& on) { on.Core().OnCmdMsg(ID_ALIGN_VERTICALLY); },
+       [](CEditorOn& on, const Held&, const Held& before) {
+         return MovedBy(on.Doc(), before, CSize(0, 0)) ? "moved nothing" : nullptr;
+       }},
+      {"compile", false, nullptr, [](CEditorOn& on) { g_made = ImageFingerprint(on.Doc()) != 0 ? 1 : 0; },
+       [](CEditorOn&, const Held&, const Held&) { return g_made == 1 ? nullptr : "was refused"; }},
       {"convert", true, nullptr,
        [](CEditorOn& on) {
          CZaradDoc fbd(NewDocumentSettings{kDocFbd, 0x5188});
          fbd.m_sizePage = CSize(2000, 1400);
          CDiagramEditor core(&fbd);
          CString refusal;
-         core.ConvertLadderToFbd(on.Doc(), &refusal);
-       }},
+         g_made = core.ConvertLadderToFbd(on.Doc(), &refusal) ? fbd.m_blocks.GetCount() : 0;
+       },
+       [](CEditorOn&, const Held&, const Held&) { return g_made > 0 ? nullptr : "was refused"; }},
   };
   return commands;
 }
@@ -141,7 +209,11 @@ const std::vector<Command>& Commands() {
   command.run(on);
 }
 
-// The thread's CPU seconds of one run of the command on a fresh copy of the diagram.
+// What the last run of a command failed to do (nullptr: it did its work).
+const char* g_failed = nullptr;
+
+// The thread's CPU seconds of one run of the command on a fresh copy of the
+// diagram; g_failed tells whether it did its work.
 double RunOnce(const Command& command, Diagram which, int scale) {
   const bool paste = std::strcmp(command.name, "paste") == 0;
   std::unique_ptr<CZaradDoc> doc;
@@ -154,18 +226,25 @@ double RunOnce(const Command& command, Diagram which, int scale) {
   }
   CEditorOn on(*doc);
   on.Host().m_clip = clip;
+  const Held first = HeldBy(*doc);
   if (command.before) command.before(on);
+  const Held before = HeldBy(*doc);
+  g_made = -1;
   const double start = ThreadSeconds();
   RunMeasured(command, on);
-  return ThreadSeconds() - start;
+  const double seconds = ThreadSeconds() - start;
+  g_failed = command.done(on, first, before);
+  return seconds;
 }
 
 int Blocks(Diagram which, int scale) {
   return OpenDiagram(which, scale)->m_blocks.GetCount();
 }
 
-void PrintTable() {
+// Prints the table; false when a command did not do its work.
+bool PrintTable() {
   constexpr int kScales[] = {1, 2, 4, 8};
+  std::vector<std::string> failures;
   std::printf("CPU ms of the editing commands (least of the runs); exponent of the growth from 1x to 8x\n");
   for (Diagram which : {kUpload, kConverted, kLadder}) {
     std::printf("\n%-12s", kDiagramNames[which]);
@@ -187,12 +266,18 @@ void PrintTable() {
         }
         if (scale == 1) first = best;
         last = best;
-        std::printf(" %14.2f", best * 1e3);
+        std::printf(" %13.2f%s", best * 1e3, g_failed ? "!" : " ");
+        if (g_failed)
+          failures.push_back(std::string(command.name) + " on " + kDiagramNames[which] + " at " +
+                             std::to_string(scale) + "x " + g_failed);
         std::fflush(stdout);
       }
       std::printf("  %8.2f\n", std::log(last / first) / std::log(8.0));
     }
   }
+  if (!failures.empty()) std::printf("\n! the command did not do its work:\n");
+  for (const std::string& f : failures) std::printf("  %s\n", f.c_str());
+  return failures.empty();
 }
 
 void PrintFingerprints(const CZaradDoc& /*unused*/, const char* name, CZaradDoc& doc) {
@@ -204,10 +289,6 @@ void PrintFingerprints(const CZaradDoc& /*unused*/, const char* name, CZaradDoc&
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The heap stays with the process, as a long-running editor's does: a run
-  // does not pay for the pages the run before gave back to the system.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   if (argc >= 2 && std::strcmp(argv[1], "--fingerprints") == 0) {
@@ -242,11 +323,11 @@ int main(int argc, char** argv) {
         std::printf("%s on %s at %dx: %.2f ms\n", command.name, kDiagramNames[which], scale,
                     RunOnce(command, which, scale) * 1e3);
         for (const CString& text : sink.texts()) std::printf("message: %s\n", text.ToUtf8().c_str());
-        return 0;
+        if (g_failed) std::printf("! the command %s\n", g_failed);
+        return g_failed ? 1 : 0;
       }
     }
     return 1;
   }
-  PrintTable();
-  return 0;
+  return PrintTable() ? 0 : 1;
 }

@@ -22,6 +22,7 @@ void BM_StoreLargeDocument(benchmark::State& state) {
     bytes = file.size();
     benchmark::DoNotOptimize(file.data());
   }
+  if (bytes == 0) state.SkipWithError("nothing was stored");
   state.counters["file_bytes"] = static_cast<double>(bytes);
   state.counters["wires"] = doc.m_connections.GetCount();
 }

@@ -173,6 +173,7 @@ void BM_GrowthSave(benchmark::State& state) {
     bytes = file.size();
     benchmark::DoNotOptimize(file.data());
   }
+  if (bytes == 0) state.SkipWithError("nothing was stored");
   state.counters["file_bytes"] = static_cast<double>(bytes);
   SetPerBlock(state, state.range(0));
 }
@@ -186,6 +187,7 @@ void BM_GrowthSaveKeptBuffer(benchmark::State& state) {
     bytes = file.size();
     benchmark::DoNotOptimize(file.data());
   }
+  if (bytes == 0) state.SkipWithError("nothing was stored");
   state.counters["file_bytes"] = static_cast<double>(bytes);
   SetPerBlock(state, state.range(0));
 }
@@ -216,6 +218,7 @@ void BM_GrowthNumbering(benchmark::State& state) {
     for (auto& b : made) doc->AddBlock(std::move(b));
     benchmark::DoNotOptimize(doc->m_blocks.GetTail()->m_nNumber);
     state.PauseTiming();
+    if (doc->m_blocks.GetCount() != blocks) state.SkipWithError("not every block was added");
     doc.reset();
     state.ResumeTiming();
   }
@@ -235,8 +238,11 @@ void BM_GrowthDetachWires(benchmark::State& state) {
       if (i++ % 4 == 0) gone.push_back(w);
     }
     state.ResumeTiming();
+    const int wires = doc->m_connections.GetCount();
     for (CConnectLineObj* w : gone) RemoveConnection(*doc, w).reset();
     state.PauseTiming();
+    if (doc->m_connections.GetCount() != wires - static_cast<int>(gone.size()))
+      state.SkipWithError("not every wire was taken out");
     doc.reset();
     state.ResumeTiming();
   }
@@ -259,11 +265,14 @@ void BM_GrowthDetachBlocks(benchmark::State& state) {
       if (i++ % 4 == 0) gone.push_back(b);
     }
     state.ResumeTiming();
+    const int before = doc->m_blocks.GetCount();
     {
       CBlockDetachBatch batch(*doc);
       for (CBlockObj* b : gone) doc->DetachBlock(b).reset();
     }
     state.PauseTiming();
+    if (doc->m_blocks.GetCount() != before - static_cast<int>(gone.size()))
+      state.SkipWithError("not every block was detached");
     doc.reset();
     state.ResumeTiming();
   }
@@ -276,6 +285,7 @@ void BM_GrowthSimulationStart(benchmark::State& state) {
   for (auto _ : state) {
     driver.EnterSimulation(SYSTEMTIME{2026, 1, 1, 5, 10, 0, 0, 0});
     state.PauseTiming();
+    if (!driver.IsSimulating()) state.SkipWithError("the simulation did not start");
     driver.LeaveSimulation();
     state.ResumeTiming();
   }

@@ -25,6 +25,7 @@
 #include "model/connector_pair_index.h"
 #include "model/diagram_draw.h"
 #include "model/doc_queries.h"
+#include "model/page_margins.h"
 #include "model/zarad_doc.h"
 #include "platform/flat_map.h"
 #include "platform/message_sink.h"
@@ -80,6 +81,12 @@ CRect HalfLabelRect(CPoint pos, int width) {
   constexpr int kWidth = 7 * kLabelCharWidth;
   const int left = pos.x + (width - kWidth) / 2 - 1;
   return CRect(left, pos.y - kLabelLineHeight, left + kWidth * 6 / 5 + 3, pos.y);
+}
+
+// Where a half may stand on a page of width W and height H: inside the
+// margins a move keeps, with a step to spare, so that it moves with the rest.
+BodyLimits HalfLimits(const CBlockObj* half, int W, int H) {
+  return BodyLimitsOf(half->InputPinCount() > 0, half->OutputPinCount() > 0, W, H, kPlacedRoom);
 }
 
 // The wires at one pin, in the order they joined. Most pins hold one or two:
@@ -321,7 +328,9 @@ struct CDiagramEditor::SeparationIndex {
   // offsets found occupied. The blocks and texts stay while the index lives
   // and only come on top, so what they occupy stays occupied (kept); what a
   // wire occupies is free again when the wire goes: those offsets are kept
-  // by wire, and the wire's death makes the spot's marks anew (stale).
+  // by wire, and the wire's death makes the spot's marks anew (stale). Most
+  // spots are searched from once: a spot's findings are kept from its second
+  // search on (the first one only notes the spot).
   struct WireMark {
     int wire;
     int dx0, dx1, dy0, dy1;
@@ -333,7 +342,8 @@ struct CDiagramEditor::SeparationIndex {
   };
   // By (type, x, y, width, height, page width, page height, texts kept clear).
   using PlacementKey = std::array<int, 8>;
-  std::map<PlacementKey, size_t> placementAt;
+  static constexpr size_t kSearchedOnce = SIZE_MAX;
+  std::map<PlacementKey, size_t> placementAt;  // the slot, or kSearchedOnce
   std::deque<Placement> placements;
   std::vector<std::vector<size_t>> placementsByWire;  // by wire id: the findings a wire is in
 
@@ -554,11 +564,15 @@ struct CDiagramEditor::SeparationIndex {
     placements.clear();
     placementsByWire.clear();
   }
-  // The findings of the searches from a starting spot (none the first time),
-  // made anew without the wires gone since.
-  Placement& PlacementFrom(const PlacementKey& key, size_t* slot) {
-    const auto [at, made] = placementAt.try_emplace(key, placements.size());
-    if (made) placements.emplace_back();
+  // The findings of the searches from a starting spot, made anew without the
+  // wires gone since; null the first time the spot is searched from.
+  Placement* PlacementFrom(const PlacementKey& key, size_t* slot) {
+    const auto [at, made] = placementAt.try_emplace(key, kSearchedOnce);
+    if (made) return nullptr;
+    if (at->second == kSearchedOnce) {
+      at->second = placements.size();
+      placements.emplace_back();
+    }
     *slot = at->second;
     Placement& p = placements[*slot];
     if (p.stale) {
@@ -567,7 +581,7 @@ struct CDiagramEditor::SeparationIndex {
       for (const WireMark& m : p.wireMarks) p.marked.Mark(m.dx0, m.dx1, m.dy0, m.dy1);
       p.stale = false;
     }
-    return p;
+    return &p;
   }
   // Rules out the offsets (dx0..dx1, dy0..dy1) of slot, found occupied by
   // wire (-1: by a block or a text).
@@ -902,10 +916,10 @@ struct CDiagramEditor::SeparationIndex {
              AnyTextIn(both, half, nullptr, [&](const CRect& text) { return meets(text, text); });
     };
     if (wire) *wire = -1;
-    // Wires are met most often in a diagram laid out by the program: they are
-    // asked first there; a search that keeps what it found asks the blocks
-    // and texts first: what they occupy stays occupied.
-    const bool found = wire || !textView ? blockMet() || wireMet() : wireMet() || blockMet();
+    // The blocks and texts first: fewer of them lie near a spot than wire
+    // segments, and what they occupy stays occupied for a search that keeps
+    // what it found.
+    const bool found = blockMet() || wireMet();
     return found && rule(met, *metAt0);
   }
 
@@ -940,8 +954,8 @@ bool CDiagramEditor::IsSpotOccupied(const CBlockObj* half, int dx, int dy) const
   const int x = half->m_ptPos.x + kGrid * dx, y = half->m_ptPos.y + kGrid * dy;
   const int w = half->m_nWidth, h = half->m_nHeight;
   const CRect page = GetDiagramPageRect(*m_pDoc);
-  const int W = page.Width(), H = page.Height();
-  if (x <= 0 || x >= W || x + w >= W || y <= 0 || y >= H || y + h >= H) return true;
+  const BodyLimits on = HalfLimits(half, page.Width(), page.Height());
+  if (x < on.left || x + w > on.right || y < on.top || y + h > on.bottom) return true;
   if (m_pSeparation) {
     CRect blocked;
     return m_pSeparation->SpotOccupied(half, x, y, &blocked);
@@ -998,15 +1012,18 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
   const CPoint from = half->m_ptPos;
   const CRect page = GetDiagramPageRect(*m_pDoc);
   const int w = half->m_nWidth, h = half->m_nHeight, W = page.Width(), H = page.Height();
-  const auto [dxLo, dxHi] = StepsBetween(from.x, kGrid * sign, 0, std::min(W, W - w), 0, kReach);
-  const auto [dyLo, dyHi] = StepsBetween(from.y, kGrid, 0, std::min(H, H - h), -kReach, kReach);
+  const BodyLimits on = HalfLimits(half, W, H);
+  const auto [dxLo, dxHi] = StepsBetween(from.x, kGrid * sign, on.left - 1, on.right - w + 1, 0, kReach);
+  const auto [dyLo, dyHi] = StepsBetween(from.y, kGrid, on.top - 1, on.bottom - h + 1, -kReach, kReach);
   // A search from where an earlier one started goes on from what that one
   // found still occupied: the offsets are tried in a fixed order and the
   // first vacant one is taken, so what is ruled out only spares tests.
   SeparationIndex& index = *m_pSeparation;
+  RuledOut own;
   size_t slot = 0;
-  RuledOut& ruled =
-      index.PlacementFrom({half->m_nType, from.x, from.y, w, h, W, H, index.textView ? 1 : 0}, &slot).marked;
+  SeparationIndex::Placement* kept =
+      index.PlacementFrom({half->m_nType, from.x, from.y, w, h, W, H, index.textView ? 1 : 0}, &slot);
+  RuledOut& ruled = kept ? kept->marked : own;
   auto row = [&ruled](int dy) -> std::uint64_t& { return ruled.Row(dy); };
   const auto bits = RuledOut::Bits;
   const auto& downward = ruled.downward;
@@ -1022,15 +1039,22 @@ void CDiagramEditor::PlaceConnectorHalf(CBlockObj* half) {
   auto vacant = [&](int dx, int dy) {
     CRect blocked;
     int wire = -1;
-    if (!index.SpotOccupied(half, from.x + kGrid * sign * dx, from.y + kGrid * dy, &blocked, &wire))
+    if (!index.SpotOccupied(half, from.x + kGrid * sign * dx, from.y + kGrid * dy, &blocked,
+                            kept ? &wire : nullptr))
       return true;
     const int x0 = sign > 0 ? blocked.left - from.x : from.x - blocked.right;
     const int x1 = sign > 0 ? blocked.right - from.x : from.x - blocked.left;
-    index.PlacementMet(slot, wire, FloorDiv(x0, kGrid) + 1, FloorDiv(x1 - 1, kGrid),
-                       FloorDiv(blocked.top - from.y, kGrid) + 1,
-                       FloorDiv(blocked.bottom - from.y - 1, kGrid));
-    // (Inside what it met already; marked again all the same.)
-    index.PlacementMet(slot, wire, dx, dx, dy, dy);
+    const int dx0 = FloorDiv(x0, kGrid) + 1, dx1 = FloorDiv(x1 - 1, kGrid);
+    const int dy0 = FloorDiv(blocked.top - from.y, kGrid) + 1,
+              dy1 = FloorDiv(blocked.bottom - from.y - 1, kGrid);
+    // (The offset itself lies inside what it met already; marked again all the same.)
+    if (kept) {
+      index.PlacementMet(slot, wire, dx0, dx1, dy0, dy1);
+      index.PlacementMet(slot, wire, dx, dx, dy, dy);
+    } else {
+      ruled.Mark(dx0, dx1, dy0, dy1);
+      ruled.Mark(dx, dx, dy, dy);
+    }
     return false;
   };
   for (const CPoint& off : SearchOffsets())

@@ -1,6 +1,7 @@
 #include "editor/diagram_editor.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 #include "editor/view_geometry.h"
@@ -309,6 +310,22 @@ CRect CDiagramEditor::GetVisibleRect() const {
 void CDiagramEditor::ScrollToDiagramPoint(CPoint diagram) {
   const CSize pixels = ZoomSize(CSize(diagram.x, diagram.y), m_pDoc->m_fZoom);
   ScrollTo(CPoint(pixels.cx, pixels.cy));
+}
+
+void CDiagramEditor::ShowDiagramStart() {
+  UpdateScrollSizes();
+  // Room before the leftmost block for its parameter texts (diagram units).
+  constexpr int kLeadIn = 100;
+  if (m_pDoc->m_blocks.IsEmpty()) return ScrollTo(CPoint(0, 0));
+  int top = INT_MAX;
+  for (const CBlockObj* b : m_pDoc->m_blocks) top = std::min(top, b->m_ptPos.y);
+  const float zoom = m_pDoc->m_fZoom > 0 ? m_pDoc->m_fZoom : 1.0f;
+  const int height = m_sizeClient.cy > 0 ? static_cast<int>(static_cast<float>(m_sizeClient.cy) / zoom)
+                                         : m_pDoc->m_sizePage.cy;
+  int left = INT_MAX;
+  for (const CBlockObj* b : m_pDoc->m_blocks)
+    if (b->m_ptPos.y < top + height) left = std::min(left, b->m_ptPos.x);
+  ScrollToDiagramPoint(CPoint(std::max(0, left - kLeadIn), 0));
 }
 
 void CDiagramEditor::NotifyScrollState() {

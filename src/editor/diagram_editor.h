@@ -425,6 +425,11 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // Scrolls so that the diagram point shows at the client's top-left corner
   // (as near as the scroll range allows).
   void ScrollToDiagramPoint(CPoint diagram);
+  // Takes the document's extent anew and shows where the diagram begins: its
+  // top rows (the blocks within a window's height of the topmost), from a
+  // little before the leftmost of them. A diagram the program laid out (an
+  // upload) may begin far from the page's top-left corner.
+  void ShowDiagramStart();
 
   // ---- Painting -------------------------------------------------------------------------
   // Sets the zoom mapping, with the viewport origin at minus the scroll

@@ -11,18 +11,13 @@
 #include "model/block_obj.h"
 #include "model/diagram_draw.h"
 #include "model/doc_queries.h"
+#include "model/page_margins.h"
 #include "model/wire_routing.h"
 #include "model/zarad_doc.h"
 #include "platform/message_sink.h"
 
 namespace {
 
-// Margins that keep blocks and comments off the base's edges (diagram units).
-constexpr int kMarginLeft = 4;
-constexpr int kMarginTop = 12;
-constexpr int kMarginRight = 4;
-constexpr int kMarginBottom = 4;
-constexpr int kPathMargin = 2;
 // The placement margin inside the base.
 constexpr int kPlaceMarginSide = 25;
 constexpr int kPlaceMarginBottom = 50;
@@ -535,27 +530,20 @@ void CDiagramEditor::KeepSelectionInPage(CPoint p) {
   const int h = page.Height();
   bool outside = false;
   for (const CBlockObj* b : m_selBlocks) {
-    const int left = b->InputPinCount() > 0 ? kMarginLeft + 1 : kMarginLeft;
-    const int right = b->m_ptPos.x + b->m_nWidth + kMarginRight + (b->OutputPinCount() > 0 ? 1 : 0);
-    if (!(b->m_ptPos.x > left) || !(b->m_ptPos.y > kMarginTop) || !(right < w) ||
-        !(b->m_ptPos.y + b->m_nHeight + kMarginBottom < h)) {
+    if (!BodyInsidePage(b->m_ptPos, CSize(b->m_nWidth, b->m_nHeight), b->InputPinCount() > 0,
+                        b->OutputPinCount() > 0, w, h)) {
       outside = true;
       break;
     }
   }
   for (const CBlockComment* c : m_selComments) {
     if (outside) break;
-    if (!(c->m_ptPos.x > kMarginLeft) || !(c->m_ptPos.y > kMarginTop) ||
-        !(c->m_ptPos.x + c->m_size.cx + kMarginRight < w) ||
-        !(c->m_ptPos.y + c->m_size.cy + kMarginBottom < h)) {
-      outside = true;
-    }
+    if (!BodyInsidePage(c->m_ptPos, c->m_size, false, false, w, h)) outside = true;
   }
   for (const CConnectLineObj* wire : m_selConnections) {
     if (outside) break;
     for (const CPoint& pt : wire->m_points) {
-      if (!(pt.x > kPathMargin) || !(pt.y > kPathMargin) || !(pt.x + kPathMargin < w) ||
-          !(pt.y + kPathMargin < h)) {
+      if (!PathPointInsidePage(pt, w, h)) {
         outside = true;
         break;
       }

@@ -142,13 +142,13 @@ void CDrawnTextBoxes::Clear() {
 }
 
 CSize PlaceGridCells(const std::map<CBlockObj*, CPoint>& cells, int maxColumn, CViewContext* view,
-                     const GridSpacing& spacing, CDrawnTextBoxes* texts) {
+                     const GridSpacing& spacing, CDrawnTextBoxes* texts, std::span<const int> firstRows) {
   const std::vector<std::pair<CBlockObj*, CPoint>> listed(cells.begin(), cells.end());
-  return PlaceGridCells(listed, maxColumn, view, spacing, texts);
+  return PlaceGridCells(listed, maxColumn, view, spacing, texts, firstRows);
 }
 
 CSize PlaceGridCells(std::span<const std::pair<CBlockObj*, CPoint>> cells, int maxColumn, CViewContext* view,
-                     const GridSpacing& spacing, CDrawnTextBoxes* texts) {
+                     const GridSpacing& spacing, CDrawnTextBoxes* texts, std::span<const int> firstRows) {
   int maxRow = 0;
   for (const auto& [block, cell] : cells) maxRow = std::max(maxRow, cell.y);
   // How far each column's and row's drawings reach beyond their blocks' left and top edges.
@@ -185,13 +185,55 @@ CSize PlaceGridCells(std::span<const std::pair<CBlockObj*, CPoint>> cells, int m
   for (size_t r = 1; r < rows; ++r)
     y[r] = r == 1 ? spacing.rowPitch
                   : y[r - 1] + std::max(spacing.rowPitch, down[r - 1] + spacing.rowGap + up[r]);
+  // Bands: each row's shift to the right (a band's width at a time) and up.
+  // A band's first row stands where row 1 stands, or lower where its drawing
+  // reaches higher: no band's drawing starts above the first band's. The
+  // bands share the rows about evenly: a band ends with the tree that takes
+  // it past its share, or before the tree that would take it past the limit.
+  std::vector<CSize> shift(rows, CSize(0, 0));
+  const int drawnTop = rows > 1 ? std::min(0, y[1] - up[1]) : 0;
+  const int limit = spacing.maxBottom + drawnTop;
+  const int total = rows > 1 ? y[rows - 1] + down[rows - 1] : 0;
+  if (spacing.maxBottom > 0 && total > limit && limit > 0) {
+    const size_t first = columns - 1;
+    const int width = x[1] + right[1] + spacing.bandGap + left[first] - x[first];
+    const int share = total / ((total + limit - 1) / limit);
+    const auto lift = [&](size_t top) { return y[top] - std::max(y[1], y[1] - up[1] + up[top]); };
+    const auto bottom = [&](size_t r, size_t top) { return y[r] - lift(top) + down[r]; };
+    size_t top = 1;     // the band's first row
+    size_t latest = 0;  // the latest first row of a tree after the band's first row
+    size_t next = 0;    // into firstRows
+    int band = 0;
+    for (size_t r = 1; r < rows; ++r) {
+      bool starts = false;
+      for (; next < firstRows.size() && firstRows[next] <= static_cast<int>(r); ++next) {
+        starts = firstRows[next] == static_cast<int>(r);
+        if (firstRows[next] > static_cast<int>(top)) latest = static_cast<size_t>(firstRows[next]);
+      }
+      size_t start = 0;
+      if (r > top && starts && bottom(r - 1, top) >= share) {
+        start = r;
+      } else if (r > top && bottom(r, top) > limit) {
+        // A tree that does not fit goes to the next band whole; one that fits
+        // no band is cut where the band ends.
+        start = latest > top ? latest : r;
+      }
+      if (start != 0) {
+        top = start;
+        latest = 0;
+        ++band;
+        for (size_t k = top; k < r; ++k) shift[k] = CSize(width * band, lift(top));
+      }
+      shift[r] = CSize(width * band, lift(top));
+    }
+  }
   CSize reach(0, 0);
   for (const auto& [block, cell] : cells) {
     const auto c = static_cast<size_t>(std::clamp(cell.x, 1, static_cast<int>(columns) - 1));
     const auto r = static_cast<size_t>(std::clamp(cell.y, 1, static_cast<int>(rows) - 1));
-    block->m_ptPos = block->m_ptDragStart = CPoint(x[c], y[r]);
-    reach.cx = std::max(reach.cx, x[c] + block->m_nWidth);
-    reach.cy = std::max(reach.cy, y[r] + block->m_nHeight);
+    block->m_ptPos = block->m_ptDragStart = CPoint(x[c] + shift[r].cx, y[r] - shift[r].cy);
+    reach.cx = std::max(reach.cx, block->m_ptPos.x + block->m_nWidth);
+    reach.cy = std::max(reach.cy, block->m_ptPos.y + block->m_nHeight);
   }
   return reach;
 }

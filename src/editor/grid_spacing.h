@@ -72,13 +72,22 @@ struct GridSpacing {
   int rowPitch = 55;     // the least distance between the tops of two rows
   int columnGap = 30;    // room between one column's drawing and the next (wires, connectors)
   int rowGap = 8;        // room between one row's drawing and the next
+  // When above 0: how far down the rows' drawings may reach. The rows that
+  // would reach further go on at the top again, in a band of the same columns
+  // to the right of the band before (bandGap between their drawings).
+  int maxBottom = 0;
+  int bandGap = 180;
 };
 
 // Places every block of cells at its cell (column 1 rightmost, maxColumn at
 // x = columnPitch; row 1 at y = rowPitch): position and saved position. Returns
 // the right and bottom edges of the blocks' bodies. With texts, the boxes of
 // the texts each measured block draws are kept there too (the same drawing).
+// A band begins, where it can, at one of the rows of firstRows (ascending):
+// the first row of each tree of the layout, which then stays whole in one band.
 CSize PlaceGridCells(std::span<const std::pair<CBlockObj*, CPoint>> cells, int maxColumn, CViewContext* view,
-                     const GridSpacing& spacing = {}, CDrawnTextBoxes* texts = nullptr);
+                     const GridSpacing& spacing = {}, CDrawnTextBoxes* texts = nullptr,
+                     std::span<const int> firstRows = {});
 CSize PlaceGridCells(const std::map<CBlockObj*, CPoint>& cells, int maxColumn, CViewContext* view,
-                     const GridSpacing& spacing = {}, CDrawnTextBoxes* texts = nullptr);
+                     const GridSpacing& spacing = {}, CDrawnTextBoxes* texts = nullptr,
+                     std::span<const int> firstRows = {});

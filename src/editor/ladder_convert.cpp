@@ -32,6 +32,7 @@
 #include "model/connect_line_obj.h"
 #include "model/doc_queries.h"
 #include "model/name_tables.h"
+#include "model/page_margins.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-constexpr int kColumnPitch = 75, kRowPitch = 55;
 constexpr int kGateInputs = 4;
 
 bool IsContact(int t) {
@@ -890,32 +890,42 @@ void CDiagramEditor::LayoutConvertedDiagram() {
             [](const CBlockObj* a, const CBlockObj* b) { return a->m_nNumber < b->m_nNumber; });
   std::map<const CBlockObj*, CPoint> cells;
   int rows = 0, maxColumn = 1;
+  std::vector<int> firstRows;  // where each tree begins
   for (CBlockObj* t : terminals) {
     if (cells.count(t)) continue;
     cells[t] = CPoint(1, ++rows);
+    firstRows.push_back(rows);
     const int walk = FirstLinkedInput(t);
     if (walk < 0) continue;
     for (int i = walk; i < t->m_nInputs && i < kFirstOutputPin; ++i)
       if (!IsNoBlock(t->m_nSource[i])) PlaceSourceColumns(t, i, &maxColumn, &rows, cells);
   }
   // Blocks no output reaches get rows of their own below the rest.
-  for (CBlockObj* b : m_pDoc->m_blocks)
-    if (!cells.count(b)) cells[b] = CPoint(1, ++rows);
+  for (CBlockObj* b : m_pDoc->m_blocks) {
+    if (cells.count(b)) continue;
+    cells[b] = CPoint(1, ++rows);
+    firstRows.push_back(rows);
+  }
   std::map<CBlockObj*, CPoint> placed;
   for (CBlockObj* b : m_pDoc->m_blocks) {
     b->m_nWidth = 25;
     b->m_nHeight = b->m_nInputs == 4 ? 40 : 36;
     placed[b] = cells[b];
   }
-  // The pitches are the least: columns and rows part further where texts need it.
-  const CSize reach = PlaceGridCells(placed, maxColumn, this);
-  const int right = reach.cx, bottom = reach.cy;
+  // The pitches are the least: columns and rows part further where texts need
+  // it. Rows that would reach below the last page a diagram may have go on in
+  // a band of columns to the right.
   const CSize page = m_pDoc->m_sizePage;
+  GridSpacing spacing;
+  if (page.cy > 0) spacing.maxBottom = kMaxDiagramPages * page.cy - (kPageMarginBottom + 1 + kPlacedRoom);
+  const CSize reach = PlaceGridCells(placed, maxColumn, this, spacing, nullptr, firstRows);
   if (page.cx <= 0 || page.cy <= 0) return;
-  if (maxColumn * kColumnPitch < page.cx && rows * kRowPitch < page.cy && right < page.cx && bottom < page.cy)
-    return;
-  m_pDoc->m_nPagesAcross = std::max(right, maxColumn * kColumnPitch) / page.cx + 1;
-  m_pDoc->m_nPagesDown = std::max(rows * kRowPitch, bottom) / page.cy + 1;
+  // Every body inside the pages' margins, with a step to spare.
+  const int across = PagesToHold(reach.cx, page.cx);
+  const int down = PagesToHold(reach.cy, page.cy);
+  if (across == 1 && down == 1) return;
+  m_pDoc->m_nPagesAcross = across;
+  m_pDoc->m_nPagesDown = down;
   m_pDoc->m_rcDiagram.right = page.cx * m_pDoc->m_nPagesAcross;
   m_pDoc->m_rcDiagram.bottom = page.cy * m_pDoc->m_nPagesDown;
   UpdateScrollSizes();

@@ -21,6 +21,7 @@
 #include "model/connector_pair_index.h"
 #include "model/model_table.h"
 #include "model/name_tables.h"
+#include "model/page_margins.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
@@ -28,8 +29,6 @@
 namespace {
 
 constexpr int kMaxDataLogItems = 188;
-constexpr int kColumnPitch = 75;
-constexpr int kRowPitch = 55;
 constexpr int kUnplaced = -9999;
 
 // Operand kinds of an OperandWord (bits 15..12): type, first number, count.
@@ -567,8 +566,10 @@ void CProgramDecoder::LayoutBlocks() {
   for (CBlockObj* b : m_doc.m_blocks) b->m_ptLayout = CPoint(kUnplaced, kUnplaced);
   int maxColumn = 1;
   int maxRow = 0;
+  std::vector<int> firstRows;  // where each tree begins
   for (CBlockObj* sink : m_sinks) {
     sink->m_ptLayout = CPoint(1, ++maxRow);
+    firstRows.push_back(maxRow);
     if (sink->m_nFirstLinkedPin < 0) continue;
     for (int pin = sink->m_nFirstLinkedPin; pin < sink->InputPinCount(); ++pin) {
       if (Linked(sink, pin)) PlaceSource(sink, pin, &maxColumn, &maxRow);
@@ -600,6 +601,7 @@ void CProgramDecoder::LayoutBlocks() {
     for (CBlockObj* b : m_doc.m_blocks) {
       if (b->m_ptLayout.x != kUnplaced || (pass == 0 && feeds(b))) continue;
       b->m_ptLayout = CPoint(1, ++maxRow);
+      firstRows.push_back(maxRow);
       if (b->m_nFirstLinkedPin < 0) continue;
       for (int pin = b->m_nFirstLinkedPin; pin < b->InputPinCount(); ++pin) {
         if (Linked(b, pin)) PlaceSource(b, pin, &maxColumn, &maxRow);
@@ -610,18 +612,21 @@ void CProgramDecoder::LayoutBlocks() {
   std::vector<std::pair<CBlockObj*, CPoint>> cells;
   cells.reserve(static_cast<size_t>(m_doc.m_blocks.GetCount()));
   for (CBlockObj* b : m_doc.m_blocks) cells.emplace_back(b, b->m_ptLayout);
+  // Rows that would reach below the last page a diagram may have go on in a
+  // band of columns to the right.
   CDiagramEditor view(&m_doc);
   m_drawnTexts.Clear();
-  const CSize reach = PlaceGridCells(cells, maxColumn, &view, GridSpacing{}, &m_drawnTexts);
-  const int right = reach.cx;
-  const int bottom = reach.cy;
   const CSize page = m_doc.m_sizePage;
+  GridSpacing spacing;
+  if (page.cy > 0) spacing.maxBottom = kMaxDiagramPages * page.cy - (kPageMarginBottom + 1 + kPlacedRoom);
+  const CSize reach = PlaceGridCells(cells, maxColumn, &view, spacing, &m_drawnTexts, firstRows);
   if (page.cx <= 0 || page.cy <= 0) return;
-  if (maxColumn * kColumnPitch < page.cx && right < page.cx && maxRow * kRowPitch < page.cy &&
-      bottom < page.cy)
-    return;
-  m_doc.m_nPagesAcross = std::max(right, maxColumn * kColumnPitch) / page.cx + 1;
-  m_doc.m_nPagesDown = std::max(bottom, maxRow * kRowPitch) / page.cy + 1;
+  // Every body inside the pages' margins, with a step to spare.
+  const int across = PagesToHold(reach.cx, page.cx);
+  const int down = PagesToHold(reach.cy, page.cy);
+  if (across == 1 && down == 1) return;
+  m_doc.m_nPagesAcross = across;
+  m_doc.m_nPagesDown = down;
   m_doc.m_rcDiagram.right = m_doc.m_rcDiagram.left + page.cx * m_doc.m_nPagesAcross;
   m_doc.m_rcDiagram.bottom = m_doc.m_rcDiagram.top + page.cy * m_doc.m_nPagesDown;
 }
@@ -693,8 +698,8 @@ void KeepInsideThePages(CZaradDoc& doc, const CDrawnTextBoxes& kept) {
   if (page.cx <= 0 || page.cy <= 0) return;
   const int right = reach.right + shift.cx - doc.m_rcDiagram.left;
   const int bottom = reach.bottom + shift.cy - doc.m_rcDiagram.top;
-  doc.m_nPagesAcross = std::max(doc.m_nPagesAcross, right / page.cx + 1);
-  doc.m_nPagesDown = std::max(doc.m_nPagesDown, bottom / page.cy + 1);
+  doc.m_nPagesAcross = std::max(doc.m_nPagesAcross, PagesToHold(right, page.cx));
+  doc.m_nPagesDown = std::max(doc.m_nPagesDown, PagesToHold(bottom, page.cy));
   doc.m_rcDiagram.right = doc.m_rcDiagram.left + page.cx * doc.m_nPagesAcross;
   doc.m_rcDiagram.bottom = doc.m_rcDiagram.top + page.cy * doc.m_nPagesDown;
 }
@@ -719,8 +724,13 @@ bool CProgramDecoder::Run() {
   ResolveReferences();
   DropDanglingLinks();
   LayoutBlocks();
-  if (m_bWiring) ConnectBlocks();
+  // The blocks' drawings first, so that the wires and their connector halves
+  // are made where they stay; then what the halves' labels add.
   KeepInsideThePages(m_doc, m_drawnTexts);
+  if (m_bWiring) {
+    ConnectBlocks();
+    KeepInsideThePages(m_doc, m_drawnTexts);
+  }
   m_doc.SetModifiedFlag(true);
   return !m_bFailed;
 }

@@ -32,6 +32,9 @@ class DocumentWindow : public CCommandTarget, public CSavableDocument {
   virtual CZaradDoc* GetDocument() { return nullptr; }
   // Repaints the diagram the window shows.
   virtual void InvalidateDiagram() {}
+  // The document's contents were made anew (an upload): the window takes their
+  // extent and shows where the diagram begins.
+  virtual void ShowDiagramStart() {}
   // Prints every page of the diagram to the application's printer without asking (the
   // print switch); false when the printer could not be opened or a page failed.
   virtual bool PrintDirect() { return false; }

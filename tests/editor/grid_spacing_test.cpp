@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -98,6 +99,66 @@ TEST(GridSpacing, TextBoxStoreFindsWhatWasKept) {
   kept.Clear();
   EXPECT_TRUE(kept.IsEmpty());
   EXPECT_FALSE(kept.Find(*blocks[9], &boxes, &moved));
+}
+
+// Rows that would reach below the limit go on at the top in bands of the same
+// columns to the right: the bands share the rows about evenly, no drawing
+// reaches below the limit, a tree (the rows from one first row to the next)
+// stays whole in one band, and each band is the plain layout moved right by
+// whole band widths and up to the top.
+TEST(GridSpacing, RowsPastTheLimitGoOnInBandsToTheRight) {
+  CDiagramBuilder d(kDocFbd, 0x5188);
+  CDiagramEditor view(&d.Doc());
+  // 12 trees of 3 rows: a gate in column 1 and inputs in column 2.
+  constexpr int kTrees = 12;
+  std::vector<std::pair<CBlockObj*, CPoint>> cells;
+  std::vector<int> firstRows, treeOf;
+  for (int t = 0; t < kTrees; ++t) {
+    const int row = 3 * t + 1;
+    firstRows.push_back(row);
+    for (const auto& [type, cell] :
+         {std::pair{300, CPoint(1, row)}, std::pair{600, CPoint(2, row)}, std::pair{600, CPoint(2, row + 1)},
+          std::pair{600, CPoint(2, row + 2)}}) {
+      cells.emplace_back(d.Add(type), cell);
+      treeOf.push_back(t);
+    }
+  }
+  const CSize plainReach = PlaceGridCells(cells, 2, &view, GridSpacing{}, nullptr, firstRows);
+  std::vector<CPoint> plain;
+  for (const auto& [block, cell] : cells) plain.push_back(block->m_ptPos);
+  int top = 0, bottom = 0;
+  for (const auto& [block, cell] : cells) {
+    const CRect drawn = DrawnExtent(*block, &view);
+    top = std::min(top, drawn.top);
+    bottom = std::max(bottom, drawn.bottom);
+  }
+  GridSpacing spacing;
+  spacing.maxBottom = (bottom - top) / 3 + 40;  // three bands, with room for a part of a tree
+  const CSize reach = PlaceGridCells(cells, 2, &view, spacing, nullptr, firstRows);
+  EXPECT_LT(reach.cy, plainReach.cy);
+  const int width = plain[0].x - plain[1].x;  // from column 2 to column 1
+  std::vector<int> bandOfTree(kTrees, -1);
+  std::vector<int> firstTreeOfBand;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    CBlockObj* b = cells[i].first;
+    EXPECT_LE(DrawnExtent(*b, &view).bottom, spacing.maxBottom) << i;
+    const int dx = b->m_ptPos.x - plain[i].x;
+    ASSERT_GE(dx, 0) << i;
+    // Bands stand side by side, each wider than one column and its gap.
+    const int band = dx == 0 ? 0 : dx / (width + spacing.bandGap);
+    if (bandOfTree[treeOf[i]] < 0) bandOfTree[treeOf[i]] = band;
+    EXPECT_EQ(band, bandOfTree[treeOf[i]]) << "tree " << treeOf[i];
+    if (static_cast<int>(firstTreeOfBand.size()) <= band) firstTreeOfBand.resize(band + 1, treeOf[i]);
+    // Within its band a block keeps its place relative to the band's first tree.
+    const size_t first = static_cast<size_t>(4 * firstTreeOfBand[band]);
+    EXPECT_EQ(b->m_ptPos - cells[first].first->m_ptPos, plain[i] - plain[first]) << i;
+  }
+  EXPECT_EQ(firstTreeOfBand.size(), 3u);
+  for (size_t band = 0; band < firstTreeOfBand.size(); ++band) {
+    const CBlockObj* first = cells[static_cast<size_t>(4 * firstTreeOfBand[band])].first;
+    EXPECT_EQ(first->m_ptPos.y, plain[0].y) << band;
+  }
+  for (int t = 1; t < kTrees; ++t) EXPECT_GE(bandOfTree[t], bandOfTree[t - 1]);
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ inline void AddLargeProgram(CZaradDoc& doc, int functionBlocks = 1024, int input
                             int flags = 512) {
   static constexpr int kTypes[] = {300, 301, 304, 306, 307, 400, 401, 402, 408, 410, 411, 800, 801, 802,
                                    803, 805, 808, 812, 815, 817, 818, 820, 830, 834, 847, 862, 864, 879};
-  std::vector<CBlockObj*> signals, blocks;
-  for (int i = 0; i < inputs; ++i) signals.push_back(doc.AddBlock(MakeBlockOfType(600)));
+  std::vector<CBlockObj*> available, blocks;  // (not "signals": Qt takes that word)
+  for (int i = 0; i < inputs; ++i) available.push_back(doc.AddBlock(MakeBlockOfType(600)));
   unsigned seed = 12345;
   auto next = [&seed](size_t n) {
     seed = seed * 1103515245u + 12345u;
@@ -50,11 +50,11 @@ inline void AddLargeProgram(CZaradDoc& doc, int functionBlocks = 1024, int input
   for (int i = 0; i < functionBlocks; ++i) {
     CBlockObj* b = doc.AddBlock(MakeBlockOfType(kTypes[i % std::size(kTypes)]));
     for (int pin = 0; pin < b->m_nInputs; ++pin) {
-      if (b->m_nSource[pin] == LINK_OPEN) Wire(signals[next(signals.size())], b, pin);
+      if (b->m_nSource[pin] == LINK_OPEN) Wire(available[next(available.size())], b, pin);
     }
     if (i % 4 == 0) b->m_strName = u"PUMP";
     blocks.push_back(b);
-    signals.push_back(b);
+    available.push_back(b);
   }
   for (int i = 0; i < outputs; ++i) Wire(blocks[next(blocks.size())], doc.AddBlock(MakeBlockOfType(605)), 0);
   for (int i = 0; i < flags; ++i) Wire(blocks[next(blocks.size())], doc.AddBlock(MakeBlockOfType(607)), 0);

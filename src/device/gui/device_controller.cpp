@@ -300,7 +300,7 @@ bool CDeviceController::OpenUploadedProgram(const UploadedProgram& program) {
   window->SetModifiedFlag(true);
   g_CurrentModelCode = doc->m_wModelCode;
   m_shell.OnActiveDocumentChanged();
-  window->InvalidateDiagram();
+  window->ShowDiagramStart();
   AppendInfo(LoadString(IDS_DRAWING_DONE));
   return true;
 }

@@ -359,6 +359,12 @@ void CChildFrame::InvalidateDiagram() {
   if (m_pView) m_pView->InvalidateDiagram();
 }
 
+void CChildFrame::ShowDiagramStart() {
+  if (!m_pView) return;
+  m_pView->Core().ShowDiagramStart();
+  m_pView->InvalidateDiagram();
+}
+
 void CChildFrame::ToggleSimulation() {
   CDiagramEditor& core = m_pView->Core();
   if (!core.IsSimulating() && !CanSimulate()) {

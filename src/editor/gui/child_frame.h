@@ -48,6 +48,7 @@ class CChildFrame : public QWidget, public DocumentWindow {
   bool IsSimulating() const override;
   CZaradDoc* GetDocument() override { return m_pDoc.get(); }
   void InvalidateDiagram() override;
+  void ShowDiagramStart() override;
   bool PrintDirect() override;
   void SetPageMargins(const CRect& margins) override;
   CRect GetPageMargins() const override;

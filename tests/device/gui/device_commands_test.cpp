@@ -33,6 +33,7 @@
 #include "image/image_decoder.h"
 #include "model/block_codes.h"
 #include "model/connect_line_obj.h"
+#include "model/diagram_draw.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
@@ -43,6 +44,7 @@
 #include "support/device_simulator.h"
 #include "support/diagram_builder.h"
 #include "support/ladder_samples.h"
+#include "support/large_diagrams.h"
 
 namespace {
 
@@ -481,6 +483,17 @@ void HoldSmallProgram(DeviceSimulator& sim, WORD model, const std::string& passw
   sim.HoldProgram(area, image.texts, password);
 }
 
+// A diagram of the newer series (0x5188) compiled, held by the simulator as a
+// downloaded program without a password.
+void HoldProgramOf(DeviceSimulator& sim, CZaradDoc& doc) {
+  TransferImage image;
+  ASSERT_TRUE(CompileForDownload(doc, &image));
+  std::vector<BYTE> area = image.table;
+  area.insert(area.end(), image.program.begin(), image.program.end());
+  sim.SetIdentity(0x51, 0x88, 0xC100);
+  sim.HoldProgram(area, image.texts, "");
+}
+
 }  // namespace
 
 class UploadCommandTest : public DeviceCommandsTest {
@@ -648,12 +661,7 @@ TEST_F(UploadCommandTest, CtrlUSeparatesLinksThatCrossBlocksAsTheDecoderDoes) {
     previous = gate;
   }
   CDiagramBuilder::Wire(previous, diagram.Add(605), 0);
-  TransferImage image;
-  ASSERT_TRUE(CompileForDownload(diagram.Doc(), &image));
-  std::vector<BYTE> area = image.table;
-  area.insert(area.end(), image.program.begin(), image.program.end());
-  m_sim.SetIdentity(0x51, 0x88, 0xC100);
-  m_sim.HoldProgram(area, image.texts, "");
+  HoldProgramOf(m_sim, diagram.Doc());
   DownloadImage prepared;
   ASSERT_TRUE(PrepareDownload(diagram.Doc(), &prepared));
   CZaradDoc direct(NewDocumentSettings{kDocFbd, 0x5188});
@@ -684,6 +692,42 @@ TEST_F(UploadCommandTest, CtrlUSeparatesLinksThatCrossBlocksAsTheDecoderDoes) {
   EXPECT_GT(halves, 0);
   EXPECT_EQ(halves % 2, 0);
   if (qEnvironmentVariableIsSet("ZOVUZI_SHOT")) m_frame->grab().save(qEnvironmentVariable("ZOVUZI_SHOT"));
+}
+
+// The largest program a device holds, uploaded through Ctrl+U: the window
+// scrolls over the whole laid-out diagram and opens on its first blocks (the
+// layout puts the outputs in the rightmost column, far from the page's
+// left edge), and Select All then an arrow key moves all of it.
+TEST_F(UploadCommandTest, ALargeUploadOpensOnItsFirstBlocks) {
+  CDiagramBuilder diagram(kDocFbd, 0x5188);
+  large_diagrams::AddLargeProgram(diagram.Doc());
+  HoldProgramOf(m_sim, diagram.Doc());
+  PressCtrlU();
+  EXPECT_TRUE(m_sink.messages().empty()) << InfoText();
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  CZaradDoc& doc = *child->GetDocument();
+  CDiagramEditor& core = child->GetActiveView()->Core();
+  int gates = 0;
+  for (const CBlockObj* b : doc.m_blocks)
+    gates += CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2;
+  EXPECT_EQ(gates, 1024);
+  // The scroll range is the whole page area.
+  const CRect page = GetDiagramPageRect(doc);
+  EXPECT_GT(page.Height(), 20 * doc.m_sizePage.cy);
+  EXPECT_EQ(core.GetTotalSize(), CSize(page.Width(), page.Height()));
+  // What the window shows holds blocks of the first rows.
+  const CRect visible = core.GetVisibleRect();
+  int shown = 0;
+  for (const CBlockObj* b : doc.m_blocks)
+    shown += visible.PtInRect(b->m_ptPos) && visible.PtInRect(b->m_ptPos + CSize(b->m_nWidth, b->m_nHeight));
+  EXPECT_GT(shown, 3) << visible.left << "," << visible.top << " " << visible.Width() << "x"
+                      << visible.Height();
+  // Everything moves.
+  const CPoint first = doc.m_blocks.GetHead()->m_ptPos;
+  core.OnCmdMsg(ID_EDIT_SELECT_ALL);
+  core.OnKeyDown(VK_DOWN, false);
+  EXPECT_EQ(doc.m_blocks.GetHead()->m_ptPos, first + CSize(0, 1));
 }
 
 TEST(ComConfigDialog, TypedPathConnectAndDetect) {

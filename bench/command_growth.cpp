@@ -1,0 +1,319 @@
+// The commands a user waits for on the largest diagrams, and on their eighth,
+// quarter and half (1x, 2x, 4x, 8x):
+//
+//   upload     the 1,024-function-block program (128 inputs, 64 outputs, 512
+//              flags at 8x) as Device->PC gives it back, in its window (the
+//              page of a 1024 x 768 screen)
+//   converted  the Convert to FBD result of a ladder of 64 to 512 rungs
+//   ladder     that ladder (64 to 512 rungs, 4 contacts each)
+//   limits     a ladder of 80 to 640 rungs (2,560 contacts at 8x: the limits)
+//
+// and the commands, each as the program runs it:
+//
+//   prepare    PC->Device's preparation: the compile with its checks (message
+//              texts, links the image can carry) into what the link sends
+//              (the check for blocks that feed no output, which the upload's
+//              program has, is not part of it)
+//   decode     Device->PC's decode of the diagram's program image into a new
+//              diagram (layout, wires and connector pairs)
+//   save       Save over the diagram's file (written beside it, synced, renamed)
+//   move       Ctrl+A, then one arrow key (Right)
+//   simulate   F3 on a ladder: entering its simulation (its program built)
+//
+// Each run checks that the command did its work (the compile and the decode
+// gave their images and blocks, the file holds the diagram, every block moved
+// one step, the simulation runs): a figure of a command that did not is
+// marked "!" and named below the table, and the program ends with status 1.
+//
+// It prints the thread's CPU time of each command (the least of a few runs
+// after one that warms the caches), and the growth exponent from 1x to 8x
+// (log(t8/t1)/log 8: 1 is linear). The heap is the process's default, as the
+// editor's is. Options:
+//   --only=COMMAND/DIAGRAM/SCALE  runs that command once (for valgrind's
+//        callgrind: --toggle-collect='*RunMeasured*' counts the command alone;
+//        bench/command_growth_counts.sh prints the table in instructions)
+//
+// The program uses only what the program has had for long (the tests' large
+// diagrams, the download, upload and save calls, the editor core), so that
+// the same file builds in an older tree too: copied into its bench/ folder it
+// builds there as bench_command_growth (scripts/bench.sh), for figures side by side.
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/download_prep.h"
+#include "image/download_image.h"
+#include "image/image_decoder.h"
+#include "model/zarad_doc.h"
+#include "platform/message_sink.h"
+#include "support/large_diagrams.h"
+
+using namespace large_diagrams;
+
+namespace {
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+enum Diagram { kUpload, kConverted, kLadder, kLimits };
+constexpr const char* kDiagramNames[] = {"upload", "converted", "ladder", "limits"};
+constexpr int kScales[] = {1, 2, 4, 8};
+const SYSTEMTIME kStamp{2026, 1, 1, 5, 8, 0, 0, 0};
+
+std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
+  const bool ladder = which == kLadder || which == kLimits;
+  auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{ladder ? kDocLadder : kDocFbd, 0x5188});
+  bool built = true;
+  if (which == kUpload) built = BuildUpload(*doc, scale);
+  if (which == kConverted) built = BuildConvertedLadder(*doc, 64 * scale);
+  if (which == kLadder) BuildLadder(*doc, 64 * scale);
+  if (which == kLimits) BuildLadder(*doc, 80 * scale);
+  if (!built) {
+    std::fprintf(stderr, "the %s diagram at %dx was refused\n", kDiagramNames[which], scale);
+    std::exit(2);
+  }
+  return doc;
+}
+
+int FunctionBlocks(const CZaradDoc& doc) {
+  int n = 0;
+  for (const CBlockObj* b : doc.m_blocks) n += CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2;
+  return n;
+}
+
+// Where saves go: a folder of this run's own (the save records' state folder too).
+std::string g_folder;
+
+// One run of a command on a diagram: what is made before it (not measured),
+// the command, and whether it did its work (nullptr, or what it failed to do).
+class CRun {
+ public:
+  CRun(Diagram which, int scale) : m_which(which), m_doc(Build(which, scale)) {}
+  virtual ~CRun() = default;
+  virtual void Run() = 0;
+  virtual const char* Done() = 0;
+
+ protected:
+  Diagram m_which;
+  std::unique_ptr<CZaradDoc> m_doc;
+};
+
+class CPrepare : public CRun {
+ public:
+  using CRun::CRun;
+  void Run() override { m_ok = CompileForDownload(*m_doc, &m_image, &kStamp); }
+  const char* Done() override { return m_ok && !m_image.program.empty() ? nullptr : "was refused"; }
+
+ private:
+  TransferImage m_image;
+  bool m_ok = false;
+};
+
+class CDecode : public CRun {
+ public:
+  CDecode(Diagram which, int scale) : CRun(which, scale) {
+    if (!PrepareDownload(*m_doc, &m_prepared, kStamp)) std::exit(2);
+  }
+  void Run() override { m_ok = DecodeProgramImage(m_prepared.image, 0x5188, m_decoded, m_error); }
+  const char* Done() override {
+    if (!m_ok) return "was refused";
+    return FunctionBlocks(m_decoded) == FunctionBlocks(*m_doc) ? nullptr : "lost function blocks";
+  }
+
+ private:
+  DownloadImage m_prepared;
+  CZaradDoc m_decoded{NewDocumentSettings{kDocFbd, 0x5188}};
+  CString m_error;
+  bool m_ok = false;
+};
+
+class CSave : public CRun {
+ public:
+  CSave(Diagram which, int scale) : CRun(which, scale) {
+    const std::string name = g_folder + "/" + kDiagramNames[which] + (m_doc->IsLadder() ? ".bld" : ".bfb");
+    m_path = CString::FromUtf8(name);
+    m_file = name;
+    // Saved once before: Save writes over the diagram's file.
+    if (!m_doc->OnSaveDocument(m_path, &m_error)) std::exit(2);
+  }
+  void Run() override { m_ok = m_doc->OnSaveDocument(m_path, &m_error); }
+  const char* Done() override {
+    if (!m_ok) return "failed";
+    std::error_code error;
+    return std::filesystem::file_size(m_file, error) == m_doc->SaveToBytes().size() ? nullptr
+                                                                                    : "left another file";
+  }
+
+ private:
+  CString m_path;
+  std::string m_file;
+  CString m_error;
+  bool m_ok = false;
+};
+
+class CMove : public CRun {
+ public:
+  CMove(Diagram which, int scale) : CRun(which, scale), m_on(std::make_unique<CEditorOn>(*m_doc)) {
+    m_on->Core().OnCmdMsg(ID_EDIT_SELECT_ALL);
+    for (const CBlockObj* b : m_doc->m_blocks) m_before.push_back(b->m_ptPos);
+  }
+  void Run() override { m_on->Core().OnKeyDown(VK_RIGHT, false); }
+  const char* Done() override {
+    size_t i = 0;
+    for (const CBlockObj* b : m_doc->m_blocks)
+      if (i >= m_before.size() || b->m_ptPos != m_before[i++] + CSize(1, 0))
+        return "did not move every block";
+    return i == m_before.size() && i > 0 ? nullptr : "did not move every block";
+  }
+
+ private:
+  std::unique_ptr<CEditorOn> m_on;
+  std::vector<CPoint> m_before;
+};
+
+class CSimulate : public CRun {
+ public:
+  CSimulate(Diagram which, int scale)
+      : CRun(which, scale), m_core(std::make_unique<CDiagramEditor>(m_doc.get())) {}
+  ~CSimulate() override {
+    if (m_core->IsSimulating()) m_core->LeaveSimulation();
+    m_core.reset();
+  }
+  void Run() override { m_core->EnterSimulation(kStamp); }
+  const char* Done() override { return m_core->IsSimulating() ? nullptr : "did not start"; }
+
+ private:
+  std::unique_ptr<CDiagramEditor> m_core;
+};
+
+struct Command {
+  const char* name;
+  std::vector<Diagram> diagrams;
+  std::function<std::unique_ptr<CRun>(Diagram, int)> make;
+};
+
+template <typename T>
+std::unique_ptr<CRun> Make(Diagram which, int scale) {
+  return std::make_unique<T>(which, scale);
+}
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"prepare", {kUpload, kConverted}, Make<CPrepare>}, {"decode", {kUpload, kConverted}, Make<CDecode>},
+      {"save", {kUpload, kConverted}, Make<CSave>},       {"move", {kUpload, kConverted}, Make<CMove>},
+      {"simulate", {kLadder, kLimits}, Make<CSimulate>},
+  };
+  return commands;
+}
+
+[[gnu::noinline]] void RunMeasured(CRun& run) {
+  run.Run();
+}
+
+// What the last run failed to do (nullptr: it did its work).
+const char* g_failed = nullptr;
+
+// The thread's CPU seconds of one run.
+double RunOnce(const Command& command, Diagram which, int scale) {
+  std::unique_ptr<CRun> run = command.make(which, scale);
+  const double start = ThreadSeconds();
+  RunMeasured(*run);
+  const double seconds = ThreadSeconds() - start;
+  g_failed = run->Done();
+  return seconds;
+}
+
+bool Applies(const Command& command, Diagram which) {
+  for (Diagram d : command.diagrams)
+    if (d == which) return true;
+  return false;
+}
+
+// Prints the table; false when a command did not do its work.
+bool PrintTable() {
+  std::vector<std::string> failures;
+  std::printf("CPU ms of the commands (least of the runs); exponent of the growth from 1x to 8x\n");
+  for (Diagram which : {kUpload, kConverted, kLadder, kLimits}) {
+    std::printf("\n%-10s", kDiagramNames[which]);
+    for (int scale : kScales) std::printf(" %10dx", scale);
+    std::printf("\n%-10s", "blocks");
+    for (int scale : kScales) std::printf(" %11d", Build(which, scale)->m_blocks.GetCount());
+    std::printf("  exponent\n");
+    for (const Command& command : Commands()) {
+      if (!Applies(command, which)) continue;
+      std::printf("%-10s", command.name);
+      double first = 0, last = 0;
+      for (int scale : kScales) {
+        double best = 1e9, total = 0;
+        RunOnce(command, which, scale);  // warms the caches
+        for (int run = 0; run < 7 && (run < 3 || total < 1.0); ++run) {
+          const double t = RunOnce(command, which, scale);
+          best = std::min(best, t);
+          total += t;
+        }
+        if (scale == 1) first = best;
+        last = best;
+        std::printf(" %10.2f%s", best * 1e3, g_failed ? "!" : " ");
+        if (g_failed)
+          failures.push_back(std::string(command.name) + " on " + kDiagramNames[which] + " at " +
+                             std::to_string(scale) + "x " + g_failed);
+        std::fflush(stdout);
+      }
+      std::printf("  %8.2f\n", std::log(last / first) / std::log(8.0));
+    }
+  }
+  if (!failures.empty()) std::printf("\n! the command did not do its work:\n");
+  for (const std::string& f : failures) std::printf("  %s\n", f.c_str());
+  return failures.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Saves and their records go to a folder of this run's own.
+  char folder[] = "/tmp/bench_command_growth_XXXXXX";
+  if (!mkdtemp(folder)) return 2;
+  g_folder = folder;
+  setenv("TMPDIR", folder, 1);
+  setenv("XDG_STATE_HOME", folder, 1);
+  struct Cleanup {
+    ~Cleanup() {
+      std::error_code error;
+      std::filesystem::remove_all(g_folder, error);
+    }
+  } cleanup;
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  if (argc >= 2 && std::strncmp(argv[1], "--only=", 7) == 0) {
+    const std::string spec = argv[1] + 7;
+    const size_t a = spec.find('/'), b = spec.rfind('/');
+    const std::string name = spec.substr(0, a), diagram = spec.substr(a + 1, b - a - 1);
+    const int scale = std::atoi(spec.c_str() + b + 1);
+    for (const Command& command : Commands()) {
+      if (name != command.name) continue;
+      for (Diagram which : {kUpload, kConverted, kLadder, kLimits}) {
+        if (diagram != kDiagramNames[which] || !Applies(command, which)) continue;
+        std::printf("%s on %s at %dx: %.2f ms\n", command.name, kDiagramNames[which], scale,
+                    RunOnce(command, which, scale) * 1e3);
+        for (const CString& text : sink.texts()) std::printf("message: %s\n", text.ToUtf8().c_str());
+        if (g_failed) std::printf("! the command %s\n", g_failed);
+        return g_failed ? 1 : 0;
+      }
+    }
+    std::fprintf(stderr, "no such command, diagram or scale: %s\n", spec.c_str());
+    return 2;
+  }
+  return PrintTable() ? 0 : 1;
+}

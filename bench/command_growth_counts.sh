@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The table of bench_command_growth in instructions (valgrind's callgrind,
+# counting the command alone) rather than CPU time: the figures a loaded
+# machine cannot disturb. Usage, from a build made by scripts/bench.sh
+# (ZOVUZI_BENCH=command_growth scripts/bench.sh builds and runs it):
+#   bench/command_growth_counts.sh [build/bench/bench/bench_command_growth]
+# ZOVUZI_JOBS sets how many valgrind runs go at once (default 3). A command
+# that did not do its work is marked "!" and named below the table.
+set -euo pipefail
+program=${1:-build/bench/bench/bench_command_growth}
+jobs=${ZOVUZI_JOBS:-3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rows=("upload prepare" "upload decode" "upload save" "upload move"
+      "converted prepare" "converted decode" "converted save" "converted move"
+      "ladder simulate" "limits simulate")
+runs=()
+for row in "${rows[@]}"; do
+  read -r diagram command <<<"$row"
+  for scale in 1 2 4 8; do runs+=("$command/$diagram/$scale"); done
+done
+printf '%s\n' "${runs[@]}" | xargs -d '\n' -P "$jobs" -I{} sh -c '
+  name=$(printf "%s" "$1" | tr "/ " "__")
+  valgrind --tool=callgrind --toggle-collect="*RunMeasured*" --callgrind-out-file="$2/$name.out" \
+    "$3" "--only=$1" >"$2/$name.log" 2>&1 || true
+  sed -n "s/.*Collected : \([0-9]*\).*/\1/p" "$2/$name.log" >"$2/$name.count"
+  if grep -q "^! " "$2/$name.log"; then echo "$1 $(sed -n "s/^! //p" "$2/$name.log")" >"$2/$name.failed"; fi
+' _ {} "$work" "$program"
+echo "Instructions of the commands (millions); exponent of the growth from 1x to 8x"
+previous=
+for row in "${rows[@]}"; do
+  read -r diagram command <<<"$row"
+  if [ "$diagram" != "$previous" ]; then
+    printf '\n%-10s %10s %10s %10s %10s  %s\n' "$diagram" 1x 2x 4x 8x exponent
+    previous=$diagram
+  fi
+  counts=() marks=()
+  for scale in 1 2 4 8; do
+    name=$(printf '%s' "$command/$diagram/$scale" | tr '/ ' '__')
+    counts+=("$(cat "$work/$name.count")")
+    if [ -e "$work/$name.failed" ]; then marks+=("!"); else marks+=(" "); fi
+  done
+  awk -v name="$command" -v a="${counts[0]}" -v b="${counts[1]}" -v c="${counts[2]}" -v d="${counts[3]}" \
+    -v ma="${marks[0]}" -v mb="${marks[1]}" -v mc="${marks[2]}" -v md="${marks[3]}" \
+    'BEGIN { printf "%-10s %9.2f%s %9.2f%s %9.2f%s %9.2f%s  %8.2f\n", name, a/1e6, ma, b/1e6, mb, c/1e6, mc, d/1e6, md, log(d/a)/log(8) }'
+done
+if ls "$work"/*.failed >/dev/null 2>&1; then
+  printf '\n! the command did not do its work:\n'
+  cat "$work"/*.failed | sed 's/^/  /'
+fi
