@@ -567,8 +567,16 @@ int MakeRecordFile(const fs::path& folder, fs::path* path) {
     // Held while the save runs: a later start sees that its save is still at work. A start
     // that looks at it first (and finds it empty) holds the lock: this empty file, made
     // here, goes, and another name is tried.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-    ::unlink(path->c_str());
+    // A start that found it empty and removed it before the lock was taken here leaves a
+    // file without a name: another name too.
+    struct stat made = {}, named = {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (::fstat(fd, &made) == 0 && ::lstat(path->c_str(), &named) == 0 && made.st_ino == named.st_ino &&
+          made.st_dev == named.st_dev)
+        return fd;
+    } else {
+      ::unlink(path->c_str());
+    }
     ::close(fd);
   }
   errno = EEXIST;
