@@ -302,7 +302,7 @@ namespace {
 // version's), however many: one line in the information window that says how many and
 // where, and a list of them (each with the files it names) in a file beside the records,
 // rewritten at each start.
-void NameVoidRecords(const std::vector<const InterruptedSave*>& records) {
+void NameVoidRecords(std::vector<const InterruptedSave*> records) {
   bool temporary = false;
   const std::filesystem::path recordFolder = GetSaveRecordFolder(&temporary);
   const std::filesystem::path list = recordFolder.empty()
@@ -313,6 +313,8 @@ void NameVoidRecords(const std::vector<const InterruptedSave*>& records) {
     if (!list.empty()) std::filesystem::remove(list, ec);
     return;
   }
+  std::sort(records.begin(), records.end(),
+            [](const InterruptedSave* a, const InterruptedSave* b) { return a->record < b->record; });
   CString text;
   std::vector<std::filesystem::path> folders;
   for (const InterruptedSave* save : records) {
