@@ -221,7 +221,8 @@ void PendingQuestionsKeepTheirContent(const World& w, const std::string& text) {
   for (const InterruptedSave& save : FindInterruptedSaves(nullptr, SaveTidying::kTidy))
     if (IsQuestion(save)) questions.push_back(save);
   kept("the next start");
-  for (const auto& [copy, content] : pending) {
+  for (const auto& entry : pending) {
+    const std::string& copy = entry.first;
     if (std::none_of(questions.begin(), questions.end(),
                      [&](const InterruptedSave& q) { return q.copy.string() == copy; })) {
       std::fprintf(stderr, "\"%s\" is kept but no longer asked about\n", copy.c_str());

@@ -399,26 +399,29 @@ void AskAboutSavedSince(const InterruptedSave& save) {
     DiscardInterruptedSave(save);
 }
 
-// The questions of one interrupted save.
-void AskAbout(const InterruptedSave& save) {
+// The questions of one interrupted save; true when the answer put its content into the
+// file (a save of the file).
+bool AskAbout(const InterruptedSave& save) {
   if (save.kind == InterruptedSave::Kind::kKept) {
     AskAboutKept(save);
-    return;
+    return false;
   }
   if (save.kind == InterruptedSave::Kind::kSavedSince) {
     AskAboutSavedSince(save);
-    return;
+    return false;
   }
   switch (AfxMessageBox(OfferText(save), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
     case IDYES:
-      if (const std::string error = RestoreInterruptedSave(save); !error.empty())
+      if (const std::string error = RestoreInterruptedSave(save); !error.empty()) {
         AfxMessageBox(VisibleName(CString::FromUtf8(error)), MB_OK | MB_ICONEXCLAMATION);
-      break;
+        return false;
+      }
+      return true;
     case IDNO:
       DiscardInterruptedSave(save);
-      break;
+      return false;
     default:
-      break;
+      return false;
   }
 }
 
@@ -509,11 +512,19 @@ void OfferInterruptedSaves(const CString* path) {
   }
   if (!path) NameVoidRecords(voids);
   if (questions.size() > 1 && !AskToDecideEach(questions)) questions.clear();
+  // Each as it stands now: putting an earlier one's content in (a completed save of its
+  // file) may have settled the others of that file, or made the file newer than their
+  // kept content; they are judged again (the others as they were found).
+  std::vector<std::filesystem::path> saved;
   for (const InterruptedSave* save : questions) {
-    // Each as it stands now: an answer to an earlier one (a restore is a completed save
-    // of the file) may have settled it, or made its file newer than its kept content.
-    InterruptedSave now;
-    if (JudgeInterruptedSaveAgain(*save, &now)) AskAbout(now);
+    InterruptedSave now = *save;
+    std::error_code ec;
+    if (std::find(saved.begin(), saved.end(), save->target) != saved.end()) {
+      if (!JudgeInterruptedSaveAgain(*save, &now)) continue;
+    } else if (!save->record.empty() && !std::filesystem::exists(save->record, ec)) {
+      continue;
+    }
+    if (AskAbout(now)) saved.push_back(now.target);
   }
   if (path) OfferLeftFilesBeside(*path);
 }
