@@ -1024,23 +1024,21 @@ std::vector<Verdict> Judge(std::vector<RecordEntry*>& records) {
     candidates[i].entry = records[i];
     byFile[records[i]->r.target].push_back(&candidates[i]);
   }
-  for (auto& [path, group] : byFile) {
-    Scan& file = scans.emplace_back(path);
-    for (Candidate* c : group) {
-      c->file = &file;
-      AskOfFile(*c);
+  // Each file once, with the questions of every record that names it.
+  const auto readEach = [&](std::map<std::string, std::vector<Candidate*>>& groups, Scan* Candidate::*slot,
+                            void (*ask)(Candidate&)) {
+    for (auto& [path, group] : groups) {
+      Scan& scan = scans.emplace_back(path);
+      for (Candidate* c : group) {
+        c->*slot = &scan;
+        ask(*c);
+      }
+      scan.Run();
     }
-    file.Run();
-    for (Candidate* c : group) byCopy[c->entry->r.copy].push_back(c);
-  }
-  for (auto& [path, group] : byCopy) {
-    Scan& copy = scans.emplace_back(path);
-    for (Candidate* c : group) {
-      c->copy = &copy;
-      AskOfCopy(*c);
-    }
-    copy.Run();
-  }
+  };
+  readEach(byFile, &Candidate::file, AskOfFile);
+  for (Candidate& c : candidates) byCopy[c.entry->r.copy].push_back(&c);
+  readEach(byCopy, &Candidate::copy, AskOfCopy);
   std::vector<Verdict> verdicts;
   verdicts.reserve(candidates.size());
   for (const Candidate& c : candidates) {
