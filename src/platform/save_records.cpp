@@ -53,8 +53,11 @@ constexpr std::string_view kRecordHead = "zovuzi save 4\n";
 // Records of a form this version does not know begin with this (a later version's).
 constexpr std::string_view kFormHeadStart = "zovuzi ";
 constexpr size_t kMaxRecordBytes = 3 * PATH_MAX + 640 + 17 * 128;
-// The new content's pieces: at most this many.
+// The new content's pieces: at most this many, of at least kMinChunk bytes unless the
+// content is shorter than kMinChunks such pieces (then kMinChunks pieces, or fewer).
 constexpr std::uint64_t kMaxChunks = 128;
+constexpr std::uint64_t kMinChunk = 256;
+constexpr std::uint64_t kMinChunks = 16;
 
 bool DecodeNames(std::string_view* text, SaveRecord* r) {
   for (std::string* name : {&r->target, &r->copy}) {
@@ -454,10 +457,13 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
 }
 
 void DescribeNewContent(std::span<const BYTE> bytes, SaveRecord* r) {
-  // Up to kMaxChunks pieces, however short the content: a file cut off is told from
-  // another file of a size between the old and the new one to a piece.
+  // Up to kMaxChunks pieces of kMinChunk bytes or more, and at least kMinChunks pieces
+  // (of a byte or more) however short the content: a file cut off is told from another
+  // file of a size between the old and the new one to a piece.
   r->newSize = bytes.size();
-  r->chunkSize = std::max<std::uint64_t>(1, (bytes.size() + kMaxChunks - 1) / kMaxChunks);
+  r->chunkSize = std::max<std::uint64_t>(
+      (bytes.size() + kMaxChunks - 1) / kMaxChunks,
+      std::clamp<std::uint64_t>((bytes.size() + kMinChunks - 1) / kMinChunks, 1, kMinChunk));
   r->prefixHashes = true;
   r->chunkHashes.clear();
   // One pass: the hash at the end of each piece, the last one the whole content's.

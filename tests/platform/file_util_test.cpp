@@ -671,6 +671,58 @@ TEST_F(FileUtilTest, ALaterSaveEndsTheOfferNeverTheKeptContent) {
   EXPECT_TRUE(FindInterruptedSaves().empty());
 }
 
+// The same for records of the older forms this version reads (in place, a file at the
+// recorded path holding other content): a later save keeps the copy, and the record,
+// rewritten, says the file was saved since.
+TEST_F(FileUtilTest, OlderRecordFormsKeepTheirContentThroughALaterSave) {
+  const std::string oldContent(3000, 'o');
+  const Bytes newContent(5000, 'n');
+  const pid_t dead = DeadPid();
+  const auto hex = [](std::uint64_t v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(v));
+    return std::string(text);
+  };
+  const Bytes oldBytes(oldContent.begin(), oldContent.end());
+  for (int form = 1; form <= 3; ++form) {
+    SCOPED_TRACE(form);
+    const fs::path p = m_dir / ("form" + std::to_string(form) + ".bfb");
+    const fs::path copy = m_dir / (p.filename().string() + ".bak-" + std::to_string(dead) + "-abcdef");
+    WriteRaw(p, "a backup copied over the file");
+    WriteRaw(copy, oldContent);
+    std::string names = std::to_string(p.string().size()) + "\n" + p.string() + "\n" +
+                        std::to_string(copy.string().size()) + "\n" + copy.string() + "\n";
+    std::string text;
+    if (form == 1) {
+      text = "zovuzi in-place save 1\n" + names + "3000 " + hex(HashBytes(oldBytes)) + " 5000 " +
+             hex(HashBytes(newContent)) + "\n";
+    } else {
+      text = "zovuzi save " + std::to_string(form) + "\nin-place\n" + names + "1 1 1 2 1 3000 " +
+             hex(HashBytes(oldBytes)) + " 1765500000 0 5000 " + hex(HashBytes(newContent)) + "\n";
+      if (form == 3) {
+        text += "256 20";
+        for (size_t at = 0; at < newContent.size(); at += 256)
+          text += " " + hex(HashBytes(std::span<const BYTE>(newContent)
+                                          .subspan(at, std::min<size_t>(256, newContent.size() - at))));
+        text += "\n";
+      }
+    }
+    const fs::path record = GetSaveRecordFolder() / (std::to_string(dead) + "-form0" + std::to_string(form));
+    WriteRaw(record, text);
+    std::vector<InterruptedSave> found = FindInterruptedSaves(&p);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kKept);
+    EXPECT_EQ(SaveBytesAtomically(p, Bytes(100, 'l')), "");
+    EXPECT_EQ(Read(copy), oldBytes);
+    found = FindInterruptedSaves(&p);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kSavedSince);
+    EXPECT_EQ(found[0].copy, copy);
+    DiscardInterruptedSave(found[0]);
+    EXPECT_FALSE(fs::exists(record));
+  }
+}
+
 // Two saves of one file that died before their rename, both offered: Yes to the first (a
 // completed save of the file) leaves the second to its own question, which now says the
 // file was saved since.
