@@ -501,41 +501,40 @@ CString ErrorName(int err) {
   return CaptionText(CString::FromUtf8(std::strerror(err)));
 }
 
+// Why a folder of the program's for records (made when missing) cannot be used: it cannot
+// be made, or what stands there is not a folder of the user's own that no one else may
+// enter; empty when it is one.
+CString SubfolderProblem(const fs::path& folder) {
+  const CString shown = CString::FromUtf8(folder.string());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return FormatString(CaptionText(u"\"%ls\" cannot be made (%ls)").GetString(), shown.GetString(),
+                        ErrorName(errno).GetString());
+  if (IsPrivateFolder(folder.string())) return {};
+  const CString shape = DescribeNotPrivate(folder.string());
+  return shape.IsEmpty()
+             ? FormatString(CaptionText(u"\"%ls\" cannot be looked at").GetString(), shown.GetString())
+             : shape;
+}
+
 }  // namespace
 
 CString GetStateRecordFolderProblem() {
   const CString state = GetStateFolder();
   if (state.IsEmpty()) return GetStateFolderProblem();
   const fs::path folder = fs::path(state.ToUtf8()) / "saves";
-  const CString shown = CString::FromUtf8(folder.string());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return FormatString(CaptionText(u"\"%ls\" cannot be made (%ls)").GetString(), shown.GetString(),
-                        ErrorName(errno).GetString());
-  if (!IsPrivateFolder(folder.string())) {
-    const CString shape = DescribeNotPrivate(folder.string());
-    return shape.IsEmpty()
-               ? FormatString(CaptionText(u"\"%ls\" cannot be looked at").GetString(), shown.GetString())
-               : shape;
-  }
+  if (CString problem = SubfolderProblem(folder); !problem.IsEmpty()) return problem;
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return FormatString(CaptionText(u"\"%ls\" takes no new file (%ls)").GetString(), shown.GetString(),
-                        ErrorName(errno).GetString());
+    return FormatString(CaptionText(u"\"%ls\" takes no new file (%ls)").GetString(),
+                        CString::FromUtf8(folder.string()).GetString(), ErrorName(errno).GetString());
   return {};
 }
 
 CString GetPrivateRecordFolderProblem(int err) {
   if (CString problem = GetPrivateTempFolderProblem(); !problem.IsEmpty()) return problem;
   const fs::path folder = fs::path(GetPrivateTempFolder().ToUtf8()) / "saves";
-  const CString shown = CString::FromUtf8(folder.string());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return FormatString(CaptionText(u"\"%ls\" cannot be made (%ls)").GetString(), shown.GetString(),
-                        ErrorName(errno).GetString());
-  if (!IsPrivateFolder(folder.string())) {
-    const CString shape = DescribeNotPrivate(folder.string());
-    if (!shape.IsEmpty()) return shape;
-  }
-  return FormatString(CaptionText(u"\"%ls\" takes no new file (%ls)").GetString(), shown.GetString(),
-                      ErrorName(err).GetString());
+  if (CString problem = SubfolderProblem(folder); !problem.IsEmpty()) return problem;
+  return FormatString(CaptionText(u"\"%ls\" takes no new file (%ls)").GetString(),
+                      CString::FromUtf8(folder.string()).GetString(), ErrorName(err).GetString());
 }
 
 fs::path GetCopyFolder() {
