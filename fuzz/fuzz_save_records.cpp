@@ -2,18 +2,26 @@
 // stands for the folder of a small world of files (diagrams, a torn one, their copies and
 // temporary files, another document). The start's look for interrupted saves (with and
 // without a file opened), a completed save's clean-up and the user's answers (Yes and No
-// to each offer) run over it. Property: no file changes and none is removed unless the
-// record is one the program writes for such a save, and then only its file (which can only
-// get the content kept for it) and its own copy or temporary file.
+// to each offer) run over it. Two properties:
+// - No file changes and none is removed unless the record is one the program writes for
+//   such a save, and then only its file (which can only get the content kept for it) and
+//   its own copy or temporary file.
+// - No kept content goes while a question about it is pending: what a start asks about
+//   stays through later completed saves of its file (and the next start asks about it
+//   again), and through the restore of another kept content, until the user answers its
+//   own question or the file holds exactly that content.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,21 +92,9 @@ void Snapshot(const fs::path& folder, std::map<std::string, std::string>* out) {
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const World& w = Setup();
-  std::error_code ec;
-  fs::remove_all(w.files, ec);
-  fs::remove_all(w.root / "state", ec);
-  fs::create_directories(w.files);
-  if (GetSaveRecordFolder().empty() || GetCopyFolder().empty()) std::abort();
-  for (const auto& [name, text] : Files()) Write(w.files / name, text);
-  Write(w.copies / "plan.bfb.bak-4242-abcdef", Content('o', 2000));
-
-  // "$W" stands for the world's folder; a name's length before it (a line of digits)
-  // grows with it.
-  std::string text(reinterpret_cast<const char*>(data), size);
+// The record's text with "$W" standing for the world's folder; a name's length before it
+// (a line of digits) grows with it.
+std::string Expand(const World& w, std::string text) {
   const std::string folder = w.files.string();
   for (size_t at = text.find("$W"); at != std::string::npos; at = text.find("$W", at)) {
     text.replace(at, 2, folder);
@@ -115,8 +111,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     at += folder.size();
   }
-  Write(w.records / kRecordName, text);
+  return text;
+}
 
+// The world as it is before a start, with the record in the record folder.
+void Reset(const World& w, const std::string& record) {
+  std::error_code ec;
+  fs::remove_all(w.files, ec);
+  fs::remove_all(w.root / "state", ec);
+  fs::create_directories(w.files);
+  if (GetSaveRecordFolder().empty() || GetCopyFolder().empty()) std::abort();
+  for (const auto& [name, text] : Files()) Write(w.files / name, text);
+  Write(w.copies / "plan.bfb.bak-4242-abcdef", Content('o', 2000));
+  Write(w.records / kRecordName, record);
+}
+
+bool IsQuestion(const InterruptedSave& save) {
+  return !save.target.empty() && save.kind != InterruptedSave::Kind::kVoid &&
+         save.kind != InterruptedSave::Kind::kMaybeMoved;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first property: only the program's own record acts, and only on its own files.
+void OnlyOwnRecordsAct(const World& w, const std::string& text) {
+  Reset(w, text);
   std::map<std::string, std::string> before;
   Snapshot(w.files, &before);
   Snapshot(w.copies, &before);
@@ -135,8 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)RestoreInterruptedSave(save);
     DiscardInterruptedSave(save);
   }
-  DropRecordsOf(w.files / "b.bfb");
-  DropRecordsOf(plan);
+  // Completed saves of other content than any kept one: the file saved is not compared.
+  const std::string later = Content('l', 2500);
+  const std::vector<BYTE> laterBytes(later.begin(), later.end());
+  for (const fs::path& saved : {w.files / "b.bfb", plan}) {
+    if (SaveBytesAtomically(saved, laterBytes).empty()) before[saved.string()] = later;
+  }
 
   std::map<std::string, std::string> after;
   Snapshot(w.files, &after);
@@ -160,5 +187,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto kept = before.find(r.copy);
     if (!own || path != r.target || kept == before.end() || content != kept->second) std::abort();
   }
+}
+
+// The second property: a pending question keeps its content.
+void PendingQuestionsKeepTheirContent(const World& w, const std::string& text) {
+  Reset(w, text);
+  // The start asks; the user answers nothing yet (Cancel).
+  std::map<std::string, std::string> pending;  // kept content by path
+  std::set<std::string> files;
+  for (const InterruptedSave& save : FindInterruptedSaves(nullptr, SaveTidying::kTidy)) {
+    if (!IsQuestion(save)) continue;
+    pending[save.copy.string()] = ReadText(save.copy);
+    // Only files of the world are saved again.
+    if (save.target.parent_path() == w.files) files.insert(save.target.string());
+  }
+  if (pending.empty()) return;
+  const auto kept = [&](const char* step) {
+    for (const auto& [copy, content] : pending)
+      if (ReadText(copy) != content) {
+        std::fprintf(stderr, "%s: \"%s\" went or changed\n", step, copy.c_str());
+        std::abort();
+      }
+  };
+  // The user edits and saves each of those files: other content, twice.
+  for (const char fill : {'l', 'm'}) {
+    const std::string later = Content(fill, 2500);
+    for (const std::string& file : files)
+      (void)SaveBytesAtomically(file, std::vector<BYTE>(later.begin(), later.end()));
+    kept("a later save");
+  }
+  // The next start asks again about each.
+  std::vector<InterruptedSave> questions;
+  for (const InterruptedSave& save : FindInterruptedSaves(nullptr, SaveTidying::kTidy))
+    if (IsQuestion(save)) questions.push_back(save);
+  kept("the next start");
+  for (const auto& entry : pending) {
+    const std::string& copy = entry.first;
+    if (std::none_of(questions.begin(), questions.end(),
+                     [&](const InterruptedSave& q) { return q.copy.string() == copy; })) {
+      std::fprintf(stderr, "\"%s\" is kept but no longer asked about\n", copy.c_str());
+      std::abort();
+    }
+  }
+  // Yes to the first: the others stay for their own questions.
+  const InterruptedSave first = questions.front();
+  if (!RestoreInterruptedSave(first).empty()) return;
+  pending.erase(first.copy.string());
+  kept("the restore of another content");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const World& w = Setup();
+  const std::string text = Expand(w, std::string(reinterpret_cast<const char*>(data), size));
+  OnlyOwnRecordsAct(w, text);
+  PendingQuestionsKeepTheirContent(w, text);
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -296,14 +298,63 @@ void OfferLeftFilesBeside(const CString& path) {
 
 namespace {
 
-// Records that name what the program never makes for such a save: named, never acted on.
-void NameVoidRecord(const InterruptedSave& save) {
+// The records that this version does not act on (another program's, damaged, a newer
+// version's), however many: one line in the information window that says how many and
+// where, and a list of them (each with the files it names) in a file beside the records,
+// rewritten at each start.
+void NameVoidRecords(std::vector<const InterruptedSave*> records) {
+  bool temporary = false;
+  const std::filesystem::path recordFolder = GetSaveRecordFolder(&temporary);
+  const std::filesystem::path list = recordFolder.empty()
+                                         ? std::filesystem::path()
+                                         : recordFolder.parent_path() / "records-not-acted-on.txt";
+  std::error_code ec;
+  if (records.empty()) {
+    if (!list.empty()) std::filesystem::remove(list, ec);
+    return;
+  }
+  std::sort(records.begin(), records.end(),
+            [](const InterruptedSave* a, const InterruptedSave* b) { return a->record < b->record; });
+  CString text;
+  std::vector<std::filesystem::path> folders;
+  for (const InterruptedSave* save : records) {
+    const std::filesystem::path folder = save->record.parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    const CString why =
+        CaptionText(save->voidReason == InterruptedSave::VoidReason::kUnknownForm
+                        ? u"a form of record this version does not know (a newer version's)"
+                    : save->voidReason == InterruptedSave::VoidReason::kDamaged
+                        ? u"it cannot be read (damaged)"
+                        : u"it names as its other file one the program never makes for that save");
+    text += save->voidReason == InterruptedSave::VoidReason::kForeign
+                ? FormatString(CaptionText(u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".").GetString(),
+                               NameOf(save->record).GetString(), why.GetString(),
+                               NameOf(save->target).GetString(), NameOf(save->copy).GetString())
+                : FormatString(CaptionText(u"\"%ls\": %ls.").GetString(), NameOf(save->record).GetString(),
+                               why.GetString());
+    text += u"\n";
+  }
+  const std::string bytes = text.ToUtf8();
+  const bool listed =
+      !list.empty() && SaveBytesAtomically(list, std::vector<BYTE>(bytes.begin(), bytes.end()),
+                                           SaveLinks::kReplace, FileDurability::kScratch)
+                           .empty();
+  CString where;
+  for (const std::filesystem::path& folder : folders)
+    where += (where.IsEmpty() ? CString() : CString(u"\", \"")) + NameOf(folder);
+  const int count = static_cast<int>(records.size());
   GetMessageSink().AppendInformation(
-      FormatString(u"The record \"%ls\" of a save of \"%ls\" names \"%ls\", which is not a file that "
-                   u"the program makes for a save: it was not written by this program for that save. Nothing "
-                   u"it names is changed or removed; delete the record when you no longer need it.",
-                   NameOf(save.record).GetString(), NameOf(save.target).GetString(),
-                   NameOf(save.copy).GetString()) +
+      (listed ? FormatString(
+                    u"Records of saves that this version does not act on (another program's, damaged, or "
+                    u"of a newer version): %d in \"%ls\". They are kept as they are, and nothing they "
+                    u"name is changed or removed; \"%ls\" lists each with the files it names. Delete a "
+                    u"record when you no longer need it.",
+                    count, where.GetString(), NameOf(list).GetString())
+              : FormatString(
+                    u"Records of saves that this version does not act on (another program's, damaged, or "
+                    u"of a newer version): %d in \"%ls\". They are kept as they are, and nothing they "
+                    u"name is changed or removed. Delete a record when you no longer need it.",
+                    count, where.GetString())) +
       u"\n");
 }
 
@@ -324,22 +375,53 @@ void NameMaybeMoved(const InterruptedSave& save) {
       u"\n");
 }
 
-// The questions of one interrupted save.
-void AskAbout(const InterruptedSave& save) {
+// Kept content whose file was saved since its save stopped: no longer offered over the
+// newer file; the user may delete it (No, the default, keeps it).
+void AskAboutSavedSince(const InterruptedSave& save) {
+  const CString copyName = NameOf(save.copy);
+  CString text = FormatString(
+      save.copyIsNew
+          ? u"The program stopped while it was saving \"%ls\", and the file was saved since (%ls). "
+            u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls); it is no "
+            u"longer offered over the newer file."
+          : u"The program stopped while it was saving \"%ls\", and the file was saved since (%ls). "
+            u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls); it is no "
+            u"longer offered over the newer file.",
+      NameOf(save.target).GetString(), FormatFileTime(save.savedTime).GetString(), copyName.GetString(),
+      Bytes(save.copySize), FormatFileTime(save.copyTime).GetString());
+  text += u"\n" + FormatString(u"The file: %llu bytes, %ls (%ls).", Bytes(save.fileSize),
+                               FormatFileTime(save.fileTime).GetString(),
+                               NewerOrOlder(save.fileTime, save.copyTime));
+  text += u"\n\n" + FormatString(u"Delete \"%ls\"?", copyName.GetString()) + u"\n\n" +
+          FormatString(u"Yes deletes \"%ls\". No keeps it and asks again at the next start.",
+                       copyName.GetString());
+  if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES)
+    DiscardInterruptedSave(save);
+}
+
+// The questions of one interrupted save; true when the answer put its content into the
+// file (a save of the file).
+bool AskAbout(const InterruptedSave& save) {
   if (save.kind == InterruptedSave::Kind::kKept) {
     AskAboutKept(save);
-    return;
+    return false;
+  }
+  if (save.kind == InterruptedSave::Kind::kSavedSince) {
+    AskAboutSavedSince(save);
+    return false;
   }
   switch (AfxMessageBox(OfferText(save), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
     case IDYES:
-      if (const std::string error = RestoreInterruptedSave(save); !error.empty())
+      if (const std::string error = RestoreInterruptedSave(save); !error.empty()) {
         AfxMessageBox(VisibleName(CString::FromUtf8(error)), MB_OK | MB_ICONEXCLAMATION);
-      break;
+        return false;
+      }
+      return true;
     case IDNO:
       DiscardInterruptedSave(save);
-      break;
+      return false;
     default:
-      break;
+      return false;
   }
 }
 
@@ -355,13 +437,19 @@ bool AskToDecideEach(const std::vector<const InterruptedSave*>& saves) {
   text += u"\n";
   for (size_t i = 0; i < saves.size() && i < kListedSaves; ++i) {
     const InterruptedSave& save = *saves[i];
-    text += u"\n" +
-            FormatString(save.kind == InterruptedSave::Kind::kTorn ? u"\"%ls\" (stopped part way): "
-                                                                     u"its old content is in \"%ls\"."
-                         : save.copyIsNew ? u"\"%ls\": the content that save was writing is in \"%ls\"."
-                                          : u"\"%ls\": its content from before that save is in \"%ls\".",
-                         save.target.empty() ? u"(a file no record names)" : NameOf(save.target).GetString(),
-                         NameOf(save.copy).GetString());
+    text +=
+        u"\n" +
+        FormatString(save.kind == InterruptedSave::Kind::kTorn ? u"\"%ls\" (stopped part way): "
+                                                                 u"its old content is in \"%ls\"."
+                     : save.kind == InterruptedSave::Kind::kSavedSince
+                         ? (save.copyIsNew ? u"\"%ls\" (saved since): the content that save was writing is "
+                                             u"in \"%ls\"."
+                                           : u"\"%ls\" (saved since): its content from before that save is "
+                                             u"in \"%ls\".")
+                     : save.copyIsNew ? u"\"%ls\": the content that save was writing is in \"%ls\"."
+                                      : u"\"%ls\": its content from before that save is in \"%ls\".",
+                     save.target.empty() ? u"(a file no record names)" : NameOf(save.target).GetString(),
+                     NameOf(save.copy).GetString());
   }
   if (saves.size() > kListedSaves)
     text += u"\n" + FormatString(u"... and %d more.", static_cast<int>(saves.size() - kListedSaves));
@@ -374,15 +462,27 @@ bool AskToDecideEach(const std::vector<const InterruptedSave*>& saves) {
 
 // Without a state folder of the user's own, saves in place keep their records in the
 // private folder in the temporary folder, which a restart may empty: said once for each
-// life of that folder (the note lies in it).
+// life of that folder (the note lies in it). Where that folder cannot be used either,
+// saves in place are refused: said at each start, with what stands in the way.
 void NoteTemporaryRecords() {
   bool temporary = false;
   const std::filesystem::path folder = GetSaveRecordFolder(&temporary);
-  if (!temporary || folder.empty()) return;
+  if (!temporary) return;
+  const CString why = GetStateRecordFolderProblem();
+  if (folder.empty()) {
+    AfxMessageBox(
+        FormatString(
+            u"You have no state folder of your own (%ls), and the private folder in the temporary "
+            u"folder cannot be used either: %ls. A diagram that can only be saved in place (it has a "
+            u"second name, an owner or group you cannot give a new file, or its folder takes no new "
+            u"file) cannot be saved; Save As under a name in a folder you may write works.",
+            VisibleName(why).GetString(), VisibleName(GetPrivateRecordFolderProblem(EACCES)).GetString()),
+        MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   const std::filesystem::path marker = folder / ".records-are-temporary";
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(marker, ec))) return;
-  CString why = CString::FromUtf8(GetStateFolderProblem());
   AfxMessageBox(
       FormatString(u"You have no state folder of your own (%ls). The records that keep a save in "
                    u"place safe from a crash are kept in \"%ls\" instead, which does not outlive a "
@@ -398,10 +498,10 @@ void OfferInterruptedSaves(const CString* path) {
   if (!path) NoteTemporaryRecords();
   const std::filesystem::path target = path ? ToPath(*path) : std::filesystem::path();
   const std::vector<InterruptedSave> found = FindInterruptedSaves(path ? &target : nullptr);
-  std::vector<const InterruptedSave*> questions;
+  std::vector<const InterruptedSave*> questions, voids;
   for (const InterruptedSave& save : found) {
     if (save.kind == InterruptedSave::Kind::kVoid) {
-      NameVoidRecord(save);
+      voids.push_back(&save);
     } else if (save.kind == InterruptedSave::Kind::kMaybeMoved) {
       NameMaybeMoved(save);
     } else if (save.kind == InterruptedSave::Kind::kKept && save.target.empty()) {
@@ -410,13 +510,21 @@ void OfferInterruptedSaves(const CString* path) {
       questions.push_back(&save);
     }
   }
+  if (!path) NameVoidRecords(voids);
   if (questions.size() > 1 && !AskToDecideEach(questions)) questions.clear();
+  // Each as it stands now: putting an earlier one's content in (a completed save of its
+  // file) may have settled the others of that file, or made the file newer than their
+  // kept content; they are judged again (the others as they were found).
+  std::vector<std::filesystem::path> saved;
   for (const InterruptedSave* save : questions) {
-    // A decision on an earlier one (a restore is a completed save of the file) may have
-    // settled this one already.
+    InterruptedSave now = *save;
     std::error_code ec;
-    if (!save->record.empty() && !std::filesystem::exists(save->record, ec)) continue;
-    AskAbout(*save);
+    if (std::find(saved.begin(), saved.end(), save->target) != saved.end()) {
+      if (!JudgeInterruptedSaveAgain(*save, &now)) continue;
+    } else if (!save->record.empty() && !std::filesystem::exists(save->record, ec)) {
+      continue;
+    }
+    if (AskAbout(now)) saved.push_back(now.target);
   }
   if (path) OfferLeftFilesBeside(*path);
 }
@@ -426,7 +534,8 @@ CString DescribeUndecidedSave(const CString& path) {
   bool waiting = false;
   for (const InterruptedSave& save : FindInterruptedSaves(&target, SaveTidying::kLeave))
     waiting = waiting ||
-              (save.kind != InterruptedSave::Kind::kVoid && save.kind != InterruptedSave::Kind::kMaybeMoved);
+              (save.kind != InterruptedSave::Kind::kVoid && save.kind != InterruptedSave::Kind::kMaybeMoved &&
+               save.kind != InterruptedSave::Kind::kSavedSince);
   if (!waiting) return {};
   return CString(
       u"a save of it stopped part way and the program kept its other content: start the editor without the "

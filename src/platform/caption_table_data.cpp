@@ -433,6 +433,92 @@ constexpr CaptionEntry kCaptions[] = {
      u"you restart the computer.",
      u"您没有属于自己的状态文件夹(%ls)。保护就地保存免受崩溃影响的记录改为保存在 \"%ls\" 中,重启后不会保留:"
      u"崩溃后,请在重启计算机之前再次启动编辑器。"},
+    {u"You have no state folder of your own (%ls), and the private folder in the temporary folder cannot be "
+     u"used either: %ls. A diagram that can only be saved in place (it has a second name, an owner or group "
+     u"you cannot give a new file, or its folder takes no new file) cannot be saved; Save As under a name in "
+     u"a "
+     u"folder you may write works.",
+     u"您没有属于自己的状态文件夹(%ls),临时文件夹中的私有文件夹也无法使用:%ls。只能就地保存的图形("
+     u"它有第二个名称、"
+     u"有您无法赋予新文件的所有者或组,或者它所在的文件夹不接受新文件)无法保存;"
+     u"可以用“另存为”以您可写入的文件夹中的名称保存。"},
+    {u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a new file, or "
+     u"its "
+     u"folder takes no new file), and a save in place needs a record that keeps it safe from a crash. No "
+     u"record "
+     u"can be kept: %s; and %s. The file is unchanged. Save As under a name in a folder you may write works.",
+     u"无法就地保存 \"%s\"(它有第二个名称、有您无法赋予新文件的所有者或组,或者它所在的文件夹不接受新文件),"
+     u"而就地保存需要一份记录来防止崩溃造成损失。无法保存记录:%s;并且%"
+     u"s。文件未被更改。可以用“另存为”以您可写入的文件夹中的名称保存。"},
+    {u"the state folder takes no record (%ls)", u"状态文件夹不接受记录(%ls)"},
+    {u"the state folder \"%ls\" is not yours to use (%ls)", u"状态文件夹 \"%ls\" 不能由您使用(%ls)"},
+    {u"\"%ls\" is %ls, owned by %ls", u"\"%ls\" 是%ls,属于%ls"},
+    {u"\"%ls\" is a folder of your own that others may enter (mode %04o)",
+     u"\"%ls\" 是您自己的文件夹,但其他用户可以进入(权限 %04o)"},
+    {u"\"%ls\" cannot be made (%ls)", u"无法创建 \"%ls\"(%ls)"},
+    {u"\"%ls\" cannot be made", u"无法创建 \"%ls\""},
+    {u"\"%ls\" cannot be looked at", u"无法查看 \"%ls\""},
+    {u"\"%ls\" takes no new file (%ls)", u"\"%ls\" 不接受新文件(%ls)"},
+    {u"a link to \"%ls\"", u"指向 \"%ls\" 的链接"},
+    // What stands where a folder of the user's own should be.
+    {u"a folder", u"文件夹"},
+    {u"a file", u"文件"},
+    {u"a named pipe", u"命名管道"},
+    {u"a socket", u"套接字"},
+    {u"a device", u"设备"},
+    {u"not a file", u"不是文件"},
+    {u"user \"%ls\" (%u)", u"用户 \"%ls\"(%u)"},
+    {u"user %u", u"用户 %u"},
+    {u"you", u"您"},
+    {u"The program stopped while it was saving \"%ls\", and the file was saved since (%ls). The content that "
+     u"save was writing is kept in \"%ls\" (%llu bytes, %ls); it is no longer offered over the newer file.",
+     u"程序在保存 \"%ls\" 时中止,此后该文件又已保存(%ls)。该次保存正在写入的内容保留在 \"%ls\"(%llu "
+     u"字节,%ls)中;它不再被提供用于覆盖较新的文件。"},
+    {u"The program stopped while it was saving \"%ls\", and the file was saved since (%ls). Its content from "
+     u"before that save is kept in \"%ls\" (%llu bytes, %ls); it is no longer offered over the newer file.",
+     u"程序在保存 \"%ls\" 时中止,此后该文件又已保存(%ls)。它在该次保存之前的内容保留在 \"%ls\"(%llu "
+     u"字节,%ls)中;它不再被提供用于覆盖较新的文件。"},
+    {u"\"%ls\" (saved since): the content that save was writing is in \"%ls\".",
+     u"\"%ls\"(此后已保存):该次保存正在写入的内容在 \"%ls\" 中。"},
+    {u"\"%ls\" (saved since): its content from before that save is in \"%ls\".",
+     u"\"%ls\"(此后已保存):它在该次保存之前的内容在 \"%ls\" 中。"},
+    {u"Records of saves that this version does not act on (another program's, damaged, or of a newer "
+     u"version): %d in \"%ls\". They are kept as they are, and nothing they name is changed or removed; "
+     u"\"%ls\" "
+     u"lists each with the files it names. Delete a record when you no longer need it.\n",
+     u"本版本不处理的保存记录(其他程序的、已损坏的或较新版本的):%d 个,位于 \"%ls\"。它们保持原样,"
+     u"它们所指的任何文件都不会被更改或删除;\"%ls\" 列出了每个记录及其所指的文件。不再需要时请删除记录。\n"},
+    {u"Records of saves that this version does not act on (another program's, damaged, or of a newer "
+     u"version): %d in \"%ls\". They are kept as they are, and nothing they name is changed or removed. "
+     u"Delete "
+     u"a record when you no longer need it.\n",
+     u"本版本不处理的保存记录(其他程序的、已损坏的或较新版本的):%d 个,位于 \"%ls\"。它们保持原样,"
+     u"它们所指的任何文件都不会被更改或删除。不再需要时请删除记录。\n"},
+    {u"a form of record this version does not know (a newer version's)",
+     u"本版本不认识的记录格式(较新版本的)"},
+    {u"it cannot be read (damaged)", u"无法读取(已损坏)"},
+    {u"it names as its other file one the program never makes for that save",
+     u"它所指的另一个文件不是本程序为该次保存创建的文件"},
+    {u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".", u"\"%ls\":%ls;它指向 \"%ls\" 和 \"%ls\"。"},
+    {u"\"%ls\": %ls.", u"\"%ls\":%ls。"},
+    {u"Cannot restore: the file that content belongs to is not known.",
+     u"无法恢复:不知道该内容属于哪个文件。"},
+    // System errors a save or a look at its folders may meet.
+    {u"Disk quota exceeded", u"超出磁盘配额"},
+    {u"Input/output error", u"输入/输出错误"},
+    {u"Not a directory", u"不是目录"},
+    {u"File name too long", u"文件名过长"},
+    {u"File too large", u"文件过大"},
+    {u"Invalid cross-device link", u"无效的跨设备链接"},
+    {u"Device or resource busy", u"设备或资源忙"},
+    {u"Text file busy", u"文本文件忙"},
+    {u"Too many links", u"链接过多"},
+    {u"No such device or address", u"没有那个设备或地址"},
+    {u"Invalid argument", u"无效的参数"},
+    {u"Stale file handle", u"过时的文件句柄"},
+    {u"Cannot allocate memory", u"无法分配内存"},
+    {u"Too many open files", u"打开的文件过多"},
+    {u"Operation not supported", u"不支持的操作"},
     {u"A copy of a file's content from before a save that stopped is kept in \"%ls\" (%llu bytes, %ls); no "
      u"record says which file it belongs to. Delete it when it is no longer needed.",
      u"一次中止的保存之前的文件内容副本保留在 \"%ls\"(%llu "

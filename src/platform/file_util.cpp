@@ -24,6 +24,7 @@
 
 #include "platform/paths.h"
 #include "platform/save_records.h"
+#include "platform/string_table.h"
 
 std::function<void(SaveStep, const std::filesystem::path&)> g_saveStep;
 
@@ -197,6 +198,12 @@ int Overwrite(int fd, std::span<const BYTE> content) {
   return 0;
 }
 
+// The file's modification time (seconds since 1970); 0 when it cannot be looked at.
+std::int64_t ModificationTime(const std::filesystem::path& path) {
+  struct stat st = {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : 0;
+}
+
 // What a save's record says of the file before the save: its identity, size and time.
 void DescribeOldFile(const struct stat& st, SaveRecord* r) {
   r->hadFile = true;
@@ -209,18 +216,19 @@ void DescribeOldFile(const struct stat& st, SaveRecord* r) {
 }
 
 // Why a save in place is refused when no record of it can be kept, for the user: the
-// real reason, and that Save As still works.
+// real reasons (the state folder's, the private folder's, each with what stands there),
+// and that Save As still works.
 std::string NoRecordText(const std::filesystem::path& requested, int err) {
-  std::string why = GetStateFolderProblem();
-  const std::string temporary = GetTempFolder().ToUtf8();
-  if (why.empty()) why = "the state folder takes no record";
+  CString state = GetStateRecordFolderProblem();
+  if (state.IsEmpty())
+    state = FormatString(CaptionText(u"the state folder takes no record (%ls)").GetString(),
+                         CaptionText(CString::FromUtf8(std::strerror(err))).GetString());
   return "Cannot save \"" + ShownPath(requested) +
          "\" in place (it has a second name, an owner or group you cannot give a new file, or its folder "
          "takes no new file), and a save in place needs a record that keeps it safe from a crash. No "
          "record can be kept: " +
-         why + ", and the private folder in \"" + temporary + "\" cannot be used either (" +
-         std::strerror(err) +
-         "). The file is unchanged. Save As under a name in a folder you may write works.";
+         state.ToUtf8() + "; and " + GetPrivateRecordFolderProblem(err).ToUtf8() +
+         ". The file is unchanged. Save As under a name in a folder you may write works.";
 }
 
 // Writes bytes into the file at path itself, which keeps its owner, group, links and
@@ -318,7 +326,16 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     keep = true;
   }
   finish(keep);
-  if (result.empty()) DropRecordsOf(path);
+  if (result.empty()) {
+    CompletedSave saved;
+    saved.size = record.newSize;
+    saved.hash = record.newHash;
+    saved.time = ModificationTime(path);
+    saved.priorKnown = true;
+    saved.priorSize = record.oldSize;
+    saved.priorHash = record.oldHash;
+    DropRecordsOf(path, saved);
+  }
   return result;
 }
 
@@ -437,7 +454,16 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
   recordFile.Remove();
-  if (usersFile) DropRecordsOf(path);
+  if (usersFile) {
+    CompletedSave saved;
+    saved.size = record.newSize;
+    saved.hash = record.newHash;
+    saved.time = ModificationTime(path);
+    saved.priorKnown = hadOld && record.oldHashKnown;
+    saved.priorSize = record.oldSize;
+    saved.priorHash = record.oldHash;
+    DropRecordsOf(path, saved);
+  }
   return {};
 }
 

@@ -50,8 +50,9 @@ CString UnescapeTypedFileName(const CString& typed);
 //   file it names (the copy, or the temporary file) exists: after a crash or a power cut
 //   FindInterruptedSaves finds what the save left. Where no record can be kept, a save
 //   in place is refused; a replacement goes on without one.
-// - A completed save of a file drops the records of earlier saves of the same file (the
-//   same device and inode) whose process is gone, with the files they name.
+// - A completed save of a file ends the records of earlier saves of the file at that path
+//   whose process is gone only where nothing they keep is lost by it (DropRecordsOf); the
+//   others keep their copy or temporary file and note that the file was saved since.
 // - The program's own files (kReplace, or kScratch) are saved without a record; the
 //   temporary files of their earlier saves that died (their process is gone) are
 //   removed, as are those of the older form "<name>.tmp-XXXXXX" an hour old.
@@ -97,9 +98,19 @@ struct InterruptedSave {
     // Opening a file that is not at the path a record names, but has the device and inode
     // that file had (moved; or another file given the same numbers): only named.
     kMaybeMoved,
-    // A record that names as its other file one the program never makes for such a save
-    // (written by another program, or damaged): kept, named, never acted on.
+    // The file was saved since that save stopped (a later save of it completed): the
+    // content copy keeps (the old content, or the new content that never took the file's
+    // place) is no longer offered over the newer file, but kept until the user decides.
+    kSavedSince,
+    // A record that this version does not act on (see VoidReason): kept, named, never
+    // acted on.
     kVoid,
+  };
+  // Why a record is void.
+  enum class VoidReason {
+    kForeign,      // it names as its other file one the program never makes for such a save
+    kUnknownForm,  // a form this version does not know (a newer version's)
+    kDamaged,      // it cannot be read
   };
   Kind kind = Kind::kKept;
   std::filesystem::path target;  // the file (empty: not known)
@@ -111,7 +122,9 @@ struct InterruptedSave {
   std::uint64_t fileSize = 0;
   std::int64_t fileTime = 0;  // the file's modification time (seconds since 1970)
   std::uint64_t copySize = 0;
-  std::int64_t copyTime = 0;  // when copy's content was the file's (old) or was written (new)
+  std::int64_t copyTime = 0;   // when copy's content was the file's (old) or was written (new)
+  std::int64_t savedTime = 0;  // kSavedSince: when the later save completed
+  VoidReason voidReason = VoidReason::kForeign;  // kVoid
 };
 
 // The names in the open folder fd (without . and ..), read through a copy of fd so
@@ -126,10 +139,16 @@ enum class SaveTidying { kTidy, kLeave };
 // or moved since, by its device and inode). With kTidy, records whose file holds exactly
 // the old or exactly the new content, or whose other file is gone or holds only the start
 // of a content that never took the file's place, are removed with what they name; without
-// a target, empty copies in the program's own folders that no record names go too. Only
-// what a record names, or what the program's own folders hold, is ever removed.
+// a target, empty copies in the program's own folders that no record names go too, as do
+// empty record files. Only what a record names, or what the program's own folders hold,
+// is ever removed; a record that cannot be read is kept (kVoid).
+// Each file a record names is read at most once by one call, however many records name it.
 std::vector<InterruptedSave> FindInterruptedSaves(const std::filesystem::path* target = nullptr,
                                                   SaveTidying tidying = SaveTidying::kTidy);
+// The save's record judged again, as FindInterruptedSaves would judge it now (after an
+// answer to another question changed the file); false when nothing of it is left to
+// decide (its record is gone or spent: removed on the way).
+bool JudgeInterruptedSaveAgain(const InterruptedSave& save, InterruptedSave* now);
 // Puts the copy's content into the file (saved as any file is) and removes the copy and
 // the record; empty, or the error (and then both stay).
 std::string RestoreInterruptedSave(const InterruptedSave& save);
@@ -140,6 +159,13 @@ void DiscardInterruptedSave(const InterruptedSave& save);
 // which a restart may empty; empty when there is neither. *temporary (when given) says
 // which.
 std::filesystem::path GetSaveRecordFolder(bool* temporary = nullptr);
+// Why the records of saves do not go into the state folder, in the interface's language:
+// no state folder of the user's own (GetStateFolderProblem), or what stands at its
+// "saves" folder, or why that takes no new file; empty when they go there.
+CString GetStateRecordFolderProblem();
+// Why the records of saves cannot go into the private folder in the temporary folder
+// either (err: why making a record there failed), in the interface's language.
+CString GetPrivateRecordFolderProblem(int err);
 
 // A file beside a file that a save of it, by a process that is gone, left without a
 // record (a version of the program that kept its records in the temporary folder, which

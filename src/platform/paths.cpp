@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/string_table.h"
 
 namespace {
 
@@ -53,12 +56,78 @@ CString NotARegularFile(const std::string& path) {
   return linked ? CString(u"a link to ") + CString(kind) : CString(kind);
 }
 
+namespace {
+
+std::string PrivateTempFolderPath() {
+  return GetTempFolder().ToUtf8() + "zovuzi-" + std::to_string(::geteuid());
+}
+
+// A user as a message names them: "user "eve" (1001)", or "you".
+CString UserName(uid_t uid) {
+  if (uid == ::geteuid()) return CaptionText(u"you");
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name)
+    return FormatString(CaptionText(u"user \"%ls\" (%u)").GetString(),
+                        CString::FromUtf8(found->pw_name).GetString(), static_cast<unsigned>(uid));
+  return FormatString(CaptionText(u"user %u").GetString(), static_cast<unsigned>(uid));
+}
+
+// A system error's text in the interface's language.
+CString ErrorName(int err) {
+  return CaptionText(CString::FromUtf8(std::strerror(err)));
+}
+
+}  // namespace
+
+CString DescribeNotPrivate(const std::string& path) {
+  struct stat st = {};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  const CString shown = CString::FromUtf8(path);
+  if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) {
+    if ((st.st_mode & 077) == 0) return {};
+    return FormatString(
+        CaptionText(u"\"%ls\" is a folder of your own that others may enter (mode %04o)").GetString(),
+        shown.GetString(), static_cast<unsigned>(st.st_mode & 07777));
+  }
+  CString kind;
+  if (S_ISLNK(st.st_mode)) {
+    std::vector<char> target(PATH_MAX + 1);
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    const std::string to = n > 0 ? std::string(target.data(), static_cast<size_t>(n)) : std::string();
+    kind = FormatString(CaptionText(u"a link to \"%ls\"").GetString(), CString::FromUtf8(to).GetString());
+  } else {
+    kind = CaptionText(S_ISDIR(st.st_mode)                          ? u"a folder"
+                       : S_ISREG(st.st_mode)                        ? u"a file"
+                       : S_ISFIFO(st.st_mode)                       ? u"a named pipe"
+                       : S_ISSOCK(st.st_mode)                       ? u"a socket"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? u"a device"
+                                                                    : u"not a file");
+  }
+  return FormatString(CaptionText(u"\"%ls\" is %ls, owned by %ls").GetString(), shown.GetString(),
+                      kind.GetString(), UserName(st.st_uid).GetString());
+}
+
 CString GetPrivateTempFolder() {
-  const std::string dir = GetTempFolder().ToUtf8() + "zovuzi-" + std::to_string(::geteuid());
+  const std::string dir = PrivateTempFolderPath();
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return CString();
   // Whatever stands there must be the user's own folder that no one else may enter:
   // not a link, not another user's, not open to others.
   return IsPrivateFolder(dir) ? WithSlash(dir) : CString();
+}
+
+CString GetPrivateTempFolderProblem() {
+  const std::string dir = PrivateTempFolderPath();
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    return FormatString(CaptionText(u"\"%ls\" cannot be made (%ls)").GetString(),
+                        CString::FromUtf8(dir).GetString(), ErrorName(errno).GetString());
+  }
+  if (IsPrivateFolder(dir)) return {};
+  const CString shape = DescribeNotPrivate(dir);
+  return shape.IsEmpty() ? FormatString(CaptionText(u"\"%ls\" cannot be looked at").GetString(),
+                                        CString::FromUtf8(dir).GetString())
+                         : shape;
 }
 
 namespace {
@@ -141,15 +210,16 @@ SettingsFolderRefusal GetSettingsFolderRefusal() {
 
 namespace {
 
-// The program's state folder, or (empty) why the user has none, in words for the user.
-CString StateFolder(std::string* problem) {
+// The program's state folder, or (empty) why the user has none, in the interface's
+// language.
+CString StateFolder(CString* problem) {
   std::string base;
   if (const char* xdg = AbsoluteEnv("XDG_STATE_HOME")) {
     base = xdg;
   } else {
     base = HomeFolder();
     if (base.empty()) {
-      if (problem) *problem = "there is no home folder";
+      if (problem) *problem = CaptionText(kSettingsFolderNoHome);
       return CString();
     }
     if (base.back() != '/') base += '/';
@@ -160,16 +230,19 @@ CString StateFolder(std::string* problem) {
   // the user's own that others may not write.
   if (const char16_t* reason = SettingsFolderProblem(base)) {
     if (problem)
-      *problem = "the state folder \"" + base + "\" is not yours to use (" + CString(reason).ToUtf8() + ")";
+      *problem = FormatString(CaptionText(u"the state folder \"%ls\" is not yours to use (%ls)").GetString(),
+                              CString::FromUtf8(base).GetString(), CaptionText(reason).GetString());
     return CString();
   }
   const std::string dir = base + "/zovuzi-editor";
   MakeFolders(dir);
   if (!IsPrivateFolder(dir)) {
-    if (problem)
-      *problem = "\"" + dir +
-                 "\" is not a folder of your own that no one else may enter (a link, another "
-                 "user's folder, or one open to others)";
+    if (problem) {
+      *problem = DescribeNotPrivate(dir);
+      if (problem->IsEmpty())
+        *problem = FormatString(CaptionText(u"\"%ls\" cannot be made").GetString(),
+                                CString::FromUtf8(dir).GetString());
+    }
     return CString();
   }
   return WithSlash(dir);
@@ -181,8 +254,8 @@ CString GetStateFolder() {
   return StateFolder(nullptr);
 }
 
-std::string GetStateFolderProblem() {
-  std::string problem;
+CString GetStateFolderProblem() {
+  CString problem;
   StateFolder(&problem);
   return problem;
 }

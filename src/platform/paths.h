@@ -46,6 +46,16 @@ CString NotARegularFile(const std::string& path);
 // folder, created readable by the user alone. Empty when what stands there is not such a
 // folder (a link, another user's folder, or one others may enter).
 CString GetPrivateTempFolder();
+// Why GetPrivateTempFolder gives no folder, in the interface's language: what stands at
+// its path and whose it is ("\"/tmp/zovuzi-1000\" is a named pipe, owned by user \"eve\"
+// (1001)"), or why it cannot be made; empty when it gives one.
+CString GetPrivateTempFolderProblem();
+
+// What stands at path, for the user, in the interface's language, when it is not a folder
+// of the user's own that no one else may enter: "\"PATH\" is a link to \"...\", owned by
+// ...", "... is a folder, owned by user \"eve\" (1001)", "... is a folder of your own that
+// others may enter (mode 0755)"; empty for such a folder or where nothing stands.
+CString DescribeNotPrivate(const std::string& path);
 
 // "<state folder>zovuzi-editor/": the program's own folder for what must outlive a
 // restart (the records of saves that were under way, and the copies of files written in
@@ -56,8 +66,8 @@ CString GetPrivateTempFolder();
 // program's folder is not a folder of the user's own that no one else may enter (a link,
 // another user's, one open to others).
 CString GetStateFolder();
-// Why GetStateFolder gives no folder, in words for the user; empty when it gives one.
-std::string GetStateFolderProblem();
+// Why GetStateFolder gives no folder, in the interface's language; empty when it gives one.
+CString GetStateFolderProblem();
 
 // Creates a new folder "<parent><prefix>XXXXXX" (six random characters) that no one
 // else can have made at the same time, readable only by the user. parent must end in

@@ -30,17 +30,26 @@ struct SaveRecord {
   std::int64_t oldTime = 0, oldTimeNsec = 0;  // and its modification time then
   std::uint64_t newSize = 0, newHash = 0;     // the content the save writes
   // The new content's hashes piece by piece (pieces of chunkSize bytes, the last one
-  // shorter): what lets a file cut off part way be told from any other file. Empty in
-  // records of older forms.
+  // shorter): what lets a file cut off part way be told from any other file. With
+  // prefixHashes each is the hash of the content from its start to the end of that piece
+  // (the last one is newHash); records of the third form hash each piece on its own.
+  // Empty in records of older forms.
   std::uint64_t chunkSize = 0;
   std::vector<std::uint64_t> chunkHashes;
+  bool prefixHashes = false;
+  // A later save of the file completed after this one stopped: the offer to put the kept
+  // content into the file has ended (the file is newer), the kept content stays until the
+  // user decides. What that save wrote, and when.
+  bool savedSince = false;
+  std::uint64_t savedSize = 0, savedHash = 0;
+  std::int64_t savedTime = 0;
 };
 
 // The largest file a record's file is read for: no diagram the program writes is larger.
 // A larger file is not read, so not judged.
 inline constexpr std::uint64_t kMaxJudgedFileBytes = std::uint64_t{256} << 20;
 
-// Sets the record's new size, hash and piece hashes for bytes.
+// Sets the record's new size, hash and piece hashes for bytes: one pass over them.
 void DescribeNewContent(std::span<const BYTE> bytes, SaveRecord* r);
 
 // The record file's form, for the tests and the fuzz target: the text of a record, and a
@@ -78,11 +87,23 @@ class CSaveRecordFile {
   std::filesystem::path m_path;
 };
 
+// What a completed save wrote over what: the content the file holds now, and (when it
+// could be read) what it held before.
+struct CompletedSave {
+  std::uint64_t size = 0, hash = 0;
+  std::int64_t time = 0;  // the file's modification time now
+  bool priorKnown = false;
+  std::uint64_t priorSize = 0, priorHash = 0;
+};
 // After a save of path has completed: the records of earlier saves of the file at that
-// path (the path they name is this file now) whose save is no longer at work are removed,
-// with the copy or temporary file each made (never anything else). The file now holds
-// what the user saved last.
-void DropRecordsOf(const std::filesystem::path& path);
+// path (the path they name is this file now) whose save is no longer at work. A record
+// whose copy or temporary file holds nothing the user could need (it is gone, holds
+// exactly what the file holds now, or the file held that save's old or complete new
+// content before this one, so that the record was spent) is removed with that file. Any
+// other is kept with what it keeps, and notes that the file was saved since: its offer to
+// put the kept content into the file ends, its question whether to keep that content
+// waits for the next start.
+void DropRecordsOf(const std::filesystem::path& path, const CompletedSave& saved);
 
 // The folder for copies of files written in place whose own folder takes no copy
 // (created when missing): in the state folder, else in the private folder in the

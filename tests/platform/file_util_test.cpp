@@ -1,5 +1,6 @@
 #include "platform/file_util.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/save_records.h"
 #include "support/killed_saves.h"
 
 namespace fs = std::filesystem;
@@ -560,38 +562,316 @@ TEST_F(FileUtilTest, CopiesInTheStateFolderAreOfferedBack) {
   EXPECT_TRUE(Others({"closed"}).empty());
 }
 
-// A save cut off half way, which the user did not decide on at the next start: once the
-// user saves the file again (by any of its names), its records and copies are gone and
-// nothing offers the older content back; a save of another file leaves them.
-TEST_F(FileUtilTest, ALaterSaveOfTheSameFileDropsItsRecords) {
+// What a start offers and the user leaves undecided (Cancel, or No to deleting it) stays
+// through every later completed save of the file, by any of its names: the save ends the
+// offer to put the kept content over the newer file, never the content. The next look
+// names it, with the file saved since; only the user's answer, or the file holding
+// exactly that content, ends it. Each way the kept content used to go:
+TEST_F(FileUtilTest, ALaterSaveEndsTheOfferNeverTheKeptContent) {
+  const Bytes oldContent(300000, 'o');
+  const Bytes later(2000, 'l');
+  const auto only = [](InterruptedSave::Kind kind) {
+    const std::vector<InterruptedSave> found = FindInterruptedSaves();
+    EXPECT_EQ(found.size(), 1u);
+    if (found.size() != 1) return InterruptedSave();
+    EXPECT_EQ(found[0].kind, kind);
+    return found[0];
+  };
+
+  // A torn save in place, left undecided; the user saves the file again by its second name.
   const fs::path p = m_dir / "plan.bfb";
   const fs::path second = m_dir / "second-name.bfb";
-  WriteRaw(p, std::string(300000, 'o'));
+  WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
   fs::create_hard_link(p, second);
   ASSERT_TRUE(KillSave(p, Bytes(1000000, 'n'), 500000, false));
-  std::vector<InterruptedSave> found = FindInterruptedSaves();
-  ASSERT_EQ(found.size(), 1u);  // the user answers Cancel: nothing changes
+  const InterruptedSave torn = only(InterruptedSave::Kind::kTorn);
   EXPECT_EQ(SaveBytesAtomically(m_dir / "unrelated.bfb", Bytes{1}), "");
-  ASSERT_EQ(FindInterruptedSaves().size(), 1u);
-  const Bytes repaired(2000, 'r');
-  EXPECT_EQ(SaveBytesAtomically(second, repaired), "");
+  only(InterruptedSave::Kind::kTorn);
+  for (const Bytes& content : {later, Bytes(3000, 'm')}) {
+    EXPECT_EQ(SaveBytesAtomically(second, content), "");
+    EXPECT_EQ(Read(torn.copy), oldContent) << "the kept content stays";
+    const InterruptedSave since = only(InterruptedSave::Kind::kSavedSince);
+    EXPECT_EQ(since.copy, torn.copy);
+    EXPECT_EQ(since.target, torn.target);
+    EXPECT_EQ(since.fileSize, content.size());
+    EXPECT_GT(since.savedTime, 0);
+    EXPECT_FALSE(since.copyIsNew);
+  }
+  // The file holding exactly the kept content ends it (nothing it keeps is lost).
+  EXPECT_EQ(SaveBytesAtomically(p, oldContent), "");
   EXPECT_TRUE(FindInterruptedSaves().empty());
-  EXPECT_FALSE(fs::exists(found[0].copy));
+  EXPECT_FALSE(fs::exists(torn.copy));
   EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
-  EXPECT_EQ(Read(p), repaired);
 
-  // The same after a replacement (the file's folder takes new files): the save that died
-  // left its complete new content, the user saved other content since.
+  // A replacement that died before it took the file's place, its complete new content
+  // offered and left (Cancel); saved since, then deleted by the user's own answer.
   const fs::path q = m_dir / "single.bfb";
   WriteRaw(q, "before");
   ASSERT_TRUE(KillSave(q, Bytes(5000, 'n'), 0, StopAt::kReplace));
-  found = FindInterruptedSaves(&q);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kUnfinished);
-  EXPECT_EQ(SaveBytesAtomically(q, repaired), "");
+  const InterruptedSave unfinished = only(InterruptedSave::Kind::kUnfinished);
+  EXPECT_EQ(SaveBytesAtomically(q, later), "");
+  EXPECT_EQ(Read(unfinished.copy), Bytes(5000, 'n'));
+  const InterruptedSave since = only(InterruptedSave::Kind::kSavedSince);
+  EXPECT_TRUE(since.copyIsNew);
+  EXPECT_EQ(Read(q), later);
+  DiscardInterruptedSave(since);
+  EXPECT_FALSE(fs::exists(unfinished.copy));
   EXPECT_TRUE(FindInterruptedSaves().empty());
+
+  // Another program put other content at the path (a backup copied over the torn file):
+  // the content is kept and named; a save by the editor keeps it too.
+  fs::remove(second);
+  WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+  fs::create_hard_link(p, second);
+  ASSERT_TRUE(KillSave(p, Bytes(1000000, 'n'), 500000, false));
+  WriteRaw(p, "a backup");
+  const InterruptedSave kept = only(InterruptedSave::Kind::kKept);
+  EXPECT_EQ(SaveBytesAtomically(p, later), "");
+  EXPECT_EQ(Read(kept.copy), oldContent);
+  EXPECT_EQ(only(InterruptedSave::Kind::kSavedSince).copy, kept.copy);
+
+  // Another drive at the same place with a file of its own at that path, saved there:
+  // when the drive with the torn file is back, its torn file is offered again.
+  fs::remove(p);
+  fs::remove(second);
+  const fs::path stick = m_dir / "stick";
+  fs::create_directory(stick);
+  const fs::path s = stick / "plan.bfb";
+  WriteRaw(s, std::string(oldContent.begin(), oldContent.end()));
+  fs::create_hard_link(s, stick / "second-name.bfb");
+  ASSERT_TRUE(KillSave(s, Bytes(1000000, 'n'), 500000, false));
+  const Bytes tornBytes = Read(s);
+  for (const InterruptedSave& k : FindInterruptedSaves())
+    if (k.target != s) DiscardInterruptedSave(k);
+  // Its copy in the program's copies folder (as for a folder that takes no new file).
+  for (const fs::path& record : fs::directory_iterator(GetSaveRecordFolder())) {
+    SaveRecord r;
+    const Bytes text = Read(record);
+    ASSERT_TRUE(DecodeSaveRecord(std::string(text.begin(), text.end()), &r));
+    const fs::path moved = GetCopyFolder() / fs::path(r.copy).filename();
+    fs::rename(r.copy, moved);
+    r.copy = moved.string();
+    WriteRaw(record, EncodeSaveRecord(r));
+  }
+  fs::rename(stick, m_dir / "away");
+  fs::create_directory(stick);
+  WriteRaw(s, "the other stick's plan");
+  const std::vector<InterruptedSave> other = FindInterruptedSaves(&s);
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other[0].kind, InterruptedSave::Kind::kKept);
+  EXPECT_EQ(SaveBytesAtomically(s, later), "");
+  fs::remove_all(stick);
+  fs::rename(m_dir / "away", stick);
+  ASSERT_EQ(Read(s), tornBytes);
+  const std::vector<InterruptedSave> back = FindInterruptedSaves(&s);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].kind, InterruptedSave::Kind::kTorn);
+  EXPECT_EQ(RestoreInterruptedSave(back[0]), "");
+  EXPECT_EQ(Read(s), oldContent);
+  EXPECT_TRUE(FindInterruptedSaves().empty());
+}
+
+// The same for records of the older forms this version reads (in place, a file at the
+// recorded path holding other content): a later save keeps the copy, and the record,
+// rewritten, says the file was saved since.
+TEST_F(FileUtilTest, OlderRecordFormsKeepTheirContentThroughALaterSave) {
+  const std::string oldContent(3000, 'o');
+  const Bytes newContent(5000, 'n');
+  const pid_t dead = DeadPid();
+  const auto hex = [](std::uint64_t v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(v));
+    return std::string(text);
+  };
+  const Bytes oldBytes(oldContent.begin(), oldContent.end());
+  for (int form = 1; form <= 3; ++form) {
+    SCOPED_TRACE(form);
+    const fs::path p = m_dir / ("form" + std::to_string(form) + ".bfb");
+    const fs::path copy = m_dir / (p.filename().string() + ".bak-" + std::to_string(dead) + "-abcdef");
+    WriteRaw(p, "a backup copied over the file");
+    WriteRaw(copy, oldContent);
+    std::string names = std::to_string(p.string().size()) + "\n" + p.string() + "\n" +
+                        std::to_string(copy.string().size()) + "\n" + copy.string() + "\n";
+    std::string text;
+    if (form == 1) {
+      text = "zovuzi in-place save 1\n" + names + "3000 " + hex(HashBytes(oldBytes)) + " 5000 " +
+             hex(HashBytes(newContent)) + "\n";
+    } else {
+      text = "zovuzi save " + std::to_string(form) + "\nin-place\n" + names + "1 1 1 2 1 3000 " +
+             hex(HashBytes(oldBytes)) + " 1765500000 0 5000 " + hex(HashBytes(newContent)) + "\n";
+      if (form == 3) {
+        text += "256 20";
+        for (size_t at = 0; at < newContent.size(); at += 256)
+          text += " " + hex(HashBytes(std::span<const BYTE>(newContent)
+                                          .subspan(at, std::min<size_t>(256, newContent.size() - at))));
+        text += "\n";
+      }
+    }
+    const fs::path record = GetSaveRecordFolder() / (std::to_string(dead) + "-form0" + std::to_string(form));
+    WriteRaw(record, text);
+    std::vector<InterruptedSave> found = FindInterruptedSaves(&p);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kKept);
+    EXPECT_EQ(SaveBytesAtomically(p, Bytes(100, 'l')), "");
+    EXPECT_EQ(Read(copy), oldBytes);
+    found = FindInterruptedSaves(&p);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kSavedSince);
+    EXPECT_EQ(found[0].copy, copy);
+    DiscardInterruptedSave(found[0]);
+    EXPECT_FALSE(fs::exists(record));
+  }
+}
+
+// Two saves of one file that died before their rename, both offered: Yes to the first (a
+// completed save of the file) leaves the second to its own question, which now says the
+// file was saved since.
+TEST_F(FileUtilTest, ARestoreLeavesTheOtherKeptContentToItsOwnQuestion) {
+  const fs::path p = m_dir / "plan.bfb";
+  WriteRaw(p, "before");
+  ASSERT_TRUE(KillSave(p, Bytes(5000, 'a'), 0, StopAt::kReplace));
+  ASSERT_TRUE(KillSave(p, Bytes(6000, 'b'), 0, StopAt::kReplace));
+  std::vector<InterruptedSave> found = FindInterruptedSaves();
+  ASSERT_EQ(found.size(), 2u);
+  std::sort(found.begin(), found.end(),
+            [](const InterruptedSave& a, const InterruptedSave& b) { return a.copySize < b.copySize; });
+  for (const InterruptedSave& f : found) EXPECT_EQ(f.kind, InterruptedSave::Kind::kUnfinished);
+  EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
+  EXPECT_EQ(Read(p), Bytes(5000, 'a'));
   EXPECT_FALSE(fs::exists(found[0].copy));
-  EXPECT_EQ(Read(q), repaired);
+  EXPECT_EQ(Read(found[1].copy), Bytes(6000, 'b'));
+  InterruptedSave now;
+  ASSERT_TRUE(JudgeInterruptedSaveAgain(found[1], &now));
+  EXPECT_EQ(now.kind, InterruptedSave::Kind::kSavedSince);
+  EXPECT_EQ(now.copy, found[1].copy);
+  EXPECT_FALSE(JudgeInterruptedSaveAgain(found[0], &now)) << "the restored one is settled";
+}
+
+// A content under 256 bytes is checked piece by piece too: a file of a size between the
+// old and the new content that holds other bytes is not taken for the save cut off part
+// way; the file the save really left is.
+TEST_F(FileUtilTest, ASmallContentCutOffIsToldFromAnyOtherFile) {
+  const fs::path p = m_dir / "small.bfb";
+  const std::string oldContent(100, 'o');
+  WriteRaw(p, oldContent);
+  fs::create_hard_link(p, m_dir / "second-name.bfb");
+  // The save writes the first 150 of its 200 bytes into the file and dies.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(20);
+    g_saveStep = [](SaveStep step, const fs::path& path) {
+      if (step != SaveStep::kWrite) return;
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      const Bytes part(150, 'n');
+      if (fd >= 0 && WriteAllBytesAt(fd, part.data(), part.size())) ::fsync(fd);
+      ::_exit(9);
+    };
+    SaveBytesAtomically(p, Bytes(200, 'n'));
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+  ASSERT_EQ(Read(p), Bytes(150, 'n'));
+  std::vector<InterruptedSave> found = FindInterruptedSaves(&p, SaveTidying::kLeave);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kTorn);
+  for (const std::string& other : {std::string(150, 'x'), std::string(140, 'n') + std::string(10, 'x'),
+                                   std::string(120, 'n') + std::string(30, 'o')}) {
+    SCOPED_TRACE(other);
+    WriteRaw(p, other);
+    found = FindInterruptedSaves(&p, SaveTidying::kLeave);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kKept);
+  }
+}
+
+// However many records name one file, a look reads it once: 40 records of saves in place
+// whose file (32 MiB) is not as any of them left it.
+TEST_F(FileUtilTest, EachFileIsReadOnceWhateverTheNumberOfRecordsNamingIt) {
+  const fs::path big = m_dir / "big.bfb";
+  const std::uint64_t size = std::uint64_t{32} << 20;
+  { std::ofstream(big, std::ios::binary); }
+  fs::resize_file(big, size);
+  const pid_t dead = DeadPid();
+  const Bytes oldContent(1000, 'o');
+  const fs::path records = GetSaveRecordFolder();
+  for (int i = 0; i < 40; ++i) {
+    const std::string suffix = "abc" + std::to_string(100 + i);
+    SaveRecord r;
+    r.target = big.string();
+    r.copy = (m_dir / ("big.bfb.bak-" + std::to_string(dead) + "-" + suffix)).string();
+    WriteRaw(r.copy, std::string(oldContent.begin(), oldContent.end()));
+    r.oldHashKnown = true;
+    r.oldSize = oldContent.size();
+    r.oldHash = HashBytes(oldContent);
+    // A new content of the file's size that is not the file's (its piece hashes made up).
+    r.newSize = size;
+    r.chunkSize = size / 128;
+    r.prefixHashes = true;
+    for (std::uint64_t k = 1; k <= 128; ++k)
+      r.chunkHashes.push_back(k * 1000 + static_cast<std::uint64_t>(i));
+    r.newHash = r.chunkHashes.back();
+    WriteRaw(records / (std::to_string(dead) + "-" + suffix), EncodeSaveRecord(r));
+  }
+  const auto bytesRead = [] {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+      if (key == "rchar:") return value;
+    return std::uint64_t{0};
+  };
+  const std::uint64_t before = bytesRead();
+  const std::vector<InterruptedSave> found = FindInterruptedSaves();
+  const std::uint64_t read = bytesRead() - before;
+  EXPECT_EQ(found.size(), 40u);
+  for (const InterruptedSave& f : found) EXPECT_EQ(f.kind, InterruptedSave::Kind::kKept);
+  EXPECT_GE(read, size) << "the file is read whole (its size is the new content's)";
+  EXPECT_LT(read, size + (std::uint64_t{4} << 20)) << "read " << read << " bytes for a file of " << size;
+}
+
+// Records this version cannot read (a later version's form, damaged bytes) are kept as
+// they are and named, never removed; an empty record file (a save that died before it
+// wrote its record) names nothing and goes.
+TEST_F(FileUtilTest, RecordsThisVersionCannotReadAreKept) {
+  const fs::path records = GetSaveRecordFolder();
+  const pid_t dead = DeadPid();
+  const std::string newer = "zovuzi save 5\nin-place\n" + std::to_string(m_dir.string().size() + 9) + "\n" +
+                            (m_dir / "plan.bfb").string() + "\nwhatever a later version writes\n";
+  struct Case {
+    std::string name, text;
+    InterruptedSave::VoidReason why;
+  } cases[] = {
+      {"newer0", newer, InterruptedSave::VoidReason::kUnknownForm},
+      {"newer1", "zovuzi save 12\n", InterruptedSave::VoidReason::kUnknownForm},
+      {"broken", "zovuzi save 4\nin-place\n3\nabc\n", InterruptedSave::VoidReason::kDamaged},
+      {"binary", std::string("\x01\x02\xff", 3), InterruptedSave::VoidReason::kDamaged},
+  };
+  for (const Case& c : cases) WriteRaw(records / (std::to_string(dead) + "-" + c.name), c.text);
+  WriteRaw(records / (std::to_string(dead) + "-empty0"), "");
+  const fs::path p = m_dir / "plan.bfb";
+  WriteRaw(p, "plan");
+  for (int start = 0; start < 2; ++start) {
+    std::vector<InterruptedSave> found = FindInterruptedSaves();
+    ASSERT_EQ(found.size(), std::size(cases));
+    std::sort(found.begin(), found.end(),
+              [](const InterruptedSave& a, const InterruptedSave& b) { return a.record < b.record; });
+    std::vector<const Case*> sorted;
+    for (const Case& c : cases) sorted.push_back(&c);
+    std::sort(sorted.begin(), sorted.end(), [](const Case* a, const Case* b) { return a->name < b->name; });
+    for (size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].kind, InterruptedSave::Kind::kVoid);
+      EXPECT_EQ(found[i].voidReason, sorted[i]->why) << sorted[i]->name;
+    }
+    EXPECT_TRUE(FindInterruptedSaves(&p).empty());
+    EXPECT_EQ(SaveBytesAtomically(p, Bytes(10, 'x')), "");
+  }
+  for (const Case& c : cases) {
+    std::ifstream in(records / (std::to_string(dead) + "-" + c.name), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.text);
+  }
+  EXPECT_FALSE(fs::exists(records / (std::to_string(dead) + "-empty0")));
 }
 
 // A torn file that is not where its save left it (its folder renamed, a drive not
@@ -682,6 +962,10 @@ TEST_F(FileUtilTest, ASaveInPlaceGoesOnWhenTheStateFolderTakesNoRecord) {
                              if (saves.empty() || ::chmod(saves.c_str(), 0500) != 0) return 1;
                              bool temporary = false;
                              if (GetSaveRecordFolder(&temporary).empty() || !temporary) return 2;
+                             // The start says why, with the folder and the system's reason.
+                             const std::string why = GetStateRecordFolderProblem().ToUtf8();
+                             if (why != "\"" + saves.string() + "\" takes no new file (Permission denied)")
+                               return 5;
                              if (!SaveBytesAtomically(p, Bytes(5000, 'n')).empty()) return 3;
                              std::vector<BYTE> bytes;
                              return ReadFileBytes(m_dir / "second-name.bfb", bytes).empty() &&

@@ -10,16 +10,19 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QMdiSubWindow>
+#include <QTest>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "editor/gui/child_frame.h"
+#include "editor/gui/zarad_view.h"
 #include "model/zarad_doc.h"
 #include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
@@ -70,6 +73,33 @@ int Count(const CString& text, const CString& part) {
   return n;
 }
 
+// The English words left in a text shown in the Chinese interface, outside the file names
+// and paths in double quotes (runs of three letters or more); empty when there are none.
+std::string EnglishIn(const CString& text) {
+  const std::string utf8 = text.ToUtf8();
+  std::string words;
+  bool quoted = false;
+  std::string word;
+  const auto flush = [&] {
+    if (word.size() >= 3) words += (words.empty() ? "" : " ") + word;
+    word.clear();
+  };
+  for (char c : utf8) {
+    if (c == '"') {
+      flush();
+      quoted = !quoted;
+      continue;
+    }
+    if (!quoted && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+      word += c;
+    } else {
+      flush();
+    }
+  }
+  flush();
+  return words;
+}
+
 class SaveRecordsTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -92,6 +122,29 @@ class SaveRecordsTest : public ShellTest {
     m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
     ASSERT_TRUE(m_app->InitInstance({}));
     m_frame = m_app->GetMainFrame();
+  }
+  // The same in the Chinese interface (from the language file, as a user chose it).
+  void RestartInChinese(std::initializer_list<int> answers = {}) {
+    std::ofstream language(Path("language.ini").toStdString(), std::ios::binary);
+    for (char c : std::string("language=zh_CN\n")) language.put(c).put('\0');
+    language.close();
+    Restart(answers);
+    ASSERT_EQ(g_LanguageIsChinese, 1);
+  }
+  // A text of the program's as the Chinese interface shows it holds no English sentence.
+  static void ExpectChineseShown(const CString& text) {
+    const CString shown = CaptionText(text);
+    EXPECT_EQ(EnglishIn(shown), "") << shown.ToUtf8();
+  }
+  // The same for a text of an English run, as the Chinese interface would show it.
+  static void ExpectChinese(const CString& text) {
+    const CString shown = ChineseOf(text);
+    EXPECT_EQ(EnglishIn(shown), "") << shown.ToUtf8();
+  }
+  // Every message and information line so far, as the Chinese interface would show it.
+  void ExpectAllChinese() const {
+    for (const Message& m : m_sink.messages()) ExpectChinese(m.text);
+    ExpectChinese(m_sink.information());
   }
   // A diagram in folder (made when missing), with a second name so that saves write it in place.
   fs::path Diagram(const fs::path& folder, const std::string& name, bool secondName = true) {
@@ -169,6 +222,7 @@ TEST_F(SaveRecordsTest, DeviceAndInodeAloneNeverDecide) {
   EXPECT_NE(m_sink.information().Find(u"may be \"" + CString::FromUtf8(plan.string()) + u"\" moved"), -1)
       << m_sink.information().ToUtf8();
   EXPECT_EQ(ReadBytes(other), otherBytes);
+  ExpectAllChinese();
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
   EXPECT_EQ(RecordFiles().size(), 1u);
   EXPECT_EQ(ReadBytes(copy), m_original) << "the only intact copy stays";
@@ -185,6 +239,7 @@ TEST_F(SaveRecordsTest, DeviceAndInodeAloneNeverDecide) {
   EXPECT_EQ(ReadBytes(plan), m_original);
   EXPECT_TRUE(RecordFiles().empty());
   EXPECT_FALSE(fs::exists(copy));
+  ExpectAllChinese();
 }
 
 // Records another program wrote, naming as the save's copy a file the program never
@@ -233,8 +288,22 @@ TEST_F(SaveRecordsTest, ARecordNamingAnotherFileIsVoid) {
   EXPECT_EQ(Entries(folder), before);
   EXPECT_EQ(ReadBytes(thesis), m_original);
   EXPECT_EQ(RecordFiles().size(), std::size(cases));
+  // One line says how many and where; the list beside the records names each once.
+  EXPECT_EQ(Count(m_sink.information(), u"\n"), 1) << m_sink.information().ToUtf8();
+  EXPECT_NE(m_sink.information().Find(
+                u"does not act on (another program's, damaged, or of a newer version): 5 in \"" +
+                CString::FromUtf8(m_state.Records().string()) + u"\""),
+            -1)
+      << m_sink.information().ToUtf8();
+  const fs::path list = m_state.Records().parent_path() / "records-not-acted-on.txt";
+  EXPECT_NE(m_sink.information().Find(CString::FromUtf8(list.string())), -1);
+  const Bytes listed = ReadBytes(list);
+  const CString listText = CString::FromUtf8(std::string(listed.begin(), listed.end()));
   for (const fs::path& record : RecordFiles())
-    EXPECT_EQ(Count(m_sink.information(), CString::FromUtf8(record.string())), 1) << record;
+    EXPECT_EQ(Count(listText, u"\"" + CString::FromUtf8(record.string()) + u"\": it names as its other file"),
+              1)
+        << record;
+  ExpectAllChinese();
 
   // Ctrl+S of the diagram the records name.
   m_sink.Clear();
@@ -394,6 +463,7 @@ TEST_F(SaveRecordsTest, QuestionsNameTheirFilesVisibly) {
   }
   EXPECT_NE(text.Find(u"(older, incomplete)"), -1) << text.ToUtf8();
   EXPECT_NE(text.Find(u"(newer, complete)"), -1);
+  ExpectChinese(text);
 
   // A damaged file of such a name: the message names it visibly too.
   const fs::path damaged = m_root / "names" / "bad\nname.bfb";
@@ -435,6 +505,7 @@ TEST_F(SaveRecordsTest, ManyRecordsGiveOneListAndLargeFilesAreNotRead) {
     EXPECT_NE(list.Find(CString::FromUtf8(plan.string())), -1) << list.ToUtf8();
   EXPECT_NE(ChineseOf(list).Find(u"程序在保存时中止了 3 次"), -1) << ChineseOf(list).ToUtf8();
   EXPECT_NE(ChineseOf(list).Find(u"现在逐一决定吗?"), -1);
+  ExpectChinese(list);
   EXPECT_EQ(RecordFiles().size(), 3u);
   m_sink.Clear();
   m_sink.QueueAnswer(IDYES);
@@ -469,6 +540,262 @@ TEST_F(SaveRecordsTest, ManyRecordsGiveOneListAndLargeFilesAreNotRead) {
   EXPECT_TRUE(fs::exists(copy));
   EXPECT_EQ(RecordFiles().size(), 1u);
   fs::remove(big);
+}
+
+// A save by rename stopped at the program's own fault point, just before its new content
+// takes the file's place: the start offers that content and Return (Cancel, the default)
+// leaves it; opening the file asks again and Return leaves it again; the user edits the
+// diagram and saves it with Ctrl+S. The content that save was writing stays where it is,
+// and the next start asks about it, saying that the file was saved since; Return (No,
+// the default) keeps it.
+TEST_F(SaveRecordsTest, KeptContentOutlivesAnEditAndCtrlSThroughTheWindow) {
+  const fs::path plan = Diagram(m_root / "plain", "plan.bfb", false);
+  const Bytes killed = ReadFixtureBytes("tank_heater.bfb");
+  ASSERT_TRUE(KillSave(plan, killed, 0, StopAt::kReplace));
+  ASSERT_EQ(ReadBytes(plan), m_original);
+  Restart();  // Return
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_EQ(DefaultAnswer(m_sink.messages()[0]), IDCANCEL);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"before the new content took the file's place"), -1)
+      << m_sink.messages()[0].text.ToUtf8();
+  const std::vector<fs::path> beside = Entries(m_root / "plain");
+  ASSERT_EQ(beside.size(), 2u);
+  const fs::path tmp = beside[0] == plan ? beside[1] : beside[0];
+  ASSERT_NE(tmp.filename().string().find(".tmp-"), std::string::npos);
+
+  m_sink.Clear();
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);  // Return
+  ASSERT_EQ(Questions(), 1);
+  CChildFrame* child = ActiveChild();
+  ASSERT_NE(child, nullptr);
+  QWidget* view = child->GetActiveView();
+  m_frame->show();
+  m_frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Right);
+  ASSERT_TRUE(child->GetDocument()->IsModified());
+  m_sink.Clear();
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(child->GetDocument()->IsModified());
+  EXPECT_TRUE(m_sink.messages().empty());
+  EXPECT_NE(ReadBytes(plan), m_original);
+  EXPECT_EQ(ReadBytes(tmp), killed) << "the content that save was writing stays";
+  EXPECT_EQ(RecordFiles().size(), 1u);
+
+  Restart();  // Return
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  const Message& question = m_sink.messages()[0];
+  EXPECT_EQ(DefaultAnswer(question), IDNO);
+  EXPECT_NE(question.text.Find(u"and the file was saved since"), -1) << question.text.ToUtf8();
+  EXPECT_NE(question.text.Find(CString::FromUtf8(tmp.string())), -1);
+  EXPECT_NE(question.text.Find(u"No keeps it"), -1);
+  ExpectChinese(question.text);
+  EXPECT_EQ(ReadBytes(tmp), killed);
+  EXPECT_EQ(RecordFiles().size(), 1u);
+}
+
+// Two saves of one file that died before their rename: one list, Yes to deciding each,
+// Yes to the first puts its content in (a completed save of the file); the second is
+// still asked about on its own, as kept content of a file saved since, and No keeps it.
+TEST_F(SaveRecordsTest, TwoKeptContentsOfOneFileEachGetTheirQuestion) {
+  const fs::path plan = Diagram(m_root / "two", "plan.bfb", false);
+  const Bytes first = ReadFixtureBytes("tank_heater.bfb");
+  const Bytes second = ReadFixtureBytes("pump_station.bfb");
+  ASSERT_TRUE(KillSave(plan, first, 0, StopAt::kReplace));
+  ASSERT_TRUE(KillSave(plan, second, 0, StopAt::kReplace));
+  fs::path secondTmp;
+  for (const fs::path& p : Entries(m_root / "two"))
+    if (p != plan && ReadBytes(p) == second) secondTmp = p;
+  ASSERT_FALSE(secondTmp.empty());
+  // The list comes first; the order of the two questions follows the records'.
+  Restart({IDYES, IDYES, IDNO});
+  ASSERT_EQ(m_sink.messages().size(), 3u) << m_sink.messages().back().text.ToUtf8();
+  const Bytes now = ReadBytes(plan);
+  ASSERT_TRUE(now == first || now == second);
+  const Bytes& other = now == first ? second : first;
+  const CString last = m_sink.messages()[2].text;
+  EXPECT_NE(last.Find(u"and the file was saved since"), -1) << last.ToUtf8();
+  ExpectAllChinese();
+  fs::path otherTmp;
+  for (const fs::path& p : Entries(m_root / "two"))
+    if (p != plan) otherTmp = p;
+  ASSERT_FALSE(otherTmp.empty());
+  EXPECT_EQ(ReadBytes(otherTmp), other);
+  EXPECT_NE(last.Find(CString::FromUtf8(otherTmp.string())), -1);
+  EXPECT_EQ(RecordFiles().size(), 1u);
+}
+
+// Ten thousand records the program does not act on (another program's, and records of a
+// newer form), with a diagram they name: the start says one line with how many and where,
+// and the list beside the records has a line for each; nothing of them changes through
+// the start, the opening of that diagram and Ctrl+S of it.
+TEST_F(SaveRecordsTest, ManyRecordsNotActedOnGiveOneLineAndStay) {
+  const fs::path a = Diagram(m_root / "docs", "a.bfb", false);
+  fs::create_directories(m_state.Records());
+  ::chmod(m_state.Records().parent_path().c_str(), 0700);
+  ::chmod(m_state.Records().c_str(), 0700);
+  const pid_t dead = DeadPid();
+  SaveRecord r;
+  r.target = a.string();
+  r.copy = (m_root / "docs" / "thesis.doc").string();
+  const std::string foreign = EncodeSaveRecord(r);
+  const std::string newer = "zovuzi save 9\nin-place\n" + std::to_string(a.string().size()) + "\n" +
+                            a.string() + "\nwhat a later version keeps\n";
+  constexpr int kRecords = 10000;
+  for (int i = 0; i < kRecords; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%d-v%05d", static_cast<int>(dead), i);
+    const std::string& text = i % 100 == 0 ? newer : foreign;
+    WriteBytes(m_state.Records() / name, Bytes(text.begin(), text.end()));
+  }
+  Restart();
+  EXPECT_EQ(Questions(), 0);
+  EXPECT_EQ(Count(m_sink.information(), u"\n"), 1) << m_sink.information().Left(500).ToUtf8();
+  EXPECT_NE(
+      m_sink.information().Find(u": 10000 in \"" + CString::FromUtf8(m_state.Records().string()) + u"\""), -1)
+      << m_sink.information().ToUtf8();
+  const Bytes listed = ReadBytes(m_state.Records().parent_path() / "records-not-acted-on.txt");
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), kRecords);
+  const CString listText = CString::FromUtf8(std::string(listed.begin(), listed.end()));
+  EXPECT_EQ(Count(listText, u"a form of record this version does not know"), kRecords / 100);
+
+  m_sink.Clear();
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(a.string())), nullptr);
+  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_TRUE(m_sink.messages().empty());
+  const std::vector<fs::path> records = RecordFiles();
+  ASSERT_EQ(records.size(), static_cast<size_t>(kRecords));
+  for (int i = 0; i < kRecords; i += 100) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%d-v%05d", static_cast<int>(dead), i);
+    const Bytes kept = ReadBytes(m_state.Records() / name);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), newer);
+  }
+}
+
+// Another user (or the user's own mistake) has put something at $TMPDIR/zovuzi-<uid>
+// while the user has no state folder of their own: the start says what stands there and
+// whose it is, and the refusal of a save in place says the same; in Chinese too.
+TEST_F(SaveRecordsTest, ASquattedPrivateFolderIsNamedWithItsShapeAndOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  const fs::path state = m_state.Path();
+  const fs::path squatted = state / "tmp" / ("zovuzi-" + std::to_string(::geteuid()));
+  const fs::path elsewhere = m_root / "elsewhere";
+  fs::create_directories(elsewhere);
+  struct Shape {
+    const char* what;
+    std::function<void()> make;
+    const char16_t* said;
+  } shapes[] = {
+      {"a link", [&] { fs::create_directory_symlink(elsewhere, squatted); }, u"is a link to \""},
+      {"another user's folder",
+       [&] {
+         fs::create_directory(squatted);
+         ASSERT_EQ(::chown(squatted.c_str(), kOtherId, kOtherId), 0);
+       },
+       u"is a folder, owned by user \""},
+      {"a file",
+       [&] {
+         WriteBytes(squatted, Bytes(3, 'x'));
+         ASSERT_EQ(::chown(squatted.c_str(), kOtherId, kOtherId), 0);
+       },
+       u"is a file, owned by user \""},
+      {"a pipe",
+       [&] {
+         ASSERT_EQ(::mkfifo(squatted.c_str(), 0666), 0);
+         ASSERT_EQ(::lchown(squatted.c_str(), kOtherId, kOtherId), 0);
+       },
+       u"is a named pipe, owned by user \""},
+  };
+  ASSERT_EQ(::chown(state.c_str(), kOtherId, kOtherId), 0);
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    std::error_code ec;
+    fs::remove_all(squatted, ec);
+    shape.make();
+    Restart();
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    const CString start = m_sink.messages()[0].text;
+    const CString named = u"\"" + CString::FromUtf8(squatted.string()) + u"\" " + shape.said;
+    EXPECT_NE(start.Find(named), -1) << start.ToUtf8();
+    EXPECT_NE(start.Find(u"belongs to another user"), -1) << start.ToUtf8();
+    EXPECT_EQ(start.Find(u"()"), -1);
+    const fs::path plan = Diagram(m_root / ("refused-" + std::string(shape.what)), "plan.bfb");
+    ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    m_sink.Clear();
+    m_frame->SendCommand(ID_FILE_SAVE);
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    const CString refusal = m_sink.messages()[0].text;
+    EXPECT_NE(refusal.Find(named), -1) << refusal.ToUtf8();
+    EXPECT_NE(refusal.Find(u"Save As"), -1);
+    EXPECT_EQ(ReadBytes(plan), m_original);
+    for (const CString& text : {start, refusal}) {
+      const CString chinese = ChineseOf(text);
+      EXPECT_EQ(EnglishIn(chinese), "") << chinese.ToUtf8();
+    }
+  }
+  // In Chinese: the reasons are composed in Chinese, and the whole start message and
+  // refusal read in Chinese.
+  RestartInChinese();
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"是命名管道,属于用户 \""), -1)
+      << m_sink.messages()[0].text.ToUtf8();
+  ExpectChineseShown(m_sink.messages()[0].text);
+  const fs::path plan = Diagram(m_root / "refused-chinese", "plan.bfb");
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  m_sink.Clear();
+  m_frame->SendCommand(ID_FILE_SAVE);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  ExpectChineseShown(m_sink.messages()[0].text);
+  std::error_code ec;
+  fs::remove_all(squatted, ec);
+  ASSERT_EQ(::chown(state.c_str(), 0, 0), 0);
+}
+
+// The errors of saves and of reading a diagram's file, and the question before a save
+// over a file opened without its damaged parts, read in Chinese (file names and paths
+// stay as they are).
+TEST_F(SaveRecordsTest, SaveErrorsReadInChinese) {
+  const fs::path dir = m_root / "errors";
+  fs::create_directories(dir);
+  const Bytes bytes(10, 'x');
+  fs::create_symlink(dir / "loop-b", dir / "loop-a");
+  fs::create_symlink(dir / "loop-a", dir / "loop-b");
+  ::mkfifo((dir / "pipe.bfb").c_str(), 0600);
+  Bytes read;
+  const std::string errors[] = {
+      SaveBytesAtomically({}, bytes),
+      SaveBytesAtomically(dir / "missing" / "a.bfb", bytes),
+      SaveBytesAtomically(dir, bytes),
+      SaveBytesAtomically(dir / "loop-a", bytes),
+      RestoreInterruptedSave(InterruptedSave()),
+      ReadFileBytes(dir / "none.bfb", read),
+      ReadFileBytes(dir / "pipe.bfb", read),
+      ReadFileBytes(dir, read),
+  };
+  for (const std::string& error : errors) {
+    EXPECT_NE(error, "");
+    ExpectChinese(CString::FromUtf8(error));
+  }
+  ExpectChinese(u"Failed to save document.");
+
+  // A diagram with bytes after its end: the opening says so, and Ctrl+S asks first.
+  Bytes tail = m_original;
+  tail.insert(tail.end(), 40, 0x5A);
+  const fs::path damaged = dir / "tail.bfb";
+  WriteBytes(damaged, tail);
+  m_sink.Clear();
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(damaged.string())), nullptr);
+  m_sink.QueueAnswer(IDCANCEL);
+  m_frame->SendCommand(ID_FILE_SAVE);
+  ASSERT_EQ(Questions(), 1);
+  EXPECT_FALSE(m_sink.information().IsEmpty());
+  ExpectAllChinese();
 }
 
 }  // namespace
