@@ -71,10 +71,6 @@ struct StillEnglish {
 const StillEnglish kStillEnglish[] = {
     // A settings file that is no file, at the start.
     {"TheStartSpeaksChinese", u"The settings file \""},
-    // Why the state folder is not the user's own, in the start's message about it.
-    {"SavingSpeaksChinese", u"(the state folder \""},
-    // A save in place refused where no folder takes its record.
-    {"SavingSpeaksChinese", u"in place (it has a second name"},
 };
 
 QByteArray Utf16(const QString& text) {
