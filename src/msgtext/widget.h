@@ -7,6 +7,8 @@
 // or of a grid), whose owner deletes it. m_pBlock and m_pDoc are not owned.
 #pragma once
 
+#include <string>
+
 #include "platform/cstring.h"
 #include "platform/object.h"
 #include "platform/types.h"
@@ -93,6 +95,9 @@ class CWidget : public CObject {
 
  private:
   void InitCells();
+  // Reads one string of the record; tagged: it must stand in the UTF-16 form, else the
+  // load fails naming `what` and where.
+  static void LoadText(CArchive& ar, bool tagged, CString& text, const std::string& what);
   // Fits a parameter element to the older series' 13-column display.
   void FitToOlderDisplay();
 };
