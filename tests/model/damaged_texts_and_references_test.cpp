@@ -23,6 +23,7 @@
 #include "msgtext/widget.h"
 #include "platform/archive.h"
 #include "platform/message_sink.h"
+#include "platform/string_table.h"
 #include "support/file_offsets.h"
 #include "support/fixture_files.h"
 #include "support/json_value.h"
@@ -455,6 +456,13 @@ TEST_F(DamagedTextsAndReferencesTest, AReferenceThatNamesNoBlockIsSaidAsALoss) {
     EXPECT_EQ(pi->m_bUseRef[0], 0);
     ASSERT_EQ(doc->m_loadWarnings.size(), 1u);
     EXPECT_NE(doc->m_loadWarnings[0].Find(c.says), -1) << doc->m_loadWarnings[0].ToUtf8();
+    // In the Chinese interface, in Chinese with the same numbers.
+    g_LanguageIsChinese = 1;
+    const std::string chinese = CaptionText(doc->m_loadWarnings[0]).ToUtf8();
+    g_LanguageIsChinese = 0;
+    EXPECT_NE(chinese.find("B2 的一个参数取自"), std::string::npos) << chinese;
+    EXPECT_NE(chinese.find("(其第 1 个引用)"), std::string::npos) << chinese;
+    EXPECT_EQ(chinese.find("reference"), std::string::npos) << chinese;
     // Stored and opened again, it holds no reference and no loss: nothing is said twice.
     ASSERT_EQ(Load(doc->SaveToBytes(), &doc, &error), 'W');
     EXPECT_EQ(doc->FindBlockByNumber(9002)->m_pRef[0], nullptr);
