@@ -138,18 +138,10 @@ void CBlockMSGTEXT::Serialize(CArchive& ar) {
 }
 
 void CBlockMSGTEXT::LoadCell(CArchive& ar, bool tagged, int set, int row, int col) {
-  CString& cell = (set == 0 ? m_strTextSet1 : m_strTextSet2)[row][col];
-  if (!tagged) {
-    ar >> cell;
-    return;
-  }
-  const size_t at = ar.GetPosition();
-  if (ar.ReadUnicodeString(cell)) return;
-  ar.ThrowException(CArchiveException::genericException,
+  LoadMessageString(ar, tagged, (set == 0 ? m_strTextSet1 : m_strTextSet2)[row][col],
                     "message text B" + std::to_string(m_nNumber - kFirstFunctionBlockNumber) +
                         ": the text cell of line " + std::to_string(row) + ", column " + std::to_string(col) +
-                        " of character set " + std::to_string(set + 1) + " at offset " + std::to_string(at) +
-                        " is damaged");
+                        " of character set " + std::to_string(set + 1));
 }
 
 BOOL CBlockMSGTEXT::Simulate(CViewContext* view) {

@@ -96,7 +96,7 @@ void CWidget::Serialize(CArchive& ar) {
   int color = 0;
   ar >> m_rect.left >> m_rect.top >> m_rect.right >> m_rect.bottom;
   ar >> color >> m_nRow >> m_nCol >> m_nNumber >> m_nParam;
-  LoadText(ar, tagged, m_strLabel, "its label");
+  LoadMessageString(ar, tagged, m_strLabel, "its label");
   ar >> m_nKind >> m_nWidth;
   m_color = static_cast<COLORREF>(color);
   if (m_pDoc != nullptr && !m_pDoc->IsNewerFamily()) FitToOlderDisplay();
@@ -107,19 +107,18 @@ void CWidget::Serialize(CArchive& ar) {
   if (schema == 0) return;
   for (int r = 0; r < kCellRows; ++r) {
     for (int c = 0; c < kCellCols; ++c) {
-      LoadText(ar, tagged, m_strCell[r][c],
-               "its status text of line " + std::to_string(r) + ", column " + std::to_string(c));
+      LoadMessageString(ar, tagged, m_strCell[r][c],
+                        "its status text of line " + std::to_string(r) + ", column " + std::to_string(c));
     }
   }
   ar >> m_nValueIndex >> m_nMin >> m_nMax >> m_nOption;
 }
 
-void CWidget::LoadText(CArchive& ar, bool tagged, CString& text, const std::string& what) {
+void LoadMessageString(CArchive& ar, bool tagged, CString& text, const std::string& what) {
   if (!tagged) {
     ar >> text;
     return;
   }
-  // A head that lost its tag or a length out of shape: nothing after it reads in step.
   const size_t at = ar.GetPosition();
   if (ar.ReadUnicodeString(text)) return;
   ar.ThrowException(CArchiveException::genericException,

@@ -32,6 +32,12 @@ constexpr int MSGELEM_GRAPH = -104;    // covers its line and the three below
 // Columns of the older series' display including the header column 0.
 constexpr int kOlderDisplayColumns = 13;
 
+// Reads one string of a message text's records (the block's cells, an element's label
+// and status texts); tagged (every file but those of the oldest form): it must stand in
+// the UTF-16 form, else the load fails naming `what` and the offset: after a head that
+// lost its tag, or a length out of shape, nothing reads in step.
+void LoadMessageString(CArchive& ar, bool tagged, CString& text, const std::string& what);
+
 class CWidget : public CObject {
   DECLARE_SERIAL(CWidget)
 
@@ -95,9 +101,6 @@ class CWidget : public CObject {
 
  private:
   void InitCells();
-  // Reads one string of the record; tagged: it must stand in the UTF-16 form, else the
-  // load fails naming `what` and where.
-  static void LoadText(CArchive& ar, bool tagged, CString& text, const std::string& what);
   // Fits a parameter element to the older series' 13-column display.
   void FitToOlderDisplay();
 };
