@@ -464,11 +464,26 @@ CString CEditorApp::SettingsFileProblem() const {
   if (m_strSettingsPath.isEmpty()) return {};
   // Settings are read from the file by its name, and its lock file beside it is looked
   // at whenever they are written: a named pipe at either would hold the program for good.
-  for (const QString& path : {m_strSettingsPath, m_strSettingsPath + ".lock"}) {
-    const CString what = NotARegularFile(path.toStdString());
-    if (what.IsEmpty()) continue;
+  const QString lock = m_strSettingsPath + ".lock";
+  for (const QString& path : {m_strSettingsPath, lock}) {
+    const bool isLock = path == lock;
     CString text;
-    text.Format(kSettingsFileRefusedText, ToCString(path).GetString(), what.GetString());
+    if (const CString what = NotARegularFile(path.toStdString()); !what.IsEmpty()) {
+      text.Format(isLock ? kSettingsLockRefusedText : kSettingsFileRefusedText, ToCString(path).GetString(),
+                  what.GetString());
+      return text;
+    }
+    // Qt reads the settings file whole, and a lock file that it finds there too.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path.toStdString(), ec);
+    if (ec || size <= kMaxSettingsFileBytes) continue;
+    const auto megabytes = static_cast<long long>((size + (std::uintmax_t{1} << 20) - 1) >> 20);
+    if (isLock) {
+      text.Format(kSettingsLockTooLargeText, ToCString(path).GetString(), megabytes);
+    } else {
+      text.Format(kSettingsFileTooLargeText, ToCString(path).GetString(), megabytes,
+                  static_cast<int>(kMaxSettingsFileBytes >> 20));
+    }
     return text;
   }
   return {};

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -107,6 +108,10 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   CMainFrame* GetMainFrame() const { return m_pMainWnd.get(); }
   DocumentManager* GetDocManager() const;
   const CRecentFileList& GetRecentFileList() const { return m_recentFiles; }
+  // The largest settings file (and lock file) the program reads: four recent files,
+  // each a path and at most four bytes for each of the path's bytes, with room to
+  // spare; a lock file holds a few short lines. A larger one is named and left alone.
+  static constexpr std::uintmax_t kMaxSettingsFileBytes = std::uintmax_t{1} << 20;
   QSettings& GetSettings() { return *m_pSettings; }
   // The factory of diagram windows; set it before InitInstance so that the files of the
   // command line can open.
@@ -178,11 +183,25 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   void NoteTemporarySettings();
   static constexpr const char* kTemporaryNote = ".settings-are-temporary";
   // Why the settings file (or its lock file) cannot be used: it is there but is no
-  // regular file (NotARegularFile). Empty when it can.
+  // regular file (NotARegularFile), or it is larger than any the program writes (it
+  // would be read whole). Empty when it can.
   CString SettingsFileProblem() const;
   static constexpr const char16_t* kSettingsFileRefusedText =
-      u"The settings file \"%s\" is %s, not a file: it is left as it is and not used.\nThe recent-file "
-      u"list is kept only until the program ends; remove or rename that file to keep it again.";
+      u"The settings cannot be kept in \"%s\": it is %s, not a file. It is left as it is.\nThe recent-file "
+      u"list is kept only until the program ends; remove or rename it to keep the list again.";
+  static constexpr const char16_t* kSettingsLockRefusedText =
+      u"The settings cannot be kept while \"%s\" is %s: the program locks them through a file of that "
+      u"name. It is left as it is.\nThe recent-file list is kept only until the program ends; remove or "
+      u"rename it to keep the list again.";
+  static constexpr const char16_t* kSettingsFileTooLargeText =
+      u"The settings file \"%s\" holds %lld MB, more than the program ever writes into it (at most %d MB): "
+      u"it is left as it is and not read.\nThe recent-file list is kept only until the program ends; "
+      u"remove or rename that file to keep the list again.";
+  static constexpr const char16_t* kSettingsLockTooLargeText =
+      u"The settings cannot be kept while \"%s\" holds %lld MB: the program locks them through a file of "
+      u"that name, and writes at most a few lines into it. It is left as it is and not read.\nThe "
+      u"recent-file list is kept only until the program ends; remove or rename that file to keep the list "
+      u"again.";
   static constexpr const char16_t* kLanguageFileRefusedText =
       u"The language setting \"%s\" is %s, not a file: it is left as it is and not read, and the "
       u"program starts in English.";

@@ -382,7 +382,21 @@ void CBlockObj::ResolveReference(const CZaradDoc& doc, int k) {
 
 void CBlockObj::ResolveOnLoad(CZaradDoc& doc, bool newerSeries) {
   const int count = std::clamp(ReferencesResolvedOnLoad(newerSeries), 0, kRefCount);
-  for (int k = 0; k < count; ++k) ResolveReference(doc, k);
+  for (int k = 0; k < count; ++k) {
+    const int used = m_bUseRef[k];
+    ResolveReference(doc, k);
+    // A reference that names a block the diagram does not hold (a function block's
+    // number, or another number while the reference is in use) goes, as a wire that names
+    // no block does, and the file counts as opened without it. -1 names none.
+    const int number = m_nRefNumber[k];
+    if (m_pRef[k] != nullptr || number == -1 || (number < kFirstFunctionBlockNumber && !used)) continue;
+    m_bUseRef[k] = 0;
+    const int self = m_nNumber - kFirstFunctionBlockNumber;
+    doc.NoteLoadLoss(
+        number >= kFirstFunctionBlockNumber
+            ? FormatString(kMissingReferenceText, self, number - kFirstFunctionBlockNumber, k + 1)
+            : FormatString(kForeignReferenceText, self, number, k + 1));
+  }
 }
 
 // ---- The base drawing operations: the block library's shared look -----------

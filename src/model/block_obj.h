@@ -274,7 +274,15 @@ class CBlockObj : public CObject {
   // resolves (0..4) for the device series; ResolveOnLoad resolves them (the
   // data log binds its items instead).
   virtual int ReferencesResolvedOnLoad(bool newerSeries) const { return 0; }
+  // A reference whose number names no block of doc is removed and noted as a loss of
+  // the load (kMissingReferenceText, kForeignReferenceText).
   virtual void ResolveOnLoad(CZaradDoc& doc, bool newerSeries);
+  static constexpr const char16_t* kMissingReferenceText =
+      u"B%d takes a parameter from B%d (its reference %d), which is not in the diagram: the reference was "
+      u"removed and the parameter takes the value set in the block.";
+  static constexpr const char16_t* kForeignReferenceText =
+      u"B%d takes a parameter from block number %d (its reference %d), which is no function block: the "
+      u"reference was removed and the parameter takes the value set in the block.";
   // Element lists stored after the wires (the message-text block): the
   // current form, and the single old list of older files.
   virtual bool HasElementLists() const { return false; }

@@ -415,6 +415,10 @@ void CZaradDoc::Serialize(CArchive& ar) {
   }
 
   SerializeHead(ar, *this);
+  // A file with the model record was written by a Unicode build: every string of it
+  // carries the UTF-16 tag, and one that does not is damaged. Only files of the oldest
+  // form hold 8-bit strings.
+  ar.SetUnicodeStringsOnly(m_markers[kMarkerModelRecord] == kMarkerSet);
   SerializeSettings(ar, *this);
   LoadList(ar, m_comments, RUNTIME_CLASS(CBlockComment), "comment list");
   for (CBlockComment* comment : m_comments) {

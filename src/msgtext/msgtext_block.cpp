@@ -1,6 +1,7 @@
 #include "msgtext/msgtext_block.h"
 
 #include <new>
+#include <string>
 
 #include "blocks/block_factory.h"
 #include "blocks/block_slots.h"
@@ -137,18 +138,10 @@ void CBlockMSGTEXT::Serialize(CArchive& ar) {
 }
 
 void CBlockMSGTEXT::LoadCell(CArchive& ar, bool tagged, int set, int row, int col) {
-  CString& cell = (set == 0 ? m_strTextSet1 : m_strTextSet2)[row][col];
-  if (!tagged) {
-    ar >> cell;
-    return;
-  }
-  const size_t at = ar.GetPosition();
-  if (ar.ReadUnicodeString(cell)) return;
-  ar.ThrowException(CArchiveException::genericException,
+  LoadMessageString(ar, tagged, (set == 0 ? m_strTextSet1 : m_strTextSet2)[row][col],
                     "message text B" + std::to_string(m_nNumber - kFirstFunctionBlockNumber) +
                         ": the text cell of line " + std::to_string(row) + ", column " + std::to_string(col) +
-                        " of character set " + std::to_string(set + 1) + " at offset " + std::to_string(at) +
-                        " is damaged");
+                        " of character set " + std::to_string(set + 1));
 }
 
 BOOL CBlockMSGTEXT::Simulate(CViewContext* view) {
@@ -229,7 +222,16 @@ void CBlockMSGTEXT::SerializeElementLists(CArchive& ar) {
       }
       const size_t count = ar.ReadCount(CArchive::kMinObjectBytes);
       for (size_t i = 0; i < count; ++i) {
-        std::unique_ptr<CWidget> element(static_cast<CWidget*>(ar.ReadNewObject(RUNTIME_CLASS(CWidget))));
+        std::unique_ptr<CWidget> element;
+        try {
+          element.reset(static_cast<CWidget*>(ar.ReadNewObject(RUNTIME_CLASS(CWidget))));
+        } catch (const CArchiveException& e) {
+          // Said with the place of the element, as the user finds it in the editor.
+          ar.ThrowException(
+              e.m_cause, "message text B" + std::to_string(m_nNumber - kFirstFunctionBlockNumber) +
+                             ", element " + std::to_string(i + 1) + " of line " + std::to_string(line + 1) +
+                             " of character set " + std::to_string(set + 1) + ": " + e.m_strDetail);
+        }
         if (!element) continue;
         element->m_nRow = line + 1;
         list.push_back(std::move(element));

@@ -1,6 +1,7 @@
 #include "msgtext/widget.h"
 
 #include <cstdint>
+#include <string>
 
 #include "model/zarad_doc.h"
 #include "msgtext/param_display_width.h"
@@ -88,21 +89,40 @@ void CWidget::Serialize(CArchive& ar) {
     return;
   }
 
+  m_pDoc = dynamic_cast<CZaradDoc*>(ar.m_pDocument);
+  // As the block's text cells (CBlockMSGTEXT::LoadCell): only files of the oldest form
+  // may hold 8-bit strings.
+  const bool tagged = m_pDoc == nullptr || m_pDoc->m_markers[kMarkerModelRecord] == kMarkerSet;
   int color = 0;
   ar >> m_rect.left >> m_rect.top >> m_rect.right >> m_rect.bottom;
-  ar >> color >> m_nRow >> m_nCol >> m_nNumber >> m_nParam >> m_strLabel >> m_nKind >> m_nWidth;
+  ar >> color >> m_nRow >> m_nCol >> m_nNumber >> m_nParam;
+  LoadMessageString(ar, tagged, m_strLabel, "its label");
+  ar >> m_nKind >> m_nWidth;
   m_color = static_cast<COLORREF>(color);
-  m_pDoc = dynamic_cast<CZaradDoc*>(ar.m_pDocument);
   if (m_pDoc != nullptr && !m_pDoc->IsNewerFamily()) FitToOlderDisplay();
   m_pBlock = m_pDoc ? m_pDoc->FindBlockByNumber(m_nNumber) : nullptr;
 
   const UINT schema = ar.GetObjectSchema();
   if (schema > 1) ar.ThrowException(CArchiveException::badSchema, "CWidget");
   if (schema == 0) return;
-  for (auto& row : m_strCell) {
-    for (CString& cell : row) ar >> cell;
+  for (int r = 0; r < kCellRows; ++r) {
+    for (int c = 0; c < kCellCols; ++c) {
+      LoadMessageString(ar, tagged, m_strCell[r][c],
+                        "its status text of line " + std::to_string(r) + ", column " + std::to_string(c));
+    }
   }
   ar >> m_nValueIndex >> m_nMin >> m_nMax >> m_nOption;
+}
+
+void LoadMessageString(CArchive& ar, bool tagged, CString& text, const std::string& what) {
+  if (!tagged) {
+    ar >> text;
+    return;
+  }
+  const size_t at = ar.GetPosition();
+  if (ar.ReadUnicodeString(text)) return;
+  ar.ThrowException(CArchiveException::genericException,
+                    what + " at offset " + std::to_string(at) + " is damaged");
 }
 
 // Drawing: widget_draw.cpp.

@@ -7,6 +7,8 @@
 // or of a grid), whose owner deletes it. m_pBlock and m_pDoc are not owned.
 #pragma once
 
+#include <string>
+
 #include "platform/cstring.h"
 #include "platform/object.h"
 #include "platform/types.h"
@@ -29,6 +31,12 @@ constexpr int MSGELEM_GRAPH = -104;    // covers its line and the three below
 
 // Columns of the older series' display including the header column 0.
 constexpr int kOlderDisplayColumns = 13;
+
+// Reads one string of a message text's records (the block's cells, an element's label
+// and status texts); tagged (every file but those of the oldest form): it must stand in
+// the UTF-16 form, else the load fails naming `what` and the offset: after a head that
+// lost its tag, or a length out of shape, nothing reads in step.
+void LoadMessageString(CArchive& ar, bool tagged, CString& text, const std::string& what);
 
 class CWidget : public CObject {
   DECLARE_SERIAL(CWidget)

@@ -72,16 +72,16 @@ const char* CArchiveException::CauseText(int cause) {
 
 CArchiveException::CArchiveException(int cause, std::string detail, std::string fileName)
     : m_cause(cause),
+      m_strDetail(std::move(detail)),
       m_strFileName(std::move(fileName)),
-      m_detail(std::move(detail)),
       m_message(CauseText(cause)) {
-  if (!m_detail.empty()) m_message += " (" + m_detail + ")";
+  if (!m_strDetail.empty()) m_message += " (" + m_strDetail + ")";
   if (!m_strFileName.empty()) m_message += " File: " + m_strFileName;
 }
 
 CString CArchiveException::GetErrorMessage() const {
   CString text = CaptionText(CString::FromUtf8(CauseText(m_cause)));
-  if (!m_detail.empty()) text += u" (" + CaptionText(CString::FromUtf8(m_detail)) + u")";
+  if (!m_strDetail.empty()) text += u" (" + CaptionText(CString::FromUtf8(m_strDetail)) + u")";
   if (!m_strFileName.empty())
     text = FormatString(CaptionText(CString(u"%s File: %s")).GetString(), text.GetString(),
                         CString::FromUtf8(m_strFileName).GetString());
@@ -239,6 +239,15 @@ CArchive& CArchive::operator<<(const CString& s) {
 }
 
 CArchive& CArchive::operator>>(CString& s) {
+  if (m_bUnicodeStringsOnly && !AtUnicodeString()) {
+    ThrowException(CArchiveException::genericException, "the text at offset " + std::to_string(m_pos) +
+                                                            " is damaged (it is not in the UTF-16 form)");
+  }
+  ReadString(s);
+  return *this;
+}
+
+void CArchive::ReadString(CString& s) {
   const size_t at = m_pos;
   size_t charSize = 1;
   // The length: a byte below FF; else a word below FFFF; else a dword below
@@ -274,14 +283,27 @@ CArchive& CArchive::operator>>(CString& s) {
   }
   m_pos += text.size() * charSize;
   s = CString(std::move(text));
-  return *this;
+}
+
+bool CArchive::AtUnicodeString() const {
+  Need(4);
+  const BYTE* p = m_in.data() + m_pos;
+  if (p[0] != 0xFF || p[1] != 0xFE || p[2] != 0xFF) return false;
+  // The length after the tag: a byte below FF, or FF and a word below FFFE, or FF, the
+  // word FFFF and a dword below FFFFFFFF. A word FFFE (a second tag) or a dword
+  // FFFFFFFF is no length of this form.
+  if (p[3] != 0xFF) return true;
+  Need(6);
+  const unsigned word = p[4] | p[5] << 8;
+  if (word == 0xFFFE) return false;
+  if (word != 0xFFFF) return true;
+  Need(10);
+  return !(p[6] == 0xFF && p[7] == 0xFF && p[8] == 0xFF && p[9] == 0xFF);
 }
 
 bool CArchive::ReadUnicodeString(CString& s) {
-  Need(3);
-  const BYTE* p = m_in.data() + m_pos;
-  if (p[0] != 0xFF || p[1] != 0xFE || p[2] != 0xFF) return false;
-  *this >> s;
+  if (!AtUnicodeString()) return false;
+  ReadString(s);
   return true;
 }
 

@@ -42,6 +42,7 @@ class CArchiveException : public std::exception {
   explicit CArchiveException(int cause, std::string detail = {}, std::string fileName = {});
 
   int m_cause;
+  std::string m_strDetail;    // UTF-8, as given; a reader that knows more may rethrow it with more
   std::string m_strFileName;  // UTF-8; empty when the archive has no file name
 
   // The readable message (UTF-8): the cause, the detail and the file name.
@@ -53,7 +54,6 @@ class CArchiveException : public std::exception {
   static const char* CauseText(int cause);
 
  private:
-  std::string m_detail;
   std::string m_message;
 };
 
@@ -100,6 +100,11 @@ class CArchive {
   void SetFileName(std::string name) { m_strFileName = std::move(name); }
   const std::string& GetFileName() const { return m_strFileName; }
 
+  // Loading: from now on every string must stand in the tagged UTF-16 form (as
+  // ReadUnicodeString reads it), as in records that a Unicode build wrote; a string in
+  // another form is a damaged record (what follows it would be read out of step).
+  void SetUnicodeStringsOnly(bool only) { m_bUnicodeStringsOnly = only; }
+
   // The document being stored or loaded; records that refer to the document's
   // other objects use it (not owned).
   CObject* m_pDocument = nullptr;
@@ -141,11 +146,13 @@ class CArchive {
   CArchive& operator>>(float& v);
   CArchive& operator>>(double& v);
   CArchive& operator>>(bool& v) { return v = ReadLE(1) != 0, *this; }
-  // Reads the tagged UTF-16 form and the old form of 8-bit characters.
+  // Reads the tagged UTF-16 form and (unless SetUnicodeStringsOnly) the old form of 8-bit
+  // characters.
   CArchive& operator>>(CString& s);
   // Reads a string that must stand in the tagged UTF-16 form, as every string of a
   // Unicode build's records is stored; false when the bytes there do not start with the
-  // tag (what follows is then out of step, and s is left as it was).
+  // tag or their length is not in that form's shape (what follows is then out of step;
+  // s and the position are left as they were).
   bool ReadUnicodeString(CString& s);
   // Reads an object that must be a T (or null); see ReadObject.
   template <typename T>
@@ -211,6 +218,10 @@ class CArchive {
   static constexpr size_t kRoomStep = 4096;
   DWORD ReadLE(int n);
   void Need(size_t n) const;
+  // Loading: whether the bytes at the read position are a string in the tagged UTF-16
+  // form with a length of that form's shape; ReadString reads a string of either form.
+  bool AtUnicodeString() const;
+  void ReadString(CString& s);
   void CheckStoring() const;
   void CheckLoading() const;
   void CheckMapCount() const;
@@ -227,6 +238,7 @@ class CArchive {
   std::span<const BYTE> m_in;  // loading: the bytes read
   size_t m_pos = 0;
   std::string m_strFileName;
+  bool m_bUnicodeStringsOnly = false;
   UINT m_nObjectSchema = 0xFFFFFFFFu;
   DWORD m_nMapCount = 1;  // next index; 0 is the null object
   // Storing: the index of each class and object written so far (open addressing;

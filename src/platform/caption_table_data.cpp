@@ -566,6 +566,13 @@ constexpr CaptionEntry kCaptions[] = {
     {u"A connection from block %d pin %d to block %d pin %d names no block or pin of the diagram and was "
      u"removed.",
      u"从块 %d 引脚 %d 到块 %d 引脚 %d 的连线所指的块或引脚不在图形中,已删除。"},
+    {u"B%d takes a parameter from B%d (its reference %d), which is not in the diagram: the reference was "
+     u"removed and the parameter takes the value set in the block.",
+     u"B%1 的一个参数取自 B%2(其第 %3 个引用),但图形中没有该块:该引用已删除,参数改用块中设置的值。"},
+    {u"B%d takes a parameter from block number %d (its reference %d), which is no function block: the "
+     u"reference was removed and the parameter takes the value set in the block.",
+     u"B%1 的一个参数取自编号为 %2 的块(其第 %3 "
+     u"个引用),而该编号不是功能块:该引用已删除,参数改用块中设置的值。"},
     {u"A3", u"A3"},
     {u"A4", u"A4"},
     {u"Abort", u"中止"},
@@ -1478,6 +1485,36 @@ constexpr CaptionEntry kCaptions[] = {
      u"then.",
      u"无法使用设置文件夹 %s: %s。\n设置(语言、最近的文件、天文时钟的城市)改存于 %s,"
      u"该文件夹在计算机重新启动时被清空: 届时设置将丢失。"},
+    {u"The settings cannot be kept in \"%s\": it is %s, not a file. It is left as it is.\nThe recent-file "
+     u"list "
+     u"is kept only until the program ends; remove or rename it to keep the list again.",
+     u"无法将设置保存在 \"%s\" 中:它是%s,不是文件。它保持原样。\n最近文件列表只保留到程序结束;删除或重命名它"
+     u"即可再次保存该列表。"},
+    {u"The settings cannot be kept while \"%s\" is %s: the program locks them through a file of that name. "
+     u"It "
+     u"is left as it is.\nThe recent-file list is kept only until the program ends; remove or rename it to "
+     u"keep "
+     u"the list again.",
+     u"\"%s\" 是%s时无法保存设置:程序通过该名称的文件锁定设置。它保持原样。\n最近文件列表只保留到程序结束;"
+     u"删除或重命名它即可再次保存该列表。"},
+    {u"The settings file \"%s\" holds %lld MB, more than the program ever writes into it (at most %d MB): it "
+     u"is "
+     u"left as it is and not read.\nThe recent-file list is kept only until the program ends; remove or "
+     u"rename "
+     u"that file to keep the list again.",
+     u"设置文件 \"%s\" 有 %lld MB,超过程序会写入的大小(最多 %d MB):它保持原样,不会被读取。\n最近文件列表只"
+     u"保留到程序结束;删除或重命名该文件即可再次保存该列表。"},
+    {u"The settings cannot be kept while \"%s\" holds %lld MB: the program locks them through a file of that "
+     u"name, and writes at most a few lines into it. It is left as it is and not read.\nThe recent-file list "
+     u"is "
+     u"kept only until the program ends; remove or rename that file to keep the list again.",
+     u"\"%s\" 有 %lld MB 时无法保存设置:程序通过该名称的文件锁定设置,且只向其中写入几行。它保持原样,不会被"
+     u"读取。\n最近文件列表只保留到程序结束;删除或重命名该文件即可再次保存该列表。"},
+    {u"a named pipe", u"命名管道"},
+    {u"a folder", u"文件夹"},
+    {u"a device", u"设备"},
+    {u"a socket", u"套接字"},
+    {u"a link to %s", u"指向%s的链接"},
     {u"The scope in columns %d to %d needs 3 lines and must start in line 1 or 2.",
      u"第%d至%d列的示波器需要3行,必须从第1行或第2行开始。"},
     {u"The selection is too large to copy: %d MB, more than the %d MB the clipboard may take.",

@@ -516,6 +516,11 @@ std::string ReadFileBytes(const std::filesystem::path& path, std::vector<BYTE>& 
 
 std::string ReadOwnFileBytes(const std::filesystem::path& path, std::vector<BYTE>& out, size_t maxBytes) {
   out.clear();
+  // What is no regular file is not opened at all: opening a named pipe, even without
+  // waiting, would wake a program waiting to write into it. (A link is refused by the open.)
+  struct stat st = {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return "Cannot read \"" + ShownPath(path) + "\": not a regular file";
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) return ErrorText("Cannot open", path, errno);
   return ReadOpenedFile(fd, path, out, maxBytes, true);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -314,6 +315,11 @@ TEST_F(FileUtilTest, ReadOwnFileBytesRefusesLinksAndOthersFiles) {
     ASSERT_EQ(::chown((m_dir / "other.ini").c_str(), kOtherId, kOtherId), 0);
     cases.push_back({"other.ini", "another user"});
   }
+  // The pipe is not even opened: an open, waiting or not, would wake a program waiting
+  // to write into it. Every open of it is an event of this watch.
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, (m_dir / "pipe.ini").c_str(), IN_OPEN), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     out = {9};
@@ -321,6 +327,9 @@ TEST_F(FileUtilTest, ReadOwnFileBytesRefusesLinksAndOthersFiles) {
     EXPECT_NE(error.find(c.text), std::string::npos) << error;
     EXPECT_TRUE(out.empty());
   }
+  char events[256];
+  EXPECT_LT(::read(watch, events, sizeof events), 0) << "the pipe was opened";
+  ::close(watch);
 }
 
 // Runs body in a child process as the given user (the tests run as root) and returns

@@ -31,6 +31,7 @@
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
 #include "shell_fixture.h"
+#include "support/file_offsets.h"
 #include "support/fixture_files.h"
 
 namespace {
@@ -280,6 +281,47 @@ TEST_F(HardeningTest, UndoNeverForgetsThatTheFileHoldsMore) {
       << m_dialogs->requests[0].fileName.toStdString();
   EXPECT_EQ(m_sink.messages().size(), 2u);
   EXPECT_EQ(ReadBytes(followed), followedBytes);
+}
+
+// tank_heater.bfb with one byte of a parameter reference damaged (the PI controller B2 takes
+// its set point from B0; the number made 8960, which names no function block): File >
+// Open says which block lost which reference, the diagram opens without it and is marked,
+// and Ctrl+S asks before it writes over the file (Cancel leaves it as it was).
+TEST_F(HardeningTest, ADamagedParameterReferenceIsSaidAndSaveAsks) {
+  std::vector<BYTE> bytes = ReadFixtureBytes("tank_heater.bfb");
+  {
+    CZaradDoc probe(NewDocumentSettings{});
+    CString error;
+    ASSERT_TRUE(probe.LoadFromBytes(bytes, "tank_heater.bfb", &error)) << error.ToUtf8();
+    const size_t at = ReferenceNumberOffset(probe, bytes, 9002, 0);
+    ASSERT_EQ(bytes[at], 0x28);
+    bytes[at] = 0;
+  }
+  const fs::path path = Path("damaged_reference.bfb").toStdString();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  m_sink.Clear();
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(path.string())), nullptr);
+  CChildFrame* child = ActiveChild();
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  const CString said = m_sink.messages()[0].text;
+  EXPECT_NE(said.Find(u"opened without the parts"), -1) << said.ToUtf8();
+  EXPECT_NE(said.Find(u"B2 takes a parameter from block number 8960 (its reference 1), which is no function "
+                      u"block: the reference was removed"),
+            -1)
+      << said.ToUtf8();
+  CZaradDoc* doc = child->GetDocument();
+  EXPECT_TRUE(doc->IsOpenedWithLosses());
+  EXPECT_EQ(doc->FindBlockByNumber(9002)->m_pRef[0], nullptr);
+  EXPECT_EQ(doc->FindBlockByNumber(9002)->m_bUseRef[0], 0);
+
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDCANCEL);
+  m_frame->SendCommand(ID_FILE_SAVE);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"opened without the parts"), -1);
+  EXPECT_EQ(ReadBytes(path), bytes);
 }
 
 // A file that cannot be opened, beside a complete copy of it that a save left without a

@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -210,28 +211,63 @@ class PipeWatch {
   std::thread m_thread;
 };
 
+// The message in the Chinese interface, with the path taken out: no English word is
+// left in it (only the unit MB).
+std::string EnglishLeftInChinese(const CString& text, const std::string& path) {
+  const int was = g_LanguageIsChinese;
+  g_LanguageIsChinese = 1;
+  std::string shown = CaptionText(text).ToUtf8();
+  g_LanguageIsChinese = was;
+  for (size_t at; (at = shown.find(path)) != std::string::npos;) shown.erase(at, path.size());
+  std::string words;
+  for (size_t i = 0; i < shown.size();) {
+    size_t j = i;
+    while (j < shown.size() && std::isalpha(static_cast<unsigned char>(shown[j]))) ++j;
+    if (j - i >= 2 && shown.substr(i, j - i) != "MB") words += shown.substr(i, j - i) + " ";
+    i = j == i ? i + 1 : j;
+  }
+  return words;
+}
+
 // What stands at the settings file's name, or at the name of its lock file, and is no
 // regular file (a named pipe would hold its reader until a writer came, for good; a
-// folder or a device cannot hold settings): the start says so, naming it, and the program
-// starts, with its recent-file list kept in memory; the end writes nothing there and
-// leaves it as it is.
-TEST_F(ProgramStartTest, ASettingsFileThatIsNoFileIsSaidAndTheProgramStarts) {
+// folder or a device cannot hold settings), or is a file larger than any the program
+// writes there (it would be read whole at every start): the start says so, naming it
+// for what it is, and the program starts, with its recent-file list kept in memory; the
+// end writes nothing there and leaves it as it is. The message reads in Chinese in the
+// Chinese interface. A settings file just as large as the program allows is read.
+TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts) {
   ASSERT_TRUE(m_dir.isValid());
   const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
   enum Where { kSettings, kLock, kLanguage };
+  enum Shape { kPipe, kFolder, kLarge, kLargest };
   struct Case {
     const char* what;
-    const char* kind;  // as the message names it
+    const char* says;  // how the message names it, after its quoted path
     Where where;
-    bool pipe;
+    Shape shape;
     bool link;
   };
+  const std::uintmax_t limit = CEditorApp::kMaxSettingsFileBytes;
   const Case cases[] = {
-      {"a named pipe", "is a named pipe", kSettings, true, false},
-      {"a link to a named pipe", "is a link to a named pipe", kSettings, true, true},
-      {"a named pipe as the lock file", "is a named pipe", kLock, true, false},
-      {"a folder", "is a folder", kSettings, false, false},
-      {"a named pipe as the language file", "is a named pipe", kLanguage, true, false},
+      {"a named pipe", ": it is a named pipe, not a file. It is left as it is.", kSettings, kPipe, false},
+      {"a link to a named pipe", ": it is a link to a named pipe, not a file.", kSettings, kPipe, true},
+      {"a named pipe as the lock file",
+       " is a named pipe: the program locks them through a file of that name.", kLock, kPipe, false},
+      {"a folder",
+       ": it is a folder, not a file. It is left as it is.\nThe recent-file list is kept only until "
+       "the program ends; remove or rename it to keep the list again.",
+       kSettings, kFolder, false},
+      {"a named pipe as the language file", " is a named pipe, not a file", kLanguage, kPipe, false},
+      {"a settings file of 3 GB",
+       " holds 3072 MB, more than the program ever writes into it (at most 1 MB): it "
+       "is left as it is and not read.\nThe recent-file list is kept only until the "
+       "program ends; remove or rename that file to keep the list again.",
+       kSettings, kLarge, false},
+      {"a link to a settings file of 3 GB", " holds 3072 MB", kSettings, kLarge, true},
+      {"a lock file of 3 GB", " holds 3072 MB: the program locks them through a file of that name", kLock,
+       kLarge, false},
+      {"a settings file as large as allowed", nullptr, kSettings, kLargest, false},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -244,13 +280,31 @@ TEST_F(ProgramStartTest, ASettingsFileThatIsNoFileIsSaidAndTheProgramStarts) {
                            : c.where == kLanguage ? config / "language.ini"
                                                   : settings;
     const fs::path thing = c.link ? config / "elsewhere" : named;
-    if (c.pipe) {
+    // A settings file that names a recent file, then blank lines to its size (sparse):
+    // read, the list would hold the file.
+    const std::string listed = (Temp() / "listed.bfb").string();
+    const std::string head = "[Recent%20File%20List]\nFile1=" + listed + "\n";
+    const std::uintmax_t size = c.shape == kLargest ? limit : std::uintmax_t{3} << 30;
+    if (c.shape == kPipe) {
       ASSERT_EQ(::mkfifo(thing.c_str(), 0600), 0);
-    } else {
+    } else if (c.shape == kFolder) {
       fs::create_directory(thing);
+    } else {
+      WriteBytes(thing, std::vector<BYTE>(head.begin(), head.end()));
+      if (c.shape == kLargest) {
+        WriteBytes(thing, [&] {
+          std::string text = head;
+          text.resize(size, '\n');
+          return std::vector<BYTE>(text.begin(), text.end());
+        }());
+      } else {
+        fs::resize_file(thing, size);
+      }
     }
     if (c.link) fs::create_symlink(thing, named);
-    std::unique_ptr<PipeWatch> watch = c.pipe ? std::make_unique<PipeWatch>(thing) : nullptr;
+    struct stat before = {};
+    ASSERT_EQ(::stat(thing.c_str(), &before), 0);
+    std::unique_ptr<PipeWatch> watch = c.shape == kPipe ? std::make_unique<PipeWatch>(thing) : nullptr;
     qputenv("XDG_CONFIG_HOME", config.string().c_str());
     m_sink.Clear();
 
@@ -264,13 +318,26 @@ TEST_F(ProgramStartTest, ASettingsFileThatIsNoFileIsSaidAndTheProgramStarts) {
     ASSERT_TRUE(app->InitInstance({}));
     ASSERT_NE(app->GetMainFrame(), nullptr);
     EXPECT_TRUE(app->GetMainFrame()->isVisible());
+    if (c.says == nullptr) {
+      // Read: the list holds the file it names, and nothing is said.
+      EXPECT_TRUE(m_sink.messages().empty());
+      ASSERT_EQ(app->GetRecentFileList().GetCount(), 1);
+      EXPECT_EQ(app->GetRecentFileList()[0].toStdString(), listed);
+      app->ExitInstance();
+      continue;
+    }
     ASSERT_EQ(m_sink.messages().size(), 1u);
     const std::string text = m_sink.messages()[0].text.ToUtf8();
-    EXPECT_NE(text.find("\"" + named.string() + "\" " + c.kind), std::string::npos) << text;
-    EXPECT_NE(text.find(c.where == kLanguage ? "starts in English" : "kept only until the program ends"),
-              std::string::npos)
-        << text;
-    // The list works in memory while the program runs.
+    EXPECT_NE(text.find("\"" + named.string() + "\"" + c.says), std::string::npos) << text;
+    if (c.shape == kFolder || c.shape == kPipe) {  // what is no file is not called one
+      EXPECT_EQ(text.find("that file"), std::string::npos) << text;
+      EXPECT_EQ(text.find("file \""), std::string::npos) << text;
+    }
+    if (c.where != kLanguage) {
+      EXPECT_EQ(EnglishLeftInChinese(m_sink.messages()[0].text, named.string()), "") << text;
+    }
+    // The list works in memory while the program runs; nothing was read from the file.
+    EXPECT_EQ(app->GetRecentFileList().GetCount(), 0);
     app->AddToRecentFileList(CString::FromUtf8((Temp() / "plan.bfb").string()));
     EXPECT_EQ(app->GetRecentFileList().GetCount(), 1);
     EXPECT_EQ(g_LanguageIsChinese, 0);
@@ -278,12 +345,16 @@ TEST_F(ProgramStartTest, ASettingsFileThatIsNoFileIsSaidAndTheProgramStarts) {
     app.reset();
     watch.reset();
     EXPECT_EQ(m_sink.messages().size(), 1u);
-    // What stood there stands there still; nothing was written beside it.
-    struct stat st = {};
-    ASSERT_EQ(::lstat(thing.c_str(), &st), 0);
-    EXPECT_TRUE(c.pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    // What stood there stands there still, as it was; nothing was written beside it.
+    struct stat after = {};
+    ASSERT_EQ(::lstat(thing.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(fs::is_symlink(named), c.link);
     EXPECT_EQ(fs::exists(settings), c.where != kLock);
+    if (c.shape == kLarge) fs::remove(thing);  // sparse, but not kept longer than needed
   }
   qputenv("XDG_CONFIG_HOME", oldXdg);
   if (oldXdg.isNull()) qunsetenv("XDG_CONFIG_HOME");

@@ -68,10 +68,7 @@ struct StillEnglish {
   const char* test;
   const char16_t* piece;
 };
-const StillEnglish kStillEnglish[] = {
-    // A settings file that is no file, at the start.
-    {"TheStartSpeaksChinese", u"The settings file \""},
-};
+const std::vector<StillEnglish> kStillEnglish = {};
 
 QByteArray Utf16(const QString& text) {
   QByteArray bytes;
