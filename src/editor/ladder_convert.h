@@ -9,9 +9,17 @@
 class CBlockObj;
 class CZaradDoc;
 
-// Fills program, an empty function-block document, with the ladder's program;
-// returns each function block of the ladder (and the data log) with its copy
-// in the program. The copies keep the ladder's numbers, closed up where they
-// leave gaps (the device finds a function block by its place in the program).
-std::vector<std::pair<const CBlockObj*, CBlockObj*>> BuildLadderProgram(const CZaradDoc& ladder,
-                                                                        CZaradDoc& program);
+struct LadderProgramParts {
+  // Each function block of the ladder (and the data log) with its copy in the
+  // program. The copies keep the ladder's numbers, closed up where they leave
+  // gaps (the device finds a function block by its place in the program).
+  std::vector<std::pair<const CBlockObj*, CBlockObj*>> copies;
+  // Each contact of the ladder with the block of the program that reads its
+  // operand for its rung (a gate, an output or a function block's copy); a
+  // contact that nothing reads (its rung left out or reading a constant) is
+  // not listed.
+  std::vector<std::pair<const CBlockObj*, const CBlockObj*>> readers;
+};
+
+// Fills program, an empty function-block document, with the ladder's program.
+LadderProgramParts BuildLadderProgram(const CZaradDoc& ladder, CZaradDoc& program);

@@ -8,6 +8,7 @@
 #include "editor/sim_bar_items.h"
 #include "model/block_kind.h"
 #include "model/zarad_doc.h"
+#include "platform/flat_map.h"
 
 namespace {
 
@@ -24,19 +25,31 @@ bool IsCoil(int type) {
   return type == kTypeRelayCoil || type == kTypeInvertedCoil;
 }
 
+// Where a block of the program runs in its scan: its group's place, then its number.
+std::pair<int, int> ScanPlace(const CBlockObj* b) {
+  const int group = b->GetEvalGroup();
+  return {group <= EVAL_GROUP_NONE || group > EVAL_GROUP_DATA_LOG ? EVAL_GROUP_DATA_LOG + 1 : group,
+          b->m_nNumber};
+}
+
 }  // namespace
 
-CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown)
+CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown, std::span<CBlockObj* const> order)
     : m_ladder(ladder),
       m_program(std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, ladder->m_wModelCode})),
       m_sink(shown) {
-  const auto copies = BuildLadderProgram(*m_ladder, *m_program);
+  LadderProgramParts parts = BuildLadderProgram(*m_ladder, *m_program);
   m_driver = std::make_unique<CScanDriver>(m_program.get());
   m_driver->SetSink(&m_sink);
+  // Numbers are looked up in indexes while the program is taken apart.
+  CBlockNumberIndexScope ladderNumbers(*m_ladder);
+  CBlockNumberIndexScope programNumbers(*m_program);
 
   // The ladder's function blocks and data log stand in for their copies.
   std::unordered_map<const CBlockObj*, CBlockObj*> standIns;
-  for (const auto& [from, copy] : copies) {
+  standIns.reserve(parts.copies.size());
+  m_scanned.reserve(parts.copies.size());
+  for (const auto& [from, copy] : parts.copies) {
     auto* live = const_cast<CBlockObj*>(from);  // the ladder is ours to scan
     if (copy->m_nType != live->m_nType || standIns.count(copy) != 0 || m_scanned.count(live) != 0) continue;
     m_scannedList.push_back({live, copy});
@@ -65,8 +78,13 @@ CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown)
     }
   }
 
+  // The block of the program that reads each contact's operand for its rung.
+  std::unordered_map<const CBlockObj*, const CBlockObj*> readers(parts.readers.begin(), parts.readers.end());
+  FlatIdMap<const CBlockObj*, PointerHash> beforeSlots;
+  beforeSlots.ClearFor(parts.readers.size());
   // The elements in the ladder's scan order: a contact after those that feed it.
-  for (CBlockObj* b : CScanDriver::EvaluationOrder(*m_ladder)) {
+  m_shown.reserve(order.size());
+  for (CBlockObj* b : order) {
     if (IsScanned(b)) continue;
     ShownKind kind = kOther;
     if (b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact) {
@@ -78,8 +96,24 @@ CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown)
     } else if (b->m_nType == kTypeLadderAnalogOutput) {
       kind = kAnalogOutput;
     }
-    m_shown.push_back({b, SourceOf(b), kind});
+    Shown shown{b, SourceOf(b), kind};
+    const auto reader = kind == kContact && shown.source != nullptr ? readers.find(b) : readers.end();
+    if (reader != readers.end()) {
+      // The operand's block runs at its place in the program's scan (a
+      // function block at its copy's); a reader before it reads the state
+      // the scan before left.
+      const auto copy = m_scanned.find(shown.source);
+      const CBlockObj* operand = copy != m_scanned.end() ? copy->second : shown.source;
+      if (ScanPlace(reader->second) <= ScanPlace(operand)) {
+        const int slot = beforeSlots.FindOrAdd(shown.source, static_cast<int>(m_beforeSources.size()));
+        if (static_cast<size_t>(slot) == m_beforeSources.size()) m_beforeSources.push_back(shown.source);
+        shown.before = slot;
+      }
+    }
+    m_shown.push_back(shown);
   }
+  m_before.assign(m_beforeSources.size(), 0);
+  KeepStatesBeforeScan();
 }
 
 CLadderProgram::~CLadderProgram() = default;
@@ -141,6 +175,11 @@ void CLadderProgram::PushInputs() {
   }
 }
 
+void CLadderProgram::KeepStatesBeforeScan() {
+  for (size_t k = 0; k < m_beforeSources.size(); ++k)
+    m_before[k] = m_beforeSources[k]->m_nValue[kFirstOutputPin];
+}
+
 void CLadderProgram::ShowStates(CViewContext* view) {
   for (Input& in : m_digital) in.pushed = in.block->m_nValue[kFirstOutputPin] != 0 ? 1 : 0;
   for (const Shown& s : m_shown) {
@@ -148,7 +187,9 @@ void CLadderProgram::ShowStates(CViewContext* view) {
     switch (s.kind) {
       case kContact:
         if (s.source != nullptr) {
-          const int on = s.source->m_nValue[kFirstOutputPin] != 0 ? 1 : 0;
+          const int state =
+              s.before >= 0 ? m_before[static_cast<size_t>(s.before)] : s.source->m_nValue[kFirstOutputPin];
+          const int on = state != 0 ? 1 : 0;
           e->m_nContactState = e->m_nType == kTypeBreakContact ? 1 - on : on;
         }
         e->ReadInputs(view);

@@ -192,11 +192,13 @@ void CScanDriver::EnterSimulation(const SYSTEMTIME& clockStart) {
   m_stStepMark = {};
   m_stLastStep = {};
   if (m_pDoc->IsLadder()) {
-    m_ladder = std::make_unique<CLadderProgram>(m_pDoc, this);
+    m_ladder = std::make_unique<CLadderProgram>(m_pDoc, this, m_order);
+    m_bLadderScanned = false;
     {
       CLadderProgram::Links links(*m_ladder);
       m_ladder->Driver().EnterSimulation(clockStart);
     }
+    m_ladder->KeepStatesBeforeScan();
     ShowLadder(nullptr);
   }
 }
@@ -715,10 +717,12 @@ void CScanDriver::Scan(CDC* dc) {
 void CScanDriver::ScanLadder(CDC* dc) {
   ApplyPendingTicks();
   m_ladder->PushInputs();
+  m_ladder->KeepStatesBeforeScan();
   {
     CLadderProgram::Links links(*m_ladder);
     m_ladder->Driver().Scan();
   }
+  m_bLadderScanned = true;
   ShowLadder(dc);
 }
 
