@@ -14,6 +14,7 @@
 #include "editor/ladder_convert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -61,8 +62,14 @@ struct Term {
   int operand = 0;        // kOperand: the operand number read
   int operandType = 0;    // kOperand: the block type that stands for it
   std::vector<int> args;  // indexes of sub-terms
-  bool operator<(const Term& o) const {
-    return std::tie(kind, operand, operandType, args) < std::tie(o.kind, o.operand, o.operandType, o.args);
+  bool operator==(const Term& o) const = default;
+  size_t Hash() const {
+    std::uint64_t h = static_cast<std::uint64_t>(kind) * 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](int v) { h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull; };
+    mix(operand);
+    mix(operandType);
+    for (int a : args) mix(a);
+    return static_cast<size_t>(h ^ (h >> 29));
   }
 };
 
@@ -140,10 +147,11 @@ class CLadderConverter {
   // The term of what a contact reads by itself (its operand, negated for a
   // break contact, a constant for an open connector).
   int ContactLiteral(const CBlockObj* contact);
-  int Intern(Term t);
-  int And(std::vector<int> args);
+  int Intern(const Term& t);
+  // The AND of a and b (a series), the OR of args (parallel branches).
+  int And(int a, int b);
   int Not(int arg);
-  int Or(std::vector<int> args);
+  int Or(const std::vector<int>& args);
   // The block number whose output carries term t (built on first use).
   int Build(int term);
   CBlockObj* Add(int type, int number = 0);
@@ -189,14 +197,16 @@ class CLadderConverter {
   const CZaradDoc& m_ladder;
   CZaradDoc& m_fbd;
   std::vector<Term> m_terms;
-  std::map<Term, int> m_index;
+  std::vector<int> m_index;   // term ids by hash (open addressing, at most half full; -1 free)
+  Term m_scratch;             // the term And and Or put together (its arguments' room kept)
+  std::vector<char> m_taken;  // per term: an argument Or took (set only during an Or)
   static constexpr int kNotBuilt = std::numeric_limits<int>::min();
   std::vector<int> m_built;  // term -> block number, kNotBuilt until built
   // The ladder's blocks by id (the power bus first) and by number (the first
   // of each number; the power bus answers for its own first).
   std::vector<const CBlockObj*> m_blockList;
   FlatIdMap<const CBlockObj*, PointerHash> m_blockIds;
-  FlatIdMap<int, std::hash<int>> m_numberIds;
+  FlatIdMap<int, NumberHash> m_numberIds;
   // The electrical nodes, worked out once from the wires. A pin is named by
   // block id * kPinCount + pin; m_pinNode gives its node (-1: no wire).
   struct Node {
@@ -369,32 +379,42 @@ const CBlockObj* CLadderConverter::LadderBlock(int number) const {
   return id < 0 ? nullptr : m_blockList[static_cast<size_t>(id)];
 }
 
-int CLadderConverter::Intern(Term t) {
-  const auto it = m_index.find(t);
-  if (it != m_index.end()) return it->second;
-  m_terms.push_back(t);
-  const int id = static_cast<int>(m_terms.size()) - 1;
-  m_index.emplace(std::move(t), id);
-  return id;
-}
-
-int CLadderConverter::And(std::vector<int> args) {
-  std::vector<int> kept;
-  for (int a : args) {
-    const Term& t = m_terms[static_cast<size_t>(a)];
-    if (t.kind == Term::kFalse) return Intern(Make(Term::kFalse));
-    // Contacts in series make one AND (chained four inputs at a time).
-    if (t.kind == Term::kAnd) {
-      const std::vector<int> inner = t.args;
-      kept.insert(kept.end(), inner.begin(), inner.end());
-    } else if (t.kind != Term::kTrue) {
-      kept.push_back(a);
+int CLadderConverter::Intern(const Term& t) {
+  if ((m_terms.size() + 1) * 2 > m_index.size()) {
+    // Grown, every term entered anew.
+    m_index.assign(std::max<size_t>(256, m_index.size() * 2), -1);
+    const size_t mask = m_index.size() - 1;
+    for (size_t id = 0; id < m_terms.size(); ++id) {
+      size_t i = m_terms[id].Hash() & mask;
+      while (m_index[i] >= 0) i = (i + 1) & mask;
+      m_index[i] = static_cast<int>(id);
     }
   }
-  if (kept.empty()) return Intern(Make(Term::kTrue));
-  if (kept.size() == 1) return kept.front();
-  Term t = Make(Term::kAnd);
-  t.args = kept;
+  const size_t mask = m_index.size() - 1;
+  size_t i = t.Hash() & mask;
+  for (; m_index[i] >= 0; i = (i + 1) & mask)
+    if (m_terms[static_cast<size_t>(m_index[i])] == t) return m_index[i];
+  m_terms.push_back(t);
+  m_index[i] = static_cast<int>(m_terms.size()) - 1;
+  return m_index[i];
+}
+
+int CLadderConverter::And(int a, int b) {
+  Term& t = m_scratch;
+  t.kind = Term::kAnd;
+  t.args.clear();
+  for (int x : {a, b}) {
+    const Term& s = m_terms[static_cast<size_t>(x)];
+    if (s.kind == Term::kFalse) return Intern(Make(Term::kFalse));
+    // Contacts in series make one AND (chained four inputs at a time).
+    if (s.kind == Term::kAnd) {
+      t.args.insert(t.args.end(), s.args.begin(), s.args.end());
+    } else if (s.kind != Term::kTrue) {
+      t.args.push_back(x);
+    }
+  }
+  if (t.args.empty()) return Intern(Make(Term::kTrue));
+  if (t.args.size() == 1) return t.args.front();
   return Intern(t);
 }
 
@@ -405,22 +425,35 @@ int CLadderConverter::Not(int arg) {
   return Intern({Term::kNot, 0, 0, {arg}});
 }
 
-int CLadderConverter::Or(std::vector<int> args) {
-  std::vector<int> kept;
+int CLadderConverter::Or(const std::vector<int>& args) {
+  Term& t = m_scratch;
+  t.kind = Term::kOr;
+  t.args.clear();
+  // Each argument once, in the order met (marked while the OR is put together).
+  m_taken.resize(m_terms.size(), 0);
+  auto take = [this, &t](int x) {
+    if (m_terms[static_cast<size_t>(x)].kind == Term::kFalse || m_taken[static_cast<size_t>(x)]) return;
+    m_taken[static_cast<size_t>(x)] = 1;
+    t.args.push_back(x);
+  };
+  bool always = false;
   for (int a : args) {
-    const Term& t = m_terms[static_cast<size_t>(a)];
-    if (t.kind == Term::kTrue) return Intern(Make(Term::kTrue));
+    const Term& s = m_terms[static_cast<size_t>(a)];
+    if (s.kind == Term::kTrue) {
+      always = true;
+      break;
+    }
     // Parallel branches make one OR.
-    const std::vector<int> inner = t.kind == Term::kOr ? t.args : std::vector<int>{a};
-    for (int x : inner)
-      if (m_terms[static_cast<size_t>(x)].kind != Term::kFalse &&
-          std::find(kept.begin(), kept.end(), x) == kept.end())
-        kept.push_back(x);
+    if (s.kind == Term::kOr) {
+      for (int x : s.args) take(x);
+    } else {
+      take(a);
+    }
   }
-  if (kept.empty()) return Intern(Make(Term::kFalse));
-  if (kept.size() == 1) return kept.front();
-  Term t = Make(Term::kOr);
-  t.args = kept;
+  for (int x : t.args) m_taken[static_cast<size_t>(x)] = 0;
+  if (always) return Intern(Make(Term::kTrue));
+  if (t.args.empty()) return Intern(Make(Term::kFalse));
+  if (t.args.size() == 1) return t.args.front();
   return Intern(t);
 }
 
@@ -533,7 +566,7 @@ int CLadderConverter::ContactOutputTerm(const CBlockObj* contact) {
   const int literal = ContactLiteral(contact);
   // An analog contact passes its analog value on: what feeds its input is dropped.
   if (contact->m_nType == kTypeAnalogContact) return literal;
-  return And({NodeTerm(contact, 0), literal});
+  return And(NodeTerm(contact, 0), literal);
 }
 
 int CLadderConverter::NodeTerm(const CBlockObj* block, int pin) {
@@ -545,11 +578,22 @@ int CLadderConverter::NodeTerm(const CBlockObj* block, int pin) {
   m_nodes[static_cast<size_t>(node)].busy = true;
   // Every pin of the node reads the OR of the outputs on it: it is worked
   // out once (the power bus's node holds the first contact of every rung).
-  std::vector<int> drivers;
   const CBlockObj* bus = m_ladder.m_powerBus.GetHead();
-  for (const CBlockObj* b : NodeDrivers(node))
-    drivers.push_back(b == bus ? Intern(Make(Term::kTrue)) : ContactOutputTerm(b));
-  const int term = Or(std::move(drivers));
+  const std::span<const CBlockObj* const> feeding = NodeDrivers(node);
+  auto driver = [&](const CBlockObj* b) {
+    return b == bus ? Intern(Make(Term::kTrue)) : ContactOutputTerm(b);
+  };
+  int term;
+  if (feeding.empty()) {
+    term = Intern(Make(Term::kFalse));
+  } else if (feeding.size() == 1) {
+    term = driver(feeding.front());  // the OR of one term is that term
+  } else {
+    std::vector<int> drivers;
+    drivers.reserve(feeding.size());
+    for (const CBlockObj* b : feeding) drivers.push_back(driver(b));
+    term = Or(drivers);
+  }
   m_nodes[static_cast<size_t>(node)].busy = false;
   m_nodes[static_cast<size_t>(node)].term = term;
   return term;
@@ -662,7 +706,8 @@ CBlockObj* CLadderConverter::Add(int type, int number) {
 int CLadderConverter::Build(int term) {
   if (static_cast<size_t>(term) < m_built.size() && m_built[static_cast<size_t>(term)] != kNotBuilt)
     return m_built[static_cast<size_t>(term)];
-  const Term t = m_terms[static_cast<size_t>(term)];
+  // (Building interns no term: the reference stays good.)
+  const Term& t = m_terms[static_cast<size_t>(term)];
   int number = 0;
   std::vector<CBlockObj*> chain;  // the gates built for it
   switch (t.kind) {

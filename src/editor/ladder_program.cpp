@@ -34,6 +34,27 @@ std::pair<int, int> ScanPlace(const CBlockObj* b) {
 
 }  // namespace
 
+struct CLadderProgram::Numbers {
+  // A ladder's power bus answers for its number before any block.
+  explicit Numbers(const CZaradDoc& doc) {
+    const size_t count = static_cast<size_t>(doc.m_blocks.GetCount()) + 1;
+    blocks.reserve(count);
+    ids.ClearFor(count);
+    if (doc.IsLadder() && !doc.m_powerBus.IsEmpty()) Enter(doc.m_powerBus.GetHead());
+    for (CBlockObj* b : doc.m_blocks) Enter(b);
+  }
+  void Enter(CBlockObj* b) {
+    if (ids.FindOrAdd(b->m_nNumber, static_cast<int>(blocks.size())) == static_cast<int>(blocks.size()))
+      blocks.push_back(b);
+  }
+  CBlockObj* Find(int number) const {
+    const int id = ids.Find(number);
+    return id < 0 ? nullptr : blocks[static_cast<size_t>(id)];
+  }
+  std::vector<CBlockObj*> blocks;
+  FlatIdMap<int, NumberHash> ids;
+};
+
 CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown, std::span<CBlockObj* const> order)
     : m_ladder(ladder),
       m_program(std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, ladder->m_wModelCode})),
@@ -41,9 +62,9 @@ CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown, std::span<
   LadderProgramParts parts = BuildLadderProgram(*m_ladder, *m_program);
   m_driver = std::make_unique<CScanDriver>(m_program.get());
   m_driver->SetSink(&m_sink);
-  // Numbers are looked up in indexes while the program is taken apart.
-  CBlockNumberIndexScope ladderNumbers(*m_ladder);
-  CBlockNumberIndexScope programNumbers(*m_program);
+  // Numbers are looked up in tables while the program is taken apart.
+  const Numbers ladderNumbers(*m_ladder);
+  const Numbers programNumbers(*m_program);
 
   // The ladder's function blocks and data log stand in for their copies.
   std::unordered_map<const CBlockObj*, CBlockObj*> standIns;
@@ -63,14 +84,14 @@ CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown, std::span<
   for (CBlockObj* b : m_ladder->m_blocks) {
     const bool contact = b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact;
     if (contact && IsSwitchOperand(b->m_nOperand)) {
-      CBlockObj* input = m_program->FindBlockByNumber(b->m_nOperand);
+      CBlockObj* input = programNumbers.Find(b->m_nOperand);
       if (input == nullptr || (input->m_nType != kTypeInput && input->m_nType != kTypeFunctionKey)) continue;
       auto [at, added] = digital.emplace(b->m_nOperand, m_digital.size());
       if (added) m_digital.push_back({input, {}, 0});
       m_digital[at->second].contacts.push_back(b);
     } else if (b->m_nType == kTypeAnalogContact && b->m_nOperand >= kFirstAnalogInputOperand &&
                b->m_nOperand <= kLastAnalogContactInput) {
-      CBlockObj* input = m_program->FindBlockByNumber(b->m_nOperand);
+      CBlockObj* input = programNumbers.Find(b->m_nOperand);
       if (input == nullptr || input->m_nType != kTypeAnalogInput) continue;
       auto [at, added] = analog.emplace(b->m_nOperand, m_analog.size());
       if (added) m_analog.push_back({input, {}, 0});
@@ -79,7 +100,10 @@ CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown, std::span<
   }
 
   // The block of the program that reads each contact's operand for its rung.
-  std::unordered_map<const CBlockObj*, const CBlockObj*> readers(parts.readers.begin(), parts.readers.end());
+  FlatIdMap<const CBlockObj*, PointerHash> readers;
+  readers.ClearFor(parts.readers.size());
+  for (size_t k = 0; k < parts.readers.size(); ++k)
+    readers.FindOrAdd(parts.readers[k].first, static_cast<int>(k));
   FlatIdMap<const CBlockObj*, PointerHash> beforeSlots;
   beforeSlots.ClearFor(parts.readers.size());
   // The elements in the ladder's scan order: a contact after those that feed it.
@@ -96,15 +120,16 @@ CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown, std::span<
     } else if (b->m_nType == kTypeLadderAnalogOutput) {
       kind = kAnalogOutput;
     }
-    Shown shown{b, SourceOf(b), kind};
-    const auto reader = kind == kContact && shown.source != nullptr ? readers.find(b) : readers.end();
-    if (reader != readers.end()) {
+    Shown shown{b, SourceOf(b, ladderNumbers, programNumbers), kind};
+    const int readerId = kind == kContact && shown.source != nullptr ? readers.Find(b) : -1;
+    if (readerId >= 0) {
+      const CBlockObj* reader = parts.readers[static_cast<size_t>(readerId)].second;
       // The operand's block runs at its place in the program's scan (a
       // function block at its copy's); a reader before it reads the state
       // the scan before left.
       const auto copy = m_scanned.find(shown.source);
       const CBlockObj* operand = copy != m_scanned.end() ? copy->second : shown.source;
-      if (ScanPlace(reader->second) <= ScanPlace(operand)) {
+      if (ScanPlace(reader) <= ScanPlace(operand)) {
         const int slot = beforeSlots.FindOrAdd(shown.source, static_cast<int>(m_beforeSources.size()));
         if (static_cast<size_t>(slot) == m_beforeSources.size()) m_beforeSources.push_back(shown.source);
         shown.before = slot;
@@ -118,29 +143,30 @@ CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown, std::span<
 
 CLadderProgram::~CLadderProgram() = default;
 
-const CBlockObj* CLadderProgram::SourceOf(const CBlockObj* element) const {
+const CBlockObj* CLadderProgram::SourceOf(const CBlockObj* element, const Numbers& ladder,
+                                          const Numbers& program) const {
   int operand = element->m_nOperand;
   if (IsCoil(element->m_nType)) {
     // A coil on an open connector keeps its state (nothing reads it).
     if (IsOpenConnector(operand)) return nullptr;
-    return m_program->FindBlockByNumber(operand);
+    return program.Find(operand);
   }
-  if (element->m_nType == kTypeLadderAnalogOutput) return m_program->FindBlockByNumber(operand);
+  if (element->m_nType == kTypeLadderAnalogOutput) return program.Find(operand);
   if (element->m_nType != kTypeMakeContact && element->m_nType != kTypeBreakContact) return nullptr;
   // A contact of a coil reads the output the coil drives, as the device does,
   // also when another coil on that output decides it.
   if (operand >= kFirstCoilNumber && operand <= kLastCoilNumber) {
-    const CBlockObj* coil = m_ladder->FindBlockByNumber(operand);
+    const CBlockObj* coil = ladder.Find(operand);
     if (coil == nullptr) return nullptr;
     operand = coil->m_nOperand;
   }
   // An open connector has no output: its contacts read 0 (they keep their start state).
   if (IsOpenConnector(operand)) return nullptr;
   if (IsFunctionBlockNumber(operand)) {
-    const CBlockObj* live = m_ladder->FindBlockByNumber(operand);
+    const CBlockObj* live = ladder.Find(operand);
     return live != nullptr && IsScanned(live) ? live : nullptr;
   }
-  return m_program->FindBlockByNumber(operand);
+  return program.Find(operand);
 }
 
 void CLadderProgram::SwapLinks() {

@@ -87,9 +87,11 @@ class CLadderProgram {
     int before = -1;  // a contact whose rung reads the state before the scan: its m_before slot
   };
 
+  // The first block of each number of a document.
+  struct Numbers;
   void SwapLinks();
   // The program's block whose state a ladder element shows; null for none.
-  const CBlockObj* SourceOf(const CBlockObj* element) const;
+  const CBlockObj* SourceOf(const CBlockObj* element, const Numbers& ladder, const Numbers& program) const;
 
   // Passes the ladder's parameter-sheet reports on; the bars are the ladder's own.
   class Sink : public CSimBarSink {

@@ -522,9 +522,16 @@ CString CScanDriver::FormatStepRemaining(int unit, int remaining) {
 // ---- The repaint -----------------------------------------------------------------
 
 void CScanDriver::BuildIndex() {
-  if (m_direct.empty()) m_direct.assign(kDirectNumbers, nullptr);
+  // The table reaches the highest number below kDirectNumbers (a function-block
+  // diagram's stay below 10,000), so that a driver made for a short while
+  // (a ladder's program) does not clear the whole range.
+  int highest = -1;
+  for (const CBlockObj* b : m_pDoc->m_blocks)
+    if (b->m_nNumber < kDirectNumbers) highest = std::max(highest, b->m_nNumber);
+  if (m_direct.size() < static_cast<size_t>(highest) + 1)
+    m_direct.resize(static_cast<size_t>(highest) + 1, nullptr);
   auto put = [this](CBlockObj* b, int n) {
-    if (n >= 0 && n < kDirectNumbers) {
+    if (n >= 0 && n < static_cast<int>(m_direct.size())) {
       if (m_direct[static_cast<size_t>(n)] == nullptr) {
         m_direct[static_cast<size_t>(n)] = b;
         m_used.push_back(n);
@@ -645,7 +652,8 @@ unsigned long long CScanDriver::GetLinkGeneration() const {
 
 CBlockObj* CScanDriver::FindBlock(int number) const {
   if (!m_bIndexed) return CViewContext::FindBlock(number);
-  if (number >= 0 && number < kDirectNumbers) return m_direct[static_cast<size_t>(number)];
+  if (number >= 0 && number < static_cast<int>(m_direct.size())) return m_direct[static_cast<size_t>(number)];
+  if (number >= 0 && number < kDirectNumbers) return nullptr;  // above every number the table holds
   auto it = m_other.find(number);
   return it == m_other.end() ? nullptr : it->second;
 }
