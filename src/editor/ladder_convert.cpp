@@ -1100,6 +1100,20 @@ LadderProgramParts BuildLadderProgram(const CZaradDoc& ladder, CZaradDoc& progra
   return parts;
 }
 
+std::vector<CString> ProgramLimitsPassed(CZaradDoc& program) {
+  return LimitsPassed(program, 0);
+}
+
+CString SimulatedOverLimitsText(const std::vector<CString>& lines) {
+  CString text(
+      u"The device cannot take this ladder diagram: as a function block diagram it passes these limits of "
+      u"the "
+      u"device:");
+  for (const CString& line : lines) text += u"\n" + line;
+  text += u"\nThe simulation runs it all the same; Convert to FBD and PC->Device refuse it.";
+  return text;
+}
+
 bool CDiagramEditor::CheckLadderConversion(const CZaradDoc& ladder) {
   // The rungs' logic alone, in a document of its own: the blocks it needs
   // are known before any window or layout.

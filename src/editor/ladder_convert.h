@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cstring.h"
+
 class CBlockObj;
 class CZaradDoc;
 
@@ -23,3 +25,12 @@ struct LadderProgramParts {
 
 // Fills program, an empty function-block document, with the ladder's program.
 LadderProgramParts BuildLadderProgram(const CZaradDoc& ladder, CZaradDoc& program);
+
+// The limits of the device that a ladder's program passes, a line each as
+// Convert to FBD names them ("Output: 70 blocks, 6 more than the limit of
+// 64"); none when the device can take it. (Connector pairs are counted only
+// in a laid-out conversion.)
+std::vector<CString> ProgramLimitsPassed(CZaradDoc& program);
+// The message of a simulation started on a ladder whose program passes the
+// limits: the lines, and that it is simulated all the same.
+CString SimulatedOverLimitsText(const std::vector<CString>& lines);

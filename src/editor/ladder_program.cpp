@@ -60,6 +60,7 @@ CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown, std::span<
       m_program(std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, ladder->m_wModelCode})),
       m_sink(shown) {
   LadderProgramParts parts = BuildLadderProgram(*m_ladder, *m_program);
+  m_limitsPassed = ProgramLimitsPassed(*m_program);
   m_driver = std::make_unique<CScanDriver>(m_program.get());
   m_driver->SetSink(&m_sink);
   // Numbers are looked up in tables while the program is taken apart.

@@ -65,6 +65,8 @@ class CLadderProgram {
   // passes its rung's power flow on. view: the context of the ladder's scan
   // (its index and nodes).
   void ShowStates(CViewContext* view);
+  // The limits of the device that the program passes (none when it fits).
+  const std::vector<CString>& LimitsPassed() const { return m_limitsPassed; }
   // Whether b is one of the ladder's blocks that the program scans itself.
   bool IsScanned(const CBlockObj* b) const { return m_scanned.count(b) != 0; }
 
@@ -117,4 +119,5 @@ class CLadderProgram {
   // The operands read before they take the scan's state, and those states.
   std::vector<const CBlockObj*> m_beforeSources;
   std::vector<int> m_before;
+  std::vector<CString> m_limitsPassed;
 };

@@ -203,6 +203,10 @@ void CScanDriver::EnterSimulation(const SYSTEMTIME& clockStart) {
   }
 }
 
+std::vector<CString> CScanDriver::LadderLimitsPassed() const {
+  return m_ladder ? m_ladder->LimitsPassed() : std::vector<CString>();
+}
+
 void CScanDriver::LeaveSimulation() {
   if (m_pDoc == nullptr) return;
   if (m_ladder) {

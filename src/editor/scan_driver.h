@@ -82,6 +82,9 @@ class CScanDriver : public CViewContext {
   // has been worked out yet, so no power flow is shown (a coil cannot agree
   // with its rung before the scan that drives it).
   bool AwaitsFirstLadderScan() const { return m_ladder != nullptr && !m_bLadderScanned; }
+  // A simulating ladder diagram whose program the device cannot take: the
+  // limits it passes, a line each; none otherwise.
+  std::vector<CString> LadderLimitsPassed() const;
   // The document's blocks in evaluation order: operands, function blocks,
   // outputs, flags, analog outputs, analog flags, open connectors, male and
   // female connector halves, the data log; each group by ascending number, a
