@@ -147,7 +147,11 @@ class CLadderConverter {
   // The term of what a contact reads by itself (its operand, negated for a
   // break contact, a constant for an open connector).
   int ContactLiteral(const CBlockObj* contact);
+  int MakeContactLiteral(const CBlockObj* contact);
   int Intern(const Term& t);
+  // The constants, interned once.
+  int True() { return m_trueTerm >= 0 ? m_trueTerm : (m_trueTerm = Intern(Make(Term::kTrue))); }
+  int False() { return m_falseTerm >= 0 ? m_falseTerm : (m_falseTerm = Intern(Make(Term::kFalse))); }
   // The AND of a and b (a series), the OR of args (parallel branches).
   int And(int a, int b);
   int Not(int arg);
@@ -197,8 +201,11 @@ class CLadderConverter {
   const CZaradDoc& m_ladder;
   CZaradDoc& m_fbd;
   std::vector<Term> m_terms;
-  std::vector<int> m_index;   // term ids by hash (open addressing, at most half full; -1 free)
-  Term m_scratch;             // the term And and Or put together (its arguments' room kept)
+  std::vector<int> m_index;  // term ids by hash (open addressing, at most half full; -1 free)
+  Term m_scratch;            // the term And and Or put together (its arguments' room kept)
+  int m_trueTerm = -1, m_falseTerm = -1;
+  // Per ladder block id: a contact's literal and output terms once worked out (-1 before).
+  std::vector<int> m_literalOf, m_contactTermOf;
   std::vector<char> m_taken;  // per term: an argument Or took (set only during an Or)
   static constexpr int kNotBuilt = std::numeric_limits<int>::min();
   std::vector<int> m_built;  // term -> block number, kNotBuilt until built
@@ -248,6 +255,8 @@ CLadderConverter::CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd) : m_
   };
   if (const CBlockObj* bus = m_ladder.m_powerBus.GetHead()) enter(bus);
   for (const CBlockObj* b : m_ladder.m_blocks) enter(b);
+  m_literalOf.assign(m_blockList.size(), -1);
+  m_contactTermOf.assign(m_blockList.size(), -1);
   BuildNodes();
 }
 
@@ -313,44 +322,48 @@ void CLadderConverter::BuildNodes() {
     int node, number, pin;
     const CBlockObj* block;
   };
-  std::vector<Driver> drivers;
+  // The pins of each node, in the order of their blocks' numbers (a node's
+  // pins are few: they are sorted node by node, not all together).
+  const size_t nodes = m_nodes.size();
+  auto byNode = [nodes](const std::vector<Driver>& pinsOf, std::vector<size_t>* first) {
+    first->assign(nodes + 1, 0);
+    for (const Driver& d : pinsOf) ++(*first)[static_cast<size_t>(d.node) + 1];
+    for (size_t n = 0; n < nodes; ++n) (*first)[n + 1] += (*first)[n];
+    std::vector<Driver> grouped(pinsOf.size());
+    std::vector<size_t> at(first->begin(), first->end() - 1);
+    for (const Driver& d : pinsOf) grouped[at[static_cast<size_t>(d.node)]++] = d;
+    for (size_t n = 0; n < nodes; ++n)
+      std::sort(grouped.begin() + static_cast<std::ptrdiff_t>((*first)[n]),
+                grouped.begin() + static_cast<std::ptrdiff_t>((*first)[n + 1]),
+                [](const Driver& a, const Driver& b) {
+                  return std::tie(a.number, a.pin) < std::tie(b.number, b.pin);
+                });
+    return grouped;
+  };
+  std::vector<Driver> pinsOf;
+  std::vector<size_t> first;
   const CBlockObj* bus = m_ladder.m_powerBus.GetHead();
   for (int p : wired) {
     const int pin = p % kPinCount;
     const CBlockObj* b = m_blockList[static_cast<size_t>(p / kPinCount)];
     if (pin < kFirstOutputPin || (b != bus && !IsContact(b->m_nType))) continue;
-    drivers.push_back({m_pinNode[static_cast<size_t>(p)], b->m_nNumber, pin, b});
+    pinsOf.push_back({m_pinNode[static_cast<size_t>(p)], b->m_nNumber, pin, b});
   }
-  std::sort(drivers.begin(), drivers.end(), [](const Driver& a, const Driver& b) {
-    return std::tie(a.node, a.number, a.pin) < std::tie(b.node, b.number, b.pin);
-  });
+  const std::vector<Driver> drivers = byNode(pinsOf, &first);
   m_nodeDrivers.reserve(drivers.size());
-  size_t d = 0;
-  for (size_t node = 0; node < m_nodes.size(); ++node) {
-    m_nodes[node].driversFirst = m_nodeDrivers.size();
-    for (; d < drivers.size() && drivers[d].node == static_cast<int>(node); ++d)
-      m_nodeDrivers.push_back(drivers[d].block);
-  }
+  for (size_t node = 0; node < nodes; ++node) m_nodes[node].driversFirst = first[node];
+  for (const Driver& d : drivers) m_nodeDrivers.push_back(d.block);
   // What reads each node: the inputs on it, in the order of their blocks' numbers.
-  drivers.clear();
+  pinsOf.clear();
   for (int p : wired) {
     const int pin = p % kPinCount;
     const CBlockObj* b = m_blockList[static_cast<size_t>(p / kPinCount)];
     if (pin >= kFirstOutputPin || b == bus || IsConnectorType(b->m_nType)) continue;
-    drivers.push_back({m_pinNode[static_cast<size_t>(p)], b->m_nNumber, pin, b});
+    pinsOf.push_back({m_pinNode[static_cast<size_t>(p)], b->m_nNumber, pin, b});
   }
-  std::sort(drivers.begin(), drivers.end(), [](const Driver& a, const Driver& b) {
-    return std::tie(a.node, a.number, a.pin) < std::tie(b.node, b.number, b.pin);
-  });
-  m_readersFirst.assign(m_nodes.size() + 1, 0);
-  m_nodeReaders.reserve(drivers.size());
-  d = 0;
-  for (size_t node = 0; node < m_nodes.size(); ++node) {
-    m_readersFirst[node] = m_nodeReaders.size();
-    for (; d < drivers.size() && drivers[d].node == static_cast<int>(node); ++d)
-      m_nodeReaders.emplace_back(drivers[d].block, drivers[d].pin);
-  }
-  m_readersFirst[m_nodes.size()] = m_nodeReaders.size();
+  const std::vector<Driver> readers = byNode(pinsOf, &m_readersFirst);
+  m_nodeReaders.reserve(readers.size());
+  for (const Driver& d : readers) m_nodeReaders.emplace_back(d.block, d.pin);
 }
 
 std::span<const std::pair<const CBlockObj*, int>> CLadderConverter::NodeReaders(int node) const {
@@ -405,7 +418,7 @@ int CLadderConverter::And(int a, int b) {
   t.args.clear();
   for (int x : {a, b}) {
     const Term& s = m_terms[static_cast<size_t>(x)];
-    if (s.kind == Term::kFalse) return Intern(Make(Term::kFalse));
+    if (s.kind == Term::kFalse) return False();
     // Contacts in series make one AND (chained four inputs at a time).
     if (s.kind == Term::kAnd) {
       t.args.insert(t.args.end(), s.args.begin(), s.args.end());
@@ -413,15 +426,15 @@ int CLadderConverter::And(int a, int b) {
       t.args.push_back(x);
     }
   }
-  if (t.args.empty()) return Intern(Make(Term::kTrue));
+  if (t.args.empty()) return True();
   if (t.args.size() == 1) return t.args.front();
   return Intern(t);
 }
 
 int CLadderConverter::Not(int arg) {
   const Term::Kind kind = m_terms[static_cast<size_t>(arg)].kind;
-  if (kind == Term::kTrue) return Intern(Make(Term::kFalse));
-  if (kind == Term::kFalse) return Intern(Make(Term::kTrue));
+  if (kind == Term::kTrue) return False();
+  if (kind == Term::kFalse) return True();
   return Intern({Term::kNot, 0, 0, {arg}});
 }
 
@@ -451,8 +464,8 @@ int CLadderConverter::Or(const std::vector<int>& args) {
     }
   }
   for (int x : t.args) m_taken[static_cast<size_t>(x)] = 0;
-  if (always) return Intern(Make(Term::kTrue));
-  if (t.args.empty()) return Intern(Make(Term::kFalse));
+  if (always) return True();
+  if (t.args.empty()) return False();
   if (t.args.size() == 1) return t.args.front();
   return Intern(t);
 }
@@ -544,6 +557,14 @@ void CLadderConverter::RelinkMessageElements() {
 }
 
 int CLadderConverter::ContactLiteral(const CBlockObj* contact) {
+  const int id = m_blockIds.Find(contact);
+  if (id >= 0 && m_literalOf[static_cast<size_t>(id)] >= 0) return m_literalOf[static_cast<size_t>(id)];
+  const int literal = MakeContactLiteral(contact);
+  if (id >= 0) m_literalOf[static_cast<size_t>(id)] = literal;
+  return literal;
+}
+
+int CLadderConverter::MakeContactLiteral(const CBlockObj* contact) {
   const int operand = ResolveOperand(contact);
   int literal;
   if (IsFunctionBlockNumber(operand)) {
@@ -556,36 +577,37 @@ int CLadderConverter::ContactLiteral(const CBlockObj* contact) {
   if (contact->m_nType == kTypeAnalogContact) return literal;
   // An open connector has no output the device could read: its contacts read
   // the constant 0 (a make contact never closes, a break contact always is).
-  if (operand >= kFirstOpenConnectorOperand && operand <= kLastOpenConnectorOperand)
-    literal = Intern(Make(Term::kFalse));
+  if (operand >= kFirstOpenConnectorOperand && operand <= kLastOpenConnectorOperand) literal = False();
   if (contact->m_nType == kTypeBreakContact) literal = Not(literal);
   return literal;
 }
 
 int CLadderConverter::ContactOutputTerm(const CBlockObj* contact) {
+  const int id = m_blockIds.Find(contact);
+  if (id >= 0 && m_contactTermOf[static_cast<size_t>(id)] >= 0)
+    return m_contactTermOf[static_cast<size_t>(id)];
   const int literal = ContactLiteral(contact);
   // An analog contact passes its analog value on: what feeds its input is dropped.
-  if (contact->m_nType == kTypeAnalogContact) return literal;
-  return And(NodeTerm(contact, 0), literal);
+  const int term = contact->m_nType == kTypeAnalogContact ? literal : And(NodeTerm(contact, 0), literal);
+  if (id >= 0) m_contactTermOf[static_cast<size_t>(id)] = term;
+  return term;
 }
 
 int CLadderConverter::NodeTerm(const CBlockObj* block, int pin) {
   const int node = NodeOf(block, pin);
-  if (node < 0) return Intern(Make(Term::kFalse));
+  if (node < 0) return False();
   if (m_nodes[static_cast<size_t>(node)].term >= 0) return m_nodes[static_cast<size_t>(node)].term;
   // A loop (possible only in a damaged file) reads as false.
-  if (m_nodes[static_cast<size_t>(node)].busy) return Intern(Make(Term::kFalse));
+  if (m_nodes[static_cast<size_t>(node)].busy) return False();
   m_nodes[static_cast<size_t>(node)].busy = true;
   // Every pin of the node reads the OR of the outputs on it: it is worked
   // out once (the power bus's node holds the first contact of every rung).
   const CBlockObj* bus = m_ladder.m_powerBus.GetHead();
   const std::span<const CBlockObj* const> feeding = NodeDrivers(node);
-  auto driver = [&](const CBlockObj* b) {
-    return b == bus ? Intern(Make(Term::kTrue)) : ContactOutputTerm(b);
-  };
+  auto driver = [&](const CBlockObj* b) { return b == bus ? True() : ContactOutputTerm(b); };
   int term;
   if (feeding.empty()) {
-    term = Intern(Make(Term::kFalse));
+    term = False();
   } else if (feeding.size() == 1) {
     term = driver(feeding.front());  // the OR of one term is that term
   } else {
