@@ -281,29 +281,49 @@ void CLadderConverter::BuildNodes() {
     }
     return i;
   };
-  // The pin an end stands for; -1 for none.
-  auto end = [this](const CBlockObj* block, int pin) {
-    if (block == nullptr || pin < 0 || pin >= kPinCount) return -1;
-    if (IsConnectorType(block->m_nType)) {
-      const bool male = block->m_nType == kTypeMaleConnector;
-      const CBlockObj* partner =
-          LadderBlock(male ? block->m_nNumber + kFemaleNumberOffset : block->m_nNumber - kFemaleNumberOffset);
-      if (partner == nullptr) return -1;
-      block = partner;
-      pin = partner->m_nType == kTypeMaleConnector ? 0 : kFirstOutputPin;
-    }
-    const int id = m_blockIds.Find(block);
-    return id < 0 ? -1 : id * kPinCount + pin;
+  // A wire's end is a pin of its own, and where it ends at a connector half
+  // the node goes on at the partner's pin (the male's input, the female's
+  // output), from which the partner's wires go on in turn. A half without a
+  // partner passes nothing on.
+  auto pinOf = [this](const CBlockObj* block, int pin) {
+    const int id = block == nullptr ? -1 : m_blockIds.Find(block);
+    return id < 0 || pin < 0 || pin >= kPinCount ? -1 : id * kPinCount + pin;
   };
-  for (const CConnectLineObj* w : m_ladder.m_connections) {
-    // A wire that leads nowhere leaves its pin wired, reading nothing.
-    const int a = end(w->m_pStartBlock, w->m_nStartPin);
-    const int b = end(w->m_pEndBlock, w->m_nEndPin);
-    if (a >= 0) touch(a);
-    if (b >= 0) touch(b);
-    if (a < 0 || b < 0) continue;
+  auto partnerPin = [&](const CBlockObj* half) {
+    const bool male = half->m_nType == kTypeMaleConnector;
+    const CBlockObj* partner =
+        LadderBlock(male ? half->m_nNumber + kFemaleNumberOffset : half->m_nNumber - kFemaleNumberOffset);
+    return partner == nullptr ? -1
+                              : pinOf(partner, partner->m_nType == kTypeMaleConnector ? 0 : kFirstOutputPin);
+  };
+  // What the other end leads to: its own pin, or its partner's.
+  auto leadsTo = [&](const CBlockObj* block, int pin) {
+    if (block == nullptr) return -1;
+    return IsConnectorType(block->m_nType) ? partnerPin(block) : pinOf(block, pin);
+  };
+  // Where a walk along the node goes on from an end: at a pin of a block, or at
+  // a half reached as a partner (its own pin, when it has a partner).
+  auto goesOnFrom = [&](const CBlockObj* block, int pin) {
+    if (block == nullptr) return -1;
+    if (!IsConnectorType(block->m_nType)) return pinOf(block, pin);
+    const int designated = block->m_nType == kTypeMaleConnector ? 0 : kFirstOutputPin;
+    return pin == designated && partnerPin(block) >= 0 ? pinOf(block, pin) : -1;
+  };
+  auto join = [&](int a, int b) {
+    if (a < 0 || b < 0) return;
+    touch(a);
+    touch(b);
     const int ra = root(a), rb = root(b);
     if (ra != rb) parent[static_cast<size_t>(std::max(ra, rb))] = std::min(ra, rb);
+  };
+  for (const CConnectLineObj* w : m_ladder.m_connections) {
+    const CBlockObj *from = w->m_pStartBlock, *to = w->m_pEndBlock;
+    // A wire that leads nowhere leaves its pins wired, reading nothing.
+    for (const auto& [block, pin] : {std::pair{from, w->m_nStartPin}, std::pair{to, w->m_nEndPin}})
+      if (block != nullptr && !IsConnectorType(block->m_nType))
+        if (const int p = pinOf(block, pin); p >= 0) touch(p);
+    join(goesOnFrom(from, w->m_nStartPin), leadsTo(to, w->m_nEndPin));
+    join(goesOnFrom(to, w->m_nEndPin), leadsTo(from, w->m_nStartPin));
   }
   // Each node by a number of its own (kept in its root's slot, below -1).
   m_pinNode.assign(pins, -1);

@@ -211,7 +211,7 @@ TEST(LadderDisplay, EveryRungAgreesWithItsCoilInEveryScan) {
        }},
       {"two seal-ins",
        [](Ladder& l) {
-         // Q0 = (I0 | Q0) & /I1; Q1 = (I2 | Q1) & /Q0 & /I1.
+         // Q0 = (I0 | Q0) & /I1; Q1 = (I2 | Q1) & /Q0 & /I1, two of the wires as connector pairs.
          CBlockObj* q0 = l.Coil(kTypeRelayCoil, kFirstOutputOperand, 0);
          CBlockObj* q1 = l.Coil(kTypeRelayCoil, kFirstOutputOperand + 1, 2);
          CBlockObj* i0 = l.Element(kTypeMakeContact, kFirstInputOperand, 0, 0);
@@ -232,6 +232,15 @@ TEST(LadderDisplay, EveryRungAgreesWithItsCoilInEveryScan) {
          l.Wire(seal1, notQ0);
          l.Wire(notQ0, i1b);
          l.Wire(i1b, q1);
+         // Two wires as connector pairs: the seal of Q1 and the wire into Q0.
+         for (auto [from, to] : {std::pair{seal1, notQ0}, std::pair{i1, q0}}) {
+           CConnectLineObj* wire = nullptr;
+           for (CConnectLineObj* w : l.Doc().m_connections)
+             if (w->m_pStartBlock == from && w->m_pEndBlock == to) wire = w;
+           EXPECT_NE(wire, nullptr);
+           l.Core().SetCurrentConnection(wire);
+           EXPECT_TRUE(l.Core().SeparateConnection());
+         }
          return Drive{{i0, i1, i2}, {}};
        }},
       {"a counter reset by its own output",
