@@ -8,10 +8,11 @@
 //                       wires into pairs, read in every scan
 //   ScanConvertedLadder one scan of the Convert to FBD result of a ladder of
 //                       64, 128 and 256 rungs, whose crossing wires became pairs
-//   EnterLadderAtLimits opening and closing the simulation of a ladder at its
-//                       element limits: 2,560 contacts, 640 coils (target
-//                       under 50 ms); the simulation builds the ladder's
-//                       program (its conversion) on the way in
+//   EnterLadder         opening and closing the simulation of a ladder of 80 to
+//                       640 rungs, 4 contacts a rung: at 640 the element
+//                       limits, 2,560 contacts and 640 coils (target under
+//                       5 ms); the simulation builds the ladder's program
+//                       (its conversion) on the way in
 //   TickLadderAtLimits  one tick of that ladder's simulation: the clock, a
 //                       scan of its program and its states shown on the
 //                       ladder (target under 5 ms CPU)
@@ -125,10 +126,10 @@ void BM_ScanConvertedLadder(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanConvertedLadder)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 
-void BM_EnterLadderAtLimits(benchmark::State& state) {
+void BM_EnterLadder(benchmark::State& state) {
   CLadder ladder;
   std::vector<CBlockObj*> coils;
-  ladder.AddRungs(640, &coils);  // 4 contacts a rung: 2,560 contacts
+  ladder.AddRungs(static_cast<int>(state.range(0)), &coils);  // 4 contacts a rung
   CDiagramEditor core(&ladder.Doc());
   for (auto _ : state) {
     core.EnterSimulation(Start());
@@ -139,8 +140,11 @@ void BM_EnterLadderAtLimits(benchmark::State& state) {
   for (const CBlockObj* b : ladder.Doc().m_blocks) contacts += IsLadderContact(b->m_nType) ? 1 : 0;
   state.counters["contacts"] = contacts;
   state.counters["coils"] = static_cast<double>(coils.size());
+  state.counters["per_contact"] =
+      benchmark::Counter(static_cast<double>(contacts),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EnterLadderAtLimits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterLadder)->Arg(80)->Arg(160)->Arg(320)->Arg(640)->Unit(benchmark::kMillisecond);
 
 void BM_TickLadderAtLimits(benchmark::State& state) {
   CLadder ladder;

@@ -358,6 +358,10 @@ DiagramDrawOptions CDiagramEditor::GetDrawOptions(int screen) const {
   if (options.simulating && m_driver.GetSimRunState() == SIM_STOPPED) {
     options.simulationStopped = true;
     options.stoppedColour = (!m_driver.IsStarted() && m_driver.IsPowerCut()) ? 0xFF0000 : 0x000000;
+  } else if (options.simulating && m_driver.AwaitsFirstLadderScan()) {
+    // Until the first scan a ladder shows no power flow (drawn as when stopped).
+    options.simulationStopped = true;
+    options.stoppedColour = 0x000000;
   }
   return options;
 }

@@ -14,10 +14,12 @@
 #include "editor/ladder_convert.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +39,7 @@
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "platform/archive.h"
+#include "platform/flat_map.h"
 #include "platform/message_sink.h"
 
 namespace {
@@ -59,8 +62,14 @@ struct Term {
   int operand = 0;        // kOperand: the operand number read
   int operandType = 0;    // kOperand: the block type that stands for it
   std::vector<int> args;  // indexes of sub-terms
-  bool operator<(const Term& o) const {
-    return std::tie(kind, operand, operandType, args) < std::tie(o.kind, o.operand, o.operandType, o.args);
+  bool operator==(const Term& o) const = default;
+  size_t Hash() const {
+    std::uint64_t h = static_cast<std::uint64_t>(kind) * 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](int v) { h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull; };
+    mix(operand);
+    mix(operandType);
+    for (int a : args) mix(a);
+    return static_cast<size_t>(h ^ (h >> 29));
   }
 };
 
@@ -124,16 +133,29 @@ class CLadderConverter {
   const std::vector<std::pair<const CBlockObj*, CBlockObj*>>& Copies() const { return m_copies; }
   // The lines of the message that names them (none when there are none).
   std::vector<CString> LeftOutLines();
+  // After Run: the block of the program that reads the operand of a ladder
+  // contact for the contact's rung (a gate, the output block of a coil whose
+  // rung is that one contact, or a function block that reads it straight);
+  // null when nothing does (a rung left out, or one that reads a constant).
+  // Of several, one: a contact that feeds several coils is read for each.
+  const CBlockObj* ReaderOf(const CBlockObj* contact);
 
  private:
-  using PinKey = std::pair<const CBlockObj*, int>;
   // The logic of an electrical node: the OR of what drives it.
   int NodeTerm(const CBlockObj* block, int pin);
   int ContactOutputTerm(const CBlockObj* contact);
-  int Intern(Term t);
-  int And(std::vector<int> args);
+  // The term of what a contact reads by itself (its operand, negated for a
+  // break contact, a constant for an open connector).
+  int ContactLiteral(const CBlockObj* contact);
+  int MakeContactLiteral(const CBlockObj* contact);
+  int Intern(const Term& t);
+  // The constants, interned once.
+  int True() { return m_trueTerm >= 0 ? m_trueTerm : (m_trueTerm = Intern(Make(Term::kTrue))); }
+  int False() { return m_falseTerm >= 0 ? m_falseTerm : (m_falseTerm = Intern(Make(Term::kFalse))); }
+  // The AND of a and b (a series), the OR of args (parallel branches).
+  int And(int a, int b);
   int Not(int arg);
-  int Or(std::vector<int> args);
+  int Or(const std::vector<int>& args);
   // The block number whose output carries term t (built on first use).
   int Build(int term);
   CBlockObj* Add(int type, int number = 0);
@@ -148,7 +170,24 @@ class CLadderConverter {
   bool IsInvertedInput(int term, bool outputBlock) const;
   int ResolveOperand(const CBlockObj* contact) const;
   const CBlockObj* LadderBlock(int number) const;
-  const std::vector<const CConnectLineObj*>* WiresAt(const CBlockObj* block, int pin) const;
+  void BuildNodes();
+  // The node at a pin of a ladder block; -1 when no wire reaches the pin.
+  int NodeOf(const CBlockObj* block, int pin) const;
+  std::span<const CBlockObj* const> NodeDrivers(int node) const;
+  bool IsWired(const CBlockObj* block, int pin) const { return NodeOf(block, pin) >= 0; }
+  // The input pins on a node (of contacts, coils and function blocks).
+  std::span<const std::pair<const CBlockObj*, int>> NodeReaders(int node) const;
+  // ReaderOf's steps: the gate of a built term that takes its argument
+  // `index`; the smallest built term that a contact's series goes on into;
+  // the reader of a contact that reads straight from the power bus; the
+  // block that reads a term fed to a consumer.
+  const CBlockObj* ChainGate(int term, size_t index) const;
+  int BuiltSeries(const CBlockObj* contact, int term, int depth);
+  const CBlockObj* FirstInRungReader(const CBlockObj* contact, int literal, int depth);
+  const CBlockObj* FedReader(const CBlockObj* consumer, int term, bool outputBlock) const;
+  bool IsBuilt(int term) const {
+    return static_cast<size_t>(term) < m_built.size() && m_built[static_cast<size_t>(term)] != kNotBuilt;
+  }
   void BuildOutput(const CBlockObj* element);
   // The rung of a term as the ladder's labels write it ("I000 & /I001").
   CString TermText(int term, bool nested);
@@ -162,89 +201,292 @@ class CLadderConverter {
   const CZaradDoc& m_ladder;
   CZaradDoc& m_fbd;
   std::vector<Term> m_terms;
-  std::map<Term, int> m_index;
-  std::map<int, int> m_built;  // term -> block number
-  std::map<PinKey, int> m_nodeMemo;
-  std::set<PinKey> m_inProgress;
-  // The ladder's wires at each pin, in list order, and its blocks by number
-  // (the first of each number; the power bus answers for its own first).
-  std::map<PinKey, std::vector<const CConnectLineObj*>> m_pinWires;
-  std::unordered_map<int, const CBlockObj*> m_ladderNumbers;
+  std::vector<int> m_index;  // term ids by hash (open addressing, at most half full; -1 free)
+  Term m_scratch;            // the term And and Or put together (its arguments' room kept)
+  int m_trueTerm = -1, m_falseTerm = -1;
+  // Per ladder block id: a contact's literal and output terms once worked out (-1 before).
+  std::vector<int> m_literalOf, m_contactTermOf;
+  std::vector<char> m_taken;  // per term: an argument Or took (set only during an Or)
+  static constexpr int kNotBuilt = std::numeric_limits<int>::min();
+  std::vector<int> m_built;  // term -> block number, kNotBuilt until built
+  // The ladder's blocks by id (the power bus first) and by number (the first
+  // of each number; the power bus answers for its own first).
+  std::vector<const CBlockObj*> m_blockList;
+  FlatIdMap<const CBlockObj*, PointerHash> m_blockIds;
+  FlatIdMap<int, NumberHash> m_numberIds;
+  // The electrical nodes, worked out once from the wires. A pin is named by
+  // block id * kPinCount + pin; m_pinNode gives its node (-1: no wire).
+  struct Node {
+    size_t driversFirst = 0;  // its drivers: m_nodeDrivers[driversFirst, next node's)
+    int term = -1;            // its logic once worked out
+    bool busy = false;        // being worked out (a loop reads as false)
+  };
+  std::vector<int> m_pinNode;
+  std::vector<Node> m_nodes;
+  std::vector<const CBlockObj*> m_nodeDrivers;  // by number, then pin
+  std::vector<size_t> m_readersFirst;           // node n's readers: [first[n], first[n + 1])
+  std::vector<std::pair<const CBlockObj*, int>> m_nodeReaders;
+  // Per ladder block id: the copy of a function block and the inputs fed
+  // from its rungs; the output block a coil drives (not for a coil left out).
+  std::vector<CBlockObj*> m_copyOf;
+  std::vector<unsigned> m_fedPins;
+  std::vector<CBlockObj*> m_outputOf;
+  // The gates of each built gate term, in their chain's order: term t's are
+  // m_chainGates[m_chainFirst[t], + m_chainCount[t]).
+  std::vector<size_t> m_chainFirst;
+  std::vector<int> m_chainCount;
+  std::vector<CBlockObj*> m_chainGates;
+  std::vector<int> m_series;  // per ladder block id: BuiltSeries, kUnknown until worked out
+  static constexpr int kUnknown = -2, kWorking = -3;
   std::vector<LeftOutElement> m_leftOut;
   std::vector<std::pair<const CBlockObj*, CBlockObj*>> m_copies;
 };
 
 CLadderConverter::CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd) : m_ladder(ladder), m_fbd(fbd) {
+  const size_t blocks = static_cast<size_t>(m_ladder.m_blocks.GetCount()) + 1;
+  m_blockList.reserve(blocks);
+  m_blockIds.ClearFor(blocks);
+  m_numberIds.ClearFor(blocks);
+  auto enter = [this](const CBlockObj* b) {
+    const int id = static_cast<int>(m_blockList.size());
+    if (m_blockIds.FindOrAdd(b, id) != id) return;
+    m_blockList.push_back(b);
+    m_numberIds.FindOrAdd(b->m_nNumber, id);
+  };
+  if (const CBlockObj* bus = m_ladder.m_powerBus.GetHead()) enter(bus);
+  for (const CBlockObj* b : m_ladder.m_blocks) enter(b);
+  m_literalOf.assign(m_blockList.size(), -1);
+  m_contactTermOf.assign(m_blockList.size(), -1);
+  BuildNodes();
+}
+
+void CLadderConverter::BuildNodes() {
+  // A wire joins the pins at its ends into one node. A connector half stands
+  // for its partner: an end at a half joins its partner's pin (the male's
+  // input, the female's output), and a wire at a half without a partner
+  // joins nothing.
+  const size_t pins = m_blockList.size() * kPinCount;
+  std::vector<int> parent(pins, -1);  // -1: a pin no wire reaches
+  std::vector<int> wired;             // the pins wires reach, each once
+  wired.reserve(2 * static_cast<size_t>(m_ladder.m_connections.GetCount()));
+  auto touch = [&parent, &wired](int p) {
+    if (parent[static_cast<size_t>(p)] >= 0) return;
+    parent[static_cast<size_t>(p)] = p;
+    wired.push_back(p);
+  };
+  auto root = [&parent](int i) {
+    while (parent[static_cast<size_t>(i)] != i) {
+      parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+      i = parent[static_cast<size_t>(i)];
+    }
+    return i;
+  };
+  // A wire's end is a pin of its own, and where it ends at a connector half
+  // the node goes on at the partner's pin (the male's input, the female's
+  // output), from which the partner's wires go on in turn. A half without a
+  // partner passes nothing on.
+  auto pinOf = [this](const CBlockObj* block, int pin) {
+    const int id = block == nullptr ? -1 : m_blockIds.Find(block);
+    return id < 0 || pin < 0 || pin >= kPinCount ? -1 : id * kPinCount + pin;
+  };
+  auto partnerPin = [&](const CBlockObj* half) {
+    const bool male = half->m_nType == kTypeMaleConnector;
+    const CBlockObj* partner =
+        LadderBlock(male ? half->m_nNumber + kFemaleNumberOffset : half->m_nNumber - kFemaleNumberOffset);
+    return partner == nullptr ? -1
+                              : pinOf(partner, partner->m_nType == kTypeMaleConnector ? 0 : kFirstOutputPin);
+  };
+  // What the other end leads to: its own pin, or its partner's.
+  auto leadsTo = [&](const CBlockObj* block, int pin) {
+    if (block == nullptr) return -1;
+    return IsConnectorType(block->m_nType) ? partnerPin(block) : pinOf(block, pin);
+  };
+  // Where a walk along the node goes on from an end: at a pin of a block, or at
+  // a half reached as a partner (its own pin, when it has a partner).
+  auto goesOnFrom = [&](const CBlockObj* block, int pin) {
+    if (block == nullptr) return -1;
+    if (!IsConnectorType(block->m_nType)) return pinOf(block, pin);
+    const int designated = block->m_nType == kTypeMaleConnector ? 0 : kFirstOutputPin;
+    return pin == designated && partnerPin(block) >= 0 ? pinOf(block, pin) : -1;
+  };
+  auto join = [&](int a, int b) {
+    if (a < 0 || b < 0) return;
+    touch(a);
+    touch(b);
+    const int ra = root(a), rb = root(b);
+    if (ra != rb) parent[static_cast<size_t>(std::max(ra, rb))] = std::min(ra, rb);
+  };
   for (const CConnectLineObj* w : m_ladder.m_connections) {
-    if (w->m_pStartBlock) m_pinWires[{w->m_pStartBlock, w->m_nStartPin}].push_back(w);
-    if (w->m_pEndBlock) m_pinWires[{w->m_pEndBlock, w->m_nEndPin}].push_back(w);
+    const CBlockObj *from = w->m_pStartBlock, *to = w->m_pEndBlock;
+    // A wire that leads nowhere leaves its pins wired, reading nothing.
+    for (const auto& [block, pin] : {std::pair{from, w->m_nStartPin}, std::pair{to, w->m_nEndPin}})
+      if (block != nullptr && !IsConnectorType(block->m_nType))
+        if (const int p = pinOf(block, pin); p >= 0) touch(p);
+    join(goesOnFrom(from, w->m_nStartPin), leadsTo(to, w->m_nEndPin));
+    join(goesOnFrom(to, w->m_nEndPin), leadsTo(from, w->m_nStartPin));
   }
-  if (const CBlockObj* bus = m_ladder.m_powerBus.GetHead()) m_ladderNumbers.emplace(bus->m_nNumber, bus);
-  for (const CBlockObj* b : m_ladder.m_blocks) m_ladderNumbers.emplace(b->m_nNumber, b);
+  // Each node by a number of its own (kept in its root's slot, below -1).
+  m_pinNode.assign(pins, -1);
+  for (int p : wired) {
+    const int r = root(p);
+    if (m_pinNode[static_cast<size_t>(r)] < 0) {
+      m_pinNode[static_cast<size_t>(r)] = static_cast<int>(m_nodes.size());
+      m_nodes.emplace_back();
+    }
+  }
+  for (int p : wired) m_pinNode[static_cast<size_t>(p)] = m_pinNode[static_cast<size_t>(root(p))];
+  // What drives each node: the power bus and the contacts, by their outputs,
+  // in the order of their numbers, so that the gates do not depend on where
+  // the blocks lie in memory or in the list.
+  struct Driver {
+    int node, number, pin;
+    const CBlockObj* block;
+  };
+  // The pins of each node, in the order of their blocks' numbers (a node's
+  // pins are few: they are sorted node by node, not all together).
+  const size_t nodes = m_nodes.size();
+  auto byNode = [nodes](const std::vector<Driver>& pinsOf, std::vector<size_t>* first) {
+    first->assign(nodes + 1, 0);
+    for (const Driver& d : pinsOf) ++(*first)[static_cast<size_t>(d.node) + 1];
+    for (size_t n = 0; n < nodes; ++n) (*first)[n + 1] += (*first)[n];
+    std::vector<Driver> grouped(pinsOf.size());
+    std::vector<size_t> at(first->begin(), first->end() - 1);
+    for (const Driver& d : pinsOf) grouped[at[static_cast<size_t>(d.node)]++] = d;
+    for (size_t n = 0; n < nodes; ++n)
+      std::sort(grouped.begin() + static_cast<std::ptrdiff_t>((*first)[n]),
+                grouped.begin() + static_cast<std::ptrdiff_t>((*first)[n + 1]),
+                [](const Driver& a, const Driver& b) {
+                  return std::tie(a.number, a.pin) < std::tie(b.number, b.pin);
+                });
+    return grouped;
+  };
+  std::vector<Driver> pinsOf;
+  std::vector<size_t> first;
+  const CBlockObj* bus = m_ladder.m_powerBus.GetHead();
+  for (int p : wired) {
+    const int pin = p % kPinCount;
+    const CBlockObj* b = m_blockList[static_cast<size_t>(p / kPinCount)];
+    if (pin < kFirstOutputPin || (b != bus && !IsContact(b->m_nType))) continue;
+    pinsOf.push_back({m_pinNode[static_cast<size_t>(p)], b->m_nNumber, pin, b});
+  }
+  const std::vector<Driver> drivers = byNode(pinsOf, &first);
+  m_nodeDrivers.reserve(drivers.size());
+  for (size_t node = 0; node < nodes; ++node) m_nodes[node].driversFirst = first[node];
+  for (const Driver& d : drivers) m_nodeDrivers.push_back(d.block);
+  // What reads each node: the inputs on it, in the order of their blocks' numbers.
+  pinsOf.clear();
+  for (int p : wired) {
+    const int pin = p % kPinCount;
+    const CBlockObj* b = m_blockList[static_cast<size_t>(p / kPinCount)];
+    if (pin >= kFirstOutputPin || b == bus || IsConnectorType(b->m_nType)) continue;
+    pinsOf.push_back({m_pinNode[static_cast<size_t>(p)], b->m_nNumber, pin, b});
+  }
+  const std::vector<Driver> readers = byNode(pinsOf, &m_readersFirst);
+  m_nodeReaders.reserve(readers.size());
+  for (const Driver& d : readers) m_nodeReaders.emplace_back(d.block, d.pin);
+}
+
+std::span<const std::pair<const CBlockObj*, int>> CLadderConverter::NodeReaders(int node) const {
+  if (node < 0 || static_cast<size_t>(node) + 1 >= m_readersFirst.size()) return {};
+  const size_t from = m_readersFirst[static_cast<size_t>(node)];
+  return std::span<const std::pair<const CBlockObj*, int>>(
+      m_nodeReaders.data() + from, m_readersFirst[static_cast<size_t>(node) + 1] - from);
+}
+
+int CLadderConverter::NodeOf(const CBlockObj* block, int pin) const {
+  const int id = m_blockIds.Find(block);
+  if (id < 0 || pin < 0 || pin >= kPinCount) return -1;
+  return m_pinNode[static_cast<size_t>(id * kPinCount + pin)];
+}
+
+std::span<const CBlockObj* const> CLadderConverter::NodeDrivers(int node) const {
+  const size_t from = m_nodes[static_cast<size_t>(node)].driversFirst;
+  const size_t to = static_cast<size_t>(node) + 1 < m_nodes.size()
+                        ? m_nodes[static_cast<size_t>(node) + 1].driversFirst
+                        : m_nodeDrivers.size();
+  return std::span<const CBlockObj* const>(m_nodeDrivers.data() + from, to - from);
 }
 
 const CBlockObj* CLadderConverter::LadderBlock(int number) const {
-  const auto it = m_ladderNumbers.find(number);
-  return it == m_ladderNumbers.end() ? nullptr : it->second;
+  const int id = m_numberIds.Find(number);
+  return id < 0 ? nullptr : m_blockList[static_cast<size_t>(id)];
 }
 
-const std::vector<const CConnectLineObj*>* CLadderConverter::WiresAt(const CBlockObj* block, int pin) const {
-  const auto it = m_pinWires.find({block, pin});
-  return it == m_pinWires.end() ? nullptr : &it->second;
-}
-
-int CLadderConverter::Intern(Term t) {
-  const auto it = m_index.find(t);
-  if (it != m_index.end()) return it->second;
-  m_terms.push_back(t);
-  const int id = static_cast<int>(m_terms.size()) - 1;
-  m_index.emplace(std::move(t), id);
-  return id;
-}
-
-int CLadderConverter::And(std::vector<int> args) {
-  std::vector<int> kept;
-  for (int a : args) {
-    const Term& t = m_terms[static_cast<size_t>(a)];
-    if (t.kind == Term::kFalse) return Intern(Make(Term::kFalse));
-    // Contacts in series make one AND (chained four inputs at a time).
-    if (t.kind == Term::kAnd) {
-      const std::vector<int> inner = t.args;
-      kept.insert(kept.end(), inner.begin(), inner.end());
-    } else if (t.kind != Term::kTrue) {
-      kept.push_back(a);
+int CLadderConverter::Intern(const Term& t) {
+  if ((m_terms.size() + 1) * 2 > m_index.size()) {
+    // Grown, every term entered anew.
+    m_index.assign(std::max<size_t>(256, m_index.size() * 2), -1);
+    const size_t mask = m_index.size() - 1;
+    for (size_t id = 0; id < m_terms.size(); ++id) {
+      size_t i = m_terms[id].Hash() & mask;
+      while (m_index[i] >= 0) i = (i + 1) & mask;
+      m_index[i] = static_cast<int>(id);
     }
   }
-  if (kept.empty()) return Intern(Make(Term::kTrue));
-  if (kept.size() == 1) return kept.front();
-  Term t = Make(Term::kAnd);
-  t.args = kept;
+  const size_t mask = m_index.size() - 1;
+  size_t i = t.Hash() & mask;
+  for (; m_index[i] >= 0; i = (i + 1) & mask)
+    if (m_terms[static_cast<size_t>(m_index[i])] == t) return m_index[i];
+  m_terms.push_back(t);
+  m_index[i] = static_cast<int>(m_terms.size()) - 1;
+  return m_index[i];
+}
+
+int CLadderConverter::And(int a, int b) {
+  Term& t = m_scratch;
+  t.kind = Term::kAnd;
+  t.args.clear();
+  for (int x : {a, b}) {
+    const Term& s = m_terms[static_cast<size_t>(x)];
+    if (s.kind == Term::kFalse) return False();
+    // Contacts in series make one AND (chained four inputs at a time).
+    if (s.kind == Term::kAnd) {
+      t.args.insert(t.args.end(), s.args.begin(), s.args.end());
+    } else if (s.kind != Term::kTrue) {
+      t.args.push_back(x);
+    }
+  }
+  if (t.args.empty()) return True();
+  if (t.args.size() == 1) return t.args.front();
   return Intern(t);
 }
 
 int CLadderConverter::Not(int arg) {
   const Term::Kind kind = m_terms[static_cast<size_t>(arg)].kind;
-  if (kind == Term::kTrue) return Intern(Make(Term::kFalse));
-  if (kind == Term::kFalse) return Intern(Make(Term::kTrue));
+  if (kind == Term::kTrue) return False();
+  if (kind == Term::kFalse) return True();
   return Intern({Term::kNot, 0, 0, {arg}});
 }
 
-int CLadderConverter::Or(std::vector<int> args) {
-  std::vector<int> kept;
+int CLadderConverter::Or(const std::vector<int>& args) {
+  Term& t = m_scratch;
+  t.kind = Term::kOr;
+  t.args.clear();
+  // Each argument once, in the order met (marked while the OR is put together).
+  m_taken.resize(m_terms.size(), 0);
+  auto take = [this, &t](int x) {
+    if (m_terms[static_cast<size_t>(x)].kind == Term::kFalse || m_taken[static_cast<size_t>(x)]) return;
+    m_taken[static_cast<size_t>(x)] = 1;
+    t.args.push_back(x);
+  };
+  bool always = false;
   for (int a : args) {
-    const Term& t = m_terms[static_cast<size_t>(a)];
-    if (t.kind == Term::kTrue) return Intern(Make(Term::kTrue));
+    const Term& s = m_terms[static_cast<size_t>(a)];
+    if (s.kind == Term::kTrue) {
+      always = true;
+      break;
+    }
     // Parallel branches make one OR.
-    const std::vector<int> inner = t.kind == Term::kOr ? t.args : std::vector<int>{a};
-    for (int x : inner)
-      if (m_terms[static_cast<size_t>(x)].kind != Term::kFalse &&
-          std::find(kept.begin(), kept.end(), x) == kept.end())
-        kept.push_back(x);
+    if (s.kind == Term::kOr) {
+      for (int x : s.args) take(x);
+    } else {
+      take(a);
+    }
   }
-  if (kept.empty()) return Intern(Make(Term::kFalse));
-  if (kept.size() == 1) return kept.front();
-  Term t = Make(Term::kOr);
-  t.args = kept;
+  for (int x : t.args) m_taken[static_cast<size_t>(x)] = 0;
+  if (always) return True();
+  if (t.args.empty()) return False();
+  if (t.args.size() == 1) return t.args.front();
   return Intern(t);
 }
 
@@ -334,7 +576,15 @@ void CLadderConverter::RelinkMessageElements() {
   }
 }
 
-int CLadderConverter::ContactOutputTerm(const CBlockObj* contact) {
+int CLadderConverter::ContactLiteral(const CBlockObj* contact) {
+  const int id = m_blockIds.Find(contact);
+  if (id >= 0 && m_literalOf[static_cast<size_t>(id)] >= 0) return m_literalOf[static_cast<size_t>(id)];
+  const int literal = MakeContactLiteral(contact);
+  if (id >= 0) m_literalOf[static_cast<size_t>(id)] = literal;
+  return literal;
+}
+
+int CLadderConverter::MakeContactLiteral(const CBlockObj* contact) {
   const int operand = ResolveOperand(contact);
   int literal;
   if (IsFunctionBlockNumber(operand)) {
@@ -344,77 +594,147 @@ int CLadderConverter::ContactOutputTerm(const CBlockObj* contact) {
     Term t{Term::kOperand, operand, OperandBlockType(operand, contact->m_nType == kTypeAnalogContact), {}};
     literal = Intern(t);
   }
-  // An analog contact passes its analog value on: what feeds its input is dropped.
   if (contact->m_nType == kTypeAnalogContact) return literal;
   // An open connector has no output the device could read: its contacts read
   // the constant 0 (a make contact never closes, a break contact always is).
-  if (operand >= kFirstOpenConnectorOperand && operand <= kLastOpenConnectorOperand)
-    literal = Intern(Make(Term::kFalse));
+  if (operand >= kFirstOpenConnectorOperand && operand <= kLastOpenConnectorOperand) literal = False();
   if (contact->m_nType == kTypeBreakContact) literal = Not(literal);
-  return And({NodeTerm(contact, 0), literal});
+  return literal;
+}
+
+int CLadderConverter::ContactOutputTerm(const CBlockObj* contact) {
+  const int id = m_blockIds.Find(contact);
+  if (id >= 0 && m_contactTermOf[static_cast<size_t>(id)] >= 0)
+    return m_contactTermOf[static_cast<size_t>(id)];
+  const int literal = ContactLiteral(contact);
+  // An analog contact passes its analog value on: what feeds its input is dropped.
+  const int term = contact->m_nType == kTypeAnalogContact ? literal : And(NodeTerm(contact, 0), literal);
+  if (id >= 0) m_contactTermOf[static_cast<size_t>(id)] = term;
+  return term;
 }
 
 int CLadderConverter::NodeTerm(const CBlockObj* block, int pin) {
-  const PinKey key(block, pin);
-  if (const auto it = m_nodeMemo.find(key); it != m_nodeMemo.end()) return it->second;
+  const int node = NodeOf(block, pin);
+  if (node < 0) return False();
+  if (m_nodes[static_cast<size_t>(node)].term >= 0) return m_nodes[static_cast<size_t>(node)].term;
   // A loop (possible only in a damaged file) reads as false.
-  if (!m_inProgress.insert(key).second) return Intern(Make(Term::kFalse));
-  // The electrical node of the pin: every pin joined to it through wires;
-  // its value is the OR of the outputs on it.
-  std::set<PinKey> node{key};
-  std::vector<PinKey> todo{key};
-  while (!todo.empty()) {
-    const auto [b, p] = todo.back();
-    todo.pop_back();
-    const std::vector<const CConnectLineObj*>* wires = WiresAt(b, p);
-    if (!wires) continue;
-    for (const CConnectLineObj* w : *wires) {
-      PinKey other;
-      if (w->m_pStartBlock == b && w->m_nStartPin == p) {
-        other = {w->m_pEndBlock, w->m_nEndPin};
-      } else {
-        other = {w->m_pStartBlock, w->m_nStartPin};
-      }
-      if (!other.first) continue;
-      // A connector half passes the node on to its partner's wire.
-      if (IsConnectorType(other.first->m_nType)) {
-        const int partnerNumber = other.first->m_nType == kTypeMaleConnector
-                                      ? other.first->m_nNumber + kFemaleNumberOffset
-                                      : other.first->m_nNumber - kFemaleNumberOffset;
-        const CBlockObj* partner = LadderBlock(partnerNumber);
-        if (partner) {
-          const int partnerPin = partner->m_nType == kTypeMaleConnector ? 0 : kFirstOutputPin;
-          if (node.insert({partner, partnerPin}).second) todo.push_back({partner, partnerPin});
-        }
+  if (m_nodes[static_cast<size_t>(node)].busy) return False();
+  m_nodes[static_cast<size_t>(node)].busy = true;
+  // Every pin of the node reads the OR of the outputs on it: it is worked
+  // out once (the power bus's node holds the first contact of every rung).
+  const CBlockObj* bus = m_ladder.m_powerBus.GetHead();
+  const std::span<const CBlockObj* const> feeding = NodeDrivers(node);
+  auto driver = [&](const CBlockObj* b) { return b == bus ? True() : ContactOutputTerm(b); };
+  int term;
+  if (feeding.empty()) {
+    term = False();
+  } else if (feeding.size() == 1) {
+    term = driver(feeding.front());  // the OR of one term is that term
+  } else {
+    std::vector<int> drivers;
+    drivers.reserve(feeding.size());
+    for (const CBlockObj* b : feeding) drivers.push_back(driver(b));
+    term = Or(drivers);
+  }
+  m_nodes[static_cast<size_t>(node)].busy = false;
+  m_nodes[static_cast<size_t>(node)].term = term;
+  return term;
+}
+
+// ---- What reads a contact ------------------------------------------------------------------
+// A contact's literal sits in its series' AND as the last argument: a series
+// of contacts makes one flattened AND whose arguments begin with those of the
+// series before it (And appends), so a contact's literal keeps its place in
+// every longer series. The gates built for a term take its arguments four to
+// the first gate, then three to each further gate.
+
+const CBlockObj* CLadderConverter::ChainGate(int term, size_t index) const {
+  if (static_cast<size_t>(term) >= m_chainCount.size() || m_chainCount[static_cast<size_t>(term)] == 0)
+    return nullptr;
+  const size_t count = static_cast<size_t>(m_chainCount[static_cast<size_t>(term)]);
+  const size_t k =
+      index < kGateInputs ? 0 : std::min(count - 1, 1 + (index - kGateInputs) / (kGateInputs - 1));
+  return m_chainGates[m_chainFirst[static_cast<size_t>(term)] + k];
+}
+
+int CLadderConverter::BuiltSeries(const CBlockObj* contact, int term, int depth) {
+  if (IsBuilt(term)) return term;
+  const int id = m_blockIds.Find(contact);
+  if (id < 0 || depth > static_cast<int>(m_blockList.size())) return -1;
+  int& memo = m_series[static_cast<size_t>(id)];
+  if (memo == kWorking) return -1;  // a loop (only a damaged file has one)
+  if (memo != kUnknown) return memo;
+  memo = kWorking;
+  int found = -1;
+  // A contact after it in series whose series was built.
+  for (const auto& [b, pin] : NodeReaders(NodeOf(contact, kFirstOutputPin))) {
+    if (pin != 0 || !IsContact(b->m_nType) || b->m_nType == kTypeAnalogContact || NodeTerm(b, 0) != term)
+      continue;
+    found = BuiltSeries(b, ContactOutputTerm(b), depth + 1);
+    if (found >= 0) break;
+  }
+  m_series[static_cast<size_t>(id)] = found;
+  return found;
+}
+
+const CBlockObj* CLadderConverter::FedReader(const CBlockObj* consumer, int term, bool outputBlock) const {
+  if (consumer == nullptr) return nullptr;
+  if (IsInvertedInput(term, outputBlock) || m_terms[static_cast<size_t>(term)].kind == Term::kOperand)
+    return consumer;
+  return ChainGate(term, 0);
+}
+
+const CBlockObj* CLadderConverter::FirstInRungReader(const CBlockObj* contact, int literal, int depth) {
+  const int node = NodeOf(contact, kFirstOutputPin);
+  const std::span<const std::pair<const CBlockObj*, int>> readers = NodeReaders(node);
+  if (readers.empty() || depth > static_cast<int>(m_blockList.size())) return nullptr;
+  const int term = NodeTerm(readers.front().first, readers.front().second);
+  const Term& t = m_terms[static_cast<size_t>(term)];
+  if (term != literal) {
+    // One branch of several: the OR reads it.
+    if (t.kind != Term::kOr || !IsBuilt(term)) return nullptr;
+    const auto at = std::find(t.args.begin(), t.args.end(), literal);
+    return at == t.args.end() ? nullptr : ChainGate(term, static_cast<size_t>(at - t.args.begin()));
+  }
+  for (const auto& [b, pin] : readers) {
+    const int id = m_blockIds.Find(b);
+    if (id < 0) continue;
+    if (IsContact(b->m_nType)) {
+      if (pin != 0 || b->m_nType == kTypeAnalogContact) continue;
+      const int next = ContactOutputTerm(b);
+      if (next == literal) {
+        // A contact that always passes (a break contact of an open connector).
+        if (const CBlockObj* r = FirstInRungReader(b, literal, depth + 1)) return r;
         continue;
       }
-      if (node.insert(other).second) todo.push_back(other);
+      const Term& n = m_terms[static_cast<size_t>(next)];
+      if (n.kind != Term::kAnd || n.args.empty() || n.args.front() != literal) continue;
+      const int series = BuiltSeries(b, next, depth + 1);
+      if (series >= 0) return ChainGate(series, 0);
+    } else if (IsCoil(b->m_nType) && pin == 0) {
+      const int fed = b->m_nType == kTypeInvertedCoil ? Intern({Term::kNot, 0, 0, {literal}}) : literal;
+      if (const CBlockObj* r = FedReader(m_outputOf[static_cast<size_t>(id)], fed, true)) return r;
+    } else if (m_copyOf[static_cast<size_t>(id)] != nullptr &&
+               (m_fedPins[static_cast<size_t>(id)] >> pin & 1u)) {
+      if (const CBlockObj* r = FedReader(m_copyOf[static_cast<size_t>(id)], literal, false)) return r;
     }
   }
-  // The drivers by number, so that the gates do not depend on where the
-  // blocks lie in memory or in the list.
-  std::vector<PinKey> outputs;
-  for (const PinKey& k : node)
-    if (k.second >= kFirstOutputPin) outputs.push_back(k);
-  std::sort(outputs.begin(), outputs.end(), [](const PinKey& a, const PinKey& b) {
-    return std::tie(a.first->m_nNumber, a.second) < std::tie(b.first->m_nNumber, b.second);
-  });
-  std::vector<int> drivers;
-  const CBlockObj* bus = m_ladder.m_powerBus.GetHead();
-  for (const auto& [b, p] : outputs) {
-    if (b == bus) {
-      drivers.push_back(Intern(Make(Term::kTrue)));
-    } else if (IsContact(b->m_nType)) {
-      drivers.push_back(ContactOutputTerm(b));
-    }
-  }
-  const int term = Or(drivers);
-  m_inProgress.erase(key);
-  // Every pin of the node reads the same: it is worked out once (the power
-  // bus's node holds the first contact of every rung).
-  for (const PinKey& k : node)
-    if (!m_inProgress.count(k)) m_nodeMemo[k] = term;
-  return term;
+  return nullptr;
+}
+
+const CBlockObj* CLadderConverter::ReaderOf(const CBlockObj* contact) {
+  if (!IsContact(contact->m_nType) || contact->m_nType == kTypeAnalogContact) return nullptr;
+  if (m_series.size() != m_blockList.size()) m_series.assign(m_blockList.size(), kUnknown);
+  const int literal = ContactLiteral(contact);
+  const Term::Kind kind = m_terms[static_cast<size_t>(literal)].kind;
+  if (kind != Term::kOperand && kind != Term::kNot) return nullptr;  // a constant
+  const int term = ContactOutputTerm(contact);
+  if (term == literal) return FirstInRungReader(contact, literal, 0);
+  const Term& t = m_terms[static_cast<size_t>(term)];
+  if (t.kind != Term::kAnd || t.args.empty() || t.args.back() != literal) return nullptr;
+  const size_t index = t.args.size() - 1;
+  const int series = BuiltSeries(contact, term, 0);
+  return series < 0 ? nullptr : ChainGate(series, index);
 }
 
 CBlockObj* CLadderConverter::Add(int type, int number) {
@@ -426,9 +746,12 @@ CBlockObj* CLadderConverter::Add(int type, int number) {
 }
 
 int CLadderConverter::Build(int term) {
-  if (const auto it = m_built.find(term); it != m_built.end()) return it->second;
-  const Term t = m_terms[static_cast<size_t>(term)];
+  if (static_cast<size_t>(term) < m_built.size() && m_built[static_cast<size_t>(term)] != kNotBuilt)
+    return m_built[static_cast<size_t>(term)];
+  // (Building interns no term: the reference stays good.)
+  const Term& t = m_terms[static_cast<size_t>(term)];
   int number = 0;
+  std::vector<CBlockObj*> chain;  // the gates built for it
   switch (t.kind) {
     case Term::kTrue:
     case Term::kFalse: {
@@ -456,6 +779,7 @@ int CLadderConverter::Build(int term) {
       CBlockObj* gate = Add(kTypeNot);
       Feed(gate, 0, t.args.front(), false);
       number = gate->m_nNumber;
+      chain.push_back(gate);
       break;
     }
     case Term::kAnd:
@@ -465,11 +789,13 @@ int CLadderConverter::Build(int term) {
       const int type = t.kind == Term::kAnd ? kTypeAnd : kTypeOr;
       for (int arg : t.args) BuildSource(arg, false);
       CBlockObj* gate = Add(type);
+      chain.push_back(gate);
       size_t next = 0;
       for (int pin = 0; pin < kGateInputs && next < t.args.size(); ++pin)
         Feed(gate, pin, t.args[next++], false);
       while (next < t.args.size()) {
         CBlockObj* more = Add(type);
+        chain.push_back(more);
         more->m_nSource[0] = gate->m_nNumber;
         gate->m_nSource[kFirstOutputPin] = more->m_nNumber;
         for (int pin = 1; pin < kGateInputs && next < t.args.size(); ++pin)
@@ -480,7 +806,17 @@ int CLadderConverter::Build(int term) {
       break;
     }
   }
-  m_built[term] = number;
+  if (m_built.size() <= static_cast<size_t>(term)) m_built.resize(static_cast<size_t>(term) + 1, kNotBuilt);
+  m_built[static_cast<size_t>(term)] = number;
+  if (!chain.empty()) {
+    if (m_chainFirst.size() <= static_cast<size_t>(term)) {
+      m_chainFirst.resize(static_cast<size_t>(term) + 1, 0);
+      m_chainCount.resize(static_cast<size_t>(term) + 1, 0);
+    }
+    m_chainFirst[static_cast<size_t>(term)] = m_chainGates.size();
+    m_chainCount[static_cast<size_t>(term)] = static_cast<int>(chain.size());
+    m_chainGates.insert(m_chainGates.end(), chain.begin(), chain.end());
+  }
   return number;
 }
 
@@ -554,7 +890,8 @@ void CLadderConverter::BuildOutput(const CBlockObj* element) {
     out->m_nOperand = operand - RangeStart(operand);
     out->m_ptPos = element->m_ptPos;
   }
-  if (!WiresAt(element, 0)) {
+  if (const int id = m_blockIds.Find(element); id >= 0) m_outputOf[static_cast<size_t>(id)] = out;
+  if (!IsWired(element, 0)) {
     // Nothing wired to the coil: the output's input stays open, behind a
     // NOT with an open input for an inverted output.
     out->m_nSource[0] = LINK_OPEN;
@@ -572,6 +909,9 @@ void CLadderConverter::BuildOutput(const CBlockObj* element) {
 
 void CLadderConverter::Run() {
   CopyProgramSettings();
+  m_copyOf.assign(m_blockList.size(), nullptr);
+  m_fedPins.assign(m_blockList.size(), 0);
+  m_outputOf.assign(m_blockList.size(), nullptr);
   // Numbered and looked up from tables built once, not from a pass over the diagram per block.
   CBlockNumberingBatch numbering(m_fbd);
   m_fbd.m_sizePage = m_ladder.m_sizePage;
@@ -613,7 +953,9 @@ void CLadderConverter::Run() {
   }
   // The function blocks' inputs first: their gates take the lowest free
   // numbers, which the device runs before higher-numbered function blocks.
-  for (auto& [from, to] : functions)
+  for (auto& [from, to] : functions) {
+    const int id = m_blockIds.Find(from);
+    if (id >= 0) m_copyOf[static_cast<size_t>(id)] = to;
     for (int i = 0; i < from->m_nInputs && i < kFirstOutputPin; ++i) {
       if (IsLinkCode(from->m_nSource[i]) && from->m_nSource[i] != LINK_OPEN) {
         to->m_nSource[i] = from->m_nSource[i];  // fixed codes stay
@@ -623,7 +965,9 @@ void CLadderConverter::Run() {
       if (m_terms[static_cast<size_t>(term)].kind == Term::kFalse && from->m_nSource[i] == LINK_OPEN)
         continue;
       Feed(to, i, term, false);
+      if (id >= 0) m_fedPins[static_cast<size_t>(id)] |= 1u << i;
     }
+  }
   // Outputs: each coil and ladder analog output becomes the block of its
   // operand. Of several on one output the one with the highest number
   // decides it: the ladder's simulation scans them in ascending number, so
@@ -718,7 +1062,7 @@ std::vector<CString> CLadderConverter::LeftOutLines() {
       u"are left out of the function block diagram:");
   // A rung as its contacts read ("I000 & /I001"), cut short when it is long.
   auto rung = [this](const CBlockObj* element) {
-    if (!WiresAt(element, 0)) return CString(u"(nothing wired)");
+    if (!IsWired(element, 0)) return CString(u"(nothing wired)");
     CString text = TermText(NodeTerm(element, 0), false);
     constexpr int kMaxChars = 60;
     if (text.GetLength() > kMaxChars) text = text.Left(kMaxChars) + u"...";
@@ -789,11 +1133,29 @@ CString LimitsPassedText(const std::vector<CString>& lines) {
 
 }  // namespace
 
-std::vector<std::pair<const CBlockObj*, CBlockObj*>> BuildLadderProgram(const CZaradDoc& ladder,
-                                                                        CZaradDoc& program) {
+LadderProgramParts BuildLadderProgram(const CZaradDoc& ladder, CZaradDoc& program) {
   CLadderConverter converter(ladder, program);
   converter.Run();
-  return converter.Copies();
+  LadderProgramParts parts;
+  parts.copies = converter.Copies();
+  for (const CBlockObj* b : ladder.m_blocks)
+    if (const CBlockObj* reader = IsLadderContact(b->m_nType) ? converter.ReaderOf(b) : nullptr)
+      parts.readers.emplace_back(b, reader);
+  return parts;
+}
+
+std::vector<CString> ProgramLimitsPassed(CZaradDoc& program) {
+  return LimitsPassed(program, 0);
+}
+
+CString SimulatedOverLimitsText(const std::vector<CString>& lines) {
+  CString text(
+      u"The device cannot take this ladder diagram: as a function block diagram it passes these limits of "
+      u"the "
+      u"device:");
+  for (const CString& line : lines) text += u"\n" + line;
+  text += u"\nThe simulation runs it all the same; Convert to FBD and PC->Device refuse it.";
+  return text;
 }
 
 bool CDiagramEditor::CheckLadderConversion(const CZaradDoc& ladder) {

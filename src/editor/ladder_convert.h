@@ -6,12 +6,31 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cstring.h"
+
 class CBlockObj;
 class CZaradDoc;
 
-// Fills program, an empty function-block document, with the ladder's program;
-// returns each function block of the ladder (and the data log) with its copy
-// in the program. The copies keep the ladder's numbers, closed up where they
-// leave gaps (the device finds a function block by its place in the program).
-std::vector<std::pair<const CBlockObj*, CBlockObj*>> BuildLadderProgram(const CZaradDoc& ladder,
-                                                                        CZaradDoc& program);
+struct LadderProgramParts {
+  // Each function block of the ladder (and the data log) with its copy in the
+  // program. The copies keep the ladder's numbers, closed up where they leave
+  // gaps (the device finds a function block by its place in the program).
+  std::vector<std::pair<const CBlockObj*, CBlockObj*>> copies;
+  // Each contact of the ladder with the block of the program that reads its
+  // operand for its rung (a gate, an output or a function block's copy); a
+  // contact that nothing reads (its rung left out or reading a constant) is
+  // not listed.
+  std::vector<std::pair<const CBlockObj*, const CBlockObj*>> readers;
+};
+
+// Fills program, an empty function-block document, with the ladder's program.
+LadderProgramParts BuildLadderProgram(const CZaradDoc& ladder, CZaradDoc& program);
+
+// The limits of the device that a ladder's program passes, a line each as
+// Convert to FBD names them ("Output: 70 blocks, 6 more than the limit of
+// 64"); none when the device can take it. (Connector pairs are counted only
+// in a laid-out conversion.)
+std::vector<CString> ProgramLimitsPassed(CZaradDoc& program);
+// The message of a simulation started on a ladder whose program passes the
+// limits: the lines, and that it is simulated all the same.
+CString SimulatedOverLimitsText(const std::vector<CString>& lines);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -22,8 +23,10 @@ class CZaradDoc;
 
 class CLadderProgram {
  public:
-  // Builds the program of the ladder and its driver; the ladder must outlive it.
-  explicit CLadderProgram(CZaradDoc* ladder, CScanDriver* shown);
+  // Builds the program of the ladder and its driver; the ladder must outlive
+  // it. order: the ladder's blocks in its scan order (a contact after the
+  // contacts that feed it).
+  CLadderProgram(CZaradDoc* ladder, CScanDriver* shown, std::span<CBlockObj* const> order);
   ~CLadderProgram();
   CLadderProgram(const CLadderProgram&) = delete;
   CLadderProgram& operator=(const CLadderProgram&) = delete;
@@ -48,12 +51,22 @@ class CLadderProgram {
   // contacts (the Inputs bar, clicks, analog and frequency values) go to the
   // program's input blocks.
   void PushInputs();
-  // After it: the program's states onto the ladder's elements. Input contacts
-  // follow their input blocks (a power cut clears them), the other contacts
-  // their operands as the scan left them, coils and analog outputs the
-  // outputs they drive; each contact passes its rung's power flow on. view: the context of the ladder's scan
+  // Right before a scan of the program (and once on entering): the states of
+  // the operands that some contact's rung reads before they take this scan's.
+  void KeepStatesBeforeScan();
+  // After it: the program's states onto the ladder's elements. Coils and
+  // analog outputs show the outputs they drive. A contact shows its operand
+  // as the program read it for the contact's rung in that scan: a gate or an
+  // output that runs before the operand's block (an output or flag read by a
+  // gate, a function block read by a gate numbered before it) reads it as the
+  // scan before left it, else as this scan left it; input contacts follow
+  // their input blocks (a power cut clears them). So the power flow drawn
+  // along each rung is what the program computed for its coil. Each contact
+  // passes its rung's power flow on. view: the context of the ladder's scan
   // (its index and nodes).
   void ShowStates(CViewContext* view);
+  // The limits of the device that the program passes (none when it fits).
+  const std::vector<CString>& LimitsPassed() const { return m_limitsPassed; }
   // Whether b is one of the ladder's blocks that the program scans itself.
   bool IsScanned(const CBlockObj* b) const { return m_scanned.count(b) != 0; }
 
@@ -73,11 +86,14 @@ class CLadderProgram {
     CBlockObj* element;
     const CBlockObj* source;  // what it shows; null: nothing (a make contact stays open)
     ShownKind kind;
+    int before = -1;  // a contact whose rung reads the state before the scan: its m_before slot
   };
 
+  // The first block of each number of a document.
+  struct Numbers;
   void SwapLinks();
   // The program's block whose state a ladder element shows; null for none.
-  const CBlockObj* SourceOf(const CBlockObj* element) const;
+  const CBlockObj* SourceOf(const CBlockObj* element, const Numbers& ladder, const Numbers& program) const;
 
   // Passes the ladder's parameter-sheet reports on; the bars are the ladder's own.
   class Sink : public CSimBarSink {
@@ -100,4 +116,8 @@ class CLadderProgram {
   std::vector<Input> m_digital;
   std::vector<Input> m_analog;
   std::vector<Shown> m_shown;
+  // The operands read before they take the scan's state, and those states.
+  std::vector<const CBlockObj*> m_beforeSources;
+  std::vector<int> m_before;
+  std::vector<CString> m_limitsPassed;
 };

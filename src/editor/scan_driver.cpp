@@ -192,13 +192,19 @@ void CScanDriver::EnterSimulation(const SYSTEMTIME& clockStart) {
   m_stStepMark = {};
   m_stLastStep = {};
   if (m_pDoc->IsLadder()) {
-    m_ladder = std::make_unique<CLadderProgram>(m_pDoc, this);
+    m_ladder = std::make_unique<CLadderProgram>(m_pDoc, this, m_order);
+    m_bLadderScanned = false;
     {
       CLadderProgram::Links links(*m_ladder);
       m_ladder->Driver().EnterSimulation(clockStart);
     }
+    m_ladder->KeepStatesBeforeScan();
     ShowLadder(nullptr);
   }
+}
+
+std::vector<CString> CScanDriver::LadderLimitsPassed() const {
+  return m_ladder ? m_ladder->LimitsPassed() : std::vector<CString>();
 }
 
 void CScanDriver::LeaveSimulation() {
@@ -520,9 +526,16 @@ CString CScanDriver::FormatStepRemaining(int unit, int remaining) {
 // ---- The repaint -----------------------------------------------------------------
 
 void CScanDriver::BuildIndex() {
-  if (m_direct.empty()) m_direct.assign(kDirectNumbers, nullptr);
+  // The table reaches the highest number below kDirectNumbers (a function-block
+  // diagram's stay below 10,000), so that a driver made for a short while
+  // (a ladder's program) does not clear the whole range.
+  int highest = -1;
+  for (const CBlockObj* b : m_pDoc->m_blocks)
+    if (b->m_nNumber < kDirectNumbers) highest = std::max(highest, b->m_nNumber);
+  if (m_direct.size() < static_cast<size_t>(highest) + 1)
+    m_direct.resize(static_cast<size_t>(highest) + 1, nullptr);
   auto put = [this](CBlockObj* b, int n) {
-    if (n >= 0 && n < kDirectNumbers) {
+    if (n >= 0 && n < static_cast<int>(m_direct.size())) {
       if (m_direct[static_cast<size_t>(n)] == nullptr) {
         m_direct[static_cast<size_t>(n)] = b;
         m_used.push_back(n);
@@ -643,7 +656,8 @@ unsigned long long CScanDriver::GetLinkGeneration() const {
 
 CBlockObj* CScanDriver::FindBlock(int number) const {
   if (!m_bIndexed) return CViewContext::FindBlock(number);
-  if (number >= 0 && number < kDirectNumbers) return m_direct[static_cast<size_t>(number)];
+  if (number >= 0 && number < static_cast<int>(m_direct.size())) return m_direct[static_cast<size_t>(number)];
+  if (number >= 0 && number < kDirectNumbers) return nullptr;  // above every number the table holds
   auto it = m_other.find(number);
   return it == m_other.end() ? nullptr : it->second;
 }
@@ -715,10 +729,12 @@ void CScanDriver::Scan(CDC* dc) {
 void CScanDriver::ScanLadder(CDC* dc) {
   ApplyPendingTicks();
   m_ladder->PushInputs();
+  m_ladder->KeepStatesBeforeScan();
   {
     CLadderProgram::Links links(*m_ladder);
     m_ladder->Driver().Scan();
   }
+  m_bLadderScanned = true;
   ShowLadder(dc);
 }
 

@@ -78,6 +78,13 @@ class CScanDriver : public CViewContext {
   // walk pin, no restart request, analog inputs back at their minimum.
   void LeaveSimulation();
   bool IsSimulating() const { return m_bSimulating; }
+  // A ladder diagram between entering and its program's first scan: nothing
+  // has been worked out yet, so no power flow is shown (a coil cannot agree
+  // with its rung before the scan that drives it).
+  bool AwaitsFirstLadderScan() const { return m_ladder != nullptr && !m_bLadderScanned; }
+  // A simulating ladder diagram whose program the device cannot take: the
+  // limits it passes, a line each; none otherwise.
+  std::vector<CString> LadderLimitsPassed() const;
   // The document's blocks in evaluation order: operands, function blocks,
   // outputs, flags, analog outputs, analog flags, open connectors, male and
   // female connector halves, the data log; each group by ascending number, a
@@ -271,4 +278,5 @@ class CScanDriver : public CViewContext {
   std::vector<CBlockObj*> m_latched;  // scratch of a scan: blocks with restart requests
   std::unordered_map<const CBlockObj*, CBlockObj*> m_standIns;
   std::unique_ptr<CLadderProgram> m_ladder;  // while a ladder diagram simulates
+  bool m_bLadderScanned = false;             // its program ran a scan since entering
 };

@@ -1456,6 +1456,11 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The help file %s cannot be shown: no program that opens it was found.\nInstall a CHM viewer, such as "
      u"kchmviewer or xchm, to read it.",
      u"无法显示帮助文件 %s: 找不到能打开它的程序。\n请安装 CHM 查看器(如 kchmviewer 或 xchm)后阅读。"},
+    {u"The device cannot take this ladder diagram: as a function block diagram it passes these limits of the "
+     u"device:",
+     u"设备无法接收此梯形图:转换为功能块图后超出设备的以下限制:"},
+    {u"The simulation runs it all the same; Convert to FBD and PC->Device refuse it.",
+     u"仿真仍照常运行它;转换为FBD和PC->设备会拒绝它。"},
     {u"The ladder diagram is not converted: as a function block diagram it would pass these limits of the "
      u"device:",
      u"梯形图未转换:转换为功能块图后将超出设备的以下限制:"},

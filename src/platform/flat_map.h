@@ -22,6 +22,15 @@ struct PointerHash {
   size_t operator()(const void* p) const { return MixPointer(p); }
 };
 
+// A number mixed the same way: numbers that come in runs (block numbers)
+// spread over a table instead of filling one stretch of it.
+struct NumberHash {
+  size_t operator()(int n) const {
+    const std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(n)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
 // A map of keys to ids (linear probing, the table at most half full). Nothing
 // is erased (an id's owner tells whether it is still live).
 template <typename Key, typename Hash>

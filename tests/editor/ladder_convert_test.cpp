@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/comm_blocks.h"
@@ -134,6 +136,52 @@ TEST(LadderToFbd, SeriesAndParallelBranches) {
     ASSERT_NE(out, nullptr);
     ASSERT_NE(f.Source(out, 0), nullptr) << r.what;
     EXPECT_EQ(f.Source(out, 0)->m_nType, r.ands ? 300 : 304) << r.what;
+  }
+}
+
+// Wires replaced by connector pairs convert as the wires: the node goes on
+// through each pair, whichever way its wires were drawn. Q1 = I0 & (I1 | I2),
+// the wire from I1 and the one into I2 each replaced by a pair.
+TEST(LadderToFbd, ConnectorPairsCarryTheirNodes) {
+  LadderFixture f;
+  CBlockObj* q1 = f.Coil(703, 600, 0);
+  CBlockObj* i0 = f.Contact(700, 100, 0, 0);
+  CBlockObj* i1 = f.Contact(700, 101, 0, 1);
+  CBlockObj* i2 = f.Contact(700, 102, 1, 1);
+  f.Wire(f.bus, i0);
+  f.Wire(i0, i1);
+  f.Wire(i0, i2);
+  f.Wire(i1, q1);
+  f.Wire(i2, q1);
+  for (auto [start, end] : {std::pair{i1, q1}, std::pair{i0, i2}}) {
+    CConnectLineObj* wire = nullptr;
+    for (CConnectLineObj* w : f.ladder.Doc().m_connections)
+      if (w->m_pStartBlock == start && w->m_pEndBlock == end) wire = w;
+    ASSERT_NE(wire, nullptr);
+    f.ladder.core.SetCurrentConnection(wire);
+    ASSERT_TRUE(f.ladder.core.SeparateConnection());
+  }
+  f.Convert();
+  CBlockObj* out = f.Only(605);
+  ASSERT_NE(out, nullptr);
+  // The converted logic, worked out for each state of the inputs.
+  std::function<int(const CBlockObj*, const std::map<int, int>&)> value =
+      [&](const CBlockObj* b, const std::map<int, int>& inputs) -> int {
+    if (b->m_nType == 600) return inputs.at(b->m_nNumber);
+    const bool isAnd = b->m_nType == 300;
+    int result = isAnd ? 1 : 0;
+    for (int pin = 0; pin < b->m_nInputs; ++pin) {
+      const CBlockObj* source = f.Source(b, pin);
+      if (source == nullptr) continue;
+      const int in = value(source, inputs) ^ b->m_bInvert[pin];
+      result = b->m_nType == 307 ? 1 - in : isAnd ? (result & in) : (result | in);
+    }
+    return result;
+  };
+  for (int bits = 0; bits < 8; ++bits) {
+    const std::map<int, int> inputs{{100, bits & 1}, {101, bits >> 1 & 1}, {102, bits >> 2 & 1}};
+    ASSERT_NE(f.Source(out, 0), nullptr);
+    EXPECT_EQ(value(f.Source(out, 0), inputs), (bits & 1) & ((bits >> 1 | bits >> 2) & 1)) << bits;
   }
 }
 

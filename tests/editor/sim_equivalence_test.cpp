@@ -581,7 +581,8 @@ TEST(LadderAgainstConversion, TwoCoilsOnOneOutput) {
 // device runs the NOT gate of the break contact before the outputs: it reads
 // Q000 as the scan before left it (off before the first scan); Q002 reads
 // Q000 straight, after Q000 took its state. The simulation shows that from
-// the first scan, and each contact shows Q000 as the scan left it.
+// the first scan, and each contact shows Q000 as its rung read it: the break
+// contact as the scan before left it, the make contact as this scan did.
 TEST(LadderAgainstConversion, ContactsOfAnInvertedCoilAsTheDeviceReadsThemFromTheFirstScan) {
   Ladder l;
   CBlockObj* brk = l.Element(kTypeBreakContact, 0, 1, 0);
@@ -609,7 +610,7 @@ TEST(LadderAgainstConversion, ContactsOfAnInvertedCoilAsTheDeviceReadsThemFromTh
       const int before = scan == 0 ? 0 : q0At(scan - 1);
       const size_t k = static_cast<size_t>(scan);
       EXPECT_EQ(trace[0][k], q0);
-      EXPECT_EQ(trace[1][k], 1 - q0);  // the break contact passes power while Q000 is off
+      EXPECT_EQ(trace[1][k], 1 - before);  // the break contact passes power while Q000 was off
       EXPECT_EQ(trace[2][k], q0);
       EXPECT_EQ(trace[3][k], 1 - before);
       EXPECT_EQ(trace[4][k], q0);

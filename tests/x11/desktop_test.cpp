@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <algorithm>
+#include <vector>
 
 #include "app/gui/shell_fixture.h"
 #include "blocks/block_factory.h"
@@ -23,9 +26,11 @@
 #include "device/device_link.h"
 #include "device/gui/clock_dlg.h"
 #include "device/gui/device_controller.h"
+#include "editor/diagram_editor.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/sim_bars.h"
 #include "editor/gui/zarad_view.h"
+#include "model/block_kind.h"
 #include "model/zarad_doc.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
@@ -292,6 +297,117 @@ TEST_F(DesktopTest, EditMenuReachesTheGridOfAnotherWindow) {
   sheet->reject();
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   Settle();
+}
+
+// A ladder flasher simulated by the window's own timer on a real X server:
+// in every frame the view paints, each coil is drawn in the colour of the
+// wire that runs into it (red for power, blue for none).
+TEST_F(DesktopTest, ALadderFlashersCoilsAgreeWithTheirRungsInEveryFrame) {
+  {
+    CZaradDoc doc(NewDocumentSettings{kDocLadder, 0x5188});
+    doc.MakePowerBus();
+    const BlockContext ctx = BlockContext::For(&doc);
+    auto add = [&](int type, int operand, int x, int y) {
+      CBlockObj* b = doc.AddBlock(MakeBlockOfType(type, ctx));
+      b->m_ptPos = CPoint(x, y);
+      if (operand != 0) b->m_nOperand = operand;
+      return b;
+    };
+    // An on-delay fed by I1 & /M1 whose contact drives M1; Q1 = M1, Q2 = /M1.
+    CBlockObj* timer = add(kTypeDPR, 0, 300, 80);
+    timer->m_nParam9 = 10;  // 0.10 s
+    timer->m_nParam11 = 2;
+    CBlockObj* m1 = add(kTypeRelayCoil, kFirstFlagOperand, 460, 200);
+    CBlockObj* q1 = add(kTypeRelayCoil, kFirstOutputOperand, 460, 280);
+    CBlockObj* q2 = add(kTypeRelayCoil, kFirstOutputOperand + 1, 460, 360);
+    CBlockObj* i1 = add(kTypeMakeContact, kFirstInputOperand, 100, 100);
+    CBlockObj* notM1 = add(kTypeBreakContact, m1->m_nNumber, 200, 100);
+    CBlockObj* onTimer = add(kTypeMakeContact, timer->m_nNumber, 100, 200);
+    CBlockObj* onM1 = add(kTypeMakeContact, m1->m_nNumber, 100, 280);
+    CBlockObj* offM1 = add(kTypeBreakContact, m1->m_nNumber, 100, 360);
+    CBlockObj* bus = doc.m_powerBus.GetHead();
+    CDiagramEditor core(&doc);
+    for (auto [from, to] : {std::pair{bus, i1},
+                            {i1, notM1},
+                            {notM1, timer},
+                            {bus, onTimer},
+                            {onTimer, m1},
+                            {bus, onM1},
+                            {onM1, q1},
+                            {bus, offM1},
+                            {offM1, q2}})
+      EXPECT_NE(core.ConnectBlockPins(from, kFirstOutputPin, to, 0, true), nullptr);
+    CString error;
+    EXPECT_TRUE(doc.OnSaveDocument(ToCString(Path("flasher.bld")), &error));
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path("flasher.bld"))), nullptr);
+  Settle();
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  CZaradView* view = child->GetActiveView();
+  std::vector<const CBlockObj*> coils;
+  const CBlockObj* i1 = nullptr;
+  for (const CBlockObj* b : child->GetDocument()->m_blocks) {
+    if (b->m_nType == kTypeRelayCoil) coils.push_back(b);
+    if (b->m_nType == kTypeMakeContact && b->m_nOperand == kFirstInputOperand) i1 = b;
+  }
+  ASSERT_EQ(coils.size(), 3u);
+  ASSERT_NE(i1, nullptr);
+  Click(view->viewport());
+  ASSERT_TRUE(Xdo({"key", "F3"}));
+  Settle();
+  ASSERT_TRUE(child->IsSimulating());
+  const CDiagramEditor& core = view->Core();
+  auto client = [&](int x, int y) {
+    const CPoint p = core.DiagramToClient(CPoint(x, y));
+    return QPoint(p.x, p.y);
+  };
+  // A click on I1 starts the flasher.
+  Click(view->viewport(), client(i1->m_ptPos.x + i1->m_nWidth / 2, i1->m_ptPos.y + i1->m_nHeight / 2));
+
+  // The red and the blue pixels of a rectangle of the frame (diagram units).
+  struct Count {
+    int red = 0, blue = 0;
+  };
+  auto count = [&](const QImage& frame, CPoint from, CPoint to) {
+    Count c;
+    const qreal ratio = frame.devicePixelRatio();
+    const QPoint a = client(from.x, from.y) * ratio, b = client(to.x, to.y) * ratio;
+    for (int y = std::max(a.y(), 0); y <= std::min(b.y(), frame.height() - 1); ++y)
+      for (int x = std::max(a.x(), 0); x <= std::min(b.x(), frame.width() - 1); ++x) {
+        const QColor p = frame.pixelColor(x, y);
+        if (p.red() > 200 && p.green() < 60 && p.blue() < 60) ++c.red;
+        if (p.blue() > 200 && p.red() < 60 && p.green() < 60) ++c.blue;
+      }
+    return c;
+  };
+  int frames = 0, disagreeing = 0, m1Lit = 0, m1Dark = 0;
+  qint64 lastFrame = view->LastPicture().cacheKey();
+  const QString keep = qEnvironmentVariable("ZOVUZI_FRAMES");  // a folder to keep the frames in
+  // Frames until M1 has been seen on and off several times each.
+  const bool seen = QTest::qWaitFor(
+      [&] {
+        const QImage& frame = view->LastPicture();
+        if (frame.cacheKey() == lastFrame) return false;
+        lastFrame = frame.cacheKey();
+        ++frames;
+        if (!keep.isEmpty())
+          frame.save(QStringLiteral("%1/frame%2.png").arg(keep).arg(frames, 4, 10, QChar('0')));
+        for (const CBlockObj* coil : coils) {
+          const CPoint pos = coil->m_ptPos;
+          const int pinY = pos.y + coil->m_nHeight / 2;
+          const Count body = count(frame, pos, CPoint(pos.x + coil->m_nWidth, pos.y + coil->m_nHeight));
+          const Count wire = count(frame, CPoint(pos.x - 14, pinY - 1), CPoint(pos.x - 7, pinY + 1));
+          const bool bodyRed = body.red > body.blue, wireRed = wire.red > wire.blue;
+          if (body.red + body.blue > 0 && wire.red + wire.blue > 0 && bodyRed != wireRed) ++disagreeing;
+          if (coil == coils.front() && body.red + body.blue > 0) (bodyRed ? m1Lit : m1Dark) += 1;
+        }
+        return m1Lit >= 6 && m1Dark >= 6 && frames >= 60;
+      },
+      60000);
+  EXPECT_TRUE(seen) << frames << " frames, M1 lit in " << m1Lit << ", dark in " << m1Dark;
+  EXPECT_EQ(disagreeing, 0) << "coils drawn against their rungs, in " << frames << " frames";
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
 }
 
 }  // namespace

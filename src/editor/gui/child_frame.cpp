@@ -12,6 +12,7 @@
 #include "editor/diagram_editor.h"
 #include "editor/gui/sim_bars.h"
 #include "editor/gui/zarad_view.h"
+#include "editor/ladder_convert.h"
 #include "editor/scan_driver.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
@@ -388,6 +389,11 @@ void CChildFrame::ToggleSimulation() {
     GetLocalTime(&now);
     core.EnterSimulation(now);
     ShowSimulationBars(true);
+    // A ladder the device cannot take is simulated all the same, after a word.
+    if (const std::vector<CString> passed = core.GetScanDriver().LadderLimitsPassed(); !passed.empty()) {
+      m_pView->InvalidateDiagram();
+      AfxMessageBox(SimulatedOverLimitsText(passed), MB_OK | MB_ICONWARNING);
+    }
     m_paceClock.start();
     m_nPaceMs = 0;
     m_pSimTimer->start();

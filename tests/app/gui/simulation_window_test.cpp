@@ -377,8 +377,9 @@ TEST_F(SimulationWindowTest, ALadderFlasherRunsAsTheDeviceDoes) {
     child->OnSimTick();
     m1Trace.push_back(m1->m_nValue[kFirstOutputPin]);
     q1Trace.push_back(q1->m_nValue[kFirstOutputPin]);
-    // The contact of M1 shows M1's state, and so does the coil, in red.
-    EXPECT_EQ(onM1->m_nContactState, m1->m_nValue[kFirstOutputPin]) << i;
+    // The contact of M1 shows M1 as Q1's rung read it: the device runs the
+    // outputs before the flags, so as the scan before left it, which is Q1's state.
+    EXPECT_EQ(onM1->m_nContactState, q1->m_nValue[kFirstOutputPin]) << i;
     if (i == 2) box = ValueBoxPicture(view, timer);
     if (i == 4) timerBoxMoved = ValueBoxPicture(view, timer) != box;
     if (m1->m_nValue[kFirstOutputPin] == 1 && q1->m_nValue[kFirstOutputPin] == 1) {
@@ -1092,6 +1093,74 @@ TEST_F(SimulationWindowTest, ValuePopupClosesOnAltRightClickAndActivation) {
   (void)QTest::qWaitForWindowActive(m_frame);
   for (int i = 0; i < 10 && view->ValuePopup(); ++i) QTest::qWait(10);
   EXPECT_EQ(view->ValuePopup(), nullptr);
+}
+
+// F3 on a ladder the device cannot take (128 outputs, 64 more than the limit)
+// says so in the limits' words, then simulates it; a ladder within the limits
+// enters without a word.
+TEST_F(SimulationWindowTest, F3OnALadderOverTheLimitsSaysSoThenSimulates) {
+  auto ladder = [&](const QString& name, int rungs) {
+    CZaradDoc doc;
+    doc.m_nKind = kDocLadder;
+    doc.MakePowerBus();
+    doc.m_nPagesDown = 6;
+    doc.m_powerBus.GetHead()->m_nHeight = 60 + 40 * rungs;  // the bus reaches the last rung
+    CDiagramEditor core(&doc);
+    for (int k = 0; k < rungs; ++k) {
+      CBlockObj* contact = Add(doc, kTypeMakeContact, CPoint(100, 40 + 40 * k));
+      contact->m_nOperand = kFirstInputOperand + k % 8;
+      CBlockObj* coil = Add(doc, kTypeRelayCoil, CPoint(400, 40 + 40 * k));
+      coil->m_nOperand = kFirstOutputOperand + k;
+      EXPECT_NE(core.ConnectBlockPins(doc.m_powerBus.GetHead(), kFirstOutputPin, contact, 0, true), nullptr);
+      EXPECT_NE(core.ConnectBlockPins(contact, kFirstOutputPin, coil, 0, true), nullptr);
+    }
+    CString error;
+    EXPECT_TRUE(doc.OnSaveDocument(ToCString(Path(name)), &error));
+    EXPECT_NE(m_app->OpenDocumentFile(ToCString(Path(name))), nullptr);
+    QCoreApplication::processEvents();
+    return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  };
+  CChildFrame* child = ladder(QStringLiteral("outputs128.bld"), 128);
+  ASSERT_NE(child, nullptr);
+  m_sink.Clear();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_TRUE(child->IsSimulating());
+  ASSERT_EQ(m_sink.texts().size(), 1u) << Shown();
+  EXPECT_EQ(
+      m_sink.texts()[0].ToUtf8(),
+      "The device cannot take this ladder diagram: as a function block diagram it passes these limits of "
+      "the device:\nOutput: 128 blocks, 64 more than the limit of 64\nThe simulation runs it all the same; "
+      "Convert to FBD and PC->Device refuse it.");
+  EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kWarning);
+  // It runs: I0 (through the Inputs bar's model, the view's input state)
+  // switches the coils of its rungs on.
+  for (QTimer* timer : child->findChildren<QTimer*>()) timer->stop();
+  CZaradView* view = child->GetActiveView();
+  CBlockObj *i0 = nullptr, *q0 = nullptr, *q127 = nullptr;
+  for (CBlockObj* b : child->GetDocument()->m_blocks) {
+    if (b->m_nType == kTypeMakeContact && b->m_nOperand == kFirstInputOperand && !i0) i0 = b;
+    if (b->m_nType == kTypeRelayCoil && b->m_nOperand == kFirstOutputOperand) q0 = b;
+    if (b->m_nType == kTypeRelayCoil && b->m_nOperand == kLastOutputOperand) q127 = b;
+  }
+  ASSERT_TRUE(i0 && q0 && q127);
+  child->OnSimTick();
+  EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 0);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, Centre(view, i0));
+  child->OnSimTick();
+  EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 1);
+  EXPECT_EQ(q127->m_nValue[kFirstOutputPin], 0);
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  EXPECT_FALSE(child->IsSimulating());
+  EXPECT_EQ(m_sink.texts().size(), 1u) << Shown();
+
+  // Within the limits: no word.
+  CChildFrame* small = ladder(QStringLiteral("outputs64.bld"), 64);
+  ASSERT_NE(small, nullptr);
+  m_sink.Clear();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  EXPECT_TRUE(small->IsSimulating());
+  EXPECT_TRUE(m_sink.texts().empty()) << Shown();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
 }
 
 }  // namespace
