@@ -474,9 +474,9 @@ TEST_F(ClipboardDesktopTest, AStalledPasteEndsWithTheMessageInItsTime) {
   }
 }
 
-// Escape, closing the diagram and closing the main window end a paste that waits:
-// the request to the other program is dropped at once, no message comes, and
-// nothing is pasted anywhere.
+// Escape, closing the diagram and closing the main window end a paste that waits at
+// once; what the other program sends afterwards is taken away unread: no message
+// comes, and nothing is pasted anywhere.
 TEST_F(ClipboardDesktopTest, EscapeOrClosingEndsAWaitingPaste) {
   SetClipboardOwnerPatience(10 * 60 * 1000);
   std::vector<BYTE> payload;
@@ -486,7 +486,7 @@ TEST_F(ClipboardDesktopTest, EscapeOrClosingEndsAWaitingPaste) {
     SCOPED_TRACE(static_cast<int>(end));
     m_sink.Clear();
     CZaradView* view = NewDiagramWith(payload);
-    StartOwner(file, {"--stall=deaf"}, false);
+    StartOwner(file, {"--hold"});
     StartPaste();
     ASSERT_TRUE(view->Core().IsPasteWaiting());
     const int open = DocCount();
@@ -508,6 +508,10 @@ TEST_F(ClipboardDesktopTest, EscapeOrClosingEndsAWaitingPaste) {
         break;
       }
     }
+    if (view) {
+      EXPECT_FALSE(view->Core().IsPasteWaiting());
+    }
+    m_owner.write("g");  // the owner sends the data now
     EXPECT_TRUE(OwnerSays("gone data"));
     x11_input::Settle();
     EXPECT_TRUE(m_sink.messages().empty()) << Shown();

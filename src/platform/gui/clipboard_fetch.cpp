@@ -127,13 +127,14 @@ class Transfer : public QObject {
     }
   }
 
-  // The requestor no longer wants the answer. A transfer not begun (or whose owner
-  // has not answered) ends: the window goes, and the owner that answers it later
-  // finds none; one in pieces goes on unread.
+  // The requestor no longer wants the answer. A transfer not begun ends. One whose
+  // owner has not answered yet waits for the answer (or its time) to drop it: its
+  // window stays until then, since an owner that finds the window of its requestor
+  // gone may end (xclip does). One in pieces goes on unread.
   void GiveUp() {
     m_request = nullptr;
     m_bytes = QByteArray();
-    if (m_phase == Phase::kWaiting || m_phase == Phase::kAsked) End();
+    if (m_phase == Phase::kWaiting) End();
     if (m_phase == Phase::kPieces) m_phase = Phase::kDraining;  // the next piece is asked for already
   }
 
