@@ -555,8 +555,9 @@ TEST_F(ClipboardDesktopTest, APayloadThatComesUnderADialogPastesWhenItCloses) {
 }
 
 // Pastes into two diagrams while the other program holds back its data: the second
-// waits its turn (an owner may serve one requestor at a time), and each diagram gets
-// its own payload once it comes.
+// diagram takes its commands while the first waits, its paste waits its turn (an
+// owner may serve one requestor at a time), and each diagram gets its own payload
+// once it comes.
 TEST_F(ClipboardDesktopTest, PastesIntoTwoDiagramsTakeTheirTurns) {
   SetClipboardOwnerPatience(10 * 60 * 1000);
   std::vector<BYTE> payload;
@@ -568,6 +569,7 @@ TEST_F(ClipboardDesktopTest, PastesIntoTwoDiagramsTakeTheirTurns) {
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));
   CZaradView* second = View();
   ASSERT_NE(first, second);
+  EXPECT_TRUE(Enabled(ID_EDIT_PASTE));  // another diagram takes its commands meanwhile
   StartPaste();
   EXPECT_TRUE(first->Core().IsPasteWaiting());
   EXPECT_TRUE(second->Core().IsPasteWaiting());
