@@ -697,6 +697,10 @@ void CDiagramEditor::SelectAll() {
 }
 
 void CDiagramEditor::OnEscape() {
+  if (m_bPasteWaiting) {
+    CancelPaste();
+    return;
+  }
   if (m_nEditMode == MODE_CONNECT || m_bDragWire) {
     CancelWiring();
   } else if (IsSimulating()) {

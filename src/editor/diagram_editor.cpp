@@ -586,24 +586,14 @@ bool CDiagramEditor::OnCmdMsg(UINT id) {
       return true;
     }
     case ID_EDIT_PASTE: {
-      if (IsLockedOrSimulating() || !m_pHost) return true;
-      const ClipboardPayload payload = m_pHost->GetClipboardPayload(kMaxClipboardPayloadBytes);
-      switch (payload.outcome) {
-        case ClipboardPayload::Outcome::kNone:
-          break;
-        case ClipboardPayload::Outcome::kTooLarge:
-          AfxMessageBox(PasteTooLargeText(payload.size), MB_ICONSTOP);
-          break;
-        case ClipboardPayload::Outcome::kCutOff:
-          AfxMessageBox(
-              u"The clipboard content did not arrive: the program that holds it stopped sending it. "
-              u"Nothing was pasted.",
-              MB_ICONSTOP);
-          break;
-        case ClipboardPayload::Outcome::kData:
-          PasteSelection(payload.bytes);
-          break;
-      }
+      if (IsLockedOrSimulating() || !m_pHost || m_bPasteWaiting) return true;
+      m_bPasteWaiting = true;
+      const unsigned request = ++m_nPasteRequest;
+      m_pHost->RequestClipboardPayload(kMaxClipboardPayloadBytes,
+                                       [this, request](const ClipboardPayload& payload) {
+                                         if (m_bPasteWaiting && request == m_nPasteRequest)
+                                           OnClipboardPayload(payload);
+                                       });
       return true;
     }
     case ID_INSERT_COMMENTS:
@@ -645,6 +635,34 @@ bool CDiagramEditor::OnCmdMsg(UINT id) {
     default:
       return false;
   }
+}
+
+void CDiagramEditor::OnClipboardPayload(const ClipboardPayload& payload) {
+  m_bPasteWaiting = false;
+  // Locked, or simulating, meanwhile: no paste (the command is off in that state).
+  if (IsLockedOrSimulating()) return;
+  switch (payload.outcome) {
+    case ClipboardPayload::Outcome::kNone:
+      break;
+    case ClipboardPayload::Outcome::kTooLarge:
+      AfxMessageBox(PasteTooLargeText(payload.size), MB_ICONSTOP);
+      break;
+    case ClipboardPayload::Outcome::kCutOff:
+      AfxMessageBox(
+          u"The clipboard content did not arrive: the program that holds it stopped sending it. "
+          u"Nothing was pasted.",
+          MB_ICONSTOP);
+      break;
+    case ClipboardPayload::Outcome::kData:
+      PasteSelection(payload.bytes);
+      break;
+  }
+}
+
+void CDiagramEditor::CancelPaste() {
+  if (!m_bPasteWaiting) return;
+  m_bPasteWaiting = false;
+  if (m_pHost) m_pHost->CancelClipboardRequest();
 }
 
 // ---- CViewContext -------------------------------------------------------------------------

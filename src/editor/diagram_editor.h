@@ -104,6 +104,13 @@ class CDiagramEditorHost {
   virtual void SetClipboardPayload(const std::vector<BYTE>& /*bytes*/) {}
   virtual ClipboardPayload GetClipboardPayload(size_t /*limit*/) const { return {}; }
   virtual bool HasClipboardPayload() const { return false; }
+  // The payload for a paste: answer runs with it, at once (GetClipboardPayload's, by
+  // default) or later, when another program has sent it while the window went on.
+  // CancelClipboardRequest gives the request under way up: its answer never runs.
+  virtual void RequestClipboardPayload(size_t limit, std::function<void(const ClipboardPayload&)> answer) {
+    answer(GetClipboardPayload(limit));
+  }
+  virtual void CancelClipboardRequest() {}
   // True while the main window holds the device's serial port open.
   virtual bool IsDevicePortOpen() const { return false; }
   // Shows the diagram's window maximised.
@@ -309,6 +316,14 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // bytes, over kMaxClipboardPayloadBytes (a paste's -1: more, by how much unknown).
   static CString PasteTooLargeText(long long bytes);
   static CString CopyTooLargeText(long long bytes);
+  // Paste waits while another program sends the payload. Meanwhile the presses,
+  // the double click and the keys do nothing in the diagram (releases and moves end
+  // what began before), a second Paste does nothing, and Escape gives the paste up;
+  // the payload pastes when it comes (or its message shows), as Paste does at once.
+  bool IsPasteWaiting() const { return m_bPasteWaiting; }
+  void CancelPaste();
+  // The button (MK_LBUTTON, MK_RBUTTON) was pressed while a paste waited: its release does nothing.
+  bool IgnoresRelease(UINT button) const { return (m_nPressesIgnored & button) != 0; }
 
   // ---- Convert to FBD (ladder_convert.cpp) --------------------------------------------
   // Builds this (new, empty FBD) document from a ladder document, which is
@@ -616,6 +631,8 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   void NotifyScrollState();
   bool IsLockedOrSimulating() const;
   void SetCursor(int cursor);
+  // The end of Paste's wait: the payload pasted, or the message why not.
+  void OnClipboardPayload(const ClipboardPayload& payload);
   // The right press's three passes (select-like modes) and the tool modes' pick.
   void RightClickPasses(CPoint p);
   void RightClickPick(CPoint p);
@@ -662,6 +679,10 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   int m_bAutoSnapshot = 1;
   int m_bMessageNumberUsed[kMessageNumberCount] = {};
   int m_nPaletteType = 0;
+
+  bool m_bPasteWaiting = false;
+  UINT m_nPressesIgnored = 0;    // MK_LBUTTON, MK_RBUTTON: pressed while Paste waited, released not yet
+  unsigned m_nPasteRequest = 0;  // counts the pastes asked for; an answer names its own
 
   int m_nWireClicks = 0;
   int m_bDragWire = 0;

@@ -33,6 +33,10 @@ void CDiagramEditor::SetCursor(int cursor) {
 // ---- Left button ----------------------------------------------------------------------------
 
 void CDiagramEditor::OnLButtonDown(CPoint p, UINT flags) {
+  if (m_bPasteWaiting) {
+    m_nPressesIgnored |= MK_LBUTTON;
+    return;
+  }
   if (m_pDoc->m_bLocked) return;
   m_ptLastClick = p;
   switch (m_nEditMode) {
@@ -63,6 +67,10 @@ void CDiagramEditor::OnLButtonDown(CPoint p, UINT flags) {
 }
 
 void CDiagramEditor::OnLButtonUp(CPoint p, UINT /*flags*/) {
+  if (m_nPressesIgnored & MK_LBUTTON) {
+    m_nPressesIgnored &= ~MK_LBUTTON;
+    return;
+  }
   switch (m_nEditMode) {
     case MODE_PLACE_BLOCK:
       if (m_pCurBlock) m_pCurBlock->m_bSelected = 0;
@@ -216,7 +224,7 @@ void CDiagramEditor::SimulationRelease(CPoint p) {
 }
 
 void CDiagramEditor::OnLButtonDblClk(CPoint p, UINT /*flags*/) {
-  if (m_pDoc->m_bLocked) return;
+  if (m_pDoc->m_bLocked || m_bPasteWaiting) return;
   m_pCurBlock = FindBlockAt(*m_pDoc, p);
   if (IsSimulating() && m_pCurBlock) {
     // Inputs, keys, analog inputs and the contacts that stand for them are
@@ -348,6 +356,10 @@ void CDiagramEditor::RightClickPasses(CPoint p) {
 }
 
 void CDiagramEditor::OnRButtonDown(CPoint p, UINT /*flags*/) {
+  if (m_bPasteWaiting) {
+    m_nPressesIgnored |= MK_RBUTTON;
+    return;
+  }
   if (m_pDoc->m_bLocked) return;
   m_ptLastClick = p;
   switch (m_nEditMode) {
@@ -372,6 +384,10 @@ void CDiagramEditor::OnRButtonDown(CPoint p, UINT /*flags*/) {
 }
 
 void CDiagramEditor::OnRButtonUp(CPoint p, UINT /*flags*/) {
+  if (m_nPressesIgnored & MK_RBUTTON) {
+    m_nPressesIgnored &= ~MK_RBUTTON;
+    return;
+  }
   if (m_nEditMode == MODE_CONNECT || (m_nEditMode == MODE_PLACE_BLOCK && m_bDragWire)) {
     CancelWiring();
     return;
@@ -479,6 +495,11 @@ bool CDiagramEditor::OnKeyDown(UINT key, bool ctrl) {
     if (m_pHost) m_pHost->PostCommand(id);
     return true;
   };
+  if (m_bPasteWaiting) {
+    // Escape gives the paste up; no other key acts while it waits.
+    if (key == VK_ESCAPE) CancelPaste();
+    return true;
+  }
   switch (key) {
     case VK_ESCAPE:
       // The key repaints; the command does not.

@@ -161,6 +161,88 @@ TEST(Clipboard, APayloadOverTheLimitIsRefusedAsTooLarge) {
   }
 }
 
+// The clipboard of another program, as the view gives it: the answer comes later.
+struct LaterHost : CDiagramEditorHost {
+  std::vector<BYTE> held;
+  std::function<void(const ClipboardPayload&)> answer;
+  int asked = 0;
+  int cancelled = 0;
+  void RequestClipboardPayload(size_t, std::function<void(const ClipboardPayload&)> a) override {
+    answer = std::move(a);
+    ++asked;
+  }
+  void CancelClipboardRequest() override { ++cancelled; }
+  // What the view does when the payload came: the answer runs once.
+  void Answer(const ClipboardPayload& payload) {
+    auto a = std::move(answer);
+    answer = nullptr;
+    a(payload);
+  }
+};
+
+// While a paste waits for its payload, the diagram takes no edit: presses and their
+// releases, keys and a second Paste do nothing, and the commands are as before. The
+// payload pastes when it comes. Escape (the key or the command) gives the paste up:
+// the request is dropped, nothing is pasted. A payload that comes to a locked
+// diagram pastes nothing.
+TEST(Clipboard, APasteThatWaitsTakesNoEditUntilItsPayloadComes) {
+  Rig from;
+  from.core.SelectBlock(from.Block(300, CPoint(100, 100)));
+  LaterHost host;
+  host.held = from.core.CopySelection();
+  Rig to;
+  to.core.SetHost(&host);
+  CBlockObj* kept = to.Block(400, CPoint(300, 300));
+  to.core.SelectBlock(kept);
+  const ClipboardPayload data{ClipboardPayload::Outcome::kData, host.held, -1};
+
+  to.core.OnCmdMsg(ID_EDIT_PASTE);
+  ASSERT_TRUE(to.core.IsPasteWaiting());
+  to.core.OnCmdMsg(ID_EDIT_PASTE);
+  EXPECT_EQ(host.asked, 1);
+  to.core.OnLButtonDown(CPoint(50, 50), MK_LBUTTON);  // on nothing: would clear the selection
+  to.core.OnLButtonUp(CPoint(50, 50), 0);
+  to.core.OnRButtonDown(CPoint(300, 300), MK_RBUTTON);
+  to.core.OnLButtonDblClk(CPoint(305, 305), MK_LBUTTON);
+  EXPECT_TRUE(to.core.OnKeyDown(VK_RIGHT, false));
+  EXPECT_EQ(kept->m_ptPos, CPoint(300, 300));
+  EXPECT_EQ(kept->m_bSelected, 1);
+  EXPECT_EQ(to.core.GetSelectedBlocks().size(), 1u);
+  EXPECT_TRUE(to.sink.messages().empty());
+
+  host.Answer(data);
+  EXPECT_FALSE(to.core.IsPasteWaiting());
+  EXPECT_EQ(to.Doc().m_blocks.GetCount(), 2);
+  EXPECT_EQ(kept->m_bSelected, 0);  // the pasted block is the selection
+  // The right release of the press made while it waited does nothing either.
+  EXPECT_TRUE(to.core.IgnoresRelease(MK_RBUTTON));
+  to.core.OnRButtonUp(CPoint(300, 300), 0);
+  EXPECT_FALSE(to.core.IgnoresRelease(MK_RBUTTON));
+
+  // Escape, the key and the command.
+  for (const bool key : {true, false}) {
+    to.core.OnCmdMsg(ID_EDIT_PASTE);
+    ASSERT_TRUE(to.core.IsPasteWaiting());
+    auto late = host.answer;
+    if (key) {
+      EXPECT_TRUE(to.core.OnKeyDown(VK_ESCAPE, false));
+    } else {
+      to.core.OnCmdMsg(ID_ESCAPE);
+    }
+    EXPECT_FALSE(to.core.IsPasteWaiting());
+    late(data);  // a host that answered anyway
+    EXPECT_EQ(to.Doc().m_blocks.GetCount(), 2);
+  }
+  EXPECT_EQ(host.cancelled, 2);
+
+  to.core.OnCmdMsg(ID_EDIT_PASTE);
+  to.Doc().m_bLocked = 1;
+  host.Answer(data);
+  EXPECT_FALSE(to.core.IsPasteWaiting());
+  EXPECT_EQ(to.Doc().m_blocks.GetCount(), 2);
+  EXPECT_TRUE(to.sink.messages().empty());
+}
+
 TEST(Clipboard, RefusedOrDamagedPastesChangeNothing) {
   Rig from;
   CBlockObj* gate = from.Block(300, CPoint(100, 100));

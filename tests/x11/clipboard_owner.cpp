@@ -35,6 +35,7 @@ struct Transfer {
   xcb_window_t requestor;
   xcb_atom_t property;
   size_t offset = 0;
+  long long pieces = 0;  // sent
 };
 
 }  // namespace
@@ -44,10 +45,18 @@ int RunClipboardOwner(int argc, char** argv) {
   const char* source = nullptr;
   bool sized = true;
   size_t piece = kDefaultPiece;
+  bool deaf = false;          // answers nothing
+  bool noData = false;        // tells its formats only
+  bool hold = false;          // a request for the data waits for a byte on standard input
+  long long stallAfter = -1;  // pieces sent before it stops
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) source = argv[i] + std::strlen(prefix);
     if (std::strcmp(argv[i], "--no-size") == 0) sized = false;
     if (std::strncmp(argv[i], "--piece=", 8) == 0) piece = static_cast<size_t>(std::atoll(argv[i] + 8));
+    if (std::strcmp(argv[i], "--stall=deaf") == 0) deaf = true;
+    if (std::strcmp(argv[i], "--stall=data") == 0) noData = true;
+    if (std::strcmp(argv[i], "--hold") == 0) hold = true;
+    if (std::strncmp(argv[i], "--stall-after=", 14) == 0) stallAfter = std::atoll(argv[i] + 14);
   }
   if (!source) return -1;
   QByteArray bytes;
@@ -96,11 +105,39 @@ int RunClipboardOwner(int argc, char** argv) {
   std::fflush(stdout);
 
   std::vector<Transfer> transfers;
-  long long sent = 0;  // bytes of the data written to requestors
+  std::vector<xcb_selection_request_event_t> held;        // requests for the data kept back
+  std::vector<std::pair<xcb_window_t, bool>> requestors;  // watched windows; true: asked for the data
+  long long sent = 0;                                     // bytes of the data written to requestors
   const auto put = [&](xcb_window_t to, xcb_atom_t property, size_t from, size_t n) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, to, property, format, 8, static_cast<uint32_t>(n),
                         bytes.constData() + from);
     sent += static_cast<long long>(n);
+  };
+  const auto answer = [&](const xcb_selection_request_event_t& request) {
+    xcb_selection_notify_event_t notify = {};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+    if (request.target == targets) {
+      const xcb_atom_t offered[] = {targets, format};
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, notify.property, XCB_ATOM_ATOM, 32, 2,
+                          offered);
+    } else if (request.target == format && static_cast<size_t>(bytes.size()) <= piece) {
+      put(request.requestor, notify.property, 0, static_cast<size_t>(bytes.size()));
+    } else if (request.target == format) {
+      // The size first (or, as xclip, nothing); the pieces follow as the requestor
+      // takes each one away.
+      const uint32_t size = static_cast<uint32_t>(bytes.size());
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, notify.property, incr, 32,
+                          sized ? 1 : 0, &size);
+      transfers.push_back({request.requestor, notify.property, 0});
+    } else {
+      notify.property = XCB_ATOM_NONE;
+    }
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
   };
   bool running = true;
   while (running) {
@@ -109,50 +146,52 @@ int RunClipboardOwner(int argc, char** argv) {
     if (fds[1].revents) {
       char ch;
       if (::read(STDIN_FILENO, &ch, 1) <= 0) break;
+      for (const xcb_selection_request_event_t& request : held) answer(request);
+      held.clear();
     }
     while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
       const int type = e->response_type & 0x7F;
       if (type == XCB_SELECTION_REQUEST) {
         const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(e);
-        xcb_selection_notify_event_t notify = {};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request->time;
-        notify.requestor = request->requestor;
-        notify.selection = request->selection;
-        notify.target = request->target;
-        notify.property = request->property == XCB_ATOM_NONE ? request->target : request->property;
-        if (request->target == targets) {
-          const xcb_atom_t offered[] = {targets, format};
-          xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, notify.property, XCB_ATOM_ATOM,
-                              32, 2, offered);
-        } else if (request->target == format && static_cast<size_t>(bytes.size()) <= piece) {
-          put(request->requestor, notify.property, 0, static_cast<size_t>(bytes.size()));
-        } else if (request->target == format) {
-          // The size first (or, as xclip, nothing); the pieces follow as the requestor
-          // takes each one away.
-          const uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
-          xcb_change_window_attributes(c, request->requestor, XCB_CW_EVENT_MASK, &watch);
-          const uint32_t size = static_cast<uint32_t>(bytes.size());
-          xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, notify.property, incr, 32,
-                              sized ? 1 : 0, &size);
-          transfers.push_back({request->requestor, notify.property, 0});
+        // Its window is watched: its end is told.
+        const uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, request->requestor, XCB_CW_EVENT_MASK, &watch);
+        requestors.emplace_back(request->requestor, request->target != targets);
+        if (deaf || (noData && request->target != targets)) {
+          // No answer.
+        } else if (hold && request->target != targets) {
+          held.push_back(*request);
         } else {
-          notify.property = XCB_ATOM_NONE;
+          answer(*request);
         }
-        xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&notify));
       } else if (type == XCB_PROPERTY_NOTIFY) {
         const auto* changed = reinterpret_cast<xcb_property_notify_event_t*>(e);
         if (changed->state == XCB_PROPERTY_DELETE) {
           for (auto it = transfers.begin(); it != transfers.end(); ++it) {
             if (it->requestor != changed->window || it->property != changed->atom) continue;
+            if (stallAfter >= 0 && it->pieces >= stallAfter) break;  // it stopped answering
             const size_t n = std::min(piece, static_cast<size_t>(bytes.size()) - it->offset);
             put(it->requestor, it->property, it->offset, n);
             it->offset += n;
+            ++it->pieces;
             if (n == 0) transfers.erase(it);  // the empty piece ends the transfer
             break;
           }
         }
+      } else if (type == XCB_DESTROY_NOTIFY) {
+        const xcb_window_t gone = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
+        for (auto it = requestors.begin(); it != requestors.end();) {
+          if (it->first == gone) {
+            std::printf("gone %s\n", it->second ? "data" : "TARGETS");
+            std::fflush(stdout);
+            it = requestors.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        transfers.erase(std::remove_if(transfers.begin(), transfers.end(),
+                                       [gone](const Transfer& t) { return t.requestor == gone; }),
+                        transfers.end());
       } else if (type == XCB_SELECTION_CLEAR) {
         running = false;
       } else if (type == 0) {

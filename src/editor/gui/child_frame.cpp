@@ -207,7 +207,8 @@ int BarOfCommand(UINT id) {
 
 bool CChildFrame::OnCmdMsg(UINT id) {
   if (id == ID_SIMULATION && m_pView) {
-    ToggleSimulation();
+    // Not while a paste waits for another program (its payload would come to a simulation).
+    if (!m_pView->Core().IsPasteWaiting()) ToggleSimulation();
     return true;
   }
   // View > Inputs, Outputs, Simulation Bar: a bar closed during the
@@ -439,7 +440,7 @@ bool CChildFrame::OnUpdateCmdUI(CCmdUI* ui) {
   }
   if (m_pView && ui->m_nID == ID_SIMULATION) {
     // Enabled with something to simulate, and while no other window simulates.
-    ui->Enable(m_pView->Core().IsSimulating() || CanSimulate());
+    ui->Enable((m_pView->Core().IsSimulating() || CanSimulate()) && !m_pView->Core().IsPasteWaiting());
     ui->SetCheck(m_pView->Core().IsSimulating() ? 1 : 0);
     // While another window simulates, the command's tip says why it is off.
     if (m_pShell)

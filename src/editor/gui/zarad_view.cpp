@@ -114,9 +114,15 @@ CZaradView::CZaradView(CChildFrame* frame, CZaradDoc* doc, QWidget* parent)
   // Every scan hands the blocks' live values to the open sheets.
   m_core.GetScanDriver().SetSink(this);
   m_pProperties->SetViewContext(&m_core);
+  // Another program told the formats of the clipboard: Paste's state follows.
+  connect(ClipboardOfferWatch::Instance(), &ClipboardOfferWatch::Answered, this, [this] {
+    if (CShell* shell = Shell(); shell && IsActiveView()) shell->UpdateCommandUI();
+  });
 }
 
 CZaradView::~CZaradView() {
+  // A paste that waits is given up: nothing comes to a diagram that closed.
+  m_pClipboardRequest.reset();
   CloseValuePopup();
   // Open modeless sheets close before the command that lists them goes.
   for (CQtBlockSheet* sheet : findChildren<CQtBlockSheet*>()) delete sheet;
@@ -364,8 +370,11 @@ void CZaradView::mouseReleaseEvent(QMouseEvent* event) {
   const UINT flags = KeyFlags(event);
   if (event->button() == Qt::LeftButton) Guarded([&] { m_core.OnLButtonUp(pt, flags); });
   if (event->button() == Qt::RightButton) {
+    // The release of a press made while a paste waited shows no menu either.
+    const bool pressed = !m_core.IgnoresRelease(MK_RBUTTON);
     Guarded([&] { m_core.OnRButtonUp(pt, flags); });
-    if (!m_pDoc->m_bLocked) ShowContextMenu(m_core.ChooseContextMenu(), event->globalPosition().toPoint());
+    if (pressed && !m_pDoc->m_bLocked)
+      ShowContextMenu(m_core.ChooseContextMenu(), event->globalPosition().toPoint());
   }
   if (CShell* shell = Shell()) shell->UpdateCommandUI();
 }
@@ -391,7 +400,8 @@ void CZaradView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CZaradView::keyPressEvent(QKeyEvent* event) {
   // Alt closes the analog value pop-up.
   if (event->key() == Qt::Key_Alt) CloseValuePopup();
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_core.GetCurrentBlock()) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_core.GetCurrentBlock() &&
+      !m_core.IsPasteWaiting()) {
     OnBlockProperties();
     return;
   }
@@ -466,6 +476,11 @@ void CZaradView::ShowContextMenu(int popup, const QPoint& globalPos) {
 // ---- Host services --------------------------------------------------------------------------
 
 void CZaradView::SetViewCursor(int cursor) {
+  // A paste that waits for another program shows the busy cursor until it ends.
+  if (m_pClipboardRequest || m_clipboardAnswer) {
+    if (viewport()->cursor().shape() != Qt::BusyCursor) viewport()->setCursor(Qt::BusyCursor);
+    return;
+  }
   // Placing a block shows the application's block cursor (the palette's).
   const QCursor* block = Shell() ? Shell()->GetBlockCursor() : nullptr;
   if (cursor == CURSOR_PLACE && block && block->shape() == Qt::BitmapCursor) {
@@ -588,41 +603,131 @@ void CZaradView::SetClipboardPayload(const std::vector<BYTE>& bytes) {
   QGuiApplication::clipboard()->setMimeData(data);
 }
 
-ClipboardPayload CZaradView::GetClipboardPayload(size_t limit) const {
-  using Outcome = ClipboardPayload::Outcome;
-  const QString format = QString::fromLatin1(kSelectionMimeType);
+namespace {
+
+// The selection on this program's own clipboard (or, off X11, the system's, which
+// answers at once).
+ClipboardPayload OwnClipboardPayload() {
   ClipboardPayload payload;
-  // Another program's data on X11 comes through a fetch of its own, with the limit.
-  const ClipboardFetch fetched = FetchClipboardData(format, static_cast<qsizetype>(limit));
-  switch (fetched.outcome) {
-    case ClipboardFetch::Outcome::kNotAsked: {
-      const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-      if (!data || !data->hasFormat(format)) return payload;
-      const QByteArray raw = data->data(format);
-      payload.outcome = Outcome::kData;
-      payload.bytes.assign(raw.begin(), raw.end());
-      return payload;
-    }
-    case ClipboardFetch::Outcome::kNone:
-      return payload;
-    case ClipboardFetch::Outcome::kData:
-      payload.outcome = Outcome::kData;
-      payload.bytes.assign(fetched.bytes.begin(), fetched.bytes.end());
-      return payload;
-    case ClipboardFetch::Outcome::kTooLarge:
-      payload.outcome = Outcome::kTooLarge;
-      payload.size = fetched.size;
-      return payload;
-    case ClipboardFetch::Outcome::kCutOff:
-      payload.outcome = Outcome::kCutOff;
-      return payload;
-  }
+  const QString format = QString::fromLatin1(CZaradView::kSelectionMimeType);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasFormat(format)) return payload;
+  const QByteArray raw = data->data(format);
+  payload.outcome = ClipboardPayload::Outcome::kData;
+  payload.bytes.assign(raw.begin(), raw.end());
   return payload;
 }
 
+// Calls recheck (from the event loop) after each event that may have freed the
+// user's hands: a window hidden or closed (a dialog, a menu), a mouse button
+// released, a window activated.
+class FreeHandsWatch : public QObject {
+ public:
+  FreeHandsWatch(QObject* parent, std::function<void()> recheck)
+      : QObject(parent), m_recheck(std::move(recheck)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Hide:
+      case QEvent::Close:
+      case QEvent::MouseButtonRelease:
+      case QEvent::WindowActivate:
+        QTimer::singleShot(0, this, m_recheck);
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> m_recheck;
+};
+
+}  // namespace
+
+void CZaradView::RequestClipboardPayload(size_t limit, std::function<void(const ClipboardPayload&)> answer) {
+  CancelClipboardRequest();
+  const QString format = QString::fromLatin1(kSelectionMimeType);
+  m_pClipboardRequest =
+      RequestClipboardData(format, static_cast<qsizetype>(limit), [this](const ClipboardFetch& fetched) {
+        ClipboardPayload payload;
+        switch (fetched.outcome) {
+          case ClipboardFetch::Outcome::kNotAsked:
+            payload = OwnClipboardPayload();
+            break;
+          case ClipboardFetch::Outcome::kNone:
+            break;
+          case ClipboardFetch::Outcome::kData:
+            payload.outcome = ClipboardPayload::Outcome::kData;
+            payload.bytes.assign(fetched.bytes.begin(), fetched.bytes.end());
+            break;
+          case ClipboardFetch::Outcome::kTooLarge:
+            payload.outcome = ClipboardPayload::Outcome::kTooLarge;
+            payload.size = fetched.size;
+            break;
+          case ClipboardFetch::Outcome::kCutOff:
+            payload.outcome = ClipboardPayload::Outcome::kCutOff;
+            break;
+        }
+        m_arrivedPayload = std::move(payload);
+        DeliverClipboardPayload();
+      });
+  if (!m_pClipboardRequest) {
+    answer(OwnClipboardPayload());
+    return;
+  }
+  m_clipboardAnswer = std::move(answer);
+  viewport()->setCursor(Qt::BusyCursor);
+  if (CShell* shell = Shell()) shell->UpdateCommandUI();
+}
+
+void CZaradView::DeliverClipboardPayload() {
+  if (!m_arrivedPayload || !m_clipboardAnswer) return;
+  // Not under an open dialog (it may be editing this document) or menu, nor in the
+  // middle of a drag.
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+      QGuiApplication::mouseButtons() != Qt::NoButton) {
+    if (!m_pFreeWatch) m_pFreeWatch = new FreeHandsWatch(this, [this] { DeliverClipboardPayload(); });
+    return;
+  }
+  const ClipboardPayload payload = std::move(*m_arrivedPayload);
+  const auto answer = std::move(m_clipboardAnswer);
+  EndClipboardWait();
+  Guarded([&] { answer(payload); });
+  if (CShell* shell = Shell()) shell->UpdateCommandUI();
+}
+
+void CZaradView::CancelClipboardRequest() {
+  if (!m_pClipboardRequest && !m_clipboardAnswer) return;
+  EndClipboardWait();
+  if (CShell* shell = Shell()) shell->UpdateCommandUI();
+}
+
+void CZaradView::EndClipboardWait() {
+  m_pClipboardRequest.reset();
+  m_clipboardAnswer = nullptr;
+  m_arrivedPayload.reset();
+  if (m_pFreeWatch) m_pFreeWatch->deleteLater();
+  m_pFreeWatch = nullptr;
+  viewport()->unsetCursor();
+  SetViewCursor(m_core.GetViewCursor());
+}
+
 bool CZaradView::HasClipboardPayload() const {
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  return data && data->hasFormat(QString::fromLatin1(kSelectionMimeType));
+  switch (ClipboardOffers(QString::fromLatin1(kSelectionMimeType))) {
+    case ClipboardOffer::kNotAsked: {
+      const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+      return data && data->hasFormat(QString::fromLatin1(kSelectionMimeType));
+    }
+    case ClipboardOffer::kNo:
+      return false;
+    case ClipboardOffer::kYes:
+    case ClipboardOffer::kUnknown:
+      return true;
+  }
+  return false;
 }
 
 void CZaradView::ShowPinTip(const CString& text) {
@@ -678,7 +783,23 @@ bool CZaradView::GetCursorClientPos(CPoint* out) const {
 
 // ---- Commands -------------------------------------------------------------------------
 
+namespace {
+
+// The commands a diagram takes while a paste waits for another program: Escape
+// (which gives the paste up) and the zoom. Every other command of the view waits too.
+bool RunsWhilePasteWaits(UINT id) {
+  return id == ID_ESCAPE || id == ID_ZOOM_IN || id == ID_ZOOM_OUT;
+}
+
+}  // namespace
+
 bool CZaradView::OnUpdateCmdUI(CCmdUI* ui) {
+  const bool claimed = UpdateCommand(ui);
+  if (claimed && m_core.IsPasteWaiting() && !RunsWhilePasteWaits(ui->m_nID)) ui->Enable(false);
+  return claimed;
+}
+
+bool CZaradView::UpdateCommand(CCmdUI* ui) {
   if (ui->m_nID == ID_PALETTE_PICK) return true;
   if (ui->m_nID == ID_GOTO_BLOCK || ui->m_nID == ID_FILE_PRINT || ui->m_nID == ID_FILE_PRINT_PREVIEW ||
       ui->m_nID == ID_FILE_PRINT_DIRECT) {
@@ -695,6 +816,10 @@ bool CZaradView::OnUpdateCmdUI(CCmdUI* ui) {
 }
 
 bool CZaradView::OnCmdMsg(UINT id) {
+  if (m_core.IsPasteWaiting() && !RunsWhilePasteWaits(id)) {
+    CCmdUI ui(id);
+    if (UpdateCommand(&ui)) return true;  // the view's, taken and dropped
+  }
   if (id == ID_PALETTE_PICK) {
     if (CShell* shell = Shell()) {
       int mode = 0, type = 0;

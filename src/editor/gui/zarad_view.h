@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "controls/gui/popup_tip_wnd.h"
 #include "editor/diagram_editor.h"
@@ -33,6 +34,7 @@ class QPrintPreviewDialog;
 class QPrinter;
 class CDC;
 class CZaradDoc;
+class ClipboardRequest;
 
 class CZaradView : public QAbstractScrollArea,
                    public CDiagramEditorHost,
@@ -151,7 +153,14 @@ class CZaradView : public QAbstractScrollArea,
   // The selection on the system clipboard, under the program's own MIME type.
   static constexpr const char* kSelectionMimeType = "application/x-zovuzi-diagram-selection";
   void SetClipboardPayload(const std::vector<BYTE>& bytes) override;
-  ClipboardPayload GetClipboardPayload(size_t limit) const override;
+  // This program's own payload comes at once. Another program's comes while the
+  // window goes on (it repaints, answers the window manager, and Escape gives the
+  // paste up); the view shows the busy cursor meanwhile. When it comes while a
+  // dialog or a menu is open, or a mouse button is held, it pastes once they are gone.
+  void RequestClipboardPayload(size_t limit, std::function<void(const ClipboardPayload&)> answer) override;
+  void CancelClipboardRequest() override;
+  // Without waiting for another program: a clipboard whose owner has not told its
+  // formats yet (or never does) counts as holding a payload.
   bool HasClipboardPayload() const override;
   bool IsDevicePortOpen() const override;
   void MaximizeWindow() override;
@@ -201,6 +210,13 @@ class CZaradView : public QAbstractScrollArea,
   void Guarded(F&& f);
   // Routes a command through the main window (or the view alone without one).
   void RunCommand(UINT id);
+  // OnUpdateCmdUI before a waiting paste greys the commands.
+  bool UpdateCommand(CCmdUI* ui);
+  // Another program's payload came: it goes to the core once no dialog, menu or
+  // mouse button is in the way.
+  void DeliverClipboardPayload();
+  // The paste's wait is over: the cursor the core asks for, the commands enabled again.
+  void EndClipboardWait();
 
   CChildFrame* m_pFrame;
   CZaradDoc* m_pDoc;
@@ -212,4 +228,10 @@ class CZaradView : public QAbstractScrollArea,
   QPointer<CAllDisplayMsgTxts> m_pMsgTextSheet;     // the message-text preview while simulating
   QPointer<CAnalogSliderDlg> m_pValuePopup;         // a child window of the view
   CPopupTipWnd m_pinTip;                            // the hover tip, a window owned by the view
+  // A paste's request to another program, its answer to the core, and the payload
+  // that came while something was in the way (m_pFreeWatch waits for it to go).
+  std::unique_ptr<ClipboardRequest> m_pClipboardRequest;
+  std::function<void(const ClipboardPayload&)> m_clipboardAnswer;
+  std::optional<ClipboardPayload> m_arrivedPayload;
+  QPointer<QObject> m_pFreeWatch;
 };
