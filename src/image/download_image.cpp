@@ -95,6 +95,12 @@ bool IsCompiledFunctionBlock(const CBlockObj& b) {
   return typeid(b) != typeid(CBlockObj) && CZaradDoc::GetTypeClass(static_cast<UINT>(b.m_nType)) == 2;
 }
 
+// A block as the messages name it: "B3" for a function block, else its operand ("I001", "Q002").
+CString BlockLabel(const CBlockObj& b) {
+  return IsFunctionBlockNumber(b.m_nNumber) ? FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber)
+                                            : OperandBlockLabel(b.m_nType, b.m_nNumber);
+}
+
 bool CompileList(CZaradCoreRule& codec, const std::vector<CBlockObj*>& list) {
   for (CBlockObj* b : list) {
     if (codec.CompileBlock(b) <= 0) return false;
@@ -200,11 +206,7 @@ bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
   return codec.WriteSettingsAreas() && ok;
 }
 
-bool CheckLinksCarried(const CZaradDoc& doc) {
-  auto label = [](const CBlockObj& b) {
-    return IsFunctionBlockNumber(b.m_nNumber) ? FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber)
-                                              : OperandBlockLabel(b.m_nType, b.m_nNumber);
-  };
+bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec) {
   // The device finds a function block by its place in the program, which
   // holds them in the order of their numbers: with a number left out below
   // it, a link names another block than the one it reads.
@@ -217,16 +219,15 @@ bool CheckLinksCarried(const CZaradDoc& doc) {
     const auto at = std::lower_bound(numbers.begin(), numbers.end(), named.m_nNumber);
     return at - numbers.begin() != named.m_nNumber - kFirstFunctionBlockNumber;
   };
-  auto refuse = [&label](const CBlockObj& reader, const CBlockObj& named) {
+  auto refuse = [](const CBlockObj& reader, const CBlockObj& named) {
     const int number = named.m_nNumber - kFirstFunctionBlockNumber;
     AfxMessageBox(
         FormatString(u"%s cannot be sent: it reads B%d, but the device finds a function block by its "
                      u"place in the program, and no block is numbered below B%d without a gap.",
-                     label(reader).GetString(), number, number),
+                     BlockLabel(reader).GetString(), number, number),
         MB_OK | MB_ICONSTOP);
     return false;
   };
-  CZaradCoreRule codec(const_cast<CZaradDoc*>(&doc));
   for (const CBlockObj* b : doc.m_blocks) {
     if (IsConnectorType(b->m_nType)) continue;
     const int inputs = b->InputPinCount();
@@ -239,7 +240,7 @@ bool CheckLinksCarried(const CZaradDoc& doc) {
       if (source->m_nType != kTypeOpenConnector) continue;
       AfxMessageBox(FormatString(u"%s cannot be sent: its input %d reads %s, which has no output the device "
                                  u"could read.",
-                                 label(*b).GetString(), pin + 1, label(*source).GetString()),
+                                 BlockLabel(*b).GetString(), pin + 1, BlockLabel(*source).GetString()),
                     MB_OK | MB_ICONSTOP);
       return false;
     }
@@ -253,6 +254,10 @@ bool CheckLinksCarried(const CZaradDoc& doc) {
 namespace {
 
 bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
+  // The checks and the compile change no block or wire: one pair index and one
+  // number index (the codec's) answer every question they ask.
+  CConnectorPairLoan pairs(doc);
+  CZaradCoreRule codec(&doc);
   // Capability counters and the Modbus port check.
   std::fill(std::begin(doc.m_nCapCounts), std::end(doc.m_nCapCounts), 0);
   int textBlocks = 0;
@@ -281,10 +286,9 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
   // A message text the device cannot show is named, not left to fail the compile.
   if (!CheckMessageTexts(doc)) return false;
   // A link the image cannot carry is named, not dropped.
-  if (!CheckLinksCarried(doc)) return false;
+  if (!CheckLinksCarried(doc, codec)) return false;
 
   doc.AdjustBlocksForModel();
-  CZaradCoreRule codec(&doc);
   codec.AllocateBuffers(kImageModeDownload, textBlocks);
   if (stamp != nullptr) codec.SetDownloadTime(*stamp);
 

@@ -20,6 +20,7 @@
 #include "image/image_layout.h"
 #include "platform/types.h"
 
+class CZaradCoreRule;
 class CZaradDoc;
 
 constexpr WORD kTableImageRegister = 0x8C00;
@@ -71,7 +72,8 @@ bool CheckMessageTexts(const CZaradDoc& doc);
 // function block with a gap in the numbers below it (the device finds a block
 // by its place in the program), and no input reads an open connector (which
 // has no output). A message names the first block whose link would not arrive.
-bool CheckLinksCarried(const CZaradDoc& doc);
+// The codec's index finds the sources.
+bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec);
 
 // Compiles the document into *out: counts the capability bits, refuses a
 // Modbus block whose port is not a Master, adjusts the model-dependent block
@@ -87,5 +89,4 @@ bool PrepareDownload(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME& stamp
 
 // The compile step alone (lists in ascending number order, header and
 // settings areas), on a codec whose buffers are allocated: true on success.
-class CZaradCoreRule;
 bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec);
