@@ -17,6 +17,7 @@
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
+#include "platform/flat_map.h"
 #include "platform/ms_clock.h"
 
 namespace {
@@ -139,13 +140,21 @@ CBlockObj* CZaradCoreRule::ResolveSource(int link) const {
 CBlockObj* CZaradCoreRule::FindBlock(int number) const {
   if (m_pDoc == nullptr) return nullptr;
   if (!m_bIndexBuilt) {
-    m_numberIndex.clear();
-    for (CBlockObj* b : m_pDoc->m_powerBus) m_numberIndex.emplace(b->m_nNumber, b);
-    for (CBlockObj* b : m_pDoc->m_blocks) m_numberIndex.emplace(b->m_nNumber, b);
+    // The first block of each number, in the order the document finds them.
+    const size_t count = static_cast<size_t>(m_pDoc->m_blocks.GetCount() + m_pDoc->m_powerBus.GetCount());
+    m_numberIds.ClearFor(count);
+    m_numbered.clear();
+    m_numbered.reserve(count);
+    const auto enter = [this](CBlockObj* b) {
+      const int id = static_cast<int>(m_numbered.size());
+      if (m_numberIds.FindOrAdd(b->m_nNumber, id) == id) m_numbered.push_back(b);
+    };
+    for (CBlockObj* b : m_pDoc->m_powerBus) enter(b);
+    for (CBlockObj* b : m_pDoc->m_blocks) enter(b);
     m_bIndexBuilt = true;
   }
-  const auto it = m_numberIndex.find(number);
-  return it != m_numberIndex.end() ? it->second : nullptr;
+  const int id = m_numberIds.Find(number);
+  return id >= 0 ? m_numbered[static_cast<size_t>(id)] : nullptr;
 }
 
 CBlockObj* CZaradCoreRule::FindPinSource(const CBlockObj& block, int pin) const {
@@ -252,12 +261,27 @@ bool CZaradCoreRule::WriteBlockName(CBlockObj* block) {
 }
 
 void CZaradCoreRule::SetBlockDataSize(CBlockObj* block) const {
-  if (dynamic_cast<CBlockYT*>(block) != nullptr)
-    block->m_wMemSize = m_bNewer ? 14 : 8;
-  else if (dynamic_cast<CBlockSREG*>(block) != nullptr)
-    block->m_wMemSize = m_bNewer ? 16 : 12;
-  else if (dynamic_cast<CBlockMW*>(block) != nullptr)
-    block->m_wMemSize = m_bNewer ? 22 : 18;
+  // Which of the three a class is, worked out once per class.
+  enum Sized { kOther, kYearly, kShift, kModbusWrite };
+  thread_local CPerClassCache<Sized> sized;
+  switch (sized.Get(*block, [block] {
+    return dynamic_cast<CBlockYT*>(block)     ? kYearly
+           : dynamic_cast<CBlockSREG*>(block) ? kShift
+           : dynamic_cast<CBlockMW*>(block)   ? kModbusWrite
+                                              : kOther;
+  })) {
+    case kYearly:
+      block->m_wMemSize = m_bNewer ? 14 : 8;
+      break;
+    case kShift:
+      block->m_wMemSize = m_bNewer ? 16 : 12;
+      break;
+    case kModbusWrite:
+      block->m_wMemSize = m_bNewer ? 22 : 18;
+      break;
+    case kOther:
+      break;
+  }
 }
 
 int CZaradCoreRule::CompileBlockRecord(CBlockObj* block) {
@@ -265,7 +289,9 @@ int CZaradCoreRule::CompileBlockRecord(CBlockObj* block) {
   if (n < kFirstFunctionBlockNumber || n > kLastCompiledNumber) return 0;
   if (!WriteBlockName(block)) return 0;
 
-  if (auto* msg = dynamic_cast<CBlockMSGTEXT*>(block)) {
+  thread_local CPerClassCache<bool> texts;
+  if (texts.Get(*block, [block] { return dynamic_cast<CBlockMSGTEXT*>(block) != nullptr; })) {
+    auto* msg = static_cast<CBlockMSGTEXT*>(block);
     bool ok = false;
     if (m_bNewer) {
       ok = CompileMessageTextPages(msg, m_nMessageIndex);
@@ -384,9 +410,10 @@ bool CZaradCoreRule::WriteSettingsAreas() {
   rv[16] = static_cast<BYTE>(doc.m_nAiRangeType0);
   rv[17] = static_cast<BYTE>(doc.m_nAiRangeType1);
 
+  thread_local CPerClassCache<bool> logs;
   for (CBlockObj* block : doc.m_blocks) {
-    if (const auto* log = dynamic_cast<const CBlockDataLog*>(block))
-      return CompileDataLog(*log, FindImageArea(u"DL"));
+    if (logs.Get(*block, [block] { return dynamic_cast<const CBlockDataLog*>(block) != nullptr; }))
+      return CompileDataLog(*static_cast<const CBlockDataLog*>(block), FindImageArea(u"DL"));
   }
   return true;
 }

@@ -11,11 +11,12 @@
 // past it.
 #pragma once
 
+#include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "image/image_layout.h"
+#include "platform/flat_map.h"
 #include "platform/object.h"
 #include "platform/types.h"
 
@@ -147,7 +148,8 @@ class CZaradCoreRule : public CObject {
   int m_nMessageIndex = 0;  // message-text blocks compiled so far
   int m_nRecordOffset = 0;  // where the next record starts in J
   bool m_bFirstRecord = true;
-  mutable std::unordered_map<int, CBlockObj*> m_numberIndex;
+  mutable FlatIdMap<int, std::hash<int>> m_numberIds;  // a number's block in m_numbered
+  mutable std::vector<CBlockObj*> m_numbered;
   mutable bool m_bIndexBuilt = false;
   SYSTEMTIME m_downloadTime;
   bool m_bHasDownloadTime = false;

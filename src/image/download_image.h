@@ -15,11 +15,14 @@
 // with FromRegisterOrder.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "image/image_layout.h"
+#include "platform/cstring.h"
 #include "platform/types.h"
 
+class CBlockObj;
 class CZaradCoreRule;
 class CZaradDoc;
 
@@ -57,9 +60,33 @@ DWORD ImageChecksum(const std::vector<BYTE>& table, const std::vector<BYTE>& pro
 // Message-text checksum: the DWORDs of all pages, wrapping.
 DWORD TextChecksum(const std::vector<BYTE>& pages);
 
-// The pre-download check. Shows string 601 (no blocks) or 607 (a block
-// without connection to an output) through the message sink and returns
-// false; true when the document may be downloaded.
+// What the pre-download check finds fault with in a block.
+enum class UnconnectedRule {
+  kOutputNotConnected,   // a block (a ladder contact) with an output connected to nothing
+  kContactNotConnected,  // a ladder contact of a function block with neither input nor output connected
+  kNotRead,              // a function block of a ladder that no wired contact reads
+};
+struct UnconnectedBlock {
+  const CBlockObj* block;
+  UnconnectedRule rule;
+};
+// The pre-download check's findings: the refusal (0 when the document may be
+// downloaded, else string 601 when it holds no blocks, or 607 "Blocks without
+// connection to an Output!"), the blocks it faults in the order of their
+// numbers, and how many output-like blocks it counted (none refuses too).
+struct UnconnectedBlocks {
+  UINT refusal = 0;
+  std::vector<UnconnectedBlock> blocks;
+  int counted = 0;
+};
+UnconnectedBlocks FindUnconnectedBlocks(const CZaradDoc& doc);
+// The refusal's message: the string, then a line for each block it faults
+// (the first ten, then how many more). why replaces the line of the blocks
+// of its numbers (a cause the caller knows).
+CString UnconnectedBlocksText(const UnconnectedBlocks& found, const CZaradDoc& doc,
+                              const std::map<int, CString>& why = {});
+// The pre-download check: shows the refusal's message through the message
+// sink and returns false; true when the document may be downloaded.
 bool CheckUnconnectedBlocks(const CZaradDoc& doc);
 
 // The message texts checked against what the device can show: an element

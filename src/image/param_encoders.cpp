@@ -17,6 +17,7 @@
 #include "model/block_codes.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
+#include "platform/flat_map.h"
 
 namespace {
 
@@ -128,66 +129,50 @@ void CZaradCoreRule::EncodeCommonSlot(const CBlockObj& block, int slot, CAreaWri
 }
 
 void CZaradCoreRule::EncodeBody(CBlockObj* b, CAreaWriter& w) {
-  if (IsAny<CBlockLogic, CBlockBoolean, CBlockTDT, CBlockBCD, CBlockBIN, CBlockODD, CBlockEVEN, CBlockSEG>(b))
-    EncodeLogic(b, w);
-  else if (IsAny<CBlockDPR, CBlockDDR, CBlockPLR, CBlockCPG, CBlockMPLR, CBlockRPR, CBlockAPG, CBlockRG,
-                 CBlockMFS, CBlockSLS>(b))
-    EncodeSpecialTimer(b, w);
-  else if (IsAny<CBlockWT>(b))
-    EncodeWeeklyTimer(b, w);
-  else if (IsAny<CBlockYT>(b))
-    EncodeYearlyTimer(b, w);
-  else if (IsAny<CBlockCOUNTER>(b))
-    EncodeCounter(b, w);
-  else if (IsAny<CBlockHCOUNTER>(b))
-    EncodeHoursCounter(b, w);
-  else if (IsAny<CBlockTHTRG>(b))
-    EncodeThresholdTrigger(b, w);
-  else if (IsAny<CBlockAC>(b))
-    EncodeAstroClock(b, w);
-  else if (IsAny<CBlockSW>(b))
-    EncodeStopwatch(b, w);
-  else if (IsAny<CBlockAMUX, CBlockAMATH>(b))
-    EncodeAnalogMath(b, w);
-  else if (IsAny<CBlockAFILTER>(b))
-    EncodeAnalogFilter(b, w);
-  else if (IsAny<CBlockAVGVAL>(b))
-    EncodeAverage(b, w);
-  else if (IsAny<CBlockMAXMIN>(b))
-    EncodeMaxMin(b, w);
-  else if (IsAny<CBlockAWDOG>(b))
-    EncodeAnalogWatchdog(b, w);
-  else if (IsAny<CBlockARAMP>(b))
-    EncodeAnalogRamp(b, w);
-  else if (IsAny<CBlockPI>(b))
-    EncodePI(b, w);
-  else if (IsAny<CBlockPWM>(b))
-    EncodePWM(b, w);
-  else if (IsAny<CBlockAnalog>(b))
-    EncodeAnalog(b, w);
-  else if (IsAny<CBlockLR, CBlockPR, CBlockSREG>(b))
-    EncodeRelay(b, w);
-  else if (IsAny<CBlockMATHERR>(b))
-    EncodeMathError(b, w);
-  else if (IsAny<CBlockMSGTEXT>(b))
-    EncodeMessageText(b, w);
-  else if (IsAny<CBlockMR>(b))
-    EncodeModbus(b, w);
-  else if (IsAny<CBlockROL, CBlockROR, CBlockSHL, CBlockSHR, CBlockANDM, CBlockORM, CBlockNOTM, CBlockNANDM,
-                 CBlockNORM, CBlockXORM, CBlockARRMXIV, CBlockACMXIV, CBlockRAND, CBlockMEM, CBlockSMC,
-                 CBlockSMCE, CBlockPTO, CBlockPTOE, CBlockWORD2BIT, CBlockCRC16, CBlockMOD, CBlockREM,
-                 CBlockLOG, CBlockSQRT, CBlockABS, CBlockGCD, CBlockLCM, CBlockPOW2, CBlockEXP, CBlockFIX,
-                 CBlockROUND, CBlockSIN, CBlockCOS, CBlockTAN, CBlockCOT, CBlockSEC, CBlockCSC>(b))
-    EncodeDataFunction(b, w);
-  else if (IsAny<CBlockUDC>(b))
-    EncodeUdc(b, w);
-  else if (IsAny<CBlockQUAD>(b))
-    EncodeQuad(b, w);
-  else if (IsAny<CBlockENCODER>(b))
-    EncodeEncoder(b, w);
-  else if (IsAny<CBlockWIFI>(b))
-    EncodeWifi(b, w);
-  // Any other class (the softkey) keeps only its function code.
+  // The encoder of a class, the first that matches in this order; chosen once per class.
+  using Encoder = void (CZaradCoreRule::*)(CBlockObj*, CAreaWriter&);
+  const auto encoderOf = [](const CBlockObj* b) -> Encoder {
+    if (IsAny<CBlockLogic, CBlockBoolean, CBlockTDT, CBlockBCD, CBlockBIN, CBlockODD, CBlockEVEN, CBlockSEG>(
+            b))
+      return &CZaradCoreRule::EncodeLogic;
+    if (IsAny<CBlockDPR, CBlockDDR, CBlockPLR, CBlockCPG, CBlockMPLR, CBlockRPR, CBlockAPG, CBlockRG,
+              CBlockMFS, CBlockSLS>(b))
+      return &CZaradCoreRule::EncodeSpecialTimer;
+    if (IsAny<CBlockWT>(b)) return &CZaradCoreRule::EncodeWeeklyTimer;
+    if (IsAny<CBlockYT>(b)) return &CZaradCoreRule::EncodeYearlyTimer;
+    if (IsAny<CBlockCOUNTER>(b)) return &CZaradCoreRule::EncodeCounter;
+    if (IsAny<CBlockHCOUNTER>(b)) return &CZaradCoreRule::EncodeHoursCounter;
+    if (IsAny<CBlockTHTRG>(b)) return &CZaradCoreRule::EncodeThresholdTrigger;
+    if (IsAny<CBlockAC>(b)) return &CZaradCoreRule::EncodeAstroClock;
+    if (IsAny<CBlockSW>(b)) return &CZaradCoreRule::EncodeStopwatch;
+    if (IsAny<CBlockAMUX, CBlockAMATH>(b)) return &CZaradCoreRule::EncodeAnalogMath;
+    if (IsAny<CBlockAFILTER>(b)) return &CZaradCoreRule::EncodeAnalogFilter;
+    if (IsAny<CBlockAVGVAL>(b)) return &CZaradCoreRule::EncodeAverage;
+    if (IsAny<CBlockMAXMIN>(b)) return &CZaradCoreRule::EncodeMaxMin;
+    if (IsAny<CBlockAWDOG>(b)) return &CZaradCoreRule::EncodeAnalogWatchdog;
+    if (IsAny<CBlockARAMP>(b)) return &CZaradCoreRule::EncodeAnalogRamp;
+    if (IsAny<CBlockPI>(b)) return &CZaradCoreRule::EncodePI;
+    if (IsAny<CBlockPWM>(b)) return &CZaradCoreRule::EncodePWM;
+    if (IsAny<CBlockAnalog>(b)) return &CZaradCoreRule::EncodeAnalog;
+    if (IsAny<CBlockLR, CBlockPR, CBlockSREG>(b)) return &CZaradCoreRule::EncodeRelay;
+    if (IsAny<CBlockMATHERR>(b)) return &CZaradCoreRule::EncodeMathError;
+    if (IsAny<CBlockMSGTEXT>(b)) return &CZaradCoreRule::EncodeMessageText;
+    if (IsAny<CBlockMR>(b)) return &CZaradCoreRule::EncodeModbus;
+    if (IsAny<CBlockROL, CBlockROR, CBlockSHL, CBlockSHR, CBlockANDM, CBlockORM, CBlockNOTM, CBlockNANDM,
+              CBlockNORM, CBlockXORM, CBlockARRMXIV, CBlockACMXIV, CBlockRAND, CBlockMEM, CBlockSMC,
+              CBlockSMCE, CBlockPTO, CBlockPTOE, CBlockWORD2BIT, CBlockCRC16, CBlockMOD, CBlockREM, CBlockLOG,
+              CBlockSQRT, CBlockABS, CBlockGCD, CBlockLCM, CBlockPOW2, CBlockEXP, CBlockFIX, CBlockROUND,
+              CBlockSIN, CBlockCOS, CBlockTAN, CBlockCOT, CBlockSEC, CBlockCSC>(b))
+      return &CZaradCoreRule::EncodeDataFunction;
+    if (IsAny<CBlockUDC>(b)) return &CZaradCoreRule::EncodeUdc;
+    if (IsAny<CBlockQUAD>(b)) return &CZaradCoreRule::EncodeQuad;
+    if (IsAny<CBlockENCODER>(b)) return &CZaradCoreRule::EncodeEncoder;
+    if (IsAny<CBlockWIFI>(b)) return &CZaradCoreRule::EncodeWifi;
+    return nullptr;  // any other class (the softkey) keeps only its function code
+  };
+  thread_local CPerClassCache<Encoder> encoders;
+  const Encoder encoder = encoders.Get(*b, [b, &encoderOf] { return encoderOf(b); });
+  if (encoder) (this->*encoder)(b, w);
 }
 
 // ---- Logic, data and math ----------------------------------------------------------
