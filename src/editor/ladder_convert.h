@@ -3,8 +3,11 @@
 // number (Convert to FBD's result before its layout and wires).
 #pragma once
 
+#include <map>
 #include <utility>
 #include <vector>
+
+#include "platform/cstring.h"
 
 class CBlockObj;
 class CZaradDoc;
@@ -15,3 +18,9 @@ class CZaradDoc;
 // leave gaps (the device finds a function block by its place in the program).
 std::vector<std::pair<const CBlockObj*, CBlockObj*>> BuildLadderProgram(const CZaradDoc& ladder,
                                                                         CZaradDoc& program);
+
+// The function blocks that the program of a ladder leaves unread because the
+// only rungs that read them drive coils left out of it (of two coils on one
+// output, the one numbered last decides it): for each, by its number in the
+// program, the line that names it and says why, for the refusal of a download.
+std::map<int, CString> ReadOnlyByLeftOutCauses(const CZaradDoc& ladder);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/gui/shell_fixture.h"
@@ -39,6 +40,7 @@
 #include "msgtext/widget.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
+#include "platform/string_table.h"
 #include "properties/gui/qt_program_sheet.h"
 #include "support/device_simulator.h"
 #include "support/diagram_builder.h"
@@ -67,6 +69,9 @@ void DrawSmallDiagram(CZaradDoc* doc) {
   CDiagramBuilder::Wire(input, gate, 0);
   CDiagramBuilder::Wire(gate, output, 0);
 }
+
+// The last line of every refusal of PC->Device.
+constexpr const char16_t* kNothingSent = u"\n\nNothing was sent to the device.";
 
 class DeviceCommandsTest : public ShellTest {
  protected:
@@ -179,7 +184,7 @@ TEST_F(DeviceCommandsTest, EmptyDiagramIsRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(m_choices, 0);
   EXPECT_TRUE(m_sim.Requests().empty());
   ASSERT_EQ(m_sink.messages().size(), 1u);
-  EXPECT_EQ(m_sink.messages()[0].text, CString(u"There is not any Block(s) for DownLoading!"));
+  EXPECT_EQ(m_sink.messages()[0].text, CString(u"There is not any Block(s) for DownLoading!") + kNothingSent);
 }
 
 TEST_F(DeviceCommandsTest, LadderGoesAsItsConversionWhichClosesAfterwards) {
@@ -320,7 +325,7 @@ TEST_F(DeviceCommandsTest, ALadderPastTheFbdLimitsSaysSoAndSendsNothing) {
   EXPECT_TRUE(m_sim.Requests().empty());
   EXPECT_EQ(m_sim.StartCount(), 0);
   ASSERT_EQ(m_sink.messages().size(), 1u);
-  EXPECT_EQ(m_sink.messages()[0].text, CString(kPastTheFunctionBlockLimitMessage));
+  EXPECT_EQ(m_sink.messages()[0].text, CString(kPastTheFunctionBlockLimitMessage) + kNothingSent);
   EXPECT_EQ(DocCount(), 2);
   EXPECT_EQ(m_frame->GetActiveDocumentWindow(), ladder);
 }
@@ -382,6 +387,113 @@ TEST_F(DeviceCommandsTest, ALadderWithTwoCoilsOnOneOutputSaysSoAndIsSent) {
   EXPECT_EQ(FromRegisterOrder(m_sim.Registers(kRegProgramArea, words)), expected.image.program);
 }
 
+namespace {
+
+// Draws into the active ladder diagram three coils on Q000 (rungs B0 & I002,
+// I003 and I004: the last decides Q000) and a latching relay B0, set by I000
+// and reset by I001, whose only contact lies on the rung of a coil left out.
+void DrawRelayReadOnlyByALeftOutCoil(CChildFrame* child) {
+  CZaradDoc* ladder = child->GetDocument();
+  if (ladder->m_powerBus.IsEmpty()) ladder->MakePowerBus();
+  CBlockObj* bus = ladder->m_powerBus.GetHead();
+  CDiagramEditor& core = child->GetActiveView()->Core();
+  const auto add = [&](int type, int operand, int x, int y) {
+    CBlockObj* b = ladder->AddBlock(MakeBlockOfType(type, BlockContext::For(ladder)));
+    b->m_nOperand = operand;
+    b->m_ptPos = CPoint(x, y);
+    return b;
+  };
+  std::vector<CBlockObj*> coils;
+  for (int k = 0; k < 3; ++k) coils.push_back(add(kTypeRelayCoil, kFirstOutputOperand, 600, 60 + 80 * k));
+  CBlockObj* relay = add(kTypeLR, 0, 300, 320);
+  ASSERT_EQ(relay->m_nNumber, kFirstFunctionBlockNumber);
+  CBlockObj* set = add(kTypeMakeContact, 100, 150, 320);
+  CBlockObj* reset = add(kTypeMakeContact, 101, 150, 400);
+  CBlockObj* onRelay = add(kTypeMakeContact, relay->m_nNumber, 150, 60);
+  CBlockObj* i2 = add(kTypeMakeContact, 102, 300, 60);
+  CBlockObj* i3 = add(kTypeMakeContact, 103, 150, 140);
+  CBlockObj* i4 = add(kTypeMakeContact, 104, 150, 220);
+  const std::tuple<CBlockObj*, CBlockObj*, int> wires[] = {
+      {bus, set, 0},     {set, relay, 0},  {bus, reset, 0},   {reset, relay, 1},
+      {bus, onRelay, 0}, {onRelay, i2, 0}, {i2, coils[0], 0}, {bus, i3, 0},
+      {i3, coils[1], 0}, {bus, i4, 0},     {i4, coils[2], 0}};
+  for (const auto& [from, to, pin] : wires)
+    ASSERT_NE(core.ConnectBlockPins(from, kFirstOutputPin, to, pin, true), nullptr);
+}
+
+// The Chinese interface while it lives.
+struct ChineseInterface {
+  ChineseInterface() { g_LanguageIsChinese = 1; }
+  ~ChineseInterface() { g_LanguageIsChinese = 0; }
+};
+
+}  // namespace
+
+// The program of that ladder has nothing that reads B0, which the device does
+// not take. PC->Device converts, and Convert to FBD's message says that B0
+// loses its reader; then the refusal names B0 and why, and nothing is sent.
+TEST_F(DeviceCommandsTest, ABlockWhoseOnlyReaderIsALeftOutCoilsRungIsNamedWithTheCause) {
+  g_ShowPropertiesOnNew = 0;
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW_LAD));
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  DrawRelayReadOnlyByALeftOutCoil(child);
+  m_sink.Clear();
+  m_frame->SendCommand(ID_PC_TO_DEVICE);
+  RunPosted();
+  EXPECT_EQ(m_choices, 0);
+  EXPECT_TRUE(m_sim.Requests().empty());
+  ASSERT_EQ(m_sink.messages().size(), 2u) << Shown();
+  EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kWarning);
+  EXPECT_EQ(
+      m_sink.messages()[0].text.ToUtf8(),
+      "Outputs driven by more than one coil: as in the simulation, which scans the coils in the order of "
+      "their block numbers, the coil numbered last decides the output, and the rungs of the other coils "
+      "are left out of the function block diagram:\n"
+      "Q000: the coil of rung I004 decides it; the coil of rung B0 & I002 is left out.\n"
+      "Q000: the coil of rung I004 decides it; the coil of rung I003 is left out.\n"
+      "B0: only the rung B0 & I002 read it, whose coil is left out: nothing reads it in the function block "
+      "diagram, and PC->Device does not send such a diagram.");
+  EXPECT_EQ(m_sink.messages()[1].icon, MessageIcon::kError);
+  EXPECT_EQ(
+      m_sink.messages()[1].text.ToUtf8(),
+      "Blocks without connection to an Output!\n"
+      "B0: its output is not connected: only the rung B0 & I002 read it, whose coil on Q000 is left out (the "
+      "coil numbered last decides an output).\n\n"
+      "Nothing was sent to the device.");
+}
+
+// The same in the Chinese interface: both messages as the message box shows them.
+TEST_F(DeviceCommandsTest, TheCauseAndThatNothingWasSentAreSaidInChinese) {
+  g_ShowPropertiesOnNew = 0;
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW_LAD));
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  DrawRelayReadOnlyByALeftOutCoil(child);
+  m_sink.Clear();
+  std::vector<std::string> shown;
+  {
+    ChineseInterface chinese;
+    m_frame->SendCommand(ID_PC_TO_DEVICE);
+    RunPosted();
+    for (const Message& m : m_sink.messages()) shown.push_back(CaptionText(m.text).ToUtf8());
+  }
+  EXPECT_TRUE(m_sim.Requests().empty());
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0],
+            "有输出由多个线圈驱动:与仿真一样(仿真按块编号的顺序扫描线圈),编号最大的线圈决定该输出,"
+            "其他线圈的梯级不转换到功能块图中:\n"
+            "Q000:由梯级 I004 的线圈决定;梯级 B0 & I002 的线圈被略去。\n"
+            "Q000:由梯级 I004 的线圈决定;梯级 I003 的线圈被略去。\n"
+            "B0:只有梯级 B0 & I002 读取它,而该梯级的线圈被略去:在功能块图中没有块读取它,PC->设备 "
+            "不会发送这样的图。");
+  EXPECT_EQ(
+      shown[1],
+      "有块没有连接到输出!\n"
+      "B0:其输出未连接:只有梯级 B0 & I002 读取它,而该梯级在 Q000 上的线圈被略去(编号最后的线圈决定输出)。\n\n"
+      "没有向设备发送任何内容。");
+}
+
 // A diagram file made elsewhere whose bar graph runs past its line: PC->Device names
 // the message text, the line and the columns at once, before a port is chosen or
 // opened; nothing reaches the device and no internal error is reported.
@@ -417,7 +529,8 @@ TEST_F(DeviceCommandsTest, ABarGraphPastItsLineIsNamedBeforeThePortOpens) {
       m_sink.messages()[0].text,
       FormatString(u"Message text B%d, character set 2, line 2:\nThe bar graph in columns 19 to 30 runs past "
                    u"the end of the line (column 24).\nCorrect it in the message text, then download again.",
-                   textNumber));
+                   textNumber) +
+          kNothingSent);
   EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kError);
   EXPECT_TRUE(m_compiled.table.empty());
 }
