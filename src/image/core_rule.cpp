@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <typeinfo>
 
 #include "blocks/comm_blocks.h"
 #include "blocks/connector_obj.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr int kNamedSlots = 256;  // entries of areas A and B
 constexpr int kNameBytes = 8;     // one name in B
 constexpr int kCRecordSize = 16;  // one record of area C
-constexpr int kLastCompiledNumber = kFirstFunctionBlockNumber + kMaxFunctionBlocks - 1;  // B1023
 
 // Attribute rows of one page: 8 rows of 32 bytes, byte 28 of each starts at 0.
 constexpr int kAttrRowSize = 32;
@@ -50,6 +50,7 @@ CZaradCoreRule::CZaradCoreRule(CZaradDoc* doc) : m_pDoc(doc) {
 bool CZaradCoreRule::AllocateBuffers(int mode, int textPages) {
   textPages = std::clamp(textPages, 0, kMaxTextPages);
   m_bIndexBuilt = false;
+  m_bPlacesBuilt = false;
   m_nNamedIndex = 0;
   m_nRecordOffset = 0;
   m_bFirstRecord = true;
@@ -157,6 +158,32 @@ CBlockObj* CZaradCoreRule::FindBlock(int number) const {
   return id >= 0 ? m_numbered[static_cast<size_t>(id)] : nullptr;
 }
 
+bool CZaradCoreRule::IsProgramFunctionBlock(const CBlockObj& block) {
+  return typeid(block) != typeid(CBlockObj) && CZaradDoc::GetTypeClass(static_cast<UINT>(block.m_nType)) == 2;
+}
+
+int CZaradCoreRule::Place(const CBlockObj& block) const {
+  if (!m_bPlacesBuilt && m_pDoc != nullptr) {
+    std::vector<int> numbers;
+    for (const CBlockObj* b : m_pDoc->m_blocks)
+      if (IsProgramFunctionBlock(*b)) numbers.push_back(b->m_nNumber);
+    std::sort(numbers.begin(), numbers.end());
+    m_places.ClearFor(numbers.size());
+    for (size_t k = 0; k < numbers.size(); ++k) m_places.FindOrAdd(numbers[k], static_cast<int>(k));
+    m_bPlacesBuilt = true;
+  }
+  const int place = IsProgramFunctionBlock(block) ? m_places.Find(block.m_nNumber) : -1;
+  return place >= 0 ? place : block.m_nNumber - kFirstFunctionBlockNumber;
+}
+
+WORD CZaradCoreRule::OperandWord(const CBlockObj& source, bool inverted) const {
+  WORD w =
+      OperandWordOf(source.m_nType, IsProgramFunctionBlock(source) ? kFirstFunctionBlockNumber + Place(source)
+                                                                   : source.m_nNumber);
+  if (inverted) w |= kOperandInverted;
+  return w;
+}
+
 CBlockObj* CZaradCoreRule::FindPinSource(const CBlockObj& block, int pin) const {
   if (pin < 0 || pin >= kPinCount) return nullptr;
   return ResolveSource(block.m_nSource[pin]);
@@ -235,7 +262,7 @@ int CZaradCoreRule::WriteOperandArea(CBlockObj* block) {
   const CBlockObj* source = FindPinSource(*block, 0);
   if (source == nullptr) return 1;
   CAreaWriter w(area.data(), area.size(), static_cast<size_t>(index) * 2);
-  w.Word(OperandWordOf(*source, false));
+  w.Word(OperandWord(*source, false));
   return w.Ok() ? 1 : 0;
 }
 
@@ -245,7 +272,7 @@ bool CZaradCoreRule::WriteBlockName(CBlockObj* block) {
   if (m_nNamedIndex >= kNamedSlots) return false;
   const size_t i = static_cast<size_t>(m_nNamedIndex);
   CAreaWriter a(FindImageArea(u"A").data(), FindImageArea(u"A").size(), 2 * i);
-  a.Word(block->m_nNumber - kFirstFunctionBlockNumber);
+  a.Word(Place(*block));
   std::span<BYTE> areaB = FindImageArea(u"B");
   CAreaWriter b(areaB.data(), areaB.size(), kNameBytes * i);
   for (int k = 0; k < kNameBytes; ++k) {
@@ -285,8 +312,9 @@ void CZaradCoreRule::SetBlockDataSize(CBlockObj* block) const {
 }
 
 int CZaradCoreRule::CompileBlockRecord(CBlockObj* block) {
-  const int n = block->m_nNumber;
-  if (n < kFirstFunctionBlockNumber || n > kLastCompiledNumber) return 0;
+  // The device holds at most 1024 function blocks.
+  const int place = Place(*block);
+  if (place < 0 || place >= kMaxFunctionBlocks) return 0;
   if (!WriteBlockName(block)) return 0;
 
   thread_local CPerClassCache<bool> texts;
@@ -429,7 +457,7 @@ bool CZaradCoreRule::CompileDataLog(const CBlockDataLog& block, std::span<BYTE> 
       w.Skip(2);
       continue;
     }
-    w.Word(OperandWordOf(*source, block.m_bInvert[pin] != 0));
+    w.Word(OperandWord(*source, block.m_bInvert[pin] != 0));
   }
   w.Word(block.m_nParam2);
   w.Word(static_cast<int>(items));
@@ -440,7 +468,7 @@ bool CZaradCoreRule::CompileDataLog(const CBlockDataLog& block, std::span<BYTE> 
       WORD code = 0;
       EncodeFunctionCode(*named, &code);
       w.Word((code & 0xFF00) | 7);
-      w.Word(((named->m_nNumber - kFirstFunctionBlockNumber) & 0xFFFF) | ((item.m_nParamIndex & 0xF) << 12));
+      w.Word((Place(*named) & 0xFFFF) | ((item.m_nParamIndex & 0xF) << 12));
       continue;
     }
     const int n = item.m_nOperand;

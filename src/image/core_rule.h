@@ -73,6 +73,20 @@ class CZaradCoreRule : public CObject {
   // the first block of the list), from an index built at the first lookup.
   CBlockObj* FindBlock(int number) const;
 
+  // ---- Places ----------------------------------------------------------------
+  // The device finds a function block by its place in the program, not by
+  // its number: the records stand in the order of the numbers, the first at
+  // place 0. Every link, reference, name, message-text element and data-log
+  // item names a function block by its place, so that a diagram whose numbers
+  // leave gaps is sent as drawn (without gaps the place is the number - 9000).
+  // Whether the program holds the block as a function block's record.
+  static bool IsProgramFunctionBlock(const CBlockObj& block);
+  // The block's place; for a block the program does not hold as a function
+  // block, its number - 9000.
+  int Place(const CBlockObj& block) const;
+  // The OperandWord of a source block, a function block by its place.
+  WORD OperandWord(const CBlockObj& source, bool inverted) const;
+
   // ---- Buffers ---------------------------------------------------------------
   std::vector<BYTE>& TableImage() { return m_table; }
   std::vector<BYTE>& ProgramArea() { return m_program; }
@@ -150,6 +164,8 @@ class CZaradCoreRule : public CObject {
   bool m_bFirstRecord = true;
   mutable FlatIdMap<int, std::hash<int>> m_numberIds;  // a number's block in m_numbered
   mutable std::vector<CBlockObj*> m_numbered;
+  mutable FlatIdMap<int, std::hash<int>> m_places;  // a function block's number to its place
+  mutable bool m_bPlacesBuilt = false;
   mutable bool m_bIndexBuilt = false;
   SYSTEMTIME m_downloadTime;
   bool m_bHasDownloadTime = false;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <exception>
 #include <map>
-#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -150,10 +149,6 @@ void CheckLadder(const CZaradDoc& doc, UnconnectedBlocks* found) {
   }
 }
 
-bool IsCompiledFunctionBlock(const CBlockObj& b) {
-  return typeid(b) != typeid(CBlockObj) && CZaradDoc::GetTypeClass(static_cast<UINT>(b.m_nType)) == 2;
-}
-
 // A block as the messages name it: "B3" for a function block, else its operand ("I001", "Q002").
 CString BlockLabel(const CBlockObj& b) {
   return IsFunctionBlockNumber(b.m_nNumber) ? FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber)
@@ -281,7 +276,7 @@ bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
   std::vector<CBlockObj*> functions, outputs, flags, openConnectors, analogOut, analogFlags, inputs;
   CClassBits bits;
   for (CBlockObj* b : doc.m_blocks) {
-    if (IsCompiledFunctionBlock(*b)) {
+    if (CZaradCoreRule::IsProgramFunctionBlock(*b)) {
       functions.push_back(b);
       continue;
     }
@@ -314,46 +309,20 @@ bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
 }
 
 bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec) {
-  // The device finds a function block by its place in the program, which
-  // holds them in the order of their numbers: with a number left out below
-  // it, a link names another block than the one it reads.
-  std::vector<int> numbers;
-  for (const CBlockObj* b : doc.m_blocks)
-    if (IsCompiledFunctionBlock(*b)) numbers.push_back(b->m_nNumber);
-  std::sort(numbers.begin(), numbers.end());
-  auto misplaced = [&numbers](const CBlockObj& named) {
-    if (!IsCompiledFunctionBlock(named)) return false;
-    const auto at = std::lower_bound(numbers.begin(), numbers.end(), named.m_nNumber);
-    return at - numbers.begin() != named.m_nNumber - kFirstFunctionBlockNumber;
-  };
-  auto refuse = [](const CBlockObj& reader, const CBlockObj& named) {
-    const int number = named.m_nNumber - kFirstFunctionBlockNumber;
-    AfxMessageBox(
-        FormatString(u"%s cannot be sent: it reads B%d, but the device finds a function block by its "
-                     u"place in the program, and no block is numbered below B%d without a gap.",
-                     BlockLabel(reader).GetString(), number, number),
-        MB_OK | MB_ICONSTOP);
-    return false;
-  };
   for (const CBlockObj* b : doc.m_blocks) {
     if (IsConnectorType(b->m_nType)) continue;
     const int inputs = b->InputPinCount();
     for (int pin = 0; pin < inputs; ++pin) {
       if (IsLinkCode(b->m_nSource[pin])) continue;
       const CBlockObj* source = codec.FindPinSource(*b, pin);
-      if (source == nullptr) continue;
-      if (misplaced(*source)) return refuse(*b, *source);
       // An open connector has no output the device could read: the image writes no link to it.
-      if (source->m_nType != kTypeOpenConnector) continue;
+      if (source == nullptr || source->m_nType != kTypeOpenConnector) continue;
       AfxMessageBox(FormatString(u"%s cannot be sent: its input %d reads %s, which has no output the device "
                                  u"could read.",
                                  BlockLabel(*b).GetString(), pin + 1, BlockLabel(*source).GetString()),
                     MB_OK | MB_ICONSTOP);
       return false;
     }
-    for (int k = 0; k < kRefCount; ++k)
-      if (b->m_bUseRef[k] && b->m_pRef[k] != nullptr && misplaced(*b->m_pRef[k]))
-        return refuse(*b, *b->m_pRef[k]);
   }
   return true;
 }

@@ -95,11 +95,9 @@ bool CheckUnconnectedBlocks(const CZaradDoc& doc);
 // character set. The first such element is named (block, line, columns)
 // through the message sink, and the result is false; true when all fit.
 bool CheckMessageTexts(const CZaradDoc& doc);
-// Each link the program image can carry: no link or reference names a
-// function block with a gap in the numbers below it (the device finds a block
-// by its place in the program), and no input reads an open connector (which
-// has no output). A message names the first block whose link would not arrive.
-// The codec's index finds the sources.
+// Each link the program image can carry: no input reads an open connector
+// (which has no output). A message names the first block whose link would not
+// arrive. The codec's index finds the sources.
 bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec);
 
 // Compiles the document into *out: counts the capability bits, refuses a

@@ -57,11 +57,11 @@ const CBlockObj* RefBlock(const CBlockObj& b, int n) {
   return b.m_pRef[n - 1];
 }
 
-// "ref n or X": the referenced block's number - 9000 while reference n is in
-// use (and names a block), else the fallback.
-long long RefOr(const CBlockObj& b, int n, long long fallback) {
+// "ref n or X": the referenced block's place while reference n is in use (and
+// names a block), else the fallback.
+long long RefOr(const CZaradCoreRule& c, const CBlockObj& b, int n, long long fallback) {
   const CBlockObj* ref = RefBlock(b, n);
-  return RefInUse(b, n) && ref != nullptr ? ref->m_nNumber - kFirstFunctionBlockNumber : fallback;
+  return RefInUse(b, n) && ref != nullptr ? c.Place(*ref) : fallback;
 }
 
 // The slots a walk may visit: the slot count held to the pin arrays.
@@ -73,12 +73,8 @@ int NextSlot(const CBlockObj& b, int slot) {
   return slot + 1 < kPinCount ? b.m_nSource[slot + 1] : -1;
 }
 
-int Number(const CBlockObj& b) {
-  return b.m_nNumber - kFirstFunctionBlockNumber;
-}
-
 // The TimeWord of time parameter n (1..4) of a time block.
-WORD TimeParameter(const CBlockObj& b, int n) {
+WORD TimeParameter(const CZaradCoreRule& c, const CBlockObj& b, int n) {
   int high = 0;
   int low = 0;
   int base = 0;
@@ -101,7 +97,7 @@ WORD TimeParameter(const CBlockObj& b, int n) {
   }
   const CBlockObj* ref = RefBlock(b, n);
   if (RefInUse(b, n) && ref != nullptr)
-    return static_cast<WORD>(TimeBaseBits(refBase) | (Number(*ref) & 0x3FFF));
+    return static_cast<WORD>(TimeBaseBits(refBase) | (c.Place(*ref) & 0x3FFF));
   return TimeWordOf(high, low, base);
 }
 
@@ -120,7 +116,7 @@ void CZaradCoreRule::EncodeCommonSlot(const CBlockObj& block, int slot, CAreaWri
   }
   const CBlockObj* source = value == LINK_OPEN ? nullptr : ResolveSource(value);
   if (source != nullptr) {
-    w.Word(OperandWordOf(*source, block.m_bInvert[slot] != 0));
+    w.Word(OperandWord(*source, block.m_bInvert[slot] != 0));
   } else if (block.m_bInvert[slot] != 0) {
     w.Word(kOpenInvertedPin);
   } else {
@@ -210,23 +206,23 @@ void CZaradCoreRule::EncodeDataFunction(CBlockObj* b, CAreaWriter& w) {
           w.Dword(Times100(b->m_dParam));
         else
           w.Word(static_cast<int>(
-              RefOr(*b, 1, IsAny<CBlockLOG, CBlockFIX, CBlockROUND>(b) ? P(*b, 10) : P(*b, 9))));
+              RefOr(*this, *b, 1, IsAny<CBlockLOG, CBlockFIX, CBlockROUND>(b) ? P(*b, 10) : P(*b, 9))));
         break;
       case 72:
         w.Dword(Times100(b->m_dParam));
         break;
       case 77:
-        w.Dword(RefOr(*b, 1, X(*b, 7)));
+        w.Dword(RefOr(*this, *b, 1, X(*b, 7)));
         break;
       case 78:
-        w.Dword(RefOr(*b, 2, X(*b, 2)));
+        w.Dword(RefOr(*this, *b, 2, X(*b, 2)));
         break;
       case 83:
         if (mem) {
           const CBlockObj* ref = RefBlock(*b, 1);
-          w.Word(ref != nullptr ? P(*b, 8) * 4096 + Number(*ref) : 0);
+          w.Word(ref != nullptr ? P(*b, 8) * 4096 + Place(*ref) : 0);
         } else {
-          w.Word(static_cast<int>(RefOr(*b, 2, X(*b, 2) & 0xFFFF)));
+          w.Word(static_cast<int>(RefOr(*this, *b, 2, X(*b, 2) & 0xFFFF)));
         }
         break;
       case 84: {
@@ -259,7 +255,7 @@ void CZaradCoreRule::EncodeSpecialTimer(CBlockObj* b, CAreaWriter& w) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         if (next <= 4)
-          w.Word(TimeParameter(*b, next++));
+          w.Word(TimeParameter(*this, *b, next++));
         else
           w.Zeros(2);
         break;
@@ -271,7 +267,7 @@ void CZaradCoreRule::EncodeSpecialTimer(CBlockObj* b, CAreaWriter& w) {
         if (numberWritten) {
           w.Zeros(2);
         } else {
-          w.Word(Number(*b));
+          w.Word(Place(*b));
           numberWritten = true;
         }
         break;
@@ -307,7 +303,7 @@ void CZaradCoreRule::EncodeWeeklyTimer(CBlockObj* b, CAreaWriter& w) {
       ++dayCam;
     } else if (v == 56) {
       w.Byte(m_bNewer ? P(*b, 3) : 0);
-      w.Word(Number(*b));
+      w.Word(Place(*b));
     }
     ++slot;
   }
@@ -325,7 +321,7 @@ void CZaradCoreRule::EncodeYearlyTimer(CBlockObj* b, CAreaWriter& w) {
     w.Byte((monthly ? 0x80 : 0) | (P(*b, 4) != 0 ? 0x40 : 0) | (P(*b, 3) != 0 ? 0x01 : 0));
     w.Byte(0);
   }
-  w.Word(Number(*b));
+  w.Word(Place(*b));
 }
 
 void CZaradCoreRule::EncodeAstroClock(CBlockObj* b, CAreaWriter& w) {
@@ -354,17 +350,17 @@ void CZaradCoreRule::EncodeCounter(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
-        w.Dword(RefOr(*b, 1, P(*b, 9)));
+        w.Dword(RefOr(*this, *b, 1, P(*b, 9)));
         break;
       case 59:
-        w.Dword(RefOr(*b, 2, X(*b, 2)));
+        w.Dword(RefOr(*this, *b, 2, X(*b, 2)));
         break;
       case kCode53:
         if (m_bNewer) {
           w.Dword(P(*b, 7));
           w.Zeros(4);
         } else {
-          w.Word(Number(*b) | 0x8000);
+          w.Word(Place(*b) | 0x8000);
           w.Zeros(6);
         }
         break;
@@ -383,7 +379,7 @@ void CZaradCoreRule::EncodeHoursCounter(CBlockObj* b, CAreaWriter& w) {
         break;
       case 59:
         if (m_bNewer)
-          w.Dword(RefOr(*b, 1, P(*b, 8) + P(*b, 9) * 60LL));
+          w.Dword(RefOr(*this, *b, 1, P(*b, 8) + P(*b, 9) * 60LL));
         else
           w.Word(P(*b, 9) & 0xFFFF);
         break;
@@ -391,7 +387,7 @@ void CZaradCoreRule::EncodeHoursCounter(CBlockObj* b, CAreaWriter& w) {
         w.Word(X(*b, 5) == 1 ? 1 : 0);
         break;
       case kCode53:
-        w.Word(Number(*b));
+        w.Word(Place(*b));
         w.Zeros(m_bNewer ? 4 : 6);
         break;
       default:
@@ -412,12 +408,12 @@ void CZaradCoreRule::EncodeThresholdTrigger(CBlockObj* b, CAreaWriter& w) {
         break;
       case 58: {
         const long long gate = X(*b, 1) + X(*b, 2) * 100LL;
-        const long long d = m_bNewer ? RefOr(*b, 1, gate) : gate;
+        const long long d = m_bNewer ? RefOr(*this, *b, 1, gate) : gate;
         w.Word(static_cast<int>((d & 0xFFFF) | 0x4000));
         break;
       }
       case kCode53:
-        w.Word(Number(*b));
+        w.Word(Place(*b));
         w.Zeros(4);
         break;
       default:
@@ -438,7 +434,7 @@ void CZaradCoreRule::EncodeRelay(CBlockObj* b, CAreaWriter& w) {
         } else if (IsAny<CBlockPR>(b)) {
           w.Word(X(*b, 12) != 0 ? 1 : 0);
         } else {
-          w.Word(Number(*b));
+          w.Word(Place(*b));
         }
         break;
       case kCode53:
@@ -446,7 +442,7 @@ void CZaradCoreRule::EncodeRelay(CBlockObj* b, CAreaWriter& w) {
           w.Word(X(*b, 11));
           w.Zeros(4);
         } else {
-          w.Word(Number(*b));
+          w.Word(Place(*b));
         }
         break;
       default:
@@ -467,7 +463,7 @@ void CZaradCoreRule::EncodeMessageText(CBlockObj* b, CAreaWriter& w) {
       else
         w.Byte(0);
     } else if (v == kCode53) {
-      w.Word(Number(*b));
+      w.Word(Place(*b));
     } else {
       EncodeCommonSlot(*b, slot, w);
     }
@@ -482,13 +478,13 @@ void CZaradCoreRule::EncodeAnalog(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
-        w.Word(static_cast<int>(m_bNewer ? RefOr(*b, 1, a.m_nThreshold1) : a.m_nThreshold1));
+        w.Word(static_cast<int>(m_bNewer ? RefOr(*this, *b, 1, a.m_nThreshold1) : a.m_nThreshold1));
         break;
       case 70:
         w.Word(a.m_nThreshold1);
         break;
       case 71:
-        w.Word(static_cast<int>(m_bNewer ? RefOr(*b, 2, a.m_nThreshold2) : a.m_nThreshold2));
+        w.Word(static_cast<int>(m_bNewer ? RefOr(*this, *b, 2, a.m_nThreshold2) : a.m_nThreshold2));
         break;
       case 72:
         w.Word(Times100(a.m_dGain));
@@ -507,7 +503,7 @@ void CZaradCoreRule::EncodeAnalog(CBlockObj* b, CAreaWriter& w) {
         if (b->m_nType == kTypeADTRG) {
           w.Word(static_cast<int>((lastSum >> 16) & 0xFFFF));
         } else {
-          w.Word(Number(*b) | 0x8000);
+          w.Word(Place(*b) | 0x8000);
           if (b->m_nType == kTypeACOMP) w.Zeros(6);
         }
         break;
@@ -523,10 +519,10 @@ void CZaradCoreRule::EncodeAnalogWatchdog(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
-        w.Word(static_cast<int>(m_bNewer ? RefOr(*b, 1, a.m_nThreshold1) : a.m_nThreshold2));
+        w.Word(static_cast<int>(m_bNewer ? RefOr(*this, *b, 1, a.m_nThreshold1) : a.m_nThreshold2));
         break;
       case 72:
-        w.Word(static_cast<int>(m_bNewer ? RefOr(*b, 2, a.m_nThreshold2) : Times100(a.m_dGain)));
+        w.Word(static_cast<int>(m_bNewer ? RefOr(*this, *b, 2, a.m_nThreshold2) : Times100(a.m_dGain)));
         break;
       case 73:
         w.Word(m_bNewer ? Times100(a.m_dGain) : a.m_nOffset);
@@ -537,10 +533,10 @@ void CZaradCoreRule::EncodeAnalogWatchdog(CBlockObj* b, CAreaWriter& w) {
       case kCode53:
         if (m_bNewer) {
           w.Word(a.m_nPoint);
-          w.Word(Number(*b));
+          w.Word(Place(*b));
           w.Zeros(2);
         } else {
-          w.Word(Number(*b));
+          w.Word(Place(*b));
           w.Zeros(4);
         }
         break;
@@ -558,16 +554,16 @@ void CZaradCoreRule::EncodeAnalogMath(CBlockObj* b, CAreaWriter& w) {
     const int v = b->m_nSource[slot];
     switch (v) {
       case kCode55:
-        w.Word(static_cast<int>(RefOr(*b, 1, P(*b, 9))));
+        w.Word(static_cast<int>(RefOr(*this, *b, 1, P(*b, 9))));
         continue;
       case 70:
-        w.Word(static_cast<int>(RefOr(*b, 2, X(*b, 2))));
+        w.Word(static_cast<int>(RefOr(*this, *b, 2, X(*b, 2))));
         continue;
       case 71:
-        w.Word(static_cast<int>(RefOr(*b, 3, X(*b, 7))));
+        w.Word(static_cast<int>(RefOr(*this, *b, 3, X(*b, 7))));
         continue;
       case 73:
-        w.Word(static_cast<int>(RefOr(*b, 4, X(*b, 9))));
+        w.Word(static_cast<int>(RefOr(*this, *b, 4, X(*b, 9))));
         continue;
       case 61:
         w.Byte(P(*b, 8));
@@ -625,7 +621,7 @@ void CZaradCoreRule::EncodeMaxMin(CBlockObj* b, CAreaWriter& w) {
     const int v = b->m_nSource[slot];
     const CBlockObj* ref = RefBlock(*b, 1);
     if (v == kCode55)
-      w.Word(ref != nullptr ? Number(*ref) : P(*b, 9));
+      w.Word(ref != nullptr ? Place(*ref) : P(*b, 9));
     else if (v == 72)
       w.Word(X(*b, 5));
     else if (v == kCode53)
@@ -640,7 +636,7 @@ void CZaradCoreRule::EncodeMathError(CBlockObj* b, CAreaWriter& w) {
     const int v = b->m_nSource[slot];
     const CBlockObj* ref = RefBlock(*b, 1);
     if (v == kCode55) {
-      w.Word(ref != nullptr ? Number(*ref) : 0xFFFF);
+      w.Word(ref != nullptr ? Place(*ref) : 0xFFFF);
     } else if (v == 58) {
       w.Byte(X(*b, 5));
       w.Byte(0xFF);
@@ -662,10 +658,10 @@ void CZaradCoreRule::EncodeAnalogRamp(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
-        w.Word(static_cast<int>(RefOr(*b, 1, a.m_nThreshold1)));
+        w.Word(static_cast<int>(RefOr(*this, *b, 1, a.m_nThreshold1)));
         continue;
       case 71:
-        w.Word(static_cast<int>(RefOr(*b, 2, a.m_nThreshold2)));
+        w.Word(static_cast<int>(RefOr(*this, *b, 2, a.m_nThreshold2)));
         continue;
       case 73:
         w.Word(a.m_nOffset);
@@ -700,10 +696,10 @@ void CZaradCoreRule::EncodePI(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
-        w.Word(static_cast<int>(RefOr(*b, 1, a.m_nThreshold1)));
+        w.Word(static_cast<int>(RefOr(*this, *b, 1, a.m_nThreshold1)));
         continue;
       case 71:
-        w.Word(static_cast<int>(RefOr(*b, 2, a.m_nThreshold2)));
+        w.Word(static_cast<int>(RefOr(*this, *b, 2, a.m_nThreshold2)));
         continue;
       case 72:
         w.Word(Times100(a.m_dGain));
@@ -749,7 +745,7 @@ void CZaradCoreRule::EncodePWM(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
-        w.Word(TimeParameter(*b, 1));
+        w.Word(TimeParameter(*this, *b, 1));
         continue;
       case 72:
         w.Word(Times100(a.m_dGain));
@@ -952,10 +948,10 @@ void CZaradCoreRule::EncodeEncoder(CBlockObj* b, CAreaWriter& w) {
         w.Dword(P(*b, 7));
         break;
       case 70:
-        w.Dword(RefOr(*b, 1, P(*b, 9)));
+        w.Dword(RefOr(*this, *b, 1, P(*b, 9)));
         break;
       case 71:
-        w.Dword(RefOr(*b, 2, X(*b, 2)));
+        w.Dword(RefOr(*this, *b, 2, X(*b, 2)));
         break;
       case 58:
         w.Word(X(*b, 7));

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "image/image_decoder.h"
 #include "model/block_codes.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
@@ -797,6 +799,178 @@ TEST_F(UploadCommandTest, CtrlUSeparatesLinksThatCrossBlocksAsTheDecoderDoes) {
   EXPECT_GT(halves, 0);
   EXPECT_EQ(halves % 2, 0);
   if (qEnvironmentVariableIsSet("ZOVUZI_SHOT")) m_frame->grab().save(qEnvironmentVariable("ZOVUZI_SHOT"));
+}
+
+namespace {
+
+// A diagram whose function blocks are numbered with gaps (B2, B5, B6, B9,
+// B12): an on-delay of I1, an AND of it and I2, an amplifier of AI1, a
+// counter of the AND whose thresholds the amplifier gives (references), a
+// message text with a bar graph of the counter; outputs of the AND, the
+// counter and the amplifier, a flag of the message text.
+void DrawDiagramWithNumberGaps(CZaradDoc& doc) {
+  const auto add = [&doc](int type, int number = 0) {
+    CBlockObj* b = doc.AddBlock(MakeBlockOfType(type, BlockContext::For(&doc)));
+    if (number != 0) doc.SetBlockNumber(b, kFirstFunctionBlockNumber + number);
+    return b;
+  };
+  CBlockObj* i1 = add(kTypeInput);
+  CBlockObj* i2 = add(kTypeInput);
+  CBlockObj* ai1 = add(kTypeAnalogInput);
+  CBlockObj* delay = add(kTypeDPR, 2);
+  delay->m_nParam9 = 30;  // 0.30 s
+  delay->m_nParam11 = 2;
+  CBlockObj* gate = add(kTypeAnd, 5);
+  CBlockObj* amp = add(kTypeAAMP, 6);
+  CBlockObj* counter = add(kTypeCOUNTER, 9);
+  auto* text = static_cast<CBlockMSGTEXT*>(add(kTypeMessageText, 12));
+  for (int k = 0; k < 2; ++k) {
+    counter->m_bUseRef[k] = 1;
+    counter->m_nRefNumber[k] = amp->m_nNumber;
+    counter->m_pRef[k] = amp;
+  }
+  auto bar = std::make_unique<CWidget>();
+  bar->m_nRow = 1, bar->m_nCol = 1, bar->m_nWidth = 10, bar->m_nKind = MSGELEM_BARGRAPH;
+  bar->m_pBlock = counter, bar->m_nNumber = counter->m_nNumber;
+  text->Elements(0, 0)->push_back(std::move(bar));
+  CDiagramBuilder::Wire(i1, delay, 0);
+  CDiagramBuilder::Wire(delay, gate, 0);
+  CDiagramBuilder::Wire(i2, gate, 1);
+  CDiagramBuilder::Wire(ai1, amp, 0);
+  CDiagramBuilder::Wire(i2, counter, 0);
+  CDiagramBuilder::Wire(gate, counter, 1);
+  CDiagramBuilder::Wire(i1, counter, 2);
+  CDiagramBuilder::Wire(i1, text, 0);
+  CDiagramBuilder::Wire(gate, add(kTypeOutput), 0);
+  CDiagramBuilder::Wire(counter, add(kTypeOutput), 0);
+  CDiagramBuilder::Wire(amp, add(kTypeAnalogOutput), 0);
+  CDiagramBuilder::Wire(text, add(kTypeFlag), 0);
+}
+
+}  // namespace
+
+// That diagram saved, opened, sent with Ctrl+D and read back with Ctrl+U: it
+// goes as drawn, every function block named by its place, and comes back
+// with the numbers by place (B2 as B0, B5 as B1, ...), the same program: the
+// same blocks, links, references and message-text element, and both simulate
+// alike scan by scan.
+TEST_F(UploadCommandTest, ADiagramWithGapsInItsNumbersIsSentAsDrawnAndComesBackByPlace) {
+  {
+    CZaradDoc drawn(NewDocumentSettings{kDocFbd, 0x5188});
+    DrawDiagramWithNumberGaps(drawn);
+    CString error;
+    ASSERT_TRUE(drawn.OnSaveDocument(ToCString(Path("gaps.bfb")), &error)) << error.ToUtf8();
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path("gaps.bfb"))), nullptr);
+  CZaradDoc* sent = m_frame->GetActiveDocument();
+  ASSERT_NE(sent, nullptr);
+  ASSERT_NE(sent->FindBlockByNumber(kFirstFunctionBlockNumber + 12), nullptr);
+  m_sink.Clear();
+  m_sim.SetIdentity(0x51, 0x88, 0xC100);
+  m_frame->SendCommand(ID_PC_TO_DEVICE);
+  RunPosted();
+  ASSERT_EQ(m_sim.LastEndSuccess(), 1) << Shown();
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  m_sim.ClearRequests();
+  PressCtrlU();
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  ASSERT_EQ(DocCount(), 2);
+  CZaradDoc* back = m_frame->GetActiveDocument();
+  ASSERT_NE(back, sent);
+
+  // The function blocks by place: the k-th by number comes back as Bk.
+  std::map<int, int> byPlace;  // a number of the diagram sent -> its number read back
+  std::vector<const CBlockObj*> functions;
+  for (const CBlockObj* b : sent->m_blocks)
+    if (IsFunctionBlockNumber(b->m_nNumber)) functions.push_back(b);
+  std::sort(functions.begin(), functions.end(),
+            [](const CBlockObj* a, const CBlockObj* b) { return a->m_nNumber < b->m_nNumber; });
+  for (size_t k = 0; k < functions.size(); ++k)
+    byPlace[functions[k]->m_nNumber] = kFirstFunctionBlockNumber + static_cast<int>(k);
+  const auto mapped = [&byPlace](int number) {
+    const auto it = byPlace.find(number);
+    return it == byPlace.end() ? number : it->second;
+  };
+  for (const CBlockObj* b : sent->m_blocks) {
+    SCOPED_TRACE(b->m_nNumber);
+    const CBlockObj* c = back->FindBlockByNumber(mapped(b->m_nNumber));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->m_nType, b->m_nType);
+    for (int pin = 0; pin < b->InputPinCount(); ++pin) {
+      if (IsWalkedLinkCode(b->m_nSource[pin])) {
+        EXPECT_EQ(c->m_nSource[pin], b->m_nSource[pin]) << "input " << pin;
+        continue;
+      }
+      // The upload separates wires that would cross a block into connector pairs.
+      const CBlockObj* source = ReadThroughPairs(*back, back->FindBlockByNumber(c->m_nSource[pin]));
+      ASSERT_NE(source, nullptr) << "input " << pin;
+      EXPECT_EQ(source->m_nNumber, mapped(b->m_nSource[pin])) << "input " << pin;
+    }
+    for (int k = 0; k < kRefCount; ++k) {
+      EXPECT_EQ(c->m_bUseRef[k], b->m_bUseRef[k]);
+      if (b->m_bUseRef[k]) {
+        EXPECT_EQ(c->m_nRefNumber[k], mapped(b->m_nRefNumber[k]));
+      }
+    }
+  }
+  auto* text = dynamic_cast<CBlockMSGTEXT*>(back->FindBlockByNumber(kFirstFunctionBlockNumber + 4));
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->Elements(0, 0)->size(), 1u);
+  EXPECT_EQ(text->Elements(0, 0)->front()->m_nNumber, kFirstFunctionBlockNumber + 3);  // B9 is B3
+
+  // Simulated side by side, with the same inputs: every block has its
+  // counterpart's state and value at every scan.
+  CZaradDoc original;
+  CString error;
+  ASSERT_TRUE(original.OnOpenDocument(ToCString(Path("gaps.bfb")), &error)) << error.ToUtf8();
+  CDiagramEditor a(&original), b(back);
+  a.OnInitialUpdate();
+  b.OnInitialUpdate();
+  SYSTEMTIME start{};
+  start.wYear = 2025, start.wMonth = 1, start.wDay = 15, start.wHour = 8;
+  a.EnterSimulation(start);
+  b.EnterSimulation(start);
+  const BlockLookup inOriginal{&original, nullptr}, inBack{back, nullptr};
+  const auto states = [&](const CZaradDoc& doc, const BlockLookup& lookup, bool mapping) {
+    std::string s;
+    for (const CBlockObj* x : original.m_blocks) {
+      const CBlockObj* y = doc.FindBlockByNumber(mapping ? mapped(x->m_nNumber) : x->m_nNumber);
+      s += y == nullptr ? std::string("missing ")
+                        : std::to_string(y->m_nValue[kFirstOutputPin]) + "/" +
+                              std::to_string(y->GetOutputWord(lookup)) + " ";
+    }
+    return s;
+  };
+  unsigned seed = 7;
+  const auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % n);
+  };
+  int differing = 0;
+  std::set<std::string> seen;
+  for (int scan = 0; scan < 1000; ++scan) {
+    if (next(4) == 0) {
+      const int input = kFirstInputOperand + next(2), on = next(2);
+      a.SetSimInputState(original.FindBlockByNumber(input), on);
+      b.SetSimInputState(back->FindBlockByNumber(input), on);
+    }
+    if (scan % 100 == 50) {
+      const int value = next(1000);
+      a.SetSimValue(original.FindBlockByNumber(kFirstAnalogInputOperand), value);
+      b.SetSimValue(back->FindBlockByNumber(kFirstAnalogInputOperand), value);
+    }
+    a.GetScanDriver().Tick();
+    b.GetScanDriver().Tick();
+    a.Scan();
+    b.Scan();
+    const std::string want = states(original, inOriginal, false);
+    const std::string got = states(*back, inBack, true);
+    if (want != got && differing++ == 0)
+      ADD_FAILURE() << "scan " << scan << "\nsent " << want << "\nback " << got;
+    seen.insert(want);
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(seen.size(), 10u);  // the program moved: two stuck simulations agree too
 }
 
 TEST(ComConfigDialog, TypedPathConnectAndDetect) {
