@@ -28,9 +28,6 @@ constexpr CaptionEntry kCaptions[] = {
      u"Options->Properties->General's [Company logo] Field!",
      u"%s 不是108(宽) x 64(高)像素的单色位图文件,请检查 选项->属性->常规 中的[公司标志]项!"},
     {u"%s%d%d %s : Block number too high!", u"%s%d%d %s : 块编号过大!"},
-    {u"%s cannot be sent: it reads B%d, but the device finds a function block by its place in the program, "
-     u"and no block is numbered below B%d without a gap.",
-     u"%s 无法发送:它读取 B%d,但设备按功能块在程序中的位置查找功能块,而 B%d 以下的编号不连续。"},
     {u"%s cannot be sent: its input %d reads %s, which has no output the device could read.",
      u"%s 无法发送:它的输入 %d 读取 %s,该块没有设备可读取的输出。"},
     {u"%s: %d blocks, %d more than the limit of %d", u"%1:%2 个块,比上限 %4 多 %3 个"},
