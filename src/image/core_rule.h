@@ -11,7 +11,6 @@
 // past it.
 #pragma once
 
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -162,9 +161,9 @@ class CZaradCoreRule : public CObject {
   int m_nMessageIndex = 0;  // message-text blocks compiled so far
   int m_nRecordOffset = 0;  // where the next record starts in J
   bool m_bFirstRecord = true;
-  mutable FlatIdMap<int, std::hash<int>> m_numberIds;  // a number's block in m_numbered
+  mutable FlatIdMap<int, IntHash> m_numberIds;  // a number's block in m_numbered
   mutable std::vector<CBlockObj*> m_numbered;
-  mutable FlatIdMap<int, std::hash<int>> m_places;  // a function block's number to its place
+  mutable FlatIdMap<int, IntHash> m_places;  // a function block's number to its place
   mutable bool m_bPlacesBuilt = false;
   mutable bool m_bIndexBuilt = false;
   SYSTEMTIME m_downloadTime;

@@ -1,7 +1,5 @@
 #include "model/connector_pair_index.h"
 
-#include <functional>
-
 #include "model/block_codes.h"
 #include "model/block_obj.h"
 #include "model/connect_line_obj.h"
@@ -42,7 +40,7 @@ void CConnectorPairIndex::Build(const CZaradDoc& doc) {
     if (IsHalf(b)) m_halves.push_back(Half{b});
   m_ids.ClearFor(m_halves.size());
   // The numbers the halves' partners have, each with the first block that has it.
-  FlatIdMap<int, std::hash<int>> wanted;
+  FlatIdMap<int, IntHash> wanted;
   wanted.ClearFor(m_halves.size());
   std::vector<CBlockObj*> first;
   first.reserve(m_halves.size());

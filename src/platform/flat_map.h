@@ -22,6 +22,17 @@ struct PointerHash {
   size_t operator()(const void* p) const { return MixPointer(p); }
 };
 
+// An int mixed likewise: the numbers of a diagram come in runs (inputs from
+// 100, function blocks from 9000, ...) that would otherwise pile up in one
+// stretch of a table and make long probes.
+struct IntHash {
+  size_t operator()(int key) const {
+    const std::uint64_t h =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
 // A map of keys to ids (linear probing, the table at most half full). Nothing
 // is erased (an id's owner tells whether it is still live).
 template <typename Key, typename Hash>
