@@ -4,17 +4,11 @@
 #include "image/download_image.h"
 #include "model/model_table.h"
 #include "model/zarad_doc.h"
-#include "platform/message_sink.h"
 
 bool CheckDocumentForDownload(const CZaradDoc& doc, const CZaradDoc* ladder) {
-  const UnconnectedBlocks found = FindUnconnectedBlocks(doc);
-  if (found.refusal != 0) {
-    // A block of a ladder's program may have lost its reader to a coil left out.
-    const std::map<int, CString> why = ladder ? ReadOnlyByLeftOutCauses(*ladder) : std::map<int, CString>{};
-    AfxMessageBox(UnconnectedBlocksText(found, doc, why), MB_OK | MB_ICONSTOP);
-    return false;
-  }
-  return CheckMessageTexts(doc);
+  // A block of a ladder's program may have lost its reader to a coil left out.
+  const auto why = [ladder] { return ladder ? ReadOnlyByLeftOutCauses(*ladder) : std::map<int, CString>{}; };
+  return CheckUnconnectedBlocks(doc, why) && CheckMessageTexts(doc);
 }
 
 bool CompileForDownload(CZaradDoc& doc, TransferImage* out, const SYSTEMTIME* stamp) {

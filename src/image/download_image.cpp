@@ -35,6 +35,24 @@ constexpr UINT kIdsNoOutput = 607;
 constexpr UINT kIdsDownloadFailed = 594;
 constexpr int kMasterRole = 1;
 
+// What the pre-download check finds fault with in a block.
+enum class UnconnectedRule {
+  kOutputNotConnected,   // a block (a ladder contact) with an output connected to nothing
+  kContactNotConnected,  // a ladder contact of a function block with neither input nor output connected
+  kNotRead,              // a function block of a ladder that no wired contact reads
+};
+struct UnconnectedBlock {
+  const CBlockObj* block;
+  UnconnectedRule rule;
+};
+// The check's findings: the refusal (0, 601 or 607), the blocks it faults in
+// the order of their numbers, and how many output-like blocks it counted.
+struct UnconnectedBlocks {
+  UINT refusal = 0;
+  std::vector<UnconnectedBlock> blocks;
+  int counted = 0;
+};
+
 bool OutputsConnected(const CBlockObj& b) {
   for (int pin = 0; pin < b.OutputPinCount(); ++pin) {
     if (b.m_nSource[kFirstOutputPin + pin] == 0) return false;
@@ -189,6 +207,8 @@ DWORD TextChecksum(const std::vector<BYTE>& pages) {
   return sum;
 }
 
+namespace {
+
 UnconnectedBlocks FindUnconnectedBlocks(const CZaradDoc& doc) {
   UnconnectedBlocks found;
   if (doc.CountNonConnectorBlocks() == 0) {
@@ -243,10 +263,13 @@ CString UnconnectedBlocksText(const UnconnectedBlocks& found, const CZaradDoc& d
   return text;
 }
 
-bool CheckUnconnectedBlocks(const CZaradDoc& doc) {
+}  // namespace
+
+bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<int, CString>()>& why) {
   const UnconnectedBlocks found = FindUnconnectedBlocks(doc);
   if (found.refusal == 0) return true;
-  AfxMessageBox(UnconnectedBlocksText(found, doc), MB_OK | MB_ICONSTOP);
+  AfxMessageBox(UnconnectedBlocksText(found, doc, why ? why() : std::map<int, CString>{}),
+                MB_OK | MB_ICONSTOP);
   return false;
 }
 

@@ -15,6 +15,7 @@
 // with FromRegisterOrder.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -22,7 +23,6 @@
 #include "platform/cstring.h"
 #include "platform/types.h"
 
-class CBlockObj;
 class CZaradCoreRule;
 class CZaradDoc;
 
@@ -60,34 +60,17 @@ DWORD ImageChecksum(const std::vector<BYTE>& table, const std::vector<BYTE>& pro
 // Message-text checksum: the DWORDs of all pages, wrapping.
 DWORD TextChecksum(const std::vector<BYTE>& pages);
 
-// What the pre-download check finds fault with in a block.
-enum class UnconnectedRule {
-  kOutputNotConnected,   // a block (a ladder contact) with an output connected to nothing
-  kContactNotConnected,  // a ladder contact of a function block with neither input nor output connected
-  kNotRead,              // a function block of a ladder that no wired contact reads
-};
-struct UnconnectedBlock {
-  const CBlockObj* block;
-  UnconnectedRule rule;
-};
-// The pre-download check's findings: the refusal (0 when the document may be
-// downloaded, else string 601 when it holds no blocks, or 607 "Blocks without
-// connection to an Output!"), the blocks it faults in the order of their
-// numbers, and how many output-like blocks it counted (none refuses too).
-struct UnconnectedBlocks {
-  UINT refusal = 0;
-  std::vector<UnconnectedBlock> blocks;
-  int counted = 0;
-};
-UnconnectedBlocks FindUnconnectedBlocks(const CZaradDoc& doc);
-// The refusal's message: the string, then a line for each block it faults
-// (the first ten, then how many more). why replaces the line of the blocks
-// of its numbers (a cause the caller knows).
-CString UnconnectedBlocksText(const UnconnectedBlocks& found, const CZaradDoc& doc,
-                              const std::map<int, CString>& why = {});
-// The pre-download check: shows the refusal's message through the message
-// sink and returns false; true when the document may be downloaded.
-bool CheckUnconnectedBlocks(const CZaradDoc& doc);
+// The pre-download check. Refuses with string 601 "There is not any Block(s)
+// for DownLoading!" a document without blocks, and with string 607 "Blocks
+// without connection to an Output!" one that has no output-like block or a
+// block whose output leads nowhere (FBD: a block that is not output-like with
+// an output connected to nothing; ladder: a contact so, or a function block
+// that no wired contact reads). The refusal names those blocks (the first ten
+// by number, then how many more) and is shown through the message sink; the
+// result is false then, true when the document may be downloaded. why, when
+// given, is asked on a refusal only: its lines replace those of the blocks of
+// their numbers (a cause the caller knows).
+bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<int, CString>()>& why = {});
 
 // The message texts checked against what the device can show: an element
 // outside its line (a bar graph running past the line's end), a scope, pointer
