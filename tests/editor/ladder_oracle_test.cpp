@@ -117,7 +117,7 @@ const std::vector<Shape>& Shapes() {
          s.Series({s.Make(I0, 0, 0), s.Make(I1, 0, 1), s.Make(I2, 0, 2)}, s.Coil(Q0, 0));
        },
        [](const States& in, const States&) {
-         return States{{Q0, Of(in, I0) & Of(in, I1) & Of(in, I2)}};
+         return States{{Q0, Of(in, I0) && Of(in, I1) && Of(in, I2)}};
        }},
 
       {"FiveInSeries",
@@ -128,7 +128,7 @@ const std::vector<Shape>& Shapes() {
                   s.Coil(Q0, 0));
        },
        [](const States& in, const States&) {
-         return States{{Q0, Of(in, I0) & Of(in, I1) & Of(in, I2) & Of(in, I3) & Of(in, I4)}};
+         return States{{Q0, Of(in, I0) && Of(in, I1) && Of(in, I2) && Of(in, I3) && Of(in, I4)}};
        }},
 
       {"TwoInParallel",
@@ -140,7 +140,7 @@ const std::vector<Shape>& Shapes() {
          s.Series({s.Make(I1, 1, 0)}, q0);
        },
        [](const States& in, const States&) {
-         return States{{Q0, Of(in, I0) | Of(in, I1)}};
+         return States{{Q0, Of(in, I0) || Of(in, I1)}};
        }},
 
       {"FiveInParallel",
@@ -151,7 +151,7 @@ const std::vector<Shape>& Shapes() {
          for (int k = 0; k < 5; ++k) s.Series({s.Make(I0 + k, k, 0)}, q0);
        },
        [](const States& in, const States&) {
-         return States{{Q0, Of(in, I0) | Of(in, I1) | Of(in, I2) | Of(in, I3) | Of(in, I4)}};
+         return States{{Q0, Of(in, I0) || Of(in, I1) || Of(in, I2) || Of(in, I3) || Of(in, I4)}};
        }},
 
       {"ParallelThenSeries",
@@ -168,7 +168,7 @@ const std::vector<Shape>& Shapes() {
          s.Wire(c, s.Coil(Q0, 0));
        },
        [](const States& in, const States&) {
-         return States{{Q0, (Of(in, I0) | Of(in, I1)) & Of(in, I2)}};
+         return States{{Q0, (Of(in, I0) || Of(in, I1)) && Of(in, I2)}};
        }},
 
       // I0 & (I1 | I2 & /I3) | I4, the right-hand contacts placed first.
@@ -192,7 +192,7 @@ const std::vector<Shape>& Shapes() {
          s.Wire(i4, q0);
        },
        [](const States& in, const States&) {
-         return States{{Q0, (Of(in, I0) & (Of(in, I1) | (Of(in, I2) & !Of(in, I3)))) | Of(in, I4)}};
+         return States{{Q0, (Of(in, I0) && (Of(in, I1) || (Of(in, I2) && !Of(in, I3)))) || Of(in, I4)}};
        }},
 
       // A break contact alone, one in series and two in parallel.
@@ -207,7 +207,7 @@ const std::vector<Shape>& Shapes() {
          s.Series({s.Break(I1, 3, 0)}, q2);
        },
        [](const States& in, const States&) {
-         return States{{Q0, !Of(in, I0)}, {Q1, Of(in, I1) & !Of(in, I2)}, {Q2, !Of(in, I0) | !Of(in, I1)}};
+         return States{{Q0, !Of(in, I0)}, {Q1, Of(in, I1) && !Of(in, I2)}, {Q2, !Of(in, I0) || !Of(in, I1)}};
        }},
 
       // The bus straight into a coil and into an inverted coil; an inverted
@@ -228,8 +228,8 @@ const std::vector<Shape>& Shapes() {
        [](const States& in, const States& before) {
          return States{{Q0, 1},
                        {M0, 0},
-                       {Q1, !(Of(in, I0) & Of(in, I1))},
-                       {Q2, !(Of(in, I0) & Of(in, I1))},
+                       {Q1, !(Of(in, I0) && Of(in, I1))},
+                       {Q2, !(Of(in, I0) && Of(in, I1))},
                        {M0 + 1, !Of(before, Q1)}};
        }},
 
@@ -247,7 +247,7 @@ const std::vector<Shape>& Shapes() {
        },
        [](const States& in, const States& before) {
          const int relay = Latch(Of(in, I0), Of(in, I1), Of(before, kRelayState));
-         return States{{kRelayState, relay}, {Q0, relay & Of(in, I2)}, {Q1, !relay}};
+         return States{{kRelayState, relay}, {Q0, relay && Of(in, I2)}, {Q1, !relay}};
        }},
 
       // Series and parallel through connector pairs: I0 & (I1 | I2), two wires separated.
@@ -268,7 +268,7 @@ const std::vector<Shape>& Shapes() {
          s.Separate(q0);
        },
        [](const States& in, const States&) {
-         return States{{Q0, Of(in, I0) & (Of(in, I1) | Of(in, I2))}};
+         return States{{Q0, Of(in, I0) && (Of(in, I1) || Of(in, I2))}};
        }},
 
       // Two coils on Q0: the one numbered last (on I1) decides it; a contact
@@ -321,7 +321,7 @@ const std::vector<Shape>& Shapes() {
          s.Series({s.Make(m0->m_nNumber, 2, 0)}, s.Coil(Q0, 2));
        },
        [](const States& in, const States& before) {
-         return States{{M0, (Of(in, I0) | Of(before, M0)) & !Of(in, I1)}, {Q0, Of(before, M0)}};
+         return States{{M0, (Of(in, I0) || Of(before, M0)) && !Of(in, I1)}, {Q0, Of(before, M0)}};
        }},
 
       // Feedback that changes every scan: I0 & /Q0 into Q0.
@@ -333,7 +333,7 @@ const std::vector<Shape>& Shapes() {
          s.Series({s.Make(I0, 0, 0), s.Break(q0->m_nNumber, 0, 1)}, q0);
        },
        [](const States& in, const States& before) {
-         return States{{Q0, Of(in, I0) & !Of(before, Q0)}};
+         return States{{Q0, Of(in, I0) && !Of(before, Q0)}};
        }},
   };
   return shapes;
