@@ -51,6 +51,7 @@ bool CZaradCoreRule::AllocateBuffers(int mode, int textPages) {
   textPages = std::clamp(textPages, 0, kMaxTextPages);
   m_bIndexBuilt = false;
   m_bPlacesBuilt = false;
+  m_bDataLogKnown = false;
   m_nNamedIndex = 0;
   m_nRecordOffset = 0;
   m_bFirstRecord = true;
@@ -160,6 +161,13 @@ CBlockObj* CZaradCoreRule::FindBlock(int number) const {
 
 bool CZaradCoreRule::IsProgramFunctionBlock(const CBlockObj& block) {
   return typeid(block) != typeid(CBlockObj) && CZaradDoc::GetTypeClass(static_cast<UINT>(block.m_nType)) == 2;
+}
+
+void CZaradCoreRule::SetProgramFunctionBlocks(const std::vector<CBlockObj*>& byNumber) {
+  m_places.ClearFor(byNumber.size());
+  for (size_t k = 0; k < byNumber.size(); ++k)
+    m_places.FindOrAdd(byNumber[k]->m_nNumber, static_cast<int>(k));
+  m_bPlacesBuilt = true;
 }
 
 int CZaradCoreRule::Place(const CBlockObj& block) const {
@@ -438,6 +446,7 @@ bool CZaradCoreRule::WriteSettingsAreas() {
   rv[16] = static_cast<BYTE>(doc.m_nAiRangeType0);
   rv[17] = static_cast<BYTE>(doc.m_nAiRangeType1);
 
+  if (m_bDataLogKnown) return m_pDataLog == nullptr || CompileDataLog(*m_pDataLog, FindImageArea(u"DL"));
   thread_local CPerClassCache<bool> logs;
   for (CBlockObj* block : doc.m_blocks) {
     if (logs.Get(*block, [block] { return dynamic_cast<const CBlockDataLog*>(block) != nullptr; }))

@@ -85,6 +85,15 @@ class CZaradCoreRule : public CObject {
   int Place(const CBlockObj& block) const;
   // The OperandWord of a source block, a function block by its place.
   WORD OperandWord(const CBlockObj& source, bool inverted) const;
+  // The program's function blocks in the order of their numbers, as the
+  // compile found them: their places without another pass over the document.
+  void SetProgramFunctionBlocks(const std::vector<CBlockObj*>& byNumber);
+  // The document's first data log (null: none), as the compile found it; the
+  // settings areas take it without looking for it.
+  void SetDataLog(const CBlockDataLog* log) {
+    m_pDataLog = log;
+    m_bDataLogKnown = true;
+  }
 
   // ---- Buffers ---------------------------------------------------------------
   std::vector<BYTE>& TableImage() { return m_table; }
@@ -165,6 +174,8 @@ class CZaradCoreRule : public CObject {
   mutable std::vector<CBlockObj*> m_numbered;
   mutable FlatIdMap<int, IntHash> m_places;  // a function block's number to its place
   mutable bool m_bPlacesBuilt = false;
+  const CBlockDataLog* m_pDataLog = nullptr;
+  bool m_bDataLogKnown = false;
   mutable bool m_bIndexBuilt = false;
   SYSTEMTIME m_downloadTime;
   bool m_bHasDownloadTime = false;

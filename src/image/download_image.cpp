@@ -51,6 +51,7 @@ struct UnconnectedBlocks {
   UINT refusal = 0;
   std::vector<UnconnectedBlock> blocks;
   int counted = 0;
+  int blocksHeld = 0;  // blocks other than connector halves
 };
 
 bool OutputsConnected(const CBlockObj& b) {
@@ -80,6 +81,7 @@ enum ClassBits : unsigned {
   kAnalogContactClass = 1u << 10,
   kModbusClass = 1u << 11,
   kMessageTextClass = 1u << 12,
+  kDataLogClass = 1u << 13,
 };
 
 unsigned ClassBitsOf(const CBlockObj* b) {
@@ -105,6 +107,7 @@ unsigned ClassBitsOf(const CBlockObj* b) {
   if (IsAny<CBlockAContact>(b)) bits |= kAnalogContactClass;
   if (IsAny<CBlockMR>(b)) bits |= kModbusClass;
   if (IsAny<CBlockMSGTEXT>(b)) bits |= kMessageTextClass;
+  if (IsAny<CBlockDataLog>(b)) bits |= kDataLogClass;
   return bits;
 }
 
@@ -124,6 +127,7 @@ class CClassBits {
 void CheckFbd(const CZaradDoc& doc, UnconnectedBlocks* found) {
   CClassBits bits;
   for (const CBlockObj* b : doc.m_blocks) {
+    if (!IsConnectorType(b->m_nType)) ++found->blocksHeld;
     if (bits(b) & kCountedInFbd)
       ++found->counted;
     else if (!OutputsConnected(*b))
@@ -142,6 +146,7 @@ void CheckLadder(const CZaradDoc& doc, UnconnectedBlocks* found) {
       read.insert(e->m_nOperand);
   }
   for (const CBlockObj* b : doc.m_blocks) {
+    if (!IsConnectorType(b->m_nType)) ++found->blocksHeld;
     const unsigned is = bits(b);
     if (is & kConnectorHalfClass) continue;
     if (is & kCountedInLadder) {
@@ -211,16 +216,18 @@ namespace {
 
 UnconnectedBlocks FindUnconnectedBlocks(const CZaradDoc& doc) {
   UnconnectedBlocks found;
-  if (doc.CountNonConnectorBlocks() == 0) {
-    found.refusal = kIdsNoBlocks;
-    return found;
-  }
+  // The rules' pass counts the blocks held too.
   if (doc.m_nKind == kDocFbd)
     CheckFbd(doc, &found);
   else if (doc.m_nKind == kDocLadder)
     CheckLadder(doc, &found);
   else
-    found.refusal = kIdsNoOutput;
+    found.blocksHeld = doc.CountNonConnectorBlocks();
+  if (found.blocksHeld == 0) {
+    found = UnconnectedBlocks{};
+    found.refusal = kIdsNoBlocks;
+    return found;
+  }
   if (!found.blocks.empty() || found.counted == 0) found.refusal = kIdsNoOutput;
   std::stable_sort(found.blocks.begin(), found.blocks.end(),
                    [](const UnconnectedBlock& a, const UnconnectedBlock& b) {
@@ -273,7 +280,11 @@ bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<i
   return false;
 }
 
-bool CheckMessageTexts(const CZaradDoc& doc) {
+namespace {
+
+// The message texts among blocks checked (the first fault named); true when all fit.
+template <class Blocks>
+bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
   const bool newer = IsNewerImageSeries(doc.m_wModelCode);
   // How far right the compile takes an element: its record stays clear of the settings.
   const MsgLastStartColumn lastStart = [&doc](const CWidget& e, int set, int line) {
@@ -281,7 +292,7 @@ bool CheckMessageTexts(const CZaradDoc& doc) {
     return MsgLastRecordColumn(MsgElementRecordShape(e, block), set, line);
   };
   CClassBits bits;
-  for (const CBlockObj* b : doc.m_blocks) {
+  for (const CBlockObj* b : blocks) {
     if (!(bits(b) & kMessageTextClass)) continue;
     const auto* text = static_cast<const CBlockMSGTEXT*>(b);
     if (const MsgLayoutFault fault = FindMsgLayoutFault(*text, newer, lastStart)) {
@@ -292,11 +303,18 @@ bool CheckMessageTexts(const CZaradDoc& doc) {
   return true;
 }
 
+}  // namespace
+
+bool CheckMessageTexts(const CZaradDoc& doc) {
+  return CheckTextBlocks(doc, doc.m_blocks);
+}
+
 bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
   // The compile changes no block or wire: the sources it reads through
   // connector pairs are asked of an index.
   CConnectorPairLoan pairs(doc);
   std::vector<CBlockObj*> functions, outputs, flags, openConnectors, analogOut, analogFlags, inputs;
+  const CBlockDataLog* log = nullptr;
   CClassBits bits;
   for (CBlockObj* b : doc.m_blocks) {
     if (CZaradCoreRule::IsProgramFunctionBlock(*b)) {
@@ -304,6 +322,7 @@ bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
       continue;
     }
     const unsigned is = bits(b);
+    if ((is & kDataLogClass) && log == nullptr) log = static_cast<const CBlockDataLog*>(b);
     if (is & kOutputClass)
       outputs.push_back(b);
     else if (is & kFlagClass)
@@ -321,6 +340,9 @@ bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
   for (auto* list : {&functions, &outputs, &flags, &openConnectors, &analogOut, &analogFlags, &inputs})
     std::stable_sort(list->begin(), list->end(), byNumber);
   analogOut.insert(analogOut.end(), analogFlags.begin(), analogFlags.end());
+  // What this pass found, the codec need not look for again.
+  codec.SetProgramFunctionBlocks(functions);
+  codec.SetDataLog(log);
 
   const bool first =
       CompileList(codec, functions) && CompileList(codec, outputs) && CompileList(codec, flags);
@@ -360,6 +382,7 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
   // Capability counters and the Modbus port check.
   std::fill(std::begin(doc.m_nCapCounts), std::end(doc.m_nCapCounts), 0);
   int textBlocks = 0;
+  std::vector<const CBlockObj*> texts;
   const bool newer = IsNewerImageSeries(doc.m_wModelCode);
   CClassBits bits;
   for (const CBlockObj* b : doc.m_blocks) {
@@ -378,14 +401,17 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
       if (b->m_byCaps & 0x02) ++doc.m_nCapCounts[1];
       if (b->m_byCaps & 0x01) ++doc.m_nCapCounts[2];
     }
-    if (newer && (is & kMessageTextClass)) ++textBlocks;
+    if (is & kMessageTextClass) {
+      texts.push_back(b);
+      if (newer) ++textBlocks;
+    }
   }
   if (textBlocks > kMaxTextPages) {
     Fail(kIdsInternalError);
     return false;
   }
   // A message text the device cannot show is named, not left to fail the compile.
-  if (!CheckMessageTexts(doc)) return false;
+  if (!CheckTextBlocks(doc, texts)) return false;
   // A link the image cannot carry is named, not dropped.
   if (!CheckLinksCarried(doc, codec)) return false;
 
