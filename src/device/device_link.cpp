@@ -25,6 +25,24 @@ bool IsAbortError(int error) {
   return error >= 1 && error <= 8999;
 }
 
+// While a download's checks and compile run, nothing has gone to the device:
+// each refusal (a message with the stop icon) says so in its last line.
+class CNothingSentNote : public MessageSink {
+ public:
+  CNothingSentNote() : m_next(GetMessageSink()), m_scope(this) {}
+  int Show(const Message& m) override {
+    if (m.icon != MessageIcon::kError) return m_next.Show(m);
+    Message refusal = m;
+    refusal.text += u"\n\n" + CString(u"Nothing was sent to the device.");
+    return m_next.Show(refusal);
+  }
+  void AppendInformation(const CString& text) override { m_next.AppendInformation(text); }
+
+ private:
+  MessageSink& m_next;
+  ScopedMessageSink m_scope;
+};
+
 }  // namespace
 
 CDeviceLink::CDeviceLink(CDeviceHost* host, std::unique_ptr<CSerialPort> port)
@@ -240,9 +258,19 @@ void CDeviceLink::OnDeviceOperation(int operation, UINT flags) {
   };
   switch (operation) {
     case kOpDownload: {
-      if (!m_host->CheckDownload() || !connect()) return;
+      bool checked = false;
+      {
+        CNothingSentNote note;
+        checked = m_host->CheckDownload();
+      }
+      if (!checked || !connect()) return;
       TransferImage image;
-      if (m_host->CompileActiveDocument(&image)) DownloadProgram(image);
+      bool compiled = false;
+      {
+        CNothingSentNote note;
+        compiled = m_host->CompileActiveDocument(&image);
+      }
+      if (compiled) DownloadProgram(image);
       DisconnectComPort();
       Wait(1000);
       m_host->DownloadFinished();

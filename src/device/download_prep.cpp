@@ -1,11 +1,14 @@
 #include "device/download_prep.h"
 
+#include "editor/ladder_convert.h"
 #include "image/download_image.h"
 #include "model/model_table.h"
 #include "model/zarad_doc.h"
 
-bool CheckDocumentForDownload(const CZaradDoc& doc) {
-  return CheckUnconnectedBlocks(doc) && CheckMessageTexts(doc);
+bool CheckDocumentForDownload(const CZaradDoc& doc, const CZaradDoc* ladder) {
+  // A block of a ladder's program may have lost its reader to a coil left out.
+  const auto why = [ladder] { return ladder ? ReadOnlyByLeftOutCauses(*ladder) : std::map<int, CString>{}; };
+  return CheckUnconnectedBlocks(doc, why) && CheckMessageTexts(doc);
 }
 
 bool CompileForDownload(CZaradDoc& doc, TransferImage* out, const SYSTEMTIME* stamp) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -139,6 +140,20 @@ class CLadderConverter {
   // null when nothing does (a rung left out, or one that reads a constant).
   // Of several, one: a contact that feeds several coils is read for each.
   const CBlockObj* ReaderOf(const CBlockObj* contact);
+  // The function blocks of the program that nothing reads because the rungs
+  // that read them are left out: each with its copy and the first such element.
+  struct ReadOnlyByLeftOut {
+    const CBlockObj* block;  // the ladder's
+    const CBlockObj* copy;   // the program's
+    const LeftOutElement* leftOut;
+  };
+  std::vector<ReadOnlyByLeftOut> FindReadOnlyByLeftOut();
+  // Their lines for Convert to FBD's message.
+  std::vector<CString> ReadOnlyByLeftOutLines();
+  // Their lines for the refusal of the program, by the program's numbers.
+  std::map<int, CString> ReadOnlyByLeftOutCauses();
+  // The rung that feeds an element, as its contacts read ("I000 & /I001").
+  CString RungText(const CBlockObj* element);
 
  private:
   // The logic of an electrical node: the OR of what drives it.
@@ -191,6 +206,8 @@ class CLadderConverter {
   void BuildOutput(const CBlockObj* element);
   // The rung of a term as the ladder's labels write it ("I000 & /I001").
   CString TermText(int term, bool nested);
+  // Whether term reads the function block of that number.
+  bool TermReads(int term, int number) const;
   void RelinkMessageElements();
   // The device finds a function block by its place in the program: numbers
   // with gaps (a ladder whose function blocks are B10 and B11) are closed up,
@@ -213,7 +230,7 @@ class CLadderConverter {
   // of each number; the power bus answers for its own first).
   std::vector<const CBlockObj*> m_blockList;
   FlatIdMap<const CBlockObj*, PointerHash> m_blockIds;
-  FlatIdMap<int, NumberHash> m_numberIds;
+  FlatIdMap<int, IntHash> m_numberIds;
   // The electrical nodes, worked out once from the wires. A pin is named by
   // block id * kPinCount + pin; m_pinNode gives its node (-1: no wire).
   struct Node {
@@ -1060,14 +1077,6 @@ std::vector<CString> CLadderConverter::LeftOutLines() {
       u"Outputs driven by more than one coil: as in the simulation, which scans the coils in the order of "
       u"their block numbers, the coil numbered last decides the output, and the rungs of the other coils "
       u"are left out of the function block diagram:");
-  // A rung as its contacts read ("I000 & /I001"), cut short when it is long.
-  auto rung = [this](const CBlockObj* element) {
-    if (!IsWired(element, 0)) return CString(u"(nothing wired)");
-    CString text = TermText(NodeTerm(element, 0), false);
-    constexpr int kMaxChars = 60;
-    if (text.GetLength() > kMaxChars) text = text.Left(kMaxChars) + u"...";
-    return text;
-  };
   for (const LeftOutElement& e : m_leftOut) {
     const CString output = LadderElementLabel(e.element->m_nType, e.element->m_nOperand, &m_ladder);
     // An inverted output drives the NOT of its rung, which the line says.
@@ -1078,10 +1087,89 @@ std::vector<CString> CLadderConverter::LeftOutLines() {
             ? u"%s: the inverted output of rung %s decides it (the output is the NOT of that rung); the coil "
               u"of rung %s is left out."
             : u"%s: the coil of rung %s decides it; the coil of rung %s is left out.";
-    lines.push_back(
-        FormatString(format, output.GetString(), rung(e.deciding).GetString(), rung(e.element).GetString()));
+    lines.push_back(FormatString(format, output.GetString(), RungText(e.deciding).GetString(),
+                                 RungText(e.element).GetString()));
   }
   return lines;
+}
+
+CString CLadderConverter::RungText(const CBlockObj* element) {
+  if (!IsWired(element, 0)) return CString(u"(nothing wired)");
+  CString text = TermText(NodeTerm(element, 0), false);
+  // Cut short when it is long.
+  constexpr int kMaxChars = 60;
+  if (text.GetLength() > kMaxChars) text = text.Left(kMaxChars) + u"...";
+  return text;
+}
+
+bool CLadderConverter::TermReads(int term, int number) const {
+  std::vector<int> todo{term};
+  std::set<int> seen;
+  while (!todo.empty()) {
+    const int at = todo.back();
+    todo.pop_back();
+    if (!seen.insert(at).second) continue;
+    const Term& t = m_terms[static_cast<size_t>(at)];
+    if (t.kind == Term::kOperand && t.operandType == 0 && t.operand == number) return true;
+    todo.insert(todo.end(), t.args.begin(), t.args.end());
+  }
+  return false;
+}
+
+std::vector<CLadderConverter::ReadOnlyByLeftOut> CLadderConverter::FindReadOnlyByLeftOut() {
+  std::vector<ReadOnlyByLeftOut> found;
+  if (m_leftOut.empty()) return found;
+  for (const auto& [from, to] : m_copies) {
+    // A function block's copy that the program links to nothing.
+    if (CZaradDoc::GetTypeClass(static_cast<UINT>(to->m_nType)) != 2 || to->m_nSource[kFirstOutputPin] != 0)
+      continue;
+    for (const LeftOutElement& e : m_leftOut) {
+      if (IsWired(e.element, 0) && TermReads(NodeTerm(e.element, 0), from->m_nNumber)) {
+        found.push_back({from, to, &e});
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+namespace {
+
+// A function block by its number in one diagram, with its number in the
+// other when that differs (the program closes up gaps in the numbers).
+CString TwoNumberLabel(const CBlockObj& shown, const CBlockObj& other, const char16_t* otherFormat) {
+  const CString label = FormatString(u"B%d", shown.m_nNumber - kFirstFunctionBlockNumber);
+  if (other.m_nNumber == shown.m_nNumber) return label;
+  return FormatString(otherFormat, label.GetString(),
+                      FormatString(u"B%d", other.m_nNumber - kFirstFunctionBlockNumber).GetString());
+}
+
+}  // namespace
+
+std::vector<CString> CLadderConverter::ReadOnlyByLeftOutLines() {
+  std::vector<CString> lines;
+  for (const ReadOnlyByLeftOut& r : FindReadOnlyByLeftOut())
+    lines.push_back(
+        FormatString(u"%s: only the rung %s read it, whose coil is left out: nothing reads it in the "
+                     u"function block diagram, "
+                     u"and PC->Device does not send such a diagram.",
+                     TwoNumberLabel(*r.block, *r.copy, u"%s (%s in the function block diagram)").GetString(),
+                     RungText(r.leftOut->element).GetString()));
+  return lines;
+}
+
+std::map<int, CString> CLadderConverter::ReadOnlyByLeftOutCauses() {
+  std::map<int, CString> causes;
+  for (const ReadOnlyByLeftOut& r : FindReadOnlyByLeftOut()) {
+    const CBlockObj* element = r.leftOut->element;
+    causes[r.copy->m_nNumber] = FormatString(
+        u"%s: its output is not connected: only the rung %s read it, whose coil on %s is left out (the coil "
+        u"numbered last decides an output).",
+        TwoNumberLabel(*r.copy, *r.block, u"%s (%s in the ladder diagram)").GetString(),
+        RungText(element).GetString(),
+        LadderElementLabel(element->m_nType, element->m_nOperand, &m_ladder).GetString());
+  }
+  return causes;
 }
 
 // The limits of a function-block diagram that a converted diagram passes, a
@@ -1158,6 +1246,13 @@ CString SimulatedOverLimitsText(const std::vector<CString>& lines) {
   return text;
 }
 
+std::map<int, CString> ReadOnlyByLeftOutCauses(const CZaradDoc& ladder) {
+  CZaradDoc program(NewDocumentSettings{kDocFbd, ladder.m_wModelCode});
+  CLadderConverter converter(ladder, program);
+  converter.Run();
+  return converter.ReadOnlyByLeftOutCauses();
+}
+
 bool CDiagramEditor::CheckLadderConversion(const CZaradDoc& ladder) {
   // The rungs' logic alone, in a document of its own: the blocks it needs
   // are known before any window or layout.
@@ -1199,7 +1294,8 @@ bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder, CString* refusa
   }
   m_pDoc->SetModifiedFlag(true);
   InvalidateDiagram();
-  const std::vector<CString> leftOut = converter.LeftOutLines();
+  std::vector<CString> leftOut = converter.LeftOutLines();
+  for (const CString& line : converter.ReadOnlyByLeftOutLines()) leftOut.push_back(line);
   if (!leftOut.empty()) {
     CString text;
     for (const CString& line : leftOut) text += (text.IsEmpty() ? CString() : CString(u"\n")) + line;

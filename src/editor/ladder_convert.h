@@ -3,6 +3,7 @@
 // number (Convert to FBD's result before its layout and wires).
 #pragma once
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -34,3 +35,9 @@ std::vector<CString> ProgramLimitsPassed(CZaradDoc& program);
 // The message of a simulation started on a ladder whose program passes the
 // limits: the lines, and that it is simulated all the same.
 CString SimulatedOverLimitsText(const std::vector<CString>& lines);
+
+// The function blocks that the program of a ladder leaves unread because the
+// only rungs that read them drive coils left out of it (of two coils on one
+// output, the one numbered last decides it): for each, by its number in the
+// program, the line that names it and says why, for the refusal of a download.
+std::map<int, CString> ReadOnlyByLeftOutCauses(const CZaradDoc& ladder);

@@ -52,7 +52,7 @@ struct CLadderProgram::Numbers {
     return id < 0 ? nullptr : blocks[static_cast<size_t>(id)];
   }
   std::vector<CBlockObj*> blocks;
-  FlatIdMap<int, NumberHash> ids;
+  FlatIdMap<int, IntHash> ids;
 };
 
 CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown, std::span<CBlockObj* const> order)

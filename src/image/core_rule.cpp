@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <typeinfo>
 
 #include "blocks/comm_blocks.h"
 #include "blocks/connector_obj.h"
@@ -17,6 +18,7 @@
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
+#include "platform/flat_map.h"
 #include "platform/ms_clock.h"
 
 namespace {
@@ -24,7 +26,6 @@ namespace {
 constexpr int kNamedSlots = 256;  // entries of areas A and B
 constexpr int kNameBytes = 8;     // one name in B
 constexpr int kCRecordSize = 16;  // one record of area C
-constexpr int kLastCompiledNumber = kFirstFunctionBlockNumber + kMaxFunctionBlocks - 1;  // B1023
 
 // Attribute rows of one page: 8 rows of 32 bytes, byte 28 of each starts at 0.
 constexpr int kAttrRowSize = 32;
@@ -49,6 +50,8 @@ CZaradCoreRule::CZaradCoreRule(CZaradDoc* doc) : m_pDoc(doc) {
 bool CZaradCoreRule::AllocateBuffers(int mode, int textPages) {
   textPages = std::clamp(textPages, 0, kMaxTextPages);
   m_bIndexBuilt = false;
+  m_bPlacesBuilt = false;
+  m_bDataLogKnown = false;
   m_nNamedIndex = 0;
   m_nRecordOffset = 0;
   m_bFirstRecord = true;
@@ -139,13 +142,54 @@ CBlockObj* CZaradCoreRule::ResolveSource(int link) const {
 CBlockObj* CZaradCoreRule::FindBlock(int number) const {
   if (m_pDoc == nullptr) return nullptr;
   if (!m_bIndexBuilt) {
-    m_numberIndex.clear();
-    for (CBlockObj* b : m_pDoc->m_powerBus) m_numberIndex.emplace(b->m_nNumber, b);
-    for (CBlockObj* b : m_pDoc->m_blocks) m_numberIndex.emplace(b->m_nNumber, b);
+    // The first block of each number, in the order the document finds them.
+    const size_t count = static_cast<size_t>(m_pDoc->m_blocks.GetCount() + m_pDoc->m_powerBus.GetCount());
+    m_numberIds.ClearFor(count);
+    m_numbered.clear();
+    m_numbered.reserve(count);
+    const auto enter = [this](CBlockObj* b) {
+      const int id = static_cast<int>(m_numbered.size());
+      if (m_numberIds.FindOrAdd(b->m_nNumber, id) == id) m_numbered.push_back(b);
+    };
+    for (CBlockObj* b : m_pDoc->m_powerBus) enter(b);
+    for (CBlockObj* b : m_pDoc->m_blocks) enter(b);
     m_bIndexBuilt = true;
   }
-  const auto it = m_numberIndex.find(number);
-  return it != m_numberIndex.end() ? it->second : nullptr;
+  const int id = m_numberIds.Find(number);
+  return id >= 0 ? m_numbered[static_cast<size_t>(id)] : nullptr;
+}
+
+bool CZaradCoreRule::IsProgramFunctionBlock(const CBlockObj& block) {
+  return typeid(block) != typeid(CBlockObj) && CZaradDoc::GetTypeClass(static_cast<UINT>(block.m_nType)) == 2;
+}
+
+void CZaradCoreRule::SetProgramFunctionBlocks(const std::vector<CBlockObj*>& byNumber) {
+  m_places.ClearFor(byNumber.size());
+  for (size_t k = 0; k < byNumber.size(); ++k)
+    m_places.FindOrAdd(byNumber[k]->m_nNumber, static_cast<int>(k));
+  m_bPlacesBuilt = true;
+}
+
+int CZaradCoreRule::Place(const CBlockObj& block) const {
+  if (!m_bPlacesBuilt && m_pDoc != nullptr) {
+    std::vector<int> numbers;
+    for (const CBlockObj* b : m_pDoc->m_blocks)
+      if (IsProgramFunctionBlock(*b)) numbers.push_back(b->m_nNumber);
+    std::sort(numbers.begin(), numbers.end());
+    m_places.ClearFor(numbers.size());
+    for (size_t k = 0; k < numbers.size(); ++k) m_places.FindOrAdd(numbers[k], static_cast<int>(k));
+    m_bPlacesBuilt = true;
+  }
+  const int place = IsProgramFunctionBlock(block) ? m_places.Find(block.m_nNumber) : -1;
+  return place >= 0 ? place : block.m_nNumber - kFirstFunctionBlockNumber;
+}
+
+WORD CZaradCoreRule::OperandWord(const CBlockObj& source, bool inverted) const {
+  WORD w =
+      OperandWordOf(source.m_nType, IsProgramFunctionBlock(source) ? kFirstFunctionBlockNumber + Place(source)
+                                                                   : source.m_nNumber);
+  if (inverted) w |= kOperandInverted;
+  return w;
 }
 
 CBlockObj* CZaradCoreRule::FindPinSource(const CBlockObj& block, int pin) const {
@@ -226,7 +270,7 @@ int CZaradCoreRule::WriteOperandArea(CBlockObj* block) {
   const CBlockObj* source = FindPinSource(*block, 0);
   if (source == nullptr) return 1;
   CAreaWriter w(area.data(), area.size(), static_cast<size_t>(index) * 2);
-  w.Word(OperandWordOf(*source, false));
+  w.Word(OperandWord(*source, false));
   return w.Ok() ? 1 : 0;
 }
 
@@ -236,7 +280,7 @@ bool CZaradCoreRule::WriteBlockName(CBlockObj* block) {
   if (m_nNamedIndex >= kNamedSlots) return false;
   const size_t i = static_cast<size_t>(m_nNamedIndex);
   CAreaWriter a(FindImageArea(u"A").data(), FindImageArea(u"A").size(), 2 * i);
-  a.Word(block->m_nNumber - kFirstFunctionBlockNumber);
+  a.Word(Place(*block));
   std::span<BYTE> areaB = FindImageArea(u"B");
   CAreaWriter b(areaB.data(), areaB.size(), kNameBytes * i);
   for (int k = 0; k < kNameBytes; ++k) {
@@ -252,20 +296,38 @@ bool CZaradCoreRule::WriteBlockName(CBlockObj* block) {
 }
 
 void CZaradCoreRule::SetBlockDataSize(CBlockObj* block) const {
-  if (dynamic_cast<CBlockYT*>(block) != nullptr)
-    block->m_wMemSize = m_bNewer ? 14 : 8;
-  else if (dynamic_cast<CBlockSREG*>(block) != nullptr)
-    block->m_wMemSize = m_bNewer ? 16 : 12;
-  else if (dynamic_cast<CBlockMW*>(block) != nullptr)
-    block->m_wMemSize = m_bNewer ? 22 : 18;
+  // Which of the three a class is, worked out once per class.
+  enum Sized { kOther, kYearly, kShift, kModbusWrite };
+  thread_local CPerClassCache<Sized> sized;
+  switch (sized.Get(*block, [block] {
+    return dynamic_cast<CBlockYT*>(block)     ? kYearly
+           : dynamic_cast<CBlockSREG*>(block) ? kShift
+           : dynamic_cast<CBlockMW*>(block)   ? kModbusWrite
+                                              : kOther;
+  })) {
+    case kYearly:
+      block->m_wMemSize = m_bNewer ? 14 : 8;
+      break;
+    case kShift:
+      block->m_wMemSize = m_bNewer ? 16 : 12;
+      break;
+    case kModbusWrite:
+      block->m_wMemSize = m_bNewer ? 22 : 18;
+      break;
+    case kOther:
+      break;
+  }
 }
 
 int CZaradCoreRule::CompileBlockRecord(CBlockObj* block) {
-  const int n = block->m_nNumber;
-  if (n < kFirstFunctionBlockNumber || n > kLastCompiledNumber) return 0;
+  // The device holds at most 1024 function blocks.
+  const int place = Place(*block);
+  if (place < 0 || place >= kMaxFunctionBlocks) return 0;
   if (!WriteBlockName(block)) return 0;
 
-  if (auto* msg = dynamic_cast<CBlockMSGTEXT*>(block)) {
+  thread_local CPerClassCache<bool> texts;
+  if (texts.Get(*block, [block] { return dynamic_cast<CBlockMSGTEXT*>(block) != nullptr; })) {
+    auto* msg = static_cast<CBlockMSGTEXT*>(block);
     bool ok = false;
     if (m_bNewer) {
       ok = CompileMessageTextPages(msg, m_nMessageIndex);
@@ -384,9 +446,11 @@ bool CZaradCoreRule::WriteSettingsAreas() {
   rv[16] = static_cast<BYTE>(doc.m_nAiRangeType0);
   rv[17] = static_cast<BYTE>(doc.m_nAiRangeType1);
 
+  if (m_bDataLogKnown) return m_pDataLog == nullptr || CompileDataLog(*m_pDataLog, FindImageArea(u"DL"));
+  thread_local CPerClassCache<bool> logs;
   for (CBlockObj* block : doc.m_blocks) {
-    if (const auto* log = dynamic_cast<const CBlockDataLog*>(block))
-      return CompileDataLog(*log, FindImageArea(u"DL"));
+    if (logs.Get(*block, [block] { return dynamic_cast<const CBlockDataLog*>(block) != nullptr; }))
+      return CompileDataLog(*static_cast<const CBlockDataLog*>(block), FindImageArea(u"DL"));
   }
   return true;
 }
@@ -402,7 +466,7 @@ bool CZaradCoreRule::CompileDataLog(const CBlockDataLog& block, std::span<BYTE> 
       w.Skip(2);
       continue;
     }
-    w.Word(OperandWordOf(*source, block.m_bInvert[pin] != 0));
+    w.Word(OperandWord(*source, block.m_bInvert[pin] != 0));
   }
   w.Word(block.m_nParam2);
   w.Word(static_cast<int>(items));
@@ -413,7 +477,7 @@ bool CZaradCoreRule::CompileDataLog(const CBlockDataLog& block, std::span<BYTE> 
       WORD code = 0;
       EncodeFunctionCode(*named, &code);
       w.Word((code & 0xFF00) | 7);
-      w.Word(((named->m_nNumber - kFirstFunctionBlockNumber) & 0xFFFF) | ((item.m_nParamIndex & 0xF) << 12));
+      w.Word((Place(*named) & 0xFFFF) | ((item.m_nParamIndex & 0xF) << 12));
       continue;
     }
     const int n = item.m_nOperand;

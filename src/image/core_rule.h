@@ -12,10 +12,10 @@
 #pragma once
 
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "image/image_layout.h"
+#include "platform/flat_map.h"
 #include "platform/object.h"
 #include "platform/types.h"
 
@@ -71,6 +71,29 @@ class CZaradCoreRule : public CObject {
   // The block of a number as the document finds it (the power bus first, then
   // the first block of the list), from an index built at the first lookup.
   CBlockObj* FindBlock(int number) const;
+
+  // ---- Places ----------------------------------------------------------------
+  // The device finds a function block by its place in the program, not by
+  // its number: the records stand in the order of the numbers, the first at
+  // place 0. Every link, reference, name, message-text element and data-log
+  // item names a function block by its place, so that a diagram whose numbers
+  // leave gaps is sent as drawn (without gaps the place is the number - 9000).
+  // Whether the program holds the block as a function block's record.
+  static bool IsProgramFunctionBlock(const CBlockObj& block);
+  // The block's place; for a block the program does not hold as a function
+  // block, its number - 9000.
+  int Place(const CBlockObj& block) const;
+  // The OperandWord of a source block, a function block by its place.
+  WORD OperandWord(const CBlockObj& source, bool inverted) const;
+  // The program's function blocks in the order of their numbers, as the
+  // compile found them: their places without another pass over the document.
+  void SetProgramFunctionBlocks(const std::vector<CBlockObj*>& byNumber);
+  // The document's first data log (null: none), as the compile found it; the
+  // settings areas take it without looking for it.
+  void SetDataLog(const CBlockDataLog* log) {
+    m_pDataLog = log;
+    m_bDataLogKnown = true;
+  }
 
   // ---- Buffers ---------------------------------------------------------------
   std::vector<BYTE>& TableImage() { return m_table; }
@@ -147,7 +170,12 @@ class CZaradCoreRule : public CObject {
   int m_nMessageIndex = 0;  // message-text blocks compiled so far
   int m_nRecordOffset = 0;  // where the next record starts in J
   bool m_bFirstRecord = true;
-  mutable std::unordered_map<int, CBlockObj*> m_numberIndex;
+  mutable FlatIdMap<int, IntHash> m_numberIds;  // a number's block in m_numbered
+  mutable std::vector<CBlockObj*> m_numbered;
+  mutable FlatIdMap<int, IntHash> m_places;  // a function block's number to its place
+  mutable bool m_bPlacesBuilt = false;
+  const CBlockDataLog* m_pDataLog = nullptr;
+  bool m_bDataLogKnown = false;
   mutable bool m_bIndexBuilt = false;
   SYSTEMTIME m_downloadTime;
   bool m_bHasDownloadTime = false;

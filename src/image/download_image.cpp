@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <typeinfo>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,11 +17,13 @@
 #include "image/msgtext_record.h"
 #include "image/startup_bitmap.h"
 #include "model/block_codes.h"
+#include "model/block_kind.h"
 #include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
+#include "platform/flat_map.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 
@@ -32,6 +34,25 @@ constexpr UINT kIdsInternalError = 604;
 constexpr UINT kIdsNoOutput = 607;
 constexpr UINT kIdsDownloadFailed = 594;
 constexpr int kMasterRole = 1;
+
+// What the pre-download check finds fault with in a block.
+enum class UnconnectedRule {
+  kOutputNotConnected,   // a block (a ladder contact) with an output connected to nothing
+  kContactNotConnected,  // a ladder contact of a function block with neither input nor output connected
+  kNotRead,              // a function block of a ladder that no wired contact reads
+};
+struct UnconnectedBlock {
+  const CBlockObj* block;
+  UnconnectedRule rule;
+};
+// The check's findings: the refusal (0, 601 or 607), the blocks it faults in
+// the order of their numbers, and how many output-like blocks it counted.
+struct UnconnectedBlocks {
+  UINT refusal = 0;
+  std::vector<UnconnectedBlock> blocks;
+  int counted = 0;
+  int blocksHeld = 0;  // blocks other than connector halves
+};
 
 bool OutputsConnected(const CBlockObj& b) {
   for (int pin = 0; pin < b.OutputPinCount(); ++pin) {
@@ -45,54 +66,116 @@ bool IsAny(const CBlockObj* b) {
   return ((dynamic_cast<const Classes*>(b) != nullptr) || ...);
 }
 
-// The FBD rule: output-like blocks are counted, every other block has all its outputs wired.
-bool CheckFbd(const CZaradDoc& doc, int* counted) {
-  for (const CBlockObj* b : doc.m_blocks) {
-    if (IsAny<CBlockOut, CBlockOpenX, CBlockFlag, CBlockAnalogOut, CBlockAnalogFlag, CBlockDataLog,
-              CBlockWIFIOut, CBlockWIFIAOut>(b)) {
-      ++*counted;
-    } else if (!OutputsConnected(*b)) {
-      return false;
-    }
-  }
-  return true;
+// What the checks and the compile ask of a block's class.
+enum ClassBits : unsigned {
+  kOutputClass = 1u << 0,  // the compile's lists, in the order they take a block
+  kFlagClass = 1u << 1,
+  kOpenConnectorClass = 1u << 2,
+  kAnalogOutputClass = 1u << 3,
+  kAnalogFlagClass = 1u << 4,
+  kInputClass = 1u << 5,
+  kCountedInFbd = 1u << 6,  // output-like in a function-block diagram
+  kConnectorHalfClass = 1u << 7,
+  kCountedInLadder = 1u << 8,  // coils, ladder analog outputs, the data log
+  kContactClass = 1u << 9,     // a make or an analog contact
+  kAnalogContactClass = 1u << 10,
+  kModbusClass = 1u << 11,
+  kMessageTextClass = 1u << 12,
+  kDataLogClass = 1u << 13,
+};
+
+unsigned ClassBitsOf(const CBlockObj* b) {
+  unsigned bits = 0;
+  if (IsAny<CBlockOut>(b))
+    bits |= kOutputClass;
+  else if (IsAny<CBlockFlag>(b))
+    bits |= kFlagClass;
+  else if (IsAny<CBlockOpenX>(b))
+    bits |= kOpenConnectorClass;
+  else if (IsAny<CBlockAnalogOut>(b))
+    bits |= kAnalogOutputClass;
+  else if (IsAny<CBlockAnalogFlag>(b))
+    bits |= kAnalogFlagClass;
+  else if (IsAny<CBlockIn>(b))
+    bits |= kInputClass;
+  if (IsAny<CBlockOut, CBlockOpenX, CBlockFlag, CBlockAnalogOut, CBlockAnalogFlag, CBlockDataLog,
+            CBlockWIFIOut, CBlockWIFIAOut>(b))
+    bits |= kCountedInFbd;
+  if (IsAny<CBlockMale, CBlockFemale>(b)) bits |= kConnectorHalfClass;
+  if (IsAny<CBlockRelayCoil, CBlockAOutLAD, CBlockDataLog>(b)) bits |= kCountedInLadder;
+  if (IsAny<CBlockMake, CBlockAContact>(b)) bits |= kContactClass;
+  if (IsAny<CBlockAContact>(b)) bits |= kAnalogContactClass;
+  if (IsAny<CBlockMR>(b)) bits |= kModbusClass;
+  if (IsAny<CBlockMSGTEXT>(b)) bits |= kMessageTextClass;
+  if (IsAny<CBlockDataLog>(b)) bits |= kDataLogClass;
+  return bits;
 }
 
-bool CheckLadder(const CZaradDoc& doc, int* counted) {
+// The bits of a block's class, worked out once per class: a diagram holds
+// thousands of blocks of a few dozen classes.
+class CClassBits {
+ public:
+  unsigned operator()(const CBlockObj* b) {
+    return m_cache.Get(*b, [b] { return ClassBitsOf(b); });
+  }
+
+ private:
+  CPerClassCache<unsigned> m_cache;
+};
+
+// The FBD rule: output-like blocks are counted, every other block has all its outputs wired.
+void CheckFbd(const CZaradDoc& doc, UnconnectedBlocks* found) {
+  CClassBits bits;
+  for (const CBlockObj* b : doc.m_blocks) {
+    if (!IsConnectorType(b->m_nType)) ++found->blocksHeld;
+    if (bits(b) & kCountedInFbd)
+      ++found->counted;
+    else if (!OutputsConnected(*b))
+      found->blocks.push_back({b, UnconnectedRule::kOutputNotConnected});
+  }
+}
+
+void CheckLadder(const CZaradDoc& doc, UnconnectedBlocks* found) {
+  CClassBits bits;
   // The operands that a wired element reads: an analog contact, or one whose
   // input is linked (a function block is used when one of them reads it).
   std::unordered_set<int> read;
   for (const CBlockObj* e : doc.m_blocks) {
-    if (e->m_nSource[kFirstOutputPin] != 0 && (IsAny<CBlockAContact>(e) || e->m_nSource[0] != LINK_OPEN))
+    if (e->m_nSource[kFirstOutputPin] != 0 &&
+        ((bits(e) & kAnalogContactClass) || e->m_nSource[0] != LINK_OPEN))
       read.insert(e->m_nOperand);
   }
   for (const CBlockObj* b : doc.m_blocks) {
-    if (IsAny<CBlockMale, CBlockFemale>(b)) continue;
-    if (IsAny<CBlockRelayCoil, CBlockAOutLAD, CBlockDataLog>(b)) {
-      ++*counted;
+    if (!IsConnectorType(b->m_nType)) ++found->blocksHeld;
+    const unsigned is = bits(b);
+    if (is & kConnectorHalfClass) continue;
+    if (is & kCountedInLadder) {
+      ++found->counted;
       continue;
     }
-    if (IsAny<CBlockMake, CBlockAContact>(b)) {
+    if (is & kContactClass) {
       const int n = b->m_nOperand;
       const bool coil = n >= kFirstCoilNumber && n < kFirstCoilNumber + kCoilNumberCount;
       const bool analogOut = n >= kFirstLadderAnalogOutputNumber &&
                              n < kFirstLadderAnalogOutputNumber + kLadderAnalogOutputNumberCount;
       if (coil || analogOut) continue;
       if (n >= kFirstFunctionBlockNumber && n <= kLastFunctionBlockNumber) {
-        if (b->m_nSource[kFirstOutputPin] == 0 && b->m_nSource[0] == LINK_OPEN) return false;
+        if (b->m_nSource[kFirstOutputPin] == 0 && b->m_nSource[0] == LINK_OPEN)
+          found->blocks.push_back({b, UnconnectedRule::kContactNotConnected});
         continue;
       }
-      if (!OutputsConnected(*b)) return false;
+      if (!OutputsConnected(*b)) found->blocks.push_back({b, UnconnectedRule::kOutputNotConnected});
       continue;
     }
     if (CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2 && read.count(b->m_nNumber) == 0)
-      return false;
+      found->blocks.push_back({b, UnconnectedRule::kNotRead});
   }
-  return true;
 }
 
-bool IsCompiledFunctionBlock(const CBlockObj& b) {
-  return typeid(b) != typeid(CBlockObj) && CZaradDoc::GetTypeClass(static_cast<UINT>(b.m_nType)) == 2;
+// A block as the messages name it: "B3" for a function block, else its operand ("I001", "Q002").
+CString BlockLabel(const CBlockObj& b) {
+  return IsFunctionBlockNumber(b.m_nNumber) ? FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber)
+                                            : OperandBlockLabel(b.m_nType, b.m_nNumber);
 }
 
 bool CompileList(CZaradCoreRule& codec, const std::vector<CBlockObj*>& list) {
@@ -129,34 +212,89 @@ DWORD TextChecksum(const std::vector<BYTE>& pages) {
   return sum;
 }
 
-bool CheckUnconnectedBlocks(const CZaradDoc& doc) {
-  if (doc.CountNonConnectorBlocks() == 0) {
-    Fail(kIdsNoBlocks);
-    return false;
-  }
-  int counted = 0;
-  bool ok = false;
+namespace {
+
+UnconnectedBlocks FindUnconnectedBlocks(const CZaradDoc& doc) {
+  UnconnectedBlocks found;
+  // The rules' pass counts the blocks held too.
   if (doc.m_nKind == kDocFbd)
-    ok = CheckFbd(doc, &counted);
+    CheckFbd(doc, &found);
   else if (doc.m_nKind == kDocLadder)
-    ok = CheckLadder(doc, &counted);
-  if (!ok || counted == 0) {
-    Fail(kIdsNoOutput);
-    return false;
+    CheckLadder(doc, &found);
+  else
+    found.blocksHeld = doc.CountNonConnectorBlocks();
+  if (found.blocksHeld == 0) {
+    found = UnconnectedBlocks{};
+    found.refusal = kIdsNoBlocks;
+    return found;
   }
-  return true;
+  if (!found.blocks.empty() || found.counted == 0) found.refusal = kIdsNoOutput;
+  std::stable_sort(found.blocks.begin(), found.blocks.end(),
+                   [](const UnconnectedBlock& a, const UnconnectedBlock& b) {
+                     return a.block->m_nNumber < b.block->m_nNumber;
+                   });
+  return found;
 }
 
-bool CheckMessageTexts(const CZaradDoc& doc) {
+CString UnconnectedBlocksText(const UnconnectedBlocks& found, const CZaradDoc& doc,
+                              const std::map<int, CString>& why) {
+  CString text = LoadString(found.refusal);
+  if (found.refusal != kIdsNoOutput) return text;
+  if (found.counted == 0) text += u"\n" + CString(u"The diagram has no output.");
+  // The first few by name, then how many more: a box of a thousand lines helps no one.
+  constexpr size_t kNamed = 10;
+  for (size_t k = 0; k < found.blocks.size() && k < kNamed; ++k) {
+    const CBlockObj& b = *found.blocks[k].block;
+    if (const auto it = why.find(b.m_nNumber); it != why.end()) {
+      text += u"\n" + it->second;
+      continue;
+    }
+    switch (found.blocks[k].rule) {
+      case UnconnectedRule::kOutputNotConnected:
+        text += u"\n" + (IsLadderContact(b.m_nType)
+                             ? FormatString(u"Contact %s: its output is not connected.",
+                                            LadderElementLabel(b.m_nType, b.m_nOperand, &doc).GetString())
+                             : FormatString(u"%s: its output is not connected.", BlockLabel(b).GetString()));
+        break;
+      case UnconnectedRule::kContactNotConnected:
+        text += u"\n" + FormatString(u"Contact %s: neither its input nor its output is connected.",
+                                     LadderElementLabel(b.m_nType, b.m_nOperand, &doc).GetString());
+        break;
+      case UnconnectedRule::kNotRead:
+        text += u"\n" + FormatString(u"%s: no contact reads it.", BlockLabel(b).GetString());
+        break;
+    }
+  }
+  if (found.blocks.size() > kNamed)
+    text += u"\n" + FormatString(u"... and %d more.", static_cast<int>(found.blocks.size() - kNamed));
+  return text;
+}
+
+}  // namespace
+
+bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<int, CString>()>& why) {
+  const UnconnectedBlocks found = FindUnconnectedBlocks(doc);
+  if (found.refusal == 0) return true;
+  AfxMessageBox(UnconnectedBlocksText(found, doc, why ? why() : std::map<int, CString>{}),
+                MB_OK | MB_ICONSTOP);
+  return false;
+}
+
+namespace {
+
+// The message texts among blocks checked (the first fault named); true when all fit.
+template <class Blocks>
+bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
   const bool newer = IsNewerImageSeries(doc.m_wModelCode);
   // How far right the compile takes an element: its record stays clear of the settings.
   const MsgLastStartColumn lastStart = [&doc](const CWidget& e, int set, int line) {
     const CBlockObj* block = e.m_pBlock != nullptr ? e.m_pBlock : doc.FindBlockByNumber(e.m_nNumber);
     return MsgLastRecordColumn(MsgElementRecordShape(e, block), set, line);
   };
-  for (const CBlockObj* b : doc.m_blocks) {
-    const auto* text = dynamic_cast<const CBlockMSGTEXT*>(b);
-    if (!text) continue;
+  CClassBits bits;
+  for (const CBlockObj* b : blocks) {
+    if (!(bits(b) & kMessageTextClass)) continue;
+    const auto* text = static_cast<const CBlockMSGTEXT*>(b);
     if (const MsgLayoutFault fault = FindMsgLayoutFault(*text, newer, lastStart)) {
       AfxMessageBox(MsgLayoutFaultText(b->m_nNumber, fault), MB_OK | MB_ICONSTOP);
       return false;
@@ -165,31 +303,46 @@ bool CheckMessageTexts(const CZaradDoc& doc) {
   return true;
 }
 
+}  // namespace
+
+bool CheckMessageTexts(const CZaradDoc& doc) {
+  return CheckTextBlocks(doc, doc.m_blocks);
+}
+
 bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
   // The compile changes no block or wire: the sources it reads through
   // connector pairs are asked of an index.
   CConnectorPairLoan pairs(doc);
   std::vector<CBlockObj*> functions, outputs, flags, openConnectors, analogOut, analogFlags, inputs;
+  const CBlockDataLog* log = nullptr;
+  CClassBits bits;
   for (CBlockObj* b : doc.m_blocks) {
-    if (IsCompiledFunctionBlock(*b))
+    if (CZaradCoreRule::IsProgramFunctionBlock(*b)) {
       functions.push_back(b);
-    else if (IsAny<CBlockOut>(b))
+      continue;
+    }
+    const unsigned is = bits(b);
+    if ((is & kDataLogClass) && log == nullptr) log = static_cast<const CBlockDataLog*>(b);
+    if (is & kOutputClass)
       outputs.push_back(b);
-    else if (IsAny<CBlockFlag>(b))
+    else if (is & kFlagClass)
       flags.push_back(b);
-    else if (IsAny<CBlockOpenX>(b))
+    else if (is & kOpenConnectorClass)
       openConnectors.push_back(b);
-    else if (IsAny<CBlockAnalogOut>(b))
+    else if (is & kAnalogOutputClass)
       analogOut.push_back(b);
-    else if (IsAny<CBlockAnalogFlag>(b))
+    else if (is & kAnalogFlagClass)
       analogFlags.push_back(b);
-    else if (IsAny<CBlockIn>(b))
+    else if (is & kInputClass)
       inputs.push_back(b);
   }
   const auto byNumber = [](const CBlockObj* a, const CBlockObj* b) { return a->m_nNumber < b->m_nNumber; };
   for (auto* list : {&functions, &outputs, &flags, &openConnectors, &analogOut, &analogFlags, &inputs})
     std::stable_sort(list->begin(), list->end(), byNumber);
   analogOut.insert(analogOut.end(), analogFlags.begin(), analogFlags.end());
+  // What this pass found, the codec need not look for again.
+  codec.SetProgramFunctionBlocks(functions);
+  codec.SetDataLog(log);
 
   const bool first =
       CompileList(codec, functions) && CompileList(codec, outputs) && CompileList(codec, flags);
@@ -200,52 +353,21 @@ bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
   return codec.WriteSettingsAreas() && ok;
 }
 
-bool CheckLinksCarried(const CZaradDoc& doc) {
-  auto label = [](const CBlockObj& b) {
-    return IsFunctionBlockNumber(b.m_nNumber) ? FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber)
-                                              : OperandBlockLabel(b.m_nType, b.m_nNumber);
-  };
-  // The device finds a function block by its place in the program, which
-  // holds them in the order of their numbers: with a number left out below
-  // it, a link names another block than the one it reads.
-  std::vector<int> numbers;
-  for (const CBlockObj* b : doc.m_blocks)
-    if (IsCompiledFunctionBlock(*b)) numbers.push_back(b->m_nNumber);
-  std::sort(numbers.begin(), numbers.end());
-  auto misplaced = [&numbers](const CBlockObj& named) {
-    if (!IsCompiledFunctionBlock(named)) return false;
-    const auto at = std::lower_bound(numbers.begin(), numbers.end(), named.m_nNumber);
-    return at - numbers.begin() != named.m_nNumber - kFirstFunctionBlockNumber;
-  };
-  auto refuse = [&label](const CBlockObj& reader, const CBlockObj& named) {
-    const int number = named.m_nNumber - kFirstFunctionBlockNumber;
-    AfxMessageBox(
-        FormatString(u"%s cannot be sent: it reads B%d, but the device finds a function block by its "
-                     u"place in the program, and no block is numbered below B%d without a gap.",
-                     label(reader).GetString(), number, number),
-        MB_OK | MB_ICONSTOP);
-    return false;
-  };
-  CZaradCoreRule codec(const_cast<CZaradDoc*>(&doc));
+bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec) {
   for (const CBlockObj* b : doc.m_blocks) {
     if (IsConnectorType(b->m_nType)) continue;
     const int inputs = b->InputPinCount();
     for (int pin = 0; pin < inputs; ++pin) {
       if (IsLinkCode(b->m_nSource[pin])) continue;
       const CBlockObj* source = codec.FindPinSource(*b, pin);
-      if (source == nullptr) continue;
-      if (misplaced(*source)) return refuse(*b, *source);
       // An open connector has no output the device could read: the image writes no link to it.
-      if (source->m_nType != kTypeOpenConnector) continue;
+      if (source == nullptr || source->m_nType != kTypeOpenConnector) continue;
       AfxMessageBox(FormatString(u"%s cannot be sent: its input %d reads %s, which has no output the device "
                                  u"could read.",
-                                 label(*b).GetString(), pin + 1, label(*source).GetString()),
+                                 BlockLabel(*b).GetString(), pin + 1, BlockLabel(*source).GetString()),
                     MB_OK | MB_ICONSTOP);
       return false;
     }
-    for (int k = 0; k < kRefCount; ++k)
-      if (b->m_bUseRef[k] && b->m_pRef[k] != nullptr && misplaced(*b->m_pRef[k]))
-        return refuse(*b, *b->m_pRef[k]);
   }
   return true;
 }
@@ -253,13 +375,20 @@ bool CheckLinksCarried(const CZaradDoc& doc) {
 namespace {
 
 bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
+  // The checks and the compile change no block or wire: one pair index and one
+  // number index (the codec's) answer every question they ask.
+  CConnectorPairLoan pairs(doc);
+  CZaradCoreRule codec(&doc);
   // Capability counters and the Modbus port check.
   std::fill(std::begin(doc.m_nCapCounts), std::end(doc.m_nCapCounts), 0);
   int textBlocks = 0;
+  std::vector<const CBlockObj*> texts;
   const bool newer = IsNewerImageSeries(doc.m_wModelCode);
+  CClassBits bits;
   for (const CBlockObj* b : doc.m_blocks) {
-    if (const auto* modbus = dynamic_cast<const CBlockMR*>(b)) {
-      const int port = modbus->m_nPort;
+    const unsigned is = bits(b);
+    if (is & kModbusClass) {
+      const int port = static_cast<const CBlockMR*>(b)->m_nPort;
       if (port < 0 || port >= 3 || doc.m_ports[port].nRole != kMasterRole) {
         CString text;
         text.Format(u"Error!, Modbus Block B%d's Port Setting Should be Master, Please Check!",
@@ -272,19 +401,21 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
       if (b->m_byCaps & 0x02) ++doc.m_nCapCounts[1];
       if (b->m_byCaps & 0x01) ++doc.m_nCapCounts[2];
     }
-    if (newer && b->IsKindOf(RUNTIME_CLASS(CBlockMSGTEXT))) ++textBlocks;
+    if (is & kMessageTextClass) {
+      texts.push_back(b);
+      if (newer) ++textBlocks;
+    }
   }
   if (textBlocks > kMaxTextPages) {
     Fail(kIdsInternalError);
     return false;
   }
   // A message text the device cannot show is named, not left to fail the compile.
-  if (!CheckMessageTexts(doc)) return false;
+  if (!CheckTextBlocks(doc, texts)) return false;
   // A link the image cannot carry is named, not dropped.
-  if (!CheckLinksCarried(doc)) return false;
+  if (!CheckLinksCarried(doc, codec)) return false;
 
   doc.AdjustBlocksForModel();
-  CZaradCoreRule codec(&doc);
   codec.AllocateBuffers(kImageModeDownload, textBlocks);
   if (stamp != nullptr) codec.SetDownloadTime(*stamp);
 

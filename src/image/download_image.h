@@ -15,11 +15,15 @@
 // with FromRegisterOrder.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "image/image_layout.h"
+#include "platform/cstring.h"
 #include "platform/types.h"
 
+class CZaradCoreRule;
 class CZaradDoc;
 
 constexpr WORD kTableImageRegister = 0x8C00;
@@ -56,10 +60,17 @@ DWORD ImageChecksum(const std::vector<BYTE>& table, const std::vector<BYTE>& pro
 // Message-text checksum: the DWORDs of all pages, wrapping.
 DWORD TextChecksum(const std::vector<BYTE>& pages);
 
-// The pre-download check. Shows string 601 (no blocks) or 607 (a block
-// without connection to an output) through the message sink and returns
-// false; true when the document may be downloaded.
-bool CheckUnconnectedBlocks(const CZaradDoc& doc);
+// The pre-download check. Refuses with string 601 "There is not any Block(s)
+// for DownLoading!" a document without blocks, and with string 607 "Blocks
+// without connection to an Output!" one that has no output-like block or a
+// block whose output leads nowhere (FBD: a block that is not output-like with
+// an output connected to nothing; ladder: a contact so, or a function block
+// that no wired contact reads). The refusal names those blocks (the first ten
+// by number, then how many more) and is shown through the message sink; the
+// result is false then, true when the document may be downloaded. why, when
+// given, is asked on a refusal only: its lines replace those of the blocks of
+// their numbers (a cause the caller knows).
+bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<int, CString>()>& why = {});
 
 // The message texts checked against what the device can show: an element
 // outside its line (a bar graph running past the line's end), a scope, pointer
@@ -67,11 +78,10 @@ bool CheckUnconnectedBlocks(const CZaradDoc& doc);
 // character set. The first such element is named (block, line, columns)
 // through the message sink, and the result is false; true when all fit.
 bool CheckMessageTexts(const CZaradDoc& doc);
-// Each link the program image can carry: no link or reference names a
-// function block with a gap in the numbers below it (the device finds a block
-// by its place in the program), and no input reads an open connector (which
-// has no output). A message names the first block whose link would not arrive.
-bool CheckLinksCarried(const CZaradDoc& doc);
+// Each link the program image can carry: no input reads an open connector
+// (which has no output). A message names the first block whose link would not
+// arrive. The codec's index finds the sources.
+bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec);
 
 // Compiles the document into *out: counts the capability bits, refuses a
 // Modbus block whose port is not a Master, adjusts the model-dependent block
@@ -87,5 +97,4 @@ bool PrepareDownload(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME& stamp
 
 // The compile step alone (lists in ascending number order, header and
 // settings areas), on a codec whose buffers are allocated: true on success.
-class CZaradCoreRule;
 bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec);

@@ -83,7 +83,7 @@ bool CZaradCoreRule::CompileMessageTextArea(CBlockMSGTEXT* block, std::span<BYTE
       const CBlockObj* b = ElementBlock(e);
       WORD code = 0;
       if (b != nullptr) EncodeFunctionCode(*b, &code);
-      w.Word((b != nullptr ? b->m_nNumber : e.m_nNumber) - kFirstFunctionBlockNumber);
+      w.Word(b != nullptr ? Place(*b) : e.m_nNumber - kFirstFunctionBlockNumber);
       w.Byte(code >> 8);
       w.Byte(e.m_nKind + (dynamic_cast<const CBlockRG*>(b) != nullptr ? 1 : 0));
       w.Skip(1);
@@ -171,7 +171,7 @@ bool CZaradCoreRule::CompileMessageElements(CBlockMSGTEXT* block, BYTE* page, in
       const auto rowWriter = [&](int row) {
         return CAreaWriter(attrBase + (row - 1) * kAttrRow, kAttrRow, static_cast<size_t>(col));
       };
-      const int number = (b != nullptr ? b->m_nNumber : e.m_nNumber) - kFirstFunctionBlockNumber;
+      const int number = b != nullptr ? Place(*b) : e.m_nNumber - kFirstFunctionBlockNumber;
       const auto putValueCode = [&](CAreaWriter& w) {
         if (!shape.hasValueCode) return;
         w.Byte(shape.valueCode[0]);
@@ -199,18 +199,18 @@ bool CZaradCoreRule::CompileMessageElements(CBlockMSGTEXT* block, BYTE* page, in
         case MsgRecord::kAiValue:
           w.Byte(7);
           w.Skip(1);
-          w.Word(OperandWordOf(*b, false));
+          w.Word(OperandWord(*b, false));
           break;
         case MsgRecord::kAmValue:
           w.Byte(14);
-          w.Word(OperandWordOf(*b, false));
+          w.Word(OperandWord(*b, false));
           break;
         case MsgRecord::kIoName: {
           if (ioNames >= kMaxIoNames) return false;
           w.Byte(8);
           w.Byte(ioNames);
           if (b != nullptr)
-            w.Word(OperandWordOf(*b, false));
+            w.Word(OperandWord(*b, false));
           else
             w.Skip(2);
           BYTE* names = page + kIoNameStart + set * kSetIoNameBytes + ioNames * kIoNameBytes;

@@ -17,6 +17,7 @@
 #include "model/block_codes.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
+#include "platform/flat_map.h"
 
 namespace {
 
@@ -56,11 +57,11 @@ const CBlockObj* RefBlock(const CBlockObj& b, int n) {
   return b.m_pRef[n - 1];
 }
 
-// "ref n or X": the referenced block's number - 9000 while reference n is in
-// use (and names a block), else the fallback.
-long long RefOr(const CBlockObj& b, int n, long long fallback) {
+// "ref n or X": the referenced block's place while reference n is in use (and
+// names a block), else the fallback.
+long long RefOr(const CZaradCoreRule& c, const CBlockObj& b, int n, long long fallback) {
   const CBlockObj* ref = RefBlock(b, n);
-  return RefInUse(b, n) && ref != nullptr ? ref->m_nNumber - kFirstFunctionBlockNumber : fallback;
+  return RefInUse(b, n) && ref != nullptr ? c.Place(*ref) : fallback;
 }
 
 // The slots a walk may visit: the slot count held to the pin arrays.
@@ -72,12 +73,8 @@ int NextSlot(const CBlockObj& b, int slot) {
   return slot + 1 < kPinCount ? b.m_nSource[slot + 1] : -1;
 }
 
-int Number(const CBlockObj& b) {
-  return b.m_nNumber - kFirstFunctionBlockNumber;
-}
-
 // The TimeWord of time parameter n (1..4) of a time block.
-WORD TimeParameter(const CBlockObj& b, int n) {
+WORD TimeParameter(const CZaradCoreRule& c, const CBlockObj& b, int n) {
   int high = 0;
   int low = 0;
   int base = 0;
@@ -100,7 +97,7 @@ WORD TimeParameter(const CBlockObj& b, int n) {
   }
   const CBlockObj* ref = RefBlock(b, n);
   if (RefInUse(b, n) && ref != nullptr)
-    return static_cast<WORD>(TimeBaseBits(refBase) | (Number(*ref) & 0x3FFF));
+    return static_cast<WORD>(TimeBaseBits(refBase) | (c.Place(*ref) & 0x3FFF));
   return TimeWordOf(high, low, base);
 }
 
@@ -119,7 +116,7 @@ void CZaradCoreRule::EncodeCommonSlot(const CBlockObj& block, int slot, CAreaWri
   }
   const CBlockObj* source = value == LINK_OPEN ? nullptr : ResolveSource(value);
   if (source != nullptr) {
-    w.Word(OperandWordOf(*source, block.m_bInvert[slot] != 0));
+    w.Word(OperandWord(*source, block.m_bInvert[slot] != 0));
   } else if (block.m_bInvert[slot] != 0) {
     w.Word(kOpenInvertedPin);
   } else {
@@ -128,66 +125,50 @@ void CZaradCoreRule::EncodeCommonSlot(const CBlockObj& block, int slot, CAreaWri
 }
 
 void CZaradCoreRule::EncodeBody(CBlockObj* b, CAreaWriter& w) {
-  if (IsAny<CBlockLogic, CBlockBoolean, CBlockTDT, CBlockBCD, CBlockBIN, CBlockODD, CBlockEVEN, CBlockSEG>(b))
-    EncodeLogic(b, w);
-  else if (IsAny<CBlockDPR, CBlockDDR, CBlockPLR, CBlockCPG, CBlockMPLR, CBlockRPR, CBlockAPG, CBlockRG,
-                 CBlockMFS, CBlockSLS>(b))
-    EncodeSpecialTimer(b, w);
-  else if (IsAny<CBlockWT>(b))
-    EncodeWeeklyTimer(b, w);
-  else if (IsAny<CBlockYT>(b))
-    EncodeYearlyTimer(b, w);
-  else if (IsAny<CBlockCOUNTER>(b))
-    EncodeCounter(b, w);
-  else if (IsAny<CBlockHCOUNTER>(b))
-    EncodeHoursCounter(b, w);
-  else if (IsAny<CBlockTHTRG>(b))
-    EncodeThresholdTrigger(b, w);
-  else if (IsAny<CBlockAC>(b))
-    EncodeAstroClock(b, w);
-  else if (IsAny<CBlockSW>(b))
-    EncodeStopwatch(b, w);
-  else if (IsAny<CBlockAMUX, CBlockAMATH>(b))
-    EncodeAnalogMath(b, w);
-  else if (IsAny<CBlockAFILTER>(b))
-    EncodeAnalogFilter(b, w);
-  else if (IsAny<CBlockAVGVAL>(b))
-    EncodeAverage(b, w);
-  else if (IsAny<CBlockMAXMIN>(b))
-    EncodeMaxMin(b, w);
-  else if (IsAny<CBlockAWDOG>(b))
-    EncodeAnalogWatchdog(b, w);
-  else if (IsAny<CBlockARAMP>(b))
-    EncodeAnalogRamp(b, w);
-  else if (IsAny<CBlockPI>(b))
-    EncodePI(b, w);
-  else if (IsAny<CBlockPWM>(b))
-    EncodePWM(b, w);
-  else if (IsAny<CBlockAnalog>(b))
-    EncodeAnalog(b, w);
-  else if (IsAny<CBlockLR, CBlockPR, CBlockSREG>(b))
-    EncodeRelay(b, w);
-  else if (IsAny<CBlockMATHERR>(b))
-    EncodeMathError(b, w);
-  else if (IsAny<CBlockMSGTEXT>(b))
-    EncodeMessageText(b, w);
-  else if (IsAny<CBlockMR>(b))
-    EncodeModbus(b, w);
-  else if (IsAny<CBlockROL, CBlockROR, CBlockSHL, CBlockSHR, CBlockANDM, CBlockORM, CBlockNOTM, CBlockNANDM,
-                 CBlockNORM, CBlockXORM, CBlockARRMXIV, CBlockACMXIV, CBlockRAND, CBlockMEM, CBlockSMC,
-                 CBlockSMCE, CBlockPTO, CBlockPTOE, CBlockWORD2BIT, CBlockCRC16, CBlockMOD, CBlockREM,
-                 CBlockLOG, CBlockSQRT, CBlockABS, CBlockGCD, CBlockLCM, CBlockPOW2, CBlockEXP, CBlockFIX,
-                 CBlockROUND, CBlockSIN, CBlockCOS, CBlockTAN, CBlockCOT, CBlockSEC, CBlockCSC>(b))
-    EncodeDataFunction(b, w);
-  else if (IsAny<CBlockUDC>(b))
-    EncodeUdc(b, w);
-  else if (IsAny<CBlockQUAD>(b))
-    EncodeQuad(b, w);
-  else if (IsAny<CBlockENCODER>(b))
-    EncodeEncoder(b, w);
-  else if (IsAny<CBlockWIFI>(b))
-    EncodeWifi(b, w);
-  // Any other class (the softkey) keeps only its function code.
+  // The encoder of a class, the first that matches in this order; chosen once per class.
+  using Encoder = void (CZaradCoreRule::*)(CBlockObj*, CAreaWriter&);
+  const auto encoderOf = [](const CBlockObj* b) -> Encoder {
+    if (IsAny<CBlockLogic, CBlockBoolean, CBlockTDT, CBlockBCD, CBlockBIN, CBlockODD, CBlockEVEN, CBlockSEG>(
+            b))
+      return &CZaradCoreRule::EncodeLogic;
+    if (IsAny<CBlockDPR, CBlockDDR, CBlockPLR, CBlockCPG, CBlockMPLR, CBlockRPR, CBlockAPG, CBlockRG,
+              CBlockMFS, CBlockSLS>(b))
+      return &CZaradCoreRule::EncodeSpecialTimer;
+    if (IsAny<CBlockWT>(b)) return &CZaradCoreRule::EncodeWeeklyTimer;
+    if (IsAny<CBlockYT>(b)) return &CZaradCoreRule::EncodeYearlyTimer;
+    if (IsAny<CBlockCOUNTER>(b)) return &CZaradCoreRule::EncodeCounter;
+    if (IsAny<CBlockHCOUNTER>(b)) return &CZaradCoreRule::EncodeHoursCounter;
+    if (IsAny<CBlockTHTRG>(b)) return &CZaradCoreRule::EncodeThresholdTrigger;
+    if (IsAny<CBlockAC>(b)) return &CZaradCoreRule::EncodeAstroClock;
+    if (IsAny<CBlockSW>(b)) return &CZaradCoreRule::EncodeStopwatch;
+    if (IsAny<CBlockAMUX, CBlockAMATH>(b)) return &CZaradCoreRule::EncodeAnalogMath;
+    if (IsAny<CBlockAFILTER>(b)) return &CZaradCoreRule::EncodeAnalogFilter;
+    if (IsAny<CBlockAVGVAL>(b)) return &CZaradCoreRule::EncodeAverage;
+    if (IsAny<CBlockMAXMIN>(b)) return &CZaradCoreRule::EncodeMaxMin;
+    if (IsAny<CBlockAWDOG>(b)) return &CZaradCoreRule::EncodeAnalogWatchdog;
+    if (IsAny<CBlockARAMP>(b)) return &CZaradCoreRule::EncodeAnalogRamp;
+    if (IsAny<CBlockPI>(b)) return &CZaradCoreRule::EncodePI;
+    if (IsAny<CBlockPWM>(b)) return &CZaradCoreRule::EncodePWM;
+    if (IsAny<CBlockAnalog>(b)) return &CZaradCoreRule::EncodeAnalog;
+    if (IsAny<CBlockLR, CBlockPR, CBlockSREG>(b)) return &CZaradCoreRule::EncodeRelay;
+    if (IsAny<CBlockMATHERR>(b)) return &CZaradCoreRule::EncodeMathError;
+    if (IsAny<CBlockMSGTEXT>(b)) return &CZaradCoreRule::EncodeMessageText;
+    if (IsAny<CBlockMR>(b)) return &CZaradCoreRule::EncodeModbus;
+    if (IsAny<CBlockROL, CBlockROR, CBlockSHL, CBlockSHR, CBlockANDM, CBlockORM, CBlockNOTM, CBlockNANDM,
+              CBlockNORM, CBlockXORM, CBlockARRMXIV, CBlockACMXIV, CBlockRAND, CBlockMEM, CBlockSMC,
+              CBlockSMCE, CBlockPTO, CBlockPTOE, CBlockWORD2BIT, CBlockCRC16, CBlockMOD, CBlockREM, CBlockLOG,
+              CBlockSQRT, CBlockABS, CBlockGCD, CBlockLCM, CBlockPOW2, CBlockEXP, CBlockFIX, CBlockROUND,
+              CBlockSIN, CBlockCOS, CBlockTAN, CBlockCOT, CBlockSEC, CBlockCSC>(b))
+      return &CZaradCoreRule::EncodeDataFunction;
+    if (IsAny<CBlockUDC>(b)) return &CZaradCoreRule::EncodeUdc;
+    if (IsAny<CBlockQUAD>(b)) return &CZaradCoreRule::EncodeQuad;
+    if (IsAny<CBlockENCODER>(b)) return &CZaradCoreRule::EncodeEncoder;
+    if (IsAny<CBlockWIFI>(b)) return &CZaradCoreRule::EncodeWifi;
+    return nullptr;  // any other class (the softkey) keeps only its function code
+  };
+  thread_local CPerClassCache<Encoder> encoders;
+  const Encoder encoder = encoders.Get(*b, [b, &encoderOf] { return encoderOf(b); });
+  if (encoder) (this->*encoder)(b, w);
 }
 
 // ---- Logic, data and math ----------------------------------------------------------
@@ -225,23 +206,23 @@ void CZaradCoreRule::EncodeDataFunction(CBlockObj* b, CAreaWriter& w) {
           w.Dword(Times100(b->m_dParam));
         else
           w.Word(static_cast<int>(
-              RefOr(*b, 1, IsAny<CBlockLOG, CBlockFIX, CBlockROUND>(b) ? P(*b, 10) : P(*b, 9))));
+              RefOr(*this, *b, 1, IsAny<CBlockLOG, CBlockFIX, CBlockROUND>(b) ? P(*b, 10) : P(*b, 9))));
         break;
       case 72:
         w.Dword(Times100(b->m_dParam));
         break;
       case 77:
-        w.Dword(RefOr(*b, 1, X(*b, 7)));
+        w.Dword(RefOr(*this, *b, 1, X(*b, 7)));
         break;
       case 78:
-        w.Dword(RefOr(*b, 2, X(*b, 2)));
+        w.Dword(RefOr(*this, *b, 2, X(*b, 2)));
         break;
       case 83:
         if (mem) {
           const CBlockObj* ref = RefBlock(*b, 1);
-          w.Word(ref != nullptr ? P(*b, 8) * 4096 + Number(*ref) : 0);
+          w.Word(ref != nullptr ? P(*b, 8) * 4096 + Place(*ref) : 0);
         } else {
-          w.Word(static_cast<int>(RefOr(*b, 2, X(*b, 2) & 0xFFFF)));
+          w.Word(static_cast<int>(RefOr(*this, *b, 2, X(*b, 2) & 0xFFFF)));
         }
         break;
       case 84: {
@@ -274,7 +255,7 @@ void CZaradCoreRule::EncodeSpecialTimer(CBlockObj* b, CAreaWriter& w) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         if (next <= 4)
-          w.Word(TimeParameter(*b, next++));
+          w.Word(TimeParameter(*this, *b, next++));
         else
           w.Zeros(2);
         break;
@@ -286,7 +267,7 @@ void CZaradCoreRule::EncodeSpecialTimer(CBlockObj* b, CAreaWriter& w) {
         if (numberWritten) {
           w.Zeros(2);
         } else {
-          w.Word(Number(*b));
+          w.Word(Place(*b));
           numberWritten = true;
         }
         break;
@@ -322,7 +303,7 @@ void CZaradCoreRule::EncodeWeeklyTimer(CBlockObj* b, CAreaWriter& w) {
       ++dayCam;
     } else if (v == 56) {
       w.Byte(m_bNewer ? P(*b, 3) : 0);
-      w.Word(Number(*b));
+      w.Word(Place(*b));
     }
     ++slot;
   }
@@ -340,7 +321,7 @@ void CZaradCoreRule::EncodeYearlyTimer(CBlockObj* b, CAreaWriter& w) {
     w.Byte((monthly ? 0x80 : 0) | (P(*b, 4) != 0 ? 0x40 : 0) | (P(*b, 3) != 0 ? 0x01 : 0));
     w.Byte(0);
   }
-  w.Word(Number(*b));
+  w.Word(Place(*b));
 }
 
 void CZaradCoreRule::EncodeAstroClock(CBlockObj* b, CAreaWriter& w) {
@@ -369,17 +350,17 @@ void CZaradCoreRule::EncodeCounter(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
-        w.Dword(RefOr(*b, 1, P(*b, 9)));
+        w.Dword(RefOr(*this, *b, 1, P(*b, 9)));
         break;
       case 59:
-        w.Dword(RefOr(*b, 2, X(*b, 2)));
+        w.Dword(RefOr(*this, *b, 2, X(*b, 2)));
         break;
       case kCode53:
         if (m_bNewer) {
           w.Dword(P(*b, 7));
           w.Zeros(4);
         } else {
-          w.Word(Number(*b) | 0x8000);
+          w.Word(Place(*b) | 0x8000);
           w.Zeros(6);
         }
         break;
@@ -398,7 +379,7 @@ void CZaradCoreRule::EncodeHoursCounter(CBlockObj* b, CAreaWriter& w) {
         break;
       case 59:
         if (m_bNewer)
-          w.Dword(RefOr(*b, 1, P(*b, 8) + P(*b, 9) * 60LL));
+          w.Dword(RefOr(*this, *b, 1, P(*b, 8) + P(*b, 9) * 60LL));
         else
           w.Word(P(*b, 9) & 0xFFFF);
         break;
@@ -406,7 +387,7 @@ void CZaradCoreRule::EncodeHoursCounter(CBlockObj* b, CAreaWriter& w) {
         w.Word(X(*b, 5) == 1 ? 1 : 0);
         break;
       case kCode53:
-        w.Word(Number(*b));
+        w.Word(Place(*b));
         w.Zeros(m_bNewer ? 4 : 6);
         break;
       default:
@@ -427,12 +408,12 @@ void CZaradCoreRule::EncodeThresholdTrigger(CBlockObj* b, CAreaWriter& w) {
         break;
       case 58: {
         const long long gate = X(*b, 1) + X(*b, 2) * 100LL;
-        const long long d = m_bNewer ? RefOr(*b, 1, gate) : gate;
+        const long long d = m_bNewer ? RefOr(*this, *b, 1, gate) : gate;
         w.Word(static_cast<int>((d & 0xFFFF) | 0x4000));
         break;
       }
       case kCode53:
-        w.Word(Number(*b));
+        w.Word(Place(*b));
         w.Zeros(4);
         break;
       default:
@@ -453,7 +434,7 @@ void CZaradCoreRule::EncodeRelay(CBlockObj* b, CAreaWriter& w) {
         } else if (IsAny<CBlockPR>(b)) {
           w.Word(X(*b, 12) != 0 ? 1 : 0);
         } else {
-          w.Word(Number(*b));
+          w.Word(Place(*b));
         }
         break;
       case kCode53:
@@ -461,7 +442,7 @@ void CZaradCoreRule::EncodeRelay(CBlockObj* b, CAreaWriter& w) {
           w.Word(X(*b, 11));
           w.Zeros(4);
         } else {
-          w.Word(Number(*b));
+          w.Word(Place(*b));
         }
         break;
       default:
@@ -482,7 +463,7 @@ void CZaradCoreRule::EncodeMessageText(CBlockObj* b, CAreaWriter& w) {
       else
         w.Byte(0);
     } else if (v == kCode53) {
-      w.Word(Number(*b));
+      w.Word(Place(*b));
     } else {
       EncodeCommonSlot(*b, slot, w);
     }
@@ -497,13 +478,13 @@ void CZaradCoreRule::EncodeAnalog(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
-        w.Word(static_cast<int>(m_bNewer ? RefOr(*b, 1, a.m_nThreshold1) : a.m_nThreshold1));
+        w.Word(static_cast<int>(m_bNewer ? RefOr(*this, *b, 1, a.m_nThreshold1) : a.m_nThreshold1));
         break;
       case 70:
         w.Word(a.m_nThreshold1);
         break;
       case 71:
-        w.Word(static_cast<int>(m_bNewer ? RefOr(*b, 2, a.m_nThreshold2) : a.m_nThreshold2));
+        w.Word(static_cast<int>(m_bNewer ? RefOr(*this, *b, 2, a.m_nThreshold2) : a.m_nThreshold2));
         break;
       case 72:
         w.Word(Times100(a.m_dGain));
@@ -522,7 +503,7 @@ void CZaradCoreRule::EncodeAnalog(CBlockObj* b, CAreaWriter& w) {
         if (b->m_nType == kTypeADTRG) {
           w.Word(static_cast<int>((lastSum >> 16) & 0xFFFF));
         } else {
-          w.Word(Number(*b) | 0x8000);
+          w.Word(Place(*b) | 0x8000);
           if (b->m_nType == kTypeACOMP) w.Zeros(6);
         }
         break;
@@ -538,10 +519,10 @@ void CZaradCoreRule::EncodeAnalogWatchdog(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
-        w.Word(static_cast<int>(m_bNewer ? RefOr(*b, 1, a.m_nThreshold1) : a.m_nThreshold2));
+        w.Word(static_cast<int>(m_bNewer ? RefOr(*this, *b, 1, a.m_nThreshold1) : a.m_nThreshold2));
         break;
       case 72:
-        w.Word(static_cast<int>(m_bNewer ? RefOr(*b, 2, a.m_nThreshold2) : Times100(a.m_dGain)));
+        w.Word(static_cast<int>(m_bNewer ? RefOr(*this, *b, 2, a.m_nThreshold2) : Times100(a.m_dGain)));
         break;
       case 73:
         w.Word(m_bNewer ? Times100(a.m_dGain) : a.m_nOffset);
@@ -552,10 +533,10 @@ void CZaradCoreRule::EncodeAnalogWatchdog(CBlockObj* b, CAreaWriter& w) {
       case kCode53:
         if (m_bNewer) {
           w.Word(a.m_nPoint);
-          w.Word(Number(*b));
+          w.Word(Place(*b));
           w.Zeros(2);
         } else {
-          w.Word(Number(*b));
+          w.Word(Place(*b));
           w.Zeros(4);
         }
         break;
@@ -573,16 +554,16 @@ void CZaradCoreRule::EncodeAnalogMath(CBlockObj* b, CAreaWriter& w) {
     const int v = b->m_nSource[slot];
     switch (v) {
       case kCode55:
-        w.Word(static_cast<int>(RefOr(*b, 1, P(*b, 9))));
+        w.Word(static_cast<int>(RefOr(*this, *b, 1, P(*b, 9))));
         continue;
       case 70:
-        w.Word(static_cast<int>(RefOr(*b, 2, X(*b, 2))));
+        w.Word(static_cast<int>(RefOr(*this, *b, 2, X(*b, 2))));
         continue;
       case 71:
-        w.Word(static_cast<int>(RefOr(*b, 3, X(*b, 7))));
+        w.Word(static_cast<int>(RefOr(*this, *b, 3, X(*b, 7))));
         continue;
       case 73:
-        w.Word(static_cast<int>(RefOr(*b, 4, X(*b, 9))));
+        w.Word(static_cast<int>(RefOr(*this, *b, 4, X(*b, 9))));
         continue;
       case 61:
         w.Byte(P(*b, 8));
@@ -640,7 +621,7 @@ void CZaradCoreRule::EncodeMaxMin(CBlockObj* b, CAreaWriter& w) {
     const int v = b->m_nSource[slot];
     const CBlockObj* ref = RefBlock(*b, 1);
     if (v == kCode55)
-      w.Word(ref != nullptr ? Number(*ref) : P(*b, 9));
+      w.Word(ref != nullptr ? Place(*ref) : P(*b, 9));
     else if (v == 72)
       w.Word(X(*b, 5));
     else if (v == kCode53)
@@ -655,7 +636,7 @@ void CZaradCoreRule::EncodeMathError(CBlockObj* b, CAreaWriter& w) {
     const int v = b->m_nSource[slot];
     const CBlockObj* ref = RefBlock(*b, 1);
     if (v == kCode55) {
-      w.Word(ref != nullptr ? Number(*ref) : 0xFFFF);
+      w.Word(ref != nullptr ? Place(*ref) : 0xFFFF);
     } else if (v == 58) {
       w.Byte(X(*b, 5));
       w.Byte(0xFF);
@@ -677,10 +658,10 @@ void CZaradCoreRule::EncodeAnalogRamp(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
-        w.Word(static_cast<int>(RefOr(*b, 1, a.m_nThreshold1)));
+        w.Word(static_cast<int>(RefOr(*this, *b, 1, a.m_nThreshold1)));
         continue;
       case 71:
-        w.Word(static_cast<int>(RefOr(*b, 2, a.m_nThreshold2)));
+        w.Word(static_cast<int>(RefOr(*this, *b, 2, a.m_nThreshold2)));
         continue;
       case 73:
         w.Word(a.m_nOffset);
@@ -715,10 +696,10 @@ void CZaradCoreRule::EncodePI(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
-        w.Word(static_cast<int>(RefOr(*b, 1, a.m_nThreshold1)));
+        w.Word(static_cast<int>(RefOr(*this, *b, 1, a.m_nThreshold1)));
         continue;
       case 71:
-        w.Word(static_cast<int>(RefOr(*b, 2, a.m_nThreshold2)));
+        w.Word(static_cast<int>(RefOr(*this, *b, 2, a.m_nThreshold2)));
         continue;
       case 72:
         w.Word(Times100(a.m_dGain));
@@ -764,7 +745,7 @@ void CZaradCoreRule::EncodePWM(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
-        w.Word(TimeParameter(*b, 1));
+        w.Word(TimeParameter(*this, *b, 1));
         continue;
       case 72:
         w.Word(Times100(a.m_dGain));
@@ -967,10 +948,10 @@ void CZaradCoreRule::EncodeEncoder(CBlockObj* b, CAreaWriter& w) {
         w.Dword(P(*b, 7));
         break;
       case 70:
-        w.Dword(RefOr(*b, 1, P(*b, 9)));
+        w.Dword(RefOr(*this, *b, 1, P(*b, 9)));
         break;
       case 71:
-        w.Dword(RefOr(*b, 2, X(*b, 2)));
+        w.Dword(RefOr(*this, *b, 2, X(*b, 2)));
         break;
       case 58:
         w.Word(X(*b, 7));

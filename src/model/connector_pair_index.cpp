@@ -1,7 +1,5 @@
 #include "model/connector_pair_index.h"
 
-#include <functional>
-
 #include "model/block_codes.h"
 #include "model/block_obj.h"
 #include "model/connect_line_obj.h"
@@ -41,8 +39,9 @@ void CConnectorPairIndex::Build(const CZaradDoc& doc) {
   for (CBlockObj* b : doc.m_blocks)
     if (IsHalf(b)) m_halves.push_back(Half{b});
   m_ids.ClearFor(m_halves.size());
+  if (m_halves.empty()) return;  // no pair: nothing more to look at
   // The numbers the halves' partners have, each with the first block that has it.
-  FlatIdMap<int, std::hash<int>> wanted;
+  FlatIdMap<int, IntHash> wanted;
   wanted.ClearFor(m_halves.size());
   std::vector<CBlockObj*> first;
   first.reserve(m_halves.size());
@@ -68,10 +67,9 @@ void CConnectorPairIndex::Build(const CZaradDoc& doc) {
     h.partner = candidate;
     h.partnerId = Find(candidate);
   }
+  // The halves are known by address: a wire's end block is not read.
   for (CConnectLineObj* w : doc.m_connections) {
-    const CBlockObj* end = w->m_pEndBlock;
-    if (!IsHalf(end)) continue;
-    const int id = Find(end);
+    const int id = Find(w->m_pEndBlock);
     if (id >= 0 && m_halves[static_cast<size_t>(id)].wire == nullptr)
       m_halves[static_cast<size_t>(id)].wire = w;
   }

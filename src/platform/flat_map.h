@@ -22,11 +22,13 @@ struct PointerHash {
   size_t operator()(const void* p) const { return MixPointer(p); }
 };
 
-// A number mixed the same way: numbers that come in runs (block numbers)
-// spread over a table instead of filling one stretch of it.
-struct NumberHash {
-  size_t operator()(int n) const {
-    const std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(n)) * 0x9E3779B97F4A7C15ull;
+// An int mixed likewise: the numbers of a diagram come in runs (inputs from
+// 100, function blocks from 9000, ...) that would otherwise pile up in one
+// stretch of a table and make long probes.
+struct IntHash {
+  size_t operator()(int key) const {
+    const std::uint64_t h =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
     return static_cast<size_t>(h ^ (h >> 29));
   }
 };

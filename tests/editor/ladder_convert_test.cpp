@@ -1,6 +1,8 @@
 // Convert to FBD on the editor core: small ladder diagrams and the FBD blocks
 // and links they become; every function block a ladder may hold arrives with
 // all its settings, as the program image shows.
+#include "editor/ladder_convert.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -497,6 +499,50 @@ TEST(LadderToFbd, TwoCoilsOnOneOutputConvertToOneProgramAndSaySo) {
   ASSERT_TRUE(PrepareDownload(second.Doc(), &after, ImageStamp()));
   EXPECT_EQ(before.image.table, after.image.table);
   EXPECT_EQ(before.image.program, after.image.program);
+}
+
+// Latching relay B10 (the ladder's only function block, so B0 in the program)
+// read only by the rung of a coil left out: the conversion says that nothing
+// reads it, and the causes a refused download gives name it by its numbers in
+// both diagrams.
+TEST(LadderToFbd, ABlockReadOnlyByALeftOutRungIsNamedByItsNumbersInBoth) {
+  LadderFixture f;
+  CZaradDoc& ladder = f.ladder.Doc();
+  CBlockObj* left = f.Coil(kTypeRelayCoil, kFirstOutputOperand, 0);
+  CBlockObj* deciding = f.Coil(kTypeRelayCoil, kFirstOutputOperand, 1);
+  CBlockObj* relay = f.ladder.Block(kTypeLR, CPoint(400, 300));
+  ladder.SetBlockNumber(relay, kFirstFunctionBlockNumber + 10);
+  CBlockObj* set = f.Contact(kTypeMakeContact, 100, 4, 0);
+  f.Wire(f.bus, set);
+  f.Wire(set, relay);
+  CBlockObj* onRelay = f.Contact(kTypeMakeContact, relay->m_nNumber, 0, 0);
+  CBlockObj* i1 = f.Contact(kTypeMakeContact, 101, 1, 0);
+  f.Wire(f.bus, onRelay);
+  f.Wire(onRelay, left);
+  f.Wire(f.bus, i1);
+  f.Wire(i1, deciding);
+  f.Convert();
+  const std::vector<CString> texts = f.fbd.sink.texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].Find(
+                u"\nB10 (B0 in the function block diagram): only the rung B10 read it, whose coil is left "
+                u"out: nothing reads it in the function block diagram, and PC->Device does not send such "
+                u"a diagram."),
+            -1)
+      << texts[0].ToUtf8();
+  const std::map<int, CString> causes = ReadOnlyByLeftOutCauses(ladder);
+  ASSERT_EQ(causes.size(), 1u);
+  EXPECT_EQ(causes.begin()->first, kFirstFunctionBlockNumber);
+  EXPECT_EQ(
+      causes.begin()->second.ToUtf8(),
+      "B0 (B10 in the ladder diagram): its output is not connected: only the rung B10 read it, whose coil on "
+      "Q000 is left out (the coil numbered last decides an output).");
+  // Read by a rung that stays, it has a reader: nothing to say.
+  CBlockObj* q1 = f.Coil(kTypeRelayCoil, kFirstOutputOperand + 1, 2);
+  CBlockObj* again = f.Contact(kTypeMakeContact, relay->m_nNumber, 2, 0);
+  f.Wire(f.bus, again);
+  f.Wire(again, q1);
+  EXPECT_TRUE(ReadOnlyByLeftOutCauses(ladder).empty());
 }
 
 // The deciding coil an inverted output: the message says that the output is

@@ -775,9 +775,10 @@ TEST(LadderAgainstConversion, ALinkToAnOpenConnectorIsRefusedByName) {
                                           ", which has no output the device could read.");
 }
 
-// Function blocks numbered with a gap (B0 and B2): the device, which finds a
-// block by its place, would read B1 where a link names B2. Refused by name.
-TEST(LadderAgainstConversion, FunctionBlockNumbersWithAGapAreRefusedByName) {
+// Function blocks numbered with a gap (B0 and B2): the device finds a block
+// by its place, so every link names B2 by its place, 1, and the image is the
+// one of the same diagram numbered B0 and B1.
+TEST(LadderAgainstConversion, FunctionBlockNumbersWithAGapAreSentByPlace) {
   Rig r;
   CBlockObj* i1 = r.Block(kTypeInput, CPoint(40, 40));
   CBlockObj* first = r.Block(kTypeAnd, CPoint(200, 40));
@@ -788,18 +789,15 @@ TEST(LadderAgainstConversion, FunctionBlockNumbersWithAGapAreRefusedByName) {
   ASSERT_NE(r.Link(second, kOut, q1, 0, true), nullptr);
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
-  DownloadImage image;
-  ASSERT_TRUE(PrepareDownload(r.Doc(), &image, Stamp()));
+  DownloadImage closed, gap;
+  ASSERT_TRUE(PrepareDownload(r.Doc(), &closed, Stamp()));
   r.Doc().SetBlockNumber(second, kFirstFunctionBlockNumber + 2);
   second->m_nSource[kFirstOutputPin] = q1->m_nNumber;
   q1->m_nSource[0] = second->m_nNumber;
-  EXPECT_FALSE(PrepareDownload(r.Doc(), &image, Stamp()));
-  ASSERT_EQ(sink.texts().size(), 1u);
-  EXPECT_EQ(
-      sink.texts()[0].ToUtf8(),
-      OperandBlockLabel(kTypeOutput, q1->m_nNumber).ToUtf8() +
-          " cannot be sent: it reads B2, but the device finds a function block by its place in the program, "
-          "and no block is numbered below B2 without a gap.");
+  ASSERT_TRUE(PrepareDownload(r.Doc(), &gap, Stamp()));
+  EXPECT_EQ(gap.image.table, closed.image.table);
+  EXPECT_EQ(gap.image.program, closed.image.program);
+  EXPECT_TRUE(sink.texts().empty());
 }
 
 // 5. A contact of the coil Convert to FBD leaves out (two coils on Q000: A on

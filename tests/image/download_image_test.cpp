@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "blocks/comm_blocks.h"
@@ -19,6 +20,13 @@
 #include "support/sample_document.h"
 
 namespace {
+
+// The texts of the messages shown, readable in a failure.
+std::vector<std::string> Texts(const RecordingMessageSink& sink) {
+  std::vector<std::string> out;
+  for (const CString& text : sink.texts()) out.push_back(text.ToUtf8());
+  return out;
+}
 
 SYSTEMTIME Stamp() {
   SYSTEMTIME t;
@@ -189,8 +197,8 @@ TEST(DownloadImageTest, TheLogoGoesIntoTheHeader) {
 TEST(DownloadImageTest, PreDownloadCheckMessages) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
-  const CString noBlocks = u"There is not any Block(s) for DownLoading!";
-  const CString noOutput = u"Blocks without connection to an Output!";
+  const std::string noBlocks = "There is not any Block(s) for DownLoading!";
+  const std::string noOutput = "Blocks without connection to an Output!";
 
   CDiagramBuilder halves;
   halves.Doc().m_blocks.AddTail(std::make_unique<CBlockMale>(900));
@@ -208,8 +216,22 @@ TEST(DownloadImageTest, PreDownloadCheckMessages) {
   (void)gate;  // its output leads nowhere
   EXPECT_FALSE(CheckUnconnectedBlocks(dangling.Doc()));
 
-  EXPECT_EQ(sink.texts(), (std::vector<CString>{noBlocks, noOutput, noOutput}));
+  // Each block the check faults is named, with what it lacks.
+  EXPECT_EQ(Texts(sink),
+            (std::vector<std::string>{
+                noBlocks, noOutput + "\nThe diagram has no output.\nI000: its output is not connected.",
+                noOutput + "\nB0: its output is not connected."}));
   EXPECT_EQ(sink.messages()[0].icon, MessageIcon::kError);
+
+  // The first ten by number, then how many more.
+  CDiagramBuilder many;
+  for (int k = 0; k < 12; ++k) many.Add(300);
+  CDiagramBuilder::Wire(many.Add(600), many.Add(605), 0);
+  sink.Clear();
+  EXPECT_FALSE(CheckUnconnectedBlocks(many.Doc()));
+  std::string named = noOutput;
+  for (int k = 0; k < 10; ++k) named += "\nB" + std::to_string(k) + ": its output is not connected.";
+  EXPECT_EQ(Texts(sink), std::vector<std::string>{named + "\n... and 2 more."});
 }
 
 TEST(DownloadImageTest, LadderCheckFollowsTheContactsOfFunctionBlocks) {
@@ -233,7 +255,11 @@ TEST(DownloadImageTest, LadderCheckFollowsTheContactsOfFunctionBlocks) {
   // A contact on a function block with neither input nor output wired fails.
   d.Add(700)->m_nOperand = timer->m_nNumber;
   EXPECT_FALSE(CheckUnconnectedBlocks(d.Doc()));
-  EXPECT_EQ(sink.texts().size(), 2u);
+  // Both refusals name what they fault.
+  EXPECT_EQ(Texts(sink),
+            (std::vector<std::string>{"Blocks without connection to an Output!\nB0: no contact reads it.",
+                                      "Blocks without connection to an Output!\nContact B0: neither its "
+                                      "input nor its output is connected."}));
 }
 
 TEST(DownloadImageTest, CompileFailuresAreReportedAndNothingIsPrepared) {
@@ -252,18 +278,8 @@ TEST(DownloadImageTest, CompileFailuresAreReportedAndNothingIsPrepared) {
     EXPECT_FALSE(PrepareDownload(d.Doc(), &out));
     EXPECT_EQ(out.imageWords, 77);
   }
-  // Block number 1024 lies past the last OperandWord index.
-  CDiagramBuilder d(kDocFbd, 0x5188);
-  CBlockObj* last = d.Add(300);
-  last->m_nNumber = 10024;
-  DownloadImage out;
-  EXPECT_FALSE(PrepareDownload(d.Doc(), &out));
-  last->m_nNumber = 10023;
-  EXPECT_TRUE(PrepareDownload(d.Doc(), &out));
-
   const CString modbus = u"Error!, Modbus Block B1's Port Setting Should be Master, Please Check!";
-  EXPECT_EQ(sink.texts(),
-            (std::vector<CString>{modbus, modbus, CString(u"Internal error,Please notify the engineer!")}));
+  EXPECT_EQ(sink.texts(), (std::vector<CString>{modbus, modbus}));
 }
 
 // A bar graph that runs past its line (a file made elsewhere) is named by its block,

@@ -155,9 +155,10 @@ TEST(SettingsAreasTest, DataLogItemsByKind) {
   codec.AllocateBuffers(kImageModeDownload, 0);
   ASSERT_TRUE(codec.WriteSettingsAreas());
   const std::vector<int> dl = Area(codec, u"DL");
+  // B5, the program's only function block, is named by its place: 0.
   EXPECT_EQ(Prefix(dl, 28),
             (std::vector<int>{0x00, 0x04, 1,    0,    3, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                              0xFF, 0xFF, 0x00, 0xFF, 3, 0, 0x0A, 0xFF, 2,    0,    0x07, 0x2B, 0x05, 0x10}));
+                              0xFF, 0xFF, 0x00, 0xFF, 3, 0, 0x0A, 0xFF, 2,    0,    0x07, 0x2B, 0x00, 0x10}));
   EXPECT_EQ(dl[28], 0xFF);
 
   // 189 items do not fit: the program is refused and DL is not written.

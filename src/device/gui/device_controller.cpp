@@ -167,9 +167,9 @@ bool CDeviceController::CheckDownload() {
     // message shown) leaves another diagram active, which is not sent.
     DocumentWindow* converted = m_shell.GetActiveDocumentWindow();
     if (!converted || std::find(before.begin(), before.end(), converted) != before.end()) return false;
-    doc = ActiveDocument();
-    if (!doc || doc->IsLadder()) return false;
-    if (!CheckDocumentForDownload(*doc)) return false;
+    CZaradDoc* program = ActiveDocument();
+    if (!program || program->IsLadder()) return false;
+    if (!CheckDocumentForDownload(*program, doc)) return false;
     m_pConverted = converted;
     return true;
   }

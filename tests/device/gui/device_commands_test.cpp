@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/gui/shell_fixture.h"
@@ -33,6 +35,7 @@
 #include "image/image_decoder.h"
 #include "model/block_codes.h"
 #include "model/connect_line_obj.h"
+#include "model/connector_pair_index.h"
 #include "model/diagram_draw.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
@@ -40,6 +43,7 @@
 #include "msgtext/widget.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
+#include "platform/string_table.h"
 #include "properties/gui/qt_program_sheet.h"
 #include "support/device_simulator.h"
 #include "support/diagram_builder.h"
@@ -69,6 +73,9 @@ void DrawSmallDiagram(CZaradDoc* doc) {
   CDiagramBuilder::Wire(input, gate, 0);
   CDiagramBuilder::Wire(gate, output, 0);
 }
+
+// The last line of every refusal of PC->Device.
+constexpr const char16_t* kNothingSent = u"\n\nNothing was sent to the device.";
 
 class DeviceCommandsTest : public ShellTest {
  protected:
@@ -181,7 +188,7 @@ TEST_F(DeviceCommandsTest, EmptyDiagramIsRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(m_choices, 0);
   EXPECT_TRUE(m_sim.Requests().empty());
   ASSERT_EQ(m_sink.messages().size(), 1u);
-  EXPECT_EQ(m_sink.messages()[0].text, CString(u"There is not any Block(s) for DownLoading!"));
+  EXPECT_EQ(m_sink.messages()[0].text, CString(u"There is not any Block(s) for DownLoading!") + kNothingSent);
 }
 
 TEST_F(DeviceCommandsTest, LadderGoesAsItsConversionWhichClosesAfterwards) {
@@ -322,7 +329,7 @@ TEST_F(DeviceCommandsTest, ALadderPastTheFbdLimitsSaysSoAndSendsNothing) {
   EXPECT_TRUE(m_sim.Requests().empty());
   EXPECT_EQ(m_sim.StartCount(), 0);
   ASSERT_EQ(m_sink.messages().size(), 1u);
-  EXPECT_EQ(m_sink.messages()[0].text, CString(kPastTheFunctionBlockLimitMessage));
+  EXPECT_EQ(m_sink.messages()[0].text, CString(kPastTheFunctionBlockLimitMessage) + kNothingSent);
   EXPECT_EQ(DocCount(), 2);
   EXPECT_EQ(m_frame->GetActiveDocumentWindow(), ladder);
 }
@@ -384,6 +391,113 @@ TEST_F(DeviceCommandsTest, ALadderWithTwoCoilsOnOneOutputSaysSoAndIsSent) {
   EXPECT_EQ(FromRegisterOrder(m_sim.Registers(kRegProgramArea, words)), expected.image.program);
 }
 
+namespace {
+
+// Draws into the active ladder diagram three coils on Q000 (rungs B0 & I002,
+// I003 and I004: the last decides Q000) and a latching relay B0, set by I000
+// and reset by I001, whose only contact lies on the rung of a coil left out.
+void DrawRelayReadOnlyByALeftOutCoil(CChildFrame* child) {
+  CZaradDoc* ladder = child->GetDocument();
+  if (ladder->m_powerBus.IsEmpty()) ladder->MakePowerBus();
+  CBlockObj* bus = ladder->m_powerBus.GetHead();
+  CDiagramEditor& core = child->GetActiveView()->Core();
+  const auto add = [&](int type, int operand, int x, int y) {
+    CBlockObj* b = ladder->AddBlock(MakeBlockOfType(type, BlockContext::For(ladder)));
+    b->m_nOperand = operand;
+    b->m_ptPos = CPoint(x, y);
+    return b;
+  };
+  std::vector<CBlockObj*> coils;
+  for (int k = 0; k < 3; ++k) coils.push_back(add(kTypeRelayCoil, kFirstOutputOperand, 600, 60 + 80 * k));
+  CBlockObj* relay = add(kTypeLR, 0, 300, 320);
+  ASSERT_EQ(relay->m_nNumber, kFirstFunctionBlockNumber);
+  CBlockObj* set = add(kTypeMakeContact, 100, 150, 320);
+  CBlockObj* reset = add(kTypeMakeContact, 101, 150, 400);
+  CBlockObj* onRelay = add(kTypeMakeContact, relay->m_nNumber, 150, 60);
+  CBlockObj* i2 = add(kTypeMakeContact, 102, 300, 60);
+  CBlockObj* i3 = add(kTypeMakeContact, 103, 150, 140);
+  CBlockObj* i4 = add(kTypeMakeContact, 104, 150, 220);
+  const std::tuple<CBlockObj*, CBlockObj*, int> wires[] = {
+      {bus, set, 0},     {set, relay, 0},  {bus, reset, 0},   {reset, relay, 1},
+      {bus, onRelay, 0}, {onRelay, i2, 0}, {i2, coils[0], 0}, {bus, i3, 0},
+      {i3, coils[1], 0}, {bus, i4, 0},     {i4, coils[2], 0}};
+  for (const auto& [from, to, pin] : wires)
+    ASSERT_NE(core.ConnectBlockPins(from, kFirstOutputPin, to, pin, true), nullptr);
+}
+
+// The Chinese interface while it lives.
+struct ChineseInterface {
+  ChineseInterface() { g_LanguageIsChinese = 1; }
+  ~ChineseInterface() { g_LanguageIsChinese = 0; }
+};
+
+}  // namespace
+
+// The program of that ladder has nothing that reads B0, which the device does
+// not take. PC->Device converts, and Convert to FBD's message says that B0
+// loses its reader; then the refusal names B0 and why, and nothing is sent.
+TEST_F(DeviceCommandsTest, ABlockWhoseOnlyReaderIsALeftOutCoilsRungIsNamedWithTheCause) {
+  g_ShowPropertiesOnNew = 0;
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW_LAD));
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  DrawRelayReadOnlyByALeftOutCoil(child);
+  m_sink.Clear();
+  m_frame->SendCommand(ID_PC_TO_DEVICE);
+  RunPosted();
+  EXPECT_EQ(m_choices, 0);
+  EXPECT_TRUE(m_sim.Requests().empty());
+  ASSERT_EQ(m_sink.messages().size(), 2u) << Shown();
+  EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kWarning);
+  EXPECT_EQ(
+      m_sink.messages()[0].text.ToUtf8(),
+      "Outputs driven by more than one coil: as in the simulation, which scans the coils in the order of "
+      "their block numbers, the coil numbered last decides the output, and the rungs of the other coils "
+      "are left out of the function block diagram:\n"
+      "Q000: the coil of rung I004 decides it; the coil of rung B0 & I002 is left out.\n"
+      "Q000: the coil of rung I004 decides it; the coil of rung I003 is left out.\n"
+      "B0: only the rung B0 & I002 read it, whose coil is left out: nothing reads it in the function block "
+      "diagram, and PC->Device does not send such a diagram.");
+  EXPECT_EQ(m_sink.messages()[1].icon, MessageIcon::kError);
+  EXPECT_EQ(
+      m_sink.messages()[1].text.ToUtf8(),
+      "Blocks without connection to an Output!\n"
+      "B0: its output is not connected: only the rung B0 & I002 read it, whose coil on Q000 is left out (the "
+      "coil numbered last decides an output).\n\n"
+      "Nothing was sent to the device.");
+}
+
+// The same in the Chinese interface: both messages as the message box shows them.
+TEST_F(DeviceCommandsTest, TheCauseAndThatNothingWasSentAreSaidInChinese) {
+  g_ShowPropertiesOnNew = 0;
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW_LAD));
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  DrawRelayReadOnlyByALeftOutCoil(child);
+  m_sink.Clear();
+  std::vector<std::string> shown;
+  {
+    ChineseInterface chinese;
+    m_frame->SendCommand(ID_PC_TO_DEVICE);
+    RunPosted();
+    for (const Message& m : m_sink.messages()) shown.push_back(CaptionText(m.text).ToUtf8());
+  }
+  EXPECT_TRUE(m_sim.Requests().empty());
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0],
+            "有输出由多个线圈驱动:与仿真一样(仿真按块编号的顺序扫描线圈),编号最大的线圈决定该输出,"
+            "其他线圈的梯级不转换到功能块图中:\n"
+            "Q000:由梯级 I004 的线圈决定;梯级 B0 & I002 的线圈被略去。\n"
+            "Q000:由梯级 I004 的线圈决定;梯级 I003 的线圈被略去。\n"
+            "B0:只有梯级 B0 & I002 读取它,而该梯级的线圈被略去:在功能块图中没有块读取它,PC->设备 "
+            "不会发送这样的图。");
+  EXPECT_EQ(
+      shown[1],
+      "有块没有连接到输出!\n"
+      "B0:其输出未连接:只有梯级 B0 & I002 读取它,而该梯级在 Q000 上的线圈被略去(编号最后的线圈决定输出)。\n\n"
+      "没有向设备发送任何内容。");
+}
+
 // A diagram file made elsewhere whose bar graph runs past its line: PC->Device names
 // the message text, the line and the columns at once, before a port is chosen or
 // opened; nothing reaches the device and no internal error is reported.
@@ -419,7 +533,8 @@ TEST_F(DeviceCommandsTest, ABarGraphPastItsLineIsNamedBeforeThePortOpens) {
       m_sink.messages()[0].text,
       FormatString(u"Message text B%d, character set 2, line 2:\nThe bar graph in columns 19 to 30 runs past "
                    u"the end of the line (column 24).\nCorrect it in the message text, then download again.",
-                   textNumber));
+                   textNumber) +
+          kNothingSent);
   EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kError);
   EXPECT_TRUE(m_compiled.table.empty());
 }
@@ -728,6 +843,178 @@ TEST_F(UploadCommandTest, ALargeUploadOpensOnItsFirstBlocks) {
   core.OnCmdMsg(ID_EDIT_SELECT_ALL);
   core.OnKeyDown(VK_DOWN, false);
   EXPECT_EQ(doc.m_blocks.GetHead()->m_ptPos, first + CSize(0, 1));
+}
+
+namespace {
+
+// A diagram whose function blocks are numbered with gaps (B2, B5, B6, B9,
+// B12): an on-delay of I1, an AND of it and I2, an amplifier of AI1, a
+// counter of the AND whose thresholds the amplifier gives (references), a
+// message text with a bar graph of the counter; outputs of the AND, the
+// counter and the amplifier, a flag of the message text.
+void DrawDiagramWithNumberGaps(CZaradDoc& doc) {
+  const auto add = [&doc](int type, int number = 0) {
+    CBlockObj* b = doc.AddBlock(MakeBlockOfType(type, BlockContext::For(&doc)));
+    if (number != 0) doc.SetBlockNumber(b, kFirstFunctionBlockNumber + number);
+    return b;
+  };
+  CBlockObj* i1 = add(kTypeInput);
+  CBlockObj* i2 = add(kTypeInput);
+  CBlockObj* ai1 = add(kTypeAnalogInput);
+  CBlockObj* delay = add(kTypeDPR, 2);
+  delay->m_nParam9 = 30;  // 0.30 s
+  delay->m_nParam11 = 2;
+  CBlockObj* gate = add(kTypeAnd, 5);
+  CBlockObj* amp = add(kTypeAAMP, 6);
+  CBlockObj* counter = add(kTypeCOUNTER, 9);
+  auto* text = static_cast<CBlockMSGTEXT*>(add(kTypeMessageText, 12));
+  for (int k = 0; k < 2; ++k) {
+    counter->m_bUseRef[k] = 1;
+    counter->m_nRefNumber[k] = amp->m_nNumber;
+    counter->m_pRef[k] = amp;
+  }
+  auto bar = std::make_unique<CWidget>();
+  bar->m_nRow = 1, bar->m_nCol = 1, bar->m_nWidth = 10, bar->m_nKind = MSGELEM_BARGRAPH;
+  bar->m_pBlock = counter, bar->m_nNumber = counter->m_nNumber;
+  text->Elements(0, 0)->push_back(std::move(bar));
+  CDiagramBuilder::Wire(i1, delay, 0);
+  CDiagramBuilder::Wire(delay, gate, 0);
+  CDiagramBuilder::Wire(i2, gate, 1);
+  CDiagramBuilder::Wire(ai1, amp, 0);
+  CDiagramBuilder::Wire(i2, counter, 0);
+  CDiagramBuilder::Wire(gate, counter, 1);
+  CDiagramBuilder::Wire(i1, counter, 2);
+  CDiagramBuilder::Wire(i1, text, 0);
+  CDiagramBuilder::Wire(gate, add(kTypeOutput), 0);
+  CDiagramBuilder::Wire(counter, add(kTypeOutput), 0);
+  CDiagramBuilder::Wire(amp, add(kTypeAnalogOutput), 0);
+  CDiagramBuilder::Wire(text, add(kTypeFlag), 0);
+}
+
+}  // namespace
+
+// That diagram saved, opened, sent with Ctrl+D and read back with Ctrl+U: it
+// goes as drawn, every function block named by its place, and comes back
+// with the numbers by place (B2 as B0, B5 as B1, ...), the same program: the
+// same blocks, links, references and message-text element, and both simulate
+// alike scan by scan.
+TEST_F(UploadCommandTest, ADiagramWithGapsInItsNumbersIsSentAsDrawnAndComesBackByPlace) {
+  {
+    CZaradDoc drawn(NewDocumentSettings{kDocFbd, 0x5188});
+    DrawDiagramWithNumberGaps(drawn);
+    CString error;
+    ASSERT_TRUE(drawn.OnSaveDocument(ToCString(Path("gaps.bfb")), &error)) << error.ToUtf8();
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path("gaps.bfb"))), nullptr);
+  CZaradDoc* sent = m_frame->GetActiveDocument();
+  ASSERT_NE(sent, nullptr);
+  ASSERT_NE(sent->FindBlockByNumber(kFirstFunctionBlockNumber + 12), nullptr);
+  m_sink.Clear();
+  m_sim.SetIdentity(0x51, 0x88, 0xC100);
+  m_frame->SendCommand(ID_PC_TO_DEVICE);
+  RunPosted();
+  ASSERT_EQ(m_sim.LastEndSuccess(), 1) << Shown();
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  m_sim.ClearRequests();
+  PressCtrlU();
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  ASSERT_EQ(DocCount(), 2);
+  CZaradDoc* back = m_frame->GetActiveDocument();
+  ASSERT_NE(back, sent);
+
+  // The function blocks by place: the k-th by number comes back as Bk.
+  std::map<int, int> byPlace;  // a number of the diagram sent -> its number read back
+  std::vector<const CBlockObj*> functions;
+  for (const CBlockObj* b : sent->m_blocks)
+    if (IsFunctionBlockNumber(b->m_nNumber)) functions.push_back(b);
+  std::sort(functions.begin(), functions.end(),
+            [](const CBlockObj* a, const CBlockObj* b) { return a->m_nNumber < b->m_nNumber; });
+  for (size_t k = 0; k < functions.size(); ++k)
+    byPlace[functions[k]->m_nNumber] = kFirstFunctionBlockNumber + static_cast<int>(k);
+  const auto mapped = [&byPlace](int number) {
+    const auto it = byPlace.find(number);
+    return it == byPlace.end() ? number : it->second;
+  };
+  for (const CBlockObj* b : sent->m_blocks) {
+    SCOPED_TRACE(b->m_nNumber);
+    const CBlockObj* c = back->FindBlockByNumber(mapped(b->m_nNumber));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->m_nType, b->m_nType);
+    for (int pin = 0; pin < b->InputPinCount(); ++pin) {
+      if (IsWalkedLinkCode(b->m_nSource[pin])) {
+        EXPECT_EQ(c->m_nSource[pin], b->m_nSource[pin]) << "input " << pin;
+        continue;
+      }
+      // The upload separates wires that would cross a block into connector pairs.
+      const CBlockObj* source = ReadThroughPairs(*back, back->FindBlockByNumber(c->m_nSource[pin]));
+      ASSERT_NE(source, nullptr) << "input " << pin;
+      EXPECT_EQ(source->m_nNumber, mapped(b->m_nSource[pin])) << "input " << pin;
+    }
+    for (int k = 0; k < kRefCount; ++k) {
+      EXPECT_EQ(c->m_bUseRef[k], b->m_bUseRef[k]);
+      if (b->m_bUseRef[k]) {
+        EXPECT_EQ(c->m_nRefNumber[k], mapped(b->m_nRefNumber[k]));
+      }
+    }
+  }
+  auto* text = dynamic_cast<CBlockMSGTEXT*>(back->FindBlockByNumber(kFirstFunctionBlockNumber + 4));
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->Elements(0, 0)->size(), 1u);
+  EXPECT_EQ(text->Elements(0, 0)->front()->m_nNumber, kFirstFunctionBlockNumber + 3);  // B9 is B3
+
+  // Simulated side by side, with the same inputs: every block has its
+  // counterpart's state and value at every scan.
+  CZaradDoc original;
+  CString error;
+  ASSERT_TRUE(original.OnOpenDocument(ToCString(Path("gaps.bfb")), &error)) << error.ToUtf8();
+  CDiagramEditor a(&original), b(back);
+  a.OnInitialUpdate();
+  b.OnInitialUpdate();
+  SYSTEMTIME start{};
+  start.wYear = 2025, start.wMonth = 1, start.wDay = 15, start.wHour = 8;
+  a.EnterSimulation(start);
+  b.EnterSimulation(start);
+  const BlockLookup inOriginal{&original, nullptr}, inBack{back, nullptr};
+  const auto states = [&](const CZaradDoc& doc, const BlockLookup& lookup, bool mapping) {
+    std::string s;
+    for (const CBlockObj* x : original.m_blocks) {
+      const CBlockObj* y = doc.FindBlockByNumber(mapping ? mapped(x->m_nNumber) : x->m_nNumber);
+      s += y == nullptr ? std::string("missing ")
+                        : std::to_string(y->m_nValue[kFirstOutputPin]) + "/" +
+                              std::to_string(y->GetOutputWord(lookup)) + " ";
+    }
+    return s;
+  };
+  unsigned seed = 7;
+  const auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % n);
+  };
+  int differing = 0;
+  std::set<std::string> seen;
+  for (int scan = 0; scan < 1000; ++scan) {
+    if (next(4) == 0) {
+      const int input = kFirstInputOperand + next(2), on = next(2);
+      a.SetSimInputState(original.FindBlockByNumber(input), on);
+      b.SetSimInputState(back->FindBlockByNumber(input), on);
+    }
+    if (scan % 100 == 50) {
+      const int value = next(1000);
+      a.SetSimValue(original.FindBlockByNumber(kFirstAnalogInputOperand), value);
+      b.SetSimValue(back->FindBlockByNumber(kFirstAnalogInputOperand), value);
+    }
+    a.GetScanDriver().Tick();
+    b.GetScanDriver().Tick();
+    a.Scan();
+    b.Scan();
+    const std::string want = states(original, inOriginal, false);
+    const std::string got = states(*back, inBack, true);
+    if (want != got && differing++ == 0)
+      ADD_FAILURE() << "scan " << scan << "\nsent " << want << "\nback " << got;
+    seen.insert(want);
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(seen.size(), 10u);  // the program moved: two stuck simulations agree too
 }
 
 TEST(ComConfigDialog, TypedPathConnectAndDetect) {

@@ -1,0 +1,119 @@
+// What PC->Device does before its first frame, on the largest diagrams a user
+// can send and on their eighth, quarter and half: the checks before the port
+// opens (CheckDocumentForDownload) and the compile into the send copies
+// (CompileForDownload), the compile whatever the checks decide. The diagrams are the 1,024-function-block
+// program as Device->PC gives it back (scale 1 is 128 function blocks) and the Convert to FBD result of a
+// ladder of 64 to 512 rungs, as tests/support/large_diagrams.h builds them. The target is under 10 ms at 8x,
+// growing linearly.
+//
+// It prints the thread's CPU time (the least of the runs after one that warms
+// the heap) at 1x, 2x, 4x and 8x and the growth exponent from 1x to 8x
+// (log(t8/t1)/log 8: 1 is linear). Each run checks that the image came out.
+// Options:
+//   --only=DIAGRAM/SCALE  runs the preparation once (for valgrind's callgrind:
+//        --toggle-collect='*RunMeasured*' counts it alone), e.g. --only=upload/8
+#include "device/download_prep.h"
+
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "model/zarad_doc.h"
+#include "platform/message_sink.h"
+#include "support/large_diagrams.h"
+
+using namespace large_diagrams;
+
+namespace {
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+enum Diagram { kUpload, kConverted };
+constexpr const char* kDiagramNames[] = {"upload", "converted"};
+
+std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
+  auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, 0x5188});
+  const bool built = which == kUpload ? BuildUpload(*doc, scale) : BuildConvertedLadder(*doc, 64 * scale);
+  if (!built) {
+    std::fprintf(stderr, "the %s diagram at %dx was refused\n", kDiagramNames[which], scale);
+    std::exit(1);
+  }
+  return doc;
+}
+
+// The checks and the compile, both whatever the checks decide (the synthetic
+// upload has blocks whose outputs feed nothing, which the checks name); false
+// when the compile sent no program.
+[[gnu::noinline]] bool RunMeasured(CZaradDoc& doc, bool* checked) {
+  TransferImage image;
+  const SYSTEMTIME stamp{2026, 1, 1, 5, 8, 0, 0, 0};
+  *checked = CheckDocumentForDownload(doc);
+  return CompileForDownload(doc, &image, &stamp) &&
+         image.table.size() == static_cast<size_t>(kTableImageBytes) && !image.program.empty();
+}
+
+double RunOnce(CZaradDoc& doc, RecordingMessageSink& sink, bool* checked) {
+  sink.Clear();
+  const double start = ThreadSeconds();
+  const bool done = RunMeasured(doc, checked);
+  const double seconds = ThreadSeconds() - start;
+  if (!done) {
+    std::fprintf(stderr, "the compile refused the diagram:\n");
+    for (const CString& text : sink.texts()) std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+    std::exit(1);
+  }
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--only=", 7) != 0) continue;
+    const std::string spec = argv[i] + 7;
+    const size_t slash = spec.find('/');
+    const Diagram which = spec.substr(0, slash) == "converted" ? kConverted : kUpload;
+    auto doc = Build(which, slash == std::string::npos ? 8 : std::atoi(spec.c_str() + slash + 1));
+    bool checked = false;
+    RunOnce(*doc, sink, &checked);
+    return 0;
+  }
+  constexpr int kScales[] = {1, 2, 4, 8};
+  std::printf(
+      "CPU ms of PC->Device's preparation (least of the runs); exponent of the growth from 1x to 8x\n");
+  std::printf("%-12s %10s %10s %10s %10s  exponent\n", "", "1x", "2x", "4x", "8x");
+  for (Diagram which : {kUpload, kConverted}) {
+    std::printf("%-12s", kDiagramNames[which]);
+    double first = 0, last = 0;
+    std::string verdicts;
+    for (int scale : kScales) {
+      auto doc = Build(which, scale);
+      bool checked = false;
+      RunOnce(*doc, sink, &checked);  // warms the heap and the caches
+      verdicts += checked ? " passed" : " refused";
+      double best = 1e9, total = 0;
+      for (int run = 0; run < 20 && (run < 5 || total < 0.5); ++run) {
+        const double t = RunOnce(*doc, sink, &checked);
+        best = std::min(best, t);
+        total += t;
+      }
+      if (scale == 1) first = best;
+      last = best;
+      std::printf(" %10.2f", best * 1e3);
+      std::fflush(stdout);
+    }
+    std::printf("  %8.2f   checks:%s\n", std::log(last / first) / std::log(8.0), verdicts.c_str());
+  }
+  return 0;
+}
