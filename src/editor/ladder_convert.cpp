@@ -19,8 +19,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <set>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
