@@ -10,10 +10,11 @@
 //
 // and the commands, each as the program runs it:
 //
-//   prepare    PC->Device's preparation: the compile with its checks (message
-//              texts, links the image can carry) into what the link sends
-//              (the check for blocks that feed no output, which the upload's
-//              program has, is not part of it)
+//   prepare    PC->Device's preparation: the checks before the port opens
+//              (blocks that feed no output, Modbus ports) and the compile with
+//              its own checks (message texts, links the image can carry) into
+//              what the link sends, the compile whatever the first checks
+//              decide (the upload's program has blocks that feed no output)
 //   decode     Device->PC's decode of the diagram's program image into a new
 //              diagram (layout, wires and connector pairs)
 //   save       Save over the diagram's file (written beside it, synced, renamed)
@@ -113,7 +114,10 @@ class CRun {
 class CPrepare : public CRun {
  public:
   using CRun::CRun;
-  void Run() override { m_ok = CompileForDownload(*m_doc, &m_image, &kStamp); }
+  void Run() override {
+    CheckDocumentForDownload(*m_doc);
+    m_ok = CompileForDownload(*m_doc, &m_image, &kStamp);
+  }
   const char* Done() override { return m_ok && !m_image.program.empty() ? nullptr : "was refused"; }
 
  private:
