@@ -82,7 +82,8 @@ CArchiveException::CArchiveException(int cause, CComposedText detail, std::strin
 
 CString CArchiveException::GetErrorMessage() const {
   CString text = CaptionText(CString::FromUtf8(CauseText(m_cause)));
-  if (!m_detail.IsEmpty()) text += u" (" + m_detail.Shown() + u")";
+  if (!m_detail.IsEmpty())
+    text = CComposedText::Format(u"%s (%s)", CComposedText::AsIs(text), m_detail).Shown();
   if (!m_strFileName.empty())
     text = FormatString(CaptionText(CString(u"%s File: %s")).GetString(), text.GetString(),
                         CString::FromUtf8(m_strFileName).GetString());

@@ -81,11 +81,11 @@ TEST_F(StringTableTest, CaptionTextTranslatesFormattedMessages) {
       // A text within a text, the inner one with its values in the Chinese order.
       {u"The file ends unexpectedly; it may be damaged or cut short. (needed 100 bytes at offset 0, 6 left) "
        u"File: /tmp/x.bfb",
-       u"文件意外结束;文件可能已损坏或被截断。 (偏移 0 处需要 100 字节,剩余 6 字节) 文件: /tmp/x.bfb"},
+       u"文件意外结束;文件可能已损坏或被截断。(偏移 0 处需要 100 字节,剩余 6 字节) 文件: /tmp/x.bfb"},
       // A message and its details, one a line.
       {u"\"/tmp/x.bfb\" is not a diagram file.\nThe file could not be read or written. (kind 7) File: "
        u"/tmp/x.bfb\n",
-       u"\"/tmp/x.bfb\" 不是图形文件。\n无法读写该文件。 (kind 7) 文件: /tmp/x.bfb\n"},
+       u"\"/tmp/x.bfb\" 不是图形文件。\n无法读写该文件。(kind 7) 文件: /tmp/x.bfb\n"},
       // Report lines the table keeps with their line ends.
       {u"DownLoad Starts...\nDownLoad Suspend!\n", u"开始下载...\n下载中止!\n"},
       {u"DownLoading Program - 45%", u"正在下载程序 - 45%"},
@@ -149,7 +149,7 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
   }
   // An archive's error: its message in the interface's language, what() in English.
   const CArchiveException e(CArchiveException::genericException, label, "/tmp/a b.bfb");
-  EXPECT_EQ(e.GetErrorMessage().ToUtf8(), "无法读写该文件。 (偏移 3577 处的标签已损坏) 文件: /tmp/a b.bfb");
+  EXPECT_EQ(e.GetErrorMessage().ToUtf8(), "无法读写该文件。(偏移 3577 处的标签已损坏) 文件: /tmp/a b.bfb");
   EXPECT_STREQ(
       e.what(),
       "The file could not be read or written. (its label at offset 3577 is damaged) File: /tmp/a b.bfb");
