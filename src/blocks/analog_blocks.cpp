@@ -41,7 +41,8 @@ void CBlockAnalog::Serialize(CArchive& ar) {
   ar >> m_nOffset >> m_nThreshold1 >> m_nThreshold2 >> m_nPoint >> m_nOption1 >> m_nOption2;
   if (m_nLoadedSchema == 0) return;  // older records end here: the PI group keeps its defaults
   if (m_nLoadedSchema != 1)
-    ar.ThrowException(CArchiveException::badSchema, GetRuntimeClass()->m_lpszClassName);
+    ar.ThrowException(CArchiveException::badSchema,
+                      CComposedText::AsIs(CString::FromUtf8(GetRuntimeClass()->m_lpszClassName)));
   ar >> m_nOption3 >> m_dKc >> m_nOption4 >> m_nTiMinutes >> m_nTiSeconds >> m_nSelect;
 }
 

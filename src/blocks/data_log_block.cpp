@@ -51,7 +51,7 @@ void CBlockDataLog::Serialize(CArchive& ar) {
   }
   CBlockObj::Serialize(ar);
   if (m_nParam10 < 0)
-    ar.ThrowException(CArchiveException::genericException, "data log with a negative item count");
+    ar.ThrowException(CArchiveException::genericException, u"data log with a negative item count");
   std::vector<DataLogItem> items;
   for (int i = 0; i < m_nParam10; ++i) {
     DataLogItem item;

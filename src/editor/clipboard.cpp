@@ -320,7 +320,7 @@ bool CDiagramEditor::ReadPastePayload(const std::vector<BYTE>& bytes, PastePaylo
       const size_t count = ar.ReadCount(CArchive::kMinObjectBytes);
       for (size_t i = 0; i < count; ++i) {
         std::unique_ptr<CObject> obj(ar.ReadNewObject(cls));
-        if (!obj) ar.ThrowException(CArchiveException::badIndex, "empty entry");
+        if (!obj) ar.ThrowException(CArchiveException::badIndex, u"empty entry");
         using T = std::remove_pointer_t<decltype(*list.begin())>;
         list.AddTail(std::unique_ptr<T>(static_cast<T*>(obj.release())));
       }

@@ -86,7 +86,7 @@ void CBlockComment::Serialize(CArchive& ar) {
       m_lf.lfClipPrecision >> m_lf.lfQuality >> m_lf.lfPitchAndFamily;
 
   const UINT schema = ar.GetObjectSchema();
-  if (schema > 1) ar.ThrowException(CArchiveException::badSchema, "CBlockComment");
+  if (schema > 1) ar.ThrowException(CArchiveException::badSchema, CComposedText::AsIs(u"CBlockComment"));
   std::u16string stored;
   for (int i = 0; i < kCommentFaceNameChars; ++i) {
     char16_t c = 0;

@@ -24,11 +24,11 @@ void StorePoints(CArchive& ar, const std::vector<CPoint>& points) {
 
 // A point list of the record: its count is checked against the bytes that are
 // left and against the longest list a wire may hold before anything is allocated.
-std::vector<CPoint> LoadPoints(CArchive& ar, const char* what) {
+std::vector<CPoint> LoadPoints(CArchive& ar, const char16_t* what) {
   const size_t count = ar.ReadCount(8);
   if (count > kMaxWireRecordPoints) {
     ar.ThrowException(CArchiveException::badCount,
-                      std::string("wire ") + what + " list of " + std::to_string(count) + " points");
+                      CComposedText::Format(u"wire %s list of %d points", what, count));
   }
   std::vector<CPoint> points(count);
   for (CPoint& p : points) {
@@ -63,11 +63,11 @@ void CConnectLineObj::Serialize(CArchive& ar) {
   ar >> m_nReserved1 >> m_nReserved2 >> m_bEndDrag >> m_nDragEnd;
   m_pDoc = DYNAMIC_DOWNCAST(CZaradDoc, ar.m_pDocument);
   ResolveEnds(m_pDoc);
-  m_points = LoadPoints(ar, "route");
+  m_points = LoadPoints(ar, u"route");
   // The junction list stays as long as the file has it (a new wire has one slot per
   // route point, fewer than the six of an empty wire): opening and saving a file
   // gives its bytes back. Whoever marks a junction grows a short list first.
-  m_junctions = LoadPoints(ar, "junction");
+  m_junctions = LoadPoints(ar, u"junction");
 }
 
 void CConnectLineObj::ResolveEnds(const CZaradDoc* doc) {

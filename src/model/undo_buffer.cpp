@@ -278,6 +278,8 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
   const std::vector<BYTE>* bytes = nullptr;
   try {
     bytes = &doc->SaveToBuffer();
+  } catch (const CArchiveException& e) {
+    return SnapshotFailed("The undo step cannot be saved: " + e.GetErrorMessage().ToUtf8());
   } catch (const std::exception& e) {
     return SnapshotFailed(std::string("The undo step cannot be saved: ") + e.what());
   }

@@ -45,11 +45,12 @@ void StoreList(CArchive& ar, const COwningList<T>& list) {
 // back reference, so no object can be in a list twice); a null entry is
 // refused because every reader of these lists expects an object.
 template <typename T>
-void LoadList(CArchive& ar, COwningList<T>& list, const CRuntimeClass* cls, const char* what) {
+void LoadList(CArchive& ar, COwningList<T>& list, const CRuntimeClass* cls, const char16_t* what) {
   const size_t count = ar.ReadCount(CArchive::kMinObjectBytes);
   for (size_t i = 0; i < count; ++i) {
     std::unique_ptr<CObject> obj(ar.ReadNewObject(cls));
-    if (!obj) ar.ThrowException(CArchiveException::badIndex, std::string("empty entry in the ") + what);
+    if (!obj)
+      ar.ThrowException(CArchiveException::badIndex, CComposedText::Format(u"empty entry in the %s", what));
     list.AddTail(std::unique_ptr<T>(static_cast<T*>(obj.release())));
   }
 }
@@ -62,9 +63,9 @@ const CRuntimeClass* ClassOfType(int typeCode) {
 
 void CheckBlockClass(CArchive& ar, const CBlockObj* block) {
   if (ClassOfType(block->m_nType) == block->GetRuntimeClass()) return;
-  ar.ThrowException(CArchiveException::badClass, "block of type " + std::to_string(block->m_nType) +
-                                                     " stored as " +
-                                                     block->GetRuntimeClass()->m_lpszClassName);
+  ar.ThrowException(CArchiveException::badClass,
+                    CComposedText::Format(u"block of type %d stored as %s", block->m_nType,
+                                          block->GetRuntimeClass()->m_lpszClassName));
 }
 
 // ---- Head and settings ---------------------------------------------------------
@@ -128,7 +129,7 @@ void SerializeSettings(CArchive& ar, CZaradDoc& doc) {
   ar >> doc.m_nKind;
   if (doc.m_nKind != kDocFbd && doc.m_nKind != kDocLadder) {
     ar.ThrowException(CArchiveException::genericException,
-                      "unknown diagram kind " + std::to_string(doc.m_nKind));
+                      CComposedText::Format(u"unknown diagram kind %d", doc.m_nKind));
   }
   ar >> doc.m_strProgramName >> doc.m_strPassword >> doc.m_fZoom;
   if (!std::isfinite(doc.m_fZoom) || doc.m_fZoom <= 0.0f) doc.m_fZoom = 1.0f;
@@ -420,7 +421,7 @@ void CZaradDoc::Serialize(CArchive& ar) {
   // form hold 8-bit strings.
   ar.SetUnicodeStringsOnly(m_markers[kMarkerModelRecord] == kMarkerSet);
   SerializeSettings(ar, *this);
-  LoadList(ar, m_comments, RUNTIME_CLASS(CBlockComment), "comment list");
+  LoadList(ar, m_comments, RUNTIME_CLASS(CBlockComment), u"comment list");
   for (CBlockComment* comment : m_comments) {
     if (comment->m_strText.GetLength() <= kMaxCommentChars) continue;
     NoteLoadLoss(FormatString(u"A comment of %d characters was cut to %d characters.",
@@ -431,13 +432,13 @@ void CZaradDoc::Serialize(CArchive& ar) {
   SerializeModelRecord(ar, *this, false);
   RepairTableIndices(*this);
 
-  LoadList(ar, m_blocks, RUNTIME_CLASS(CBlockObj), "block list");
+  LoadList(ar, m_blocks, RUNTIME_CLASS(CBlockObj), u"block list");
   for (CBlockObj* block : m_blocks) {
     CheckBlockClass(ar, block);
     CutOverlongTexts(*this, *block);
   }
   if (IsLadder()) {
-    LoadList(ar, m_powerBus, ClassOfType(kTypePowerBus), "power-bus list");
+    LoadList(ar, m_powerBus, ClassOfType(kTypePowerBus), u"power-bus list");
     for (CBlockObj* bus : m_powerBus) CheckBlockClass(ar, bus);
     // Files written after an undo could hold a power bus more than once: the first
     // one is the diagram's, the others are dropped before any wire can reach them.
@@ -450,7 +451,7 @@ void CZaradDoc::Serialize(CArchive& ar) {
     }
   }
   CBlockNumberIndexScope index(*this);
-  LoadList(ar, m_connections, RUNTIME_CLASS(CConnectLineObj), "connection list");
+  LoadList(ar, m_connections, RUNTIME_CLASS(CConnectLineObj), u"connection list");
   ReadElementListsAndResolve(ar, *this);
 }
 
@@ -463,20 +464,18 @@ void CZaradDoc::CheckForeignObjects(const COwningList<CBlockObj>& blocks,
     if (GetTypeClass(static_cast<UINT>(block->m_nType)) == 0 || !GetBlockLibrary() ||
         !GetBlockLibrary()->CreateBlock(block->m_nType, BlockContext{}))
       out.ThrowException(CArchiveException::badClass,
-                         "block of type " + std::to_string(block->m_nType) + " in a block list");
+                         CComposedText::Format(u"block of type %d in a block list", block->m_nType));
     if (block->m_strName.GetLength() > kMaxBlockNameChars || block->m_strLabel.GetLength() > kMaxLabelChars)
       out.ThrowException(
           CArchiveException::genericException,
-          "a block name or label longer than a block holds (" +
-              std::to_string(std::max(block->m_strName.GetLength(), block->m_strLabel.GetLength())) +
-              " characters)");
+          CComposedText::Format(u"a block name or label longer than a block holds (%d characters)",
+                                std::max(block->m_strName.GetLength(), block->m_strLabel.GetLength())));
   }
   for (const CBlockComment* comment : comments) {
     if (comment->m_strText.GetLength() > kMaxCommentChars)
       out.ThrowException(CArchiveException::genericException,
-                         "a comment of " + std::to_string(comment->m_strText.GetLength()) +
-                             " characters (a comment holds at most " + std::to_string(kMaxCommentChars) +
-                             ")");
+                         CComposedText::Format(u"a comment of %d characters (a comment holds at most %d)",
+                                               comment->m_strText.GetLength(), kMaxCommentChars));
   }
   StoreList(out, blocks);
   StoreList(out, comments);
@@ -484,9 +483,9 @@ void CZaradDoc::CheckForeignObjects(const COwningList<CBlockObj>& blocks,
   in.m_pDocument = this;
   COwningList<CBlockObj> readBlocks;
   COwningList<CBlockComment> readComments;
-  LoadList(in, readBlocks, RUNTIME_CLASS(CBlockObj), "block list");
+  LoadList(in, readBlocks, RUNTIME_CLASS(CBlockObj), u"block list");
   for (CBlockObj* block : readBlocks) CheckBlockClass(in, block);
-  LoadList(in, readComments, RUNTIME_CLASS(CBlockComment), "comment list");
+  LoadList(in, readComments, RUNTIME_CLASS(CBlockComment), u"comment list");
 }
 
 std::vector<BYTE> CZaradDoc::SaveToBytes() {

@@ -138,10 +138,13 @@ void CBlockMSGTEXT::Serialize(CArchive& ar) {
 }
 
 void CBlockMSGTEXT::LoadCell(CArchive& ar, bool tagged, int set, int row, int col) {
-  LoadMessageString(ar, tagged, (set == 0 ? m_strTextSet1 : m_strTextSet2)[row][col],
-                    "message text B" + std::to_string(m_nNumber - kFirstFunctionBlockNumber) +
-                        ": the text cell of line " + std::to_string(row) + ", column " + std::to_string(col) +
-                        " of character set " + std::to_string(set + 1));
+  if (LoadMessageString(ar, tagged, (set == 0 ? m_strTextSet1 : m_strTextSet2)[row][col])) return;
+  ar.ThrowException(CArchiveException::genericException,
+                    CComposedText::Format(
+                        u"message text B%d: %s", m_nNumber - kFirstFunctionBlockNumber,
+                        DamagedStringAt(ar, CComposedText::Format(
+                                                u"the text cell of line %d, column %d of character set %d",
+                                                row, col, set + 1))));
 }
 
 BOOL CBlockMSGTEXT::Simulate(CViewContext* view) {
@@ -227,10 +230,10 @@ void CBlockMSGTEXT::SerializeElementLists(CArchive& ar) {
           element.reset(static_cast<CWidget*>(ar.ReadNewObject(RUNTIME_CLASS(CWidget))));
         } catch (const CArchiveException& e) {
           // Said with the place of the element, as the user finds it in the editor.
-          ar.ThrowException(
-              e.m_cause, "message text B" + std::to_string(m_nNumber - kFirstFunctionBlockNumber) +
-                             ", element " + std::to_string(i + 1) + " of line " + std::to_string(line + 1) +
-                             " of character set " + std::to_string(set + 1) + ": " + e.m_strDetail);
+          ar.ThrowException(e.m_cause,
+                            CComposedText::Format(
+                                u"message text B%d, element %d of line %d of character set %d: %s",
+                                m_nNumber - kFirstFunctionBlockNumber, i + 1, line + 1, set + 1, e.m_detail));
         }
         if (!element) continue;
         element->m_nRow = line + 1;
@@ -245,7 +248,7 @@ void CBlockMSGTEXT::LoadOldElementList(CArchive& ar) {
   if (count > kOldListCapacity) {
     ar.ThrowException(
         CArchiveException::genericException,
-        "old message-text element list with " + std::to_string(count) + " elements (at most 8)");
+        CComposedText::Format(u"old message-text element list with %d elements (at most 8)", count));
   }
   for (size_t i = 0; i < count; ++i) {
     std::unique_ptr<CWidget> element(static_cast<CWidget*>(ar.ReadNewObject(RUNTIME_CLASS(CWidget))));

@@ -96,33 +96,37 @@ void CWidget::Serialize(CArchive& ar) {
   int color = 0;
   ar >> m_rect.left >> m_rect.top >> m_rect.right >> m_rect.bottom;
   ar >> color >> m_nRow >> m_nCol >> m_nNumber >> m_nParam;
-  LoadMessageString(ar, tagged, m_strLabel, "its label");
+  if (!LoadMessageString(ar, tagged, m_strLabel))
+    ar.ThrowException(CArchiveException::genericException, DamagedStringAt(ar, u"its label"));
   ar >> m_nKind >> m_nWidth;
   m_color = static_cast<COLORREF>(color);
   if (m_pDoc != nullptr && !m_pDoc->IsNewerFamily()) FitToOlderDisplay();
   m_pBlock = m_pDoc ? m_pDoc->FindBlockByNumber(m_nNumber) : nullptr;
 
   const UINT schema = ar.GetObjectSchema();
-  if (schema > 1) ar.ThrowException(CArchiveException::badSchema, "CWidget");
+  if (schema > 1) ar.ThrowException(CArchiveException::badSchema, CComposedText::AsIs(u"CWidget"));
   if (schema == 0) return;
   for (int r = 0; r < kCellRows; ++r) {
     for (int c = 0; c < kCellCols; ++c) {
-      LoadMessageString(ar, tagged, m_strCell[r][c],
-                        "its status text of line " + std::to_string(r) + ", column " + std::to_string(c));
+      if (!LoadMessageString(ar, tagged, m_strCell[r][c]))
+        ar.ThrowException(
+            CArchiveException::genericException,
+            DamagedStringAt(ar, CComposedText::Format(u"its status text of line %d, column %d", r, c)));
     }
   }
   ar >> m_nValueIndex >> m_nMin >> m_nMax >> m_nOption;
 }
 
-void LoadMessageString(CArchive& ar, bool tagged, CString& text, const std::string& what) {
+bool LoadMessageString(CArchive& ar, bool tagged, CString& text) {
   if (!tagged) {
     ar >> text;
-    return;
+    return true;
   }
-  const size_t at = ar.GetPosition();
-  if (ar.ReadUnicodeString(text)) return;
-  ar.ThrowException(CArchiveException::genericException,
-                    what + " at offset " + std::to_string(at) + " is damaged");
+  return ar.ReadUnicodeString(text);
+}
+
+CComposedText DamagedStringAt(const CArchive& ar, const CComposedText& what) {
+  return CComposedText::Format(u"%s at offset %d is damaged", what, ar.GetPosition());
 }
 
 // Drawing: widget_draw.cpp.

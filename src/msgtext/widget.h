@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/object.h"
 #include "platform/types.h"
@@ -34,9 +35,12 @@ constexpr int kOlderDisplayColumns = 13;
 
 // Reads one string of a message text's records (the block's cells, an element's label
 // and status texts); tagged (every file but those of the oldest form): it must stand in
-// the UTF-16 form, else the load fails naming `what` and the offset: after a head that
-// lost its tag, or a length out of shape, nothing reads in step.
-void LoadMessageString(CArchive& ar, bool tagged, CString& text, const std::string& what);
+// the UTF-16 form, else it returns false with the position where the string begins:
+// after a head that lost its tag, or a length out of shape, nothing reads in step, and
+// the caller refuses the load naming the string (DamagedStringAt).
+bool LoadMessageString(CArchive& ar, bool tagged, CString& text);
+// The detail of that refusal: the string `what` at the archive's position is damaged.
+CComposedText DamagedStringAt(const CArchive& ar, const CComposedText& what);
 
 class CWidget : public CObject {
   DECLARE_SERIAL(CWidget)

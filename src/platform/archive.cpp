@@ -36,8 +36,9 @@ std::string Printable(const char* p, size_t n) {
 }
 
 // The detail of a badClass for an object of the wrong class.
-std::string Misplaced(const CRuntimeClass* found, const CRuntimeClass* expected) {
-  return std::string("found ") + found->m_lpszClassName + " where " + expected->m_lpszClassName + " belongs";
+CComposedText Misplaced(const CRuntimeClass* found, const CRuntimeClass* expected) {
+  return CComposedText::Format(u"found %s where %s belongs", found->m_lpszClassName,
+                               expected->m_lpszClassName);
 }
 
 }  // namespace
@@ -70,18 +71,19 @@ const char* CArchiveException::CauseText(int cause) {
   }
 }
 
-CArchiveException::CArchiveException(int cause, std::string detail, std::string fileName)
+CArchiveException::CArchiveException(int cause, CComposedText detail, std::string fileName)
     : m_cause(cause),
-      m_strDetail(std::move(detail)),
+      m_detail(std::move(detail)),
       m_strFileName(std::move(fileName)),
       m_message(CauseText(cause)) {
-  if (!m_strDetail.empty()) m_message += " (" + m_strDetail + ")";
+  if (!m_detail.IsEmpty()) m_message += " (" + m_detail.English().ToUtf8() + ")";
   if (!m_strFileName.empty()) m_message += " File: " + m_strFileName;
 }
 
 CString CArchiveException::GetErrorMessage() const {
   CString text = CaptionText(CString::FromUtf8(CauseText(m_cause)));
-  if (!m_strDetail.empty()) text += u" (" + CaptionText(CString::FromUtf8(m_strDetail)) + u")";
+  if (!m_detail.IsEmpty())
+    text = CComposedText::Format(u"%s (%s)", CComposedText::AsIs(text), m_detail).Shown();
   if (!m_strFileName.empty())
     text = FormatString(CaptionText(CString(u"%s File: %s")).GetString(), text.GetString(),
                         CString::FromUtf8(m_strFileName).GetString());
@@ -105,7 +107,7 @@ void CArchive::ReuseBuffer(std::vector<BYTE>&& buffer) {
   m_bytes.clear();
 }
 
-void CArchive::ThrowException(int cause, std::string detail) const {
+void CArchive::ThrowException(int cause, CComposedText detail) const {
   throw CArchiveException(cause, std::move(detail), m_strFileName);
 }
 
@@ -120,9 +122,8 @@ void CArchive::CheckLoading() const {
 void CArchive::Need(size_t n) const {
   CheckLoading();
   if (n > GetBytesLeft()) {
-    ThrowException(CArchiveException::endOfFile, "needed " + std::to_string(n) + " bytes at offset " +
-                                                     std::to_string(m_pos) + ", " +
-                                                     std::to_string(GetBytesLeft()) + " left");
+    ThrowException(CArchiveException::endOfFile,
+                   CComposedText::Format(u"needed %d bytes at offset %d, %d left", n, m_pos, GetBytesLeft()));
   }
 }
 
@@ -203,7 +204,7 @@ void CArchive::WriteCount(size_t count) {
   } else if (count < 0xFFFFFFFFu) {
     *this << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(count);
   } else {
-    ThrowException(CArchiveException::bufferFull, "count " + std::to_string(count));
+    ThrowException(CArchiveException::bufferFull, CComposedText::Format(u"count %d", count));
   }
 }
 
@@ -212,9 +213,8 @@ size_t CArchive::ReadCount(size_t minItemBytes) {
   size_t count = ReadLE(2);
   if (count == 0xFFFF) count = ReadLE(4);
   if (minItemBytes != 0 && count > GetBytesLeft() / minItemBytes) {
-    ThrowException(CArchiveException::badCount, "count " + std::to_string(count) + " at offset " +
-                                                    std::to_string(at) + ", " +
-                                                    std::to_string(GetBytesLeft()) + " bytes left");
+    ThrowException(CArchiveException::badCount,
+                   CComposedText::Format(u"count %d at offset %d, %d bytes left", count, at, GetBytesLeft()));
   }
   return count;
 }
@@ -240,8 +240,9 @@ CArchive& CArchive::operator<<(const CString& s) {
 
 CArchive& CArchive::operator>>(CString& s) {
   if (m_bUnicodeStringsOnly && !AtUnicodeString()) {
-    ThrowException(CArchiveException::genericException, "the text at offset " + std::to_string(m_pos) +
-                                                            " is damaged (it is not in the UTF-16 form)");
+    ThrowException(
+        CArchiveException::genericException,
+        CComposedText::Format(u"the text at offset %d is damaged (it is not in the UTF-16 form)", m_pos));
   }
   ReadString(s);
   return *this;
@@ -271,9 +272,9 @@ void CArchive::ReadString(CString& s) {
     }
   }
   if (length > GetBytesLeft() / charSize) {
-    ThrowException(CArchiveException::endOfFile, "string of " + std::to_string(length) +
-                                                     " characters at offset " + std::to_string(at) + ", " +
-                                                     std::to_string(GetBytesLeft()) + " bytes left");
+    ThrowException(CArchiveException::endOfFile,
+                   CComposedText::Format(u"string of %d characters at offset %d, %d bytes left", length, at,
+                                         GetBytesLeft()));
   }
   std::u16string text(static_cast<size_t>(length), u'\0');
   const BYTE* p = m_in.data() + m_pos;
@@ -317,7 +318,7 @@ UINT CArchive::GetObjectSchema() {
 }
 
 void CArchive::CheckMapCount() const {
-  if (m_nMapCount >= kMaxMapCount) ThrowException(CArchiveException::badIndex, "too many objects");
+  if (m_nMapCount >= kMaxMapCount) ThrowException(CArchiveException::badIndex, u"too many objects");
 }
 
 size_t CArchive::StoreMap::Home(const void* key) const {
@@ -356,7 +357,7 @@ void CArchive::StoreMap::Insert(const void* key, DWORD index) {
 void CArchive::WriteClass(const CRuntimeClass* cls) {
   if (!cls->IsSerializable()) {
     ThrowException(CArchiveException::badClass,
-                   std::string("class ") + cls->m_lpszClassName + " cannot be stored");
+                   CComposedText::Format(u"class %s cannot be stored", cls->m_lpszClassName));
   }
   if (const DWORD* found = m_storeMap.Find(cls)) {
     const DWORD index = *found;
@@ -420,20 +421,20 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* expected, UINT* sc
     const size_t len = ReadLE(2);
     if (len > kMaxClassNameLength) {
       ThrowException(CArchiveException::badClass,
-                     "class name of " + std::to_string(len) + " characters at offset " + std::to_string(at));
+                     CComposedText::Format(u"class name of %d characters at offset %d", len, at));
     }
     char name[kMaxClassNameLength + 1] = {};
     Read(name, len);
     cls = CRuntimeClass::FromName(std::string_view(name, len));
     if (cls == nullptr || !cls->IsSerializable()) {
-      ThrowException(CArchiveException::badClass, "class \"" + Printable(name, len) + "\"");
+      ThrowException(CArchiveException::badClass,
+                     CComposedText::Format(u"class \"%s\"", Printable(name, len)));
     }
     if (cls->GetSchemaNumber() != storedSchema) {
       if (!cls->IsVersionable()) {
-        ThrowException(CArchiveException::badSchema, std::string("class ") + cls->m_lpszClassName +
-                                                         ", version " + std::to_string(storedSchema) +
-                                                         " instead of " +
-                                                         std::to_string(cls->GetSchemaNumber()));
+        ThrowException(CArchiveException::badSchema,
+                       CComposedText::Format(u"class %s, version %d instead of %d", cls->m_lpszClassName,
+                                             storedSchema, cls->GetSchemaNumber()));
       }
       m_schemaMap[cls] = storedSchema;
     }
@@ -445,7 +446,7 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* expected, UINT* sc
     if (classIndex == 0 || classIndex >= m_loadArray.size() ||
         m_loadArray[classIndex].kind != EntryKind::Class) {
       ThrowException(CArchiveException::badIndex,
-                     "class index " + std::to_string(classIndex) + " at offset " + std::to_string(at));
+                     CComposedText::Format(u"class index %d at offset %d", classIndex, at));
     }
     cls = m_loadArray[classIndex].cls;
     auto it = m_schemaMap.find(cls);
@@ -469,7 +470,7 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool allowBackR
     if (obTag == 0) return nullptr;
     if (obTag >= m_loadArray.size() || m_loadArray[obTag].kind != EntryKind::Object || !allowBackReference) {
       ThrowException(CArchiveException::badIndex,
-                     "object index " + std::to_string(obTag) + " at offset " + std::to_string(at));
+                     CComposedText::Format(u"object index %d at offset %d", obTag, at));
     }
     CObject* pOb = m_loadArray[obTag].obj;
     if (expected != nullptr && !pOb->IsKindOf(expected)) {
@@ -478,7 +479,7 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool allowBackR
     return pOb;
   }
 
-  if (m_depth >= kMaxObjectDepth) ThrowException(CArchiveException::badClass, "objects nested too deeply");
+  if (m_depth >= kMaxObjectDepth) ThrowException(CArchiveException::badClass, u"objects nested too deeply");
   CObject* pOb = cls->CreateObject();
   CheckMapCount();
   // Entered before its fields are read, so that the object's own fields may refer to it.

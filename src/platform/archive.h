@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/object.h"
 #include "platform/types.h"
@@ -38,14 +39,15 @@ class CArchiveException : public std::exception {
     badCount = 9,  // a count larger than the bytes that are left
   };
 
-  // detail (UTF-8, optional) is added to the cause's text, e.g. the class name.
-  explicit CArchiveException(int cause, std::string detail = {}, std::string fileName = {});
+  // detail (optional) is added to the cause's text: where and what, e.g. the class name.
+  explicit CArchiveException(int cause, CComposedText detail = {}, std::string fileName = {});
 
   int m_cause;
-  std::string m_strDetail;    // UTF-8, as given; a reader that knows more may rethrow it with more
+  CComposedText m_detail;     // a reader that knows more may rethrow it with more
   std::string m_strFileName;  // UTF-8; empty when the archive has no file name
 
-  // The readable message (UTF-8): the cause, the detail and the file name.
+  // The readable message in English (UTF-8), as logs keep it: the cause, the detail and
+  // the file name.
   const char* what() const noexcept override { return m_message.c_str(); }
   // The same message for the user, in the interface's language: the cause and the
   // detail each in it, the file name as it is.
@@ -185,7 +187,7 @@ class CArchive {
   void SetObjectSchema(UINT schema) { m_nObjectSchema = schema; }
 
   // Throws CArchiveException with this archive's file name.
-  [[noreturn]] void ThrowException(int cause, std::string detail = {}) const;
+  [[noreturn]] void ThrowException(int cause, CComposedText detail = {}) const;
 
   // Nesting of objects inside objects that a load accepts before badClass.
   static constexpr int kMaxObjectDepth = 200;

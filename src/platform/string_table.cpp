@@ -321,6 +321,24 @@ CString CaptionText(const CString& text) {
   return out;
 }
 
+CString FillFormat(const CString& format, const std::vector<CString>& args) {
+  const std::vector<FormatPiece> pieces =
+      SplitFormat(std::u16string_view(format.GetString(), static_cast<size_t>(format.GetLength())));
+  if (pieces.empty()) return format;
+  std::u16string out;
+  size_t next = 0;
+  for (const FormatPiece& p : pieces) {
+    if (!p.conversion) {
+      out += p.literal;
+      continue;
+    }
+    const size_t index = p.position > 0 ? static_cast<size_t>(p.position - 1) : next++;
+    if (index < args.size())
+      out.append(args[index].GetString(), static_cast<size_t>(args[index].GetLength()));
+  }
+  return CString(std::move(out));
+}
+
 CString UiText(int id, const CString& english) {
   if (g_LanguageIsChinese && id >= 0 && id <= 0xFFFF) {
     const CString chinese = LookupUiText(static_cast<UINT>(id));

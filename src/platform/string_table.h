@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "platform/cstring.h"
 #include "platform/types.h"
@@ -65,3 +66,8 @@ CString LookupCaption(const CString& english);
 // several lines that the table does not know as a whole goes line by line); otherwise
 // the text as it stands.
 CString CaptionText(const CString& text);
+
+// The format with each conversion ("%d", "%ls", "%.2f") replaced by the next argument
+// and each "%1".."%9" by the argument of that number, every argument given as the text
+// it stands for; "%%" stands for "%". A format without conversions stands as it is.
+CString FillFormat(const CString& format, const std::vector<CString>& args);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/archive.h"
+#include "platform/composed_text.h"
+
 namespace {
 
 class StringTableTest : public ::testing::Test {
@@ -78,11 +81,11 @@ TEST_F(StringTableTest, CaptionTextTranslatesFormattedMessages) {
       // A text within a text, the inner one with its values in the Chinese order.
       {u"The file ends unexpectedly; it may be damaged or cut short. (needed 100 bytes at offset 0, 6 left) "
        u"File: /tmp/x.bfb",
-       u"文件意外结束;文件可能已损坏或被截断。 (偏移 0 处需要 100 字节,剩余 6 字节) 文件: /tmp/x.bfb"},
+       u"文件意外结束;文件可能已损坏或被截断。(偏移 0 处需要 100 字节,剩余 6 字节) 文件: /tmp/x.bfb"},
       // A message and its details, one a line.
       {u"\"/tmp/x.bfb\" is not a diagram file.\nThe file could not be read or written. (kind 7) File: "
        u"/tmp/x.bfb\n",
-       u"\"/tmp/x.bfb\" 不是图形文件。\n无法读写该文件。 (kind 7) 文件: /tmp/x.bfb\n"},
+       u"\"/tmp/x.bfb\" 不是图形文件。\n无法读写该文件。(kind 7) 文件: /tmp/x.bfb\n"},
       // Report lines the table keeps with their line ends.
       {u"DownLoad Starts...\nDownLoad Suspend!\n", u"开始下载...\n下载中止!\n"},
       {u"DownLoading Program - 45%", u"正在下载程序 - 45%"},
@@ -106,6 +109,50 @@ TEST_F(StringTableTest, CaptionTextTranslatesFormattedMessages) {
   g_LanguageIsChinese = 1;
   for (const Case& c : cases)
     EXPECT_EQ(CaptionText(c.english).ToUtf8(), CString(c.chinese).ToUtf8()) << CString(c.english).ToUtf8();
+}
+
+// A text composed from parts reads in English and, in the Chinese interface, in Chinese:
+// the format and every part that is a text of the table in their Chinese forms (the
+// arguments in the Chinese order), numbers and names as they are; a format the table
+// does not know stays English with its parts in the interface's language.
+TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
+  struct Case {
+    CComposedText text;
+    const char16_t* english;
+    const char16_t* chinese;
+  };
+  const CComposedText label = CComposedText::Format(u"%s at offset %d is damaged", u"its label", 3577);
+  const Case cases[] = {
+      {u"its label", u"its label", u"标签"},
+      {label, u"its label at offset 3577 is damaged", u"偏移 3577 处的标签已损坏"},
+      {CComposedText::Format(u"message text B%d, element %d of line %d of character set %d: %s", 5, 1, 3, 2,
+                             label),
+       u"message text B5, element 1 of line 3 of character set 2: its label at offset 3577 is damaged",
+       u"文本信息 B5,字符集 2 第 3 行的第 1 个元素:偏移 3577 处的标签已损坏"},
+      // A name stands as it is, even where it reads as a text of the table.
+      {CComposedText::Format(u"found %s where %s belongs", "CWidget", CString(u"route")),
+       u"found CWidget where route belongs", u"在应为 route 的位置发现 CWidget"},
+      {CComposedText::Format(u"wire %s list of %d points", u"route", size_t{70000}),
+       u"wire route list of 70000 points", u"连线的路径列表有 70000 个点"},
+      {CComposedText::Format(u"Nothing the table knows: %s, %d%%", u"junction", -4),
+       u"Nothing the table knows: junction, -4%", u"Nothing the table knows: 节点, -4%"},
+      {CComposedText::AsIs(u"its label"), u"its label", u"its label"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.text.English(), CString(c.english));
+    EXPECT_EQ(c.text.Shown(), CString(c.english)) << "English interface";
+  }
+  g_LanguageIsChinese = 1;
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.text.English().ToUtf8(), CString(c.english).ToUtf8()) << "for logs";
+    EXPECT_EQ(c.text.Shown().ToUtf8(), CString(c.chinese).ToUtf8());
+  }
+  // An archive's error: its message in the interface's language, what() in English.
+  const CArchiveException e(CArchiveException::genericException, label, "/tmp/a b.bfb");
+  EXPECT_EQ(e.GetErrorMessage().ToUtf8(), "无法读写该文件。(偏移 3577 处的标签已损坏) 文件: /tmp/a b.bfb");
+  EXPECT_STREQ(
+      e.what(),
+      "The file could not be read or written. (its label at offset 3577 is damaged) File: /tmp/a b.bfb");
 }
 
 TEST_F(StringTableTest, CStringLoadString) {

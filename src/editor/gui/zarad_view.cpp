@@ -31,6 +31,7 @@
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "msgtext/gui/msgtext_preview.h"
+#include "platform/archive.h"
 #include "platform/gui/clipboard_fetch.h"
 #include "platform/gui/qt_dc.h"
 #include "platform/gui/qt_keys.h"
@@ -340,6 +341,9 @@ template <typename F>
 void CZaradView::Guarded(F&& f) {
   try {
     f();
+  } catch (const CArchiveException& e) {
+    GetMessageSink().Show(MakeMessage(CString(u"The because of this error: ") + e.GetErrorMessage(),
+                                      MB_ICONERROR, CString(u"ERROR")));
   } catch (const std::exception& e) {
     CString text(u"The because of this error: ");
     text += CString(std::string(e.what()).substr(0, 255));

@@ -44,6 +44,8 @@
 #include "model/diagram_limits.h"
 #include "model/name_tables.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msgtext_block.h"
+#include "msgtext/widget.h"
 #include "pages/msg_element_dlgs.h"
 #include "pages/msg_text_page.h"
 #include "platform/gui/qt_string.h"
@@ -52,6 +54,7 @@
 #include "properties/gui/qt_block_sheet.h"
 #include "support/device_simulator.h"
 #include "support/diagram_builder.h"
+#include "support/file_offsets.h"
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
 #include "support/ladder_samples.h"
@@ -83,6 +86,17 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Where a text of a diagram stands in its file: the first byte of the tag of its UTF-16
+// form (FF FE FF, a length byte, the characters); the file's size when it is not there.
+size_t TextAt(const Bytes& file, const std::u16string& text) {
+  Bytes form = {0xFF, 0xFE, 0xFF, static_cast<BYTE>(text.size())};
+  for (char16_t c : text) {
+    form.push_back(static_cast<BYTE>(c & 0xFF));
+    form.push_back(static_cast<BYTE>(c >> 8));
+  }
+  return static_cast<size_t>(std::search(file.begin(), file.end(), form.begin(), form.end()) - file.begin());
 }
 
 // Presses OK of a page dialog: the template's own button, else the runner's.
@@ -198,13 +212,23 @@ class ChineseTextsTest : public ShellTest {
 
 }  // namespace
 
-// The start: a city file that cannot be read, a settings file that is a folder, a
-// settings folder open to others, a save that a crash cut off.
+// The start: a city file that cannot be read, a settings file that is a folder or too
+// large, a lock file of the settings that is a folder or too large, a settings folder
+// open to others, a save that a crash cut off.
 TEST_F(ChineseTextsTest, TheStartSpeaksChinese) {
   WriteBytes(CityFilePath(Root()), Bytes(kMaxCityFileBytes + 2, 'A'));
   fs::create_directory(Root() / "settings-folder");
   Restart([this](CEditorApp::Options& o) { o.settingsFile = Path("settings-folder"); });
   fs::remove(CityFilePath(Root()));
+  const auto large = [](const fs::path& path) {
+    WriteBytes(path, {});
+    fs::resize_file(path, 3 * CEditorApp::kMaxSettingsFileBytes);
+  };
+  large(Root() / "large.ini");
+  fs::create_directory(Root() / "locked.ini.lock");
+  large(Root() / "large-lock.ini.lock");
+  for (const char* name : {"large.ini", "locked.ini", "large-lock.ini"})
+    Restart([this, name](CEditorApp::Options& o) { o.settingsFile = Path(name); });
 
   // Settings kept in the temporary folder: the usual folder is open to others.
   const fs::path shared = Root() / "shared-config";
@@ -323,6 +347,16 @@ TEST_F(ChineseTextsTest, EditingSpeaksChinese) {
   Place(300, QPoint(500, 100));
   m_frame->SendCommand(ID_EDIT_UNDO);
   fs::remove(next);
+  // A saved step damaged; the folder of the steps gone.
+  Place(300, QPoint(500, 200));
+  Place(300, QPoint(500, 300));
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  const fs::path redo = undone->m_undo.GetSnapshotPath(undone->m_undo.m_nIndex + 1).ToUtf8();
+  WriteBytes(redo, Bytes(64, 0xEE));
+  m_frame->SendCommand(ID_EDIT_REDO);
+  fs::remove_all(redo.parent_path());
+  m_frame->SendCommand(ID_EDIT_UNDO);
+  Place(300, QPoint(100, 300));
 
   // A wire from a gate's output back to its own input: the tip says why not.
   {
@@ -412,6 +446,84 @@ TEST_F(ChineseTextsTest, TheLadderSpeaksChinese) {
   m_frame->SendCommand(ID_CONVERT_TO_FBD);
   BuildLadderPastTheFunctionBlockLimit(*NewDiagram(ID_FILE_NEW_LAD)->GetDocument());
   m_frame->SendCommand(ID_CONVERT_TO_FBD);
+  Flush();
+
+  // Simulated past the limits: said first, then simulated all the same.
+  CChildFrame* simulated = NewDiagram(ID_FILE_NEW_LAD);
+  ASSERT_NE(simulated, nullptr);
+  BuildLadderPastTheOutputLimit(*simulated->GetDocument());
+  m_frame->SendCommand(ID_SIMULATION);
+  QCoreApplication::processEvents();
+  m_texts.TakeFrame(m_frame);
+  m_frame->SendCommand(ID_SIMULATION);
+  for (CChildFrame* c : {child, large, simulated}) c->SetModifiedFlag(false);
+  Flush();
+}
+
+// Damaged diagram files opened through the main window: a message text's element label
+// and text cell and a block's name out of their string form, a file cut short, a
+// reference and a wire that name no block.
+TEST_F(ChineseTextsTest, DamagedFilesSpeakChinese) {
+  CZaradDoc writer(NewDocumentSettings{kDocFbd, 0x5188});
+  CBlockObj* input = writer.AddBlock(MakeBlockOfType(kTypeInput, BlockContext::For(&writer)));
+  input->m_ptPos = CPoint(100, 100);
+  input->m_strName = u"QNAME";
+  CBlockObj* output = writer.AddBlock(MakeBlockOfType(kTypeOutput, BlockContext::For(&writer)));
+  output->m_ptPos = CPoint(300, 100);
+  auto* msg = dynamic_cast<CBlockMSGTEXT*>(
+      writer.AddBlock(MakeBlockOfType(kTypeMessageText, BlockContext::For(&writer))));
+  ASSERT_NE(msg, nullptr);
+  msg->m_ptPos = CPoint(300, 250);
+  msg->m_strTextSet2[2][5] = u"QCELL";
+  auto element = std::make_unique<CWidget>(24, 24, 96, 24, 0x00C0FFC0);
+  element->m_nRow = 1;
+  element->m_nCol = 1;
+  element->m_nNumber = input->m_nNumber;
+  element->m_pBlock = input;
+  element->m_nKind = MSGELEM_IOSTATUS;
+  element->m_nWidth = 6;
+  element->m_strLabel = u"QLABEL";
+  msg->Elements(1, 0)->push_back(std::move(element));
+  const Bytes file = writer.SaveToBytes();
+  const auto open = [&](const char* name, const Bytes& bytes) {
+    WriteBytes(Root() / name, bytes);
+    return m_app->OpenDocumentFile(CString::FromUtf8((Root() / name).string()));
+  };
+  ASSERT_NE(open("whole.bfb", file), nullptr);
+  for (const char16_t* text : {u"QLABEL", u"QCELL", u"QNAME"}) {
+    Bytes damaged = file;
+    const size_t at = TextAt(file, text);
+    ASSERT_LT(at, file.size());
+    damaged[at] = 0;
+    EXPECT_EQ(open("string.bfb", damaged), nullptr);
+  }
+  EXPECT_EQ(open("cut.bfb", Bytes(file.begin(), file.begin() + static_cast<long>(file.size() * 2 / 3))),
+            nullptr);
+
+  // A wire that names no block: opened without it.
+  auto wire = std::make_unique<CConnectLineObj>();
+  wire->m_nStartNumber = input->m_nNumber;
+  wire->m_nStartPin = kFirstOutputPin;
+  wire->m_nEndNumber = 9990;
+  writer.m_connections.AddTail(std::move(wire));
+  EXPECT_NE(open("wire.bfb", writer.SaveToBytes()), nullptr);
+
+  // References that name no block, and one that names no function block.
+  const Bytes tank = ReadFixtureBytes("tank_heater.bfb");
+  CZaradDoc reader;
+  CString error;
+  ASSERT_TRUE(reader.LoadFromBytes(tank, "tank_heater.bfb", &error)) << error.ToUtf8();
+  const size_t ref = ReferenceNumberOffset(reader, tank, 9002, 0);
+  struct Damage {
+    const char* name;
+    size_t byte;
+    BYTE value;
+  };
+  for (const Damage& d : {Damage{"no-block.bfb", 1, 0x24}, Damage{"no-function-block.bfb", 0, 0x00}}) {
+    Bytes damaged = tank;
+    damaged[ref + d.byte] = d.value;
+    EXPECT_NE(open(d.name, damaged), nullptr);
+  }
   Flush();
 }
 
@@ -728,7 +840,18 @@ TEST_F(ChineseTextsTest, SavingSpeaksChinese) {
   ::chmod(state.Records().parent_path().c_str(), 0700);
   ::chmod(state.Records().c_str(), 0700);
   WriteBytes(state.Records() / (std::to_string(DeadPid()) + "-void00"), Bytes(record.begin(), record.end()));
+  // A record cut off, and one of a later version's form.
+  const std::string cut = record.substr(0, record.size() / 2);
+  WriteBytes(state.Records() / (std::to_string(DeadPid()) + "-void01"), Bytes(cut.begin(), cut.end()));
+  const std::string later = "zovuzi save 99\nwhat a later version keeps\n";
+  WriteBytes(state.Records() / (std::to_string(DeadPid()) + "-void02"), Bytes(later.begin(), later.end()));
   Restart();
+  // The list of the records not acted on, beside them: a file the user reads.
+  std::ifstream list(state.Records().parent_path() / "records-not-acted-on.txt");
+  int listed = 0;
+  for (std::string line; std::getline(list, line); ++listed)
+    m_texts.Add(QStringLiteral("records list"), QString::fromStdString(line));
+  EXPECT_EQ(listed, 3);
   fs::remove_all(state.Records());
 
   // The state folder open to others: the records go to the temporary folder.
