@@ -203,7 +203,7 @@ QMenu* CMainFrame::MakeMenu(const QString& title) {
 void CMainFrame::BuildActions() {
   // One action per command of the command table, with its menu text.
   for (const CommandInfo& command : CommandTable()) MakeAction(command.id, ToQString(MenuText(command)));
-  for (UINT i = 0; i < 4; ++i) MakeAction(ID_FILE_MRU_FILE1 + i, "Recent File");
+  for (UINT i = 0; i < 4; ++i) MakeAction(ID_FILE_MRU_FILE1 + i, QtCaption("Recent File"));
 
   // The accelerators: the table's keys, which run their command when its state allows it.
   for (const CommandInfo& command : CommandTable()) {
@@ -353,7 +353,7 @@ void CMainFrame::UpdateRecentFileMenu() {
   for (int i = 0; i < 4; ++i) {
     QAction* action = GetAction(ID_FILE_MRU_FILE1 + static_cast<UINT>(i));
     if (count == 0) {
-      action->setText("Recent File");
+      action->setText(QtCaption("Recent File"));
       action->setVisible(i == 0);
     } else {
       action->setVisible(i < count);

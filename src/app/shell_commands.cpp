@@ -42,13 +42,14 @@ namespace {
 constexpr UINT kTwoSimulationsText = 935;
 
 // The commands each menu bar has translated: the no-document bar (layout 0) and the
-// document bar (layout 1). Other items (the recent files, the Align popup, the two
-// simulation bars and the WiFi commands) keep their English texts.
+// document bar (layout 1). Every item is (the Align popup, the two simulation bars
+// and the WiFi commands too, which the first Chinese tables left in English); the
+// recent-file entries show their files' paths.
 const UINT kNoDocumentCommands[] = {
     ID_FILE_NEW,      ID_FILE_NEW_LAD,    ID_FILE_OPEN,         ID_FILE_PRINT_SETUP, ID_APP_EXIT,
     ID_VIEW_TOOLBAR,  ID_VIEW_STATUS_BAR, ID_DEVICE_TO_PC,      ID_CLOCK_SETTING,    ID_SUMMER_TIME,
     ID_CLEAR_PROGRAM, ID_IO_STATUS,       ID_COM_CONFIGURATION, ID_LANGUAGE,         ID_SET_FRAME_BGCOLOR,
-    ID_HELP_CONTENTS, ID_APP_ABOUT};
+    ID_HELP_CONTENTS, ID_APP_ABOUT,       ID_WIFI_SETUP,        ID_REMOTE_WIFI_SETUP};
 const UINT kDocumentCommands[] = {ID_FILE_NEW,          ID_FILE_NEW_LAD,
                                   ID_FILE_OPEN,         ID_FILE_PRINT_SETUP,
                                   ID_APP_EXIT,          ID_FILE_CLOSE,
@@ -70,7 +71,10 @@ const UINT kDocumentCommands[] = {ID_FILE_NEW,          ID_FILE_NEW_LAD,
                                   ID_SET_WIRE_COLOR,    ID_SET_BACKGROUND_COLOR,
                                   ID_SET_FRAME_BGCOLOR, ID_SELECT_HARDWARE,
                                   ID_WINDOW_CASCADE,    ID_WINDOW_TILE_HORZ,
-                                  ID_HELP_CONTENTS,     ID_APP_ABOUT};
+                                  ID_HELP_CONTENTS,     ID_APP_ABOUT,
+                                  ID_VIEW_INPUTS_BAR,   ID_VIEW_OUTPUTS_BAR,
+                                  ID_ALIGN_VERTICALLY,  ID_ALIGN_HORIZONTALLY,
+                                  ID_WIFI_SETUP,        ID_REMOTE_WIFI_SETUP};
 
 // Renames a popup through the caption table; unknown captions stay.
 void TranslateCaption(QMenu* menu) {

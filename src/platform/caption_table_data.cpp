@@ -320,6 +320,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Please specify a valid numeric value.", u"请指定有效的数值。"},
     {u"pointers", u"指针"},
     {u"power-bus list", u"电源母线列表"},
+    {u"Recent File", u"最近的文件"},
     {u"Recursions only allowed via outputs and flags!", u"只允许经由输出和标志构成回路!"},
     {u"route", u"路径"},
     {u"scopes", u"示波器"},

@@ -446,6 +446,8 @@ constexpr UiTextEntry kUiTexts[] = {
     {32802, u"仿真(&S)"},
     {32806, u"设备->PC"},
     {32807, u"PC->设备"},
+    {32812, u"输出栏"},
+    {32813, u"输入栏"},
     {32815, u"夏令时/冬令时"},
     {32817, u"信息窗口"},
     {32818, u"设置背景颜色..."},
@@ -457,6 +459,10 @@ constexpr UiTextEntry kUiTexts[] = {
     {32834, u"设置主窗口背景色"},
     {32835, u"文本信息设置..."},
     {32852, u"语言"},
+    {32853, u"WiFi设置(仅VelkaXX)"},
+    {32854, u"垂直对齐"},
+    {32855, u"水平对齐"},
+    {32856, u"遥控WiFi设置(仅Nolva)"},
     {57600, u"功能块图(FBD)"},
     {57601, u"打开(&O)..."},
     {57602, u"关闭(&C)"},
@@ -657,7 +663,7 @@ constexpr UiTextEntry kUiTexts[] = {
 constexpr MenuCaptionEntry kMenuCaptions[] = {
     {u"&File", u"文件(&F)"},    {u"&Edit", u"编辑(&E)"},   {u"&View", u"视图(&V)"}, {u"&Tools", u"工具(&T)"},
     {u"&Options", u"选项(&O)"}, {u"&Window", u"窗口(&W)"}, {u"&Help", u"帮助(&H)"}, {u"New", u"新建"},
-    {u"Transfer", u"传输"},     {u"Parameter", u"参数"},   {u"Comment", u"注释"},
+    {u"Transfer", u"传输"},     {u"Align", u"对齐"},       {u"Parameter", u"参数"}, {u"Comment", u"注释"},
 };
 
 }  // namespace

@@ -217,10 +217,11 @@ TEST(ChineseTables, EveryMenuCommandAndCaptionHasAShortText) {
     EXPECT_LE(text.GetLength(), 31) << e.id;
   }
   EXPECT_GE(count, 207);
-  const UINT menuCommands[] = {32709, 32773, 32779, 32795, 32798, 32802, 32806, 32807, 32815, 32817, 32818,
-                               32819, 32820, 32824, 32829, 32830, 32834, 32835, 32852, 57600, 57601, 57602,
-                               57603, 57604, 57605, 57606, 57607, 57609, 57632, 57634, 57635, 57637, 57642,
-                               57643, 57644, 57650, 57651, 57664, 57665, 57667, 59392, 59393, 59580};
+  const UINT menuCommands[] = {32709, 32773, 32779, 32795, 32798, 32802, 32806, 32807, 32815, 32817,
+                               32818, 32819, 32820, 32824, 32829, 32830, 32834, 32835, 32852, 57600,
+                               57601, 57602, 57603, 57604, 57605, 57606, 57607, 57609, 57632, 57634,
+                               57635, 57637, 57642, 57643, 57644, 57650, 57651, 57664, 57665, 57667,
+                               59392, 59393, 59580, 32812, 32813, 32853, 32854, 32855, 32856};
   for (UINT id : menuCommands) EXPECT_FALSE(LookupUiText(id).IsEmpty()) << id;
   for (UINT id : {1u, 2u, 9u, 12321u, 183u, 1423u}) EXPECT_FALSE(LookupUiText(id).IsEmpty()) << id;
   EXPECT_EQ(LookupUiText(183), CString(u"简体中文"));
@@ -235,7 +236,7 @@ TEST(ChineseTables, EveryMenuCommandAndCaptionHasAShortText) {
     ++captions;
     EXPECT_FALSE(CString(e.chinese).IsEmpty());
   }
-  EXPECT_EQ(captions, 11);
+  EXPECT_EQ(captions, 12);
 }
 
 TEST(ChineseTables, BlockKindNamesExistInTheChineseColumn) {

@@ -148,22 +148,17 @@ TEST_F(ShellLanguageTest, ChineseChosenInTheDialogShowsAtTheNextStart) {
   EXPECT_EQ(m_frame->GetAction(ID_EDIT_UNDO)->text(), "撤销(&U)\tCtrl+Z");
   EXPECT_EQ(m_frame->GetAction(ID_CLOCK_SETTING)->text(), "时钟设置/校准");
   EXPECT_EQ(m_frame->GetAction(ID_CONVERT_TO_FBD)->text(), "转换为FBD");
-  // Every other item of the document menus is Chinese; the Align popup, the two bars,
-  // the WiFi items and the recent-file entries keep their English texts.
-  EXPECT_EQ(m_frame->GetAction(ID_ALIGN_VERTICALLY)->text(), "Align Vertically");
-  EXPECT_EQ(m_frame->GetAction(ID_VIEW_INPUTS_BAR)->text(), "Inputs Bar");
-  const QList<UINT> keptItems = {ID_ALIGN_VERTICALLY, ID_ALIGN_HORIZONTALLY, ID_VIEW_INPUTS_BAR,
-                                 ID_VIEW_OUTPUTS_BAR, ID_WIFI_SETUP,         ID_REMOTE_WIFI_SETUP};
+  // Every item of both menu bars is Chinese: the Align popup, the two bars and the
+  // WiFi items too, and the recent-file entry while it names no file.
+  EXPECT_EQ(m_frame->GetAction(ID_ALIGN_VERTICALLY)->text(), "垂直对齐");
+  EXPECT_EQ(m_frame->GetAction(ID_VIEW_INPUTS_BAR)->text(), "输入栏");
+  EXPECT_EQ(m_frame->GetAction(ID_FILE_MRU_FILE1)->text(), "最近的文件");
   const QRegularExpression englishWord(QStringLiteral("[A-Za-z]{3,}"));
   const QStringList keptWords = {"Ctrl", "Delete", "FBD", "LAD", "WiFi", "VelkaXX", "Nolva"};
   std::function<void(QMenu*)> walk = [&](QMenu* menu) {
-    QString title = menu->title();
-    if (title == "Align") return;
-    EXPECT_FALSE(title.contains(englishWord)) << title.toStdString();
+    EXPECT_FALSE(menu->title().contains(englishWord)) << menu->title().toStdString();
     for (QAction* action : menu->actions()) {
       if (action->isSeparator() || !action->isVisible()) continue;
-      const UINT id = action->data().toUInt();
-      if (keptItems.contains(id) || (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 4)) continue;
       if (action->menu()) {
         walk(action->menu());
         continue;
@@ -173,6 +168,7 @@ TEST_F(ShellLanguageTest, ChineseChosenInTheDialogShowsAtTheNextStart) {
       EXPECT_FALSE(text.contains(englishWord)) << action->text().toStdString();
     }
   };
+  for (QMenu* menu : m_frame->NoDocumentMenus()) walk(menu);
   for (QMenu* menu : m_frame->DocumentMenus()) walk(menu);
   // Toolbar tips stay Chinese when their actions change (here: enabled again).
   for (QAction* action : m_frame->GetToolBar()->actions()) {
