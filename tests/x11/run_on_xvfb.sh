@@ -43,7 +43,10 @@ if [ ! -e "$work/wm-ready" ]; then
   rm -rf "$work"
   exit 1
 fi
-QT_QPA_PLATFORM=xcb "$@"
+# The desktop has no session bus, whatever the caller's has: an address that leads
+# nowhere keeps libdbus from looking for one through the X server (where it leaks its
+# search, or starts a bus of its own where dbus-launch is installed).
+DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" QT_QPA_PLATFORM=xcb "$@"
 rc=$?
 kill "$wm" "$xvfb" 2>/dev/null
 wait "$wm" "$xvfb" 2>/dev/null
