@@ -75,15 +75,16 @@ class DesktopTest : public ShellTest {
   static void Click(QWidget* widget, QPoint local, int clicks = 1) {
     x11_input::Click(widget, local, clicks);
   }
-  static void Click(QWidget* widget) { Click(widget, widget->rect().center()); }
+  static void Click(QWidget* widget) { x11_input::Click(widget); }
   static void Type(const QString& text) {
     ASSERT_TRUE(Xdo({"type", "--delay", "60", text}));
     Settle();
   }
   // The point of a field's line edit just before the character at position.
   static QPoint BeforeCharacter(QLineEdit* line, int position) {
-    // Read once a new text has been laid out (its field may have grown, its text scrolled).
-    Settle();
+    // Read once the window is shown and a new text has been laid out (its field may
+    // have grown, its text scrolled).
+    x11_input::WaitUntilShown(line);
     for (int x = 0; x < line->width(); ++x)
       if (line->cursorPositionAt(QPoint(x, line->height() / 2)) == position)
         return {x + 1, line->height() / 2};
@@ -117,7 +118,7 @@ TEST_F(DesktopTest, SetClockTakesTypedDigitsAndStaysAboveTheMainWindow) {
   Click(bar->SetClockButton());
   QPointer<CSimClockDlg> dialog = bar->ClockDialog();
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 60000));
+  x11_input::WaitUntilActive(dialog);
 
   const int year = dialog->DateEdit()->date().year();
   const int next = year == 2099 ? 2098 : year + 1;
@@ -160,7 +161,7 @@ TEST_F(DesktopTest, DateAndTimeFieldsTakeDigitsAfterArrowsAndTabs) {
   Click(bar->SetClockButton());
   QPointer<CSimClockDlg> dialog = bar->ClockDialog();
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 60000));
+  x11_input::WaitUntilActive(dialog);
 
   // yyyy-MM-dd: a click into the day, Left, "11" gives month 11; Right, "07" day 7.
   QDateEdit* date = dialog->DateEdit();
@@ -199,7 +200,7 @@ TEST_F(DesktopTest, DateAndTimeFieldsTakeDigitsAfterArrowsAndTabs) {
   Settle();
   CSetClockDlg* clock = m_frame->GetDeviceController()->ClockDialog();
   ASSERT_NE(clock, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(clock, 60000));
+  x11_input::WaitUntilActive(clock);
   auto* clockDate = clock->findChild<QDateEdit*>("clockDate");
   ASSERT_NE(clockDate, nullptr);
   clockDate->setDate(QDate(2030, 4, 20));
@@ -250,7 +251,7 @@ TEST_F(DesktopTest, EditMenuReachesTheGridOfAnotherWindow) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* s = qobject_cast<CQtBlockSheet*>(w); s && s->isVisible()) sheet = s;
   ASSERT_NE(sheet, nullptr) << "the double click opened no sheet";
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet, 60000));
+  x11_input::WaitUntilShown(sheet);
   CGridWidget* grid = sheet->findChild<CGridWidget*>();
   ASSERT_NE(grid, nullptr);
   CRect cell;

@@ -95,18 +95,17 @@ TEST_F(DialogsDesktopTest, SpecialCharacterPopupOpensAtItsButton) {
   CString written;
   // The sheet is modal: the script runs from its own event loop once it shows.
   OnNextDialog<CQtBlockSheet>([&](CQtBlockSheet* sheet) {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(sheet, 60000));
+    x11_input::WaitUntilActive(sheet);
     CQtPageHost* host = sheet->PageHost(0);
     QWidget* button = host->Control(CMessageTexts_New::kIdSpecial);
     QWidget* name = host->Control(kIdBlockName);
-    Click(button, button->rect().center());
+    Click(button);
     if (auto* popup = host->findChild<QWidget*>(QStringLiteral("specialChars"));
         popup && popup->isVisible()) {
       popupAt = popup->frameGeometry();
       buttonAt = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
       nameAt = QRect(name->mapToGlobal(QPoint(0, 0)), name->size());
-      if (auto* degree = popup->findChild<QAbstractButton*>(QStringLiteral("SC3")))
-        Click(degree, degree->rect().center());
+      if (auto* degree = popup->findChild<QAbstractButton*>(QStringLiteral("SC3"))) Click(degree);
     }
     auto* page = dynamic_cast<CMessageTexts_New*>(sheet->Sheet().TypePage());
     if (page && page->Grid()) written = page->Grid()->GetItemText(1, 1);

@@ -13,8 +13,9 @@ done
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-for _ in $(seq 200); do
+for _ in $(seq 2400); do
   [ -s "$work/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
   sleep 0.05
 done
 if [ ! -s "$work/display" ]; then
@@ -25,14 +26,27 @@ if [ ! -s "$work/display" ]; then
   exit 1
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# Openbox names itself on the root window early in its start, but a window mapped
+# before it has taken in the windows already there is never shown: it is ready once it
+# runs its start-up command, just before it starts handling events.
+openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
 wm=$!
-# The window manager is up once it names itself on the root window.
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+for _ in $(seq 2400); do
+  [ -e "$work/wm-ready" ] && break
+  kill -0 "$wm" 2>/dev/null || break
   sleep 0.05
 done
-QT_QPA_PLATFORM=xcb "$@"
+if [ ! -e "$work/wm-ready" ]; then
+  echo "openbox did not start:" >&2
+  cat "$work/openbox.log" >&2
+  kill "$wm" "$xvfb" 2>/dev/null
+  rm -rf "$work"
+  exit 1
+fi
+# The desktop has no session bus, whatever the caller's has: an address that leads
+# nowhere keeps libdbus from looking for one through the X server (where it leaks its
+# search, or starts a bus of its own where dbus-launch is installed).
+DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" QT_QPA_PLATFORM=xcb "$@"
 rc=$?
 kill "$wm" "$xvfb" 2>/dev/null
 wait "$wm" "$xvfb" 2>/dev/null

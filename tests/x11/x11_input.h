@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPoint>
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,14 +28,47 @@ inline bool Xdo(const QStringList& args) {
   return QProcess::execute("xdotool", args) == 0;
 }
 
+// A button event of the X input extension (version 2) as xcb hands it over: the 32
+// bytes every event has, the full sequence number xcb puts after them, then the rest.
+struct InputButtonEvent {
+  uint8_t response_type;
+  uint8_t extension;
+  uint16_t sequence;
+  uint32_t length;
+  uint16_t event_type;
+  uint16_t deviceid;
+  xcb_timestamp_t time;
+  uint32_t detail;
+  xcb_window_t root;
+  xcb_window_t event;
+  xcb_window_t child;
+  uint32_t full_sequence;
+  int32_t root_x;
+  int32_t root_y;
+  int32_t event_x;
+  int32_t event_y;
+  uint16_t buttons_len;
+  uint16_t valuators_len;
+  uint16_t sourceid;
+};
+static_assert(offsetof(InputButtonEvent, sourceid) == 56);
+constexpr uint16_t kInputButtonRelease = 5;
+
 // A property of a window of this program's own, changed on the program's own
 // connection: its change comes back after every event the server sent before.
+// It also counts the mouse button releases that reached the program.
 class SyncMarker : public QAbstractNativeEventFilter {
  public:
   SyncMarker() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     m_c = x11 ? x11->connection() : nullptr;
     if (!m_c) return;
+    // Qt takes the mouse through the X input extension where the server has it.
+    const char input[] = "XInputExtension";
+    xcb_query_extension_reply_t* extension =
+        xcb_query_extension_reply(m_c, xcb_query_extension(m_c, sizeof input - 1, input), nullptr);
+    if (extension && extension->present) m_inputOpcode = extension->major_opcode;
+    std::free(extension);
     const char name[] = "ZOVUZI_TEST_SYNC";
     xcb_intern_atom_reply_t* atom =
         xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, sizeof name - 1, name), nullptr);
@@ -63,10 +98,25 @@ class SyncMarker : public QAbstractNativeEventFilter {
     return back;
   }
 
+  // The button releases that reached the program so far.
+  uint32_t Releases() const { return m_releases; }
+
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+    const uint8_t kind = event->response_type & 0x7F;
+    if (kind == XCB_BUTTON_RELEASE) ++m_releases;
+    if (kind == XCB_GE_GENERIC && m_inputOpcode != 0) {
+      // The input extension reports a click as the master pointer's, and as the
+      // device's it came through (its source). Only the master pointer's waits, as the
+      // core events do, for a window manager that holds the click.
+      InputButtonEvent button;
+      std::memcpy(&button, message, sizeof button);
+      if (button.extension == m_inputOpcode && button.event_type == kInputButtonRelease &&
+          button.deviceid != button.sourceid)
+        ++m_releases;
+    }
+    if (kind != XCB_PROPERTY_NOTIFY) return false;
     const auto* changed = static_cast<const xcb_property_notify_event_t*>(message);
     if (changed->window != m_window || changed->atom != m_atom) return false;
     ++m_seen;
@@ -79,25 +129,37 @@ class SyncMarker : public QAbstractNativeEventFilter {
   xcb_atom_t m_atom = XCB_ATOM_NONE;
   uint32_t m_sent = 0;
   uint32_t m_seen = 0;
+  uint8_t m_inputOpcode = 0;
+  uint32_t m_releases = 0;
 };
+
+inline SyncMarker& Marker() {
+  // One for the program's life (the application's: the window goes with its connection).
+  static SyncMarker* const marker = new SyncMarker;
+  return *marker;
+}
 
 // Lets the program take in what was sent: every event the X server sent it so far
 // is handled. (What other programs do in answer, the window manager's focus and
 // stacking, comes later: wait for that itself.)
 inline void Settle() {
-  // One for the program's life (the application's: the window goes with its connection).
-  static SyncMarker* const marker = new SyncMarker;
-  ASSERT_TRUE(marker->Sync()) << "the X server did not answer";
+  ASSERT_TRUE(Marker().Sync()) << "the X server did not answer";
 }
 
-// True once the program knows its window where and as large as the X server has
-// it: the window manager places (and may size) a new window, and tells so, in its
-// own time.
-inline bool PlacedAsTheServerHasIt(QWidget* widget) {
+// True once the widget's window is shown and the program knows it where and as large
+// as the X server has it: the window manager places (and may size) a new window, then
+// shows it, in its own time. (Before it does, the program and the server agree on
+// the place the program asked for.)
+inline bool Shown(QWidget* widget) {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* c = x11 ? x11->connection() : nullptr;
   if (!c) return true;
   QWidget* top = widget->window();
+  xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+      c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(top->winId())), nullptr);
+  const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(attributes);
+  if (!viewable) return false;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
   xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
       c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(top->winId()), root, 0, 0), nullptr);
@@ -111,16 +173,66 @@ inline bool PlacedAsTheServerHasIt(QWidget* widget) {
   return same;
 }
 
-// Clicks (clicks times) at a point of the widget, where the widget is once what
-// changed its layout (a new text, a new size) has been taken in.
-inline void Click(QWidget* widget, QPoint local, int clicks = 1) {
+// True when the pointer is over the widget's window with no other window above it
+// there: a click now goes to that window. (The window manager shows a new window, and
+// raises one, in its own time.)
+inline bool UnderThePointer(QWidget* widget) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return true;
+  const auto top = static_cast<xcb_window_t>(widget->window()->winId());
+  xcb_window_t at = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  // Down from the root through the window that holds the pointer at each level.
+  while (at != XCB_WINDOW_NONE && at != top) {
+    xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(c, xcb_query_pointer(c, at), nullptr);
+    at = pointer && pointer->same_screen ? pointer->child : xcb_window_t{XCB_WINDOW_NONE};
+    std::free(pointer);
+  }
+  return at == top;
+}
+
+// Waits until the widget's window is shown and laid out for the place and size it was
+// given: only then is a point of the widget where it will stay.
+inline void WaitUntilShown(QWidget* widget) {
   Settle();
-  ASSERT_TRUE(QTest::qWaitFor([widget] { return PlacedAsTheServerHasIt(widget); }, 60000))
-      << "the window's place never came";
+  ASSERT_TRUE(QTest::qWaitFor([widget] { return Shown(widget); }, 60000)) << "the window was never shown";
+  // The layout follows the new size once what it posted has been handled.
+  Settle();
+}
+
+// Waits until the window manager has given the widget's window the focus. (Qt counts
+// a dialog active while its owner is: QTest::qWaitForWindowActive does not wait for
+// a dialog's own focus.)
+inline void WaitUntilActive(QWidget* widget) {
+  QWidget* top = widget->window();
+  ASSERT_TRUE(QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 60000))
+      << "the window never got the focus";
+  Settle();
+}
+
+// Clicks (clicks times) at a point of the widget once its window is shown. Where the
+// layout may still change (a new window, a new text or size), work the point out after
+// WaitUntilShown.
+inline void Click(QWidget* widget, QPoint local, int clicks = 1) {
+  WaitUntilShown(widget);
   const QPoint at = widget->mapToGlobal(local);
   ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
+  ASSERT_TRUE(QTest::qWaitFor([widget] { return UnderThePointer(widget); }, 60000))
+      << "the window of a " << widget->metaObject()->className() << " never came up under the pointer";
+  const uint32_t released = Marker().Releases();
   ASSERT_TRUE(Xdo({"click", "--repeat", QString::number(clicks), "--delay", "80", "1"}));
+  // The window manager holds a click on a window until it has focused and raised it,
+  // then lets it through in its own time: the click is in once its releases are.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [released, clicks] { return Marker().Releases() - released >= static_cast<uint32_t>(clicks); }, 60000))
+      << "the click never reached the program";
   Settle();
+}
+
+// Clicks at the middle of the widget, where it is once its window is shown.
+inline void Click(QWidget* widget) {
+  WaitUntilShown(widget);
+  Click(widget, widget->rect().center());
 }
 
 }  // namespace x11_input

@@ -30,6 +30,7 @@
 #include "editor/gui/child_frame.h"
 #include "editor/gui/sim_bars.h"
 #include "editor/gui/zarad_view.h"
+#include "editor/scan_driver.h"
 #include "model/zarad_doc.h"
 #include "pages/block_param_page.h"
 #include "platform/gui/qt_string.h"
@@ -61,6 +62,19 @@ class SimulationWindowTest : public ShellTest {
     EXPECT_NE(m_app->OpenDocumentFile(ToCString(Path(name))), nullptr);
     QCoreApplication::processEvents();
     return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  }
+
+  // For a test that ticks the simulation itself, scan by scan. The window's timer,
+  // which a slow machine lets fire whenever events are handled, is stopped. The clock
+  // is set to a whole second: it starts at the wall clock's milliseconds, and the tick
+  // that reaches the next second moves it (and every running time) by what is left to
+  // it, which may be less than a hundredth.
+  static void TickByHand(CChildFrame* child) {
+    for (QTimer* timer : child->findChildren<QTimer*>()) timer->stop();
+    CScanDriver& driver = child->GetActiveView()->Core().GetScanDriver();
+    SYSTEMTIME now = driver.GetSimulatedTime();
+    now.wMilliseconds = 0;
+    driver.SetSimulatedTime(now);
   }
 
   static CBlockObj* Add(CZaradDoc& doc, int type, CPoint at) {
@@ -360,9 +374,7 @@ TEST_F(SimulationWindowTest, ALadderFlasherRunsAsTheDeviceDoes) {
 
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   ASSERT_TRUE(child->IsSimulating());
-  // The test ticks the simulation itself, scan by scan: the window's timer,
-  // which a slow machine lets fire between two repaints, is stopped.
-  for (QTimer* timer : child->findChildren<QTimer*>()) timer->stop();
+  TickByHand(child);
   child->OnSimTick();
   EXPECT_EQ(RedPixels(view, i1), 0);
   // A click on the input contact switches I1 on, and the Inputs bar shows it.
@@ -794,6 +806,7 @@ TEST_F(SimulationWindowTest, ValueBoxesShowTheTimeAndTheCount) {
   CZaradView* view = child->GetActiveView();
   CZaradDoc* doc = child->GetDocument();
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  TickByHand(child);
   child->OnSimTick();
   CBlockObj* delay = nullptr;
   CBlockObj* counter = nullptr;
@@ -855,6 +868,7 @@ TEST_F(SimulationWindowTest, OpenSheetsShowLiveValuesAndCloseWithTheSimulation) 
   CZaradView* view = child->GetActiveView();
   CZaradDoc* doc = child->GetDocument();
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  TickByHand(child);
   CBlockObj* in = doc->FindBlockByNumber(100);
   CBlockObj* delay = nullptr;
   for (CBlockObj* b : doc->m_blocks)
