@@ -577,7 +577,8 @@ void CLadderConverter::RelinkMessageElements() {
   // element whose block is gone is dropped, except a graph.
   const bool newer = m_fbd.IsNewerFamily();
   for (CBlockObj* b : m_fbd.m_blocks) {
-    auto* text = dynamic_cast<CBlockMSGTEXT*>(b);
+    // Only a message text holds display elements (asked before the cast, which costs more).
+    auto* text = b->HasElementLists() ? dynamic_cast<CBlockMSGTEXT*>(b) : nullptr;
     if (!text) continue;
     for (int set = 0; set < 2; ++set)
       for (int line = 0; line < CBlockMSGTEXT::kLines; ++line) {
@@ -989,10 +990,12 @@ void CLadderConverter::Run() {
   // operand. Of several on one output the one with the highest number
   // decides it: the ladder's simulation scans them in ascending number, so
   // that one writes last in every scan. The others' rungs are left out.
-  std::map<int, const CBlockObj*> deciding;
-  for (const CBlockObj* b : outputs) deciding[b->m_nOperand] = b;
+  // (outputs is in number order: the last one of an operand is the one that decides it.)
+  FlatIdMap<int, IntHash> deciding;
+  deciding.ClearFor(outputs.size());
+  for (size_t k = 0; k < outputs.size(); ++k) deciding.Set(outputs[k]->m_nOperand, static_cast<int>(k));
   for (const CBlockObj* b : outputs) {
-    const CBlockObj* decider = deciding[b->m_nOperand];
+    const CBlockObj* decider = outputs[static_cast<size_t>(deciding.Find(b->m_nOperand))];
     if (decider != b) {
       m_leftOut.push_back({b, decider});
       continue;
@@ -1226,6 +1229,7 @@ LadderProgramParts BuildLadderProgram(const CZaradDoc& ladder, CZaradDoc& progra
   converter.Run();
   LadderProgramParts parts;
   parts.copies = converter.Copies();
+  parts.readers.reserve(static_cast<size_t>(ladder.m_blocks.GetCount()));
   for (const CBlockObj* b : ladder.m_blocks)
     if (const CBlockObj* reader = IsLadderContact(b->m_nType) ? converter.ReaderOf(b) : nullptr)
       parts.readers.emplace_back(b, reader);
