@@ -170,7 +170,9 @@ class CLadderConverter {
   // The AND of a and b (a series), the OR of args (parallel branches).
   int And(int a, int b);
   int Not(int arg);
-  int Or(const std::vector<int>& args);
+  // The NOT of arg as it stands (a constant too).
+  int InternNot(int arg);
+  int Or(std::span<const int> args);
   // The block number whose output carries term t (built on first use).
   int Build(int term);
   CBlockObj* Add(int type, int number = 0);
@@ -219,7 +221,11 @@ class CLadderConverter {
   CZaradDoc& m_fbd;
   std::vector<Term> m_terms;
   std::vector<int> m_index;  // term ids by hash (open addressing, at most half full; -1 free)
-  Term m_scratch;            // the term And and Or put together (its arguments' room kept)
+  Term m_scratch;            // the term And, Or and Not put together (its arguments' room kept)
+  // The drivers' terms of the nodes being worked out, and the gates of the
+  // terms being built, each call's on top of its caller's.
+  std::vector<int> m_orStack;
+  std::vector<CBlockObj*> m_chainStack;
   int m_trueTerm = -1, m_falseTerm = -1;
   // Per ladder block id: a contact's literal and output terms once worked out (-1 before).
   std::vector<int> m_literalOf, m_contactTermOf;
@@ -274,6 +280,7 @@ CLadderConverter::CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd) : m_
   for (const CBlockObj* b : m_ladder.m_blocks) enter(b);
   m_literalOf.assign(m_blockList.size(), -1);
   m_contactTermOf.assign(m_blockList.size(), -1);
+  m_terms.reserve(m_blockList.size());  // about one term a block
   BuildNodes();
 }
 
@@ -472,10 +479,17 @@ int CLadderConverter::Not(int arg) {
   const Term::Kind kind = m_terms[static_cast<size_t>(arg)].kind;
   if (kind == Term::kTrue) return False();
   if (kind == Term::kFalse) return True();
-  return Intern({Term::kNot, 0, 0, {arg}});
+  return InternNot(arg);
 }
 
-int CLadderConverter::Or(const std::vector<int>& args) {
+int CLadderConverter::InternNot(int arg) {
+  Term& t = m_scratch;
+  t.kind = Term::kNot;
+  t.args.assign(1, arg);
+  return Intern(t);
+}
+
+int CLadderConverter::Or(std::span<const int> args) {
   Term& t = m_scratch;
   t.kind = Term::kOr;
   t.args.clear();
@@ -649,10 +663,13 @@ int CLadderConverter::NodeTerm(const CBlockObj* block, int pin) {
   } else if (feeding.size() == 1) {
     term = driver(feeding.front());  // the OR of one term is that term
   } else {
-    std::vector<int> drivers;
-    drivers.reserve(feeding.size());
-    for (const CBlockObj* b : feeding) drivers.push_back(driver(b));
-    term = Or(drivers);
+    const size_t from = m_orStack.size();
+    for (const CBlockObj* b : feeding) {
+      const int d = driver(b);  // (works out the nodes before it, which use the stack above from)
+      m_orStack.push_back(d);
+    }
+    term = Or(std::span<const int>(m_orStack).subspan(from));
+    m_orStack.resize(from);
   }
   m_nodes[static_cast<size_t>(node)].busy = false;
   m_nodes[static_cast<size_t>(node)].term = term;
@@ -730,7 +747,7 @@ const CBlockObj* CLadderConverter::FirstInRungReader(const CBlockObj* contact, i
       const int series = BuiltSeries(b, next, depth + 1);
       if (series >= 0) return ChainGate(series, 0);
     } else if (IsCoil(b->m_nType) && pin == 0) {
-      const int fed = b->m_nType == kTypeInvertedCoil ? Intern({Term::kNot, 0, 0, {literal}}) : literal;
+      const int fed = b->m_nType == kTypeInvertedCoil ? InternNot(literal) : literal;
       if (const CBlockObj* r = FedReader(m_outputOf[static_cast<size_t>(id)], fed, true)) return r;
     } else if (m_copyOf[static_cast<size_t>(id)] != nullptr &&
                (m_fedPins[static_cast<size_t>(id)] >> pin & 1u)) {
@@ -769,7 +786,7 @@ int CLadderConverter::Build(int term) {
   // (Building interns no term: the reference stays good.)
   const Term& t = m_terms[static_cast<size_t>(term)];
   int number = 0;
-  std::vector<CBlockObj*> chain;  // the gates built for it
+  const size_t chainFrom = m_chainStack.size();  // the gates built for it go on the stack from here
   switch (t.kind) {
     case Term::kTrue:
     case Term::kFalse: {
@@ -797,7 +814,7 @@ int CLadderConverter::Build(int term) {
       CBlockObj* gate = Add(kTypeNot);
       Feed(gate, 0, t.args.front(), false);
       number = gate->m_nNumber;
-      chain.push_back(gate);
+      m_chainStack.push_back(gate);
       break;
     }
     case Term::kAnd:
@@ -807,13 +824,13 @@ int CLadderConverter::Build(int term) {
       const int type = t.kind == Term::kAnd ? kTypeAnd : kTypeOr;
       for (int arg : t.args) BuildSource(arg, false);
       CBlockObj* gate = Add(type);
-      chain.push_back(gate);
+      m_chainStack.push_back(gate);
       size_t next = 0;
       for (int pin = 0; pin < kGateInputs && next < t.args.size(); ++pin)
         Feed(gate, pin, t.args[next++], false);
       while (next < t.args.size()) {
         CBlockObj* more = Add(type);
-        chain.push_back(more);
+        m_chainStack.push_back(more);
         more->m_nSource[0] = gate->m_nNumber;
         gate->m_nSource[kFirstOutputPin] = more->m_nNumber;
         for (int pin = 1; pin < kGateInputs && next < t.args.size(); ++pin)
@@ -826,6 +843,7 @@ int CLadderConverter::Build(int term) {
   }
   if (m_built.size() <= static_cast<size_t>(term)) m_built.resize(static_cast<size_t>(term) + 1, kNotBuilt);
   m_built[static_cast<size_t>(term)] = number;
+  const auto chain = std::span<CBlockObj* const>(m_chainStack).subspan(chainFrom);
   if (!chain.empty()) {
     if (m_chainFirst.size() <= static_cast<size_t>(term)) {
       m_chainFirst.resize(static_cast<size_t>(term) + 1, 0);
@@ -835,6 +853,7 @@ int CLadderConverter::Build(int term) {
     m_chainCount[static_cast<size_t>(term)] = static_cast<int>(chain.size());
     m_chainGates.insert(m_chainGates.end(), chain.begin(), chain.end());
   }
+  m_chainStack.resize(chainFrom);
   return number;
 }
 
@@ -921,7 +940,7 @@ void CLadderConverter::BuildOutput(const CBlockObj* element) {
     return;
   }
   int term = NodeTerm(element, 0);
-  if (element->m_nType == kTypeInvertedCoil) term = Intern({Term::kNot, 0, 0, {term}});
+  if (element->m_nType == kTypeInvertedCoil) term = InternNot(term);
   Feed(out, 0, term, true);
 }
 
