@@ -385,6 +385,7 @@ void CLadderConverter::BuildNodes() {
     return grouped;
   };
   std::vector<Driver> pinsOf;
+  pinsOf.reserve(wired.size());
   std::vector<size_t> first;
   const CBlockObj* bus = m_ladder.m_powerBus.GetHead();
   for (int p : wired) {

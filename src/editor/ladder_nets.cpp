@@ -112,7 +112,9 @@ void CLadderNets::Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs) 
     nodeOf[e] = number;
   }
   std::vector<std::pair<int, const CBlockObj*>> driving;
+  driving.reserve(ends.size());
   FlatIdMap<End, EndHash> counted;  // a driver counts once per node
+  counted.ClearFor(ends.size() / 2);
   for (size_t e = 0; e < ends.size(); ++e) {
     const auto& [block, pin] = ends[e];
     if (pin < kFirstOutputPin || (block != bus && !IsLadderContact(block->m_nType))) continue;
@@ -123,6 +125,8 @@ void CLadderNets::Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs) 
   Group(driving, static_cast<size_t>(count), &m_nodeFirst, &m_drivers);
   // The nodes at the inputs of the blocks (not at the halves', whose nodes go on
   // through their partners, nor at the bus).
+  m_inputs.reserve(static_cast<size_t>(doc.m_blocks.GetCount()));
+  m_inputIds.ClearFor(static_cast<size_t>(doc.m_blocks.GetCount()));
   for (size_t e = 0; e < ends.size(); ++e) {
     const auto& [block, pin] = ends[e];
     if (pin < 0 || pin >= kMaxInputPins || IsConnectorType(block->m_nType) || block == bus) continue;
@@ -174,6 +178,7 @@ void CLadderNets::OrderContactsByRung(std::vector<std::pair<int, CBlockObj*>>* g
   std::vector<int> undone(nodeCount, 0);
   std::vector<size_t> placeSum(nodeCount, 0);
   std::vector<std::pair<int, int>> drivesKeyed;
+  drivesKeyed.reserve(n);
   for (size_t node = 0; node < nodeCount; ++node) {
     for (const CBlockObj* d : Drivers(static_cast<int>(node))) {
       const int p = place.Find(d);
@@ -190,6 +195,7 @@ void CLadderNets::OrderContactsByRung(std::vector<std::pair<int, CBlockObj*>>* g
   // for each node the contacts that wait for it.
   std::vector<int> waitsFor(n, -1);
   std::vector<std::pair<int, int>> readersKeyed;
+  readersKeyed.reserve(n);
   for (size_t k = 0; k < n; ++k) {
     const CBlockObj* b = (*group)[k].second;
     if (!IsLadderContact(b->m_nType)) continue;
