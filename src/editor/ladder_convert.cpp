@@ -280,7 +280,11 @@ CLadderConverter::CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd) : m_
   for (const CBlockObj* b : m_ladder.m_blocks) enter(b);
   m_literalOf.assign(m_blockList.size(), -1);
   m_contactTermOf.assign(m_blockList.size(), -1);
-  m_terms.reserve(m_blockList.size());  // about one term a block
+  // About one term a block: room for them, and their index at most half full.
+  m_terms.reserve(m_blockList.size());
+  size_t slots = 256;
+  while (slots < 2 * (m_blockList.size() + 1)) slots *= 2;
+  m_index.assign(slots, -1);
   BuildNodes();
 }
 
