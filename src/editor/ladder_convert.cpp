@@ -353,16 +353,22 @@ void CLadderConverter::BuildNodes() {
     join(goesOnFrom(from, w->m_nStartPin), leadsTo(to, w->m_nEndPin));
     join(goesOnFrom(to, w->m_nEndPin), leadsTo(from, w->m_nStartPin));
   }
-  // Each node by a number of its own (kept in its root's slot, below -1).
-  m_pinNode.assign(pins, -1);
-  for (int p : wired) {
-    const int r = root(p);
-    if (m_pinNode[static_cast<size_t>(r)] < 0) {
-      m_pinNode[static_cast<size_t>(r)] = static_cast<int>(m_nodes.size());
+  // Each node by a number of its own, first in its root's slot, then in
+  // every pin's: the table of the roots becomes that of the nodes (the
+  // unwired pins hold -1 in both).
+  std::vector<int> roots;
+  roots.reserve(wired.size());
+  for (int p : wired) roots.push_back(root(p));
+  for (int p : wired) parent[static_cast<size_t>(p)] = -1;
+  for (int r : roots) {
+    if (parent[static_cast<size_t>(r)] < 0) {
+      parent[static_cast<size_t>(r)] = static_cast<int>(m_nodes.size());
       m_nodes.emplace_back();
     }
   }
-  for (int p : wired) m_pinNode[static_cast<size_t>(p)] = m_pinNode[static_cast<size_t>(root(p))];
+  for (size_t k = 0; k < wired.size(); ++k)
+    parent[static_cast<size_t>(wired[k])] = parent[static_cast<size_t>(roots[k])];
+  m_pinNode = std::move(parent);
   // What drives each node: the power bus and the contacts, by their outputs,
   // in the order of their numbers, so that the gates do not depend on where
   // the blocks lie in memory or in the list.
