@@ -63,16 +63,34 @@ struct Term {
   int operand = 0;        // kOperand: the operand number read
   int operandType = 0;    // kOperand: the block type that stands for it
   std::vector<int> args;  // indexes of sub-terms
-  bool operator==(const Term& o) const = default;
-  size_t Hash() const {
-    std::uint64_t h = static_cast<std::uint64_t>(kind) * 0x9E3779B97F4A7C15ull;
-    auto mix = [&h](int v) { h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull; };
-    mix(operand);
-    mix(operandType);
-    for (int a : args) mix(a);
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
 };
+
+// A term as the converter keeps it: its sub-terms in a table shared by all
+// terms (one allocation for all of them rather than one each).
+struct StoredTerm {
+  Term::Kind kind = Term::kFalse;
+  int operand = 0;
+  int operandType = 0;
+  unsigned argsFirst = 0;  // its sub-terms: args[argsFirst, + argsCount)
+  unsigned argsCount = 0;
+};
+
+// A kept term with its sub-terms; good until the next term is kept.
+struct TermView {
+  Term::Kind kind;
+  int operand;
+  int operandType;
+  std::span<const int> args;
+};
+
+size_t TermHash(Term::Kind kind, int operand, int operandType, std::span<const int> args) {
+  std::uint64_t h = static_cast<std::uint64_t>(kind) * 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](int v) { h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull; };
+  mix(operand);
+  mix(operandType);
+  for (int a : args) mix(a);
+  return static_cast<size_t>(h ^ (h >> 29));
+}
 
 Term Make(Term::Kind kind) {
   Term t;
@@ -164,6 +182,10 @@ class CLadderConverter {
   int ContactLiteral(const CBlockObj* contact);
   int MakeContactLiteral(const CBlockObj* contact);
   int Intern(const Term& t);
+  TermView TermAt(int term) const {
+    const StoredTerm& t = m_terms[static_cast<size_t>(term)];
+    return {t.kind, t.operand, t.operandType, std::span<const int>(m_args).subspan(t.argsFirst, t.argsCount)};
+  }
   // The constants, interned once.
   int True() { return m_trueTerm >= 0 ? m_trueTerm : (m_trueTerm = Intern(Make(Term::kTrue))); }
   int False() { return m_falseTerm >= 0 ? m_falseTerm : (m_falseTerm = Intern(Make(Term::kFalse))); }
@@ -219,7 +241,8 @@ class CLadderConverter {
 
   const CZaradDoc& m_ladder;
   CZaradDoc& m_fbd;
-  std::vector<Term> m_terms;
+  std::vector<StoredTerm> m_terms;
+  std::vector<int> m_args;   // the terms' sub-terms
   std::vector<int> m_index;  // term ids by hash (open addressing, at most half full; -1 free)
   Term m_scratch;            // the term And, Or and Not put together (its arguments' room kept)
   // The drivers' terms of the nodes being worked out, and the gates of the
@@ -282,6 +305,7 @@ CLadderConverter::CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd) : m_
   m_contactTermOf.assign(m_blockList.size(), -1);
   // About one term a block: room for them, and their index at most half full.
   m_terms.reserve(m_blockList.size());
+  m_args.reserve(2 * m_blockList.size());
   size_t slots = 256;
   while (slots < 2 * (m_blockList.size() + 1)) slots *= 2;
   m_index.assign(slots, -1);
@@ -453,16 +477,23 @@ int CLadderConverter::Intern(const Term& t) {
     m_index.assign(std::max<size_t>(256, m_index.size() * 2), -1);
     const size_t mask = m_index.size() - 1;
     for (size_t id = 0; id < m_terms.size(); ++id) {
-      size_t i = m_terms[id].Hash() & mask;
+      const TermView v = TermAt(static_cast<int>(id));
+      size_t i = TermHash(v.kind, v.operand, v.operandType, v.args) & mask;
       while (m_index[i] >= 0) i = (i + 1) & mask;
       m_index[i] = static_cast<int>(id);
     }
   }
   const size_t mask = m_index.size() - 1;
-  size_t i = t.Hash() & mask;
-  for (; m_index[i] >= 0; i = (i + 1) & mask)
-    if (m_terms[static_cast<size_t>(m_index[i])] == t) return m_index[i];
-  m_terms.push_back(t);
+  size_t i = TermHash(t.kind, t.operand, t.operandType, t.args) & mask;
+  for (; m_index[i] >= 0; i = (i + 1) & mask) {
+    const TermView v = TermAt(m_index[i]);
+    if (v.kind == t.kind && v.operand == t.operand && v.operandType == t.operandType &&
+        std::equal(v.args.begin(), v.args.end(), t.args.begin(), t.args.end()))
+      return m_index[i];
+  }
+  m_terms.push_back({t.kind, t.operand, t.operandType, static_cast<unsigned>(m_args.size()),
+                     static_cast<unsigned>(t.args.size())});
+  m_args.insert(m_args.end(), t.args.begin(), t.args.end());
   m_index[i] = static_cast<int>(m_terms.size()) - 1;
   return m_index[i];
 }
@@ -472,7 +503,7 @@ int CLadderConverter::And(int a, int b) {
   t.kind = Term::kAnd;
   t.args.clear();
   for (int x : {a, b}) {
-    const Term& s = m_terms[static_cast<size_t>(x)];
+    const TermView s = TermAt(x);
     if (s.kind == Term::kFalse) return False();
     // Contacts in series make one AND (chained four inputs at a time).
     if (s.kind == Term::kAnd) {
@@ -513,7 +544,7 @@ int CLadderConverter::Or(std::span<const int> args) {
   };
   bool always = false;
   for (int a : args) {
-    const Term& s = m_terms[static_cast<size_t>(a)];
+    const TermView s = TermAt(a);
     if (s.kind == Term::kTrue) {
       always = true;
       break;
@@ -735,7 +766,7 @@ const CBlockObj* CLadderConverter::FirstInRungReader(const CBlockObj* contact, i
   const std::span<const std::pair<const CBlockObj*, int>> readers = NodeReaders(node);
   if (readers.empty() || depth > static_cast<int>(m_blockList.size())) return nullptr;
   const int term = NodeTerm(readers.front().first, readers.front().second);
-  const Term& t = m_terms[static_cast<size_t>(term)];
+  const TermView t = TermAt(term);
   if (term != literal) {
     // One branch of several: the OR reads it.
     if (t.kind != Term::kOr || !IsBuilt(term)) return nullptr;
@@ -753,7 +784,7 @@ const CBlockObj* CLadderConverter::FirstInRungReader(const CBlockObj* contact, i
         if (const CBlockObj* r = FirstInRungReader(b, literal, depth + 1)) return r;
         continue;
       }
-      const Term& n = m_terms[static_cast<size_t>(next)];
+      const TermView n = TermAt(next);
       if (n.kind != Term::kAnd || n.args.empty() || n.args.front() != literal) continue;
       const int series = BuiltSeries(b, next, depth + 1);
       if (series >= 0) return ChainGate(series, 0);
@@ -776,7 +807,7 @@ const CBlockObj* CLadderConverter::ReaderOf(const CBlockObj* contact) {
   if (kind != Term::kOperand && kind != Term::kNot) return nullptr;  // a constant
   const int term = ContactOutputTerm(contact);
   if (term == literal) return FirstInRungReader(contact, literal, 0);
-  const Term& t = m_terms[static_cast<size_t>(term)];
+  const TermView t = TermAt(term);
   if (t.kind != Term::kAnd || t.args.empty() || t.args.back() != literal) return nullptr;
   const size_t index = t.args.size() - 1;
   const int series = BuiltSeries(contact, term, 0);
@@ -795,7 +826,7 @@ int CLadderConverter::Build(int term) {
   if (static_cast<size_t>(term) < m_built.size() && m_built[static_cast<size_t>(term)] != kNotBuilt)
     return m_built[static_cast<size_t>(term)];
   // (Building interns no term: the reference stays good.)
-  const Term& t = m_terms[static_cast<size_t>(term)];
+  const TermView t = TermAt(term);
   int number = 0;
   const size_t chainFrom = m_chainStack.size();  // the gates built for it go on the stack from here
   switch (t.kind) {
@@ -869,7 +900,7 @@ int CLadderConverter::Build(int term) {
 }
 
 bool CLadderConverter::IsInvertedInput(int term, bool outputBlock) const {
-  const Term& t = m_terms[static_cast<size_t>(term)];
+  const TermView t = TermAt(term);
   // A negated operand into a gate or function block is an inverted input;
   // an output block cannot invert, so it gets a NOT block.
   return t.kind == Term::kNot && !outputBlock &&
@@ -878,11 +909,11 @@ bool CLadderConverter::IsInvertedInput(int term, bool outputBlock) const {
 }
 
 void CLadderConverter::BuildSource(int term, bool outputBlock) {
-  Build(IsInvertedInput(term, outputBlock) ? m_terms[static_cast<size_t>(term)].args.front() : term);
+  Build(IsInvertedInput(term, outputBlock) ? TermAt(term).args.front() : term);
 }
 
 void CLadderConverter::Feed(CBlockObj* consumer, int pin, int term, bool outputBlock) {
-  const Term& t = m_terms[static_cast<size_t>(term)];
+  const TermView t = TermAt(term);
   if (IsInvertedInput(term, outputBlock)) {
     const int source = Build(t.args.front());
     consumer->m_nSource[pin] = source;
@@ -1076,7 +1107,7 @@ void CLadderConverter::CloseNumberGaps() {
 }
 
 CString CLadderConverter::TermText(int term, bool nested) {
-  const Term t = m_terms[static_cast<size_t>(term)];
+  const TermView t = TermAt(term);
   switch (t.kind) {
     case Term::kTrue:
       return CString(u"1");
@@ -1142,7 +1173,7 @@ bool CLadderConverter::TermReads(int term, int number) const {
     const int at = todo.back();
     todo.pop_back();
     if (!seen.insert(at).second) continue;
-    const Term& t = m_terms[static_cast<size_t>(at)];
+    const TermView t = TermAt(at);
     if (t.kind == Term::kOperand && t.operandType == 0 && t.operand == number) return true;
     todo.insert(todo.end(), t.args.begin(), t.args.end());
   }
