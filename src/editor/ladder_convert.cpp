@@ -370,12 +370,17 @@ void CLadderConverter::BuildNodes() {
   };
   for (const CConnectLineObj* w : m_ladder.m_connections) {
     const CBlockObj *from = w->m_pStartBlock, *to = w->m_pEndBlock;
+    const bool fromHalf = from != nullptr && IsConnectorType(from->m_nType);
+    const bool toHalf = to != nullptr && IsConnectorType(to->m_nType);
+    // An end at a block is its own pin, both to go on from and to lead to
+    // (looked up once).
+    const int fromPin = from != nullptr && !fromHalf ? pinOf(from, w->m_nStartPin) : -1;
+    const int toPin = to != nullptr && !toHalf ? pinOf(to, w->m_nEndPin) : -1;
     // A wire that leads nowhere leaves its pins wired, reading nothing.
-    for (const auto& [block, pin] : {std::pair{from, w->m_nStartPin}, std::pair{to, w->m_nEndPin}})
-      if (block != nullptr && !IsConnectorType(block->m_nType))
-        if (const int p = pinOf(block, pin); p >= 0) touch(p);
-    join(goesOnFrom(from, w->m_nStartPin), leadsTo(to, w->m_nEndPin));
-    join(goesOnFrom(to, w->m_nEndPin), leadsTo(from, w->m_nStartPin));
+    if (fromPin >= 0) touch(fromPin);
+    if (toPin >= 0) touch(toPin);
+    join(fromHalf ? goesOnFrom(from, w->m_nStartPin) : fromPin, toHalf ? leadsTo(to, w->m_nEndPin) : toPin);
+    join(toHalf ? goesOnFrom(to, w->m_nEndPin) : toPin, fromHalf ? leadsTo(from, w->m_nStartPin) : fromPin);
   }
   // Each node by a number of its own, first in its root's slot, then in
   // every pin's: the table of the roots becomes that of the nodes (the
@@ -411,11 +416,12 @@ void CLadderConverter::BuildNodes() {
     std::vector<size_t> at(first->begin(), first->end() - 1);
     for (const Driver& d : pinsOf) grouped[at[static_cast<size_t>(d.node)]++] = d;
     for (size_t n = 0; n < nodes; ++n)
-      std::sort(grouped.begin() + static_cast<std::ptrdiff_t>((*first)[n]),
-                grouped.begin() + static_cast<std::ptrdiff_t>((*first)[n + 1]),
-                [](const Driver& a, const Driver& b) {
-                  return std::tie(a.number, a.pin) < std::tie(b.number, b.pin);
-                });
+      if ((*first)[n + 1] - (*first)[n] > 1)
+        std::sort(grouped.begin() + static_cast<std::ptrdiff_t>((*first)[n]),
+                  grouped.begin() + static_cast<std::ptrdiff_t>((*first)[n + 1]),
+                  [](const Driver& a, const Driver& b) {
+                    return std::tie(a.number, a.pin) < std::tie(b.number, b.pin);
+                  });
     return grouped;
   };
   std::vector<Driver> pinsOf;
