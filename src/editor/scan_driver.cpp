@@ -536,6 +536,7 @@ void CScanDriver::BuildIndex() {
     if (b->m_nNumber < kDirectNumbers) highest = std::max(highest, b->m_nNumber);
   if (m_direct.size() < static_cast<size_t>(highest) + 1)
     m_direct.resize(static_cast<size_t>(highest) + 1, nullptr);
+  m_used.reserve(static_cast<size_t>(m_pDoc->m_blocks.GetCount()) + 1);
   auto put = [this](CBlockObj* b, int n) {
     if (n >= 0 && n < static_cast<int>(m_direct.size())) {
       if (m_direct[static_cast<size_t>(n)] == nullptr) {
