@@ -148,6 +148,12 @@ class CLadderConverter {
   CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd);
 
   void Run();
+  // Hands the table of the ladder's blocks by number over (the converter
+  // looks up no number after it).
+  void TakeNumbers(std::vector<const CBlockObj*>* blocks, FlatIdMap<int, IntHash>* numberIds) {
+    *blocks = std::move(m_blockList);
+    *numberIds = std::move(m_numberIds);
+  }
   // Each function block of the ladder (and the data log) with its copy.
   const std::vector<std::pair<const CBlockObj*, CBlockObj*>>& Copies() const { return m_copies; }
   // The lines of the message that names them (none when there are none).
@@ -1300,6 +1306,7 @@ LadderProgramParts BuildLadderProgram(const CZaradDoc& ladder, CZaradDoc& progra
   for (const CBlockObj* b : ladder.m_blocks)
     if (const CBlockObj* reader = IsLadderContact(b->m_nType) ? converter.ReaderOf(b) : nullptr)
       parts.readers.emplace_back(b, reader);
+  converter.TakeNumbers(&parts.numbered, &parts.numberIds);
   return parts;
 }
 
