@@ -149,10 +149,11 @@ class CLadderConverter {
 
   void Run();
   // Hands the table of the ladder's blocks by number over (the converter
-  // looks up no number after it).
+  // finds no block by its number after it).
   void TakeNumbers(std::vector<const CBlockObj*>* blocks, FlatIdMap<int, IntHash>* numberIds) {
-    *blocks = std::move(m_blockList);
+    *blocks = m_blockList;
     *numberIds = std::move(m_numberIds);
+    m_numberIds.Clear();
   }
   // Each function block of the ladder (and the data log) with its copy.
   const std::vector<std::pair<const CBlockObj*, CBlockObj*>>& Copies() const { return m_copies; }
@@ -264,7 +265,8 @@ class CLadderConverter {
   // The ladder's blocks by id (the power bus first) and by number (the first
   // of each number; the power bus answers for its own first).
   std::vector<const CBlockObj*> m_blockList;
-  FlatIdMap<const CBlockObj*, PointerHash> m_blockIds;
+  FlatListIndex<const CBlockObj*, PointerHash> m_blockIds;  // m_blockList's ids
+  int BlockId(const CBlockObj* b) const { return m_blockIds.Find(b, m_blockList); }
   FlatIdMap<int, IntHash> m_numberIds;
   // The electrical nodes, worked out once from the wires. A pin is named by
   // block id * kPinCount + pin; m_pinNode gives its node (-1: no wire).
@@ -301,7 +303,7 @@ CLadderConverter::CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd) : m_
   m_numberIds.ClearFor(blocks);
   auto enter = [this](const CBlockObj* b) {
     const int id = static_cast<int>(m_blockList.size());
-    if (m_blockIds.FindOrAdd(b, id) != id) return;
+    if (m_blockIds.FindOrAdd(b, m_blockList) != id) return;
     m_blockList.push_back(b);
     m_numberIds.FindOrAdd(b->m_nNumber, id);
   };
@@ -344,7 +346,7 @@ void CLadderConverter::BuildNodes() {
   // output), from which the partner's wires go on in turn. A half without a
   // partner passes nothing on.
   auto pinOf = [this](const CBlockObj* block, int pin) {
-    const int id = block == nullptr ? -1 : m_blockIds.Find(block);
+    const int id = block == nullptr ? -1 : BlockId(block);
     return id < 0 || pin < 0 || pin >= kPinCount ? -1 : id * kPinCount + pin;
   };
   auto partnerPin = [&](const CBlockObj* half) {
@@ -465,7 +467,7 @@ std::span<const std::pair<const CBlockObj*, int>> CLadderConverter::NodeReaders(
 }
 
 int CLadderConverter::NodeOf(const CBlockObj* block, int pin) const {
-  const int id = m_blockIds.Find(block);
+  const int id = BlockId(block);
   if (id < 0 || pin < 0 || pin >= kPinCount) return -1;
   return m_pinNode[static_cast<size_t>(id * kPinCount + pin)];
 }
@@ -663,7 +665,7 @@ void CLadderConverter::RelinkMessageElements() {
 }
 
 int CLadderConverter::ContactLiteral(const CBlockObj* contact) {
-  const int id = m_blockIds.Find(contact);
+  const int id = BlockId(contact);
   if (id >= 0 && m_literalOf[static_cast<size_t>(id)] >= 0) return m_literalOf[static_cast<size_t>(id)];
   const int literal = MakeContactLiteral(contact);
   if (id >= 0) m_literalOf[static_cast<size_t>(id)] = literal;
@@ -689,7 +691,7 @@ int CLadderConverter::MakeContactLiteral(const CBlockObj* contact) {
 }
 
 int CLadderConverter::ContactOutputTerm(const CBlockObj* contact) {
-  const int id = m_blockIds.Find(contact);
+  const int id = BlockId(contact);
   if (id >= 0 && m_contactTermOf[static_cast<size_t>(id)] >= 0)
     return m_contactTermOf[static_cast<size_t>(id)];
   const int literal = ContactLiteral(contact);
@@ -748,7 +750,7 @@ const CBlockObj* CLadderConverter::ChainGate(int term, size_t index) const {
 
 int CLadderConverter::BuiltSeries(const CBlockObj* contact, int term, int depth) {
   if (IsBuilt(term)) return term;
-  const int id = m_blockIds.Find(contact);
+  const int id = BlockId(contact);
   if (id < 0 || depth > static_cast<int>(m_blockList.size())) return -1;
   int& memo = m_series[static_cast<size_t>(id)];
   if (memo == kWorking) return -1;  // a loop (only a damaged file has one)
@@ -786,7 +788,7 @@ const CBlockObj* CLadderConverter::FirstInRungReader(const CBlockObj* contact, i
     return at == t.args.end() ? nullptr : ChainGate(term, static_cast<size_t>(at - t.args.begin()));
   }
   for (const auto& [b, pin] : readers) {
-    const int id = m_blockIds.Find(b);
+    const int id = BlockId(b);
     if (id < 0) continue;
     if (IsContact(b->m_nType)) {
       if (pin != 0 || b->m_nType == kTypeAnalogContact) continue;
@@ -981,7 +983,7 @@ void CLadderConverter::BuildOutput(const CBlockObj* element) {
     out->m_nOperand = operand - RangeStart(operand);
     out->m_ptPos = element->m_ptPos;
   }
-  if (const int id = m_blockIds.Find(element); id >= 0) m_outputOf[static_cast<size_t>(id)] = out;
+  if (const int id = BlockId(element); id >= 0) m_outputOf[static_cast<size_t>(id)] = out;
   if (!IsWired(element, 0)) {
     // Nothing wired to the coil: the output's input stays open, behind a
     // NOT with an open input for an inverted output.
@@ -1045,7 +1047,7 @@ void CLadderConverter::Run() {
   // The function blocks' inputs first: their gates take the lowest free
   // numbers, which the device runs before higher-numbered function blocks.
   for (auto& [from, to] : functions) {
-    const int id = m_blockIds.Find(from);
+    const int id = BlockId(from);
     if (id >= 0) m_copyOf[static_cast<size_t>(id)] = to;
     for (int i = 0; i < from->m_nInputs && i < kFirstOutputPin; ++i) {
       if (IsLinkCode(from->m_nSource[i]) && from->m_nSource[i] != LINK_OPEN) {

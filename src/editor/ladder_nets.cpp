@@ -25,49 +25,11 @@ struct EndHash {
   }
 };
 
-// The ids of keys that a list keeps (key id is list[id]): the table holds
-// the ids alone (linear probing, at most half full), a quarter of what a
-// table of keys and ids takes, so that a large ladder's tables stay in the cache.
-class EndIds {
- public:
-  explicit EndIds(size_t n) {
-    size_t size = 64;
-    while ((n + 1) * 2 > size) size *= 2;
-    m_slots.assign(size, -1);
-  }
-  // The id of key in list; a key not in it yet is to take id list.size().
-  int FindOrAdd(const End& key, const std::vector<End>& list) {
-    if ((m_count + 1) * 2 > m_slots.size()) Grow(list);
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = EndHash()(key) & mask;; i = (i + 1) & mask) {
-      const int id = m_slots[i];
-      if (id < 0) {
-        m_slots[i] = static_cast<int>(list.size());
-        ++m_count;
-        return m_slots[i];
-      }
-      if (list[static_cast<size_t>(id)] == key) return id;
-    }
-  }
-
- private:
-  void Grow(const std::vector<End>& list) {
-    m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
-    const size_t mask = m_slots.size() - 1;
-    for (size_t id = 0; id < list.size(); ++id) {
-      size_t i = EndHash()(list[id]) & mask;
-      while (m_slots[i] >= 0) i = (i + 1) & mask;
-      m_slots[i] = static_cast<int>(id);
-    }
-  }
-  std::vector<int> m_slots;
-  size_t m_count = 0;
-};
-
 // A union-find over wire ends, by index.
 class Nodes {
  public:
-  explicit Nodes(size_t ends) : m_ids(ends) {
+  explicit Nodes(size_t ends) {
+    m_ids.ClearFor(ends);
     m_ends.reserve(ends);
     m_parent.reserve(ends);
   }
@@ -94,7 +56,7 @@ class Nodes {
   const std::vector<End>& Ends() const { return m_ends; }
 
  private:
-  EndIds m_ids;
+  FlatListIndex<End, EndHash> m_ids;  // m_ends' ids
   std::vector<End> m_ends;
   std::vector<int> m_parent;
 };
@@ -153,7 +115,8 @@ void CLadderNets::Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs) 
   driving.reserve(ends.size());
   std::vector<End> counted;  // a driver counts once per node: each (block, node) once
   counted.reserve(ends.size());
-  EndIds countedIds(ends.size() / 2);
+  FlatListIndex<End, EndHash> countedIds;
+  countedIds.ClearFor(ends.size() / 2);
   for (size_t e = 0; e < ends.size(); ++e) {
     const auto& [block, pin] = ends[e];
     if (pin < kFirstOutputPin || (block != bus && !IsLadderContact(block->m_nType))) continue;
