@@ -63,16 +63,34 @@ struct Term {
   int operand = 0;        // kOperand: the operand number read
   int operandType = 0;    // kOperand: the block type that stands for it
   std::vector<int> args;  // indexes of sub-terms
-  bool operator==(const Term& o) const = default;
-  size_t Hash() const {
-    std::uint64_t h = static_cast<std::uint64_t>(kind) * 0x9E3779B97F4A7C15ull;
-    auto mix = [&h](int v) { h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull; };
-    mix(operand);
-    mix(operandType);
-    for (int a : args) mix(a);
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
 };
+
+// A term as the converter keeps it: its sub-terms in a table shared by all
+// terms (one allocation for all of them rather than one each).
+struct StoredTerm {
+  Term::Kind kind = Term::kFalse;
+  int operand = 0;
+  int operandType = 0;
+  unsigned argsFirst = 0;  // its sub-terms: args[argsFirst, + argsCount)
+  unsigned argsCount = 0;
+};
+
+// A kept term with its sub-terms; good until the next term is kept.
+struct TermView {
+  Term::Kind kind;
+  int operand;
+  int operandType;
+  std::span<const int> args;
+};
+
+size_t TermHash(Term::Kind kind, int operand, int operandType, std::span<const int> args) {
+  std::uint64_t h = static_cast<std::uint64_t>(kind) * 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](int v) { h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull; };
+  mix(operand);
+  mix(operandType);
+  for (int a : args) mix(a);
+  return static_cast<size_t>(h ^ (h >> 29));
+}
 
 Term Make(Term::Kind kind) {
   Term t;
@@ -130,6 +148,13 @@ class CLadderConverter {
   CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd);
 
   void Run();
+  // Hands the table of the ladder's blocks by number over (the converter
+  // finds no block by its number after it).
+  void TakeNumbers(std::vector<const CBlockObj*>* blocks, FlatIdMap<int, IntHash>* numberIds) {
+    *blocks = m_blockList;
+    *numberIds = std::move(m_numberIds);
+    m_numberIds.Clear();
+  }
   // Each function block of the ladder (and the data log) with its copy.
   const std::vector<std::pair<const CBlockObj*, CBlockObj*>>& Copies() const { return m_copies; }
   // The lines of the message that names them (none when there are none).
@@ -164,13 +189,19 @@ class CLadderConverter {
   int ContactLiteral(const CBlockObj* contact);
   int MakeContactLiteral(const CBlockObj* contact);
   int Intern(const Term& t);
+  TermView TermAt(int term) const {
+    const StoredTerm& t = m_terms[static_cast<size_t>(term)];
+    return {t.kind, t.operand, t.operandType, std::span<const int>(m_args).subspan(t.argsFirst, t.argsCount)};
+  }
   // The constants, interned once.
   int True() { return m_trueTerm >= 0 ? m_trueTerm : (m_trueTerm = Intern(Make(Term::kTrue))); }
   int False() { return m_falseTerm >= 0 ? m_falseTerm : (m_falseTerm = Intern(Make(Term::kFalse))); }
   // The AND of a and b (a series), the OR of args (parallel branches).
   int And(int a, int b);
   int Not(int arg);
-  int Or(const std::vector<int>& args);
+  // The NOT of arg as it stands (a constant too).
+  int InternNot(int arg);
+  int Or(std::span<const int> args);
   // The block number whose output carries term t (built on first use).
   int Build(int term);
   CBlockObj* Add(int type, int number = 0);
@@ -217,9 +248,14 @@ class CLadderConverter {
 
   const CZaradDoc& m_ladder;
   CZaradDoc& m_fbd;
-  std::vector<Term> m_terms;
+  std::vector<StoredTerm> m_terms;
+  std::vector<int> m_args;   // the terms' sub-terms
   std::vector<int> m_index;  // term ids by hash (open addressing, at most half full; -1 free)
-  Term m_scratch;            // the term And and Or put together (its arguments' room kept)
+  Term m_scratch;            // the term And, Or and Not put together (its arguments' room kept)
+  // The drivers' terms of the nodes being worked out, and the gates of the
+  // terms being built, each call's on top of its caller's.
+  std::vector<int> m_orStack;
+  std::vector<CBlockObj*> m_chainStack;
   int m_trueTerm = -1, m_falseTerm = -1;
   // Per ladder block id: a contact's literal and output terms once worked out (-1 before).
   std::vector<int> m_literalOf, m_contactTermOf;
@@ -229,7 +265,8 @@ class CLadderConverter {
   // The ladder's blocks by id (the power bus first) and by number (the first
   // of each number; the power bus answers for its own first).
   std::vector<const CBlockObj*> m_blockList;
-  FlatIdMap<const CBlockObj*, PointerHash> m_blockIds;
+  FlatListIndex<const CBlockObj*, PointerHash> m_blockIds;  // m_blockList's ids
+  int BlockId(const CBlockObj* b) const { return m_blockIds.Find(b, m_blockList); }
   FlatIdMap<int, IntHash> m_numberIds;
   // The electrical nodes, worked out once from the wires. A pin is named by
   // block id * kPinCount + pin; m_pinNode gives its node (-1: no wire).
@@ -266,7 +303,7 @@ CLadderConverter::CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd) : m_
   m_numberIds.ClearFor(blocks);
   auto enter = [this](const CBlockObj* b) {
     const int id = static_cast<int>(m_blockList.size());
-    if (m_blockIds.FindOrAdd(b, id) != id) return;
+    if (m_blockIds.FindOrAdd(b, m_blockList) != id) return;
     m_blockList.push_back(b);
     m_numberIds.FindOrAdd(b->m_nNumber, id);
   };
@@ -274,6 +311,12 @@ CLadderConverter::CLadderConverter(const CZaradDoc& ladder, CZaradDoc& fbd) : m_
   for (const CBlockObj* b : m_ladder.m_blocks) enter(b);
   m_literalOf.assign(m_blockList.size(), -1);
   m_contactTermOf.assign(m_blockList.size(), -1);
+  // About one term a block: room for them, and their index at most half full.
+  m_terms.reserve(m_blockList.size());
+  m_args.reserve(2 * m_blockList.size());
+  size_t slots = 256;
+  while (slots < 2 * (m_blockList.size() + 1)) slots *= 2;
+  m_index.assign(slots, -1);
   BuildNodes();
 }
 
@@ -303,7 +346,7 @@ void CLadderConverter::BuildNodes() {
   // output), from which the partner's wires go on in turn. A half without a
   // partner passes nothing on.
   auto pinOf = [this](const CBlockObj* block, int pin) {
-    const int id = block == nullptr ? -1 : m_blockIds.Find(block);
+    const int id = block == nullptr ? -1 : BlockId(block);
     return id < 0 || pin < 0 || pin >= kPinCount ? -1 : id * kPinCount + pin;
   };
   auto partnerPin = [&](const CBlockObj* half) {
@@ -335,23 +378,34 @@ void CLadderConverter::BuildNodes() {
   };
   for (const CConnectLineObj* w : m_ladder.m_connections) {
     const CBlockObj *from = w->m_pStartBlock, *to = w->m_pEndBlock;
+    const bool fromHalf = from != nullptr && IsConnectorType(from->m_nType);
+    const bool toHalf = to != nullptr && IsConnectorType(to->m_nType);
+    // An end at a block is its own pin, both to go on from and to lead to
+    // (looked up once).
+    const int fromPin = from != nullptr && !fromHalf ? pinOf(from, w->m_nStartPin) : -1;
+    const int toPin = to != nullptr && !toHalf ? pinOf(to, w->m_nEndPin) : -1;
     // A wire that leads nowhere leaves its pins wired, reading nothing.
-    for (const auto& [block, pin] : {std::pair{from, w->m_nStartPin}, std::pair{to, w->m_nEndPin}})
-      if (block != nullptr && !IsConnectorType(block->m_nType))
-        if (const int p = pinOf(block, pin); p >= 0) touch(p);
-    join(goesOnFrom(from, w->m_nStartPin), leadsTo(to, w->m_nEndPin));
-    join(goesOnFrom(to, w->m_nEndPin), leadsTo(from, w->m_nStartPin));
+    if (fromPin >= 0) touch(fromPin);
+    if (toPin >= 0) touch(toPin);
+    join(fromHalf ? goesOnFrom(from, w->m_nStartPin) : fromPin, toHalf ? leadsTo(to, w->m_nEndPin) : toPin);
+    join(toHalf ? goesOnFrom(to, w->m_nEndPin) : toPin, fromHalf ? leadsTo(from, w->m_nStartPin) : fromPin);
   }
-  // Each node by a number of its own (kept in its root's slot, below -1).
-  m_pinNode.assign(pins, -1);
-  for (int p : wired) {
-    const int r = root(p);
-    if (m_pinNode[static_cast<size_t>(r)] < 0) {
-      m_pinNode[static_cast<size_t>(r)] = static_cast<int>(m_nodes.size());
+  // Each node by a number of its own, first in its root's slot, then in
+  // every pin's: the table of the roots becomes that of the nodes (the
+  // unwired pins hold -1 in both).
+  std::vector<int> roots;
+  roots.reserve(wired.size());
+  for (int p : wired) roots.push_back(root(p));
+  for (int p : wired) parent[static_cast<size_t>(p)] = -1;
+  for (int r : roots) {
+    if (parent[static_cast<size_t>(r)] < 0) {
+      parent[static_cast<size_t>(r)] = static_cast<int>(m_nodes.size());
       m_nodes.emplace_back();
     }
   }
-  for (int p : wired) m_pinNode[static_cast<size_t>(p)] = m_pinNode[static_cast<size_t>(root(p))];
+  for (size_t k = 0; k < wired.size(); ++k)
+    parent[static_cast<size_t>(wired[k])] = parent[static_cast<size_t>(roots[k])];
+  m_pinNode = std::move(parent);
   // What drives each node: the power bus and the contacts, by their outputs,
   // in the order of their numbers, so that the gates do not depend on where
   // the blocks lie in memory or in the list.
@@ -370,14 +424,16 @@ void CLadderConverter::BuildNodes() {
     std::vector<size_t> at(first->begin(), first->end() - 1);
     for (const Driver& d : pinsOf) grouped[at[static_cast<size_t>(d.node)]++] = d;
     for (size_t n = 0; n < nodes; ++n)
-      std::sort(grouped.begin() + static_cast<std::ptrdiff_t>((*first)[n]),
-                grouped.begin() + static_cast<std::ptrdiff_t>((*first)[n + 1]),
-                [](const Driver& a, const Driver& b) {
-                  return std::tie(a.number, a.pin) < std::tie(b.number, b.pin);
-                });
+      if ((*first)[n + 1] - (*first)[n] > 1)
+        std::sort(grouped.begin() + static_cast<std::ptrdiff_t>((*first)[n]),
+                  grouped.begin() + static_cast<std::ptrdiff_t>((*first)[n + 1]),
+                  [](const Driver& a, const Driver& b) {
+                    return std::tie(a.number, a.pin) < std::tie(b.number, b.pin);
+                  });
     return grouped;
   };
   std::vector<Driver> pinsOf;
+  pinsOf.reserve(wired.size());
   std::vector<size_t> first;
   const CBlockObj* bus = m_ladder.m_powerBus.GetHead();
   for (int p : wired) {
@@ -411,7 +467,7 @@ std::span<const std::pair<const CBlockObj*, int>> CLadderConverter::NodeReaders(
 }
 
 int CLadderConverter::NodeOf(const CBlockObj* block, int pin) const {
-  const int id = m_blockIds.Find(block);
+  const int id = BlockId(block);
   if (id < 0 || pin < 0 || pin >= kPinCount) return -1;
   return m_pinNode[static_cast<size_t>(id * kPinCount + pin)];
 }
@@ -435,16 +491,23 @@ int CLadderConverter::Intern(const Term& t) {
     m_index.assign(std::max<size_t>(256, m_index.size() * 2), -1);
     const size_t mask = m_index.size() - 1;
     for (size_t id = 0; id < m_terms.size(); ++id) {
-      size_t i = m_terms[id].Hash() & mask;
+      const TermView v = TermAt(static_cast<int>(id));
+      size_t i = TermHash(v.kind, v.operand, v.operandType, v.args) & mask;
       while (m_index[i] >= 0) i = (i + 1) & mask;
       m_index[i] = static_cast<int>(id);
     }
   }
   const size_t mask = m_index.size() - 1;
-  size_t i = t.Hash() & mask;
-  for (; m_index[i] >= 0; i = (i + 1) & mask)
-    if (m_terms[static_cast<size_t>(m_index[i])] == t) return m_index[i];
-  m_terms.push_back(t);
+  size_t i = TermHash(t.kind, t.operand, t.operandType, t.args) & mask;
+  for (; m_index[i] >= 0; i = (i + 1) & mask) {
+    const TermView v = TermAt(m_index[i]);
+    if (v.kind == t.kind && v.operand == t.operand && v.operandType == t.operandType &&
+        std::equal(v.args.begin(), v.args.end(), t.args.begin(), t.args.end()))
+      return m_index[i];
+  }
+  m_terms.push_back({t.kind, t.operand, t.operandType, static_cast<unsigned>(m_args.size()),
+                     static_cast<unsigned>(t.args.size())});
+  m_args.insert(m_args.end(), t.args.begin(), t.args.end());
   m_index[i] = static_cast<int>(m_terms.size()) - 1;
   return m_index[i];
 }
@@ -454,7 +517,7 @@ int CLadderConverter::And(int a, int b) {
   t.kind = Term::kAnd;
   t.args.clear();
   for (int x : {a, b}) {
-    const Term& s = m_terms[static_cast<size_t>(x)];
+    const TermView s = TermAt(x);
     if (s.kind == Term::kFalse) return False();
     // Contacts in series make one AND (chained four inputs at a time).
     if (s.kind == Term::kAnd) {
@@ -472,10 +535,17 @@ int CLadderConverter::Not(int arg) {
   const Term::Kind kind = m_terms[static_cast<size_t>(arg)].kind;
   if (kind == Term::kTrue) return False();
   if (kind == Term::kFalse) return True();
-  return Intern({Term::kNot, 0, 0, {arg}});
+  return InternNot(arg);
 }
 
-int CLadderConverter::Or(const std::vector<int>& args) {
+int CLadderConverter::InternNot(int arg) {
+  Term& t = m_scratch;
+  t.kind = Term::kNot;
+  t.args.assign(1, arg);
+  return Intern(t);
+}
+
+int CLadderConverter::Or(std::span<const int> args) {
   Term& t = m_scratch;
   t.kind = Term::kOr;
   t.args.clear();
@@ -488,7 +558,7 @@ int CLadderConverter::Or(const std::vector<int>& args) {
   };
   bool always = false;
   for (int a : args) {
-    const Term& s = m_terms[static_cast<size_t>(a)];
+    const TermView s = TermAt(a);
     if (s.kind == Term::kTrue) {
       always = true;
       break;
@@ -577,7 +647,8 @@ void CLadderConverter::RelinkMessageElements() {
   // element whose block is gone is dropped, except a graph.
   const bool newer = m_fbd.IsNewerFamily();
   for (CBlockObj* b : m_fbd.m_blocks) {
-    auto* text = dynamic_cast<CBlockMSGTEXT*>(b);
+    // Only a message text holds display elements (asked before the cast, which costs more).
+    auto* text = b->HasElementLists() ? dynamic_cast<CBlockMSGTEXT*>(b) : nullptr;
     if (!text) continue;
     for (int set = 0; set < 2; ++set)
       for (int line = 0; line < CBlockMSGTEXT::kLines; ++line) {
@@ -594,7 +665,7 @@ void CLadderConverter::RelinkMessageElements() {
 }
 
 int CLadderConverter::ContactLiteral(const CBlockObj* contact) {
-  const int id = m_blockIds.Find(contact);
+  const int id = BlockId(contact);
   if (id >= 0 && m_literalOf[static_cast<size_t>(id)] >= 0) return m_literalOf[static_cast<size_t>(id)];
   const int literal = MakeContactLiteral(contact);
   if (id >= 0) m_literalOf[static_cast<size_t>(id)] = literal;
@@ -620,7 +691,7 @@ int CLadderConverter::MakeContactLiteral(const CBlockObj* contact) {
 }
 
 int CLadderConverter::ContactOutputTerm(const CBlockObj* contact) {
-  const int id = m_blockIds.Find(contact);
+  const int id = BlockId(contact);
   if (id >= 0 && m_contactTermOf[static_cast<size_t>(id)] >= 0)
     return m_contactTermOf[static_cast<size_t>(id)];
   const int literal = ContactLiteral(contact);
@@ -648,10 +719,13 @@ int CLadderConverter::NodeTerm(const CBlockObj* block, int pin) {
   } else if (feeding.size() == 1) {
     term = driver(feeding.front());  // the OR of one term is that term
   } else {
-    std::vector<int> drivers;
-    drivers.reserve(feeding.size());
-    for (const CBlockObj* b : feeding) drivers.push_back(driver(b));
-    term = Or(drivers);
+    const size_t from = m_orStack.size();
+    for (const CBlockObj* b : feeding) {
+      const int d = driver(b);  // (works out the nodes before it, which use the stack above from)
+      m_orStack.push_back(d);
+    }
+    term = Or(std::span<const int>(m_orStack).subspan(from));
+    m_orStack.resize(from);
   }
   m_nodes[static_cast<size_t>(node)].busy = false;
   m_nodes[static_cast<size_t>(node)].term = term;
@@ -676,7 +750,7 @@ const CBlockObj* CLadderConverter::ChainGate(int term, size_t index) const {
 
 int CLadderConverter::BuiltSeries(const CBlockObj* contact, int term, int depth) {
   if (IsBuilt(term)) return term;
-  const int id = m_blockIds.Find(contact);
+  const int id = BlockId(contact);
   if (id < 0 || depth > static_cast<int>(m_blockList.size())) return -1;
   int& memo = m_series[static_cast<size_t>(id)];
   if (memo == kWorking) return -1;  // a loop (only a damaged file has one)
@@ -706,7 +780,7 @@ const CBlockObj* CLadderConverter::FirstInRungReader(const CBlockObj* contact, i
   const std::span<const std::pair<const CBlockObj*, int>> readers = NodeReaders(node);
   if (readers.empty() || depth > static_cast<int>(m_blockList.size())) return nullptr;
   const int term = NodeTerm(readers.front().first, readers.front().second);
-  const Term& t = m_terms[static_cast<size_t>(term)];
+  const TermView t = TermAt(term);
   if (term != literal) {
     // One branch of several: the OR reads it.
     if (t.kind != Term::kOr || !IsBuilt(term)) return nullptr;
@@ -714,7 +788,7 @@ const CBlockObj* CLadderConverter::FirstInRungReader(const CBlockObj* contact, i
     return at == t.args.end() ? nullptr : ChainGate(term, static_cast<size_t>(at - t.args.begin()));
   }
   for (const auto& [b, pin] : readers) {
-    const int id = m_blockIds.Find(b);
+    const int id = BlockId(b);
     if (id < 0) continue;
     if (IsContact(b->m_nType)) {
       if (pin != 0 || b->m_nType == kTypeAnalogContact) continue;
@@ -724,12 +798,12 @@ const CBlockObj* CLadderConverter::FirstInRungReader(const CBlockObj* contact, i
         if (const CBlockObj* r = FirstInRungReader(b, literal, depth + 1)) return r;
         continue;
       }
-      const Term& n = m_terms[static_cast<size_t>(next)];
+      const TermView n = TermAt(next);
       if (n.kind != Term::kAnd || n.args.empty() || n.args.front() != literal) continue;
       const int series = BuiltSeries(b, next, depth + 1);
       if (series >= 0) return ChainGate(series, 0);
     } else if (IsCoil(b->m_nType) && pin == 0) {
-      const int fed = b->m_nType == kTypeInvertedCoil ? Intern({Term::kNot, 0, 0, {literal}}) : literal;
+      const int fed = b->m_nType == kTypeInvertedCoil ? InternNot(literal) : literal;
       if (const CBlockObj* r = FedReader(m_outputOf[static_cast<size_t>(id)], fed, true)) return r;
     } else if (m_copyOf[static_cast<size_t>(id)] != nullptr &&
                (m_fedPins[static_cast<size_t>(id)] >> pin & 1u)) {
@@ -747,7 +821,7 @@ const CBlockObj* CLadderConverter::ReaderOf(const CBlockObj* contact) {
   if (kind != Term::kOperand && kind != Term::kNot) return nullptr;  // a constant
   const int term = ContactOutputTerm(contact);
   if (term == literal) return FirstInRungReader(contact, literal, 0);
-  const Term& t = m_terms[static_cast<size_t>(term)];
+  const TermView t = TermAt(term);
   if (t.kind != Term::kAnd || t.args.empty() || t.args.back() != literal) return nullptr;
   const size_t index = t.args.size() - 1;
   const int series = BuiltSeries(contact, term, 0);
@@ -766,9 +840,9 @@ int CLadderConverter::Build(int term) {
   if (static_cast<size_t>(term) < m_built.size() && m_built[static_cast<size_t>(term)] != kNotBuilt)
     return m_built[static_cast<size_t>(term)];
   // (Building interns no term: the reference stays good.)
-  const Term& t = m_terms[static_cast<size_t>(term)];
+  const TermView t = TermAt(term);
   int number = 0;
-  std::vector<CBlockObj*> chain;  // the gates built for it
+  const size_t chainFrom = m_chainStack.size();  // the gates built for it go on the stack from here
   switch (t.kind) {
     case Term::kTrue:
     case Term::kFalse: {
@@ -796,7 +870,7 @@ int CLadderConverter::Build(int term) {
       CBlockObj* gate = Add(kTypeNot);
       Feed(gate, 0, t.args.front(), false);
       number = gate->m_nNumber;
-      chain.push_back(gate);
+      m_chainStack.push_back(gate);
       break;
     }
     case Term::kAnd:
@@ -806,13 +880,13 @@ int CLadderConverter::Build(int term) {
       const int type = t.kind == Term::kAnd ? kTypeAnd : kTypeOr;
       for (int arg : t.args) BuildSource(arg, false);
       CBlockObj* gate = Add(type);
-      chain.push_back(gate);
+      m_chainStack.push_back(gate);
       size_t next = 0;
       for (int pin = 0; pin < kGateInputs && next < t.args.size(); ++pin)
         Feed(gate, pin, t.args[next++], false);
       while (next < t.args.size()) {
         CBlockObj* more = Add(type);
-        chain.push_back(more);
+        m_chainStack.push_back(more);
         more->m_nSource[0] = gate->m_nNumber;
         gate->m_nSource[kFirstOutputPin] = more->m_nNumber;
         for (int pin = 1; pin < kGateInputs && next < t.args.size(); ++pin)
@@ -825,6 +899,7 @@ int CLadderConverter::Build(int term) {
   }
   if (m_built.size() <= static_cast<size_t>(term)) m_built.resize(static_cast<size_t>(term) + 1, kNotBuilt);
   m_built[static_cast<size_t>(term)] = number;
+  const auto chain = std::span<CBlockObj* const>(m_chainStack).subspan(chainFrom);
   if (!chain.empty()) {
     if (m_chainFirst.size() <= static_cast<size_t>(term)) {
       m_chainFirst.resize(static_cast<size_t>(term) + 1, 0);
@@ -834,11 +909,12 @@ int CLadderConverter::Build(int term) {
     m_chainCount[static_cast<size_t>(term)] = static_cast<int>(chain.size());
     m_chainGates.insert(m_chainGates.end(), chain.begin(), chain.end());
   }
+  m_chainStack.resize(chainFrom);
   return number;
 }
 
 bool CLadderConverter::IsInvertedInput(int term, bool outputBlock) const {
-  const Term& t = m_terms[static_cast<size_t>(term)];
+  const TermView t = TermAt(term);
   // A negated operand into a gate or function block is an inverted input;
   // an output block cannot invert, so it gets a NOT block.
   return t.kind == Term::kNot && !outputBlock &&
@@ -847,11 +923,11 @@ bool CLadderConverter::IsInvertedInput(int term, bool outputBlock) const {
 }
 
 void CLadderConverter::BuildSource(int term, bool outputBlock) {
-  Build(IsInvertedInput(term, outputBlock) ? m_terms[static_cast<size_t>(term)].args.front() : term);
+  Build(IsInvertedInput(term, outputBlock) ? TermAt(term).args.front() : term);
 }
 
 void CLadderConverter::Feed(CBlockObj* consumer, int pin, int term, bool outputBlock) {
-  const Term& t = m_terms[static_cast<size_t>(term)];
+  const TermView t = TermAt(term);
   if (IsInvertedInput(term, outputBlock)) {
     const int source = Build(t.args.front());
     consumer->m_nSource[pin] = source;
@@ -907,7 +983,7 @@ void CLadderConverter::BuildOutput(const CBlockObj* element) {
     out->m_nOperand = operand - RangeStart(operand);
     out->m_ptPos = element->m_ptPos;
   }
-  if (const int id = m_blockIds.Find(element); id >= 0) m_outputOf[static_cast<size_t>(id)] = out;
+  if (const int id = BlockId(element); id >= 0) m_outputOf[static_cast<size_t>(id)] = out;
   if (!IsWired(element, 0)) {
     // Nothing wired to the coil: the output's input stays open, behind a
     // NOT with an open input for an inverted output.
@@ -920,7 +996,7 @@ void CLadderConverter::BuildOutput(const CBlockObj* element) {
     return;
   }
   int term = NodeTerm(element, 0);
-  if (element->m_nType == kTypeInvertedCoil) term = Intern({Term::kNot, 0, 0, {term}});
+  if (element->m_nType == kTypeInvertedCoil) term = InternNot(term);
   Feed(out, 0, term, true);
 }
 
@@ -971,7 +1047,7 @@ void CLadderConverter::Run() {
   // The function blocks' inputs first: their gates take the lowest free
   // numbers, which the device runs before higher-numbered function blocks.
   for (auto& [from, to] : functions) {
-    const int id = m_blockIds.Find(from);
+    const int id = BlockId(from);
     if (id >= 0) m_copyOf[static_cast<size_t>(id)] = to;
     for (int i = 0; i < from->m_nInputs && i < kFirstOutputPin; ++i) {
       if (IsLinkCode(from->m_nSource[i]) && from->m_nSource[i] != LINK_OPEN) {
@@ -989,10 +1065,12 @@ void CLadderConverter::Run() {
   // operand. Of several on one output the one with the highest number
   // decides it: the ladder's simulation scans them in ascending number, so
   // that one writes last in every scan. The others' rungs are left out.
-  std::map<int, const CBlockObj*> deciding;
-  for (const CBlockObj* b : outputs) deciding[b->m_nOperand] = b;
+  // (outputs is in number order: the last one of an operand is the one that decides it.)
+  FlatIdMap<int, IntHash> deciding;
+  deciding.ClearFor(outputs.size());
+  for (size_t k = 0; k < outputs.size(); ++k) deciding.Set(outputs[k]->m_nOperand, static_cast<int>(k));
   for (const CBlockObj* b : outputs) {
-    const CBlockObj* decider = deciding[b->m_nOperand];
+    const CBlockObj* decider = outputs[static_cast<size_t>(deciding.Find(b->m_nOperand))];
     if (decider != b) {
       m_leftOut.push_back({b, decider});
       continue;
@@ -1043,7 +1121,7 @@ void CLadderConverter::CloseNumberGaps() {
 }
 
 CString CLadderConverter::TermText(int term, bool nested) {
-  const Term t = m_terms[static_cast<size_t>(term)];
+  const TermView t = TermAt(term);
   switch (t.kind) {
     case Term::kTrue:
       return CString(u"1");
@@ -1109,7 +1187,7 @@ bool CLadderConverter::TermReads(int term, int number) const {
     const int at = todo.back();
     todo.pop_back();
     if (!seen.insert(at).second) continue;
-    const Term& t = m_terms[static_cast<size_t>(at)];
+    const TermView t = TermAt(at);
     if (t.kind == Term::kOperand && t.operandType == 0 && t.operand == number) return true;
     todo.insert(todo.end(), t.args.begin(), t.args.end());
   }
@@ -1226,9 +1304,11 @@ LadderProgramParts BuildLadderProgram(const CZaradDoc& ladder, CZaradDoc& progra
   converter.Run();
   LadderProgramParts parts;
   parts.copies = converter.Copies();
+  parts.readers.reserve(static_cast<size_t>(ladder.m_blocks.GetCount()));
   for (const CBlockObj* b : ladder.m_blocks)
     if (const CBlockObj* reader = IsLadderContact(b->m_nType) ? converter.ReaderOf(b) : nullptr)
       parts.readers.emplace_back(b, reader);
+  converter.TakeNumbers(&parts.numbered, &parts.numberIds);
   return parts;
 }
 

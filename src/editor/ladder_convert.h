@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/cstring.h"
+#include "platform/flat_map.h"
 
 class CBlockObj;
 class CZaradDoc;
@@ -22,6 +23,11 @@ struct LadderProgramParts {
   // contact that nothing reads (its rung left out or reading a constant) is
   // not listed.
   std::vector<std::pair<const CBlockObj*, const CBlockObj*>> readers;
+  // The ladder's blocks by number, as the conversion looked them up: the
+  // first block of each number (the power bus before any block) is
+  // numbered[numberIds.Find(number)].
+  std::vector<const CBlockObj*> numbered;
+  FlatIdMap<int, IntHash> numberIds;
 };
 
 // Fills program, an empty function-block document, with the ladder's program.

@@ -34,7 +34,7 @@ class Nodes {
     m_parent.reserve(ends);
   }
   int Of(const End& end) {
-    const int id = m_ids.FindOrAdd(end, static_cast<int>(m_ends.size()));
+    const int id = m_ids.FindOrAdd(end, m_ends);
     if (static_cast<size_t>(id) == m_ends.size()) {
       m_ends.push_back(end);
       m_parent.push_back(id);
@@ -56,7 +56,7 @@ class Nodes {
   const std::vector<End>& Ends() const { return m_ends; }
 
  private:
-  FlatIdMap<End, EndHash> m_ids;
+  FlatListIndex<End, EndHash> m_ids;  // m_ends' ids
   std::vector<End> m_ends;
   std::vector<int> m_parent;
 };
@@ -112,17 +112,25 @@ void CLadderNets::Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs) 
     nodeOf[e] = number;
   }
   std::vector<std::pair<int, const CBlockObj*>> driving;
-  FlatIdMap<End, EndHash> counted;  // a driver counts once per node
+  driving.reserve(ends.size());
+  std::vector<End> counted;  // a driver counts once per node: each (block, node) once
+  counted.reserve(ends.size());
+  FlatListIndex<End, EndHash> countedIds;
+  countedIds.ClearFor(ends.size() / 2);
   for (size_t e = 0; e < ends.size(); ++e) {
     const auto& [block, pin] = ends[e];
     if (pin < kFirstOutputPin || (block != bus && !IsLadderContact(block->m_nType))) continue;
     const int node = nodeOf[e];
-    const int id = static_cast<int>(driving.size());
-    if (counted.FindOrAdd(End{block, node}, id) == id) driving.emplace_back(node, block);
+    const End key{block, node};
+    if (countedIds.FindOrAdd(key, counted) != static_cast<int>(counted.size())) continue;
+    counted.push_back(key);
+    driving.emplace_back(node, block);
   }
   Group(driving, static_cast<size_t>(count), &m_nodeFirst, &m_drivers);
   // The nodes at the inputs of the blocks (not at the halves', whose nodes go on
   // through their partners, nor at the bus).
+  m_inputs.reserve(static_cast<size_t>(doc.m_blocks.GetCount()));
+  m_inputIds.ClearFor(static_cast<size_t>(doc.m_blocks.GetCount()));
   for (size_t e = 0; e < ends.size(); ++e) {
     const auto& [block, pin] = ends[e];
     if (pin < 0 || pin >= kMaxInputPins || IsConnectorType(block->m_nType) || block == bus) continue;
@@ -174,6 +182,7 @@ void CLadderNets::OrderContactsByRung(std::vector<std::pair<int, CBlockObj*>>* g
   std::vector<int> undone(nodeCount, 0);
   std::vector<size_t> placeSum(nodeCount, 0);
   std::vector<std::pair<int, int>> drivesKeyed;
+  drivesKeyed.reserve(n);
   for (size_t node = 0; node < nodeCount; ++node) {
     for (const CBlockObj* d : Drivers(static_cast<int>(node))) {
       const int p = place.Find(d);
@@ -190,6 +199,7 @@ void CLadderNets::OrderContactsByRung(std::vector<std::pair<int, CBlockObj*>>* g
   // for each node the contacts that wait for it.
   std::vector<int> waitsFor(n, -1);
   std::vector<std::pair<int, int>> readersKeyed;
+  readersKeyed.reserve(n);
   for (size_t k = 0; k < n; ++k) {
     const CBlockObj* b = (*group)[k].second;
     if (!IsLadderContact(b->m_nType)) continue;

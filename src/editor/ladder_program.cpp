@@ -43,6 +43,11 @@ struct CLadderProgram::Numbers {
     if (doc.IsLadder() && !doc.m_powerBus.IsEmpty()) Enter(doc.m_powerBus.GetHead());
     for (CBlockObj* b : doc.m_blocks) Enter(b);
   }
+  // The ladder's, as its conversion looked them up.
+  explicit Numbers(LadderProgramParts& parts) : ids(std::move(parts.numberIds)) {
+    blocks.reserve(parts.numbered.size());
+    for (const CBlockObj* b : parts.numbered) blocks.push_back(const_cast<CBlockObj*>(b));  // ours to scan
+  }
   void Enter(CBlockObj* b) {
     if (ids.FindOrAdd(b->m_nNumber, static_cast<int>(blocks.size())) == static_cast<int>(blocks.size()))
       blocks.push_back(b);
@@ -64,7 +69,7 @@ CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown, std::span<
   m_driver = std::make_unique<CScanDriver>(m_program.get());
   m_driver->SetSink(&m_sink);
   // Numbers are looked up in tables while the program is taken apart.
-  const Numbers ladderNumbers(*m_ladder);
+  const Numbers ladderNumbers(parts);
   const Numbers programNumbers(*m_program);
 
   // The ladder's function blocks and data log stand in for their copies.

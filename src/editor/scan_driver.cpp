@@ -105,9 +105,11 @@ std::vector<CBlockObj*> CScanDriver::EvaluationOrder(const CZaradDoc& doc, const
     const int group = std::clamp(b->GetEvalGroup(), 0, static_cast<int>(EVAL_GROUP_DATA_LOG));
     groups[static_cast<size_t>(group)].emplace_back(b->m_nNumber, b);
   }
-  // By number; blocks of one number keep their order.
+  // By number; blocks of one number keep their order. (A list is mostly in
+  // number order already: the sort is spared then.)
+  const auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
   for (auto& g : groups) {
-    std::stable_sort(g.begin(), g.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!std::is_sorted(g.begin(), g.end(), byNumber)) std::stable_sort(g.begin(), g.end(), byNumber);
   }
   // A ladder's contacts go after the contacts that feed them: a rung is read
   // in one scan, as its conversion's gates are.
@@ -534,6 +536,7 @@ void CScanDriver::BuildIndex() {
     if (b->m_nNumber < kDirectNumbers) highest = std::max(highest, b->m_nNumber);
   if (m_direct.size() < static_cast<size_t>(highest) + 1)
     m_direct.resize(static_cast<size_t>(highest) + 1, nullptr);
+  m_used.reserve(static_cast<size_t>(m_pDoc->m_blocks.GetCount()) + 1);
   auto put = [this](CBlockObj* b, int n) {
     if (n >= 0 && n < static_cast<int>(m_direct.size())) {
       if (m_direct[static_cast<size_t>(n)] == nullptr) {

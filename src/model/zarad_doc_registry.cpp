@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "model/block_codes.h"
 #include "model/block_registry.h"
 #include "model/zarad_doc.h"
+#include "platform/flat_map.h"
 
 namespace {
 
@@ -27,8 +29,10 @@ class CTakenTable {
   CTakenTable(int first, int size) : m_nFirst(first), m_count(static_cast<size_t>(size > 0 ? size : 0), 0) {}
   void Count(int number, int delta) {
     const long long index = static_cast<long long>(number) - m_nFirst;
-    if (index >= 0 && index < static_cast<long long>(m_count.size()))
-      m_count[static_cast<size_t>(index)] += delta;
+    if (index < 0 || index >= static_cast<long long>(m_count.size())) return;
+    int& count = m_count[static_cast<size_t>(index)];
+    count += delta;
+    if (count == 0 && static_cast<size_t>(index) < m_nTakenBelow) m_nTakenBelow = static_cast<size_t>(index);
   }
   // An entry that is never free.
   void Reserve(size_t index) {
@@ -36,20 +40,22 @@ class CTakenTable {
   }
   // Lowest free index, or -1 when every entry is taken.
   int FirstFree() const {
-    for (size_t i = 0; i < m_count.size(); ++i) {
-      if (m_count[i] == 0) return static_cast<int>(i);
-    }
-    return -1;
+    while (m_nTakenBelow < m_count.size() && m_count[m_nTakenBelow] != 0) ++m_nTakenBelow;
+    return m_nTakenBelow < m_count.size() ? static_cast<int>(m_nTakenBelow) : -1;
   }
   int First() const { return m_nFirst; }
 #ifndef NDEBUG
-  friend bool operator==(const CTakenTable&, const CTakenTable&) = default;
+  friend bool operator==(const CTakenTable& a, const CTakenTable& b) {
+    return a.m_nFirst == b.m_nFirst && a.m_count == b.m_count;
+  }
 #endif
 
  private:
   static constexpr int kReserved = 1 << 30;
   int m_nFirst;
   std::vector<int> m_count;
+  // Every entry below it is taken (a range fills from its start, one block after another).
+  mutable size_t m_nTakenBelow = 0;
 };
 
 // The operand ranges that a ladder output element addresses, in the order it
@@ -118,26 +124,61 @@ struct OperandNumbering {
 
 }  // namespace
 
-// The tables of a numbering batch: every number in use with the first block of
-// the list that holds it, the lowest function-block number that may be free,
-// and the operand numbering of each type numbered in the batch.
+// The tables of a numbering batch: every number in use with how many blocks
+// hold it and the first block of the list that does, the lowest
+// function-block number that may be free, and the operand numbering of each
+// type numbered in the batch.
 struct CZaradDoc::NumberingTables {
-  std::unordered_map<int, int> count;
-  std::unordered_map<int, CBlockObj*> first;
+  // A number's holders; a number no block holds any more keeps its entry,
+  // with no holder.
+  struct Holders {
+    int number = 0;
+    int count = 0;
+    CBlockObj* first = nullptr;
+  };
+  FlatIdMap<int, IntHash> ids;  // number -> its entry in holders
+  std::vector<Holders> holders;
   int nextFunction = kFirstFunctionBlockNumber;  // every number from 9000 below it is taken
   std::unordered_map<int, OperandNumbering> operands;
 
   void Build(const CZaradDoc& doc) {
-    count.clear();
-    first.clear();
+    const size_t blocks = static_cast<size_t>(doc.m_blocks.GetCount());
+    // Room for a batch that adds as many blocks again without growing.
+    ids.ClearFor(2 * blocks);
+    holders.clear();
+    holders.reserve(2 * blocks);
     operands.clear();
     nextFunction = kFirstFunctionBlockNumber;
-    count.reserve(static_cast<size_t>(doc.m_blocks.GetCount()));
-    first.reserve(static_cast<size_t>(doc.m_blocks.GetCount()));
-    for (CBlockObj* b : doc.m_blocks) {
-      ++count[b->m_nNumber];
-      first.emplace(b->m_nNumber, b);  // the first one wins
-    }
+    for (CBlockObj* b : doc.m_blocks) Hold(b);
+  }
+  // The number's entry; null when no block ever held it.
+  Holders* Find(int number) {
+    const int id = ids.Find(number);
+    return id < 0 ? nullptr : &holders[static_cast<size_t>(id)];
+  }
+  // The number's entry, made when it has none.
+  Holders& At(int number) {
+    const int id = ids.FindOrAdd(number, static_cast<int>(holders.size()));
+    if (static_cast<size_t>(id) == holders.size()) holders.push_back({number, 0, nullptr});
+    return holders[static_cast<size_t>(id)];
+  }
+  // The first block of the list that holds number; null for none.
+  CBlockObj* First(int number) {
+    const Holders* h = Find(number);
+    return h != nullptr && h->count > 0 ? h->first : nullptr;
+  }
+  // A block of the list, after those before it, holds its number.
+  void Hold(CBlockObj* b) {
+    Holders& h = At(b->m_nNumber);
+    if (h.count++ == 0) h.first = b;  // the first one wins
+  }
+  // The numbers held, each with its count and first holder, in number order.
+  std::vector<std::tuple<int, int, CBlockObj*>> Held() const {
+    std::vector<std::tuple<int, int, CBlockObj*>> held;
+    for (const Holders& h : holders)
+      if (h.count > 0) held.emplace_back(h.number, h.count, h.first);
+    std::sort(held.begin(), held.end());
+    return held;
   }
   OperandNumbering& For(const CZaradDoc& doc, int type) {
     auto it = operands.find(type);
@@ -148,23 +189,21 @@ struct CZaradDoc::NumberingTables {
   }
   // A block of the list joins the tables (it is the last one of the list).
   void Join(CBlockObj* b) {
-    ++count[b->m_nNumber];
-    first.emplace(b->m_nNumber, b);
+    Hold(b);
     for (auto& [type, tables] : operands) tables.Count(*b, 1);
   }
   // A block leaves the tables, or its number or operand is about to change.
   void Leave(const CZaradDoc& doc, const CBlockObj* b) {
     const int n = b->m_nNumber;
     for (auto& [type, tables] : operands) tables.Count(*b, -1);
-    auto held = count.find(n);
-    if (held == count.end()) return;
-    if (--held->second == 0) {
-      count.erase(held);
-      first.erase(n);
+    Holders* held = Find(n);
+    if (held == nullptr || held->count == 0) return;
+    if (--held->count == 0) {
+      held->first = nullptr;
       if (n >= kFirstFunctionBlockNumber && n < nextFunction) nextFunction = n;
       return;
     }
-    if (first[n] != b) return;
+    if (held->first != b) return;
     // Another block holds the number too (a damaged file): the first of them
     // after this one takes its place.
     CBlockObj* next = nullptr;
@@ -174,10 +213,11 @@ struct CZaradDoc::NumberingTables {
         break;
       }
     }
-    first[n] = next;
+    held->first = next;
   }
   int FirstFreeFunctionNumber() {
-    while (count.count(nextFunction) != 0) ++nextFunction;
+    for (const Holders* h = Find(nextFunction); h != nullptr && h->count > 0; h = Find(nextFunction))
+      ++nextFunction;
     return nextFunction;
   }
 };
@@ -197,7 +237,7 @@ CBlockNumberingBatch::~CBlockNumberingBatch() {
   // tell what the blocks hold.
   CZaradDoc::NumberingTables fresh;
   fresh.Build(m_doc);
-  bool same = fresh.count == m_tables->count && fresh.first == m_tables->first;
+  bool same = fresh.Held() == m_tables->Held();
   for (auto& [type, tables] : m_tables->operands) same = same && fresh.For(m_doc, type) == tables;
   if (!same) {
     std::fprintf(stderr, "CBlockNumberingBatch: a block's number changed outside the batch\n");
@@ -215,16 +255,15 @@ void CZaradDoc::SetBlockNumber(CBlockObj* block, int number) {
   // The block keeps its place in the list: it is the first holder of its new
   // number unless a block before it holds the number too.
   NumberingTables& t = *m_pNumbering;
-  ++t.count[number];
   for (auto& [type, tables] : t.operands) tables.Count(*block, 1);
-  auto it = t.first.find(number);
-  if (it == t.first.end()) {
-    t.first.emplace(number, block);
+  NumberingTables::Holders& held = t.At(number);
+  if (held.count++ == 0 || held.first == nullptr) {
+    held.first = block;
     return;
   }
   for (CBlockObj* b : m_blocks) {
-    if (b == block || b == it->second) {
-      it->second = b;
+    if (b == block || b == held.first) {
+      held.first = b;
       break;
     }
   }
@@ -486,10 +525,7 @@ CBlockObj* CZaradDoc::FindBlockByNumber(int number) const {
     auto it = m_pNumberIndex->find(number);
     return it == m_pNumberIndex->end() ? nullptr : it->second;
   }
-  if (m_pNumbering) {
-    auto it = m_pNumbering->first.find(number);
-    return it == m_pNumbering->first.end() ? nullptr : it->second;
-  }
+  if (m_pNumbering) return m_pNumbering->First(number);
   for (CBlockObj* b : m_blocks) {
     if (b->m_nNumber == number) return b;
   }

@@ -89,6 +89,62 @@ class FlatIdMap {
   size_t m_count = 0;
 };
 
+// A map of keys to ids where each id indexes a list that holds its key
+// (list[id] == key): the table holds the ids alone, 4 bytes a slot, so that
+// the table of a large diagram stays small beside its list (linear probing,
+// at most half full). Nothing is erased.
+template <typename Key, typename Hash>
+class FlatListIndex {
+ public:
+  // Room for n keys without growing: emptied, at the size n keys need.
+  void ClearFor(size_t n) {
+    size_t size = 64;
+    while ((n + 1) * 2 > size) size *= 2;
+    m_slots.assign(size, -1);
+    m_count = 0;
+  }
+  // The key's id in list, or -1.
+  template <typename List>
+  int Find(const Key& key, const List& list) const {
+    if (m_slots.empty()) return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = Hash()(key) & mask;; i = (i + 1) & mask) {
+      const int id = m_slots[i];
+      if (id < 0 || list[static_cast<size_t>(id)] == key) return id;
+    }
+  }
+  // The key's id in list; a key not in it yet takes id list.size(), and the
+  // caller then appends it to list.
+  template <typename List>
+  int FindOrAdd(const Key& key, const List& list) {
+    if ((m_count + 1) * 2 > m_slots.size()) Grow(list);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = Hash()(key) & mask;; i = (i + 1) & mask) {
+      const int id = m_slots[i];
+      if (id < 0) {
+        m_slots[i] = static_cast<int>(list.size());
+        ++m_count;
+        return m_slots[i];
+      }
+      if (list[static_cast<size_t>(id)] == key) return id;
+    }
+  }
+
+ private:
+  template <typename List>
+  void Grow(const List& list) {
+    m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t id = 0; id < list.size(); ++id) {
+      size_t i = Hash()(list[id]) & mask;
+      while (m_slots[i] >= 0) i = (i + 1) & mask;
+      m_slots[i] = static_cast<int>(id);
+    }
+  }
+  std::vector<int> m_slots;
+  size_t m_count = 0;
+};
+
 // Something worked out from an object's class alone, kept per class: the
 // classes are told apart by their type_info (a class has one; another of the
 // same class found elsewhere only takes a slot of its own). Past N classes the
