@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "blocks/block_factory.h"
 #include "editor/diagram_editor.h"
 #include "editor/goto_block.h"
@@ -47,5 +49,34 @@ struct Rig {
 };
 
 constexpr int kOut = kFirstOutputPin;
+
+// A ladder diagram drawn element by element on the editor core, wires as the
+// wire tool makes them; an element's row and column are steps of 60 and 80.
+struct LadderSketch {
+  Rig rig{kDocLadder, 0x5188};
+  CBlockObj* bus = nullptr;
+  LadderSketch() {
+    rig.Doc().MakePowerBus();
+    bus = rig.Doc().m_powerBus.GetHead();
+  }
+  CZaradDoc& Doc() { return rig.Doc(); }
+  CBlockObj* Element(int type, int operand, int row, int column) {
+    CBlockObj* c = rig.Block(type, CPoint(100 + 80 * column, 60 + 60 * row));
+    c->m_nOperand = operand;
+    return c;
+  }
+  void Wire(CBlockObj* from, CBlockObj* to, int pin = 0) {
+    ASSERT_NE(rig.core.ConnectBlockPins(from, kOut, to, pin, true), nullptr);
+  }
+  // Wires from the bus through the contacts in series into `to`.
+  void Series(const std::vector<CBlockObj*>& contacts, CBlockObj* to, int pin = 0) {
+    CBlockObj* from = bus;
+    for (CBlockObj* c : contacts) {
+      Wire(from, c);
+      from = c;
+    }
+    Wire(from, to, pin);
+  }
+};
 
 }  // namespace editor_test

@@ -28,37 +28,13 @@ SYSTEMTIME ClockStart() {
   return t;
 }
 
-struct Ladder {
-  Rig rig{kDocLadder, 0x5188};
-  CBlockObj* bus = nullptr;
-  Ladder() {
-    rig.Doc().MakePowerBus();
-    bus = rig.Doc().m_powerBus.GetHead();
-  }
-  CZaradDoc& Doc() { return rig.Doc(); }
+struct Ladder : LadderSketch {
   CDiagramEditor& Core() { return rig.core; }
-  CBlockObj* Element(int type, int operand, int row, int column) {
-    CBlockObj* c = rig.Block(type, CPoint(100 + 80 * column, 60 + 60 * row));
-    c->m_nOperand = operand;
-    return c;
-  }
   CBlockObj* Coil(int type, int operand, int row) { return Element(type, operand, row, 5); }
   CBlockObj* Function(int type, int row) { return rig.Block(type, CPoint(340, 60 + 60 * row)); }
   // A contact on the coil (or function block) `of`.
   CBlockObj* ContactOf(int type, const CBlockObj* of, int row, int column) {
     return Element(type, of->m_nNumber, row, column);
-  }
-  void Wire(CBlockObj* from, CBlockObj* to, int pin = 0) {
-    ASSERT_NE(rig.core.ConnectBlockPins(from, kOut, to, pin, true), nullptr);
-  }
-  // Wires from the bus through the contacts in series into `to`.
-  void Series(std::vector<CBlockObj*> contacts, CBlockObj* to, int pin = 0) {
-    CBlockObj* from = bus;
-    for (CBlockObj* c : contacts) {
-      Wire(from, c);
-      from = c;
-    }
-    Wire(from, to, pin);
   }
 };
 

@@ -41,23 +41,12 @@ using States = std::map<int, int>;
 constexpr int kRelayState = -1;
 
 // A ladder drawn element by element, wires as the wire tool makes them.
-struct Sketch {
-  Rig rig{kDocLadder, 0x5188};
-  CBlockObj* bus = nullptr;
-  Sketch() {
-    rig.Doc().MakePowerBus();
-    bus = rig.Doc().m_powerBus.GetHead();
-  }
-  CBlockObj* Contact(int type, int operand, int row, int column) {
-    CBlockObj* c = rig.Block(type, CPoint(100 + 80 * column, 60 + 60 * row));
-    c->m_nOperand = operand;
-    return c;
-  }
+struct Sketch : LadderSketch {
   CBlockObj* Make(int operand, int row, int column) {
-    return Contact(kTypeMakeContact, operand, row, column);
+    return Element(kTypeMakeContact, operand, row, column);
   }
   CBlockObj* Break(int operand, int row, int column) {
-    return Contact(kTypeBreakContact, operand, row, column);
+    return Element(kTypeBreakContact, operand, row, column);
   }
   CBlockObj* Coil(int operand, int row, int type = kTypeRelayCoil) {
     CBlockObj* c = rig.Block(type, CPoint(700, 60 + 60 * row));
@@ -65,18 +54,6 @@ struct Sketch {
     return c;
   }
   CBlockObj* Function(int type, int row) { return rig.Block(type, CPoint(500, 60 + 60 * row)); }
-  void Wire(CBlockObj* from, CBlockObj* to, int pin = 0) {
-    ASSERT_NE(rig.core.ConnectBlockPins(from, kOut, to, pin, true), nullptr);
-  }
-  // Contacts in series from the bus into a coil or a function block's pin.
-  void Series(std::initializer_list<CBlockObj*> contacts, CBlockObj* end, int pin = 0) {
-    CBlockObj* previous = bus;
-    for (CBlockObj* c : contacts) {
-      Wire(previous, c);
-      previous = c;
-    }
-    Wire(previous, end, pin);
-  }
   // The wire into a block's pin replaced by a connector pair, as Separate does.
   void Separate(CBlockObj* end, int pin = 0) {
     CConnectLineObj* into = nullptr;

@@ -36,24 +36,9 @@ SYSTEMTIME ClockStart() {
 }
 
 // A ladder diagram built wire by wire.
-struct Ladder {
-  Rig rig{kDocLadder, 0x5188};
-  CBlockObj* bus = nullptr;
-  Ladder() {
-    rig.Doc().MakePowerBus();
-    bus = rig.Doc().m_powerBus.GetHead();
-  }
-  CZaradDoc& Doc() { return rig.Doc(); }
-  CBlockObj* Element(int type, int operand, int row, int column) {
-    CBlockObj* c = rig.Block(type, CPoint(100 + 80 * column, 60 + 60 * row));
-    c->m_nOperand = operand;
-    return c;
-  }
+struct Ladder : LadderSketch {
   CBlockObj* Function(int type, int row, int column) {
     return rig.Block(type, CPoint(100 + 80 * column, 60 + 60 * row));
-  }
-  void Wire(CBlockObj* from, CBlockObj* to, int pin = 0) {
-    ASSERT_NE(rig.core.ConnectBlockPins(from, kOut, to, pin, true), nullptr);
   }
 };
 
