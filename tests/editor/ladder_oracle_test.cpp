@@ -53,12 +53,12 @@ constexpr int AI0 = kFirstAnalogInputOperand, AI1 = AI0 + 1;
 // state, under keys of its own below 0).
 using States = std::map<int, int>;
 constexpr int kRelayState = -1;
-constexpr int kTimerOn = -2, kTimerOnFor = -3;    // an on-delay's output; scans its trigger has been on
-constexpr int kTimer2On = -4, kTimer2OnFor = -5;  // a second on-delay's
-constexpr int kCount = -6, kCounterOn = -7;       // a counter's count and output
-constexpr int kComparatorOn = -8;                 // a comparator's output
-constexpr int kGate = -9;                         // a gate's output, read a scan later
-constexpr int kCountInput = -10;                  // the counter's Cnt as the scan before read it
+constexpr int kTimerOn = -2, kTimerOnFor = -3;  // an on-delay's output; scans its trigger has been on
+constexpr int kTimer2OnFor = -5;                // a second on-delay's
+constexpr int kCount = -6, kCounterOn = -7;     // a counter's count and output
+constexpr int kComparatorOn = -8;               // a comparator's output
+constexpr int kGate = -9;                       // a gate's output, read a scan later
+constexpr int kCountInput = -10;                // the counter's Cnt as the scan before read it
 constexpr int kScanMs = CScanDriver::kTickMs;
 
 // A ladder drawn element by element, wires as the wire tool makes them.

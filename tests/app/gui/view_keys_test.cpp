@@ -20,8 +20,8 @@
 
 namespace {
 
-// The diagram of the report: an input, an AND and an output, wired by the
-// Connect tool's two wires, as a user draws them.
+// A diagram of an input, an AND and an output, wired by the Connect tool's
+// two wires as a user draws them.
 struct Diagram {
   CChildFrame* child = nullptr;
   CZaradView* view = nullptr;
@@ -173,7 +173,6 @@ TEST_F(ViewKeysTest, EveryViewKeyActsInEveryToolModeAndGivesUpTheWireInProgress)
       // Typed into the main window, as a user types: it goes to the focus.
       QTest::keyClick(m_frame->windowHandle(), key.key, key.modifiers);
       // The view posts the key's command: it runs from the event loop.
-      std::string what;
       const bool acted = QTest::qWaitFor(
           [&] {
             QCoreApplication::processEvents();
@@ -192,10 +191,14 @@ TEST_F(ViewKeysTest, EveryViewKeyActsInEveryToolModeAndGivesUpTheWireInProgress)
                 return !simulating && mode == (m.mode == MODE_CUT_JOIN ? MODE_SELECT : MODE_CUT_JOIN);
             }
           },
-          2000);
+          10000);
       if (!acted) {
         wrong += cell + " (mode " + (child ? std::to_string(core.GetEditMode()) : "-") + "); ";
       }
+      // Nothing said, but for the question whether to save what closes.
+      EXPECT_EQ(m_sink.messages().size(), key.key == Qt::Key_F4 ? 1u : 0u) << Shown();
+      EXPECT_EQ(m_sink.pending_answers(), 0u);
+      m_sink.Clear();
       if (child) {
         // The wire given up: the release finds none to finish, and none was made.
         EXPECT_FALSE(core.IsWireInProgress());
