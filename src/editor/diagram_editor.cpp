@@ -483,7 +483,8 @@ bool CDiagramEditor::OnUpdateCmdUI(CCmdUI* ui) {
       ui->SetCheck(m_nEditMode == MODE_CUT_JOIN);
       return true;
     case ID_INSERT_COMMENTS:
-      ui->Enable(editable);
+      // In simulation too: the command leaves it, as F9 there and the other tools do.
+      ui->Enable(!m_pDoc->m_bLocked);
       ui->SetCheck(m_nEditMode == MODE_INSERT_COMMENT);
       return true;
     default:

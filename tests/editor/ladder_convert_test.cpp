@@ -29,6 +29,18 @@ using namespace editor_test;
 
 namespace {
 
+// A block's type and number, -1 for none: a conversion that left a link out
+// fails the comparison that names it rather than following a null pointer.
+int TypeOf(const CBlockObj* b) {
+  return b ? b->m_nType : -1;
+}
+int NumberOf(const CBlockObj* b) {
+  return b ? b->m_nNumber : -1;
+}
+int SourceLinkOf(const CBlockObj* b, int pin) {
+  return b ? b->m_nSource[pin] : -1;
+}
+
 // A ladder diagram built wire by wire, converted into a fresh FBD document.
 struct LadderFixture {
   Rig ladder;
@@ -62,7 +74,10 @@ struct LadderFixture {
       if (b->m_nType == type) return b;
     return nullptr;
   }
-  CBlockObj* Source(const CBlockObj* b, int pin) { return fbd.d.Doc().FindBlockByNumber(b->m_nSource[pin]); }
+  // The block an input is linked to; null when there is none (or no block to ask).
+  CBlockObj* Source(const CBlockObj* b, int pin) {
+    return b ? fbd.d.Doc().FindBlockByNumber(b->m_nSource[pin]) : nullptr;
+  }
   // The block that drives an input, through a connector pair the layout put in between.
   CBlockObj* Driver(const CBlockObj* b, int pin) {
     CBlockObj* s = Source(b, pin);
@@ -136,8 +151,7 @@ TEST(LadderToFbd, SeriesAndParallelBranches) {
     EXPECT_EQ(f.Count(600), std::max(r.series, r.parallel)) << r.what;
     CBlockObj* out = f.Only(605);
     ASSERT_NE(out, nullptr);
-    ASSERT_NE(f.Source(out, 0), nullptr) << r.what;
-    EXPECT_EQ(f.Source(out, 0)->m_nType, r.ands ? 300 : 304) << r.what;
+    EXPECT_EQ(TypeOf(f.Source(out, 0)), r.ands ? 300 : 304) << r.what;
   }
 }
 
@@ -166,16 +180,20 @@ TEST(LadderToFbd, ConnectorPairsCarryTheirNodes) {
   f.Convert();
   CBlockObj* out = f.Only(605);
   ASSERT_NE(out, nullptr);
-  // The converted logic, worked out for each state of the inputs.
-  std::function<int(const CBlockObj*, const std::map<int, int>&)> value =
-      [&](const CBlockObj* b, const std::map<int, int>& inputs) -> int {
-    if (b->m_nType == 600) return inputs.at(b->m_nNumber);
+  // The converted logic, worked out for each state of the inputs (-1 where it
+  // reads something else than the inputs and gates, or goes round in a loop).
+  std::function<int(const CBlockObj*, const std::map<int, int>&, int)> value =
+      [&](const CBlockObj* b, const std::map<int, int>& inputs, int depth) -> int {
+    if (b->m_nType == 600) return inputs.count(b->m_nNumber) ? inputs.at(b->m_nNumber) : -1;
+    if (depth > 20 || (b->m_nType != 300 && b->m_nType != 304 && b->m_nType != 307)) return -1;
     const bool isAnd = b->m_nType == 300;
     int result = isAnd ? 1 : 0;
     for (int pin = 0; pin < b->m_nInputs; ++pin) {
       const CBlockObj* source = f.Source(b, pin);
       if (source == nullptr) continue;
-      const int in = value(source, inputs) ^ b->m_bInvert[pin];
+      const int read = value(source, inputs, depth + 1);
+      if (read < 0) return -1;
+      const int in = read ^ b->m_bInvert[pin];
       result = b->m_nType == 307 ? 1 - in : isAnd ? (result & in) : (result | in);
     }
     return result;
@@ -183,7 +201,7 @@ TEST(LadderToFbd, ConnectorPairsCarryTheirNodes) {
   for (int bits = 0; bits < 8; ++bits) {
     const std::map<int, int> inputs{{100, bits & 1}, {101, bits >> 1 & 1}, {102, bits >> 2 & 1}};
     ASSERT_NE(f.Source(out, 0), nullptr);
-    EXPECT_EQ(value(f.Source(out, 0), inputs), (bits & 1) & ((bits >> 1 | bits >> 2) & 1)) << bits;
+    EXPECT_EQ(value(f.Source(out, 0), inputs, 0), (bits & 1) & ((bits >> 1 | bits >> 2) & 1)) << bits;
   }
 }
 
@@ -216,14 +234,14 @@ TEST(LadderToFbd, SharedBranchesInvertedContactsAndTheBus) {
   f.Convert();
   EXPECT_EQ(f.Count(304), 1);
   auto out = [&](int number) { return f.fbd.d.Doc().FindBlockByNumber(number); };
-  ASSERT_NE(out(600), nullptr);
+  for (int q = 600; q <= 605; ++q) ASSERT_NE(out(q), nullptr) << "no output block " << q;
   EXPECT_EQ(out(600)->m_nSource[0], out(601)->m_nSource[0]);
-  EXPECT_EQ(f.Source(out(602), 0)->m_nType, 307);
-  EXPECT_EQ(f.Source(f.Source(out(602), 0), 0)->m_nNumber, 102);
-  EXPECT_EQ(f.Source(out(603), 0)->m_nType, 604);
-  EXPECT_EQ(f.Source(out(604), 0)->m_nType, 307);
-  EXPECT_EQ(f.Source(f.Source(out(604), 0), 0)->m_nType, 604);
-  EXPECT_EQ(f.Source(out(605), 0)->m_nType, 603);
+  EXPECT_EQ(TypeOf(f.Source(out(602), 0)), 307);
+  EXPECT_EQ(NumberOf(f.Source(f.Source(out(602), 0), 0)), 102);
+  EXPECT_EQ(TypeOf(f.Source(out(603), 0)), 604);
+  EXPECT_EQ(TypeOf(f.Source(out(604), 0)), 307);
+  EXPECT_EQ(TypeOf(f.Source(f.Source(out(604), 0), 0)), 604);
+  EXPECT_EQ(TypeOf(f.Source(out(605), 0)), 603);
 }
 
 TEST(LadderToFbd, ParallelThenSeriesAndAnInvertedGateInput) {
@@ -241,7 +259,7 @@ TEST(LadderToFbd, ParallelThenSeriesAndAnInvertedGateInput) {
   CBlockObj* andGate = f.Only(300);
   ASSERT_NE(andGate, nullptr);
   EXPECT_EQ(f.Source(f.Only(605), 0), andGate);
-  EXPECT_EQ(f.Source(andGate, 0)->m_nType, 304);
+  EXPECT_EQ(TypeOf(f.Source(andGate, 0)), 304);
   EXPECT_EQ(andGate->m_nSource[1], 102);
   EXPECT_EQ(andGate->m_bInvert[1], 1);  // the break contact is an inverted input
   EXPECT_EQ(f.Count(307), 0);
@@ -305,7 +323,7 @@ TEST(LadderToFbd, CrossingWiresBecomePairsWithoutUndoSteps) {
   CBlockObj* male = f.Only(900);
   ASSERT_NE(male, nullptr);
   ASSERT_NE(f.Only(901), nullptr);
-  EXPECT_EQ(f.Only(901)->m_nNumber, male->m_nNumber + 2000);
+  EXPECT_EQ(NumberOf(f.Only(901)), male->m_nNumber + 2000);
   // Every wire now clears the block bodies.
   for (const CConnectLineObj* w : fbd.m_connections)
     for (size_t k = 1; k < w->m_points.size(); ++k) {
@@ -337,7 +355,7 @@ TEST(LadderToFbd, AContactOfAFunctionBlockReadsThatBlock) {
   ASSERT_NE(fbdTimer, nullptr);
   EXPECT_EQ(fbdTimer->m_nNumber, timer->m_nNumber);
   EXPECT_EQ(fbdTimer->m_nSource[0], 100);
-  EXPECT_EQ(f.fbd.Doc().FindBlockByNumber(600)->m_nSource[0], fbdTimer->m_nNumber);
+  EXPECT_EQ(SourceLinkOf(f.fbd.Doc().FindBlockByNumber(600), 0), fbdTimer->m_nNumber);
 }
 
 TEST(LadderToFbd, MessageTextElementsPointIntoTheNewDiagram) {
@@ -431,8 +449,8 @@ TEST(LadderToFbd, AContactOfACoilReadsTheOutputBlock) {
   f.Wire(ofQ1, q2);
   f.Convert();
   EXPECT_EQ(f.Count(605), 2);
-  EXPECT_EQ(f.fbd.Doc().FindBlockByNumber(601)->m_nSource[0], 600);
-  EXPECT_EQ(f.fbd.Doc().FindBlockByNumber(600)->m_nSource[0], 100);
+  EXPECT_EQ(SourceLinkOf(f.fbd.Doc().FindBlockByNumber(601), 0), 600);
+  EXPECT_EQ(SourceLinkOf(f.fbd.Doc().FindBlockByNumber(600), 0), 100);
 }
 
 // ---- Coils on one output, kept numbers, the limits --------------------------------
@@ -478,8 +496,7 @@ TEST(LadderToFbd, TwoCoilsOnOneOutputConvertToOneProgramAndSaySo) {
 
   f.Convert();
   CZaradDoc& first = f.fbd.Doc();
-  ASSERT_NE(first.FindBlockByNumber(600), nullptr);
-  EXPECT_EQ(first.FindBlockByNumber(600)->m_nSource[0], 100);
+  EXPECT_EQ(SourceLinkOf(first.FindBlockByNumber(600), 0), 100);
   EXPECT_EQ(first.FindBlockByNumber(101), nullptr);  // B's rung is not there
   EXPECT_EQ(f.Driver(first.FindBlockByNumber(601), 0), first.FindBlockByNumber(600));
   EXPECT_EQ(f.fbd.sink.texts(), expected);
@@ -492,7 +509,7 @@ TEST(LadderToFbd, TwoCoilsOnOneOutputConvertToOneProgramAndSaySo) {
   f.ladder.core.LeaveSimulation();
   Rig second(kDocFbd, ladder.m_wModelCode);
   second.core.ConvertLadderToFbd(ladder);
-  EXPECT_EQ(second.Doc().FindBlockByNumber(600)->m_nSource[0], 100);
+  EXPECT_EQ(SourceLinkOf(second.Doc().FindBlockByNumber(600), 0), 100);
   EXPECT_EQ(second.sink.texts(), expected);
   DownloadImage before, after;
   ASSERT_TRUE(PrepareDownload(first, &before, ImageStamp()));

@@ -384,8 +384,12 @@ TEST(LadderAgainstConversion, ATimerAndACounterFedByBranches) {
     if (IsFunctionBlockNumber(b->m_nNumber)) numbers.push_back(b->m_nNumber - kFirstFunctionBlockNumber);
   std::sort(numbers.begin(), numbers.end());
   EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_EQ(fbd.Doc().FindBlockByNumber(kFirstFunctionBlockNumber + 2)->m_nType, kTypeDPR);
-  EXPECT_EQ(fbd.Doc().FindBlockByNumber(kFirstFunctionBlockNumber + 3)->m_nType, kTypeCOUNTER);
+  const CBlockObj* b2 = fbd.Doc().FindBlockByNumber(kFirstFunctionBlockNumber + 2);
+  const CBlockObj* b3 = fbd.Doc().FindBlockByNumber(kFirstFunctionBlockNumber + 3);
+  ASSERT_NE(b2, nullptr) << "no B2 in the program";
+  ASSERT_NE(b3, nullptr) << "no B3 in the program";
+  EXPECT_EQ(b2->m_nType, kTypeDPR);
+  EXPECT_EQ(b3->m_nType, kTypeCOUNTER);
 }
 
 TEST(LadderAgainstConversion, TheInputsBarShowsAnInputOnlyBreakContactsReadInItsRealState) {
@@ -485,9 +489,11 @@ TEST(LadderAgainstConversion, AFunctionBlockReadsGatesNumberedAfterItOneScanLate
   Rig fbd(kDocFbd, l.Doc().m_wModelCode);
   fbd.core.ConvertLadderToFbd(l.Doc());
   CZaradDoc& f = fbd.Doc();
-  ASSERT_EQ(f.FindBlockByNumber(timer->m_nNumber)->m_nType, kTypeDPR);
-  const CBlockObj* gate = f.FindBlockByNumber(f.FindBlockByNumber(timer->m_nNumber)->m_nSource[0]);
-  ASSERT_NE(gate, nullptr);
+  const CBlockObj* copy = f.FindBlockByNumber(timer->m_nNumber);
+  ASSERT_NE(copy, nullptr) << "the timer's number is not in the program";
+  ASSERT_EQ(copy->m_nType, kTypeDPR);
+  const CBlockObj* gate = f.FindBlockByNumber(copy->m_nSource[0]);
+  ASSERT_NE(gate, nullptr) << "nothing drives the timer's trigger";
   EXPECT_EQ(gate->m_nType, kTypeOr);
   EXPECT_GT(gate->m_nNumber, timer->m_nNumber);
   {
