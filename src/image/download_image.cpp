@@ -172,10 +172,20 @@ void CheckLadder(const CZaradDoc& doc, UnconnectedBlocks* found) {
   }
 }
 
-// A block as the messages name it: "B3" for a function block, else its operand ("I001", "Q002").
+// A connector pair as the messages name it: its two halves' numbers, male first.
+CString PairLabel(const CBlockObj& half) {
+  const int male =
+      half.m_nType == kTypeFemaleConnector ? half.m_nNumber - kFemaleNumberOffset : half.m_nNumber;
+  return FormatString(u"%d/%d", male, male + kFemaleNumberOffset);
+}
+
+// A block as the messages name it: "B3" for a function block, a connector half by
+// its pair ("Connector pair 5000/7000"), else its operand ("I001", "Q002").
 CString BlockLabel(const CBlockObj& b) {
-  return IsFunctionBlockNumber(b.m_nNumber) ? FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber)
-                                            : OperandBlockLabel(b.m_nType, b.m_nNumber);
+  if (IsFunctionBlockNumber(b.m_nNumber))
+    return FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber);
+  if (IsConnectorType(b.m_nType)) return FormatString(u"Connector pair %ls", PairLabel(b).GetString());
+  return OperandBlockLabel(b.m_nType, b.m_nNumber);
 }
 
 bool CompileList(CZaradCoreRule& codec, const std::vector<CBlockObj*>& list) {
@@ -353,6 +363,34 @@ bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
   return codec.WriteSettingsAreas() && ok;
 }
 
+namespace {
+
+// A link into pairs that feed only each other reaches no block: named, with the pairs.
+bool RefuseRingOfPairs(const CZaradDoc& doc, const CBlockObj& b, int pin) {
+  CBlockObj* half = doc.FindBlockByNumber(b.m_nSource[pin]);
+  if (half == nullptr || half->m_nType != kTypeFemaleConnector) return false;
+  const std::vector<CBlockObj*> ring = PairsFeedingThemselves(doc, half);
+  if (ring.empty()) return false;
+  CString text;
+  if (ring.size() == 1) {
+    text = FormatString(
+        u"%ls cannot be sent: its input %d reads the connector pair %ls, which feeds itself: no block "
+        u"drives it.",
+        BlockLabel(b).GetString(), pin + 1, PairLabel(*half).GetString());
+  } else {
+    CString pairs;
+    for (const CBlockObj* f : ring) pairs += (pairs.IsEmpty() ? CString() : CString(u", ")) + PairLabel(*f);
+    text = FormatString(
+        u"%ls cannot be sent: its input %d reads the connector pair %ls, which no block drives: the "
+        u"pairs %ls feed each other in a ring.",
+        BlockLabel(b).GetString(), pin + 1, PairLabel(*half).GetString(), pairs.GetString());
+  }
+  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  return true;
+}
+
+}  // namespace
+
 bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec) {
   for (const CBlockObj* b : doc.m_blocks) {
     if (IsConnectorType(b->m_nType)) continue;
@@ -360,6 +398,7 @@ bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec) {
     for (int pin = 0; pin < inputs; ++pin) {
       if (IsLinkCode(b->m_nSource[pin])) continue;
       const CBlockObj* source = codec.FindPinSource(*b, pin);
+      if (source == nullptr && RefuseRingOfPairs(doc, *b, pin)) return false;
       // An open connector has no output the device could read: the image writes no link to it.
       if (source == nullptr || source->m_nType != kTypeOpenConnector) continue;
       AfxMessageBox(FormatString(u"%s cannot be sent: its input %d reads %s, which has no output the device "

@@ -69,6 +69,11 @@ int MsgOlderRecordKind(int paramIndex) {
   }
 }
 
+bool IsMsgTextOwnValue(int paramIndex) {
+  const int kind = MsgOlderRecordKind(paramIndex);
+  return kind >= 3 && kind <= 6;
+}
+
 MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
                                   const MsgLastStartColumn& lastStartColumn) {
   MsgLayoutFault fault;
@@ -100,6 +105,21 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
         if (e.m_nCol < 1 || e.m_nCol > lastColumn || badWidth || (sized && fault.lastColumn > lastColumn)) {
           fault.kind = MsgLayoutFault::kOutsideLine;
           return fault;
+        }
+        // A message text's values travel only as the showing text's own: an
+        // element naming a message text (its own with another value, or
+        // another one), or naming another block with such a value, shows what
+        // the diagram does not say (or nothing).
+        if (kind != MSGELEM_IOSTATUS && kind != MSGELEM_GRAPH) {
+          const bool namesText = e.m_pBlock != nullptr
+                                     ? dynamic_cast<const CBlockMSGTEXT*>(e.m_pBlock) != nullptr
+                                     : e.m_nNumber == block.m_nNumber;
+          const bool namesOwn = e.m_pBlock != nullptr ? e.m_pBlock == &block : e.m_nNumber == block.m_nNumber;
+          const bool ownValue = IsMsgTextOwnValue(e.m_nParam);
+          if ((namesText || ownValue) && !(namesOwn && ownValue)) {
+            fault.kind = MsgLayoutFault::kNotOwnValue;
+            return fault;
+          }
         }
         if (!newerSeries) {
           if (MsgOlderRecordKind(e.m_nParam) == 2 && width < kMsgOlderValueMinWidth) {
@@ -183,6 +203,13 @@ CString MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
                         u"The I/O status name in columns %d to %d is I/O status name %d of its "
                         u"character set; the device shows at most %d.",
                         first, last, fault.count, kMsgMaxIoStatusNames);
+      break;
+    case MsgLayoutFault::kNotOwnValue:
+      text += FormatString(
+          u"The element in columns %d to %d cannot be shown: of a message text the device shows only the "
+          u"current "
+          u"time and date and the enable time and date, each only in that message text itself.",
+          first, last);
       break;
     case MsgLayoutFault::kNone:
       break;

@@ -574,7 +574,7 @@ TEST_F(DeviceCommandsTest, FailedDownloadIsShownAsFailed) {
   m_frame->SendCommand(ID_PC_TO_DEVICE);
   RunPosted();
   ASSERT_FALSE(m_sink.messages().empty());
-  EXPECT_EQ(m_sink.messages().back().text, CString(u"Download PC->Device failed!"));
+  EXPECT_EQ(m_sink.messages().back().text, CString(u"Download PC->Device failed!") + kNothingSent);
   EXPECT_FALSE(m_device->ProgressDialog() && m_device->ProgressDialog()->isVisible());
 }
 
@@ -688,15 +688,16 @@ TEST_F(UploadCommandTest, CtrlUWithPasswordOpensTheProgramAsANewDiagram) {
   // A stand-in for the image decoder: it sees the image and the model, and draws a block.
   std::vector<BYTE> table;
   WORD decodedModel = 0;
-  m_device->SetDecoder([&](const ProgramImage& image, WORD model, CZaradDoc& doc, CString&) {
-    table = image.table;
-    decodedModel = model;
-    EXPECT_EQ(doc.m_wModelCode, model);
-    EXPECT_FALSE(doc.IsLadder());
-    EXPECT_TRUE(doc.m_blocks.IsEmpty());
-    doc.AddBlock(MakeBlockOfType(300));
-    return true;
-  });
+  m_device->SetDecoder(
+      [&](const ProgramImage& image, WORD model, CZaradDoc& doc, CString&, std::vector<CString>*) {
+        table = image.table;
+        decodedModel = model;
+        EXPECT_EQ(doc.m_wModelCode, model);
+        EXPECT_FALSE(doc.IsLadder());
+        EXPECT_TRUE(doc.m_blocks.IsEmpty());
+        doc.AddBlock(MakeBlockOfType(300));
+        return true;
+      });
   PressCtrlU();
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(m_sink.messages().empty()) << InfoText();
