@@ -963,8 +963,6 @@ void ReportUploadLeftOut(CDeviceHost& host, const std::vector<CString>& leftOut)
     text += FormatString(u"\n... and %d more (see the information window).",
                          static_cast<int>(leftOut.size() - kShown));
   }
-  text += u"\n\n";
-  text += u"PC->Device would send the program without them.";
   AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 

@@ -313,6 +313,35 @@ bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
   return true;
 }
 
+// Each item of the data log names what the program image can carry: a function
+// block of the diagram, or an input, output, flag, analog input, analog output
+// or analog flag. The first that does not is named.
+bool CheckDataLogItems(const CZaradDoc& doc, const CBlockDataLog& log) {
+  static constexpr std::pair<int, int> kLogged[] = {{kFirstInputOperand, kInputOperandCount},
+                                                    {kFirstOutputOperand, kOutputOperandCount},
+                                                    {kFirstFlagOperand, kFlagOperandCount},
+                                                    {kFirstAnalogInputOperand, kAnalogInputOperandCount},
+                                                    {kFirstAnalogOutputOperand, kAnalogOutputOperandCount},
+                                                    {kFirstAnalogFlagOperand, kAnalogFlagOperandCount}};
+  int k = 0;
+  for (const DataLogItem& item : log.m_items) {
+    ++k;
+    const int n = item.m_nOperand;
+    const CBlockObj* named = doc.FindBlockByNumber(n);
+    if (named != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(named->m_nType)) == 2) continue;
+    if (std::any_of(std::begin(kLogged), std::end(kLogged),
+                    [n](const std::pair<int, int>& r) { return n >= r.first && n < r.first + r.second; }))
+      continue;
+    AfxMessageBox(IsFunctionBlockNumber(n)
+                      ? FormatString(u"Data log item %d names B%d, which the diagram does not hold.", k,
+                                     n - kFirstFunctionBlockNumber)
+                      : FormatString(u"Data log item %d names %d, which the data log cannot record.", k, n),
+                  MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CheckMessageTexts(const CZaradDoc& doc) {
@@ -444,6 +473,9 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
       texts.push_back(b);
       if (newer) ++textBlocks;
     }
+    // The newer series carries the data log in the program image.
+    if ((is & kDataLogClass) && newer && !CheckDataLogItems(doc, *static_cast<const CBlockDataLog*>(b)))
+      return false;
   }
   if (textBlocks > kMaxTextPages) {
     Fail(kIdsInternalError);

@@ -80,10 +80,22 @@ bool IsMsgTextOwnValue(int paramIndex);
 // value narrower than its row record allows. On both: an element that names a
 // message text, or shows a message text's own value, other than one of its
 // own message text's own values (the program image carries a message text's
-// values only as the showing message text's own). The download refuses such a
-// text before anything is sent.
+// values only as the showing message text's own); an element that names a
+// number no block of the diagram has, or an operand whose value the image
+// cannot carry there (any but an analog input or flag; an I/O status name
+// takes any). The download refuses such a text before anything is sent.
 struct MsgLayoutFault {
-  enum Kind { kNone, kOutsideLine, kTooLow, kTooFarRight, kTooMany, kTooNarrow, kNotOwnValue };
+  enum Kind {
+    kNone,
+    kOutsideLine,
+    kTooLow,
+    kTooFarRight,
+    kTooMany,
+    kTooNarrow,
+    kNotOwnValue,
+    kNoBlock,
+    kNoValue
+  };
   Kind kind = kNone;
   int elementKind = 0;  // MsgElementKind of the element
   int set = 0;          // character set 0 or 1
@@ -92,6 +104,8 @@ struct MsgLayoutFault {
   int lastColumn = 0;
   int lineEnd = 0;  // the line's last column (24 newer, 12 older); kTooFarRight: the last start column
   int count = 0;    // kTooMany: its number among those of its kind in its set; kTooNarrow: the width needed
+  int number = 0;   // kNoBlock, kNoValue: the number the element names
+  int type = 0;     // kNoValue: the type of the block it names
   explicit operator bool() const { return kind != kNone; }
 };
 // The last column an element of a newer-series text may start in, given its

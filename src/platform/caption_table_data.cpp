@@ -1124,12 +1124,20 @@ constexpr CaptionEntry kCaptions[] = {
      u"time and date and the enable time and date, each only in that message text itself.",
      u"第%d至%d列的元素无法显示:对于文本信息,设备只显示当前时间和日期以及使能时间和日期,"
      u"且只在该文本信息自身中显示。"},
+    {u"The element in columns %d to %d names %ls, which the diagram does not hold.",
+     u"第%d至%d列的元素指向 %ls,而图形中没有该块。"},
+    {u"The element in columns %d to %d shows a value of %ls, which the device shows only as an I/O status "
+     u"name.",
+     u"第%d至%d列的元素显示 %ls 的值,而设备只能以 I/O 状态名称显示它。"},
+    {u"Data log item %d names B%d, which the diagram does not hold.",
+     u"数据记录项 %d 指向 B%d,而图形中没有该块。"},
+    {u"Data log item %d names %d, which the data log cannot record.",
+     u"数据记录项 %d 指向 %d,数据记录无法记录它。"},
     // What an upload's diagram could not take of the program read from the device.
     {u"The program read from the device holds parts that the diagram could not take; the diagram opened "
      u"without them:",
      u"从设备读取的程序中有图形无法容纳的部分;图形已在不含这些部分的情况下打开:"},
     {u"The diagram is drawn without these parts.", u"图形已绘制,但不含这些部分。"},
-    {u"PC->Device would send the program without them.", u"PC->设备 将发送不含这些部分的程序。"},
     {u"%ls: its input %d names no operand the program knows (%04X); the input was left open.",
      u"%ls:其输入 %d 指向程序不认识的操作数(%04X);该输入保持断开。"},
     {u"%ls: its input %d names B%d, which the program read from the device does not hold; the input was left "
