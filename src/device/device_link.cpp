@@ -958,9 +958,9 @@ void ReportUploadLeftOut(CDeviceHost& host, const std::vector<CString>& leftOut)
   // The first few in the box, the rest in the information bar.
   constexpr size_t kShown = 5;
   CString text = head;
-  for (size_t i = 0; i < leftOut.size() && i < kShown; ++i) text += u"\n" + leftOut[i];
+  for (size_t i = 0; i < leftOut.size() && i < kShown; ++i) text += u"\n\n" + leftOut[i];
   if (leftOut.size() > kShown) {
-    text += FormatString(u"\n... and %d more (see the information window).",
+    text += FormatString(u"\n\n... and %d more (see the information window).",
                          static_cast<int>(leftOut.size() - kShown));
   }
   AfxMessageBox(text, MB_OK | MB_ICONWARNING);

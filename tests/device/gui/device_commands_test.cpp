@@ -1007,11 +1007,11 @@ TEST_F(UploadCommandTest, AnElementTheDecodeCannotPlaceIsNamedInBothLanguages) {
       EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kWarning);
       box = CaptionText(m_sink.messages()[0].text).ToUtf8();
     }
-    EXPECT_EQ(box, chinese
-                       ? "从设备读取的程序中有图形无法容纳的部分;图形已在不含这些部分的情况下打开:\n" + partZh
-                       : "The program read from the device holds parts that the diagram could not take; the "
-                         "diagram opened without them:\n" +
-                             part);
+    EXPECT_EQ(
+        box, chinese ? "从设备读取的程序中有图形无法容纳的部分;图形已在不含这些部分的情况下打开:\n\n" + partZh
+                     : "The program read from the device holds parts that the diagram could not take; the "
+                       "diagram opened without them:\n\n" +
+                           part);
     std::string info = InfoText().substr(before);
     std::erase(info, '\r');
     EXPECT_NE(info.find(chinese ? "上传成功" : "UpLoad Succeeds"), std::string::npos) << info;
