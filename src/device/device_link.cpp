@@ -422,7 +422,7 @@ bool CDeviceLink::StartDownloadSession(int* error, int mode, const TransferImage
 }
 
 bool CDeviceLink::WriteArea(BYTE function, const std::vector<BYTE>& data, WORD start, int* counter,
-                            int estimate, int* error, bool fixedTimeout) {
+                            int estimate, int* error, bool fixedTimeout, AreaSent* sent) {
   WORD reg = start;
   bool first = true;
   for (size_t at = 0; at < data.size(); at += kFrameDataBytes) {
@@ -432,6 +432,8 @@ bool CDeviceLink::WriteArea(BYTE function, const std::vector<BYTE>& data, WORD s
     BYTE frame[kMaxFrame];
     const int length = m_modbus.BuildWriteRequest(reg, kFrameDataBytes / 2, chunk, frame, function);
     if (!WriteComPort(frame, length, error)) return false;
+    // Out on the line: the device may hold it, answered or not.
+    if (sent != nullptr) sent->sent += static_cast<int>(std::min<size_t>(kFrameDataBytes, data.size() - at));
     BYTE reply[kReplyBuffer];
     int expected = 8;
     if (!ReadComPort(reply, &expected, error, (first && !fixedTimeout) ? 6000 : 3000)) return false;
@@ -444,7 +446,7 @@ bool CDeviceLink::WriteArea(BYTE function, const std::vector<BYTE>& data, WORD s
 }
 
 bool CDeviceLink::VerifyArea(BYTE function, const std::vector<BYTE>& data, WORD start, int* counter,
-                             int estimate, int* error, bool texts) {
+                             int estimate, int* error, bool texts, AreaSent* counted) {
   WORD reg = start;
   for (size_t at = 0; at < data.size(); at += kFrameDataBytes) {
     BYTE reply[kReplyBuffer];
@@ -454,6 +456,11 @@ bool CDeviceLink::VerifyArea(BYTE function, const std::vector<BYTE>& data, WORD 
     const BYTE* sent = data.data() + at;
     const BYTE* got = reply + 3;
     if (std::memcmp(sent, got, n) != 0) {
+      if (counted != nullptr) {
+        size_t i = 0;
+        while (i < n && sent[i] == got[i]) ++i;
+        counted->differsAt = static_cast<int>(at + i);
+      }
       if (texts) {
         if (at == 0) {
           size_t i = 0;
@@ -474,6 +481,7 @@ bool CDeviceLink::VerifyArea(BYTE function, const std::vector<BYTE>& data, WORD 
       *error = 0;
       return false;
     }
+    if (counted != nullptr) counted->verified += static_cast<int>(n);
     *counter += frameBytes;
     ReportProgress(2, static_cast<int>(static_cast<long long>(*counter) * 100 / estimate));
     reg = static_cast<WORD>(reg + kFrameDataBytes / 2);
@@ -501,6 +509,7 @@ bool CDeviceLink::EndDownloadSession(int* error, BYTE success, int mode) {
   BYTE frame[kMaxFrame];
   const int length = m_modbus.BuildEndDownloadRequest(success, frame);
   if (!WriteComPort(frame, length, error)) return false;
+  m_endTold = EndTold::kUnconfirmed;
   BYTE reply[kReplyBuffer];
   int expected = 8;
   if (!ReadComPort(reply, &expected, error, 3000)) {
@@ -511,6 +520,7 @@ bool CDeviceLink::EndDownloadSession(int* error, BYTE success, int mode) {
     Log(u"RTU Function Code 101(0x65) Error!\n");
     return false;
   }
+  m_endTold = EndTold::kConfirmed;
   if (mode == 4) {
     Log(success ? u"Clear Program and Password Succeeds\n" : u"Clear Program and Password Fails\n");
   } else {
@@ -536,6 +546,10 @@ int CDeviceLink::TransferDownload(const TransferImage& image) {
   int error = 0;
   m_lastAborted = false;
   m_lastError = 0;
+  m_sent[0] = {static_cast<int>(image.table.size())};
+  m_sent[1] = {static_cast<int>(image.program.size())};
+  m_sent[2] = {static_cast<int>(image.texts.size())};
+  m_endTold = EndTold::kNotSent;
   const int textBytes = static_cast<int>(image.texts.size());
   const int areaBytes = kTableImageBytes + static_cast<int>(image.program.size());
   const int estimate = (textBytes * 286) / 128 + (areaBytes * 145) / 128 + (areaBytes * 141) / 128 + 41;
@@ -548,27 +562,31 @@ int CDeviceLink::TransferDownload(const TransferImage& image) {
     toEnd = true;
   }
   if (!toEnd) {
-    if (!WriteArea(kFnWriteMultiple, image.table, kRegTableImage, &counter, estimate, &error, false) ||
-        !WriteArea(kFnWriteMultiple, image.program, kRegProgramArea, &counter, estimate, &error, false)) {
+    if (!WriteArea(kFnWriteMultiple, image.table, kRegTableImage, &counter, estimate, &error, false,
+                   &m_sent[0]) ||
+        !WriteArea(kFnWriteMultiple, image.program, kRegProgramArea, &counter, estimate, &error, false,
+                   &m_sent[1])) {
       if (failed(u"Write Data Error!\n")) return m_lastAborted = true, 0;
       toEnd = true;
     }
   }
   if (!toEnd && !image.texts.empty() &&
-      !WriteArea(kFnWriteMessageTexts, image.texts, 0, &counter, estimate, &error, true)) {
+      !WriteArea(kFnWriteMessageTexts, image.texts, 0, &counter, estimate, &error, true, &m_sent[2])) {
     if (failed(u"Write Data Error!\n")) return m_lastAborted = true, 0;
     toEnd = true;
   }
   if (!toEnd) {
     Wait(5000);
-    if (!VerifyArea(kFnReadHolding, image.table, kRegTableImage, &counter, estimate, &error, false) ||
-        !VerifyArea(kFnReadHolding, image.program, kRegProgramArea, &counter, estimate, &error, false)) {
+    if (!VerifyArea(kFnReadHolding, image.table, kRegTableImage, &counter, estimate, &error, false,
+                    &m_sent[0]) ||
+        !VerifyArea(kFnReadHolding, image.program, kRegProgramArea, &counter, estimate, &error, false,
+                    &m_sent[1])) {
       if (failed(u"Verify Data Error!\n")) return m_lastAborted = true, 0;
       toEnd = true;
     }
   }
   if (!toEnd && !image.texts.empty() &&
-      !VerifyArea(kFnReadMessageTexts, image.texts, 0, &counter, estimate, &error, true)) {
+      !VerifyArea(kFnReadMessageTexts, image.texts, 0, &counter, estimate, &error, true, &m_sent[2])) {
     if (failed(u"Verify Message Texts Data Error!\n")) return m_lastAborted = true, 0;
   }
   error = 0;
@@ -595,12 +613,54 @@ bool CDeviceLink::DownloadProgram(const TransferImage& image) {
   }
   if (TransferDownload(image) != 0) return true;
   ReportProgress(-1, 0);
+  // What the device may hold now: said in the log and with the failure.
+  const CString sent = LastDownloadSentText();
   if (m_lastAborted || m_lastError >= kLinkTimeout) {
     Log(u"DownLoad Suspend!\n");
+    Log(sent + u"\n");
     AfxMessageBox(IDS_CHECK_CABLE, MB_OK | MB_ICONQUESTION);
+  } else {
+    Log(sent + u"\n");
   }
-  AfxMessageBox(IDS_DOWNLOAD_FAILED, MB_OK | MB_ICONSTOP);
+  AfxMessageBox(LoadString(IDS_DOWNLOAD_FAILED) + u"\n\n" + sent, MB_OK | MB_ICONSTOP);
   return false;
+}
+
+CString CDeviceLink::LastDownloadSentText() const {
+  static const char16_t* const kAreas[] = {u"The table image", u"The program area", u"The message texts"};
+  CString text;
+  for (int k = 0; k < 3; ++k) {
+    const AreaSent& a = m_sent[k];
+    if (a.sent == 0) continue;
+    text += u"\n";
+    if (a.sent < a.bytes) {
+      text += FormatString(u"%ls: %d of %d bytes sent.", kAreas[k], a.sent, a.bytes);
+    } else if (a.differsAt >= 0) {
+      text +=
+          FormatString(u"%ls: sent; reading it back found a difference at byte %d.", kAreas[k], a.differsAt);
+    } else if (a.verified == 0) {
+      text += FormatString(u"%ls: sent, not verified.", kAreas[k]);
+    } else if (a.verified < a.bytes) {
+      text += FormatString(u"%ls: sent; %d of %d bytes verified.", kAreas[k], a.verified, a.bytes);
+    } else {
+      text += FormatString(u"%ls: sent and verified.", kAreas[k]);
+    }
+  }
+  // Start and end frames alone carry no part of the program.
+  if (text.IsEmpty()) return CString(u"Nothing was sent to the device.");
+  text = CString(u"Sent to the device before the transfer stopped:") + text + u"\n";
+  switch (m_endTold) {
+    case EndTold::kConfirmed:
+      text += u"The device was told that the download failed.";
+      break;
+    case EndTold::kUnconfirmed:
+      text += u"The device did not confirm the end of the download.";
+      break;
+    case EndTold::kNotSent:
+      text += u"The device was not told that the download ended.";
+      break;
+  }
+  return text;
 }
 
 int CDeviceLink::ClearProgram() {
@@ -885,6 +945,25 @@ int CDeviceLink::UploadProgram() {
     AfxMessageBox(IDS_UPLOAD_FAILED, MB_OK | MB_ICONSTOP);
     return 0;
   }
+}
+
+void ReportUploadLeftOut(CDeviceHost& host, const std::vector<CString>& leftOut) {
+  if (leftOut.empty()) return;
+  const CString head(
+      u"The program read from the device holds parts that the diagram could not take; the diagram opened "
+      u"without them:");
+  host.AppendInfo(head + u"\n");
+  for (const CString& part : leftOut) host.AppendInfo(part + u"\n");
+  host.AppendInfo(u"The diagram is drawn without these parts.\n");
+  // The first few in the box, the rest in the information bar.
+  constexpr size_t kShown = 5;
+  CString text = head;
+  for (size_t i = 0; i < leftOut.size() && i < kShown; ++i) text += u"\n\n" + leftOut[i];
+  if (leftOut.size() > kShown) {
+    text += FormatString(u"\n\n... and %d more (see the information window).",
+                         static_cast<int>(leftOut.size() - kShown));
+  }
+  AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 
 // ---- Settings transfers --------------------------------------------------------------------------------

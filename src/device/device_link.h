@@ -139,6 +139,12 @@ class CDeviceHost {
   virtual bool OpenUploadedProgram(const UploadedProgram& program) { return false; }
 };
 
+// An upload whose diagram lacks parts of the program read back (an element or a
+// data-log item the decode cannot place, a link to a record the image lacks):
+// the parts, one text each, go to the information bar under a heading, and a
+// warning names the first few; the diagram is not said to be complete.
+void ReportUploadLeftOut(CDeviceHost& host, const std::vector<CString>& leftOut);
+
 class CDeviceLink {
  public:
   // The link runs against port; without one it opens the system's serial devices.
@@ -181,6 +187,11 @@ class CDeviceLink {
   // that the transfer failed. LastTransferAborted tells whether the end frame went out.
   int TransferDownload(const TransferImage& image);
   bool LastTransferAborted() const { return m_lastAborted; }
+  // What the last download put on the line, said for the user: "Nothing was sent
+  // to the device." when no part of the program went out; else each area sent
+  // (the table image, the program area, the message texts) with how much of it
+  // was sent and verified, and whether the device was told that it failed.
+  CString LastDownloadSentText() const;
   // The download of a compiled image with its messages; true on success.
   bool DownloadProgram(const TransferImage& image);
   // Asks, then clears the device's program and password. 1 when the user confirmed.
@@ -216,12 +227,24 @@ class CDeviceLink {
   int LastError() const { return m_lastError; }
 
  private:
+  // What a download put on the line of one area: its size, the bytes of the
+  // frames that went out and of those read back equal, and where the read-back
+  // found a difference.
+  struct AreaSent {
+    int bytes = 0;
+    int sent = 0;
+    int verified = 0;
+    int differsAt = -1;  // the first byte read back unlike the one sent
+  };
+  // How the end of a download went: not sent, sent without a valid answer, or
+  // confirmed by the device.
+  enum class EndTold { kNotSent, kUnconfirmed, kConfirmed };
   bool StartDownloadSession(int* error, int mode, const TransferImage* image);
   bool WriteArea(BYTE function, const std::vector<BYTE>& data, WORD start, int* counter, int estimate,
-                 int* error, bool fixedTimeout);
+                 int* error, bool fixedTimeout, AreaSent* sent = nullptr);
   // False on a failed exchange (error set) or a mismatch (logged, error 0).
   bool VerifyArea(BYTE function, const std::vector<BYTE>& data, WORD start, int* counter, int estimate,
-                  int* error, bool texts);
+                  int* error, bool texts, AreaSent* counted = nullptr);
   bool EndDownloadSession(int* error, BYTE success, int mode);
   // The error policy of a failed download or upload step (its line logged): true
   // to abort at once (errors 1 to 8999); else the transfer goes on to its end frame
@@ -255,6 +278,9 @@ class CDeviceLink {
   int m_currentOperation = 0;
   bool m_busy = false;
   bool m_lastAborted = false;
+  // The last download's areas (table image, program area, message texts) and its end.
+  AreaSent m_sent[3];
+  EndTold m_endTold = EndTold::kNotSent;
   int m_lastError = 0;
   double m_timeScale = 1.0;
   std::function<bool()> m_peerIdle;

@@ -6,7 +6,6 @@
 #include <typeinfo>
 
 #include "blocks/comm_blocks.h"
-#include "blocks/connector_obj.h"
 #include "blocks/data_log_block.h"
 #include "blocks/operand_blocks.h"
 #include "blocks/relay_blocks.h"
@@ -15,7 +14,6 @@
 #include "model/block_codes.h"
 #include "model/connect_line_obj.h"
 #include "model/connector_pair_index.h"
-#include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
 #include "platform/flat_map.h"
@@ -127,14 +125,11 @@ CBlockObj* CZaradCoreRule::ResolveSource(int link) const {
   CBlockObj* source = FindBlock(link);
   if (source == nullptr) return nullptr;
   if (IsConnectorType(source->m_nType)) {
-    CBlockObj* partner = FindBlock(CConnectorPairIndex::PartnerNumber(*source));
-    if (!CConnectorPairIndex::IsPartner(*source, partner)) partner = nullptr;
-    const CConnectLineObj* wire = FindConnectorConnection(*m_pDoc, partner);
-    source = wire != nullptr ? wire->m_pStartBlock : nullptr;
-    // One step only: a pair whose source is another half gives no source.
-    if (source != nullptr &&
-        (source->IsKindOf(RUNTIME_CLASS(CBlockFemale)) || source->IsKindOf(RUNTIME_CLASS(CBlockMale))))
-      source = nullptr;
+    // A pair stands for the wire it replaces, through further pairs as the
+    // diagram runs them; a chain that reaches no block (a missing partner or
+    // wire, pairs that feed only each other) gives no source.
+    source = ReadThroughPairs(*m_pDoc, source);
+    if (source != nullptr && IsConnectorType(source->m_nType)) source = nullptr;
   }
   return source;
 }

@@ -172,10 +172,20 @@ void CheckLadder(const CZaradDoc& doc, UnconnectedBlocks* found) {
   }
 }
 
-// A block as the messages name it: "B3" for a function block, else its operand ("I001", "Q002").
+// A connector pair as the messages name it: its two halves' numbers, male first.
+CString PairLabel(const CBlockObj& half) {
+  const int male =
+      half.m_nType == kTypeFemaleConnector ? half.m_nNumber - kFemaleNumberOffset : half.m_nNumber;
+  return FormatString(u"%d/%d", male, male + kFemaleNumberOffset);
+}
+
+// A block as the messages name it: "B3" for a function block, a connector half by
+// its pair ("Connector pair 5000/7000"), else its operand ("I001", "Q002").
 CString BlockLabel(const CBlockObj& b) {
-  return IsFunctionBlockNumber(b.m_nNumber) ? FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber)
-                                            : OperandBlockLabel(b.m_nType, b.m_nNumber);
+  if (IsFunctionBlockNumber(b.m_nNumber))
+    return FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber);
+  if (IsConnectorType(b.m_nType)) return FormatString(u"Connector pair %ls", PairLabel(b).GetString());
+  return OperandBlockLabel(b.m_nType, b.m_nNumber);
 }
 
 bool CompileList(CZaradCoreRule& codec, const std::vector<CBlockObj*>& list) {
@@ -303,6 +313,35 @@ bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
   return true;
 }
 
+// Each item of the data log names what the program image can carry: a function
+// block of the diagram, or an input, output, flag, analog input, analog output
+// or analog flag. The first that does not is named.
+bool CheckDataLogItems(const CZaradDoc& doc, const CBlockDataLog& log) {
+  static constexpr std::pair<int, int> kLogged[] = {{kFirstInputOperand, kInputOperandCount},
+                                                    {kFirstOutputOperand, kOutputOperandCount},
+                                                    {kFirstFlagOperand, kFlagOperandCount},
+                                                    {kFirstAnalogInputOperand, kAnalogInputOperandCount},
+                                                    {kFirstAnalogOutputOperand, kAnalogOutputOperandCount},
+                                                    {kFirstAnalogFlagOperand, kAnalogFlagOperandCount}};
+  int k = 0;
+  for (const DataLogItem& item : log.m_items) {
+    ++k;
+    const int n = item.m_nOperand;
+    const CBlockObj* named = doc.FindBlockByNumber(n);
+    if (named != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(named->m_nType)) == 2) continue;
+    if (std::any_of(std::begin(kLogged), std::end(kLogged),
+                    [n](const std::pair<int, int>& r) { return n >= r.first && n < r.first + r.second; }))
+      continue;
+    AfxMessageBox(IsFunctionBlockNumber(n)
+                      ? FormatString(u"Data log item %d names B%d, which the diagram does not hold.", k,
+                                     n - kFirstFunctionBlockNumber)
+                      : FormatString(u"Data log item %d names %d, which the data log cannot record.", k, n),
+                  MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CheckMessageTexts(const CZaradDoc& doc) {
@@ -353,6 +392,34 @@ bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
   return codec.WriteSettingsAreas() && ok;
 }
 
+namespace {
+
+// A link into pairs that feed only each other reaches no block: named, with the pairs.
+bool RefuseRingOfPairs(const CZaradDoc& doc, const CBlockObj& b, int pin) {
+  CBlockObj* half = doc.FindBlockByNumber(b.m_nSource[pin]);
+  if (half == nullptr || half->m_nType != kTypeFemaleConnector) return false;
+  const std::vector<CBlockObj*> ring = PairsFeedingThemselves(doc, half);
+  if (ring.empty()) return false;
+  CString text;
+  if (ring.size() == 1) {
+    text = FormatString(
+        u"%ls cannot be sent: its input %d reads the connector pair %ls, which feeds itself: no block "
+        u"drives it.",
+        BlockLabel(b).GetString(), pin + 1, PairLabel(*half).GetString());
+  } else {
+    CString pairs;
+    for (const CBlockObj* f : ring) pairs += (pairs.IsEmpty() ? CString() : CString(u", ")) + PairLabel(*f);
+    text = FormatString(
+        u"%ls cannot be sent: its input %d reads the connector pair %ls, which no block drives: the "
+        u"pairs %ls feed each other in a ring.",
+        BlockLabel(b).GetString(), pin + 1, PairLabel(*half).GetString(), pairs.GetString());
+  }
+  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  return true;
+}
+
+}  // namespace
+
 bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec) {
   for (const CBlockObj* b : doc.m_blocks) {
     if (IsConnectorType(b->m_nType)) continue;
@@ -360,6 +427,7 @@ bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec) {
     for (int pin = 0; pin < inputs; ++pin) {
       if (IsLinkCode(b->m_nSource[pin])) continue;
       const CBlockObj* source = codec.FindPinSource(*b, pin);
+      if (source == nullptr && RefuseRingOfPairs(doc, *b, pin)) return false;
       // An open connector has no output the device could read: the image writes no link to it.
       if (source == nullptr || source->m_nType != kTypeOpenConnector) continue;
       AfxMessageBox(FormatString(u"%s cannot be sent: its input %d reads %s, which has no output the device "
@@ -405,6 +473,9 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
       texts.push_back(b);
       if (newer) ++textBlocks;
     }
+    // The newer series carries the data log in the program image.
+    if ((is & kDataLogClass) && newer && !CheckDataLogItems(doc, *static_cast<const CBlockDataLog*>(b)))
+      return false;
   }
   if (textBlocks > kMaxTextPages) {
     Fail(kIdsInternalError);

@@ -79,8 +79,10 @@ bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<i
 // through the message sink, and the result is false; true when all fit.
 bool CheckMessageTexts(const CZaradDoc& doc);
 // Each link the program image can carry: no input reads an open connector
-// (which has no output). A message names the first block whose link would not
-// arrive. The codec's index finds the sources.
+// (which has no output) or a connector pair that no block drives because the
+// pairs feed only each other (a pair that feeds itself, a ring of pairs). A
+// message names the first block whose link would not arrive, and the pairs.
+// The codec's index finds the sources.
 bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec);
 
 // Compiles the document into *out: counts the capability bits, refuses a

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "blocks/block_draw.h"
 #include "blocks/block_factory.h"
 #include "blocks/comm_blocks.h"
 #include "blocks/data_log_block.h"
@@ -51,6 +52,14 @@ constexpr OperandKindRow kOperandKindRows[16] = {
     {kTypeAnalogFlag, kFirstAnalogFlagOperand, kAnalogFlagOperandCount},
     {kTypeFunctionKey, kFirstFunctionKeyOperand, kFunctionKeyOperandCount},
 };
+
+// A block as the notes of the decode name it: "B3", an operand ("Q001"), or its caption.
+CString PartLabel(const CBlockObj& b) {
+  if (b.m_nNumber >= kFirstFunctionBlockNumber)
+    return FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber);
+  const CString operand = OperandBlockLabel(b.m_nType, b.m_nNumber);
+  return operand.IsEmpty() ? LookupBlockName(g_BlockCaptionMap, static_cast<UINT>(b.m_nType)) : operand;
+}
 
 bool IsSinkType(int type) {
   return type == kTypeOutput || type == kTypeFlag || type == kTypeAnalogOutput || type == kTypeAnalogFlag ||
@@ -211,7 +220,14 @@ void CProgramDecoder::DecodePinWord(int word, CBlockObj* consumer, int pin) {
     number = kFirstFunctionBlockNumber + (word & 0x3FF);
   } else {
     int type = 0;
-    if (!OperandOfWord(word, &number, &type)) return;  // names nothing: the pin stays open
+    if (!OperandOfWord(word, &number, &type)) {
+      // Names nothing: the pin stays open.
+      NoteLeftOut(
+          FormatString(u"%ls: its input %d names no operand the program knows (%04X); the input was left "
+                       u"open.",
+                       PartLabel(*consumer).GetString(), pin + 1, static_cast<unsigned>(word)));
+      return;
+    }
     CBlockObj* source = OperandBlock(number, type);
     if (source == nullptr) return;
     source->m_nSource[kFirstOutputPin] = consumer->m_nNumber;
@@ -357,31 +373,52 @@ bool CProgramDecoder::DecodeDataLog() {
   r.Skip(10);
   log->m_items.assign(static_cast<size_t>(count), DataLogItem{});
   log->m_nParam10 = count;
+  int itemNumber = 0;
   for (DataLogItem& item : log->m_items) {
     const int first = r.Word();
     const int b = r.Word();
     const int kind = first & 0xFF;
+    ++itemNumber;
     CString text;
+    // An item the program cannot read stays in the list, empty.
+    const auto leftEmpty = [&] {
+      NoteLeftOut(
+          FormatString(u"Data log item %d names nothing the program knows (kind %d, %d); it was left "
+                       u"empty.",
+                       itemNumber, kind, b));
+    };
     switch (kind) {
       case 0:
-        if (b >= kInputOperandCount) continue;
+        if (b >= kInputOperandCount) {
+          leftEmpty();
+          continue;
+        }
         item.m_nOperand = kFirstInputOperand + b;
         text.Format(u"I%d%02d-I%d%02d", b / 32, b % 32, b / 32, b % 32 + 7);
         break;
       case 5:
-        if (b >= kOutputOperandCount) continue;
+        if (b >= kOutputOperandCount) {
+          leftEmpty();
+          continue;
+        }
         item.m_nOperand = kFirstOutputOperand + b;
         text.Format(u"Q%d%02d-Q%d%02d", b / 16, b % 16, b / 16, b % 16 + 7);
         break;
       case 6:
-        if (b >= kFlagOperandCount) continue;
+        if (b >= kFlagOperandCount) {
+          leftEmpty();
+          continue;
+        }
         item.m_nOperand = kFirstFlagOperand + b;
         text.Format(u"M%d-M%d", b, b + 7);
         break;
       case 7: {
         const int type = TypeOfCodeBytes(first >> 8, 0);
         const int index = b & 0xFFF;
-        if (type == 0 || index >= kMaxFunctionBlocks) continue;
+        if (type == 0 || index >= kMaxFunctionBlocks) {
+          leftEmpty();
+          continue;
+        }
         const int param = (b >> 12) & 0xF;
         item.m_nOperand = kFirstFunctionBlockNumber + index;
         item.m_nParamIndex = param;
@@ -395,23 +432,33 @@ bool CProgramDecoder::DecodeDataLog() {
         break;
       }
       case 8:
-        if (b >= kAnalogInputOperandCount) continue;
+        if (b >= kAnalogInputOperandCount) {
+          leftEmpty();
+          continue;
+        }
         item.m_nOperand = kFirstAnalogInputOperand + b;
         text.Format(u"AI%d%02d%s", b / 8, b % 8,
                     LookupBlockName(g_BlockTypeNames, kTypeAnalogInput).GetString());
         break;
       case 9:
-        if (b >= kAnalogOutputOperandCount) continue;
+        if (b >= kAnalogOutputOperandCount) {
+          leftEmpty();
+          continue;
+        }
         item.m_nOperand = kFirstAnalogOutputOperand + b;
         text.Format(u"AQ%d%02d%s", b / 4, b % 4,
                     LookupBlockName(g_BlockTypeNames, kTypeAnalogOutput).GetString());
         break;
       case 10:
-        if (b >= kAnalogFlagOperandCount) continue;
+        if (b >= kAnalogFlagOperandCount) {
+          leftEmpty();
+          continue;
+        }
         item.m_nOperand = kFirstAnalogFlagOperand + b;
         text.Format(u"AM%d%s", b, LookupBlockName(g_BlockTypeNames, kTypeAnalogFlag).GetString());
         break;
       default:
+        leftEmpty();
         continue;
     }
     item.m_strOperand = text;
@@ -500,10 +547,17 @@ void CProgramDecoder::ResolveReferences() {
     if (IsAnyClass<CBlockLogic>(b)) continue;
     if (IsAnyClass<CBlockDataLog>(b)) {
       auto* log = static_cast<CBlockDataLog*>(b);
+      int itemNumber = 0;
       for (DataLogItem& item : log->m_items) {
-        item.m_pBlock = item.m_strOperand.GetLength() > 0 && item.m_strOperand[0] == u'B'
-                            ? Find(item.m_nOperand)
-                            : nullptr;
+        ++itemNumber;
+        const bool named = item.m_strOperand.GetLength() > 0 && item.m_strOperand[0] == u'B';
+        item.m_pBlock = named ? Find(item.m_nOperand) : nullptr;
+        if (named && item.m_pBlock == nullptr) {
+          NoteLeftOut(
+              FormatString(u"Data log item %d names B%d, which the program read from the device does not "
+                           u"hold.",
+                           itemNumber, item.m_nOperand - kFirstFunctionBlockNumber));
+        }
       }
       continue;
     }
@@ -514,7 +568,17 @@ void CProgramDecoder::ResolveReferences() {
       // Only function blocks serve as references.
       if (ref != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(ref->m_nType)) != 2) ref = nullptr;
       b->m_pRef[k] = ref;
-      if (ref == nullptr) b->m_nRefNumber[k] = -1;
+      if (ref == nullptr) {
+        const int n = b->m_nRefNumber[k];
+        const CString named = n >= kFirstFunctionBlockNumber
+                                  ? FormatString(u"B%d", n - kFirstFunctionBlockNumber)
+                                  : FormatString(u"%d", n);
+        NoteLeftOut(
+            FormatString(u"%ls: its parameter reference %d names %ls, which is no function block of the "
+                         u"program read from the device; the reference was left out.",
+                         PartLabel(*b).GetString(), k + 1, named.GetString()));
+        b->m_nRefNumber[k] = -1;
+      }
     }
   }
 }
@@ -526,6 +590,10 @@ void CProgramDecoder::DropDanglingLinks() {
     for (int pin = 0; pin < b->InputPinCount(); ++pin) {
       if (!Linked(b, pin)) continue;
       if (Find(b->m_nSource[pin]) == nullptr) {
+        NoteLeftOut(
+            FormatString(u"%ls: its input %d names B%d, which the program read from the device does not "
+                         u"hold; the input was left open.",
+                         PartLabel(*b).GetString(), pin + 1, b->m_nSource[pin] - kFirstFunctionBlockNumber));
         b->m_nSource[pin] = LINK_OPEN;
         LinkedPinsOf(b) &= ~(1u << pin);
         continue;
@@ -735,9 +803,13 @@ bool CProgramDecoder::Run() {
   return !m_bFailed;
 }
 
-bool DecodeProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error) {
+bool DecodeProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error,
+                        std::vector<CString>* leftOut) {
   CProgramDecoder decoder(image, modelCode, doc);
-  if (decoder.Run()) return true;
+  if (decoder.Run()) {
+    if (leftOut != nullptr) *leftOut = decoder.LeftOut();
+    return true;
+  }
   doc.DeleteContents();
   error = decoder.Error();
   return false;

@@ -84,6 +84,13 @@ int ValueCodeOrdinal(int type, int code) {
 
 }  // namespace
 
+void CProgramDecoder::NoteElementLeftOut(const CBlockMSGTEXT* block, int set, int line, const CString& why) {
+  const int number = block->m_nNumber - kFirstFunctionBlockNumber;
+  const CString head = set == 0 ? FormatString(u"Message text B%d, line %d:", number, line)
+                                : FormatString(u"Message text B%d, character set 2, line %d:", number, line);
+  NoteLeftOut(head + u"\n" + why);
+}
+
 bool CProgramDecoder::DecodeMessageText(CBlockMSGTEXT* block, int message) {
   m_messages.push_back(block);
   (void)message;
@@ -125,7 +132,15 @@ void CProgramDecoder::DecodeMessageTextArea(CBlockMSGTEXT* block, int message) {
       }
       continue;
     }
-    if (kind < 2 || kind > 6) continue;
+    if (kind == 0xFF) continue;  // a free record
+    if (kind < 2 || kind > 6) {
+      NoteElementLeftOut(
+          block, 0, r,
+          FormatString(u"The line's record is of a kind the program does not know (%d); the line was "
+                       u"left empty.",
+                       kind));
+      continue;
+    }
     const int col = rec[1];
     CBlockObj* target = block;
     int param = OwnParam(kind);
@@ -136,14 +151,45 @@ void CProgramDecoder::DecodeMessageTextArea(CBlockMSGTEXT* block, int message) {
       number = kFirstFunctionBlockNumber + (ReadWordLE(rec + 2) & 0x3FF);
       target = Find(number);
       int type = target != nullptr ? target->m_nType : TypeOfCodeBytes(rec[4], 0);
+      // A message text's own values have records of their own: this one names
+      // a message text with a value that no message text has.
+      if (type == kTypeMessageText) {
+        NoteElementLeftOut(
+            block, 0, r,
+            FormatString(u"The element in column %d shows a value of message text B%d that a message "
+                         u"text does not have; the element and the line's text were left out.",
+                         col + 1, number - kFirstFunctionBlockNumber));
+        continue;
+      }
       elementKind = rec[5];
       if (dynamic_cast<CBlockRG*>(target) != nullptr) --elementKind;
       param = DisplayParam(type, elementKind);
       textAt = 7;
+      if (param < 0) {
+        NoteElementLeftOut(
+            block, 0, r,
+            FormatString(u"The element in column %d shows value %d of B%d, which the program does not "
+                         u"know; the element and the line's text were left out.",
+                         col + 1, elementKind, number - kFirstFunctionBlockNumber));
+        continue;
+      }
     }
     const int width = GetParamDisplayWidth(param);
     // The element must lie inside the row's twelve cells.
-    if (param < 0 || col > kOldCells - 1 || col + width > kOldCells) continue;
+    if (param < 0 || col > kOldCells - 1 || col + width > kOldCells) {
+      NoteElementLeftOut(
+          block, 0, r,
+          FormatString(u"The element in columns %d to %d lies outside the line (columns 1 to %d).", col + 1,
+                       col + std::max(width, 1), kOldCells));
+      continue;
+    }
+    if (kind == 2 && target == nullptr) {
+      NoteElementLeftOut(
+          block, 0, r,
+          FormatString(u"The element in column %d names B%d, which the program read from the device "
+                       u"does not hold; it shows no value.",
+                       col + 1, number - kFirstFunctionBlockNumber));
+    }
     if (kind == 5 || kind == 6) textAt += static_cast<size_t>(width);
     const size_t length = static_cast<size_t>(kOldCells - width);
     CString chars[kOldCells];
@@ -251,6 +297,19 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
         e->m_nCol = c + 1;
         e->m_pDoc = &m_doc;
       };
+      // What was left out here, and why.
+      const auto leftOut = [&](const CString& why) { NoteElementLeftOut(block, set, r, why); };
+      const auto outside = [&](int width) {
+        leftOut(FormatString(u"The element in columns %d to %d lies outside the line (columns 1 to %d).",
+                             c + 1, c + width, kNewCells));
+      };
+      // An element kept without its block: the device's record names a block the image lacks.
+      const auto missing = [&](int number) {
+        leftOut(
+            FormatString(u"The element in column %d names B%d, which the program read from the device does "
+                         u"not hold; it shows no value.",
+                         c + 1, number - kFirstFunctionBlockNumber));
+      };
       // The value code of a graphic element and the parameter it selects.
       const auto valueCode = [&](CWidget& w, CAreaReader& from) {
         const CBlockObj* b = Find(w.m_nNumber);
@@ -266,6 +325,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
       };
       switch (marker) {
         case 2: {
+          next = c + 4;  // a record left out is passed over whole
           const int codeByte = rd.Byte();
           const int word = rd.Word();
           const int number = kFirstFunctionBlockNumber + (word & 0xFFF);
@@ -275,7 +335,11 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           const int param = DisplayParam(type, type == kTypeAWDOG ? kind + 1 : kind);
           // A parameter the catalogue does not list keeps the element, one cell wide.
           const int width = std::max(GetParamDisplayWidth(param), 1);
-          if (c + width > kNewCells) break;
+          if (c + width > kNewCells) {
+            outside(width);
+            break;
+          }
+          if (b == nullptr) missing(number);
           make(width * 20, 37, kValueColour);
           e->m_pBlock = b;
           e->m_nNumber = number;
@@ -292,7 +356,10 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
         case 6: {
           const int param = OwnParam(marker);
           const int width = GetParamDisplayWidth(param);
-          if (width <= 0 || c + width > kNewCells) break;
+          if (width <= 0 || c + width > kNewCells) {
+            outside(std::max(width, 1));
+            break;
+          }
           make(width * 20, 37, kValueColour);
           e->m_pBlock = block;
           e->m_nNumber = block->m_nNumber;
@@ -304,15 +371,25 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
         }
         case 7:
         case 14: {
+          next = c + (marker == 7 ? 4 : 3);
           if (marker == 7) rd.Skip(1);
           const int word = rd.Word();
           const int analogType = marker == 7 ? kTypeAnalogInput : kTypeAnalogFlag;
           int number = 0;
           int type = 0;
-          if (!OperandOfWord(word, &number, &type) || type != analogType) break;
+          if (!OperandOfWord(word, &number, &type) || type != analogType) {
+            leftOut(FormatString(
+                u"The element in column %d names no operand the program knows (%04X); it was left "
+                u"out.",
+                c + 1, static_cast<unsigned>(word)));
+            break;
+          }
           const int param = DisplayParam(analogType, 0);
           const int width = std::max(GetParamDisplayWidth(param), 1);
-          if (c + width > kNewCells) break;
+          if (c + width > kNewCells) {
+            outside(width);
+            break;
+          }
           make(width * 20, 37, kValueColour);
           e->m_pBlock = OperandBlock(number, analogType);  // the element's operand, made on demand
           e->m_nNumber = number;
@@ -323,9 +400,20 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           break;
         }
         case 8: {
+          next = c + 8;
           const int name = rd.Byte();
           const int word = rd.Word();
-          if (name >= kMaxIoNames || c + 8 > kNewCells) break;
+          if (name >= kMaxIoNames) {
+            leftOut(
+                FormatString(u"The I/O status name in column %d has the number %d; a character set holds %d "
+                             u"names. It was left out.",
+                             c + 1, name + 1, kMaxIoNames));
+            break;
+          }
+          if (c + 8 > kNewCells) {
+            outside(8);
+            break;
+          }
           make(160, 37, kIoColour);
           int number = word;
           int type = 0;
@@ -333,6 +421,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           if (((word >> 12) & 0xF) == 7) {
             number = kFirstFunctionBlockNumber + (word & 0x3FF);
             b = Find(number);
+            if (b == nullptr) missing(number);
           } else if (word != 0xFFFF && OperandOfWord(word, &number, &type)) {
             b = OperandBlock(number, type);
           }
@@ -356,12 +445,17 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           break;
         }
         case 10: {
+          next = c + 11;
           rd.Skip(1);
           const int number = kFirstFunctionBlockNumber + (rd.Word() & 0x3FF);
-          if (c + 11 > kNewCells) break;
+          if (c + 11 > kNewCells) {
+            outside(11);
+            break;
+          }
           make(220, 37, kGraphicColour);
           e->m_nNumber = number;
           valueCode(*e, rd);
+          if (e->m_pBlock == nullptr) missing(number);
           e->m_nOption = rd.Byte();
           e->m_nKind = MSGELEM_SCALETIME;
           e->m_nWidth = 11;
@@ -370,12 +464,27 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
         }
         case 11:
         case 12: {
+          next = c + 12;
           rd.Skip(1);
           const int number = kFirstFunctionBlockNumber + (rd.Word() & 0x3FF);
-          if (r + 2 > 4 || c + 12 > kNewCells) break;
+          if (r + 2 > 4) {
+            leftOut(marker == 11
+                        ? FormatString(u"The scope in columns %d to %d needs 3 lines and must start in "
+                                       u"line 1 or 2.",
+                                       c + 1, c + 12)
+                        : FormatString(u"The pointer in columns %d to %d needs 3 lines and must start in "
+                                       u"line 1 or 2.",
+                                       c + 1, c + 12));
+            break;
+          }
+          if (c + 12 > kNewCells) {
+            outside(12);
+            break;
+          }
           make(240, 111, kGraphicColour);
           e->m_nNumber = number;
           valueCode(*e, rd);
+          if (e->m_pBlock == nullptr) missing(number);
           e->m_nMax = rd.SignedWord();
           e->m_nMin = rd.SignedWord();
           if (marker == 11) m_doc.m_nScopeTime = rd.Word();
@@ -391,8 +500,15 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           next = c + 12;
           break;
         case 0xA9: {
+          next = c + 2;
           rd.Skip(1);
-          if (bars >= kMaxBars) break;
+          if (bars >= kMaxBars) {
+            leftOut(
+                FormatString(u"The bar graph in column %d is one more than the %d bar graphs a character set "
+                             u"holds; it was left out.",
+                             c + 1, kMaxBars));
+            break;
+          }
           CAreaReader bar(page + kBarStart + set * kSetBarBytes + bars * kBarBytes, kBarBytes);
           ++bars;
           const int number = kFirstFunctionBlockNumber + (bar.Word() & 0x3FF);
@@ -403,7 +519,11 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           const int min = bar.SignedWord();
           bar.Skip(1);
           const int width = bar.Byte() + 1;
-          if (c + width > kNewCells) break;
+          if (c + width > kNewCells) {
+            outside(width);
+            break;
+          }
+          if (w->m_pBlock == nullptr) missing(number);
           make(width * 20, 37, kGraphicColour);
           e->m_nNumber = number;
           e->m_pBlock = w->m_pBlock;
@@ -421,13 +541,30 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           const int part = rd.Byte();
           const int picture = rd.Byte();
           next = c + 12;
-          if (part != 0 || r + 3 > 4 || c + 12 > kNewCells) break;
+          if (part != 0) break;  // the graph's further lines
+          if (r + 3 > 4) {
+            leftOut(FormatString(u"The graph in columns %d to %d needs 4 lines and must start in line 1.",
+                                 c + 1, c + 12));
+            break;
+          }
+          if (c + 12 > kNewCells) {
+            outside(12);
+            break;
+          }
           make(240, 148, kGraphicColour);
           e->m_nOption = picture;
           e->m_nKind = MSGELEM_GRAPH;
           e->m_nWidth = 12;
           break;
         }
+        case 0:
+          // What the compile writes for an element that names a message text
+          // with a value no message text has.
+          leftOut(FormatString(
+              u"The element in column %d shows a value that a message text does not have; it was "
+              u"left out.",
+              c + 1));
+          break;
         default:
           break;
       }

@@ -69,6 +69,10 @@ class CProgramDecoder {
   // decode and layout alone).
   void SetWiring(bool on) { m_bWiring = on; }
   const CString& Error() const { return m_error; }
+  // What the image holds that the diagram could not take (an element, an
+  // item, a link or a reference the decode cannot place), one text a part:
+  // the diagram is whole without them, but it is not what the device holds.
+  const std::vector<CString>& LeftOut() const { return m_leftOut; }
   // The boxes of the blocks' texts, measured once by the layout and used again
   // by the separation of the wires.
   const CDrawnTextBoxes& DrawnTextBoxes() const { return m_drawnTexts; }
@@ -125,12 +129,17 @@ class CProgramDecoder {
   // low byte), 0 when none.
   int TypeOfCodeBytes(int b0, int b1) const;
   void Fail(const CString& sentence);
+  // Notes a part of the image the diagram does not take.
+  void NoteLeftOut(const CString& text) { m_leftOut.push_back(text); }
+  // An element of a message text's line left out, and why.
+  void NoteElementLeftOut(const CBlockMSGTEXT* block, int set, int line, const CString& why);
 
   const ProgramImage& m_image;
   CZaradDoc& m_doc;
   WORD m_wModelCode;
   bool m_bNewer;
   CString m_error;
+  std::vector<CString> m_leftOut;
   bool m_bFailed = false;
   bool m_bWiring = true;
   std::vector<CBlockObj*> m_sinks;  // ascending number; not owned

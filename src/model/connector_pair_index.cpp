@@ -1,5 +1,7 @@
 #include "model/connector_pair_index.h"
 
+#include <algorithm>
+
 #include "model/block_codes.h"
 #include "model/block_obj.h"
 #include "model/connect_line_obj.h"
@@ -196,4 +198,13 @@ CBlockObj* ReadThroughPairs(const CZaradDoc& doc, CBlockObj* block) {
   if (!IsFemale(source)) return source;
   // A chain of pairs: decided where chains are.
   return CConnectorPairIndex(doc).ReadThrough(block);
+}
+
+std::vector<CBlockObj*> PairsFeedingThemselves(const CZaradDoc& doc, CBlockObj* female) {
+  std::vector<CBlockObj*> chain;
+  for (CBlockObj* at = female; IsFemale(at); at = FindPairSource(doc, at)) {
+    if (std::find(chain.begin(), chain.end(), at) != chain.end()) return chain;
+    chain.push_back(at);
+  }
+  return {};
 }

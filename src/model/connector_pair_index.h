@@ -96,3 +96,8 @@ class CConnectorPairLoan {
 CBlockObj* FindPairPartner(const CZaradDoc& doc, const CBlockObj* half);
 CBlockObj* FindPairSource(const CZaradDoc& doc, const CBlockObj* half);
 CBlockObj* ReadThroughPairs(const CZaradDoc& doc, CBlockObj* block);
+// The pairs of a chain that closes on itself (a pair that feeds itself, pairs
+// that feed each other in a ring), each named by its female half, from the
+// female half given on, in the order the chain runs: empty when the chain
+// reaches a block that drives it or ends at a missing partner or wire.
+std::vector<CBlockObj*> PairsFeedingThemselves(const CZaradDoc& doc, CBlockObj* female);

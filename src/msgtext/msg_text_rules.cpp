@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "blocks/analog_blocks.h"
+#include "blocks/block_draw.h"
 #include "blocks/block_factory.h"
 #include "blocks/time_blocks.h"
 #include "model/block_captions.h"
@@ -69,6 +70,23 @@ int MsgOlderRecordKind(int paramIndex) {
   }
 }
 
+namespace {
+
+// A block as the messages name it: "B3", or an operand by its label ("I001");
+// a number of no block's range as it stands.
+CString NumberedBlockLabel(int type, int number) {
+  if (number >= kFirstFunctionBlockNumber) return FormatString(u"B%d", number - kFirstFunctionBlockNumber);
+  const CString operand = OperandBlockLabel(type, number);
+  return operand.IsEmpty() ? FormatString(u"%d", number) : operand;
+}
+
+}  // namespace
+
+bool IsMsgTextOwnValue(int paramIndex) {
+  const int kind = MsgOlderRecordKind(paramIndex);
+  return kind >= 3 && kind <= 6;
+}
+
 MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
                                   const MsgLastStartColumn& lastStartColumn) {
   MsgLayoutFault fault;
@@ -100,6 +118,34 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
         if (e.m_nCol < 1 || e.m_nCol > lastColumn || badWidth || (sized && fault.lastColumn > lastColumn)) {
           fault.kind = MsgLayoutFault::kOutsideLine;
           return fault;
+        }
+        if (kind != MSGELEM_GRAPH) {
+          const bool namesOwn = e.m_pBlock != nullptr ? e.m_pBlock == &block : e.m_nNumber == block.m_nNumber;
+          const bool namesText =
+              e.m_pBlock != nullptr ? dynamic_cast<const CBlockMSGTEXT*>(e.m_pBlock) != nullptr : namesOwn;
+          const bool ownValue = IsMsgTextOwnValue(e.m_nParam);
+          fault.number = e.m_nNumber;
+          // A message text's values travel only as the showing text's own: an
+          // element naming a message text (its own with another value, or
+          // another one), or naming another block with such a value, shows what
+          // the diagram does not say (or nothing).
+          if (kind != MSGELEM_IOSTATUS && (namesText || ownValue) && !(namesOwn && ownValue)) {
+            fault.kind = MsgLayoutFault::kNotOwnValue;
+            return fault;
+          }
+          // The image names the block it shows by its place among the function
+          // blocks, or an analog input or flag by its operand: nothing else.
+          if (e.m_pBlock == nullptr && !namesOwn) {
+            fault.kind = MsgLayoutFault::kNoBlock;
+            return fault;
+          }
+          const CBlockObj* shown = namesOwn ? &block : e.m_pBlock;
+          if (kind != MSGELEM_IOSTATUS && shown->m_nNumber < kFirstFunctionBlockNumber &&
+              shown->m_nType != kTypeAnalogInput && shown->m_nType != kTypeAnalogFlag) {
+            fault.kind = MsgLayoutFault::kNoValue;
+            fault.type = shown->m_nType;
+            return fault;
+          }
         }
         if (!newerSeries) {
           if (MsgOlderRecordKind(e.m_nParam) == 2 && width < kMsgOlderValueMinWidth) {
@@ -183,6 +229,24 @@ CString MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
                         u"The I/O status name in columns %d to %d is I/O status name %d of its "
                         u"character set; the device shows at most %d.",
                         first, last, fault.count, kMsgMaxIoStatusNames);
+      break;
+    case MsgLayoutFault::kNotOwnValue:
+      text += FormatString(
+          u"The element in columns %d to %d cannot be shown: of a message text the device shows only the "
+          u"current "
+          u"time and date and the enable time and date, each only in that message text itself.",
+          first, last);
+      break;
+    case MsgLayoutFault::kNoBlock:
+      text += FormatString(u"The element in columns %d to %d names %ls, which the diagram does not hold.",
+                           first, last, NumberedBlockLabel(fault.type, fault.number).GetString());
+      break;
+    case MsgLayoutFault::kNoValue:
+      text += FormatString(
+          u"The element in columns %d to %d shows a value of %ls, which the device shows only as an I/O "
+          u"status "
+          u"name.",
+          first, last, NumberedBlockLabel(fault.type, fault.number).GetString());
       break;
     case MsgLayoutFault::kNone:
       break;

@@ -63,6 +63,10 @@ CString PlacementFailureText(int blockNumber);
 // block's value, which takes at least kMsgOlderValueMinWidth cells).
 int MsgOlderRecordKind(int paramIndex);
 constexpr int kMsgOlderValueMinWidth = 3;
+// Whether a parameter is one of a message text's own values (its current time
+// and date, its enable time and date: 34, 1, 2, 3), which an element shows
+// only within that message text.
+bool IsMsgTextOwnValue(int paramIndex);
 
 // What the device cannot show of a message text as it stands, as a file made
 // elsewhere may hold it. On the newer series: an element that starts outside
@@ -73,10 +77,25 @@ constexpr int kMsgOlderValueMinWidth = 3;
 // set than the device keeps. Any other element that starts on its line is
 // shown from its start column, also when its width runs past column 24. On the
 // older series: an element that does not lie within the 12 columns, a block's
-// value narrower than its row record allows. The download refuses such a text
-// before anything is sent.
+// value narrower than its row record allows. On both: an element that names a
+// message text, or shows a message text's own value, other than one of its
+// own message text's own values (the program image carries a message text's
+// values only as the showing message text's own); an element that names a
+// number no block of the diagram has, or an operand whose value the image
+// cannot carry there (any but an analog input or flag; an I/O status name
+// takes any). The download refuses such a text before anything is sent.
 struct MsgLayoutFault {
-  enum Kind { kNone, kOutsideLine, kTooLow, kTooFarRight, kTooMany, kTooNarrow };
+  enum Kind {
+    kNone,
+    kOutsideLine,
+    kTooLow,
+    kTooFarRight,
+    kTooMany,
+    kTooNarrow,
+    kNotOwnValue,
+    kNoBlock,
+    kNoValue
+  };
   Kind kind = kNone;
   int elementKind = 0;  // MsgElementKind of the element
   int set = 0;          // character set 0 or 1
@@ -85,6 +104,8 @@ struct MsgLayoutFault {
   int lastColumn = 0;
   int lineEnd = 0;  // the line's last column (24 newer, 12 older); kTooFarRight: the last start column
   int count = 0;    // kTooMany: its number among those of its kind in its set; kTooNarrow: the width needed
+  int number = 0;   // kNoBlock, kNoValue: the number the element names
+  int type = 0;     // kNoValue: the type of the block it names
   explicit operator bool() const { return kind != kNone; }
 };
 // The last column an element of a newer-series text may start in, given its

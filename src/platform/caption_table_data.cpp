@@ -1098,6 +1098,77 @@ constexpr CaptionEntry kCaptions[] = {
     {u"No such file or directory", u"文件或目录不存在"},
     {u"No to All", u"全部否"},
     {u"Nothing was sent to the device.", u"没有向设备发送任何内容。"},
+    // What a failed download put on the line, and the connector pairs it refuses.
+    {u"Sent to the device before the transfer stopped:", u"传输中止之前已发送到设备的内容:"},
+    {u"The table image", u"表映像"},
+    {u"The program area", u"程序区"},
+    {u"The message texts", u"文本信息"},
+    {u"%ls: %d of %d bytes sent.", u"%1:已发送 %3 字节中的 %2 字节。"},
+    {u"%ls: sent, not verified.", u"%ls:已发送,未校验。"},
+    {u"%ls: sent; %d of %d bytes verified.", u"%1:已发送;已校验 %3 字节中的 %2 字节。"},
+    {u"%ls: sent and verified.", u"%ls:已发送并已校验。"},
+    {u"%ls: sent; reading it back found a difference at byte %d.",
+     u"%ls:已发送;回读时在第 %d 字节处发现不同。"},
+    {u"The device was told that the download failed.", u"已通知设备下载失败。"},
+    {u"The device did not confirm the end of the download.", u"设备未确认下载结束。"},
+    {u"The device was not told that the download ended.", u"未通知设备下载已结束。"},
+    {u"Connector pair %d/%d", u"连接器对 %d/%d"},
+    {u"%ls cannot be sent: its input %d reads the connector pair %ls, which feeds itself: no block drives "
+     u"it.",
+     u"%ls 无法发送:它的输入 %d 读取连接器对 %ls,该连接器对由自身馈送:没有块驱动它。"},
+    {u"%ls cannot be sent: its input %d reads the connector pair %ls, which no block drives: the pairs %ls "
+     u"feed "
+     u"each other in a ring.",
+     u"%ls 无法发送:它的输入 %d 读取连接器对 %ls,没有块驱动它:连接器对 %ls 彼此馈送,构成环。"},
+    {u"The element in columns %d to %d cannot be shown: of a message text the device shows only the current "
+     u"time and date and the enable time and date, each only in that message text itself.",
+     u"第%d至%d列的元素无法显示:对于文本信息,设备只显示当前时间和日期以及使能时间和日期,"
+     u"且只在该文本信息自身中显示。"},
+    {u"The element in columns %d to %d names %ls, which the diagram does not hold.",
+     u"第%d至%d列的元素指向 %ls,而图形中没有该块。"},
+    {u"The element in columns %d to %d shows a value of %ls, which the device shows only as an I/O status "
+     u"name.",
+     u"第%d至%d列的元素显示 %ls 的值,而设备只能以 I/O 状态名称显示它。"},
+    {u"Data log item %d names B%d, which the diagram does not hold.",
+     u"数据记录项 %d 指向 B%d,而图形中没有该块。"},
+    {u"Data log item %d names %d, which the data log cannot record.",
+     u"数据记录项 %d 指向 %d,数据记录无法记录它。"},
+    // What an upload's diagram could not take of the program read from the device.
+    {u"The program read from the device holds parts that the diagram could not take; the diagram opened "
+     u"without them:",
+     u"从设备读取的程序中有图形无法容纳的部分;图形已在不含这些部分的情况下打开:"},
+    {u"The diagram is drawn without these parts.", u"图形已绘制,但不含这些部分。"},
+    {u"%ls: its input %d names no operand the program knows (%04X); the input was left open.",
+     u"%ls:其输入 %d 指向程序不认识的操作数(%04X);该输入保持断开。"},
+    {u"%ls: its input %d names B%d, which the program read from the device does not hold; the input was left "
+     u"open.",
+     u"%ls:其输入 %d 指向 B%d,而从设备读取的程序中没有该块;该输入保持断开。"},
+    {u"%ls: its parameter reference %d names %ls, which is no function block of the program read from the "
+     u"device; the reference was left out.",
+     u"%ls:其参数引用 %d 指向 %ls,它不是从设备读取的程序中的功能块;该引用被略去。"},
+    {u"Data log item %d names nothing the program knows (kind %d, %d); it was left empty.",
+     u"数据记录项 %d 指向程序不认识的对象(类型 %d,%d);该项留空。"},
+    {u"Data log item %d names B%d, which the program read from the device does not hold.",
+     u"数据记录项 %d 指向 B%d,而从设备读取的程序中没有该块。"},
+    {u"The line's record is of a kind the program does not know (%d); the line was left empty.",
+     u"该行的记录类型程序不认识(%d);该行留空。"},
+    {u"The element in column %d shows a value of message text B%d that a message text does not have; the "
+     u"element and the line's text were left out.",
+     u"第%d列的元素显示文本信息 B%d 的一个文本信息所没有的值;该元素和该行的文字被略去。"},
+    {u"The element in column %d shows value %d of B%d, which the program does not know; the element and the "
+     u"line's text were left out.",
+     u"第%1列的元素显示 B%3 的第 %2 个值,程序不认识该值;该元素和该行的文字被略去。"},
+    {u"The element in column %d names B%d, which the program read from the device does not hold; it shows no "
+     u"value.",
+     u"第%d列的元素指向 B%d,而从设备读取的程序中没有该块;它不显示数值。"},
+    {u"The element in column %d names no operand the program knows (%04X); it was left out.",
+     u"第%d列的元素指向程序不认识的操作数(%04X);该元素被略去。"},
+    {u"The I/O status name in column %d has the number %d; a character set holds %d names. It was left out.",
+     u"第%d列的 I/O 状态名称编号为 %d;一个字符集最多容纳 %d 个名称。该名称被略去。"},
+    {u"The bar graph in column %d is one more than the %d bar graphs a character set holds; it was left out.",
+     u"第%d列的棒图超出了一个字符集可容纳的 %d 个棒图;该棒图被略去。"},
+    {u"The element in column %d shows a value that a message text does not have; it was left out.",
+     u"第%d列的元素显示一个文本信息所没有的值;该元素被略去。"},
     {u"None", u"无"},
     {u"None,8,1", u"无校验,8,1"},
     {u"None,8,2", u"无校验,8,2"},

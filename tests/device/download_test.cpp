@@ -1,5 +1,7 @@
 // Download and clear against the simulator: what reaches the device, what the log
 // and the message boxes say, and which frames go on the line when a step fails.
+// A failed download says what the device may hold: nothing, or each area with
+// how much of it was sent and read back, and whether the device heard the end.
 #include <gtest/gtest.h>
 
 #include "device/download_prep.h"
@@ -9,6 +11,10 @@
 #include "support/sim_time.h"
 
 namespace {
+
+constexpr const char* kFailed = "Download PC->Device failed!\n\n";
+constexpr const char* kNothingSent = "Nothing was sent to the device.";
+constexpr const char* kSentHead = "Sent to the device before the transfer stopped:\n";
 
 // An image of the newer series: table, 4 program blocks and one message-text page.
 TransferImage TestImage(WORD model = 0x5188, bool texts = true) {
@@ -64,7 +70,14 @@ TEST_F(DownloadTest, ReadBackMismatchIsReportedAsAFailure) {
   EXPECT_TRUE(Logged("Verify Data Error!\n"));
   EXPECT_TRUE(Logged("DownLoad Fails\n"));
   EXPECT_EQ(m_sim.LastEndSuccess(), 0);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Download PC->Device failed!"});
+  // The simulator changed the first byte of the table image it read back.
+  const std::string sent = std::string(kSentHead) +
+                           "The table image: sent; reading it back found a difference at byte 0.\n"
+                           "The program area: sent, not verified.\n"
+                           "The message texts: sent, not verified.\n"
+                           "The device was told that the download failed.";
+  EXPECT_EQ(Messages(), std::vector<std::string>{kFailed + sent});
+  EXPECT_TRUE(Logged("DownLoad Fails\n" + sent + "\n")) << m_host.log;
   EXPECT_FALSE(m_host.dialog);
 }
 
@@ -79,7 +92,12 @@ TEST_F(DownloadTest, TimeOutMidTransferStillSendsTheFailureEnd) {
   EXPECT_EQ(CountFunction(120), 0);
   const auto messages = Messages();
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[1], "Download PC->Device failed!");
+  // Eleven frames of 128 bytes went out, the last one unanswered.
+  const std::string sent = std::string(kSentHead) +
+                           "The table image: 1408 of 10240 bytes sent.\n"
+                           "The device was told that the download failed.";
+  EXPECT_EQ(messages[1], kFailed + sent);
+  EXPECT_TRUE(Logged("DownLoad Suspend!\n" + sent + "\n")) << m_host.log;
   EXPECT_FALSE(m_host.dialog);
 }
 
@@ -94,7 +112,12 @@ TEST_F(DownloadTest, TimeOutInTheVerifyStaysTheErrorWhenTheEndIsRefused) {
   EXPECT_TRUE(Logged("DownLoad Suspend!\n"));
   const auto messages = Messages();
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[1], "Download PC->Device failed!");
+  // Two of the ten text frames came back before the silence.
+  EXPECT_EQ(messages[1], std::string(kFailed) + kSentHead +
+                             "The table image: sent and verified.\n"
+                             "The program area: sent and verified.\n"
+                             "The message texts: sent; 256 of 1280 bytes verified.\n"
+                             "The device did not confirm the end of the download.");
 }
 
 TEST_F(DownloadTest, WrongDeviceTypeSendsNothingFurther) {
@@ -103,8 +126,8 @@ TEST_F(DownloadTest, WrongDeviceTypeSendsNothingFurther) {
   EXPECT_TRUE(Logged("Machine type mismatch Error!\n"));
   EXPECT_EQ(Functions(), std::vector<int>{3});
   EXPECT_EQ(m_sim.LastEndSuccess(), -1);
-  EXPECT_TRUE(Logged("DownLoad Suspend!\n"));
-  EXPECT_EQ(Messages().back(), "Download PC->Device failed!");
+  EXPECT_TRUE(Logged("DownLoad Suspend!\nNothing was sent to the device.\n")) << m_host.log;
+  EXPECT_EQ(Messages().back(), std::string(kFailed) + kNothingSent);
 }
 
 TEST_F(DownloadTest, TheDocumentsOwnModelDecidesTheSeries) {
@@ -136,7 +159,9 @@ TEST_F(DownloadTest, RejectedStartReplyTellsTheDeviceAndTheUser) {
   EXPECT_TRUE(Logged("RTU Function Code 100(0x64) Error->Machine version mismatch Error!\n"));
   EXPECT_EQ(Functions(), (std::vector<int>{3, 100, 101}));
   EXPECT_EQ(m_sim.LastEndSuccess(), 0);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Download PC->Device failed!"});
+  // Start and end frames alone: no part of the program.
+  EXPECT_EQ(Messages(), std::vector<std::string>{std::string(kFailed) + kNothingSent});
+  EXPECT_TRUE(Logged("DownLoad Fails\nNothing was sent to the device.\n")) << m_host.log;
 }
 
 TEST_F(DownloadTest, DroppedLineAbortsWithoutEndFrame) {
@@ -145,7 +170,9 @@ TEST_F(DownloadTest, DroppedLineAbortsWithoutEndFrame) {
   EXPECT_TRUE(Logged("Write Data Error!\n")) << m_host.log;
   EXPECT_TRUE(Logged("DownLoad Suspend!\n"));
   EXPECT_EQ(m_sim.LastEndSuccess(), -1);
-  EXPECT_EQ(Messages().back(), "Download PC->Device failed!");
+  EXPECT_EQ(Messages().back(), std::string(kFailed) + kSentHead +
+                                   "The table image: 512 of 10240 bytes sent.\n"
+                                   "The device was not told that the download ended.");
 }
 
 TEST_F(DownloadTest, BadRepliesToTheSessionFrames) {
@@ -155,20 +182,34 @@ TEST_F(DownloadTest, BadRepliesToTheSessionFrames) {
     F fault;
     BYTE function;
     const char* line;
-    int endSuccess;  // what the device learns (-1: no end frame)
+    int endSuccess;    // what the device learns (-1: no end frame)
+    const char* sent;  // what the failure says was sent
   };
+  const std::string all = std::string(kSentHead) +
+                          "The table image: sent and verified.\n"
+                          "The program area: sent and verified.\n"
+                          "The message texts: sent and verified.\n"
+                          "The device did not confirm the end of the download.";
+  const std::string textsUnread = std::string(kSentHead) +
+                                  "The table image: sent and verified.\n"
+                                  "The program area: sent and verified.\n"
+                                  "The message texts: sent, not verified.\n"
+                                  "The device was not told that the download ended.";
   const Row rows[] = {
-      {"start silent", F::kSilent, kFnStartDownload, "Time Out! Can't Read Data in 3 Seconds", 0},
-      {"start short", F::kShort, kFnStartDownload, "Time Out!", 0},
-      {"start bad crc", F::kBadCrc, kFnStartDownload, "Error->Check Sum Error!", 0},
-      {"start garbled", F::kGarbled, kFnStartDownload, "Error->Receive Length Error!", 0},
-      {"start exception", F::kException, kFnStartDownload, "", 0},
-      {"identification bad crc", F::kBadCrc, kFnReadHolding, "Check Sum Error!\n", -1},
-      {"identification short", F::kShort, kFnReadHolding, "Time Out!", -1},
-      {"identification garbled", F::kGarbled, kFnReadHolding, "Receive Length Error!\n", -1},
-      {"end bad crc", F::kBadCrc, kFnEndDownload, "RTU Function Code 101(0x65) Error!\n", 1},
-      {"end silent", F::kSilent, kFnEndDownload, "RTU Function Code 101(0x65) Receive Error!\n", 1},
-      {"verify garbled", F::kGarbled, kFnReadMessageTexts, "Verify Message Texts Data Error!\n", -1},
+      {"start silent", F::kSilent, kFnStartDownload, "Time Out! Can't Read Data in 3 Seconds", 0,
+       kNothingSent},
+      {"start short", F::kShort, kFnStartDownload, "Time Out!", 0, kNothingSent},
+      {"start bad crc", F::kBadCrc, kFnStartDownload, "Error->Check Sum Error!", 0, kNothingSent},
+      {"start garbled", F::kGarbled, kFnStartDownload, "Error->Receive Length Error!", 0, kNothingSent},
+      {"start exception", F::kException, kFnStartDownload, "", 0, kNothingSent},
+      {"identification bad crc", F::kBadCrc, kFnReadHolding, "Check Sum Error!\n", -1, kNothingSent},
+      {"identification short", F::kShort, kFnReadHolding, "Time Out!", -1, kNothingSent},
+      {"identification garbled", F::kGarbled, kFnReadHolding, "Receive Length Error!\n", -1, kNothingSent},
+      {"end bad crc", F::kBadCrc, kFnEndDownload, "RTU Function Code 101(0x65) Error!\n", 1, all.c_str()},
+      {"end silent", F::kSilent, kFnEndDownload, "RTU Function Code 101(0x65) Receive Error!\n", 1,
+       all.c_str()},
+      {"verify garbled", F::kGarbled, kFnReadMessageTexts, "Verify Message Texts Data Error!\n", -1,
+       textsUnread.c_str()},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -186,7 +227,7 @@ TEST_F(DownloadTest, BadRepliesToTheSessionFrames) {
     EXPECT_NE(host.log.find(r.line), std::string::npos) << host.log;
     EXPECT_EQ(sim.LastEndSuccess(), r.endSuccess);
     ASSERT_FALSE(messages.texts().empty());
-    EXPECT_EQ(messages.texts().back(), CString(u"Download PC->Device failed!"));
+    EXPECT_EQ(messages.texts().back().ToUtf8(), kFailed + std::string(r.sent));
     EXPECT_FALSE(host.dialog);
   }
 }

@@ -333,6 +333,7 @@ TEST(DownloadImageTest, TheSampleDocumentCompiles) {
     size.nOperands = 40;
     if (model == 0x1188) size.nMessageTexts = 0;
     BuildSampleDocument(d.Doc(), size);
+    DropElementsShowingMessageTexts(d.Doc());
     DownloadImage out;
     EXPECT_TRUE(PrepareDownload(d.Doc(), &out)) << model;
     EXPECT_EQ(out.textPages, model == 0x1188 ? 0 : 16);

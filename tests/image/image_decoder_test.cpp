@@ -294,27 +294,6 @@ TEST(ImageDecoderTest, EveryTypeOfEveryModelRoundTrips) {
   EXPECT_TRUE(sink.texts().empty());
 }
 
-// A value element that shows a message text's parameter other than the four
-// the device displays is written as an empty marker: the image cannot carry
-// it (a documented loss), so the fixture leaves it out.
-void DropUnwrittenElements(CZaradDoc& doc) {
-  for (CBlockObj* b : doc.m_blocks) {
-    auto* text = dynamic_cast<CBlockMSGTEXT*>(b);
-    if (text == nullptr) continue;
-    for (int set = 0; set < 2; ++set) {
-      for (int line = 0; line < 4; ++line) {
-        CBlockMSGTEXT::ElementList& list = *text->Elements(set, line);
-        std::erase_if(list, [&](const std::unique_ptr<CWidget>& e) {
-          const CBlockObj* shown = e->m_pBlock ? e->m_pBlock : doc.FindBlockByNumber(e->m_nNumber);
-          const int p = e->m_nParam;
-          return dynamic_cast<const CBlockMSGTEXT*>(shown) != nullptr && e->m_nKind != MSGELEM_IOSTATUS &&
-                 p != 1 && p != 2 && p != 3 && p != 34;
-        });
-      }
-    }
-  }
-}
-
 TEST(ImageDecoderTest, SampleDocumentsOfBothSeriesRoundTrip) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
@@ -325,7 +304,7 @@ TEST(ImageDecoderTest, SampleDocumentsOfBothSeriesRoundTrip) {
     size.nOperands = 40;
     if (model == 0x1188) size.nMessageTexts = 0;
     BuildSampleDocument(d.Doc(), size);
-    DropUnwrittenElements(d.Doc());
+    DropElementsShowingMessageTexts(d.Doc());
     const ProgramImage first = Compile(d.Doc());
     bool ok = false;
     CString error;

@@ -141,7 +141,8 @@ TEST(MessageTextTest, OlderSeriesCheckAndCompileAgree) {
           std::vector<BYTE> c;
           const bool compiled = compile(&c);
           const bool checked = CheckMessageTexts(d.Doc());
-          const bool deviceCannot = col < 1 || col + std::max(width, 1) - 1 > 12;
+          // The device shows no message text's value but its own four (-1 is none).
+          const bool deviceCannot = col < 1 || col + std::max(width, 1) - 1 > 12 || param == -1;
           refused += !checked;
           EXPECT_EQ(!checked, !compiled || deviceCannot)
               << "parameter " << param << " width " << width << " line " << line << " column " << col;

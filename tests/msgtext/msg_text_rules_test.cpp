@@ -209,9 +209,13 @@ TEST(MsgTextSettingsRulesTest, ClearingAChangedSetKeepsAsciiOtherSetAndElements)
 // What a file made elsewhere may hold and the device cannot show: the first such
 // element of a message text, by set, line and columns, and its message.
 TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
+  // What an element names: a counter, its own message text, another one, a number
+  // no block has, an input.
+  enum Names { kCounter, kOwnText, kOtherText, kNothing, kInput };
   struct Element {
     int set, line, col, width, kind;
     int param = -1;
+    Names names = kCounter;
   };
   struct Case {
     const char* name;
@@ -314,7 +318,79 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
        false,
        {{0, 1, 1, 2, 0}, {0, 1, 20, 9, 0}},
        MsgLayoutFault::kNone},
+      // A message text's own times and dates are shown only in that message text.
+      {"its own current time", true, {{0, 1, 1, 8, 0, 34, kOwnText}}, MsgLayoutFault::kNone},
+      {"older: its own enable date", false, {{0, 1, 1, 10, 3, 3, kOwnText}}, MsgLayoutFault::kNone},
+      {"a value its own message text does not have",
+       true,
+       {{0, 2, 7, 5, 1, 20, kOwnText}},
+       MsgLayoutFault::kNotOwnValue,
+       0,
+       2,
+       7,
+       11,
+       u"The element in columns 7 to 11 cannot be shown: of a message text the device shows only the current "
+       u"time and date and the enable time and date, each only in that message text itself."},
+      {"older: a value its own message text does not have",
+       false,
+       {{0, 2, 7, 5, 1, 20, kOwnText}},
+       MsgLayoutFault::kNotOwnValue,
+       0,
+       2,
+       7,
+       11},
+      {"another message text's enable time",
+       false,
+       {{0, 1, 1, 8, 2, 2, kOtherText}},
+       MsgLayoutFault::kNotOwnValue,
+       0,
+       1,
+       1,
+       8},
+      {"a current date shown for a counter",
+       true,
+       {{1, 3, 1, 10, 1, 1, kCounter}},
+       MsgLayoutFault::kNotOwnValue,
+       1,
+       3,
+       1,
+       10},
+      {"an I/O status name of its own message text",
+       true,
+       {{0, 1, 1, 8, MSGELEM_IOSTATUS, -1, kOwnText}},
+       MsgLayoutFault::kNone},
+      // The image names a shown block by its place, or an analog input or flag by its operand.
+      {"a number no block has",
+       true,
+       {{0, 3, 1, 6, 0, 16, kNothing}},
+       MsgLayoutFault::kNoBlock,
+       0,
+       3,
+       1,
+       6,
+       u"The element in columns 1 to 6 names B100, which the diagram does not hold."},
+      {"an input's value",
+       true,
+       {{0, 2, 1, 8, 0, 132, kInput}},
+       MsgLayoutFault::kNoValue,
+       0,
+       2,
+       1,
+       8,
+       u"The element in columns 1 to 8 shows a value of I001, which the device shows only as an I/O status "
+       u"name."},
+      {"an input's I/O status name",
+       true,
+       {{0, 2, 1, 8, MSGELEM_IOSTATUS, 132, kInput}},
+       MsgLayoutFault::kNone},
   };
+  // The blocks the elements name.
+  const std::unique_ptr<CBlockObj> counter = MakeBlockOfType(800);
+  counter->m_nNumber = 9001;
+  const std::unique_ptr<CBlockObj> input = MakeBlockOfType(600);
+  input->m_nNumber = 101;
+  CBlockMSGTEXT other(810);
+  other.m_nNumber = 9006;
   for (const Case& c : kCases) {
     CBlockMSGTEXT block(810);
     block.m_nNumber = 9005;
@@ -325,6 +401,9 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
       element->m_nWidth = e.width;
       element->m_nKind = e.kind;
       element->m_nParam = e.param;
+      CBlockObj* named[] = {counter.get(), &block, &other, nullptr, input.get()};
+      element->m_pBlock = named[e.names];
+      element->m_nNumber = e.names == kNothing ? 9100 : named[e.names]->m_nNumber;
       block.Elements(e.set, e.line - 1)->push_back(std::move(element));
     }
     const MsgLayoutFault fault = FindMsgLayoutFault(block, c.newer);
@@ -349,8 +428,12 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
 TEST(MsgTextLayoutFaultTest, TheLastStartColumnTheImageGives) {
   CBlockMSGTEXT block(810);
   block.m_nNumber = 9002;
+  const std::unique_ptr<CBlockObj> counter = MakeBlockOfType(800);
+  counter->m_nNumber = 9001;
   for (int col : {5, 16, 17}) {
     auto element = std::make_unique<CWidget>();
+    element->m_pBlock = counter.get();
+    element->m_nNumber = counter->m_nNumber;
     element->m_nRow = 1;
     element->m_nCol = col;
     element->m_nWidth = 12;

@@ -7,6 +7,7 @@
 #include "model/block_comment.h"
 #include "model/connect_line_obj.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 
@@ -146,5 +147,21 @@ void BuildSampleDocument(CZaradDoc& doc, const SampleDocumentSize& size) {
     comment->m_strText.Format(u"Section %d\r\nSample", i + 1);
     comment->m_nLines = 2;
     doc.m_comments.AddTail(std::move(comment));
+  }
+}
+
+void DropElementsShowingMessageTexts(CZaradDoc& doc) {
+  for (CBlockObj* b : doc.m_blocks) {
+    auto* text = dynamic_cast<CBlockMSGTEXT*>(b);
+    if (text == nullptr) continue;
+    for (int set = 0; set < 2; ++set) {
+      for (int line = 0; line < CBlockMSGTEXT::kLines; ++line) {
+        std::erase_if(*text->Elements(set, line), [&](const std::unique_ptr<CWidget>& e) {
+          const CBlockObj* shown = e->m_pBlock ? e->m_pBlock : doc.FindBlockByNumber(e->m_nNumber);
+          return dynamic_cast<const CBlockMSGTEXT*>(shown) != nullptr && e->m_nKind != MSGELEM_IOSTATUS &&
+                 !IsMsgTextOwnValue(e->m_nParam);
+        });
+      }
+    }
   }
 }

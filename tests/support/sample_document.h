@@ -20,3 +20,9 @@ struct SampleDocumentSize {
 // every block has a number of its own); fewer wires are made when the blocks
 // run out of free inputs. The result is the same for the same size.
 void BuildSampleDocument(CZaradDoc& doc, const SampleDocumentSize& size = {});
+
+// The sample's message-text elements that show a value of a message text that
+// no message text shows (its display elements name blocks in turn, message
+// texts among them): PC->Device refuses them and the program image cannot
+// carry them. Without them the sample goes to the device whole.
+void DropElementsShowingMessageTexts(CZaradDoc& doc);

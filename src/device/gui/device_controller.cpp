@@ -33,7 +33,10 @@ CDeviceController::CDeviceController(CShell& shell)
       m_pOwner(shell.MainWindow()),
       m_link(this),
       m_compiler([](CZaradDoc& doc, TransferImage* image) { return CompileForDownload(doc, image); }),
-      m_decoder(DecodeProgramImage) {
+      m_decoder([](const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error,
+                   std::vector<CString>* leftOut) {
+        return DecodeProgramImage(image, modelCode, doc, error, leftOut);
+      }) {
   setObjectName("deviceController");
   auto idle = [this](CCmdUI* ui) { ui->Enable(!m_link.IsBusy()); };
   // PC->Device sends the active diagram: there must be one, and it must not be locked.
@@ -277,9 +280,10 @@ bool CDeviceController::OpenUploadedProgram(const UploadedProgram& program) {
   }
   AppendInfo(LoadString(IDS_DRAWING_BLOCKS));
   CString error;
+  std::vector<CString> leftOut;
   bool decoded = false;
   try {
-    decoded = m_decoder(program.image, program.modelCode, *doc, error);
+    decoded = m_decoder(program.image, program.modelCode, *doc, error, &leftOut);
   } catch (const std::exception& e) {
     error = CString(e.what());
   }
@@ -301,6 +305,11 @@ bool CDeviceController::OpenUploadedProgram(const UploadedProgram& program) {
   g_CurrentModelCode = doc->m_wModelCode;
   m_shell.OnActiveDocumentChanged();
   window->ShowDiagramStart();
-  AppendInfo(LoadString(IDS_DRAWING_DONE));
+  // The diagram is complete only when it holds all that the device holds.
+  if (leftOut.empty()) {
+    AppendInfo(LoadString(IDS_DRAWING_DONE));
+  } else {
+    ReportUploadLeftOut(*this, leftOut);
+  }
   return true;
 }

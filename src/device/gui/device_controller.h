@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/device_link.h"
 
@@ -63,9 +64,10 @@ class CDeviceController : public QObject, public CDeviceHost {
   void SetIoStatusRunner(IoStatusRunner runner) { m_ioRunner = std::move(runner); }
   CRemoteWifiSetup* RemoteWifiDialog() const;
   // Rebuilds an uploaded image into a new document (DecodeProgramImage unless a
-  // test puts another in its place): false with a sentence for the user.
-  using Decoder =
-      std::function<bool(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error)>;
+  // test puts another in its place): false with a sentence for the user; what
+  // the diagram could not take of the image goes to *leftOut.
+  using Decoder = std::function<bool(const ProgramImage& image, WORD modelCode, CZaradDoc& doc,
+                                     CString& error, std::vector<CString>* leftOut)>;
   void SetDecoder(Decoder decoder) { m_decoder = std::move(decoder); }
   // Runs the password dialog, by exec() unless a test drives it: the dialog's result.
   using PasswordRunner = std::function<int(CPasswordDlg& dialog)>;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -22,6 +24,7 @@
 #include "app/information_bar.h"
 #include "blocks/analog_blocks.h"
 #include "blocks/block_factory.h"
+#include "blocks/connector_obj.h"
 #include "controls/gui/embossed_static.h"
 #include "device/download_prep.h"
 #include "device/gui/com_config_dlg.h"
@@ -33,6 +36,7 @@
 #include "editor/gui/zarad_view.h"
 #include "image/download_image.h"
 #include "image/image_decoder.h"
+#include "image/image_layout.h"
 #include "model/block_codes.h"
 #include "model/connect_line_obj.h"
 #include "model/connector_pair_index.h"
@@ -47,6 +51,7 @@
 #include "properties/gui/qt_program_sheet.h"
 #include "support/device_simulator.h"
 #include "support/diagram_builder.h"
+#include "support/fixture_files.h"
 #include "support/ladder_samples.h"
 #include "support/large_diagrams.h"
 
@@ -574,8 +579,207 @@ TEST_F(DeviceCommandsTest, FailedDownloadIsShownAsFailed) {
   m_frame->SendCommand(ID_PC_TO_DEVICE);
   RunPosted();
   ASSERT_FALSE(m_sink.messages().empty());
-  EXPECT_EQ(m_sink.messages().back().text, CString(u"Download PC->Device failed!"));
+  EXPECT_EQ(m_sink.messages().back().text, CString(u"Download PC->Device failed!") + kNothingSent);
   EXPECT_FALSE(m_device->ProgressDialog() && m_device->ProgressDialog()->isVisible());
+}
+
+// Refusals after the link has talked to the device (a device of another series,
+// firmware too old for the model, a transfer that stops part way): the system's
+// texts stay, and the failure says what was sent, in the interface's language.
+TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguages) {
+  struct Case {
+    const char* name;
+    BYTE type;
+    WORD firmware;
+    bool stopsWriting;                   // the device goes silent at its eleventh write
+    std::vector<int> functions;          // what the device saw, by function (writes counted apart)
+    std::vector<MessageIcon> icons;      // the boxes shown
+    std::vector<std::string> infoLines;  // lines of the information bar, in order
+    std::string english, chinese;        // the last box
+  };
+  const std::string head = "Download PC->Device failed!\n\n";
+  const std::string headZh = "下载 PC->设备 失败!\n\n";
+  const Case cases[] = {
+      {"a device of another series",
+       0x21,
+       0xB100,
+       false,
+       {3},
+       {MessageIcon::kQuestion, MessageIcon::kError},
+       {"Machine type mismatch Error!", "DownLoad Suspend!", "Nothing was sent to the device."},
+       head + "Nothing was sent to the device.",
+       headZh + "没有向设备发送任何内容。"},
+      {"firmware older than the model needs",
+       0x51,
+       0xB100,
+       false,
+       {3, 100, 101},
+       {MessageIcon::kError},
+       {"RTU Function Code 100(0x64) Error->Machine version mismatch Error!", "DownLoad Fails",
+        "Nothing was sent to the device."},
+       head + "Nothing was sent to the device.",
+       headZh + "没有向设备发送任何内容。"},
+      {"a transfer that stops part way",
+       0x51,
+       0xC100,
+       true,
+       {3, 100, 16, 101},
+       {MessageIcon::kQuestion, MessageIcon::kError},
+       {"Write Data Error!", "DownLoad Suspend!", "Sent to the device before the transfer stopped:",
+        "The table image: 1408 of 10240 bytes sent.", "The device was told that the download failed."},
+       head + "Sent to the device before the transfer stopped:\nThe table image: 1408 of 10240 bytes sent.\n"
+              "The device was told that the download failed.",
+       headZh +
+           "传输中止之前已发送到设备的内容:\n表映像:已发送 10240 字节中的 1408 字节。\n已通知设备下载失败。"},
+  };
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));
+  DrawSmallDiagram(m_frame->GetActiveDocument());
+  for (const bool chinese : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (chinese ? " (Chinese)" : ""));
+      m_sim.SetIdentity(c.type, 0x88, c.firmware);
+      m_sim.ClearRequests();
+      if (c.stopsWriting) m_sim.InjectFault(DeviceSimulator::Fault::kSilent, kFnWriteMultiple, 10);
+      m_sink.Clear();
+      const size_t before = m_frame->GetInfoBar()->GetText().ToUtf8().size();
+      std::vector<Message> shown;
+      std::string info;
+      std::vector<std::string> lines;  // the information bar's lines as shown
+      {
+        std::optional<ChineseInterface> language;
+        if (chinese) language.emplace();
+        m_frame->SendCommand(ID_PC_TO_DEVICE);
+        RunPosted();
+        shown = m_sink.messages();
+        for (Message& m : shown) m.text = CaptionText(m.text);
+        info = m_frame->GetInfoBar()->GetText().ToUtf8();
+        // The log's lines go to the bar with their line ends.
+        for (const std::string& line : c.infoLines) {
+          const std::string text = CaptionText(CString::FromUtf8(line + "\n")).ToUtf8();
+          lines.push_back(text.substr(0, text.size() - 1));
+        }
+      }
+      // Nothing of the program went out but the frames counted.
+      std::vector<int> functions;
+      for (const std::vector<BYTE>& f : m_sim.Requests()) {
+        const int fn = f.size() > 1 ? f[1] : -1;
+        if (fn != kFnWriteMultiple || functions.empty() || functions.back() != fn) functions.push_back(fn);
+      }
+      EXPECT_EQ(functions, c.functions);
+      ASSERT_EQ(shown.size(), c.icons.size()) << Shown();
+      for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].icon, c.icons[i]);
+      EXPECT_EQ(shown.back().text.ToUtf8(), chinese ? c.chinese : c.english);
+      // The information bar says it too, after the system's own lines.
+      size_t at = before;
+      for (const std::string& shownLine : lines) {
+        const size_t found = info.find(shownLine, at);
+        EXPECT_NE(found, std::string::npos) << shownLine << "\n" << info.substr(before);
+        if (found != std::string::npos) at = found + shownLine.size();
+      }
+    }
+  }
+}
+
+// A connector pair that feeds itself, and pairs that feed each other in a ring
+// (files made by hand): no block drives them, and the refusal names the reader
+// and the pairs before anything is sent; a chain of pairs that reaches a block
+// is sent as the link it stands for.
+TEST_F(DeviceCommandsTest, PairsThatFeedOnlyThemselvesAreNamedAndChainsGoThrough) {
+  struct Pairs {
+    CZaradDoc* doc;
+    CBlockObj* Half(int type, int number) {
+      std::unique_ptr<CBlockObj> b;
+      if (type == kTypeMaleConnector) {
+        b = std::make_unique<CBlockMale>(type);
+      } else {
+        b = std::make_unique<CBlockFemale>(type);
+      }
+      b->m_nNumber = number;
+      return doc->m_blocks.AddTail(std::move(b));
+    }
+    void Wire(CBlockObj* from, CBlockObj* to, int pin) {
+      auto w = std::make_unique<CConnectLineObj>();
+      w->m_pStartBlock = from, w->m_nStartNumber = from->m_nNumber, w->m_nStartPin = kFirstOutputPin;
+      w->m_pEndBlock = to, w->m_nEndNumber = to->m_nNumber, w->m_nEndPin = pin;
+      to->m_nSource[pin] = from->m_nNumber;
+      from->m_nSource[kFirstOutputPin] = to->m_nNumber;
+      doc->m_connections.AddTail(std::move(w));
+    }
+  };
+  struct Case {
+    const char* name;
+    int ring;  // 1: a pair that feeds itself, 2: two pairs in a ring, 0: a chain from the input
+    std::string english, chinese;
+  };
+  const Case cases[] = {
+      {"a pair that feeds itself", 1,
+       "B0 cannot be sent: its input 2 reads the connector pair 5000/7000, which feeds itself: no block "
+       "drives "
+       "it.\n\nNothing was sent to the device.",
+       "B0 无法发送:它的输入 2 读取连接器对 5000/7000,该连接器对由自身馈送:没有块驱动它。\n\n"
+       "没有向设备发送任何内容。"},
+      {"two pairs in a ring", 2,
+       "B0 cannot be sent: its input 2 reads the connector pair 5001/7001, which no block drives: the pairs "
+       "5001/7001, 5000/7000 feed each other in a ring.\n\nNothing was sent to the device.",
+       "B0 无法发送:它的输入 2 读取连接器对 5001/7001,没有块驱动它:连接器对 5001/7001, 5000/7000 "
+       "彼此馈送,构成环。\n\n没有向设备发送任何内容。"},
+      {"a chain of two pairs from the input", 0, "", ""},
+  };
+  for (const bool chinese : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (chinese ? " (Chinese)" : ""));
+      ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));
+      CZaradDoc* doc = m_frame->GetActiveDocument();
+      Pairs p{doc};
+      CBlockObj* input = doc->AddBlock(MakeBlockOfType(600));
+      CBlockObj* gate = doc->AddBlock(MakeBlockOfType(300));
+      CDiagramBuilder::Wire(gate, doc->AddBlock(MakeBlockOfType(605)), 0);
+      p.Wire(input, gate, 0);
+      CBlockObj* m0 = p.Half(kTypeMaleConnector, 5000);
+      CBlockObj* f0 = p.Half(kTypeFemaleConnector, 7000);
+      if (c.ring == 1) {
+        p.Wire(f0, m0, 0);
+        p.Wire(f0, gate, 1);
+      } else {
+        CBlockObj* m1 = p.Half(kTypeMaleConnector, 5001);
+        CBlockObj* f1 = p.Half(kTypeFemaleConnector, 7001);
+        p.Wire(c.ring == 2 ? f1 : input, m0, 0);
+        p.Wire(f0, m1, 0);
+        p.Wire(f1, gate, 1);
+      }
+      m_sim.SetIdentity(0x51, 0x88, 0xC100);
+      m_sim.ClearRequests();
+      m_sink.Clear();
+      m_compiled = TransferImage{};
+      std::vector<std::string> shown;
+      {
+        std::optional<ChineseInterface> language;
+        if (chinese) language.emplace();
+        m_frame->SendCommand(ID_PC_TO_DEVICE);
+        RunPosted();
+        for (const Message& m : m_sink.messages()) shown.push_back(CaptionText(m.text).ToUtf8());
+      }
+      if (c.ring == 0) {
+        // The gate's second input is the input itself, as the diagram and its simulation read it.
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(m_sim.LastEndSuccess(), 1);
+        CZaradDoc decoded(NewDocumentSettings{kDocFbd, doc->m_wModelCode});
+        CString error;
+        ProgramImage image;
+        image.table = FromRegisterOrder(m_compiled.table);
+        image.program = FromRegisterOrder(m_compiled.program);
+        image.pages = FromRegisterOrder(m_compiled.texts);
+        ASSERT_TRUE(DecodeProgramImage(image, doc->m_wModelCode, decoded, error)) << error.ToUtf8();
+        const CBlockObj* back = decoded.FindBlockByNumber(kFirstFunctionBlockNumber);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->m_nSource[1], input->m_nNumber);
+        continue;
+      }
+      EXPECT_TRUE(m_sim.Requests().empty());
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0], chinese ? c.chinese : c.english);
+    }
+  }
 }
 
 // ---- Device->PC ------------------------------------------------------------------------
@@ -688,15 +892,16 @@ TEST_F(UploadCommandTest, CtrlUWithPasswordOpensTheProgramAsANewDiagram) {
   // A stand-in for the image decoder: it sees the image and the model, and draws a block.
   std::vector<BYTE> table;
   WORD decodedModel = 0;
-  m_device->SetDecoder([&](const ProgramImage& image, WORD model, CZaradDoc& doc, CString&) {
-    table = image.table;
-    decodedModel = model;
-    EXPECT_EQ(doc.m_wModelCode, model);
-    EXPECT_FALSE(doc.IsLadder());
-    EXPECT_TRUE(doc.m_blocks.IsEmpty());
-    doc.AddBlock(MakeBlockOfType(300));
-    return true;
-  });
+  m_device->SetDecoder(
+      [&](const ProgramImage& image, WORD model, CZaradDoc& doc, CString&, std::vector<CString>*) {
+        table = image.table;
+        decodedModel = model;
+        EXPECT_EQ(doc.m_wModelCode, model);
+        EXPECT_FALSE(doc.IsLadder());
+        EXPECT_TRUE(doc.m_blocks.IsEmpty());
+        doc.AddBlock(MakeBlockOfType(300));
+        return true;
+      });
   PressCtrlU();
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(m_sink.messages().empty()) << InfoText();
@@ -732,6 +937,97 @@ TEST_F(UploadCommandTest, CancelledPasswordLeavesEverythingAsItWas) {
   EXPECT_TRUE(m_sink.messages().empty()) << Shown();
   EXPECT_EQ(DocCount(), 0);
   EXPECT_NE(InfoText().find("UpLoad Fails"), std::string::npos);
+}
+
+// pump_station.bfb with the element of its message text in line 2 made to show
+// its own message text (number 9014 at byte 23466 changed to 9013), as a file
+// made elsewhere may hold it. It opens as it was written; PC->Device names the
+// element and sends nothing. A device that holds it (an earlier version sent
+// it) gives it back through Ctrl+U with the element named as left out, in the
+// interface's language, and the diagram is not said to be complete.
+TEST_F(UploadCommandTest, AnElementTheDecodeCannotPlaceIsNamedInBothLanguages) {
+  std::vector<BYTE> bytes = ReadFixtureBytes("pump_station.bfb");
+  ASSERT_EQ(bytes[23466] | bytes[23467] << 8, 9014);
+  bytes[23466] = 9013 & 0xFF;
+  {
+    QFile file(Path("pump_changed.bfb"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path("pump_changed.bfb"))), nullptr);
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  EXPECT_FALSE(m_frame->GetActiveDocument()->IsOpenedWithLosses());
+  m_frame->SendCommand(ID_PC_TO_DEVICE);
+  RunPosted();
+  EXPECT_TRUE(m_sim.Requests().empty());
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_EQ(
+      m_sink.messages()[0].text.ToUtf8(),
+      "Message text B13, line 2:\nThe element in columns 7 to 11 cannot be shown: of a message text the "
+      "device shows only the current time and date and the enable time and date, each only in that "
+      "message text itself.\nCorrect it in the message text, then download again.\n\nNothing was sent to "
+      "the device.");
+
+  // What an earlier version sent: the row record of a block's value naming B13
+  // by its place and its function code.
+  CZaradDoc original;
+  CString error;
+  ASSERT_TRUE(original.OnOpenDocument(CString::FromUtf8(FixturePath("pump_station.bfb")), &error))
+      << error.ToUtf8();
+  TransferImage held;
+  ASSERT_TRUE(CompileForDownload(original, &held));
+  std::vector<BYTE> table = FromRegisterOrder(held.table);
+  BYTE* record = table.data() + FindImageAreaRow(u"C")->nOffset + 16;  // message 0, line 2
+  ASSERT_EQ(record[2], 14);
+  record[2] = 13;
+  record[4] = static_cast<BYTE>(TypeCodeOf(kTypeMessageText) >> 8);
+  std::vector<BYTE> area = table;
+  const std::vector<BYTE> program = FromRegisterOrder(held.program);
+  area.insert(area.end(), program.begin(), program.end());
+  m_sim.SetIdentity(0x21, 0x88, 0xB100);
+  m_sim.HoldProgram(ToRegisterOrder(area), {}, "");
+
+  const std::string part =
+      "Message text B13, line 2:\nThe element in column 7 shows a value of message text B13 that a message "
+      "text "
+      "does not have; the element and the line's text were left out.";
+  const std::string partZh =
+      "文本信息 B13,第2行:\n第7列的元素显示文本信息 B13 的一个文本信息所没有的值;该元素和该行的文字被略去。";
+  for (const bool chinese : {false, true}) {
+    SCOPED_TRACE(chinese ? "Chinese" : "English");
+    m_sink.Clear();
+    m_sim.ClearRequests();
+    const size_t before = InfoText().size();
+    std::string box;
+    {
+      std::optional<ChineseInterface> language;
+      if (chinese) language.emplace();
+      PressCtrlU();
+      ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+      EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kWarning);
+      box = CaptionText(m_sink.messages()[0].text).ToUtf8();
+    }
+    EXPECT_EQ(
+        box, chinese ? "从设备读取的程序中有图形无法容纳的部分;图形已在不含这些部分的情况下打开:\n\n" + partZh
+                     : "The program read from the device holds parts that the diagram could not take; the "
+                       "diagram opened without them:\n\n" +
+                           part);
+    std::string info = InfoText().substr(before);
+    std::erase(info, '\r');
+    EXPECT_NE(info.find(chinese ? "上传成功" : "UpLoad Succeeds"), std::string::npos) << info;
+    EXPECT_NE(info.find(chinese ? partZh : part), std::string::npos) << info;
+    EXPECT_NE(
+        info.find(chinese ? "图形已绘制,但不含这些部分。" : "The diagram is drawn without these parts."),
+        std::string::npos)
+        << info;
+    EXPECT_EQ(info.find(chinese ? "绘制完成!" : "It Draws completely!"), std::string::npos) << info;
+    // The diagram holds the rest: the element of line 3, none in line 2.
+    const auto* text =
+        dynamic_cast<const CBlockMSGTEXT*>(m_frame->GetActiveDocument()->FindBlockByNumber(9013));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->m_ElementsSet1[1].empty());
+    EXPECT_EQ(text->m_ElementsSet1[2].size(), 1u);
+  }
 }
 
 // Enable once the image decoder is in: the uploaded program becomes an FBD diagram

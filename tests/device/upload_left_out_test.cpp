@@ -1,0 +1,359 @@
+// What an upload brings back of the program a device holds, through the
+// simulator and the link's real upload: all of it (compiled again, the
+// diagram gives the device's bytes), or the parts it could not take are
+// named. A message-text element or data-log item that names something the
+// image cannot carry is refused by PC->Device before anything is sent; a
+// device that holds one anyway (sent by an earlier version, or made
+// elsewhere) gets it named on the way back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "blocks/block_factory.h"
+#include "blocks/data_log_block.h"
+#include "device/download_prep.h"
+#include "device/link_fixture.h"
+#include "editor/diagram_editor.h"
+#include "image/download_image.h"
+#include "image/image_decoder.h"
+#include "image/image_layout.h"
+#include "model/block_codes.h"
+#include "model/zarad_doc.h"
+#include "msgtext/msg_param_table.h"
+#include "msgtext/msg_text_rules.h"
+#include "msgtext/msgtext_block.h"
+#include "msgtext/param_display_width.h"
+#include "msgtext/widget.h"
+#include "support/fixture_files.h"
+
+namespace {
+
+SYSTEMTIME Stamp() {
+  SYSTEMTIME t{};
+  t.wYear = 2025, t.wMonth = 1, t.wDay = 15, t.wHour = 8, t.wMinute = 30;
+  return t;
+}
+
+std::unique_ptr<CZaradDoc> OpenFixture(const std::string& name, CString* error) {
+  auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{});
+  if (!doc->OnOpenDocument(CString::FromUtf8(FixturePath(name)), error)) return nullptr;
+  if (!doc->IsLadder()) return doc;
+  // A ladder goes to the device as its conversion.
+  auto fbd = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, doc->m_wModelCode});
+  CDiagramEditor core(fbd.get());
+  core.SetClientSize(CSize(800, 600));
+  core.OnInitialUpdate();
+  core.ConvertLadderToFbd(*doc);
+  return fbd;
+}
+
+// The first block of the document that passes the test.
+CBlockObj* FirstBlock(CZaradDoc& doc, const std::function<bool(const CBlockObj&)>& test) {
+  for (CBlockObj* b : doc.m_blocks)
+    if (test(*b)) return b;
+  return nullptr;
+}
+
+// A message-text element as the editors make it.
+std::unique_ptr<CWidget> Element(CZaradDoc& doc, int line, int col, int kind, CBlockObj* block, int param,
+                                 int width) {
+  auto e = std::make_unique<CWidget>((col - 1) * 20, (line - 1) * 37, width * 20, 37, MsgElementColor(kind));
+  e->m_nRow = line;
+  e->m_nCol = col;
+  e->m_nKind = kind;
+  e->m_pBlock = block;
+  e->m_nNumber = block != nullptr ? block->m_nNumber : -1;
+  e->m_nParam = param;
+  e->m_strLabel = MsgElementLabel(param);
+  e->m_nWidth = width;
+  e->m_pDoc = &doc;
+  return e;
+}
+
+// Adds to a fixture what the sweep retargets: a message text with the elements
+// its series takes (each naming a block of the fixture as the editors would),
+// and on the newer series a data log with an item of each kind.
+void AddTextAndLog(CZaradDoc& doc) {
+  const bool newer = doc.IsNewerFamily();
+  auto* text =
+      static_cast<CBlockMSGTEXT*>(doc.AddBlock(MakeBlockOfType(kTypeMessageText, BlockContext::For(&doc))));
+  ASSERT_NE(text, nullptr);
+  CBlockObj* flag = doc.AddBlock(MakeBlockOfType(kTypeFlag, BlockContext::For(&doc)));
+  ASSERT_NE(flag, nullptr);
+  flag->m_nSource[0] = text->m_nNumber;
+  text->m_nSource[kFirstOutputPin] = flag->m_nNumber;
+  const auto displayed = [newer](const CBlockObj& b) {
+    const MsgParamRow* row = FindMsgParamRow(b.m_nType);
+    return b.m_nType != kTypeMessageText && row != nullptr && (newer ? row->nCount : row->nCountOld) > 0 &&
+           b.m_nNumber >= kFirstFunctionBlockNumber;
+  };
+  CBlockObj* shown = FirstBlock(doc, displayed);
+  // Its own current time in line 1, a block's first value in line 2.
+  text->Elements(0, 0)->push_back(Element(doc, 1, 1, 0, text, 34, GetParamDisplayWidth(34)));
+  if (shown != nullptr) {
+    const int param = DisplayParamsOf(FindMsgParamRow(shown->m_nType), shown->m_nType, newer).front();
+    text->Elements(0, 1)->push_back(Element(doc, 2, 1, 0, shown, param, GetParamDisplayWidth(param)));
+  }
+  if (!newer) return;
+  CBlockObj* measured = FirstBlock(doc, [](const CBlockObj& b) {
+    const MsgParamRow* row = FindMsgParamRow(b.m_nType);
+    return HasActualValue(b) && row != nullptr && !row->actual.empty();
+  });
+  CBlockObj* input = FirstBlock(doc, [](const CBlockObj& b) { return b.m_nType == kTypeInput; });
+  ASSERT_NE(measured, nullptr);
+  ASSERT_NE(input, nullptr);
+  const int actual = FindMsgParamRow(measured->m_nType)->actual.front();
+  auto bar = Element(doc, 3, 1, MSGELEM_BARGRAPH, measured, actual, 6);
+  bar->m_nOption = 6, bar->m_nMax = 1000;
+  text->Elements(0, 2)->push_back(std::move(bar));
+  auto scale = Element(doc, 3, 10, MSGELEM_SCALETIME, measured, actual, 11);
+  text->Elements(0, 2)->push_back(std::move(scale));
+  text->Elements(0, 3)->push_back(Element(doc, 4, 1, MSGELEM_IOSTATUS, input,
+                                          DisplayParamsOf(FindMsgParamRow(kTypeInput), kTypeInput, true)[0],
+                                          8));
+  auto pointer = Element(doc, 1, 1, MSGELEM_POINTER, measured, actual, 12);
+  pointer->m_nMax = 500, pointer->m_nOption = 2;
+  text->Elements(1, 0)->push_back(std::move(pointer));
+
+  auto* log =
+      static_cast<CBlockDataLog*>(doc.AddBlock(MakeBlockOfType(kTypeDataLog, BlockContext::For(&doc))));
+  ASSERT_NE(log, nullptr);
+  CBlockObj* logged = FirstBlock(doc, [](const CBlockObj& b) {
+    const MsgParamRow* row = FindMsgParamRow(b.m_nType);
+    return b.m_nNumber >= kFirstFunctionBlockNumber && row != nullptr && !row->recordable.empty();
+  });
+  ASSERT_NE(logged, nullptr);
+  log->m_items = {
+      {CString(u"I000-I007"), CString(), kFirstInputOperand, 0, nullptr},
+      {CString(u"Q000-Q007"), CString(), kFirstOutputOperand, 0, nullptr},
+      {FormatString(u"B%d", logged->m_nNumber - kFirstFunctionBlockNumber), CString(), logged->m_nNumber, 0,
+       logged},
+  };
+  log->m_nParam10 = static_cast<int>(log->m_items.size());
+}
+
+// One thing the sweep retargets: a message-text element or a data-log item, by
+// its place, and how it is named in what the upload reports.
+struct Target {
+  std::string what;
+  std::function<void(CZaradDoc&, int number)> retarget;
+  std::string named;  // the start of the report's text about it
+};
+
+std::vector<Target> TargetsOf(CZaradDoc& doc) {
+  std::vector<Target> out;
+  for (const CBlockObj* b : doc.m_blocks) {
+    if (const auto* text = dynamic_cast<const CBlockMSGTEXT*>(b)) {
+      const int textNumber = text->m_nNumber;
+      for (int set = 0; set < 2; ++set) {
+        for (int line = 0; line < 4; ++line) {
+          const auto* list = const_cast<CBlockMSGTEXT*>(text)->Elements(set, line);
+          for (size_t i = 0; i < list->size(); ++i) {
+            if ((*list)[i]->m_nKind == MSGELEM_GRAPH) continue;
+            Target t;
+            t.what = "B" + std::to_string(textNumber - kFirstFunctionBlockNumber) + " set " +
+                     std::to_string(set) + " line " + std::to_string(line + 1) + " element " +
+                     std::to_string(i);
+            t.retarget = [textNumber, set, line, i](CZaradDoc& d, int number) {
+              auto* t2 = static_cast<CBlockMSGTEXT*>(d.FindBlockByNumber(textNumber));
+              CWidget& e = *(*t2->Elements(set, line))[i];
+              // As a file that names the number loads it.
+              e.m_nNumber = number;
+              e.m_pBlock = d.FindBlockByNumber(number);
+            };
+            t.named = set == 0 ? "Message text B" + std::to_string(textNumber - kFirstFunctionBlockNumber) +
+                                     ", line " + std::to_string(line + 1) + ":"
+                               : "Message text B" + std::to_string(textNumber - kFirstFunctionBlockNumber) +
+                                     ", character set 2, line " + std::to_string(line + 1) + ":";
+            out.push_back(std::move(t));
+          }
+        }
+      }
+    }
+    if (const auto* log = dynamic_cast<const CBlockDataLog*>(b)) {
+      for (size_t i = 0; i < log->m_items.size(); ++i) {
+        Target t;
+        t.what = "data log item " + std::to_string(i + 1);
+        t.retarget = [i](CZaradDoc& d, int number) {
+          auto* l = static_cast<CBlockDataLog*>(d.FindBlockByNumber(kDataLogNumber));
+          DataLogItem& item = l->m_items[i];
+          item.m_nOperand = number;
+          item.m_strOperand = FormatString(u"B%d", number - kFirstFunctionBlockNumber);
+          item.m_pBlock = d.FindBlockByNumber(number);
+        };
+        t.named = "Data log item " + std::to_string(i + 1) + " ";
+        out.push_back(std::move(t));
+      }
+    }
+  }
+  return out;
+}
+
+class UploadLeftOutTest : public LinkTest {
+ protected:
+  // The device holds the compiled program as a download leaves it.
+  void Hold(const CZaradDoc& doc, const DownloadImage& image) {
+    std::vector<BYTE> area = image.image.table;
+    area.insert(area.end(), image.image.program.begin(), image.image.program.end());
+    m_sim.SetIdentity(static_cast<BYTE>(doc.m_wModelCode >> 8), static_cast<BYTE>(doc.m_wModelCode & 0xFF),
+                      doc.m_wFirmware);
+    m_sim.HoldProgram(ToRegisterOrder(area), ToRegisterOrder(image.image.pages), "");
+  }
+  // Device->PC through the link, then the decode into a new diagram.
+  bool Upload(CZaradDoc& into, std::vector<CString>* leftOut) {
+    m_host.uploaded.clear();
+    m_link.OnDeviceOperation(kOpUpload);
+    if (m_host.uploaded.size() != 1u) return false;
+    CString error;
+    return DecodeProgramImage(m_host.uploaded[0].image, m_host.uploaded[0].modelCode, into, error, leftOut);
+  }
+};
+
+std::string Joined(const std::vector<CString>& texts) {
+  std::string out;
+  for (const CString& t : texts) out += t.ToUtf8() + "\n";
+  return out;
+}
+
+}  // namespace
+
+// The element of pump_station's message text in line 2 made to show its own
+// message text (number 9014 at byte 23466 changed to 9013): the file opens as
+// it was written, PC->Device names the element and sends nothing; a device that
+// holds it (an earlier version sent it) gives it back named, not silently lost.
+TEST_F(UploadLeftOutTest, AnElementShowingItsOwnMessageTextIsRefusedAndNamedOnTheWayBack) {
+  std::vector<BYTE> bytes = ReadFixtureBytes("pump_station.bfb");
+  ASSERT_EQ(bytes[23466] | bytes[23467] << 8, 9014);
+  bytes[23466] = 9013 & 0xFF;
+  CZaradDoc doc;
+  CString error;
+  ASSERT_TRUE(doc.LoadFromBytes(bytes, "pump_station.bfb", &error)) << error.ToUtf8();
+  EXPECT_FALSE(doc.IsOpenedWithLosses());
+  EXPECT_TRUE(doc.m_loadWarnings.empty());
+
+  EXPECT_FALSE(CheckDocumentForDownload(doc));
+  DownloadImage refused;
+  EXPECT_FALSE(PrepareDownload(doc, &refused, Stamp()));
+  const std::string named =
+      "Message text B13, line 2:\nThe element in columns 7 to 11 cannot be shown: of a message text the "
+      "device "
+      "shows only the current time and date and the enable time and date, each only in that message text "
+      "itself.\nCorrect it in the message text, then download again.";
+  EXPECT_EQ(Messages(), (std::vector<std::string>{named, named}));
+
+  // What an earlier version sent for it: the row record of a block's value
+  // (kind 2) naming B13 by its place and its function code, kind 1.
+  std::unique_ptr<CZaradDoc> original = OpenFixture("pump_station.bfb", &error);
+  ASSERT_NE(original, nullptr) << error.ToUtf8();
+  DownloadImage held;
+  ASSERT_TRUE(PrepareDownload(*original, &held, Stamp()));
+  const ImageAreaRow* c = FindImageAreaRow(u"C");
+  BYTE* record = held.image.table.data() + c->nOffset + 16;  // message 0, line 2
+  ASSERT_EQ(record[0], 2);
+  ASSERT_EQ(record[2], 14);
+  record[2] = 13;
+  record[4] = static_cast<BYTE>(TypeCodeOf(kTypeMessageText) >> 8);
+  Hold(doc, held);
+
+  CZaradDoc back(NewDocumentSettings{kDocFbd, doc.m_wModelCode});
+  std::vector<CString> leftOut;
+  ASSERT_TRUE(Upload(back, &leftOut)) << m_host.log;
+  EXPECT_TRUE(Logged("UpLoad Succeeds\n"));
+  ASSERT_EQ(leftOut.size(), 1u) << Joined(leftOut);
+  EXPECT_EQ(
+      leftOut[0].ToUtf8(),
+      "Message text B13, line 2:\nThe element in column 7 shows a value of message text B13 that a message "
+      "text does not have; the element and the line's text were left out.");
+  const auto* text = dynamic_cast<const CBlockMSGTEXT*>(back.FindBlockByNumber(9013));
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->m_ElementsSet1[1].empty());
+  EXPECT_EQ(text->m_ElementsSet1[2].size(), 1u);
+}
+
+// Every message-text element and data-log item of the fixtures (with a message
+// text and a data log added that hold each kind the series takes), made to name
+// what the image cannot carry: its own message text, a number no block has, a
+// logic gate (no value to show or log) and an input. Each case is refused by
+// PC->Device before anything is sent, or the device takes it and Device->PC
+// gives back the device's bytes exactly, or names the part it left out.
+TEST_F(UploadLeftOutTest, WhatTheImageCannotCarryIsRefusedOrComesBackOrIsNamed) {
+  int refused = 0, exact = 0, named = 0;
+  for (const char* fixture : kFixtureDiagrams) {
+    SCOPED_TRACE(fixture);
+    CString error;
+    std::unique_ptr<CZaradDoc> baseline = OpenFixture(fixture, &error);
+    ASSERT_NE(baseline, nullptr) << error.ToUtf8();
+    AddTextAndLog(*baseline);
+    const std::vector<BYTE> saved = baseline->SaveToBytes();
+    // As built, everything comes back.
+    {
+      DownloadImage image;
+      ASSERT_TRUE(CheckDocumentForDownload(*baseline)) << Messages().back();
+      ASSERT_TRUE(PrepareDownload(*baseline, &image, Stamp()));
+      Hold(*baseline, image);
+      CZaradDoc back(NewDocumentSettings{kDocFbd, baseline->m_wModelCode});
+      std::vector<CString> leftOut;
+      ASSERT_TRUE(Upload(back, &leftOut)) << m_host.log;
+      EXPECT_TRUE(leftOut.empty()) << Joined(leftOut);
+      DownloadImage again;
+      ASSERT_TRUE(PrepareDownload(back, &again, Stamp()));
+      EXPECT_EQ(again.image.table, image.image.table);
+      EXPECT_EQ(again.image.program, image.image.program);
+      EXPECT_EQ(again.image.pages, image.image.pages);
+    }
+    const int textNumber = [&] {
+      for (const CBlockObj* b : baseline->m_blocks)
+        if (b->m_nType == kTypeMessageText) return b->m_nNumber;
+      return 0;
+    }();
+    const CBlockObj* gate = FirstBlock(*baseline, [](const CBlockObj& b) { return IsLogicType(b.m_nType); });
+    std::vector<std::pair<std::string, int>> numbers = {
+        {"its own message text", textNumber},
+        {"a number no block has", kFirstFunctionBlockNumber + 1000},
+        {"an input", kFirstInputOperand}};
+    if (gate != nullptr) numbers.push_back({"a logic gate", gate->m_nNumber});
+    const std::vector<Target> targets = TargetsOf(*baseline);
+    ASSERT_FALSE(targets.empty());
+    for (const Target& target : targets) {
+      for (const auto& [name, number] : numbers) {
+        SCOPED_TRACE(target.what + " names " + name);
+        CZaradDoc doc;
+        ASSERT_TRUE(doc.LoadFromBytes(saved, fixture, &error)) << error.ToUtf8();
+        target.retarget(doc, number);
+        m_messages.Clear();
+        DownloadImage image;
+        if (!CheckDocumentForDownload(doc) || !PrepareDownload(doc, &image, Stamp())) {
+          // Refused before the port opens: the message names the part.
+          ASSERT_EQ(Messages().size(), 1u);
+          EXPECT_EQ(Messages()[0].rfind(target.named.substr(0, 14), 0), 0u) << Messages()[0];
+          ++refused;
+          continue;
+        }
+        Hold(doc, image);
+        CZaradDoc back(NewDocumentSettings{kDocFbd, doc.m_wModelCode});
+        std::vector<CString> leftOut;
+        ASSERT_TRUE(Upload(back, &leftOut)) << m_host.log;
+        if (!leftOut.empty()) {
+          bool found = false;
+          for (const CString& part : leftOut) found = found || part.ToUtf8().rfind(target.named, 0) == 0;
+          EXPECT_TRUE(found) << Joined(leftOut);
+          ++named;
+          continue;
+        }
+        DownloadImage again;
+        ASSERT_TRUE(PrepareDownload(back, &again, Stamp()));
+        EXPECT_EQ(again.image.table, image.image.table);
+        EXPECT_EQ(again.image.program, image.image.program);
+        EXPECT_EQ(again.image.pages, image.image.pages);
+        ++exact;
+      }
+    }
+  }
+  // Each way out is taken.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(named, 0);
+  EXPECT_GT(exact, 0);
+}
