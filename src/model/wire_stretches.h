@@ -20,6 +20,7 @@ class CWireStretches {
     CPoint from, to;
     int width = 1;         // the widest pen of the wires over it
     bool powered = false;  // a wire over it carries power
+    friend bool operator==(const Stretch&, const Stretch&) = default;
   };
 
   // Adds the segments of a wire's path (a polyline), drawn width wide.
