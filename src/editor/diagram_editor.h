@@ -619,6 +619,9 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
     return m_driver.GetInputFeeders(block, pin);
   }
   bool HasInputFeeders() const override { return m_driver.HasInputFeeders(); }
+  bool GetWirePower(std::span<const CConnectLineObj* const> wires, std::vector<char>* power) const override {
+    return m_driver.GetWirePower(wires, power);
+  }
   bool GetCursorClientPos(CPoint* out) const override;
   void UpdateInputControl(CBlockObj* block) override { m_driver.UpdateInputControl(block); }
   void UpdateOutputControl(CBlockObj* block) override { m_driver.UpdateOutputControl(block); }

@@ -48,8 +48,8 @@ class Nodes {
     }
     return i;
   }
-  void Join(const End& a, const End& b) {
-    const int ra = Root(Of(a)), rb = Root(Of(b));
+  void Join(int a, int b) {
+    const int ra = Root(a), rb = Root(b);
     if (ra != rb) m_parent[static_cast<size_t>(std::max(ra, rb))] = std::min(ra, rb);
   }
   // The ends in the order they were first met.
@@ -74,6 +74,17 @@ void Group(const std::vector<std::pair<int, T>>& keyed, size_t keys, std::vector
   for (const auto& [key, item] : keyed) (*items)[at[static_cast<size_t>(key)]++] = item;
 }
 
+// What drives a node: the power bus and the contacts, by their outputs.
+bool Drives(const End& end, const CBlockObj* bus) {
+  return end.pin >= kFirstOutputPin && (end.block == bus || IsLadderContact(end.block->m_nType));
+}
+
+// What reads a node: the inputs of the blocks (not the halves', whose nodes go
+// on through their partners, nor the bus).
+bool Reads(const End& end, const CBlockObj* bus) {
+  return end.pin >= 0 && end.pin < kMaxInputPins && !IsConnectorType(end.block->m_nType) && end.block != bus;
+}
+
 }  // namespace
 
 void CLadderNets::Clear() {
@@ -83,6 +94,12 @@ void CLadderNets::Clear() {
   m_inputs.clear();
   m_inputIds.Clear();
   m_nReadingPins = 0;
+  m_pins.clear();
+  m_edges.clear();
+  m_edgesAtFirst.clear();
+  m_edgesAt.clear();
+  m_wireIds.Clear();
+  m_nNodes = 0;
 }
 
 void CLadderNets::Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs) {
@@ -90,15 +107,24 @@ void CLadderNets::Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs) 
   if (!doc.IsLadder()) return;
   m_bBuilt = true;
   const CBlockObj* bus = doc.m_powerBus.GetHead();
-  Nodes nodes(2 * static_cast<size_t>(doc.m_connections.GetCount()));
+  const size_t wires = static_cast<size_t>(doc.m_connections.GetCount());
+  Nodes nodes(2 * wires);
+  m_edges.reserve(wires);
+  m_wireIds.ClearFor(wires);
+  auto join = [&](const End& a, const End& b) {
+    const int ia = nodes.Of(a), ib = nodes.Of(b);
+    nodes.Join(ia, ib);
+    m_edges.emplace_back(ia, ib);
+  };
   for (const CConnectLineObj* w : doc.m_connections) {
     if (w->m_pStartBlock == nullptr || w->m_pEndBlock == nullptr) continue;
-    nodes.Join({w->m_pStartBlock, w->m_nStartPin}, {w->m_pEndBlock, w->m_nEndPin});
+    m_wireIds.FindOrAdd(w, static_cast<int>(m_edges.size()));
+    join({w->m_pStartBlock, w->m_nStartPin}, {w->m_pEndBlock, w->m_nEndPin});
   }
   // A connector pair joins the node at its male's input to the one at its female's output.
   for (const CBlockObj* b : doc.m_blocks) {
     if (b->m_nType != kTypeMaleConnector) continue;
-    if (const CBlockObj* female = pairs.Partner(b)) nodes.Join({b, 0}, {female, kFirstOutputPin});
+    if (const CBlockObj* female = pairs.Partner(b)) join({b, 0}, {female, kFirstOutputPin});
   }
   // Each node by a number of its own, and what drives it: the power bus and
   // the contacts, by their output, each once.
@@ -118,8 +144,8 @@ void CLadderNets::Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs) 
   FlatListIndex<End, EndHash> countedIds;
   countedIds.ClearFor(ends.size() / 2);
   for (size_t e = 0; e < ends.size(); ++e) {
-    const auto& [block, pin] = ends[e];
-    if (pin < kFirstOutputPin || (block != bus && !IsLadderContact(block->m_nType))) continue;
+    if (!Drives(ends[e], bus)) continue;
+    const CBlockObj* block = ends[e].block;
     const int node = nodeOf[e];
     const End key{block, node};
     if (countedIds.FindOrAdd(key, counted) != static_cast<int>(counted.size())) continue;
@@ -127,13 +153,12 @@ void CLadderNets::Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs) 
     driving.emplace_back(node, block);
   }
   Group(driving, static_cast<size_t>(count), &m_nodeFirst, &m_drivers);
-  // The nodes at the inputs of the blocks (not at the halves', whose nodes go on
-  // through their partners, nor at the bus).
+  // The nodes at the inputs that read them.
   m_inputs.reserve(static_cast<size_t>(doc.m_blocks.GetCount()));
   m_inputIds.ClearFor(static_cast<size_t>(doc.m_blocks.GetCount()));
   for (size_t e = 0; e < ends.size(); ++e) {
     const auto& [block, pin] = ends[e];
-    if (pin < 0 || pin >= kMaxInputPins || IsConnectorType(block->m_nType) || block == bus) continue;
+    if (!Reads(ends[e], bus)) continue;
     const int node = nodeOf[e];
     const std::span<const CBlockObj* const> drivers = Drivers(node);
     if (drivers.empty()) continue;
@@ -151,6 +176,78 @@ void CLadderNets::Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs) 
     if ((in.reads & (1u << pin)) == 0) ++m_nReadingPins;
     in.reads |= 1u << pin;
   }
+  // The pins as the vertices of the wires' graph, with the edges at each.
+  m_nNodes = count;
+  m_pins.resize(ends.size());
+  for (size_t e = 0; e < ends.size(); ++e) {
+    m_pins[e].driver = Drives(ends[e], bus) ? ends[e].block : nullptr;
+    m_pins[e].reads = Reads(ends[e], bus);
+    m_pins[e].node = nodeOf[e];
+  }
+  std::vector<std::pair<int, int>> edgesKeyed;
+  edgesKeyed.reserve(2 * m_edges.size());
+  for (size_t k = 0; k < m_edges.size(); ++k) {
+    const auto [a, b] = m_edges[k];
+    edgesKeyed.emplace_back(a, static_cast<int>(k));
+    if (b != a) edgesKeyed.emplace_back(b, static_cast<int>(k));
+  }
+  Group(edgesKeyed, m_pins.size(), &m_edgesAtFirst, &m_edgesAt);
+}
+
+bool CLadderNets::WirePower(std::span<const CConnectLineObj* const> wires, std::vector<char>* power) const {
+  if (!m_bBuilt || power == nullptr) return false;
+  std::vector<int> edgeOf(wires.size());
+  for (size_t k = 0; k < wires.size(); ++k) {
+    edgeOf[k] = m_wireIds.Find(wires[k]);
+    if (edgeOf[k] < 0) return false;
+  }
+  // Peel off the pins where power ends nowhere (one wire left, and neither
+  // passing power into the node nor reading it: an open contact's output, a
+  // connector half leading on to nothing) with their wires, until none is
+  // left. The wires that remain in a node lie on the ways from the drivers
+  // passing power to the inputs, when the node has both.
+  const size_t pins = m_pins.size();
+  auto live = [this](size_t p) {
+    const CBlockObj* d = m_pins[p].driver;
+    return d != nullptr && d->m_nValue[kFirstOutputPin] != 0;
+  };
+  auto kept = [&](size_t p) { return m_pins[p].reads || live(p); };
+  std::vector<int> degree(pins, 0);
+  for (const auto& [a, b] : m_edges) {
+    if (a == b) continue;  // a wire from a pin back to itself leads on to nothing
+    ++degree[static_cast<size_t>(a)];
+    ++degree[static_cast<size_t>(b)];
+  }
+  std::vector<char> nodeLive(static_cast<size_t>(m_nNodes), 0), nodeRead(static_cast<size_t>(m_nNodes), 0);
+  std::vector<char> peeled(pins, 0), edgePeeled(m_edges.size(), 0);
+  std::vector<size_t> ends;
+  for (size_t p = 0; p < pins; ++p) {
+    const auto node = static_cast<size_t>(m_pins[p].node);
+    nodeLive[node] |= live(p) ? 1 : 0;
+    nodeRead[node] |= m_pins[p].reads ? 1 : 0;
+    if (degree[p] <= 1 && !kept(p)) ends.push_back(p);
+  }
+  while (!ends.empty()) {
+    const size_t p = ends.back();
+    ends.pop_back();
+    if (peeled[p]) continue;
+    peeled[p] = 1;
+    for (size_t i = m_edgesAtFirst[p]; i < m_edgesAtFirst[p + 1]; ++i) {
+      const auto e = static_cast<size_t>(m_edgesAt[i]);
+      if (edgePeeled[e]) continue;
+      edgePeeled[e] = 1;
+      const auto [a, b] = m_edges[e];
+      const auto other = static_cast<size_t>(static_cast<size_t>(a) == p ? b : a);
+      if (other != p && --degree[other] <= 1 && !peeled[other] && !kept(other)) ends.push_back(other);
+    }
+  }
+  power->assign(wires.size(), 0);
+  for (size_t k = 0; k < wires.size(); ++k) {
+    const auto e = static_cast<size_t>(edgeOf[k]);
+    const auto node = static_cast<size_t>(m_pins[static_cast<size_t>(m_edges[e].first)].node);
+    (*power)[k] = !edgePeeled[e] && nodeLive[node] && nodeRead[node] ? 1 : 0;
+  }
+  return true;
 }
 
 std::span<const CBlockObj* const> CLadderNets::Drivers(int node) const {

@@ -7,6 +7,11 @@
 // agree. Only the power bus and the contacts drive a node (a coil and a
 // function block have no wired output in a ladder).
 //
+// Power flows through a node from the drivers that pass it (the power bus, a
+// contact whose output is on) along the wires, through the pins they meet and
+// the connector pairs, to the inputs that read the node; the wires it flows
+// along are the ones that carry power (WirePower).
+//
 // Built in time linear in the wires and blocks: each node keeps its drivers
 // once, however many inputs it has. The nodes rest on the wires, the blocks
 // and the connector pairs as they are when built: build them again when any
@@ -22,6 +27,7 @@
 #include "platform/flat_map.h"
 
 class CBlockObj;
+class CConnectLineObj;
 class CConnectorPairIndex;
 class CZaradDoc;
 
@@ -45,6 +51,18 @@ class CLadderNets {
   // number order for the rest. Nothing changes when the nodes are not built.
   void OrderContactsByRung(std::vector<std::pair<int, CBlockObj*>>* group) const;
 
+  // Which of the wires carry power, from the drivers' states as they are now:
+  // (*power)[k] is 1 for the k-th wire of the list when the wire lies on a way
+  // of wires from a driver passing power to an input that reads the node, else
+  // 0. So a wire from an open contact into a pin carries none, though it may
+  // share its last stretch with one that does; and where another branch
+  // powers the pin at a contact's output, the power goes on along the
+  // contact's other wires to the inputs they reach, as the node feeds every
+  // input it joins. (A wire on a loop of wires counts as on a way when power
+  // reaches the loop.) False, and power untouched, unless every wire of the
+  // list is one of the nodes'. Time linear in the wires.
+  bool WirePower(std::span<const CConnectLineObj* const> wires, std::vector<char>* power) const;
+
  private:
   // The nodes at a block's input pins.
   struct Inputs {
@@ -62,4 +80,18 @@ class CLadderNets {
   std::vector<std::vector<int>> m_driven;               // per m_drivers block id: nodes it drives
   FlatIdMap<const CBlockObj*, PointerHash> m_driverIds;
   size_t m_nReadingPins = 0;
+
+  // The wires as a graph of the pins they join: the wire ends are its
+  // vertices (a connector pair's two ends joined by an edge of its own).
+  struct Pin {
+    const CBlockObj* driver = nullptr;  // the bus or the contact whose output the pin is
+    bool reads = false;                 // an input that reads the node
+    int node = -1;
+  };
+  std::vector<Pin> m_pins;
+  std::vector<std::pair<int, int>> m_edges;  // the wires' first, then the pairs'
+  std::vector<size_t> m_edgesAtFirst;        // pin p's edges: m_edgesAt[m_edgesAtFirst[p] ..]
+  std::vector<int> m_edgesAt;
+  FlatIdMap<const CConnectLineObj*, PointerHash> m_wireIds;  // wire -> its edge
+  int m_nNodes = 0;
 };

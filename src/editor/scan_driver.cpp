@@ -150,6 +150,15 @@ void CScanDriver::Prepare() {
   m_bLinksValid = false;
 }
 
+bool CScanDriver::GetWirePower(std::span<const CConnectLineObj* const> wires,
+                               std::vector<char>* power) const {
+  if (!m_bSimulating || !m_pDoc->IsLadder() || !m_bIndexValid ||
+      m_pDoc->m_blocks.GetChangeCount() != m_nBlockListChanges ||
+      m_pDoc->m_connections.GetChangeCount() != m_nWireChanges)
+    return false;
+  return m_nets.WirePower(wires, power);
+}
+
 std::span<CBlockObj* const> CScanDriver::Ordered() {
   if (!m_bIndexValid || m_pDoc->m_blocks.GetChangeCount() != m_nBlockListChanges) Prepare();
   return m_order;

@@ -179,6 +179,10 @@ class CScanDriver : public CViewContext {
     return m_nets.Feeders(block, pin);
   }
   bool HasInputFeeders() const override { return !m_nets.IsEmpty(); }
+  // While a ladder diagram simulates, the wires that its nodes carry power
+  // along now (CLadderNets::WirePower); false otherwise, or when the wires or
+  // blocks changed since the nodes were built.
+  bool GetWirePower(std::span<const CConnectLineObj* const> wires, std::vector<char>* power) const override;
   void UpdateInputControl(CBlockObj* block) override;
   void UpdateOutputControl(CBlockObj* block) override;
   int ShowCurrentParameterValue(CBlockObj* block) override;

@@ -17,14 +17,19 @@ void CConnectLineObj::Draw(CDC* dc, COLORREF colour) const {
   CPen pen(PS_SOLID, GetPenWidth(), colour);
   const CPen oldPen = dc->SelectObject(&pen);
   dc->Polyline(m_points.data(), static_cast<int>(m_points.size()));
+  dc->SelectObject(&oldPen);
+  DrawJunctionDots(dc);
+}
+
+void CConnectLineObj::DrawJunctionDots(CDC* dc) const {
+  if (dc == nullptr) return;
   const std::vector<CPoint> dots = GetJunctionDots();
-  if (!dots.empty()) {
-    CPen dotPen(PS_SOLID, kJunctionDotWidth, kBlack);
-    dc->SelectObject(&dotPen);
-    for (const CPoint& p : dots) {
-      dc->MoveTo(p);
-      dc->LineTo(p);
-    }
+  if (dots.empty()) return;
+  CPen dotPen(PS_SOLID, kJunctionDotWidth, kBlack);
+  const CPen oldPen = dc->SelectObject(&dotPen);
+  for (const CPoint& p : dots) {
+    dc->MoveTo(p);
+    dc->LineTo(p);
   }
   dc->SelectObject(&oldPen);
 }
@@ -34,10 +39,16 @@ void CConnectLineObj::DrawSelected(CDC* dc, COLORREF colour) const {
   if (dc == nullptr || m_points.empty()) return;
   CPen pen(PS_SOLID, 1, colour);
   const CPen oldPen = dc->SelectObject(&pen);
-  const CBrush oldBrush = dc->GetCurrentBrush();
   dc->Polyline(m_points.data(), static_cast<int>(m_points.size()));
+  dc->SelectObject(&oldPen);
+  DrawCornerHandles(dc);
+}
+
+void CConnectLineObj::DrawCornerHandles(CDC* dc) const {
+  if (dc == nullptr || m_points.empty()) return;
   CPen outline(PS_SOLID, 1, kBlack);
-  dc->SelectObject(&outline);
+  const CPen oldPen = dc->SelectObject(&outline);
+  const CBrush oldBrush = dc->GetCurrentBrush();
   const CBrush blue(kBlue);
   const CBrush red(kRed);
   const size_t last = m_points.size() - 1;

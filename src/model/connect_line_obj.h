@@ -84,6 +84,9 @@ class CConnectLineObj : public CObject {
   // red inside).
   void Draw(CDC* dc, COLORREF colour) const;
   void DrawSelected(CDC* dc, COLORREF colour) const;
+  // The two parts besides the polyline: the junction dots, the corner handles.
+  void DrawJunctionDots(CDC* dc) const;
+  void DrawCornerHandles(CDC* dc) const;
 
   // The polyline segment under pt: *segment is the index i of the segment's
   // last point (1 .. count - 1), *orientation 0 vertical, 1 horizontal, -1 an

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "model/block_obj.h"
 #include "model/comment_draw.h"
 #include "model/connect_line_obj.h"
 #include "model/connector_pair_index.h"
+#include "model/view_context.h"
+#include "model/wire_stretches.h"
 #include "model/zarad_doc.h"
 #include "platform/cdc.h"
 
@@ -75,6 +78,38 @@ void DrawBaseFrame(CDC* dc, const CZaradDoc& doc, const CRect& base) {
     dc->LineTo(base.right, y);
   }
   dc->SelectObject(&oldPen);
+}
+
+// The wires of a running simulation. Each stretch shows whether power
+// reaches it: where wires run over one another it shows power when any of
+// them carries it, whatever their order (CWireStretches). A wire carries
+// power as the view says (a ladder's wires that power flows along), else when
+// the value at its output end is 1. Then the junction dots over the wires
+// and the corner handles of the selected ones.
+void DrawLiveWires(CDC* dc, CZaradDoc& doc, CViewContext* view, const DiagramDrawOptions& options,
+                   const CRect* clip) {
+  std::vector<const CConnectLineObj*> wires;
+  wires.reserve(static_cast<size_t>(doc.m_connections.GetCount()));
+  for (const CConnectLineObj* wire : doc.m_connections) {
+    // A stretch in the clip lies wholly in the reach of every wire over it.
+    if (wire->GetEndFaults() != WIRE_END_OK) continue;
+    if (clip != nullptr && !Intersects(WireReach(*wire), *clip)) continue;
+    wires.push_back(wire);
+  }
+  std::vector<char> power;
+  if (view == nullptr || !view->GetWirePower(wires, &power) || power.size() != wires.size()) {
+    power.resize(wires.size());
+    for (size_t k = 0; k < wires.size(); ++k)
+      power[k] = OutputStateColour(wires[k]->GetOutputValue()) == kDrawStateOn ? 1 : 0;
+  }
+  CWireStretches stretches;
+  for (size_t k = 0; k < wires.size(); ++k)
+    stretches.AddPath(wires[k]->m_points, wires[k]->GetPenWidth(), power[k] != 0);
+  stretches.Draw(dc, clip);
+  for (const CConnectLineObj* wire : wires) wire->DrawJunctionDots(dc);
+  if (options.printing) return;
+  for (const CConnectLineObj* wire : wires)
+    if (wire->m_bSelected) wire->DrawCornerHandles(dc);
 }
 
 }  // namespace
@@ -159,15 +194,18 @@ void DrawDiagramElements(CDC* dc, CZaradDoc& doc, CViewContext* view, const Diag
       options.currentBlock->DrawSelected(view, dc);
     }
   }
-  for (CConnectLineObj* wire : doc.m_connections) {
-    if (wire->GetEndFaults() != WIRE_END_OK) continue;
-    if (cull && !Intersects(WireReach(*wire), clip)) continue;
-    COLORREF colour = options.simulating ? OutputStateColour(wire->GetOutputValue()) : options.wireColour;
-    if (options.simulating && options.simulationStopped) colour = options.stoppedColour;
-    if (wire->m_bSelected && !options.printing) {
-      wire->DrawSelected(dc, colour);
-    } else {
-      wire->Draw(dc, colour);
+  if (live) {
+    DrawLiveWires(dc, doc, view, options, cull ? &clip : nullptr);
+  } else {
+    for (CConnectLineObj* wire : doc.m_connections) {
+      if (wire->GetEndFaults() != WIRE_END_OK) continue;
+      if (cull && !Intersects(WireReach(*wire), clip)) continue;
+      const COLORREF colour = options.simulating ? options.stoppedColour : options.wireColour;
+      if (wire->m_bSelected && !options.printing) {
+        wire->DrawSelected(dc, colour);
+      } else {
+        wire->Draw(dc, colour);
+      }
     }
   }
   // In simulation the power bus is drawn once more over the wires, live.

@@ -11,6 +11,7 @@
 #include "platform/types.h"
 
 class CBlockObj;
+class CConnectLineObj;
 class CZaradDoc;
 
 // The view's tool mode.
@@ -66,6 +67,13 @@ class CViewContext {
   // False when no pin has feeders (a function-block diagram): the reads skip
   // asking pin by pin.
   virtual bool HasInputFeeders() const { return false; }
+  // In simulation, which of the wires carry power: (*power)[k] is 1 for the
+  // k-th of them (a ladder's wires that power flows along, CLadderNets::
+  // WirePower). False (the default) when the view does not say: the value at
+  // each wire's output end then decides.
+  virtual bool GetWirePower(std::span<const CConnectLineObj* const> wires, std::vector<char>* power) const {
+    return false;
+  }
   // The view's tool mode (EditMode).
   virtual int GetEditMode() const = 0;
   // True while the view holds a dragged wire by one of its ends (MODE_MOVE_WIRE

@@ -1,20 +1,31 @@
-// What a ladder's simulation draws: in every frame each coil agrees with the
-// power flow drawn into it (an inverted coil with its negation), and the flow
-// along each rung follows from the contacts as they are drawn. The flow is
-// worked out here from what the drawing uses: each wire in its driver's
-// state, a contact's body in its contact state, a coil in its output state.
+// What a ladder's simulation draws: in every scan, at every zoom and whatever
+// the order of the wire list, each drawn stretch of wire shows whether power
+// reaches it, each contact's and coil's input stub shows the power at its
+// input, each coil agrees with that power (an inverted coil with its
+// negation) and each contact passes on what its drawn state lets through. The
+// power is worked out here from the ladder's meaning: the wires, the bus and
+// the contacts' drawn states (the device's reads of their operands), never
+// from the values the drawing uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "editor/scan_driver.h"
 #include "editor_rig.h"
 #include "model/block_kind.h"
 #include "model/connect_line_obj.h"
+#include "model/diagram_draw.h"
+#include "platform/recording_dc.h"
 #include "support/fixture_files.h"
 #include "support/large_diagrams.h"
 
@@ -36,7 +47,16 @@ struct Ladder : LadderSketch {
   CBlockObj* ContactOf(int type, const CBlockObj* of, int row, int column) {
     return Element(type, of->m_nNumber, row, column);
   }
+  CBlockObj* Make(int operand, int row, int column) {
+    return Element(kTypeMakeContact, operand, row, column);
+  }
+  CBlockObj* Break(int operand, int row, int column) {
+    return Element(kTypeBreakContact, operand, row, column);
+  }
 };
+
+constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kBlue = 0xFF0000;
 
 bool IsContact(const CBlockObj* b) {
   return b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact;
@@ -45,29 +65,277 @@ bool IsCoil(const CBlockObj* b) {
   return b->m_nType == kTypeRelayCoil || b->m_nType == kTypeInvertedCoil;
 }
 
-// The wires at each input pin of the ladder's elements.
-using PinWires = std::map<std::pair<const CBlockObj*, int>, std::vector<const CConnectLineObj*>>;
-PinWires WiresAtPins(const CZaradDoc& doc) {
-  PinWires at;
-  for (const CConnectLineObj* w : doc.m_connections) {
-    at[{w->m_pEndBlock, w->m_nEndPin}].push_back(w);
-    at[{w->m_pStartBlock, w->m_nStartPin}].push_back(w);
+// ---- The power a ladder's meaning gives -----------------------------------------------------
+
+// Pins joined by wires, and the two halves of a connector pair, are one node;
+// the power bus is live; a closed contact (as drawn) passes the power of the
+// node at its input; a node is live when something driving it is. Power
+// reaches a wire when the wire lies on a way, along wires and through the pins
+// they meet, from a live driver (the bus, a contact passing power) to an input
+// that reads the node: a wire from an open contact into a pin carries none,
+// though it may share its last stretch with one that does. The nodes of the
+// ladders here are trees of wires, where a wire lies on such a way exactly when
+// one side of it holds a live driver and the other an input.
+class LadderPower {
+ public:
+  explicit LadderPower(const CZaradDoc& doc) : m_bus(doc.m_powerBus.GetHead()) {
+    for (const CConnectLineObj* w : doc.m_connections) {
+      m_wires.push_back(w);
+      AddEdge(Vertex(w->m_pStartBlock, w->m_nStartPin), Vertex(w->m_pEndBlock, w->m_nEndPin));
+    }
+    // A male half's input and its female's output: the female is numbered 2000 above.
+    for (const CBlockObj* male : doc.m_blocks) {
+      if (male->m_nType != kTypeMaleConnector) continue;
+      for (const CBlockObj* female : doc.m_blocks)
+        if (female->m_nType == kTypeFemaleConnector && female->m_nNumber == male->m_nNumber + 2000)
+          AddEdge(Vertex(male, 0), Vertex(female, kFirstOutputPin));
+    }
+    for (const CBlockObj* b : doc.m_blocks)
+      if (IsContact(b)) m_contacts.push_back(b);
+    // The nodes, each a tree rooted at its first pin: the order in which a
+    // walk from the roots meets the pins, and each pin's edge to its parent.
+    m_node.assign(m_pins.size(), -1);
+    m_parentEdge.assign(m_pins.size(), -1);
+    for (size_t root = 0; root < m_pins.size(); ++root) {
+      if (m_node[root] >= 0) continue;
+      const int node = m_nodes++;
+      m_node[root] = node;
+      size_t edges = 0, pins = 0;
+      std::vector<int> stack{static_cast<int>(root)};
+      while (!stack.empty()) {
+        const int v = stack.back();
+        stack.pop_back();
+        m_walk.push_back(v);
+        ++pins;
+        for (const int e : m_adjacent[static_cast<size_t>(v)]) {
+          ++edges;
+          const int u = Other(e, v);
+          if (m_node[static_cast<size_t>(u)] >= 0) continue;
+          m_node[static_cast<size_t>(u)] = node;
+          m_parentEdge[static_cast<size_t>(u)] = e;
+          stack.push_back(u);
+        }
+      }
+      // Each edge was met from both of its ends.
+      if (edges / 2 + 1 != pins) ADD_FAILURE() << "a node of the ladder is not a tree of wires";
+    }
   }
-  return at;
+
+  const std::vector<const CConnectLineObj*>& Wires() const { return m_wires; }
+
+  // Works out the power from the contacts' drawn states.
+  void Work() {
+    std::map<const CBlockObj*, int> passes;
+    for (int round = 0; round <= static_cast<int>(m_contacts.size()) + 1; ++round) {
+      m_live.assign(static_cast<size_t>(m_nodes), 0);
+      for (size_t v = 0; v < m_pins.size(); ++v) {
+        const auto [block, pin] = m_pins[v];
+        if (block == m_bus || (pin >= kFirstOutputPin && passes[block]))
+          m_live[static_cast<size_t>(m_node[v])] = 1;
+      }
+      bool changed = false;
+      for (const CBlockObj* c : m_contacts) {
+        const int now = c->m_nContactState != 0 && InputLive(c) ? 1 : 0;
+        changed |= passes[c] != now;
+        passes[c] = now;
+      }
+      if (!changed) break;
+    }
+    // Live drivers and inputs on the child's side of each pin's parent edge.
+    std::vector<int> drivers(m_pins.size(), 0), inputs(m_pins.size(), 0);
+    for (size_t v = 0; v < m_pins.size(); ++v) {
+      const auto [block, pin] = m_pins[v];
+      drivers[v] = block == m_bus || (pin >= kFirstOutputPin && passes[block]) ? 1 : 0;
+      inputs[v] = pin < kFirstOutputPin && block != m_bus && !IsConnectorType(block->m_nType) ? 1 : 0;
+    }
+    std::vector<int> nodeDrivers(static_cast<size_t>(m_nodes), 0),
+        nodeInputs(static_cast<size_t>(m_nodes), 0);
+    for (auto it = m_walk.rbegin(); it != m_walk.rend(); ++it) {
+      const auto v = static_cast<size_t>(*it);
+      const int e = m_parentEdge[v];
+      if (e < 0) {
+        nodeDrivers[static_cast<size_t>(m_node[v])] = drivers[v];
+        nodeInputs[static_cast<size_t>(m_node[v])] = inputs[v];
+        continue;
+      }
+      const auto parent = static_cast<size_t>(Other(e, static_cast<int>(v)));
+      drivers[parent] += drivers[v];
+      inputs[parent] += inputs[v];
+    }
+    m_carries.assign(m_edges.size(), 0);
+    for (size_t v = 0; v < m_pins.size(); ++v) {
+      const int e = m_parentEdge[v];
+      if (e < 0) continue;
+      const auto node = static_cast<size_t>(m_node[v]);
+      const int otherDrivers = nodeDrivers[node] - drivers[v], otherInputs = nodeInputs[node] - inputs[v];
+      m_carries[static_cast<size_t>(e)] =
+          (drivers[v] > 0 && otherInputs > 0) || (inputs[v] > 0 && otherDrivers > 0);
+    }
+  }
+  // Whether power reaches the input (pin 0) of b, and whether it reaches the k-th wire.
+  bool InputLive(const CBlockObj* b) const {
+    const auto it = m_ids.find({b, 0});
+    return it != m_ids.end() && !m_live.empty() &&
+           m_live[static_cast<size_t>(m_node[static_cast<size_t>(it->second)])];
+  }
+  bool Carries(size_t wire) const { return m_carries[wire] != 0; }
+
+ private:
+  int Vertex(const CBlockObj* b, int pin) {
+    const auto [it, added] = m_ids.emplace(std::pair{b, pin}, static_cast<int>(m_pins.size()));
+    if (added) {
+      m_pins.emplace_back(b, pin);
+      m_adjacent.emplace_back();
+    }
+    return it->second;
+  }
+  void AddEdge(int a, int b) {
+    const int e = static_cast<int>(m_edges.size());
+    m_edges.emplace_back(a, b);
+    m_adjacent[static_cast<size_t>(a)].push_back(e);
+    if (b != a) m_adjacent[static_cast<size_t>(b)].push_back(e);
+  }
+  int Other(int e, int v) const {
+    const auto [a, b] = m_edges[static_cast<size_t>(e)];
+    return a == v ? b : a;
+  }
+
+  const CBlockObj* m_bus;
+  std::vector<const CConnectLineObj*> m_wires;  // the first edges, in list order
+  std::vector<const CBlockObj*> m_contacts;
+  std::map<std::pair<const CBlockObj*, int>, int> m_ids;
+  std::vector<std::pair<const CBlockObj*, int>> m_pins;
+  std::vector<std::vector<int>> m_adjacent;
+  std::vector<std::pair<int, int>> m_edges;
+  std::vector<int> m_node, m_parentEdge, m_walk;
+  int m_nodes = 0;
+  std::vector<char> m_live, m_carries;
+};
+
+// ---- What is drawn ---------------------------------------------------------------------------
+
+// The unit steps along the lines the wires run on, and the colour that the
+// calls of a recording leave on each (later calls over earlier ones).
+class WireLines {
+ public:
+  explicit WireLines(const std::vector<const CConnectLineObj*>& wires) {
+    for (size_t k = 0; k < wires.size(); ++k) {
+      const std::vector<CPoint>& p = wires[k]->m_points;
+      for (size_t i = 0; i + 1 < p.size(); ++i) {
+        if (p[i] == p[i + 1]) continue;
+        if (p[i].x != p[i + 1].x && p[i].y != p[i + 1].y) {
+          ADD_FAILURE() << "a slanted wire";
+          continue;
+        }
+        const bool vertical = p[i].x == p[i + 1].x;
+        const int a = vertical ? p[i].y : p[i].x, b = vertical ? p[i + 1].y : p[i + 1].x;
+        Line& line = m_lines[{vertical, vertical ? p[i].x : p[i].y}];
+        line.runs.push_back({k, std::min(a, b), std::max(a, b)});
+      }
+    }
+    for (auto& [key, line] : m_lines) {
+      line.from = line.runs.front().from;
+      int to = line.runs.front().to;
+      for (const Run& r : line.runs) line.from = std::min(line.from, r.from), to = std::max(to, r.to);
+      line.painted.resize(static_cast<size_t>(to - line.from));
+    }
+  }
+
+  // The colours a recording leaves.
+  void Paint(const CRecordingDC& dc) {
+    for (auto& [key, line] : m_lines) std::fill(line.painted.begin(), line.painted.end(), kUnpainted);
+    for (const DCCall& c : dc.Calls()) {
+      if (c.kind != DCCall::Kind::kLine && c.kind != DCCall::Kind::kPolyline) continue;
+      for (size_t i = 0; i + 1 < c.points.size(); ++i) {
+        const CPoint a = c.points[i], b = c.points[i + 1];
+        if (a == b || (a.x != b.x && a.y != b.y)) continue;
+        const bool vertical = a.x == b.x;
+        const auto it = m_lines.find({vertical, vertical ? a.x : a.y});
+        if (it == m_lines.end()) continue;
+        Line& line = it->second;
+        const int from = std::max(std::min(vertical ? a.y : a.x, vertical ? b.y : b.x), line.from);
+        const int to = std::min(std::max(vertical ? a.y : a.x, vertical ? b.y : b.x),
+                                line.from + static_cast<int>(line.painted.size()));
+        for (int t = from; t < to; ++t) line.painted[static_cast<size_t>(t - line.from)] = c.pen.GetColor();
+      }
+    }
+  }
+
+  // The colour a step was left in; 0xFFFFFFFF when none.
+  COLORREF At(bool vertical, int at, int t) const {
+    const auto it = m_lines.find({vertical, at});
+    if (it == m_lines.end() || t < it->second.from ||
+        t - it->second.from >= static_cast<int>(it->second.painted.size()))
+      return kUnpainted;
+    return it->second.painted[static_cast<size_t>(t - it->second.from)];
+  }
+
+  // Each step of a wire must show power when a wire over it carries power,
+  // else not; "" when all do. contested: steps that a wire carrying power
+  // shares with one that carries none.
+  std::string Wrong(const LadderPower& power, int* contested) const {
+    std::string out;
+    int wrong = 0;
+    for (const auto& [key, line] : m_lines) {
+      std::vector<char> live(line.painted.size(), 0), dead(line.painted.size(), 0);
+      for (const Run& r : line.runs)
+        for (int t = r.from; t < r.to; ++t)
+          (power.Carries(r.wire) ? live : dead)[static_cast<size_t>(t - line.from)] = 1;
+      for (const Run& r : line.runs) {
+        for (int t = r.from; t < r.to; ++t) {
+          const auto i = static_cast<size_t>(t - line.from);
+          if (live[i] && dead[i]) ++*contested;
+          const COLORREF want = live[i] ? kRed : kBlue;
+          if (line.painted[i] == want) continue;
+          if (wrong++ < 3) {
+            out +=
+                std::string(key.first ? "vertical x=" : "horizontal y=") + std::to_string(key.second) +
+                " at " + std::to_string(t) + " (wire " + std::to_string(r.wire) + ") drawn " +
+                (line.painted[i] == kUnpainted ? std::string("nowhere") : std::to_string(line.painted[i])) +
+                ", power " + (live[i] ? "reaches it" : "does not reach it") + "; ";
+          }
+        }
+      }
+    }
+    if (wrong > 3) out += std::to_string(wrong) + " steps wrong; ";
+    return out;
+  }
+
+ private:
+  static constexpr COLORREF kUnpainted = 0xFFFFFFFF;
+  struct Run {
+    size_t wire;
+    int from, to;
+  };
+  struct Line {
+    std::vector<Run> runs;
+    int from = 0;
+    std::vector<COLORREF> painted;
+  };
+  std::map<std::pair<bool, int>, Line> m_lines;  // (vertical, x or y)
+};
+
+// The colours of the input stubs (5 units long, ending at the body's left
+// edge) that a recording drew last, by the stub's right end.
+std::map<std::pair<int, int>, COLORREF> InputStubs(const CRecordingDC& dc) {
+  std::map<std::pair<int, int>, COLORREF> stubs;
+  for (const DCCall& c : dc.Calls()) {
+    if (c.kind != DCCall::Kind::kLine || c.points[0].y != c.points[1].y || c.points[1].x - c.points[0].x != 5)
+      continue;
+    stubs[{c.points[1].x, c.points[1].y}] = c.pen.GetColor();
+  }
+  return stubs;
 }
 
-// The elements whose drawing disagrees with its rung, as "21003: ..." notes;
-// empty when all agree. The flow drawn into an input pin: some wire at it
-// drawn powered.
-std::string Disagreements(const CZaradDoc& doc, const PinWires& wires) {
+// The elements whose state disagrees with the power at their input, as
+// "21003: ..." notes; empty when all agree.
+std::string Disagreements(const CZaradDoc& doc, const LadderPower& power) {
   std::string out;
   for (const CBlockObj* b : doc.m_blocks) {
     if (!IsContact(b) && !IsCoil(b)) continue;
-    int flow = 0;
-    if (const auto at = wires.find({b, 0}); at != wires.end())
-      for (const CConnectLineObj* w : at->second) flow |= w->GetOutputValue() != 0 ? 1 : 0;
+    const int flow = power.InputLive(b) ? 1 : 0;
     const std::string name = std::to_string(b->m_nNumber);
-    if (b->m_nValue[0] != flow) out += name + ": input pin drawn " + std::to_string(b->m_nValue[0]) + "; ";
+    if (b->m_nValue[0] != flow) out += name + ": input pin " + std::to_string(b->m_nValue[0]) + "; ";
     if (IsContact(b)) {
       const int passed = flow != 0 && b->m_nContactState != 0 ? 1 : 0;
       if (b->m_nValue[kFirstOutputPin] != passed)
@@ -83,6 +351,43 @@ std::string Disagreements(const CZaradDoc& doc, const PinWires& wires) {
   return out;
 }
 
+// The zooms the drawing is checked at, one per scan in turn.
+constexpr float kZooms[] = {1.0f, 2.0f, 0.5f, 4.0f, 0.25f};
+
+// Draws the diagram as the view paints it, at the zoom, on a context that
+// shows all of it, and says where the picture disagrees with the power.
+std::string DrawingDisagreements(CDiagramEditor& core, CZaradDoc& doc, const LadderPower& power,
+                                 WireLines& lines, float zoom, int* contested) {
+  core.StoreZoom(zoom);
+  CRect all = GetDiagramPageRect(doc);
+  for (const CBlockObj* b : doc.m_blocks) {
+    all.right = std::max(all.right, b->m_ptPos.x + b->m_nWidth + 100);
+    all.bottom = std::max(all.bottom, b->m_ptPos.y + b->m_nHeight + 100);
+  }
+  CRecordingDC dc(CSize(static_cast<int>(static_cast<float>(all.right) * zoom) + 64,
+                        static_cast<int>(static_cast<float>(all.bottom) * zoom) + 64));
+  core.ApplyZoomMapping(&dc);
+  core.Draw(&dc);
+  core.StoreZoom(1.0f);
+  lines.Paint(dc);
+  std::string out = lines.Wrong(power, contested);
+  int wrongStubs = 0;
+  const std::map<std::pair<int, int>, COLORREF> stubs = InputStubs(dc);
+  for (const CBlockObj* b : doc.m_blocks) {
+    if (!IsContact(b) && !IsCoil(b)) continue;
+    const auto at = stubs.find({b->m_ptPos.x, b->m_ptPos.y + b->m_nHeight / 2});
+    const std::optional<COLORREF> stub = at == stubs.end() ? std::nullopt : std::optional(at->second);
+    const COLORREF want = power.InputLive(b) ? kRed : kBlue;
+    if (stub != want && ++wrongStubs <= 3) {
+      out += std::to_string(b->m_nNumber) + ": input stub drawn " +
+             (stub ? std::to_string(*stub) : "nowhere") + ", power " +
+             (want == kRed ? "reaches it" : "does not reach it") + "; ";
+    }
+  }
+  if (wrongStubs > 3) out += std::to_string(wrongStubs) + " input stubs wrong; ";
+  return out;
+}
+
 // A fixed pseudo-random timeline of input switches.
 struct Timeline {
   unsigned state = 2024;
@@ -95,6 +400,7 @@ struct Timeline {
 struct Outcome {
   int disagreeing = 0;  // scans with a rung drawn against its coil
   int coilChanges = 0;  // how often a coil changed (a run that never switches proves nothing)
+  int contested = 0;    // scans drawing a stretch that a wire with power shares with one without
 };
 
 // What a run switches: input contacts, and analog contacts whose values it sweeps.
@@ -103,37 +409,73 @@ struct Drive {
   std::vector<CBlockObj*> analog;
 };
 
-// Simulates the ladder for `scans` scans, switching its input contacts now
-// and then, and checks the drawing after entering and after every scan.
-Outcome RunAndCompare(CDiagramEditor& core, CZaradDoc& doc, int scans, const Drive& drive) {
+// The orders the wire list is drawn in: as built, reversed, shuffled.
+enum class WireOrder { kAsBuilt, kReversed, kShuffled };
+
+void Reorder(CZaradDoc& doc, WireOrder order) {
+  std::vector<std::unique_ptr<CConnectLineObj>> wires;
+  while (!doc.m_connections.IsEmpty()) wires.push_back(doc.m_connections.DetachHead());
+  if (order == WireOrder::kReversed) std::reverse(wires.begin(), wires.end());
+  if (order == WireOrder::kShuffled) std::shuffle(wires.begin(), wires.end(), std::mt19937(76));
+  for (auto& w : wires) doc.m_connections.AddTail(std::move(w));
+}
+
+// How long a run is: scans with the wires as built, scans with them reversed
+// and shuffled, and how many scans of each (from the first) are drawn.
+struct Plan {
+  int scans = 1000;
+  int reorderedScans = 300;
+  int drawnScans = 1000;
+};
+
+// Simulates the ladder, switching its input contacts now and then, and checks
+// the states after every scan and the drawing (at each zoom in turn) after
+// every scan of the plan's drawn ones: once with the wires in each order.
+Outcome RunAndCompare(CDiagramEditor& core, CZaradDoc& doc, const Drive& drive, const Plan& plan = {}) {
   const std::vector<CBlockObj*>& inputs = drive.inputs;
   Outcome o;
-  core.EnterSimulation(ClockStart());
-  // Before the first scan no flow is shown at all.
-  EXPECT_TRUE(core.GetDrawOptions(1).simulationStopped);
-  std::map<const CBlockObj*, int> coils;
-  const PinWires wires = WiresAtPins(doc);
-  Timeline t;
-  for (int scan = 0; scan < scans; ++scan) {
-    if (!inputs.empty() && t.Next(5) == 0)
-      core.SetSimInputState(inputs[static_cast<size_t>(t.Next(static_cast<int>(inputs.size())))], t.Next(2));
-    for (size_t k = 0; k < drive.analog.size(); ++k)
-      if (t.Next(20) == 0) core.SetSimValue(drive.analog[k], t.Next(1000));
-    core.GetScanDriver().Run(1);
-    EXPECT_FALSE(core.GetDrawOptions(1).simulationStopped);
-    const std::string wrong = Disagreements(doc, wires);
-    if (!wrong.empty()) {
-      if (o.disagreeing == 0) ADD_FAILURE() << "scan " << scan << ": " << wrong;
-      ++o.disagreeing;
+  for (const WireOrder order : {WireOrder::kAsBuilt, WireOrder::kReversed, WireOrder::kShuffled}) {
+    SCOPED_TRACE(order == WireOrder::kAsBuilt    ? "wires as built"
+                 : order == WireOrder::kReversed ? "wires reversed"
+                                                 : "wires shuffled");
+    Reorder(doc, order);
+    core.EnterSimulation(ClockStart());
+    // Before the first scan no flow is shown at all.
+    EXPECT_TRUE(core.GetDrawOptions(1).simulationStopped);
+    std::map<const CBlockObj*, int> coils;
+    LadderPower power(doc);
+    WireLines lines(power.Wires());
+    Timeline t;
+    const int scans = order == WireOrder::kAsBuilt ? plan.scans : plan.reorderedScans;
+    for (int scan = 0; scan < scans; ++scan) {
+      if (!inputs.empty() && t.Next(5) == 0) {
+        // The state drawn first, then the input: the same run with every compiler.
+        const int on = t.Next(2);
+        core.SetSimInputState(inputs[static_cast<size_t>(t.Next(static_cast<int>(inputs.size())))], on);
+      }
+      for (size_t k = 0; k < drive.analog.size(); ++k)
+        if (t.Next(20) == 0) core.SetSimValue(drive.analog[k], t.Next(1000));
+      core.GetScanDriver().Run(1);
+      EXPECT_FALSE(core.GetDrawOptions(1).simulationStopped);
+      power.Work();
+      int contested = 0;
+      const float zoom = kZooms[static_cast<size_t>(scan) % std::size(kZooms)];
+      std::string wrong = Disagreements(doc, power);
+      if (scan < plan.drawnScans) wrong += DrawingDisagreements(core, doc, power, lines, zoom, &contested);
+      if (contested > 0) ++o.contested;
+      if (!wrong.empty()) {
+        if (o.disagreeing == 0) ADD_FAILURE() << "scan " << scan << " at zoom " << zoom << ": " << wrong;
+        ++o.disagreeing;
+      }
+      for (const CBlockObj* b : doc.m_blocks) {
+        if (!IsCoil(b)) continue;
+        const auto [at, first] = coils.emplace(b, b->m_nValue[kFirstOutputPin]);
+        if (!first && at->second != b->m_nValue[kFirstOutputPin]) ++o.coilChanges;
+        at->second = b->m_nValue[kFirstOutputPin];
+      }
     }
-    for (const CBlockObj* b : doc.m_blocks) {
-      if (!IsCoil(b)) continue;
-      const auto [at, first] = coils.emplace(b, b->m_nValue[kFirstOutputPin]);
-      if (!first && at->second != b->m_nValue[kFirstOutputPin]) ++o.coilChanges;
-      at->second = b->m_nValue[kFirstOutputPin];
-    }
+    core.LeaveSimulation();
   }
-  core.LeaveSimulation();
   return o;
 }
 
@@ -261,9 +603,315 @@ TEST(LadderDisplay, EveryRungAgreesWithItsCoilInEveryScan) {
     SCOPED_TRACE(c.name);
     Ladder l;
     const Drive drive = c.build(l);
-    const Outcome o = RunAndCompare(l.Core(), l.Doc(), 1000, drive);
+    const Outcome o = RunAndCompare(l.Core(), l.Doc(), drive);
     EXPECT_EQ(o.disagreeing, 0) << "scans with a rung drawn against its coil";
     EXPECT_GT(o.coilChanges, 20) << "the loop must switch";
+  }
+}
+
+constexpr int I0 = kFirstInputOperand, I1 = I0 + 1, I2 = I0 + 2, I3 = I0 + 3, I4 = I0 + 4, I5 = I0 + 5,
+              I6 = I0 + 6;
+constexpr int Q0 = kFirstOutputOperand, Q1 = Q0 + 1, Q2 = Q0 + 2, Q3 = Q0 + 3;
+constexpr int M0 = kFirstFlagOperand;
+
+// Rungs whose wires share stretches: into one pin from parallel branches,
+// into two pins of one function block, branches leaving from where others
+// meet. Every drawn stretch shows whether power reaches it, in every scan.
+TEST(LadderDisplay, EveryDrawnStretchShowsWhetherPowerReachesIt) {
+  struct Case {
+    const char* name;
+    std::function<Drive(Ladder&)> build;
+  };
+  const std::vector<Case> cases = {
+      {"a seal-in",
+       [](Ladder& l) {
+         // Q0 = (I0 | Q0) & /I1: the seal's branch meets I0's at the break contact.
+         CBlockObj* q0 = l.Coil(kTypeRelayCoil, Q0, 0);
+         CBlockObj* i0 = l.Make(I0, 0, 0);
+         CBlockObj* seal = l.ContactOf(kTypeMakeContact, q0, 1, 0);
+         CBlockObj* i1 = l.Break(I1, 0, 1);
+         l.Wire(l.bus, i0);
+         l.Wire(l.bus, seal);
+         l.Wire(i0, i1);
+         l.Wire(seal, i1);
+         l.Wire(i1, q0);
+         return Drive{{i0, i1}, {}};
+       }},
+      {"a ring of three flags, two branches into the first",
+       [](Ladder& l) {
+         // M0 = I0 & /M2 | I1 & /M1, M1 = M0, M2 = M1, Q0 = M2.
+         CBlockObj* m0 = l.Coil(kTypeRelayCoil, M0, 0);
+         CBlockObj* m1 = l.Coil(kTypeRelayCoil, M0 + 1, 2);
+         CBlockObj* m2 = l.Coil(kTypeRelayCoil, M0 + 2, 3);
+         CBlockObj* i0 = l.Make(I0, 0, 0);
+         CBlockObj* i1 = l.Make(I1, 1, 0);
+         l.Series({i0, l.ContactOf(kTypeBreakContact, m2, 0, 1)}, m0);
+         l.Series({i1, l.ContactOf(kTypeBreakContact, m1, 1, 1)}, m0);
+         l.Series({l.ContactOf(kTypeMakeContact, m0, 2, 0)}, m1);
+         l.Series({l.ContactOf(kTypeMakeContact, m1, 3, 0)}, m2);
+         l.Series({l.ContactOf(kTypeMakeContact, m2, 4, 0)}, l.Coil(kTypeRelayCoil, Q0, 4));
+         return Drive{{i0, i1}, {}};
+       }},
+      {"branches nested three deep",
+       [](Ladder& l) {
+         // Q0 = I0 & (I1 | I2 & (I3 | I4 & (I5 | I6))), every branch closing at the coil.
+         CBlockObj* q0 = l.Coil(kTypeRelayCoil, Q0, 0);
+         CBlockObj* i0 = l.Make(I0, 0, 0);
+         CBlockObj* i1 = l.Make(I1, 0, 1);
+         CBlockObj* i2 = l.Make(I2, 1, 1);
+         CBlockObj* i3 = l.Make(I3, 1, 2);
+         CBlockObj* i4 = l.Make(I4, 2, 2);
+         CBlockObj* i5 = l.Make(I5, 2, 3);
+         CBlockObj* i6 = l.Make(I6, 3, 3);
+         for (auto [from, to] : {std::pair{l.bus, i0},
+                                 {i0, i1},
+                                 {i1, q0},
+                                 {i0, i2},
+                                 {i2, i3},
+                                 {i3, q0},
+                                 {i2, i4},
+                                 {i4, i5},
+                                 {i5, q0},
+                                 {i4, i6},
+                                 {i6, q0}})
+           l.Wire(from, to);
+         return Drive{{i0, i1, i2, i3, i4, i5, i6}, {}};
+       }},
+      {"branches nested three deep, one leaving where two meet",
+       [](Ladder& l) {
+         // I0 and I1 in parallel into I2; a branch through I3 leaves from I0's
+         // output and one through I5 from I1's: the node where I0 and I1 meet
+         // feeds I2, I3 and I5 alike (power from I1 reaches I3 back along the
+         // wire from I0). I2, I3 and I5 meet at I4, then Q1.
+         CBlockObj* q1 = l.Coil(kTypeRelayCoil, Q1, 0);
+         CBlockObj* i0 = l.Make(I0, 0, 0);
+         CBlockObj* i1 = l.Make(I1, 1, 0);
+         CBlockObj* i2 = l.Make(I2, 0, 1);
+         CBlockObj* i3 = l.Make(I3, 1, 1);
+         CBlockObj* i4 = l.Make(I4, 0, 2);
+         CBlockObj* i5 = l.Make(I5, 2, 1);
+         for (auto [from, to] : {std::pair{l.bus, i0},
+                                 {l.bus, i1},
+                                 {i0, i2},
+                                 {i1, i2},
+                                 {i0, i3},
+                                 {i2, i4},
+                                 {i3, i4},
+                                 {i1, i5},
+                                 {i5, i4},
+                                 {i4, q1}})
+           l.Wire(from, to);
+         return Drive{{i0, i1, i2, i3, i4, i5}, {}};
+       }},
+      {"a branch joining another mid-way",
+       [](Ladder& l) {
+         // Q0 = (I0 & I1 | I3 & I4) & I2 | I0 & I5: I3 and I4 join between I1
+         // and I2; I5 leaves from I0's output and joins at the coil.
+         CBlockObj* q0 = l.Coil(kTypeRelayCoil, Q0, 0);
+         CBlockObj* i0 = l.Make(I0, 0, 0);
+         CBlockObj* i1 = l.Make(I1, 0, 1);
+         CBlockObj* i2 = l.Make(I2, 0, 2);
+         CBlockObj* i3 = l.Make(I3, 1, 0);
+         CBlockObj* i4 = l.Make(I4, 1, 1);
+         CBlockObj* i5 = l.Break(I5, 2, 1);
+         for (auto [from, to] : {std::pair{l.bus, i0},
+                                 {i0, i1},
+                                 {i1, i2},
+                                 {i2, q0},
+                                 {l.bus, i3},
+                                 {i3, i4},
+                                 {i4, i2},
+                                 {i0, i5},
+                                 {i5, q0}})
+           l.Wire(from, to);
+         return Drive{{i0, i1, i2, i3, i4, i5}, {}};
+       }},
+      {"two wires into one function block sharing a stretch",
+       [](Ladder& l) {
+         // A latching relay set by I0 (drawn below it) and reset by I1 (drawn
+         // above it): the two wires meet on one vertical. Q0 = B0, Q1 = /B0 & I2.
+         CBlockObj* relay = l.Function(kTypeLR, 1);
+         CBlockObj* i0 = l.Make(I0, 3, 2);
+         CBlockObj* i1 = l.Make(I1, 0, 2);
+         l.Series({i0}, relay, 0);
+         l.Series({i1}, relay, 1);
+         l.Series({l.ContactOf(kTypeMakeContact, relay, 4, 0)}, l.Coil(kTypeRelayCoil, Q0, 4));
+         l.Series({l.ContactOf(kTypeBreakContact, relay, 5, 0), l.Make(I2, 5, 1)},
+                  l.Coil(kTypeRelayCoil, Q1, 5));
+         return Drive{{i0, i1}, {}};
+       }},
+      {"a machine's controls",
+       [](Ladder& l) {
+         // The main contactor Q0 = /I0 (emergency stop) & /I1 (stop) & (I2
+         // (start) | Q0 | I4 (jog)) & I3 (guard closed); an on-delay B0 from
+         // Q0 switches star Q1 = Q0 & /B0 to delta Q2 = Q0 & B0 & /Q1; the
+         // lamp Q3 = Q0 | I5 (lamp test).
+         CBlockObj* q0 = l.Coil(kTypeRelayCoil, Q0, 0);
+         CBlockObj* estop = l.Break(I0, 0, 0);
+         CBlockObj* stop = l.Break(I1, 0, 1);
+         CBlockObj* start = l.Make(I2, 0, 2);
+         CBlockObj* seal = l.ContactOf(kTypeMakeContact, q0, 1, 2);
+         CBlockObj* jog = l.Make(I4, 2, 2);
+         CBlockObj* guard = l.Make(I3, 0, 3);
+         for (auto [from, to] : {std::pair{l.bus, estop},
+                                 {estop, stop},
+                                 {stop, start},
+                                 {stop, seal},
+                                 {stop, jog},
+                                 {start, guard},
+                                 {seal, guard},
+                                 {jog, guard},
+                                 {guard, q0}})
+           l.Wire(from, to);
+         CBlockObj* timer = l.Function(kTypeDPR, 3);
+         timer->m_nParam9 = 10;  // 0.10 s
+         timer->m_nParam11 = 2;
+         l.Series({l.ContactOf(kTypeMakeContact, q0, 3, 0)}, timer, 0);
+         CBlockObj* q1 = l.Coil(kTypeRelayCoil, Q1, 4);
+         l.Series({l.ContactOf(kTypeMakeContact, q0, 4, 0), l.ContactOf(kTypeBreakContact, timer, 4, 1)}, q1);
+         l.Series({l.ContactOf(kTypeMakeContact, q0, 5, 0), l.ContactOf(kTypeMakeContact, timer, 5, 1),
+                   l.ContactOf(kTypeBreakContact, q1, 5, 2)},
+                  l.Coil(kTypeRelayCoil, Q2, 5));
+         CBlockObj* lamp = l.Coil(kTypeRelayCoil, Q3, 6);
+         l.Series({l.ContactOf(kTypeMakeContact, q0, 6, 0)}, lamp);
+         CBlockObj* test = l.Make(I5, 7, 0);
+         l.Series({test}, lamp);
+         return Drive{{estop, stop, start, guard, jog, test}, {}};
+       }},
+      {"a conveyor counting parts into batches",
+       [](Ladder& l) {
+         // M0 runs the belt: (I0 (start) | M0) & /I1 (stop) & /B0 (batch
+         // full); the counter B0 counts I3 (a part passes) while M0 runs and
+         // is reset by I4 or by B0 & I5 (batch taken away); Q0 = M0, Q1 = B0.
+         CBlockObj* m0 = l.Coil(kTypeRelayCoil, M0, 0);
+         CBlockObj* counter = l.Function(kTypeCOUNTER, 3);
+         counter->m_nParam10 = 3;  // full at 3
+         counter->m_nParam15 = 0;
+         CBlockObj* start = l.Make(I0, 0, 0);
+         CBlockObj* seal = l.ContactOf(kTypeMakeContact, m0, 1, 0);
+         CBlockObj* stop = l.Break(I1, 0, 1);
+         CBlockObj* full = l.ContactOf(kTypeBreakContact, counter, 0, 2);
+         for (auto [from, to] :
+              {std::pair{l.bus, start}, {l.bus, seal}, {start, stop}, {seal, stop}, {stop, full}, {full, m0}})
+           l.Wire(from, to);
+         CBlockObj* part = l.Make(I3, 3, 0);
+         l.Series({part, l.ContactOf(kTypeMakeContact, m0, 3, 1)}, counter, 1);
+         CBlockObj* reset = l.Make(I4, 4, 0);
+         CBlockObj* taken = l.Make(I5, 5, 1);
+         l.Series({reset}, counter, 0);
+         l.Series({l.ContactOf(kTypeMakeContact, counter, 5, 0), taken}, counter, 0);
+         l.Series({l.ContactOf(kTypeMakeContact, m0, 6, 0)}, l.Coil(kTypeRelayCoil, Q0, 6));
+         l.Series({l.ContactOf(kTypeMakeContact, counter, 7, 0)}, l.Coil(kTypeRelayCoil, Q1, 7));
+         return Drive{{start, stop, part, reset, taken}, {}};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ladder l;
+    const Drive drive = c.build(l);
+    const Outcome o = RunAndCompare(l.Core(), l.Doc(), drive, Plan{600, 300, 600});
+    EXPECT_EQ(o.disagreeing, 0) << "scans drawn against the power";
+    EXPECT_GT(o.coilChanges, 5) << "the rungs must switch";
+    EXPECT_GT(o.contested, 10) << "wires with and without power must share stretches";
+  }
+}
+
+// The unit steps along a wire's path: (vertical, x or y of the line, place along it).
+std::set<std::tuple<bool, int, int>> StepsOf(const CConnectLineObj* w) {
+  std::set<std::tuple<bool, int, int>> steps;
+  for (size_t i = 0; i + 1 < w->m_points.size(); ++i) {
+    const CPoint a = w->m_points[i], b = w->m_points[i + 1];
+    const bool vertical = a.x == b.x;
+    const int from = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
+    const int to = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
+    for (int t = from; t < to; ++t) steps.emplace(vertical, vertical ? a.x : a.y, t);
+  }
+  return steps;
+}
+
+// A seal-in as a user tries it: Q0 = (I0 | Q0) & /I1, the seal's branch
+// meeting I0's at the break contact. I1 on, then I0 on: power reaches the
+// break contact through I0, so the stretch from where the branches meet to the
+// contact is drawn powered, though the seal's own wire (its contact open) is
+// not; with I1 off again the coil seals in, and with I0 off the stretch stays
+// powered through the seal. In every order of the wires.
+TEST(LadderDisplay, ASealInShowsThePowerOfEitherBranchOnTheStretchTheyShare) {
+  for (const WireOrder order : {WireOrder::kAsBuilt, WireOrder::kReversed}) {
+    SCOPED_TRACE(order == WireOrder::kAsBuilt ? "wires as built" : "wires reversed");
+    Ladder l;
+    CBlockObj* q0 = l.Coil(kTypeRelayCoil, Q0, 0);
+    CBlockObj* i0 = l.Make(I0, 0, 0);
+    CBlockObj* seal = l.ContactOf(kTypeMakeContact, q0, 1, 0);
+    CBlockObj* i1 = l.Break(I1, 0, 1);
+    l.Wire(l.bus, i0);
+    l.Wire(l.bus, seal);
+    l.Wire(i0, i1);
+    l.Wire(seal, i1);
+    l.Wire(i1, q0);
+    const CConnectLineObj* fromI0 = nullptr;
+    const CConnectLineObj* fromSeal = nullptr;
+    for (const CConnectLineObj* w : l.Doc().m_connections) {
+      if (w->m_pEndBlock == i1 && w->m_pStartBlock == i0) fromI0 = w;
+      if (w->m_pEndBlock == i1 && w->m_pStartBlock == seal) fromSeal = w;
+    }
+    ASSERT_TRUE(fromI0 && fromSeal);
+    const auto i0Steps = StepsOf(fromI0), sealSteps = StepsOf(fromSeal);
+    std::set<std::tuple<bool, int, int>> shared;
+    std::set_intersection(i0Steps.begin(), i0Steps.end(), sealSteps.begin(), sealSteps.end(),
+                          std::inserter(shared, shared.begin()));
+    ASSERT_GT(shared.size(), 10u) << "the two wires share their last stretch";
+    Reorder(l.Doc(), order);
+    CDiagramEditor& core = l.Core();
+    WireLines lines({fromI0, fromSeal});
+    // The colours of the shared stretch, of I0's and of the seal's wire apart from it.
+    auto draw = [&] {
+      CRecordingDC dc(CSize(2000, 1400));
+      core.ApplyZoomMapping(&dc);
+      core.Draw(&dc);
+      lines.Paint(dc);
+      std::set<COLORREF> sharedColours, i0Colours, sealColours;
+      for (const auto& [v, at, t] : shared) sharedColours.insert(lines.At(v, at, t));
+      for (const auto& [v, at, t] : i0Steps)
+        if (!shared.count({v, at, t})) i0Colours.insert(lines.At(v, at, t));
+      for (const auto& [v, at, t] : sealSteps)
+        if (!shared.count({v, at, t})) sealColours.insert(lines.At(v, at, t));
+      return std::tuple{sharedColours, i0Colours, sealColours, InputStubs(dc)};
+    };
+    const std::set<COLORREF> red{kRed}, blue{kBlue};
+    const std::pair<int, int> i1Stub{i1->m_ptPos.x, i1->m_ptPos.y + i1->m_nHeight / 2};
+    core.EnterSimulation(ClockStart());
+    core.GetScanDriver().Run(1);
+    core.SetSimInputState(i1, 1);
+    core.GetScanDriver().Run(1);
+    core.SetSimInputState(i0, 1);
+    core.GetScanDriver().Run(1);
+    auto [sharedColours, i0Colours, sealColours, stubs] = draw();
+    EXPECT_EQ(sharedColours, red) << "I1 on, then I0 on";
+    EXPECT_EQ(i0Colours, red);
+    EXPECT_EQ(sealColours, blue);
+    EXPECT_EQ(stubs[i1Stub], kRed);
+    EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 0);
+
+    core.SetSimInputState(i1, 0);
+    core.GetScanDriver().Run(2);
+    EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 1);
+    core.SetSimInputState(i0, 0);
+    core.GetScanDriver().Run(1);
+    std::tie(sharedColours, i0Colours, sealColours, stubs) = draw();
+    EXPECT_EQ(sharedColours, red) << "sealed in, I0 off";
+    EXPECT_EQ(i0Colours, blue);
+    EXPECT_EQ(sealColours, red);
+    EXPECT_EQ(stubs[i1Stub], kRed);
+    EXPECT_EQ(q0->m_nValue[kFirstOutputPin], 1);
+
+    core.SetSimInputState(i1, 1);
+    core.GetScanDriver().Run(2);
+    std::tie(sharedColours, i0Colours, sealColours, stubs) = draw();
+    EXPECT_EQ(sharedColours, blue) << "stopped";
+    EXPECT_EQ(i0Colours, blue);
+    EXPECT_EQ(sealColours, blue);
+    EXPECT_EQ(stubs[i1Stub], kBlue);
+    core.LeaveSimulation();
   }
 }
 
@@ -289,7 +937,7 @@ TEST(LadderDisplay, TheSampleLadderAndALargeLadderAgreeInEveryScan) {
         << error.ToUtf8();
     CDiagramEditor core(&doc);
     core.OnInitialUpdate();
-    const Outcome o = RunAndCompare(core, doc, 1000, InputsOf(doc));
+    const Outcome o = RunAndCompare(core, doc, InputsOf(doc));
     EXPECT_EQ(o.disagreeing, 0);
     EXPECT_GT(o.coilChanges, 20);
   }
@@ -298,7 +946,9 @@ TEST(LadderDisplay, TheSampleLadderAndALargeLadderAgreeInEveryScan) {
     large_diagrams::BuildLadder(doc, 64);
     CDiagramEditor core(&doc);
     core.OnInitialUpdate();
-    const Outcome o = RunAndCompare(core, doc, 1000, InputsOf(doc));
+    // Its drawing is checked in the first scans of each order.
+    const Outcome o = RunAndCompare(core, doc, InputsOf(doc), Plan{1000, 40, 40});
+    EXPECT_GT(o.contested, 0) << "wires with and without power share stretches";
     EXPECT_EQ(o.disagreeing, 0);
     EXPECT_GT(o.coilChanges, 20);
   }

@@ -246,4 +246,104 @@ TEST(LadderNets, TheRungOrderOfRandomLaddersMeetsItsDefinition) {
   }
 }
 
+// The wires that carry power: those on a way of wires from a driver passing
+// power (the bus, a contact whose output is on) to an input reading the node.
+TEST(LadderNets, WiresCarryPowerAlongTheWaysFromLiveDriversToInputs) {
+  Ladder l;
+  // A seal-in: start and seal in parallel into stop, then the coil.
+  CBlockObj* start = l.Add(kTypeMakeContact, 100);
+  CBlockObj* seal = l.Add(kTypeMakeContact, 21000);
+  CBlockObj* stop = l.Add(kTypeBreakContact, 101);
+  CBlockObj* coil = l.Add(kTypeRelayCoil, 600);
+  for (auto [from, to] : {std::pair{l.bus, start}, {l.bus, seal}, {start, stop}, {seal, stop}, {stop, coil}})
+    l.Wire(from, to);
+  // a and b in parallel into c; d's branch leaves from a's output, f's from b's:
+  // the node of a's and b's outputs feeds c, d and f alike.
+  CBlockObj* a = l.Add(kTypeMakeContact, 102);
+  CBlockObj* b = l.Add(kTypeMakeContact, 103);
+  CBlockObj* c = l.Add(kTypeMakeContact, 104);
+  CBlockObj* d = l.Add(kTypeMakeContact, 105);
+  CBlockObj* f = l.Add(kTypeMakeContact, 106);
+  for (auto [from, to] : {std::pair{l.bus, a}, {l.bus, b}, {a, c}, {b, c}, {a, d}, {b, f}}) l.Wire(from, to);
+  // e into a connector pair whose female leads on to nothing; g through a pair into a coil.
+  CBlockObj* e = l.Add(kTypeMakeContact, 107);
+  CBlockObj* male = l.Add(kTypeMaleConnector);
+  l.Add(kTypeFemaleConnector);
+  CBlockObj* g = l.Add(kTypeMakeContact, 108);
+  CBlockObj* male2 = l.Add(kTypeMaleConnector);
+  CBlockObj* female2 = l.Add(kTypeFemaleConnector);
+  CBlockObj* coil2 = l.Add(kTypeRelayCoil, 601);
+  for (auto [from, to] : {std::pair{l.bus, e}, {e, male}, {l.bus, g}, {g, male2}, {female2, coil2}})
+    l.Wire(from, to);
+  // h's output joined to k's, and no input on them.
+  CBlockObj* h = l.Add(kTypeMakeContact, 109);
+  CBlockObj* k = l.Add(kTypeMakeContact, 110);
+  l.Wire(l.bus, h);
+  l.Wire(l.bus, k);
+  l.Wire(h, k, kFirstOutputPin);
+
+  const CLadderNets nets = l.Nets();
+  const std::vector<const CConnectLineObj*> wires(l.doc.m_connections.begin(), l.doc.m_connections.end());
+  // The wires that carry power, as "from>to" by the blocks' numbers.
+  auto carrying = [&] {
+    std::vector<char> power;
+    EXPECT_TRUE(nets.WirePower(wires, &power));
+    std::set<std::pair<const CBlockObj*, const CBlockObj*>> out;
+    for (size_t i = 0; i < wires.size(); ++i)
+      if (power.at(i)) out.emplace(wires[i]->m_pStartBlock, wires[i]->m_pEndBlock);
+    return out;
+  };
+  auto carries = [&](const CBlockObj* from, const CBlockObj* to) {
+    return carrying().count({from, to}) != 0;
+  };
+  auto pass = [](std::initializer_list<CBlockObj*> on, std::initializer_list<CBlockObj*> off) {
+    for (CBlockObj* x : on) x->m_nValue[kFirstOutputPin] = 1;
+    for (CBlockObj* x : off) x->m_nValue[kFirstOutputPin] = 0;
+  };
+  l.bus->m_nValue[kFirstOutputPin] = 1;
+
+  // Start passes, the seal does not: the seal's wire into stop carries nothing.
+  pass({start, stop}, {seal});
+  EXPECT_TRUE(carries(l.bus, start));
+  EXPECT_TRUE(carries(l.bus, seal)) << "power reaches the seal's input";
+  EXPECT_TRUE(carries(start, stop));
+  EXPECT_FALSE(carries(seal, stop));
+  EXPECT_TRUE(carries(stop, coil));
+  pass({seal, stop}, {start});
+  EXPECT_FALSE(carries(start, stop));
+  EXPECT_TRUE(carries(seal, stop));
+  pass({}, {start, seal, stop});
+  EXPECT_FALSE(carries(start, stop));
+  EXPECT_FALSE(carries(seal, stop));
+  EXPECT_FALSE(carries(stop, coil));
+
+  // a passes, b does not: power goes from a's output through c's input back
+  // along b's wire and on to f.
+  pass({a}, {b});
+  for (auto [from, to] : {std::pair{a, c}, {b, c}, {a, d}, {b, f}}) EXPECT_TRUE(carries(from, to));
+  pass({}, {a, b});
+  for (auto [from, to] : {std::pair{a, c}, {b, c}, {a, d}, {b, f}}) EXPECT_FALSE(carries(from, to));
+
+  // Into a pair that leads nowhere: none; through a pair into a coil: all the way.
+  pass({e, g, h, k}, {});
+  EXPECT_FALSE(carries(e, male));
+  EXPECT_TRUE(carries(g, male2));
+  EXPECT_TRUE(carries(female2, coil2));
+  // Outputs joined with nothing reading them: none.
+  EXPECT_FALSE(carries(h, k));
+
+  // The power bus switched off (a stopped simulation) carries nothing anywhere.
+  l.bus->m_nValue[kFirstOutputPin] = 0;
+  pass({}, {start, seal, stop, a, b, e, g, h, k});
+  EXPECT_TRUE(carrying().empty());
+
+  // A wire that is not one of the nodes': no answer.
+  CConnectLineObj stranger;
+  std::vector<const CConnectLineObj*> others = wires;
+  others.push_back(&stranger);
+  std::vector<char> power{7};
+  EXPECT_FALSE(nets.WirePower(others, &power));
+  EXPECT_EQ(power, std::vector<char>{7});
+}
+
 }  // namespace

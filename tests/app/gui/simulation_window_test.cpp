@@ -31,6 +31,7 @@
 #include "editor/gui/sim_bars.h"
 #include "editor/gui/zarad_view.h"
 #include "editor/scan_driver.h"
+#include "model/connect_line_obj.h"
 #include "model/zarad_doc.h"
 #include "pages/block_param_page.h"
 #include "platform/gui/qt_string.h"
@@ -1174,6 +1175,96 @@ TEST_F(SimulationWindowTest, F3OnALadderOverTheLimitsSaysSoThenSimulates) {
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   EXPECT_TRUE(small->IsSimulating());
   EXPECT_TRUE(m_sink.texts().empty()) << Shown();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+}
+
+// The seal-in of a real window as a user tries it: Stop (a break contact) on
+// from the Inputs bar, then Start on. Power reaches the Stop contact through
+// Start, so the repainted window shows the stretch that Start's wire shares
+// with the seal's (from where they meet to the Stop contact) in red, and the
+// seal's own wire, from its open contact, in blue.
+TEST_F(SimulationWindowTest, ALadderSealInPaintsTheSharedStretchInThePowerOfEitherBranch) {
+  const QString name = QStringLiteral("sealin_shared.bld");
+  {
+    CZaradDoc doc;
+    doc.m_nKind = kDocLadder;
+    doc.MakePowerBus();
+    CBlockObj* bus = doc.m_powerBus.GetHead();
+    auto element = [&](int type, int operand, int x, int y) {
+      CBlockObj* b = Add(doc, type, CPoint(x, y));
+      b->m_nOperand = operand;
+      return b;
+    };
+    CBlockObj* coil = element(kTypeRelayCoil, 601, 400, 100);
+    CBlockObj* start = element(kTypeMakeContact, 101, 120, 100);
+    CBlockObj* seal = element(kTypeMakeContact, coil->m_nNumber, 120, 170);
+    CBlockObj* stop = element(kTypeBreakContact, 102, 260, 100);
+    CDiagramEditor core(&doc);
+    // The seal's wire last: drawn whole in its own state it would cover Start's.
+    for (auto [from, to] : {std::pair{bus, start}, {bus, seal}, {start, stop}, {stop, coil}, {seal, stop}})
+      EXPECT_NE(core.ConnectBlockPins(from, kFirstOutputPin, to, 0, true), nullptr);
+    CString error;
+    EXPECT_TRUE(doc.OnSaveDocument(ToCString(Path(name)), &error));
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path(name))), nullptr);
+  QCoreApplication::processEvents();
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  const CConnectLineObj* fromStart = nullptr;
+  const CConnectLineObj* fromSeal = nullptr;
+  for (const CConnectLineObj* w : doc->m_connections) {
+    if (w->m_pEndBlock == nullptr || w->m_pEndBlock->m_nType != kTypeBreakContact) continue;
+    (w->m_pStartBlock->m_nType == kTypeMakeContact && w->m_pStartBlock->m_nOperand == 101 ? fromStart
+                                                                                          : fromSeal) = w;
+  }
+  ASSERT_TRUE(fromStart && fromSeal);
+  // Both end at the Stop contact's pin coming along one horizontal: the stretch
+  // they share runs from the later of their last corners to the pin.
+  const std::vector<CPoint>& a = fromStart->m_points;
+  const std::vector<CPoint>& b = fromSeal->m_points;
+  ASSERT_GE(a.size(), 2u);
+  ASSERT_GE(b.size(), 2u);
+  ASSERT_EQ(a.back(), b.back());
+  ASSERT_EQ(a[a.size() - 2].y, a.back().y);
+  ASSERT_EQ(b[b.size() - 2].y, b.back().y);
+  const int sharedFrom = std::max(a[a.size() - 2].x, b[b.size() - 2].x);
+  ASSERT_LT(sharedFrom + 6, a.back().x) << "the wires share a stretch";
+  const CPoint shared((sharedFrom + a.back().x) / 2, a.back().y);
+  // A point on the seal's own wire: the middle of its longest segment off the pin's line.
+  CPoint sealOwn;
+  int longest = 0;
+  for (size_t i = 0; i + 1 < b.size(); ++i) {
+    if (b[i].y == b.back().y && b[i + 1].y == b.back().y) continue;
+    const int length = std::abs(b[i + 1].x - b[i].x) + std::abs(b[i + 1].y - b[i].y);
+    if (length > longest)
+      longest = length, sealOwn = CPoint((b[i].x + b[i + 1].x) / 2, (b[i].y + b[i + 1].y) / 2);
+  }
+  ASSERT_GT(longest, 6);
+
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  TickByHand(child);
+  CZaradView* view = child->GetActiveView();
+  auto colourAt = [&](CPoint diagram) {
+    QCoreApplication::processEvents();
+    const CPoint c = view->Core().DiagramToClient(diagram);
+    const qreal ratio = view->LastPicture().devicePixelRatio();
+    return view->LastPicture().pixelColor(static_cast<int>(c.x * ratio), static_cast<int>(c.y * ratio));
+  };
+  auto* startButton = qobject_cast<CFlatIconButton*>(child->InputsBar()->Control("I1"));
+  auto* stopButton = qobject_cast<CFlatIconButton*>(child->InputsBar()->Control("I2"));
+  ASSERT_TRUE(startButton && stopButton);
+  child->OnSimTick();
+  QTest::mouseClick(stopButton, Qt::LeftButton);
+  child->OnSimTick();
+  QTest::mouseClick(startButton, Qt::LeftButton);
+  child->OnSimTick();
+  child->OnSimTick();
+  view->viewport()->repaint();
+  EXPECT_EQ(colourAt(shared).name(), QStringLiteral("#ff0000"))
+      << "from where the branches meet to Stop: powered";
+  EXPECT_EQ(colourAt(sealOwn).name(), QStringLiteral("#0000ff"))
+      << "the seal's own wire: its contact is open";
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
 }
 
