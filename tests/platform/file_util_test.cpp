@@ -557,10 +557,21 @@ TEST_F(FileUtilTest, CopiesInTheStateFolderAreOfferedBack) {
   EXPECT_EQ(CountIn(state / "copies"), 2u);
   EXPECT_EQ(CountIn(state / "saves"), 2u);
   EXPECT_EQ(CountIn(m_tmp), 0u) << "nothing in the temporary folder";
+  // The copy the first save did not finish is only named (nothing says it is the start of
+  // the old content while the file is torn); once the old content is back in the file, which
+  // begins with the copy's bytes, it goes.
   EXPECT_EQ(RunAs(kOtherId, kOtherId,
                   [&] {
-                    const std::vector<InterruptedSave> found = FindInterruptedSaves();
-                    if (found.size() != 1 || found[0].copy.parent_path() != state / "copies") return 1;
+                    std::vector<InterruptedSave> found = FindInterruptedSaves();
+                    std::sort(
+                        found.begin(), found.end(),
+                        [](const InterruptedSave& a, const InterruptedSave& b) { return a.kind < b.kind; });
+                    if (found.size() != 2 || found[0].kind != InterruptedSave::Kind::kTorn ||
+                        found[0].copy.parent_path() != state / "copies")
+                      return 1;
+                    if (found[1].kind != InterruptedSave::Kind::kVoid ||
+                        found[1].voidReason != InterruptedSave::VoidReason::kNothingKept)
+                      return 4;
                     if (!RestoreInterruptedSave(found[0]).empty()) return 2;
                     return FindInterruptedSaves().empty() ? 0 : 3;
                   }),
@@ -846,7 +857,7 @@ TEST_F(FileUtilTest, EachFileIsReadOnceWhateverTheNumberOfRecordsNamingIt) {
 TEST_F(FileUtilTest, RecordsThisVersionCannotReadAreKept) {
   const fs::path records = GetSaveRecordFolder();
   const pid_t dead = DeadPid();
-  const std::string newer = "zovuzi save 5\nin-place\n" + std::to_string(m_dir.string().size() + 9) + "\n" +
+  const std::string newer = "zovuzi save 6\nin-place\n" + std::to_string(m_dir.string().size() + 9) + "\n" +
                             (m_dir / "plan.bfb").string() + "\nwhatever a later version writes\n";
   struct Case {
     std::string name, text;

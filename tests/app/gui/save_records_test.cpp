@@ -291,7 +291,8 @@ TEST_F(SaveRecordsTest, ARecordNamingAnotherFileIsVoid) {
   // One line says how many and where; the list beside the records names each once.
   EXPECT_EQ(Count(m_sink.information(), u"\n"), 1) << m_sink.information().ToUtf8();
   EXPECT_NE(m_sink.information().Find(
-                u"does not act on (another program's, damaged, or of a newer version): 5 in \"" +
+                u"does not act on (another program's, damaged, of a newer version, or keeping nothing any "
+                u"more): 5 in \"" +
                 CString::FromUtf8(m_state.Records().string()) + u"\""),
             -1)
       << m_sink.information().ToUtf8();
