@@ -659,32 +659,36 @@ int MakeRecordFile(const fs::path& folder, fs::path* path) {
 }  // namespace
 
 bool CSaveRecordFile::Write(const SaveRecord& record) {
-  const bool fresh = m_fd < 0;
-  if (fresh) {
-    // The state folder's, else (none of the user's own, or one that takes no record) the
-    // private folder in the temporary folder.
-    const fs::path state = StateSubfolder("saves");
-    if (!state.empty()) m_fd = MakeRecordFile(state, &m_path);
-    if (m_fd < 0) {
-      const int stateErr = state.empty() ? EACCES : errno;
-      const fs::path temporary = TemporarySubfolder("saves");
-      if (!temporary.empty()) m_fd = MakeRecordFile(temporary, &m_path);
-      if (m_fd < 0) {
-        errno = temporary.empty() ? stateErr : errno;
-        return false;
-      }
-    }
-  }
   const std::string text = EncodeSaveRecord(record);
-  if (::ftruncate(m_fd, 0) != 0 ||
-      !WriteAllBytesAt(m_fd, reinterpret_cast<const BYTE*>(text.data()), text.size()) || ::fsync(m_fd) != 0) {
-    const int err = errno;
+  const auto put = [&] {
+    return ::ftruncate(m_fd, 0) == 0 &&
+           WriteAllBytesAt(m_fd, reinterpret_cast<const BYTE*>(text.data()), text.size()) &&
+           ::fsync(m_fd) == 0;
+  };
+  int err = EACCES;
+  if (m_fd >= 0) {
+    if (put()) return true;
+    err = errno;
     Remove();
     errno = err;
     return false;
   }
-  if (fresh) SyncFolder(m_path.parent_path());
-  return true;
+  // A new record: in the state folder's, else (none of the user's own, one that takes no
+  // new file, or none that holds the record: a full disk) in the private folder in the
+  // temporary folder.
+  for (int place = 0; place < 2; ++place) {
+    const fs::path folder = place == 0 ? StateSubfolder("saves") : TemporarySubfolder("saves");
+    if (folder.empty()) continue;
+    m_fd = MakeRecordFile(folder, &m_path);
+    if (m_fd >= 0 && put()) {
+      SyncFolder(folder);
+      return true;
+    }
+    err = errno;
+    Remove();
+  }
+  errno = err;
+  return false;
 }
 
 void CSaveRecordFile::Remove() {
@@ -958,6 +962,8 @@ struct OtherFile {
                              // content, or the first bytes of the old content (told by a file
                              // that holds it)
   bool holdsOther = false;   // something else: another content, or what is not a regular file
+  bool markedKept = false;   // in place: the copy was made read-only, the user's answer to keep
+                             // it where the record took no change (KeepInterruptedSave)
 };
 
 // The other file as a look at it found it (its hash asked for when it has the size of what
@@ -972,6 +978,7 @@ OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start) {
   o.startOfKept = !o.holdsKept && other.Readable() && other.Size() < size && (other.Size() == 0 || start);
   o.holdsOther = other.other || (known && other.Readable() && !o.holdsKept && !o.startOfKept &&
                                  (other.Size() != size || other.HashKnown()));
+  o.markedKept = r.inPlace && other.found && (other.st.st_mode & S_IWUSR) == 0;
   return o;
 }
 
@@ -980,8 +987,9 @@ OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start) {
 // - its other file is gone;
 // - in place: the file holds exactly its content from before the save (which the copy
 //   keeps), or exactly the save's new content as that save wrote it: no later save of the
-//   file is marked, the user did not choose to keep the copy, and it is the file the save
-//   wrote into (its device and inode; a file put in its place is another save's);
+//   file is marked, the user did not choose to keep the copy (in the record, or where that
+//   took no change by making the copy read-only), and it is the file the save wrote into
+//   (its device and inode; a file put in its place is another save's);
 // - a replacement: its temporary file holds only the start of the new content (which never
 //   took the file's place), or holds it whole and so does the file.
 // The other file goes with the record only when it holds what the record kept, or only a
@@ -993,7 +1001,7 @@ Spent RecordSpent(const SaveRecord& r, const FileContent& file, const OtherFile&
   if (r.inPlace) {
     const bool written = !r.identified || (file.identified && file.dev == r.dev && file.ino == r.ino);
     spent = (r.oldHashKnown && file.Holds(r.oldSize, r.oldHash)) ||
-            (!r.savedSince && !r.kept && written && file.Holds(r.newSize, r.newHash));
+            (!r.savedSince && !r.kept && !other.markedKept && written && file.Holds(r.newSize, r.newHash));
   } else {
     spent = other.startOfKept || (other.holdsKept && file.Holds(r.newSize, r.newHash));
   }
@@ -1001,10 +1009,12 @@ Spent RecordSpent(const SaveRecord& r, const FileContent& file, const OtherFile&
   return other.holdsKept || other.startOfKept ? Spent::kWithOther : Spent::kRecord;
 }
 
-// Whether a replacement's temporary file holds only the whole first pieces of its new
-// content (pieces: the probe of its pieces, when the look asked for them).
+// Whether a replacement's temporary file holds only the start of its new content: its
+// whole pieces, one at least (pieces: the probe of its pieces, when the look asked for
+// them). What follows them, shorter than a piece, cannot be told; a file shorter than a
+// piece is told from nothing.
 bool HoldsStartOfNew(const SaveRecord& r, const Scan& tmp, const PieceProbe* pieces) {
-  return pieces && tmp.Readable() && r.chunkSize > 0 && tmp.Size() < r.newSize &&
+  return pieces && tmp.Readable() && r.chunkSize > 0 && tmp.Size() < r.newSize && tmp.Size() >= r.chunkSize &&
          pieces->pieces == tmp.Size() / r.chunkSize;
 }
 
@@ -1050,6 +1060,14 @@ Verdict Offer(InterruptedSave::Kind kind, const SaveRecord& r, const Scan& file,
   s.copySize = copy.Size();
   s.copyTime = copyTime;
   s.savedTime = r.savedTime;
+  return v;
+}
+
+// Kept content whose file was saved since, its record not marked with what that save
+// wrote: the file's own time says when.
+Verdict SavedSinceNow(const SaveRecord& r, const Scan& file, const Scan& copy, std::int64_t copyTime) {
+  Verdict v = Offer(InterruptedSave::Kind::kSavedSince, r, file, copy, copyTime);
+  v.save.savedTime = file.st.st_mtime;
   return v;
 }
 
@@ -1161,18 +1179,16 @@ Verdict JudgeInPlace(const Candidate& c) {
   // keep that content stays.
   if (r.savedSince && file.Holds(r.savedSize, r.savedHash))
     return Offer(InterruptedSave::Kind::kSavedSince, r, file, copy, copyTime);
-  // The file holds the save's new content, and that did not end the record: another save
-  // wrote it (after the user chose to keep the copy, or into a file put in the place of the
-  // one this save wrote). Saved since, then.
-  if (file.Holds(r.newSize, r.newHash)) {
-    Verdict v = Offer(InterruptedSave::Kind::kSavedSince, r, file, copy, copyTime);
-    v.save.savedTime = file.st.st_mtime;
-    return v;
-  }
+  const bool holdsNew = file.Holds(r.newSize, r.newHash);
+  if (file.found && !holdsNew && IsTorn(c))
+    return Offer(InterruptedSave::Kind::kTorn, r, file, copy, copyTime);
+  // The file holds the save's new content and that did not end the record (another save
+  // wrote it, after the user chose to keep the copy, or into a file put in the place of the
+  // one this save wrote), or it was saved since and changed again: it is newer.
+  if (file.found && (holdsNew || r.savedSince)) return SavedSinceNow(r, file, copy, copyTime);
   // Not there as the save left it (moved, replaced, its folder or drive missing, another
   // content): the copy is kept until the file is back or the user decides.
-  const bool torn = file.found && IsTorn(c);
-  return Offer(torn ? InterruptedSave::Kind::kTorn : InterruptedSave::Kind::kKept, r, file, copy, copyTime);
+  return Offer(InterruptedSave::Kind::kKept, r, file, copy, copyTime);
 }
 
 // A save that replaces the file by a complete new one: the file is untouched until the
@@ -1189,8 +1205,10 @@ Verdict JudgeReplacement(const Candidate& c) {
   if (r.savedSince && file.Holds(r.savedSize, r.savedHash))
     return Offer(InterruptedSave::Kind::kSavedSince, r, file, tmp, tmp.st.st_mtime);
   const bool asBefore = r.hadFile ? r.oldHashKnown && file.Holds(r.oldSize, r.oldHash) : file.missing;
-  return Offer(asBefore ? InterruptedSave::Kind::kUnfinished : InterruptedSave::Kind::kKept, r, file, tmp,
-               tmp.st.st_mtime);
+  if (asBefore) return Offer(InterruptedSave::Kind::kUnfinished, r, file, tmp, tmp.st.st_mtime);
+  // Saved since, and changed again (a save that could not mark the record): still newer.
+  if (r.savedSince && file.found) return SavedSinceNow(r, file, tmp, tmp.st.st_mtime);
+  return Offer(InterruptedSave::Kind::kKept, r, file, tmp, tmp.st.st_mtime);
 }
 
 // Judges the records: each file they name read once (first the files, then the other
@@ -1557,6 +1575,22 @@ void DiscardInterruptedSave(const InterruptedSave& save) {
   if (!save.record.empty()) ::unlink(save.record.c_str());
 }
 
+namespace {
+
+// Makes the copy of a save in place (a regular file of this user, not through a link)
+// read-only: the user's answer to keep it. Whether it is read-only now.
+bool MarkCopyKept(const std::string& copy) {
+  struct stat st = {};
+  const int fd = OpenOwnFile(copy, &st);
+  if (fd < 0) return false;
+  const bool marked =
+      ::fchmod(fd, st.st_mode & 07555) == 0 && ::fstat(fd, &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+  ::close(fd);
+  return marked;
+}
+
+}  // namespace
+
 int KeepInterruptedSave(const InterruptedSave& save) {
   // What is only named has no question, so no answer to record.
   if (save.record.empty() || save.kind == InterruptedSave::Kind::kVoid ||
@@ -1577,6 +1611,10 @@ int KeepInterruptedSave(const InterruptedSave& save) {
       if (DecodeSaveRecord(ReadRecordText(fd), &r) && r.copy == save.copy.string() && !r.kept) {
         r.kept = true;
         err = RewriteRecord(save.record, fd, r);
+        // A record that takes no change (its folder read-only): the copy of a save in place,
+        // which the file holding the save's new content would otherwise end, is made
+        // read-only instead, which says the same.
+        if (err != 0 && r.inPlace && MarkCopyKept(r.copy)) err = 0;
       }
       ::close(fd);
       return err;

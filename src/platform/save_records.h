@@ -217,9 +217,10 @@ std::string RestoreInterruptedSave(const InterruptedSave& save, std::string* not
 void DiscardInterruptedSave(const InterruptedSave& save);
 // The user chose to keep the content (Cancel, or No to deleting it): the record says so,
 // and from then on only the user's answer or the file holding exactly that content ends it
-// (no later save's mark, written or missing, decides). 0, or why the answer could not be
-// recorded (errno; EBUSY: another start held the record all the while); the content stays
-// all the same.
+// (no later save's mark, written or missing, decides). Where the record takes no change,
+// the copy of a save in place is made read-only, which says the same. 0, or why the answer
+// could not be recorded (errno; EBUSY: another start held the record all the while); the
+// content stays all the same.
 int KeepInterruptedSave(const InterruptedSave& save);
 // Where the records of saves live (created when missing): the state folder's, else (the
 // user has no state folder of the user's own) the private folder in the temporary folder,
