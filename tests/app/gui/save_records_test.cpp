@@ -984,6 +984,38 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
     fs::remove_all(m_state.Records(), ec);
     fs::remove(copy, ec);
   }
+
+  // A replacement's content kept (Cancel) where its record takes no change: the answer
+  // cannot be recorded, which the start says; the content stays and is asked about again.
+  fs::create_directories(m_state.Records());
+  ::chmod(m_state.Records().parent_path().c_str(), 0700);
+  ScopedSmallDisk disk(m_state.Records());
+  if (root && !disk.Mounted()) return;
+  ::chmod(m_state.Records().c_str(), 0700);
+  const fs::path plan = Diagram(m_root / "unanswered", "plan.bfb", false);
+  ASSERT_TRUE(KillSave(plan, later, 0, StopAt::kReplace));
+  const fs::path record = RecordFiles().at(0);
+  if (disk.Mounted()) {
+    ASSERT_TRUE(disk.SetReadOnly(true));
+  } else {
+    ::chmod(record.c_str(), 0400);
+    ::chmod(m_state.Records().c_str(), 0500);
+  }
+  for (int start = 0; start < 2; ++start) {
+    Restart();
+    ASSERT_EQ(Questions(), 1);
+    const Message& said = m_sink.messages().back();
+    EXPECT_EQ(said.buttons, MessageButtons::kOk);
+    EXPECT_NE(said.text.Find(u"could not be recorded in \"" + CString::FromUtf8(record.string()) + u"\""), -1)
+        << said.text.ToUtf8();
+    ExpectChinese(said.text);
+    EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+  }
+  if (disk.Mounted()) {
+    ASSERT_TRUE(disk.SetReadOnly(false));
+  } else {
+    ::chmod(m_state.Records().c_str(), 0700);
+  }
 }
 
 // A save never writes over a file a record keeps: Save As of another diagram onto the kept
