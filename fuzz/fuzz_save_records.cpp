@@ -6,10 +6,12 @@
 // - No file changes and none is removed unless the record is one the program writes for
 //   such a save, and then only its file (which can only get the content kept for it) and
 //   its own copy or temporary file.
-// - No kept content goes while a question about it is pending: what a start asks about
-//   stays through later completed saves of its file (and the next start asks about it
-//   again), and through the restore of another kept content, until the user answers its
-//   own question or the file holds exactly that content.
+// - No kept content goes while a question about it is pending: what a start asks about,
+//   and the user keeps (Cancel, which the record then says), stays through later completed
+//   saves of its file (other content, or exactly the content that save was writing) and
+//   the next start asks about it again; it stays through the restore of another kept
+//   content, until the user answers its own question or the file holds exactly that
+//   content.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,26 +194,38 @@ void OnlyOwnRecordsAct(const World& w, const std::string& text) {
 // The second property: a pending question keeps its content.
 void PendingQuestionsKeepTheirContent(const World& w, const std::string& text) {
   Reset(w, text);
-  // The start asks; the user answers nothing yet (Cancel).
-  std::map<std::string, std::string> pending;  // kept content by path
+  // The start asks; the user keeps each content for now (Cancel), which its record says.
+  struct Pending {
+    std::string content, file;
+  };
+  std::map<std::string, Pending> pending;  // kept content (and its file) by path
   std::set<std::string> files;
   for (const InterruptedSave& save : FindInterruptedSaves(nullptr, SaveTidying::kTidy)) {
     if (!IsQuestion(save)) continue;
-    pending[save.copy.string()] = ReadText(save.copy);
+    pending[save.copy.string()] = {ReadText(save.copy), save.target.string()};
+    (void)KeepInterruptedSave(save);
     // Only files of the world are saved again.
     if (save.target.parent_path() == w.files) files.insert(save.target.string());
   }
   if (pending.empty()) return;
+  // A kept content may go only where its file holds exactly that content.
   const auto kept = [&](const char* step) {
-    for (const auto& [copy, content] : pending)
-      if (ReadText(copy) != content) {
-        std::fprintf(stderr, "%s: \"%s\" went or changed\n", step, copy.c_str());
+    for (auto it = pending.begin(); it != pending.end();) {
+      if (ReadText(it->first) == it->second.content) {
+        ++it;
+      } else if (ReadText(it->second.file) == it->second.content) {
+        it = pending.erase(it);
+      } else {
+        std::fprintf(stderr, "%s: \"%s\" went or changed\n", step, it->first.c_str());
         std::abort();
       }
+    }
   };
-  // The user edits and saves each of those files: other content, twice.
-  for (const char fill : {'l', 'm'}) {
-    const std::string later = Content(fill, 2500);
+  // The user edits and saves each of those files: other content, twice, then exactly the
+  // new content the world's saves were writing (the same diagram saved again), and other
+  // content once more.
+  for (const std::string& later :
+       {Content('l', 2500), Content('m', 2500), Content('n', 3000), Content('k', 10)}) {
     for (const std::string& file : files)
       (void)SaveBytesAtomically(file, std::vector<BYTE>(later.begin(), later.end()));
     kept("a later save");
@@ -221,6 +235,7 @@ void PendingQuestionsKeepTheirContent(const World& w, const std::string& text) {
   for (const InterruptedSave& save : FindInterruptedSaves(nullptr, SaveTidying::kTidy))
     if (IsQuestion(save)) questions.push_back(save);
   kept("the next start");
+  if (pending.empty()) return;
   for (const auto& entry : pending) {
     const std::string& copy = entry.first;
     if (std::none_of(questions.begin(), questions.end(),

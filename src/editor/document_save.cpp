@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "platform/resource_ids.h"
+#include "platform/save_records.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -105,6 +107,9 @@ bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* p
     // The document's file is now the one just written, which holds all of the diagram.
     doc.SetOpenedWithLosses(false);
   }
+  // The save succeeded; what it could not note in the records of earlier saves is said.
+  if (const CString notice = doc.TakeSaveNotice(); !notice.IsEmpty())
+    AfxMessageBox(notice, MB_OK | MB_ICONEXCLAMATION);
   return true;
 }
 
@@ -151,6 +156,36 @@ unsigned long long Bytes(std::uint64_t size) {
 
 CString NameOf(const std::filesystem::path& path) {
   return VisibleName(FileNameToCString(path.string()));
+}
+
+// What a save of the file could not note in the records of earlier saves (SaveBytesAtomically),
+// shown when there is any.
+void ShowSaveNotice(const std::string& notice) {
+  if (!notice.empty()) AfxMessageBox(CString::FromUtf8(notice), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The user chose to keep the content of each of the saves (Cancel, or No to deleting it):
+// their records say so, so that no later save's mark (written or not) decides about it.
+// One message names those whose answer could not be recorded.
+void RecordKeptContent(const std::vector<const InterruptedSave*>& saves) {
+  CString failed;
+  for (const InterruptedSave* save : saves) {
+    const int err = KeepInterruptedSave(*save);
+    if (err == 0) continue;
+    const CString why = err == EBUSY ? CString(u"another start of the editor held it")
+                                     : CString::FromUtf8(std::strerror(err));
+    if (!failed.IsEmpty()) failed += u"\n";
+    failed += FormatString(
+        u"Your answer about \"%ls\" could not be recorded in \"%ls\" (%ls). The content stays in \"%ls\", "
+        u"and the next start asks about it again.",
+        NameOf(save->target).GetString(), NameOf(save->record).GetString(), why.GetString(),
+        NameOf(save->copy).GetString());
+  }
+  if (!failed.IsEmpty()) AfxMessageBox(failed, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void RecordKeptContent(const InterruptedSave& save) {
+  RecordKeptContent(std::vector<const InterruptedSave*>{&save});
 }
 
 // The answers of an offer: Yes puts the kept content in, No keeps the file as it is and
@@ -226,8 +261,11 @@ void AskAboutKept(const InterruptedSave& save) {
   text += u"\n\n" + FormatString(u"Delete \"%ls\"?", NameOf(save.copy).GetString()) + u"\n\n" +
           FormatString(u"Yes deletes \"%ls\". No keeps it and asks again at the next start.",
                        NameOf(save.copy).GetString());
-  if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES)
+  if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
     DiscardInterruptedSave(save);
+  } else {
+    RecordKeptContent(save);
+  }
 }
 
 // Whether bytes are a diagram that opens whole (nothing of them left out).
@@ -286,10 +324,14 @@ void OfferLeftFilesBeside(const CString& path) {
     text += u"\n\n" + CString(u"Put that diagram into the file?") + u"\n\n" +
             CString(u"Yes puts it in (the file beside it stays). No keeps the file as it is.");
     if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) continue;
-    if (const std::string error = SaveBytesAtomically(file, bytes); !error.empty()) {
+    std::string notice;
+    if (const std::string error =
+            SaveBytesAtomically(file, bytes, SaveLinks::kFollow, FileDurability::kDurable, &notice);
+        !error.empty()) {
       AfxMessageBox(CString::FromUtf8(error), MB_OK | MB_ICONEXCLAMATION);
       continue;
     }
+    ShowSaveNotice(notice);
     return;  // the file is whole now
   }
 }
@@ -299,9 +341,9 @@ void OfferLeftFilesBeside(const CString& path) {
 namespace {
 
 // The records that this version does not act on (another program's, damaged, a newer
-// version's), however many: one line in the information window that says how many and
-// where, and a list of them (each with the files it names) in a file beside the records,
-// rewritten at each start.
+// version's, or keeping nothing any more), however many: one line in the information window that says how
+// many and where, and a list of them (each with the files it names) in a file beside the records, rewritten
+// at each start.
 void NameVoidRecords(std::vector<const InterruptedSave*> records) {
   bool temporary = false;
   const std::filesystem::path recordFolder = GetSaveRecordFolder(&temporary);
@@ -320,18 +362,20 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
   for (const InterruptedSave* save : records) {
     const std::filesystem::path folder = save->record.parent_path();
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-    const CString why =
-        CaptionText(save->voidReason == InterruptedSave::VoidReason::kUnknownForm
-                        ? u"a form of record this version does not know (a newer version's)"
-                    : save->voidReason == InterruptedSave::VoidReason::kDamaged
-                        ? u"it cannot be read (damaged)"
-                        : u"it names as its other file one the program never makes for that save");
-    text += save->voidReason == InterruptedSave::VoidReason::kForeign
-                ? FormatString(CaptionText(u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".").GetString(),
-                               NameOf(save->record).GetString(), why.GetString(),
-                               NameOf(save->target).GetString(), NameOf(save->copy).GetString())
-                : FormatString(CaptionText(u"\"%ls\": %ls.").GetString(), NameOf(save->record).GetString(),
-                               why.GetString());
+    const CString why = CaptionText(
+        save->voidReason == InterruptedSave::VoidReason::kUnknownForm
+            ? u"a form of record this version does not know (a newer version's)"
+        : save->voidReason == InterruptedSave::VoidReason::kDamaged ? u"it cannot be read (damaged)"
+        : save->voidReason == InterruptedSave::VoidReason::kNothingKept
+            ? u"its other file no longer holds what that save kept: it keeps nothing any more"
+            : u"it names as its other file one the program never makes for that save");
+    const bool namesFiles = save->voidReason == InterruptedSave::VoidReason::kForeign ||
+                            save->voidReason == InterruptedSave::VoidReason::kNothingKept;
+    text += namesFiles ? FormatString(CaptionText(u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".").GetString(),
+                                      NameOf(save->record).GetString(), why.GetString(),
+                                      NameOf(save->target).GetString(), NameOf(save->copy).GetString())
+                       : FormatString(CaptionText(u"\"%ls\": %ls.").GetString(),
+                                      NameOf(save->record).GetString(), why.GetString());
     text += u"\n";
   }
   const std::string bytes = text.ToUtf8();
@@ -345,15 +389,16 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
   const int count = static_cast<int>(records.size());
   GetMessageSink().AppendInformation(
       (listed ? FormatString(
-                    u"Records of saves that this version does not act on (another program's, damaged, or "
-                    u"of a newer version): %d in \"%ls\". They are kept as they are, and nothing they "
-                    u"name is changed or removed; \"%ls\" lists each with the files it names. Delete a "
-                    u"record when you no longer need it.",
+                    u"Records of saves that this version does not act on (another program's, damaged, of a "
+                    u"newer version, or keeping nothing any more): %d in \"%ls\". They are kept as they "
+                    u"are, and nothing they name is changed or removed; \"%ls\" lists each with the files "
+                    u"it names. Delete a record when you no longer need it.",
                     count, where.GetString(), NameOf(list).GetString())
               : FormatString(
-                    u"Records of saves that this version does not act on (another program's, damaged, or "
-                    u"of a newer version): %d in \"%ls\". They are kept as they are, and nothing they "
-                    u"name is changed or removed. Delete a record when you no longer need it.",
+                    u"Records of saves that this version does not act on (another program's, damaged, of a "
+                    u"newer version, or keeping nothing any more): %d in \"%ls\". They are kept as they "
+                    u"are, and nothing they name is changed or removed. Delete a record when you no longer "
+                    u"need it.",
                     count, where.GetString())) +
       u"\n");
 }
@@ -395,8 +440,11 @@ void AskAboutSavedSince(const InterruptedSave& save) {
   text += u"\n\n" + FormatString(u"Delete \"%ls\"?", copyName.GetString()) + u"\n\n" +
           FormatString(u"Yes deletes \"%ls\". No keeps it and asks again at the next start.",
                        copyName.GetString());
-  if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES)
+  if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
     DiscardInterruptedSave(save);
+  } else {
+    RecordKeptContent(save);
+  }
 }
 
 // The questions of one interrupted save; true when the answer put its content into the
@@ -411,16 +459,20 @@ bool AskAbout(const InterruptedSave& save) {
     return false;
   }
   switch (AfxMessageBox(OfferText(save), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
-    case IDYES:
-      if (const std::string error = RestoreInterruptedSave(save); !error.empty()) {
+    case IDYES: {
+      std::string notice;
+      if (const std::string error = RestoreInterruptedSave(save, &notice); !error.empty()) {
         AfxMessageBox(VisibleName(CString::FromUtf8(error)), MB_OK | MB_ICONEXCLAMATION);
         return false;
       }
+      ShowSaveNotice(notice);
       return true;
+    }
     case IDNO:
       DiscardInterruptedSave(save);
       return false;
     default:
+      RecordKeptContent(save);
       return false;
   }
 }
@@ -511,7 +563,10 @@ void OfferInterruptedSaves(const CString* path) {
     }
   }
   if (!path) NameVoidRecords(voids);
-  if (questions.size() > 1 && !AskToDecideEach(questions)) questions.clear();
+  if (questions.size() > 1 && !AskToDecideEach(questions)) {
+    RecordKeptContent(questions);
+    questions.clear();
+  }
   // Each as it stands now: putting an earlier one's content in (a completed save of its
   // file) may have settled the others of that file, or made the file newer than their
   // kept content; they are judged again (the others as they were found).

@@ -20,6 +20,9 @@ class CSavableDocument {
   // Writes the document to the path, replacing the file only when complete; on
   // failure the error holds a text for the user and the old file is untouched.
   virtual bool OnSaveDocument(const CString& path, CString* error) = 0;
+  // After a save that succeeded: what it could not note in the records of earlier saves of
+  // the file (for the user), or empty; given once.
+  virtual CString TakeSaveNotice() { return {}; }
   // Whether the document was opened with parts of its file left out: saving it over
   // that file asks first.
   virtual bool IsOpenedWithLosses() const { return false; }

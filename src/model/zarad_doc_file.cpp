@@ -648,6 +648,12 @@ CString CZaradDoc::CheckFileSize(size_t bytes) {
                       static_cast<int>(kMaxDiagramFileBytes >> 20));
 }
 
+CString CZaradDoc::TakeSaveNotice() {
+  CString notice = m_saveNotice;
+  m_saveNotice.Empty();
+  return notice;
+}
+
 bool CZaradDoc::OnSaveDocument(const CString& path, CString* error) {
   const std::vector<BYTE>& bytes = SaveToBuffer();
   // A file the program would not read back is not written.
@@ -655,7 +661,10 @@ bool CZaradDoc::OnSaveDocument(const CString& path, CString* error) {
     if (error) *error = FormatString(u"Cannot save \"%ls\": ", VisibleName(path).GetString()) + tooLarge;
     return false;
   }
-  const std::string result = SaveBytesAtomically(ToPath(path), bytes);
+  std::string notice;
+  const std::string result =
+      SaveBytesAtomically(ToPath(path), bytes, SaveLinks::kFollow, FileDurability::kDurable, &notice);
+  m_saveNotice = CString::FromUtf8(notice);  // its file names shown visibly
   if (!result.empty()) {
     if (error) *error = CString::FromUtf8(result);  // names the file and the cause
     return false;

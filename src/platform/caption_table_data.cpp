@@ -505,23 +505,37 @@ constexpr CaptionEntry kCaptions[] = {
      u"\"%ls\"(此后已保存):该次保存正在写入的内容在 \"%ls\" 中。"},
     {u"\"%ls\" (saved since): its content from before that save is in \"%ls\".",
      u"\"%ls\"(此后已保存):它在该次保存之前的内容在 \"%ls\" 中。"},
-    {u"Records of saves that this version does not act on (another program's, damaged, or of a newer "
-     u"version): %d in \"%ls\". They are kept as they are, and nothing they name is changed or removed; "
-     u"\"%ls\" "
-     u"lists each with the files it names. Delete a record when you no longer need it.\n",
-     u"本版本不处理的保存记录(其他程序的、已损坏的或较新版本的):%d 个,位于 \"%ls\"。它们保持原样,"
-     u"它们所指的任何文件都不会被更改或删除;\"%ls\" 列出了每个记录及其所指的文件。不再需要时请删除记录。\n"},
-    {u"Records of saves that this version does not act on (another program's, damaged, or of a newer "
-     u"version): %d in \"%ls\". They are kept as they are, and nothing they name is changed or removed. "
-     u"Delete "
-     u"a record when you no longer need it.\n",
-     u"本版本不处理的保存记录(其他程序的、已损坏的或较新版本的):%d 个,位于 \"%ls\"。它们保持原样,"
-     u"它们所指的任何文件都不会被更改或删除。不再需要时请删除记录。\n"},
+    {u"Records of saves that this version does not act on (another program's, damaged, of a newer version, "
+     u"or keeping nothing any more): %d in \"%ls\". They are kept as they are, and nothing they name is "
+     u"changed or removed; \"%ls\" lists each with the files it names. Delete a record when you no longer "
+     u"need it.\n",
+     u"本版本不处理的保存记录(其他程序的、已损坏的、较新版本的或已不再保留任何内容的):%d 个,位于 \"%ls\"。"
+     u"它们保持原样,它们所指的任何文件都不会被更改或删除;\"%ls\" 列出了每个记录及其所指的文件。"
+     u"不再需要时请删除记录。\n"},
+    {u"Records of saves that this version does not act on (another program's, damaged, of a newer version, "
+     u"or keeping nothing any more): %d in \"%ls\". They are kept as they are, and nothing they name is "
+     u"changed or removed. Delete a record when you no longer need it.\n",
+     u"本版本不处理的保存记录(其他程序的、已损坏的、较新版本的或已不再保留任何内容的):%d 个,位于 \"%ls\"。"
+     u"它们保持原样,它们所指的任何文件都不会被更改或删除。不再需要时请删除记录。\n"},
     {u"a form of record this version does not know (a newer version's)",
      u"本版本不认识的记录格式(较新版本的)"},
     {u"it cannot be read (damaged)", u"无法读取(已损坏)"},
     {u"it names as its other file one the program never makes for that save",
      u"它所指的另一个文件不是本程序为该次保存创建的文件"},
+    {u"its other file no longer holds what that save kept: it keeps nothing any more",
+     u"它所指的另一个文件已不再保存该次保存所保留的内容:它已不再保留任何内容"},
+    {u"\"%s\" is saved, but the record \"%s\" of an earlier save of it that stopped could not note that it "
+     u"was saved since (%s); what that save kept is in \"%s\".",
+     u"\"%s\" 已保存,但它先前一次中止的保存的记录 \"%s\" 无法记下此后已保存(%s);该次保存保留的内容在 "
+     u"\"%s\" 中。"},
+    {u"another start of the editor held it", u"编辑器的另一次启动占用了它"},
+    {u"Cannot save \"%s\": it keeps the content of a save of \"%s\" that stopped, which the editor asks "
+     u"about at its start and when that file is opened. Save under another name.",
+     u"无法保存 \"%s\":它保留着 \"%s\" 的一次中止的保存的内容,编辑器在启动时和打开该文件时会询问如何处理。"
+     u"请以其他名称保存。"},
+    {u"Your answer about \"%ls\" could not be recorded in \"%ls\" (%ls). The content stays in \"%ls\", "
+     u"and the next start asks about it again.",
+     u"您对 \"%ls\" 的回答无法记录在 \"%ls\" 中(%ls)。该内容仍保留在 \"%ls\" 中,下次启动时会再次询问。"},
     {u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".", u"\"%ls\":%ls;它指向 \"%ls\" 和 \"%ls\"。"},
     {u"\"%ls\": %ls.", u"\"%ls\":%ls。"},
     {u"Cannot restore: the file that content belongs to is not known.",

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <random>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/paths.h"
@@ -71,6 +72,19 @@ void SyncFolder(const std::filesystem::path& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat sa = {};
+  struct stat sb = {};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return AbsoluteName(a) == AbsoluteName(b);
+}
+
+std::string AbsoluteName(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::absolute(path, ec).lexically_normal().string();
 }
 
 constexpr size_t kSuffixLength = 6;
@@ -198,12 +212,6 @@ int Overwrite(int fd, std::span<const BYTE> content) {
   return 0;
 }
 
-// The file's modification time (seconds since 1970); 0 when it cannot be looked at.
-std::int64_t ModificationTime(const std::filesystem::path& path) {
-  struct stat st = {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : 0;
-}
-
 // What a save's record says of the file before the save: its identity, size and time.
 void DescribeOldFile(const struct stat& st, SaveRecord* r) {
   r->hadFile = true;
@@ -222,13 +230,47 @@ std::string NoRecordText(const std::filesystem::path& requested, int err) {
   CString state = GetStateRecordFolderProblem();
   if (state.IsEmpty())
     state = FormatString(CaptionText(u"the state folder takes no record (%ls)").GetString(),
-                         CaptionText(CString::FromUtf8(std::strerror(err))).GetString());
+                         ErrorName(err).GetString());
   return "Cannot save \"" + ShownPath(requested) +
          "\" in place (it has a second name, an owner or group you cannot give a new file, or its folder "
          "takes no new file), and a save in place needs a record that keeps it safe from a crash. No "
          "record can be kept: " +
          state.ToUtf8() + "; and " + GetPrivateRecordFolderProblem(err).ToUtf8() +
          ". The file is unchanged. Save As under a name in a folder you may write works.";
+}
+
+// Ends or marks the records of earlier saves of the file at path after a save of it
+// completed (DropRecordsOf), and says what could not be marked: each record, what it keeps,
+// and why (UTF-8, English, as the other texts of a save).
+std::string MarkRecordsAfterSave(const std::filesystem::path& requested, const std::filesystem::path& path,
+                                 CompletedSave saved) {
+  struct stat now = {};
+  if (::stat(path.c_str(), &now) == 0) {
+    saved.time = now.st_mtime;
+    saved.identified = true;
+    saved.dev = static_cast<std::uint64_t>(now.st_dev);
+    saved.ino = static_cast<std::uint64_t>(now.st_ino);
+  }
+  std::string notice;
+  for (const UnmarkedRecord& u : DropRecordsOf(path, saved)) {
+    if (!notice.empty()) notice += "\n";
+    notice += "\"" + ShownPath(requested) + "\" is saved, but the record \"" + ShownPath(u.record) +
+              "\" of an earlier save of it that stopped could not note that it was saved since (" +
+              (u.err != 0 ? std::string(std::strerror(u.err))
+                          : std::string("another start of the editor held it")) +
+              "); what that save kept is in \"" + ShownPath(u.copy) + "\".";
+  }
+  return notice;
+}
+
+// Whether a file of that name may be the copy or temporary file of a save, which a record
+// may keep: "<name>.bak-<pid>-XXXXXX" or "<name>.tmp-<pid>-XXXXXX".
+bool NamedLikeASavesFile(const std::string& name) {
+  for (const char* mark : {".bak-", ".tmp-"}) {
+    const size_t at = name.rfind(mark);
+    if (at != std::string::npos && PidInName(std::string_view(name).substr(at + 5)) != 0) return true;
+  }
+  return false;
 }
 
 // Writes bytes into the file at path itself, which keeps its owner, group, links and
@@ -238,7 +280,7 @@ std::string NoRecordText(const std::filesystem::path& requested, int err) {
 // that fails too are the copy and the record kept (the error names the copy, and the
 // next start offers it back).
 std::string SaveInPlace(const std::filesystem::path& requested, const std::filesystem::path& path,
-                        const std::string& stem, std::span<const BYTE> bytes) {
+                        const std::string& stem, std::span<const BYTE> bytes, std::string* notice) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return ErrorText("Cannot save", requested, errno);
   std::vector<BYTE> old;
@@ -328,13 +370,17 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   finish(keep);
   if (result.empty()) {
     CompletedSave saved;
+    saved.content = bytes;
     saved.size = record.newSize;
     saved.hash = record.newHash;
-    saved.time = ModificationTime(path);
     saved.priorKnown = true;
     saved.priorSize = record.oldSize;
     saved.priorHash = record.oldHash;
-    DropRecordsOf(path, saved);
+    saved.priorIdentified = true;
+    saved.priorDev = record.dev;
+    saved.priorIno = record.ino;
+    const std::string unmarked = MarkRecordsAfterSave(requested, path, saved);
+    if (notice) *notice = unmarked;
   }
   return result;
 }
@@ -342,7 +388,8 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
 }  // namespace
 
 std::string SaveBytesAtomically(const std::filesystem::path& requested, std::span<const BYTE> bytes,
-                                SaveLinks links, FileDurability durability) {
+                                SaveLinks links, FileDurability durability, std::string* notice) {
+  if (notice) notice->clear();
   if (requested.empty()) return "Cannot save: no file name.";
   // Saving through a symbolic link saves the file it names: the new content goes beside
   // the link's target and replaces that, and the link stays. A private file replaces
@@ -358,6 +405,15 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   if (hadOld && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
     return ErrorText("Cannot save", requested, errno);
   }
+  // Nor is a file that keeps the content of a save that stopped (its copy or temporary
+  // file, by any of its names) until the user has decided about that content.
+  std::filesystem::path keptFor;
+  if (hadOld && S_ISREG(old.st_mode) && (old.st_nlink > 1 || NamedLikeASavesFile(path.filename().string())) &&
+      IsKeptByRecord(path, &keptFor))
+    return "Cannot save \"" + ShownPath(requested) + "\": it keeps the content of a save of \"" +
+           ShownPath(keptFor) +
+           "\" that stopped, which the editor asks about at its start and when that file is opened. Save "
+           "under another name.";
 
   // The name is kept within the file-system limit on name lengths.
   std::string stem = path.filename().string();
@@ -369,7 +425,8 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   const bool usersFile = links == SaveLinks::kFollow && durability == FileDurability::kDurable;
   if (!usersFile) RemoveLeftTemporaries(path.parent_path(), stem);
   // A file with more than one name keeps them all only when it is written in place.
-  if (hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1) return SaveInPlace(requested, path, stem, bytes);
+  if (hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1)
+    return SaveInPlace(requested, path, stem, bytes, notice);
 
   SaveRecord record;
   record.inPlace = false;
@@ -410,7 +467,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       recordFile.Remove();
       // A folder the user may not write: a writable file there is written in place.
       if (hadOld && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM))
-        return SaveInPlace(requested, path, stem, bytes);
+        return SaveInPlace(requested, path, stem, bytes, notice);
       return ErrorText("Cannot create a file beside", requested, err);
     }
   }
@@ -430,7 +487,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       ::unlink(tmp.c_str());
       recordFile.Remove();
       if (!S_ISREG(old.st_mode)) return ErrorText("Cannot save", requested, EPERM);
-      return SaveInPlace(requested, path, stem, bytes);
+      return SaveInPlace(requested, path, stem, bytes, notice);
     }
     if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
   }
@@ -445,7 +502,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     if (hadOld && S_ISREG(old.st_mode) && (err == EBUSY || err == EXDEV)) {
       ::unlink(tmp.c_str());
       recordFile.Remove();
-      return SaveInPlace(requested, path, stem, bytes);
+      return SaveInPlace(requested, path, stem, bytes, notice);
     }
   }
   if (err != 0) {
@@ -456,13 +513,17 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   recordFile.Remove();
   if (usersFile) {
     CompletedSave saved;
+    saved.content = bytes;
     saved.size = record.newSize;
     saved.hash = record.newHash;
-    saved.time = ModificationTime(path);
     saved.priorKnown = hadOld && record.oldHashKnown;
     saved.priorSize = record.oldSize;
     saved.priorHash = record.oldHash;
-    DropRecordsOf(path, saved);
+    saved.priorIdentified = hadOld;
+    saved.priorDev = record.dev;
+    saved.priorIno = record.ino;
+    const std::string unmarked = MarkRecordsAfterSave(requested, path, saved);
+    if (notice) *notice = unmarked;
   }
   return {};
 }

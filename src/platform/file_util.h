@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cstring.h"
@@ -52,7 +53,12 @@ CString UnescapeTypedFileName(const CString& typed);
 //   in place is refused; a replacement goes on without one.
 // - A completed save of a file ends the records of earlier saves of the file at that path
 //   whose process is gone only where nothing they keep is lost by it (DropRecordsOf); the
-//   others keep their copy or temporary file and note that the file was saved since.
+//   others keep their copy or temporary file and note that the file was saved since. What
+//   could not be noted (the disk full, the records' folder closed, a record held by another
+//   start all the while) goes into *notice (when given; empty when all was noted), for the
+//   user: the save itself succeeded.
+// - A file that keeps the content of a save that stopped (its copy or temporary file, by
+//   any of its names) is not written over while its record asks about that content.
 // - The program's own files (kReplace, or kScratch) are saved without a record; the
 //   temporary files of their earlier saves that died (their process is gone) are
 //   removed, as are those of the older form "<name>.tmp-XXXXXX" an hour old.
@@ -66,7 +72,8 @@ enum class SaveLinks { kFollow, kReplace };
 enum class FileDurability { kDurable, kScratch };
 std::string SaveBytesAtomically(const std::filesystem::path& path, std::span<const BYTE> bytes,
                                 SaveLinks links = SaveLinks::kFollow,
-                                FileDurability durability = FileDurability::kDurable);
+                                FileDurability durability = FileDurability::kDurable,
+                                std::string* notice = nullptr);
 
 // The points of a save where it can be stopped on purpose (the fault points of the
 // tests that kill saves): kWrite just before the content goes into a file (the temporary
@@ -79,107 +86,22 @@ extern std::function<void(SaveStep, const std::filesystem::path&)> g_saveStep;
 // Whether two paths name the same file: the same device and inode when both are there,
 // else the same absolute path.
 bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
-
-// What a save whose process died (a crash, kill, power cut) left for the user to decide.
-struct InterruptedSave {
-  enum class Kind {
-    // Written in place and cut off: the file holds neither its old nor its new content;
-    // copy holds the old content, intact.
-    kTorn,
-    // Cut off before the new content, complete in copy (the save's temporary file), took
-    // the file's place: the file holds what it held before that save (or is not there,
-    // when that save was its first).
-    kUnfinished,
-    // The file is not where the save left it (renamed, moved, replaced by another file,
-    // its folder or drive missing) and holds neither content as far as can be seen: copy
-    // holds the old content (in place) or the complete new content. Without a target, a
-    // copy in the program's own folder that no record names.
-    kKept,
-    // Opening a file that is not at the path a record names, but has the device and inode
-    // that file had (moved; or another file given the same numbers): only named.
-    kMaybeMoved,
-    // The file was saved since that save stopped (a later save of it completed): the
-    // content copy keeps (the old content, or the new content that never took the file's
-    // place) is no longer offered over the newer file, but kept until the user decides.
-    kSavedSince,
-    // A record that this version does not act on (see VoidReason): kept, named, never
-    // acted on.
-    kVoid,
-  };
-  // Why a record is void.
-  enum class VoidReason {
-    kForeign,      // it names as its other file one the program never makes for such a save
-    kUnknownForm,  // a form this version does not know (a newer version's)
-    kDamaged,      // it cannot be read
-  };
-  Kind kind = Kind::kKept;
-  std::filesystem::path target;  // the file (empty: not known)
-  std::filesystem::path opened;  // kMaybeMoved: the file opened
-  std::filesystem::path copy;    // the other content
-  std::filesystem::path record;  // the save's record (empty: none)
-  bool copyIsNew = false;        // copy holds the new content (else the content before that save)
-  bool fileFound = false;        // the file is there and could be looked at
-  std::uint64_t fileSize = 0;
-  std::int64_t fileTime = 0;  // the file's modification time (seconds since 1970)
-  std::uint64_t copySize = 0;
-  std::int64_t copyTime = 0;   // when copy's content was the file's (old) or was written (new)
-  std::int64_t savedTime = 0;  // kSavedSince: when the later save completed
-  VoidReason voidReason = VoidReason::kForeign;  // kVoid
-};
+// The absolute, lexically normal form of path, as the records of saves name files.
+std::string AbsoluteName(const std::filesystem::path& path);
 
 // The names in the open folder fd (without . and ..), read through a copy of fd so
 // that the caller's stays open; empty when it cannot be read.
 std::vector<std::string> FolderEntries(int folderFd);
 
-// kTidy clears away what is provably spent on the way; kLeave changes nothing (an
-// unattended run: whatever it finds stays for the next start that can ask).
-enum class SaveTidying { kTidy, kLeave };
-// The saves of processes that are gone that left something for the user to decide
-// (with target, only the saves of that file, found by its name or, when it was renamed
-// or moved since, by its device and inode). With kTidy, records whose file holds exactly
-// the old or exactly the new content, or whose other file is gone or holds only the start
-// of a content that never took the file's place, are removed with what they name; without
-// a target, empty copies in the program's own folders that no record names go too, as do
-// empty record files. Only what a record names, or what the program's own folders hold,
-// is ever removed; a record that cannot be read is kept (kVoid).
-// Each file a record names is read at most once by one call, however many records name it.
-std::vector<InterruptedSave> FindInterruptedSaves(const std::filesystem::path* target = nullptr,
-                                                  SaveTidying tidying = SaveTidying::kTidy);
-// The save's record judged again, as FindInterruptedSaves would judge it now (after an
-// answer to another question changed the file); false when nothing of it is left to
-// decide (its record is gone or spent: removed on the way).
-bool JudgeInterruptedSaveAgain(const InterruptedSave& save, InterruptedSave* now);
-// Puts the copy's content into the file (saved as any file is) and removes the copy and
-// the record; empty, or the error (and then both stay).
-std::string RestoreInterruptedSave(const InterruptedSave& save);
-// Leaves the file as it is and removes the copy and the record.
-void DiscardInterruptedSave(const InterruptedSave& save);
-// Where the records of saves live (created when missing): the state folder's, else (the
-// user has no state folder of the user's own) the private folder in the temporary folder,
-// which a restart may empty; empty when there is neither. *temporary (when given) says
-// which.
-std::filesystem::path GetSaveRecordFolder(bool* temporary = nullptr);
-// Why the records of saves do not go into the state folder, in the interface's language:
-// no state folder of the user's own (GetStateFolderProblem), or what stands at its
-// "saves" folder, or why that takes no new file; empty when they go there.
-CString GetStateRecordFolderProblem();
-// Why the records of saves cannot go into the private folder in the temporary folder
-// either (err: why making a record there failed), in the interface's language.
-CString GetPrivateRecordFolderProblem(int err);
-
-// A file beside a file that a save of it, by a process that is gone, left without a
-// record (a version of the program that kept its records in the temporary folder, which
-// a restart emptied): "<name>.bak-<pid>-XXXXXX", a copy of its content before a save in
-// place, or "<name>.tmp-<pid>-XXXXXX", the new content of a save that did not end.
-struct LeftFile {
-  std::filesystem::path path;
-  bool newContent = false;  // a save's temporary file (else a copy of the old content)
-  std::uint64_t size = 0;
-  std::int64_t time = 0;
-};
-// Such files beside target that hold anything (regular files of this user); nothing is
-// removed: no record says they are the program's.
-std::vector<LeftFile> FindLeftFilesBeside(const std::filesystem::path& target);
+// The process number in a name of the form "<pid>-XXXXXX"; 0 when it has another form.
+long PidInName(std::string_view rest);
+// Six random characters for a new file name.
+std::string RandomNameSuffix();
+// Writes all n bytes to fd (at its position, or from its start); false (errno set) on failure.
+bool WriteAllBytes(int fd, const BYTE* p, size_t n);
+bool WriteAllBytesAt(int fd, const BYTE* p, size_t n);
+// Makes a rename or a new name in folder durable.
+void SyncFolder(const std::filesystem::path& folder);
 
 // Reads the whole regular file at path into out. Returns an empty string on
 // success, else a readable error text (UTF-8); files larger than maxBytes are

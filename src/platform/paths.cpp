@@ -74,12 +74,11 @@ CString UserName(uid_t uid) {
   return FormatString(CaptionText(u"user %u").GetString(), static_cast<unsigned>(uid));
 }
 
-// A system error's text in the interface's language.
+}  // namespace
+
 CString ErrorName(int err) {
   return CaptionText(CString::FromUtf8(std::strerror(err)));
 }
-
-}  // namespace
 
 CString DescribeNotPrivate(const std::string& path) {
   struct stat st = {};
@@ -109,25 +108,32 @@ CString DescribeNotPrivate(const std::string& path) {
                       kind.GetString(), UserName(st.st_uid).GetString());
 }
 
-CString GetPrivateTempFolder() {
-  const std::string dir = PrivateTempFolderPath();
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return CString();
+bool MakePrivateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
   // Whatever stands there must be the user's own folder that no one else may enter:
   // not a link, not another user's, not open to others.
-  return IsPrivateFolder(dir) ? WithSlash(dir) : CString();
+  return IsPrivateFolder(path);
+}
+
+CString PrivateFolderProblem(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    return FormatString(CaptionText(u"\"%ls\" cannot be made (%ls)").GetString(),
+                        CString::FromUtf8(path).GetString(), ErrorName(errno).GetString());
+  }
+  if (IsPrivateFolder(path)) return {};
+  const CString shape = DescribeNotPrivate(path);
+  return shape.IsEmpty() ? FormatString(CaptionText(u"\"%ls\" cannot be looked at").GetString(),
+                                        CString::FromUtf8(path).GetString())
+                         : shape;
+}
+
+CString GetPrivateTempFolder() {
+  const std::string dir = PrivateTempFolderPath();
+  return MakePrivateFolder(dir) ? WithSlash(dir) : CString();
 }
 
 CString GetPrivateTempFolderProblem() {
-  const std::string dir = PrivateTempFolderPath();
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    return FormatString(CaptionText(u"\"%ls\" cannot be made (%ls)").GetString(),
-                        CString::FromUtf8(dir).GetString(), ErrorName(errno).GetString());
-  }
-  if (IsPrivateFolder(dir)) return {};
-  const CString shape = DescribeNotPrivate(dir);
-  return shape.IsEmpty() ? FormatString(CaptionText(u"\"%ls\" cannot be looked at").GetString(),
-                                        CString::FromUtf8(dir).GetString())
-                         : shape;
+  return PrivateFolderProblem(PrivateTempFolderPath());
 }
 
 namespace {

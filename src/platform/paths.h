@@ -42,6 +42,15 @@ bool IsPrivateFolder(const std::string& path);
 // (also through a link) and where nothing is there (or a link leads nowhere).
 CString NotARegularFile(const std::string& path);
 
+// Makes the folder at path (readable by the user alone) when nothing stands there; whether
+// what stands there now is a folder of the user's own that no one else may enter.
+bool MakePrivateFolder(const std::string& path);
+// Why MakePrivateFolder(path) gives false, in the interface's language: it cannot be made
+// (and why), or what stands there and whose it is; empty when it gives true.
+CString PrivateFolderProblem(const std::string& path);
+// A system error's text (errno's) in the interface's language.
+CString ErrorName(int err);
+
 // "<temporary folder>zovuzi-<uid>/": a folder of the user's own in the shared temporary
 // folder, created readable by the user alone. Empty when what stands there is not such a
 // folder (a link, another user's folder, or one others may enter).

@@ -7,14 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <set>
 #include <string>
-#include <system_error>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,14 +47,16 @@ namespace fs = std::filesystem;
 
 // The first form named only saves in place, without the file's identity; the second had
 // no piece hashes of the new content; the third hashed each piece on its own and knew
-// nothing of later saves.
+// nothing of later saves; the fourth holds no answer of the user's, which the fifth adds
+// (in a line of its own at the end).
 constexpr std::string_view kFirstFormHead = "zovuzi in-place save 1\n";
 constexpr std::string_view kSecondFormHead = "zovuzi save 2\n";
 constexpr std::string_view kThirdFormHead = "zovuzi save 3\n";
-constexpr std::string_view kRecordHead = "zovuzi save 4\n";
+constexpr std::string_view kFourthFormHead = "zovuzi save 4\n";
+constexpr std::string_view kFifthFormHead = "zovuzi save 5\n";
 // Records of a form this version does not know begin with this (a later version's).
 constexpr std::string_view kFormHeadStart = "zovuzi ";
-constexpr size_t kMaxRecordBytes = 3 * PATH_MAX + 640 + 17 * 128;
+constexpr size_t kMaxRecordBytes = 3 * PATH_MAX + 640 + 17 * 128 + 2;
 // The new content's pieces: at most this many, of at least kMinChunk bytes unless the
 // content is shorter than kMinChunks such pieces (then kMinChunks pieces, or fewer).
 constexpr std::uint64_t kMaxChunks = 128;
@@ -190,7 +194,8 @@ std::string ReadRecordText(int fd) {
 
 // Why a record's text is not one this version reads.
 InterruptedSave::VoidReason UnreadableReason(std::string_view text) {
-  for (std::string_view head : {kFirstFormHead, kSecondFormHead, kThirdFormHead, kRecordHead})
+  for (std::string_view head :
+       {kFirstFormHead, kSecondFormHead, kThirdFormHead, kFourthFormHead, kFifthFormHead})
     if (text.substr(0, head.size()) == head) return InterruptedSave::VoidReason::kDamaged;
   const size_t eol = text.find('\n');
   return text.substr(0, kFormHeadStart.size()) == kFormHeadStart && eol != std::string_view::npos && eol < 80
@@ -206,13 +211,21 @@ void RemoveNamedFile(const std::string& path) {
     ::unlink(path.c_str());
 }
 
-// A folder of the program's in its state folder, created when missing.
-fs::path StateSubfolder(const char* name) {
-  const CString base = GetStateFolder();
+// A folder of the program's in base (its folder in the state folder, or the private folder
+// in the temporary folder), created when missing; empty when there is no base, or what
+// stands there is not a folder of the user's own.
+fs::path ProgramSubfolder(const CString& base, const char* name) {
   if (base.IsEmpty()) return {};
   const fs::path folder = fs::path(base.ToUtf8()) / name;
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  return IsPrivateFolder(folder.string()) ? folder : fs::path();
+  return MakePrivateFolder(folder.string()) ? folder : fs::path();
+}
+
+fs::path StateSubfolder(const char* name) {
+  return ProgramSubfolder(GetStateFolder(), name);
+}
+
+fs::path TemporarySubfolder(const char* name) {
+  return ProgramSubfolder(GetPrivateTempFolder(), name);
 }
 
 // The private folder in the temporary folder ("zovuzi-<uid>"), where earlier versions kept
@@ -220,16 +233,6 @@ fs::path StateSubfolder(const char* name) {
 // of the user's own; never made here.
 fs::path EarlierPrivateFolder() {
   const fs::path folder = fs::path(GetTempFolder().ToUtf8()) / ("zovuzi-" + std::to_string(::geteuid()));
-  return IsPrivateFolder(folder.string()) ? folder : fs::path();
-}
-
-// A folder of the program's in the private folder in the temporary folder, created (with
-// that folder) when missing.
-fs::path TemporarySubfolder(const char* name) {
-  const CString base = GetPrivateTempFolder();
-  if (base.IsEmpty()) return {};
-  const fs::path folder = fs::path(base.ToUtf8()) / name;
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
   return IsPrivateFolder(folder.string()) ? folder : fs::path();
 }
 
@@ -324,6 +327,14 @@ void ForEachRecord(Visit visit) {
   }
 }
 
+// Whether the record file at path is still the file open as fd (a rewrite puts a new file
+// in its place).
+bool StillNamed(const fs::path& path, int fd) {
+  struct stat held = {}, named = {};
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
 // Whether the record file is still the one entry was read from and no save holds it: it
 // is then held here until fd (returned, else -1) is closed.
 int RelockRecord(const RecordEntry& entry) {
@@ -337,42 +348,125 @@ int RelockRecord(const RecordEntry& entry) {
   return fd;
 }
 
-// Ends a record found spent: the record goes, with its copy or temporary file when that
-// holds nothing the user needs.
+// Removes a record (held by the caller) that keeps nothing any more, and then, when that
+// holds only what the record kept, its copy or temporary file. A record that cannot be
+// removed keeps its copy.
+void EndHeldRecord(const fs::path& record, const std::string& copy, bool removeCopy) {
+  if (::unlink(record.c_str()) == 0 && removeCopy) RemoveNamedFile(copy);
+}
+
+// Ends a record found spent, unless it changed since it was read.
 void EndRecord(const RecordEntry& entry, bool removeCopy) {
   const int fd = RelockRecord(entry);
   if (fd < 0) return;
-  if (removeCopy) RemoveNamedFile(entry.r.copy);
-  ::unlink(entry.path.c_str());
+  EndHeldRecord(entry.path, entry.r.copy, removeCopy);
   ::close(fd);
 }
 
-// Rewrites the record at path (held by the caller) as r: a new file put in its place.
-bool RewriteRecord(const fs::path& path, const SaveRecord& r) {
+// A record's new text is written into "new-<pid>-XXXXXX" beside it (not a record's name,
+// so that no look takes it for one), whose lock its writer holds from the moment it is
+// made until it has taken the record's place: a start removes one whose writer is gone
+// (TidyRecordLeftovers).
+constexpr std::string_view kNewTextPrefix = "new-";
+// Such files of the older form "new-XXXXXX" (no process number, no lock) are left alone
+// for as long as a rewrite could still be under way.
+constexpr time_t kOldNewTextAge = 60 * 60;
+
+// Writes text over the record file that fd (held by the caller) has open, from its start,
+// then cuts it there: no block of the file is given back before the text is in, so that
+// a full disk takes it. A record cut off by a crash here cannot be read: it is kept and
+// named, never acted on. 0, or why it could not be written (errno).
+int OverwriteRecord(const fs::path& path, int heldFd, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno;
+  struct stat held = {}, st = {};
+  int err = 0;
+  if (::fstat(heldFd, &held) != 0 || ::fstat(fd, &st) != 0 || held.st_dev != st.st_dev ||
+      held.st_ino != st.st_ino) {
+    err = ESTALE;  // not the record held
+  } else if (!WriteAllBytesAt(fd, reinterpret_cast<const BYTE*>(text.data()), text.size()) ||
+             ::ftruncate(fd, static_cast<off_t>(text.size())) != 0 || ::fsync(fd) != 0) {
+    err = errno;
+  }
+  ::close(fd);
+  return err;
+}
+
+// Rewrites the record at path (open as heldFd and held by the caller) as r: a new file put
+// in its place; where none can be made or put there (a full disk, a folder that takes no
+// new file) the record's own file is written over. 0, or why neither could be done (errno).
+int RewriteRecord(const fs::path& path, int heldFd, const SaveRecord& r) {
   const std::string text = EncodeSaveRecord(r);
   const fs::path folder = path.parent_path();
+  const std::string prefix = std::string(kNewTextPrefix) + std::to_string(::getpid()) + "-";
+  int err = EEXIST;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    // Not a record's name ("<pid>-XXXXXX"), so that no look takes it for one.
-    const fs::path fresh = folder / ("new-" + RandomNameSuffix());
+    const fs::path fresh = folder / (prefix + RandomNameSuffix());
     const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return false;
-    const bool written =
-        WriteAllBytes(fd, reinterpret_cast<const BYTE*>(text.data()), text.size()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || ::rename(fresh.c_str(), path.c_str()) != 0) {
-      ::unlink(fresh.c_str());
-      return false;
+    if (fd < 0) {
+      err = errno;
+      if (err == EEXIST) continue;
+      break;
     }
-    SyncFolder(folder);
-    return true;
+    // Held until it has taken the record's place. One that a start took first (and
+    // removes) leaves the name to it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillNamed(fresh, fd)) {
+      ::close(fd);
+      err = EEXIST;
+      continue;
+    }
+    bool done =
+        WriteAllBytes(fd, reinterpret_cast<const BYTE*>(text.data()), text.size()) && ::fsync(fd) == 0;
+    if (done && ::rename(fresh.c_str(), path.c_str()) != 0) done = false;
+    if (!done) {
+      err = errno;
+      ::unlink(fresh.c_str());
+    }
+    ::close(fd);
+    if (done) {
+      SyncFolder(folder);
+      return 0;
+    }
+    break;
   }
-  return false;
+  return OverwriteRecord(path, heldFd, text) == 0 ? 0 : err;
+}
+
+// Removes what rewrites of records left in folder when they died before their new text
+// took the record's place: "new-<pid>-XXXXXX" whose writer is gone (no process of that
+// number, and no one holds its lock), and the older form "new-XXXXXX" an hour old that no
+// one holds. Only regular files of this user.
+void TidyRecordLeftovers(const fs::path& folder) {
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  const time_t now = ::time(nullptr);
+  for (const std::string& name : FolderEntries(dirFd)) {
+    if (name.compare(0, kNewTextPrefix.size(), kNewTextPrefix) != 0) continue;
+    const std::string_view rest = std::string_view(name).substr(kNewTextPrefix.size());
+    const long pid = PidInName(rest);
+    const bool olderForm = rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) {
+                             return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+                           });
+    if (pid == 0 && !olderForm) continue;
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat st = {}, again = {};
+    bool left = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    if (left)
+      left = pid != 0 ? IsLeftBehind(fd, pid)
+                      : now - st.st_mtime > kOldNewTextAge && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (left && ::fstatat(dirFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+        again.st_dev == st.st_dev && again.st_ino == st.st_ino)
+      ::unlinkat(dirFd, name.c_str(), 0);
+    ::close(fd);
+  }
+  ::close(dirFd);
 }
 
 }  // namespace
 
 std::string EncodeSaveRecord(const SaveRecord& r) {
-  std::string out(kRecordHead);
+  std::string out(r.kept ? kFifthFormHead : kFourthFormHead);
   out += r.inPlace ? "in-place\n" : "replace\n";
   // Names may hold any byte but '\0': each goes with its length.
   for (const std::string* name : {&r.target, &r.copy})
@@ -394,7 +488,9 @@ std::string EncodeSaveRecord(const SaveRecord& r) {
   std::snprintf(line, sizeof line, "\n%d %llu %llx %lld\n", r.savedSince ? 1 : 0,
                 static_cast<unsigned long long>(r.savedSize), static_cast<unsigned long long>(r.savedHash),
                 static_cast<long long>(std::max<std::int64_t>(r.savedTime, 0)));
-  return out + line;
+  out += line;
+  if (r.kept) out += "1\n";
+  return out;
 }
 
 bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
@@ -416,9 +512,10 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
   int form = 0;
   if (text.substr(0, kSecondFormHead.size()) == kSecondFormHead) form = 2;
   if (text.substr(0, kThirdFormHead.size()) == kThirdFormHead) form = 3;
-  if (text.substr(0, kRecordHead.size()) == kRecordHead) form = 4;
+  if (text.substr(0, kFourthFormHead.size()) == kFourthFormHead) form = 4;
+  if (text.substr(0, kFifthFormHead.size()) == kFifthFormHead) form = 5;
   if (form == 0) return false;
-  text.remove_prefix(kRecordHead.size());
+  text.remove_prefix(kFourthFormHead.size());
   if (text.substr(0, 9) == "in-place\n") {
     r->inPlace = true;
     text.remove_prefix(9);
@@ -451,8 +548,15 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
   r->newSize = newSize;
   r->newHash = newHash;
   if (form == 2) return true;
-  if (!DecodeChunks(&text, form == 4, r)) return false;
-  if (form == 4 && !DecodeSavedSince(&text, r)) return false;
+  if (!DecodeChunks(&text, form >= 4, r)) return false;
+  if (form >= 4 && !DecodeSavedSince(&text, r)) return false;
+  if (form == 5) {
+    // The user's answer: 1 keeps the content.
+    LineReader line(&text);
+    std::uint64_t kept = 0;
+    if (!line.Next(10, &kept) || kept > 1 || !line.End()) return false;
+    r->kept = kept == 1;
+  }
   return text.empty();
 }
 
@@ -480,11 +584,6 @@ bool NamesOwnFile(const SaveRecord& r, long pid) {
   return NamesOwnFileIn(r, pid, OwnCopyFolders());
 }
 
-std::string AbsoluteName(const fs::path& path) {
-  std::error_code ec;
-  return fs::absolute(path, ec).lexically_normal().string();
-}
-
 fs::path GetSaveRecordFolder(bool* temporary) {
   if (temporary) *temporary = false;
   // One that takes no new file (read-only) is passed over, as a save passes it over.
@@ -495,34 +594,11 @@ fs::path GetSaveRecordFolder(bool* temporary) {
   return TemporarySubfolder("saves");
 }
 
-namespace {
-
-CString ErrorName(int err) {
-  return CaptionText(CString::FromUtf8(std::strerror(err)));
-}
-
-// Why a folder of the program's for records (made when missing) cannot be used: it cannot
-// be made, or what stands there is not a folder of the user's own that no one else may
-// enter; empty when it is one.
-CString SubfolderProblem(const fs::path& folder) {
-  const CString shown = CString::FromUtf8(folder.string());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return FormatString(CaptionText(u"\"%ls\" cannot be made (%ls)").GetString(), shown.GetString(),
-                        ErrorName(errno).GetString());
-  if (IsPrivateFolder(folder.string())) return {};
-  const CString shape = DescribeNotPrivate(folder.string());
-  return shape.IsEmpty()
-             ? FormatString(CaptionText(u"\"%ls\" cannot be looked at").GetString(), shown.GetString())
-             : shape;
-}
-
-}  // namespace
-
 CString GetStateRecordFolderProblem() {
   const CString state = GetStateFolder();
   if (state.IsEmpty()) return GetStateFolderProblem();
   const fs::path folder = fs::path(state.ToUtf8()) / "saves";
-  if (CString problem = SubfolderProblem(folder); !problem.IsEmpty()) return problem;
+  if (CString problem = PrivateFolderProblem(folder.string()); !problem.IsEmpty()) return problem;
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
     return FormatString(CaptionText(u"\"%ls\" takes no new file (%ls)").GetString(),
                         CString::FromUtf8(folder.string()).GetString(), ErrorName(errno).GetString());
@@ -532,7 +608,7 @@ CString GetStateRecordFolderProblem() {
 CString GetPrivateRecordFolderProblem(int err) {
   if (CString problem = GetPrivateTempFolderProblem(); !problem.IsEmpty()) return problem;
   const fs::path folder = fs::path(GetPrivateTempFolder().ToUtf8()) / "saves";
-  if (CString problem = SubfolderProblem(folder); !problem.IsEmpty()) return problem;
+  if (CString problem = PrivateFolderProblem(folder.string()); !problem.IsEmpty()) return problem;
   return FormatString(CaptionText(u"\"%ls\" takes no new file (%ls)").GetString(),
                       CString::FromUtf8(folder.string()).GetString(), ErrorName(err).GetString());
 }
@@ -544,14 +620,6 @@ fs::path GetCopyFolder() {
 
 bool IsSaveAtWork(int fd) {
   return ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-}
-
-bool IsSameFile(const fs::path& a, const fs::path& b) {
-  struct stat sa = {};
-  struct stat sb = {};
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  return AbsoluteName(a) == AbsoluteName(b);
 }
 
 // ---- One save's record -------------------------------------------------------------
@@ -591,32 +659,36 @@ int MakeRecordFile(const fs::path& folder, fs::path* path) {
 }  // namespace
 
 bool CSaveRecordFile::Write(const SaveRecord& record) {
-  const bool fresh = m_fd < 0;
-  if (fresh) {
-    // The state folder's, else (none of the user's own, or one that takes no record) the
-    // private folder in the temporary folder.
-    const fs::path state = StateSubfolder("saves");
-    if (!state.empty()) m_fd = MakeRecordFile(state, &m_path);
-    if (m_fd < 0) {
-      const int stateErr = state.empty() ? EACCES : errno;
-      const fs::path temporary = TemporarySubfolder("saves");
-      if (!temporary.empty()) m_fd = MakeRecordFile(temporary, &m_path);
-      if (m_fd < 0) {
-        errno = temporary.empty() ? stateErr : errno;
-        return false;
-      }
-    }
-  }
   const std::string text = EncodeSaveRecord(record);
-  if (::ftruncate(m_fd, 0) != 0 ||
-      !WriteAllBytesAt(m_fd, reinterpret_cast<const BYTE*>(text.data()), text.size()) || ::fsync(m_fd) != 0) {
-    const int err = errno;
+  const auto put = [&] {
+    return ::ftruncate(m_fd, 0) == 0 &&
+           WriteAllBytesAt(m_fd, reinterpret_cast<const BYTE*>(text.data()), text.size()) &&
+           ::fsync(m_fd) == 0;
+  };
+  int err = EACCES;
+  if (m_fd >= 0) {
+    if (put()) return true;
+    err = errno;
     Remove();
     errno = err;
     return false;
   }
-  if (fresh) SyncFolder(m_path.parent_path());
-  return true;
+  // A new record: in the state folder's, else (none of the user's own, one that takes no
+  // new file, or none that holds the record: a full disk) in the private folder in the
+  // temporary folder.
+  for (int place = 0; place < 2; ++place) {
+    const fs::path folder = place == 0 ? StateSubfolder("saves") : TemporarySubfolder("saves");
+    if (folder.empty()) continue;
+    m_fd = MakeRecordFile(folder, &m_path);
+    if (m_fd >= 0 && put()) {
+      SyncFolder(folder);
+      return true;
+    }
+    err = errno;
+    Remove();
+  }
+  errno = err;
+  return false;
 }
 
 void CSaveRecordFile::Remove() {
@@ -676,6 +748,7 @@ class Scan {
   explicit Scan(const fs::path& path) {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (m_fd < 0) {
+      other = errno == ELOOP || errno == ENXIO;  // a link, a socket
       struct stat folder = {};
       missing = errno == ENOENT &&
                 ::stat(path.parent_path().empty() ? "." : path.parent_path().c_str(), &folder) == 0 &&
@@ -683,6 +756,7 @@ class Scan {
       return;
     }
     found = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+    other = !found && st.st_mode != 0;
   }
   ~Scan() { Close(); }
   Scan(const Scan&) = delete;
@@ -723,6 +797,7 @@ class Scan {
 
   bool found = false;    // a regular file is there and could be looked at
   bool missing = false;  // nothing is there, in a folder that is there
+  bool other = false;    // something that is not a regular file is there (a link, a folder, a pipe)
   struct stat st = {};
 
  private:
@@ -857,7 +932,93 @@ void Scan::Run() {
 
 // ---- What saves left ---------------------------------------------------------------------
 
-enum class Outcome { kSpent, kOffer, kLeave };
+// What is known of a record's file at one moment: its content when it was read whole, and
+// its device and inode.
+struct FileContent {
+  bool known = false;
+  std::uint64_t size = 0, hash = 0;
+  bool identified = false;
+  std::uint64_t dev = 0, ino = 0;
+  bool Holds(std::uint64_t s, std::uint64_t h) const { return known && size == s && hash == h; }
+};
+
+FileContent ContentOf(const Scan& file) {
+  FileContent c;
+  c.known = file.HashKnown();
+  c.size = file.Size();
+  c.hash = file.Hash();
+  c.identified = file.found;
+  c.dev = static_cast<std::uint64_t>(file.st.st_dev);
+  c.ino = static_cast<std::uint64_t>(file.st.st_ino);
+  return c;
+}
+
+// What a record's other file (the copy of a save in place, the temporary file of a
+// replacement) holds, as far as the record is concerned.
+struct OtherFile {
+  bool missing = false;      // nothing is there (in a folder that is there)
+  bool holdsKept = false;    // exactly what the record keeps: the old content, or the new
+  bool startOfKept = false;  // only a start of it: nothing, the first whole pieces of the new
+                             // content, or the first bytes of the old content (told by a file
+                             // that holds it)
+  bool holdsOther = false;   // something else: another content, or what is not a regular file
+  bool markedKept = false;   // in place: the copy was made read-only, the user's answer to keep
+                             // it where the record took no change (KeepInterruptedSave)
+};
+
+// The other file as a look at it found it (its hash asked for when it has the size of what
+// the record keeps); start: it was found to hold only the start of that.
+OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start) {
+  const bool known = !r.inPlace || r.oldHashKnown;
+  const std::uint64_t size = r.inPlace ? r.oldSize : r.newSize;
+  const std::uint64_t hash = r.inPlace ? r.oldHash : r.newHash;
+  OtherFile o;
+  o.missing = other.missing;
+  o.holdsKept = known && other.Holds(size, hash);
+  o.startOfKept = !o.holdsKept && other.Readable() && other.Size() < size && (other.Size() == 0 || start);
+  o.holdsOther = other.other || (known && other.Readable() && !o.holdsKept && !o.startOfKept &&
+                                 (other.Size() != size || other.HashKnown()));
+  o.markedKept = r.inPlace && other.found && (other.st.st_mode & S_IWUSR) == 0;
+  return o;
+}
+
+// The one rule of when a record keeps nothing the user could need, from what its file
+// holds (at one moment) and what its other file is:
+// - its other file is gone;
+// - in place: the file holds exactly its content from before the save (which the copy
+//   keeps), or exactly the save's new content as that save wrote it: no later save of the
+//   file is marked, the user did not choose to keep the copy (in the record, or where that
+//   took no change by making the copy read-only), and it is the file the save wrote into
+//   (its device and inode; a file put in its place is another save's);
+// - a replacement: its temporary file holds only the start of the new content (which never
+//   took the file's place), or holds it whole and so does the file.
+// The other file goes with the record only when it holds what the record kept, or only a
+// start of it.
+enum class Spent { kNo, kRecord, kWithOther };
+Spent RecordSpent(const SaveRecord& r, const FileContent& file, const OtherFile& other) {
+  if (other.missing) return Spent::kRecord;
+  bool spent = false;
+  if (r.inPlace) {
+    const bool written = !r.identified || (file.identified && file.dev == r.dev && file.ino == r.ino);
+    spent = (r.oldHashKnown && file.Holds(r.oldSize, r.oldHash)) ||
+            (!r.savedSince && !r.kept && !other.markedKept && written && file.Holds(r.newSize, r.newHash));
+  } else {
+    spent = other.startOfKept || (other.holdsKept && file.Holds(r.newSize, r.newHash));
+  }
+  if (!spent) return Spent::kNo;
+  return other.holdsKept || other.startOfKept ? Spent::kWithOther : Spent::kRecord;
+}
+
+// Whether a replacement's temporary file holds only the start of its new content: its
+// whole pieces, one at least (pieces: the probe of its pieces, when the look asked for
+// them). What follows them, shorter than a piece, cannot be told; a file shorter than a
+// piece is told from nothing.
+bool HoldsStartOfNew(const SaveRecord& r, const Scan& tmp, const PieceProbe* pieces) {
+  return pieces && tmp.Readable() && r.chunkSize > 0 && tmp.Size() < r.newSize && tmp.Size() >= r.chunkSize &&
+         pieces->pieces == tmp.Size() / r.chunkSize;
+}
+
+enum class Outcome { kSpent, kOffer, kLeave, kNothingKept };
 
 struct Verdict {
   Outcome outcome = Outcome::kLeave;
@@ -865,10 +1026,22 @@ struct Verdict {
   InterruptedSave save;
 };
 
-Verdict Spent(bool removeCopy) {
+Verdict Ended(Spent spent) {
   Verdict v;
   v.outcome = Outcome::kSpent;
-  v.removeCopy = removeCopy;
+  v.removeCopy = spent == Spent::kWithOther;
+  return v;
+}
+
+// A record whose other file no longer holds what it kept: kept as it is, never acted on,
+// named at the start.
+Verdict NothingKept(const SaveRecord& r) {
+  Verdict v;
+  v.outcome = Outcome::kNothingKept;
+  v.save.kind = InterruptedSave::Kind::kVoid;
+  v.save.voidReason = InterruptedSave::VoidReason::kNothingKept;
+  v.save.target = r.target;
+  v.save.copy = r.copy;
   return v;
 }
 
@@ -890,6 +1063,14 @@ Verdict Offer(InterruptedSave::Kind kind, const SaveRecord& r, const Scan& file,
   return v;
 }
 
+// Kept content whose file was saved since, its record not marked with what that save
+// wrote: the file's own time says when.
+Verdict SavedSinceNow(const SaveRecord& r, const Scan& file, const Scan& copy, std::int64_t copyTime) {
+  Verdict v = Offer(InterruptedSave::Kind::kSavedSince, r, file, copy, copyTime);
+  v.save.savedTime = file.st.st_mtime;
+  return v;
+}
+
 // One record of a process that is gone, of the file at the path looked at, while it is
 // judged: what it asks of its file (read first) and of its other file (read after).
 struct Candidate {
@@ -899,6 +1080,7 @@ struct Candidate {
   PieceProbe* filePieces = nullptr;  // in place, a file that may be cut off part way
   PieceProbe* copyPieces = nullptr;  // a replacement's temporary file shorter than the new content
   RangeProbe* copyPartial = nullptr;
+  RangeProbe* fileStart = nullptr;  // in place, the file's first bytes, as many as a shorter copy holds
 };
 
 // Whether the file may be the record's file written in place and cut off part way: its
@@ -919,12 +1101,13 @@ void AskOfFile(Candidate& c) {
     c.filePieces = file.AddPieces(r, true);
     if (file.Size() == r.oldSize) file.WantBlocks();
   }
-}
-
-// Whether the file is spent for the record whatever its other file holds.
-bool SpentByFile(const SaveRecord& r, const Scan& file) {
-  return r.inPlace && ((r.oldHashKnown && file.Holds(r.oldSize, r.oldHash)) ||
-                       (!r.savedSince && file.Holds(r.newSize, r.newHash)));
+  // A copy shorter than the old content (a save that died while it made the copy) is only
+  // the start of it when a file that holds the old content begins with the copy's bytes.
+  struct stat copy = {};
+  if (r.inPlace && r.oldHashKnown && file.Readable() && file.Size() == r.oldSize &&
+      ::lstat(r.copy.c_str(), &copy) == 0 && S_ISREG(copy.st_mode) &&
+      static_cast<std::uint64_t>(copy.st_size) < r.oldSize)
+    c.fileStart = file.AddRange(0, static_cast<std::uint64_t>(copy.st_size));
 }
 
 // What the record asks of its other file, once its file was read.
@@ -937,13 +1120,24 @@ void AskOfCopy(Candidate& c) {
       c.copyPieces = copy.AddPieces(r, false);
     return;
   }
-  if (SpentByFile(r, *c.file) || !r.oldHashKnown) return;
+  if (!r.oldHashKnown) return;
   copy.WantHashOfSize(r.oldSize);
+  const bool fileOld = c.file->Holds(r.oldSize, r.oldHash);
+  if (fileOld && c.fileStart && copy.Size() == c.fileStart->to) copy.WantHash();
   const std::uint64_t size = c.file->Size();
-  if (c.filePieces && c.filePieces->from < size && size == r.oldSize && copy.Size() == r.oldSize) {
+  if (!fileOld && c.filePieces && c.filePieces->from < size && size == r.oldSize &&
+      copy.Size() == r.oldSize) {
     copy.WantBlocks();
     c.copyPartial = copy.AddRange(c.filePieces->from, std::min(BlockEnd(c.filePieces->from), size));
   }
+}
+
+// Whether a copy shorter than the old content holds the first bytes of a file that holds
+// the old content.
+bool IsStartOfOld(const Candidate& c) {
+  const SaveRecord& r = c.entry->r;
+  return c.fileStart && c.file->Holds(r.oldSize, r.oldHash) && c.copy->HashKnown() &&
+         c.copy->Size() == c.fileStart->to && c.copy->Hash() == c.fileStart->hash;
 }
 
 // A file written in place and cut off part way: from its start the new content (its
@@ -970,53 +1164,51 @@ bool IsTorn(const Candidate& c) {
                     b.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
-// A save written in place: positive evidence that nothing needs the copy is a file at
-// the recorded path that holds exactly the old content, or (while no later save of the
-// file completed) exactly the new content. Only a file there cut off as the save would
-// have left it is offered its old content back.
+// A save written in place: once the record is not spent, only a file at the recorded path
+// cut off as the save would have left it is offered its old content back.
 Verdict JudgeInPlace(const Candidate& c) {
   const SaveRecord& r = c.entry->r;
   const Scan& file = *c.file;
   const Scan& copy = *c.copy;
-  if (SpentByFile(r, file)) return Spent(true);
-  if (copy.missing) return Spent(false);  // nothing is left that the record could keep
-  if (!r.oldHashKnown || !copy.Holds(r.oldSize, r.oldHash)) return {};
+  const OtherFile other = OtherFileOf(r, copy, IsStartOfOld(c));
+  if (const Spent spent = RecordSpent(r, ContentOf(file), other); spent != Spent::kNo) return Ended(spent);
+  if (other.holdsOther) return NothingKept(r);
+  if (!other.holdsKept) return {};
   const std::int64_t copyTime = r.identified ? r.oldTime : copy.st.st_mtime;
   // Saved since: the file is newer than the content kept; only the question whether to
   // keep that content stays.
   if (r.savedSince && file.Holds(r.savedSize, r.savedHash))
     return Offer(InterruptedSave::Kind::kSavedSince, r, file, copy, copyTime);
+  const bool holdsNew = file.Holds(r.newSize, r.newHash);
+  if (file.found && !holdsNew && IsTorn(c))
+    return Offer(InterruptedSave::Kind::kTorn, r, file, copy, copyTime);
+  // The file holds the save's new content and that did not end the record (another save
+  // wrote it, after the user chose to keep the copy, or into a file put in the place of the
+  // one this save wrote), or it was saved since and changed again: it is newer.
+  if (file.found && (holdsNew || r.savedSince)) return SavedSinceNow(r, file, copy, copyTime);
   // Not there as the save left it (moved, replaced, its folder or drive missing, another
   // content): the copy is kept until the file is back or the user decides.
-  const bool torn = file.found && !file.Holds(r.newSize, r.newHash) && IsTorn(c);
-  return Offer(torn ? InterruptedSave::Kind::kTorn : InterruptedSave::Kind::kKept, r, file, copy, copyTime);
-}
-
-// Whether a replacement's temporary file holds only the start of its new content.
-bool IsStartOfNew(const Candidate& c) {
-  const SaveRecord& r = c.entry->r;
-  const Scan& tmp = *c.copy;
-  return c.copyPieces && tmp.Readable() && r.chunkSize > 0 && tmp.Size() < r.newSize &&
-         c.copyPieces->pieces == tmp.Size() / r.chunkSize;
+  return Offer(InterruptedSave::Kind::kKept, r, file, copy, copyTime);
 }
 
 // A save that replaces the file by a complete new one: the file is untouched until the
-// rename, so the start of a new content that never took the file's place holds nothing
-// the user needs. A complete one is offered only for a file at the recorded path that
+// rename. A complete new content is offered only for a file at the recorded path that
 // holds what it held when the save began (or is still not there).
 Verdict JudgeReplacement(const Candidate& c) {
   const SaveRecord& r = c.entry->r;
   const Scan& tmp = *c.copy;
   const Scan& file = *c.file;
-  if (tmp.missing) return Spent(false);  // it took the file's place, or is gone
-  if (!tmp.found) return {};
-  if (!tmp.Holds(r.newSize, r.newHash)) return IsStartOfNew(c) ? Spent(true) : Verdict();
-  if (file.Holds(r.newSize, r.newHash)) return Spent(true);
+  const OtherFile other = OtherFileOf(r, tmp, HoldsStartOfNew(r, tmp, c.copyPieces));
+  if (const Spent spent = RecordSpent(r, ContentOf(file), other); spent != Spent::kNo) return Ended(spent);
+  if (other.holdsOther) return NothingKept(r);
+  if (!other.holdsKept) return {};
   if (r.savedSince && file.Holds(r.savedSize, r.savedHash))
     return Offer(InterruptedSave::Kind::kSavedSince, r, file, tmp, tmp.st.st_mtime);
   const bool asBefore = r.hadFile ? r.oldHashKnown && file.Holds(r.oldSize, r.oldHash) : file.missing;
-  return Offer(asBefore ? InterruptedSave::Kind::kUnfinished : InterruptedSave::Kind::kKept, r, file, tmp,
-               tmp.st.st_mtime);
+  if (asBefore) return Offer(InterruptedSave::Kind::kUnfinished, r, file, tmp, tmp.st.st_mtime);
+  // Saved since, and changed again (a save that could not mark the record): still newer.
+  if (r.savedSince && file.found) return SavedSinceNow(r, file, tmp, tmp.st.st_mtime);
+  return Offer(InterruptedSave::Kind::kKept, r, file, tmp, tmp.st.st_mtime);
 }
 
 // Judges the records: each file they name read once (first the files, then the other
@@ -1093,75 +1285,138 @@ std::set<std::string> RecordedCopies() {
   return copies;
 }
 
-// Acts on the verdicts: spent records go (with tidy), offers are found.
-void Settle(std::vector<RecordEntry*>& records, bool tidy, std::vector<InterruptedSave>* found) {
+// Acts on the verdicts: spent records go (with tidy), offers are found, and records that
+// keep nothing any more are named (with nameVoid).
+void Settle(std::vector<RecordEntry*>& records, bool tidy, bool nameVoid,
+            std::vector<InterruptedSave>* found) {
   const std::vector<Verdict> verdicts = Judge(records);
   for (size_t i = 0; i < verdicts.size(); ++i) {
     if (verdicts[i].outcome == Outcome::kSpent && tidy) {
       EndRecord(*records[i], verdicts[i].removeCopy);
-    } else if (verdicts[i].outcome == Outcome::kOffer) {
+    } else if (verdicts[i].outcome == Outcome::kOffer ||
+               (verdicts[i].outcome == Outcome::kNothingKept && nameVoid)) {
       found->push_back(verdicts[i].save);
     }
   }
+}
+
+// How long a record that another start or save of the editor holds for a moment (while it
+// reads or marks it) is waited for; one held longer is a save at work.
+constexpr auto kRecordWait = std::chrono::seconds(5);
+constexpr auto kRecordPoll = std::chrono::milliseconds(10);
+
+// A record of the file (held here as fd) after a save of that file completed: ended when
+// the one rule finds it spent by what the file held before that save or holds now, else
+// marked as saved since. 0, or why the mark could not be written (errno).
+int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const CompletedSave& saved) {
+  Scan other(r.copy);
+  other.WantHashOfSize(r.inPlace ? r.oldSize : r.newSize);
+  // A copy shorter than the old content is only the start of it when the content this save
+  // wrote is the old content and begins with the copy's bytes.
+  const bool nowOld = r.inPlace && r.oldHashKnown && saved.size == r.oldSize && saved.hash == r.oldHash &&
+                      saved.content.size() == saved.size;
+  const bool shortCopy = nowOld && other.Readable() && other.Size() < r.oldSize;
+  if (shortCopy) other.WantHash();
+  PieceProbe* pieces = !r.inPlace && other.Readable() && r.chunkSize > 0 && other.Size() < r.newSize
+                           ? other.AddPieces(r, false)
+                           : nullptr;
+  other.Run();
+  const bool start =
+      shortCopy ? other.HashKnown() &&
+                      HashBytes(saved.content.first(static_cast<size_t>(other.Size()))) == other.Hash()
+                : HoldsStartOfNew(r, other, pieces);
+  const OtherFile look = OtherFileOf(r, other, start);
+  FileContent before;
+  before.known = saved.priorKnown;
+  before.size = saved.priorSize;
+  before.hash = saved.priorHash;
+  before.identified = saved.priorIdentified;
+  before.dev = saved.priorDev;
+  before.ino = saved.priorIno;
+  FileContent now;
+  now.known = true;
+  now.size = saved.size;
+  now.hash = saved.hash;
+  now.identified = saved.identified;
+  now.dev = saved.dev;
+  now.ino = saved.ino;
+  const Spent then = RecordSpent(r, before, look), after = RecordSpent(r, now, look);
+  if (then != Spent::kNo || after != Spent::kNo) {
+    EndHeldRecord(record, r.copy, then == Spent::kWithOther || after == Spent::kWithOther);
+    return 0;
+  }
+  // The kept content stays; the file was saved since.
+  SaveRecord marked = r;
+  marked.savedSince = true;
+  marked.savedSize = saved.size;
+  marked.savedHash = saved.hash;
+  marked.savedTime = saved.time;
+  return RewriteRecord(record, fd, marked);
 }
 
 }  // namespace
 
 // ---- After a save ------------------------------------------------------------------------
 
-void DropRecordsOf(const fs::path& path, const CompletedSave& saved) {
+std::vector<UnmarkedRecord> DropRecordsOf(const fs::path& path, const CompletedSave& saved) {
+  std::vector<UnmarkedRecord> unmarked;
   std::vector<fs::path> own;
   bool ownKnown = false;
-  ForEachRecord([&](const RecordEntry& e, int fd, bool atWork, bool) {
-    if (atWork || !e.readable) return;
-    const SaveRecord& r = e.r;
+  const auto deadline = std::chrono::steady_clock::now() + kRecordWait;
+  for (const fs::path& folder : RecordFolders()) {
+    for (const std::string& name : FolderNames(folder)) {
+      const long pid = PidInName(name);
+      if (pid == 0) continue;
+      const fs::path record = folder / name;
+      for (;;) {
+        struct stat st = {};
+        const int fd = OpenOwnFile(record, &st);
+        if (fd < 0) break;  // gone: its save ended, or another start ended it
+        const bool held = !IsSaveAtWork(fd);
+        if (held && !StillNamed(record, fd)) {  // rewritten meanwhile: the new one
+          ::close(fd);
+          continue;
+        }
+        SaveRecord r;
+        const bool readable = DecodeSaveRecord(ReadRecordText(fd), &r);
+        if (readable && !ownKnown) own = OwnCopyFolders();
+        ownKnown = ownKnown || readable;
+        // Only a record of the program's own, of the file at this path; identity alone
+        // (numbers another file or drive may have) never says it is the same file.
+        const bool ofThisFile = readable && NamesOwnFileIn(r, pid, own) && IsSameFile(r.target, path);
+        if (held && ofThisFile) {
+          if (const int err = SettleAfterSave(record, fd, r, saved); err != 0)
+            unmarked.push_back({record, r.copy, err});
+        }
+        ::close(fd);
+        if (held || (readable && !ofThisFile)) break;
+        // Held by another process: a start that reads it or a save that marks it holds it
+        // for a moment (and one being written may not read whole meanwhile), so it is
+        // waited for; a record held longer is a save at work.
+        if (std::chrono::steady_clock::now() >= deadline) {
+          if (ofThisFile) unmarked.push_back({record, r.copy, 0});
+          break;
+        }
+        std::this_thread::sleep_for(kRecordPoll);
+      }
+    }
+  }
+  return unmarked;
+}
+
+bool IsKeptByRecord(const fs::path& path, fs::path* target) {
+  bool kept = false;
+  std::vector<fs::path> own;
+  bool ownKnown = false;
+  ForEachRecord([&](const RecordEntry& e, int, bool, bool) {
+    if (kept || !e.readable) return;
     if (!ownKnown) own = OwnCopyFolders();
     ownKnown = true;
-    // Only a record of the program's own, of the file at this path; identity alone
-    // (numbers another file or drive may have) never says it is the same file.
-    if (!NamesOwnFileIn(r, e.pid, own) || !IsSameFile(r.target, path)) return;
-    const auto before = [&](std::uint64_t size, std::uint64_t hash) {
-      return saved.priorKnown && saved.priorSize == size && saved.priorHash == hash;
-    };
-    const auto now = [&](std::uint64_t size, std::uint64_t hash) {
-      return saved.size == size && saved.hash == hash;
-    };
-    Scan copy(r.copy);
-    bool end = copy.missing;  // nothing is left that the record could keep
-    if (!end && r.inPlace) {
-      // The file held that save's old content (a copy holds nothing more), or its complete
-      // new content while no question was pending: the record was spent before this save.
-      end =
-          (r.oldHashKnown && before(r.oldSize, r.oldHash)) || (!r.savedSince && before(r.newSize, r.newHash));
-      if (!end && r.oldHashKnown && now(r.oldSize, r.oldHash)) {
-        copy.WantHashOfSize(r.oldSize);
-        copy.Run();
-        end = copy.Holds(r.oldSize, r.oldHash);  // the file holds what the copy keeps
-      }
-    } else if (!end && copy.found) {
-      copy.WantHashOfSize(r.newSize);
-      PieceProbe* start =
-          copy.Readable() && r.chunkSize > 0 && copy.Size() < r.newSize ? copy.AddPieces(r, false) : nullptr;
-      copy.Run();
-      if (copy.Holds(r.newSize, r.newHash))
-        end = before(r.newSize, r.newHash) || now(r.newSize, r.newHash);
-      else
-        end = start && start->pieces == copy.Size() / r.chunkSize;  // only the start of it
-    }
-    (void)fd;
-    if (end) {
-      RemoveNamedFile(r.copy);
-      ::unlink(e.path.c_str());
-      return;
-    }
-    // The kept content stays; the file was saved since.
-    SaveRecord marked = r;
-    marked.savedSince = true;
-    marked.savedSize = saved.size;
-    marked.savedHash = saved.hash;
-    marked.savedTime = saved.time;
-    (void)RewriteRecord(e.path, marked);
+    if (!NamesOwnFileIn(e.r, e.pid, own) || !IsSameFile(e.r.copy, path)) return;
+    kept = true;
+    if (target) *target = e.r.target;
   });
+  return kept;
 }
 
 std::vector<InterruptedSave> FindInterruptedSaves(const fs::path* target, SaveTidying tidying) {
@@ -1214,9 +1469,12 @@ std::vector<InterruptedSave> FindInterruptedSaves(const fs::path* target, SaveTi
     }
     judged.push_back(&entries.emplace_back(e));
   });
-  Settle(judged, tidy, &found);
-  // Copies in the program's own folders that no record names (their records lost).
+  Settle(judged, tidy, !target, &found);
+  // Copies in the program's own folders that no record names (their records lost), and
+  // what rewrites of records that died left.
   if (!target) {
+    if (tidy)
+      for (const fs::path& folder : RecordFolders()) TidyRecordLeftovers(folder);
     UnrecordedCopies(StateSubfolder("copies"), named, tidy, &found);
     if (const fs::path earlier = EarlierPrivateFolder(); !earlier.empty()) {
       UnrecordedCopies(earlier, named, tidy, &found);
@@ -1252,7 +1510,7 @@ bool JudgeInterruptedSaveAgain(const InterruptedSave& save, InterruptedSave* now
   }
   std::vector<RecordEntry*> one = {&entry};
   std::vector<InterruptedSave> found;
-  Settle(one, true, &found);
+  Settle(one, true, false, &found);
   if (found.empty()) return false;
   *now = found[0];
   return true;
@@ -1297,13 +1555,14 @@ std::vector<LeftFile> FindLeftFilesBeside(const fs::path& target) {
   return left;
 }
 
-std::string RestoreInterruptedSave(const InterruptedSave& save) {
+std::string RestoreInterruptedSave(const InterruptedSave& save, std::string* notice) {
   if (save.target.empty() || save.kind == InterruptedSave::Kind::kVoid ||
       save.kind == InterruptedSave::Kind::kMaybeMoved)
     return "Cannot restore: the file that content belongs to is not known.";
   std::vector<BYTE> bytes;
   std::string error = ReadFileBytes(save.copy, bytes, kMaxJudgedFileBytes);
-  if (error.empty()) error = SaveBytesAtomically(save.target, bytes);
+  if (error.empty())
+    error = SaveBytesAtomically(save.target, bytes, SaveLinks::kFollow, FileDurability::kDurable, notice);
   if (!error.empty()) return error;
   DiscardInterruptedSave(save);
   return {};
@@ -1314,4 +1573,54 @@ void DiscardInterruptedSave(const InterruptedSave& save) {
   if (save.kind == InterruptedSave::Kind::kVoid || save.kind == InterruptedSave::Kind::kMaybeMoved) return;
   RemoveNamedFile(save.copy.string());
   if (!save.record.empty()) ::unlink(save.record.c_str());
+}
+
+namespace {
+
+// Makes the copy of a save in place (a regular file of this user, not through a link)
+// read-only: the user's answer to keep it. Whether it is read-only now.
+bool MarkCopyKept(const std::string& copy) {
+  struct stat st = {};
+  const int fd = OpenOwnFile(copy, &st);
+  if (fd < 0) return false;
+  const bool marked =
+      ::fchmod(fd, st.st_mode & 07555) == 0 && ::fstat(fd, &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+  ::close(fd);
+  return marked;
+}
+
+}  // namespace
+
+int KeepInterruptedSave(const InterruptedSave& save) {
+  // What is only named has no question, so no answer to record.
+  if (save.record.empty() || save.kind == InterruptedSave::Kind::kVoid ||
+      save.kind == InterruptedSave::Kind::kMaybeMoved)
+    return 0;
+  const auto deadline = std::chrono::steady_clock::now() + kRecordWait;
+  for (;;) {
+    struct stat st = {};
+    const int fd = OpenOwnFile(save.record, &st);
+    if (fd < 0) return 0;  // ended meanwhile (by another start's answer, or spent)
+    if (!IsSaveAtWork(fd)) {
+      if (!StillNamed(save.record, fd)) {
+        ::close(fd);
+        continue;
+      }
+      SaveRecord r;
+      int err = 0;
+      if (DecodeSaveRecord(ReadRecordText(fd), &r) && r.copy == save.copy.string() && !r.kept) {
+        r.kept = true;
+        err = RewriteRecord(save.record, fd, r);
+        // A record that takes no change (its folder read-only): the copy of a save in place,
+        // which the file holding the save's new content would otherwise end, is made
+        // read-only instead, which says the same.
+        if (err != 0 && r.inPlace && MarkCopyKept(r.copy)) err = 0;
+      }
+      ::close(fd);
+      return err;
+    }
+    ::close(fd);
+    if (std::chrono::steady_clock::now() >= deadline) return EBUSY;
+    std::this_thread::sleep_for(kRecordPoll);
+  }
 }

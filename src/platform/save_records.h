@@ -1,10 +1,11 @@
-// The records of saves under way, as the file utilities keep them: a record names the
-// file a save writes and the file that holds its other content (the copy of the old
-// content of a file written in place, or the temporary file of a replacement), and it is
-// on the disk before that file is made. A save that ends removes its record; the record of
-// a save whose process died tells the next start what that save left (file_util.h:
-// FindInterruptedSaves). Records live in the program's folder of the user's state folder
-// (paths.h: GetStateFolder), which a restart keeps.
+// The records of saves under way, as the file utilities keep them (file_util.h:
+// SaveBytesAtomically): a record names the file a save writes and the file that holds its
+// other content (the copy of the old content of a file written in place, or the temporary
+// file of a replacement), and it is on the disk before that file is made. A save that ends
+// removes its record; the record of a save whose process died tells the next start what
+// that save left (FindInterruptedSaves), and what the user answered about it. Records live
+// in the program's folder of the user's state folder (paths.h: GetStateFolder), which a
+// restart keeps.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cstring.h"
 #include "platform/types.h"
 
 struct SaveRecord {
@@ -43,6 +45,9 @@ struct SaveRecord {
   bool savedSince = false;
   std::uint64_t savedSize = 0, savedHash = 0;
   std::int64_t savedTime = 0;
+  // The user was asked about the kept content and chose to keep it (records of the fifth
+  // form): the file holding the save's new content no longer ends the record.
+  bool kept = false;
 };
 
 // The largest file a record's file is read for: no diagram the program writes is larger.
@@ -53,7 +58,9 @@ inline constexpr std::uint64_t kMaxJudgedFileBytes = std::uint64_t{256} << 20;
 void DescribeNewContent(std::span<const BYTE> bytes, SaveRecord* r);
 
 // The record file's form, for the tests and the fuzz target: the text of a record, and a
-// record from its text (false when it is not one).
+// record from its text (false when it is not one). A record is written in the fourth form
+// unless it holds the user's answer (kept), which only the fifth form holds: a version that
+// reads the fourth form and not the fifth leaves such a record alone.
 std::string EncodeSaveRecord(const SaveRecord& r);
 bool DecodeSaveRecord(std::string_view text, SaveRecord* r);
 
@@ -88,22 +95,37 @@ class CSaveRecordFile {
 };
 
 // What a completed save wrote over what: the content the file holds now, and (when it
-// could be read) what it held before.
+// could be read) what it held before, each with the file's device and inode.
 struct CompletedSave {
+  std::span<const BYTE> content;  // what the file holds now
   std::uint64_t size = 0, hash = 0;
   std::int64_t time = 0;  // the file's modification time now
+  bool identified = false;
+  std::uint64_t dev = 0, ino = 0;
   bool priorKnown = false;
   std::uint64_t priorSize = 0, priorHash = 0;
+  bool priorIdentified = false;
+  std::uint64_t priorDev = 0, priorIno = 0;
+};
+// A record that a completed save could not mark: the record, the content it keeps, and why
+// (errno; 0: the record stayed in use by another start of the editor).
+struct UnmarkedRecord {
+  std::filesystem::path record, copy;
+  int err = 0;
 };
 // After a save of path has completed: the records of earlier saves of the file at that
-// path (the path they name is this file now) whose save is no longer at work. A record
-// whose copy or temporary file holds nothing the user could need (it is gone, holds
-// exactly what the file holds now, or the file held that save's old or complete new
-// content before this one, so that the record was spent) is removed with that file. Any
-// other is kept with what it keeps, and notes that the file was saved since: its offer to
-// put the kept content into the file ends, its question whether to keep that content
-// waits for the next start.
-void DropRecordsOf(const std::filesystem::path& path, const CompletedSave& saved);
+// path (the path they name is this file now) whose save is no longer at work (a record
+// another start holds for a moment is waited for). A record that keeps nothing the user
+// could need, before this save or now (the one rule of RecordSpent), is removed, with its
+// copy or temporary file when that holds only what the record kept. Any other is kept
+// with what it keeps, and notes that the file was saved since: its offer to put the kept
+// content into the file ends, its question whether to keep that content waits for the
+// next start. The records that could not be marked are returned.
+std::vector<UnmarkedRecord> DropRecordsOf(const std::filesystem::path& path, const CompletedSave& saved);
+
+// Whether path is a file that a record of a save keeps (its copy or temporary file): a
+// save must not write over it. *target (when given) gets the file that record is of.
+bool IsKeptByRecord(const std::filesystem::path& path, std::filesystem::path* target = nullptr);
 
 // The folder for copies of files written in place whose own folder takes no copy
 // (created when missing): in the state folder, else in the private folder in the
@@ -119,14 +141,110 @@ bool HashFileContent(const std::filesystem::path& path, std::uint64_t size, std:
 // other start judges the record at the same time.
 bool IsSaveAtWork(int fd);
 
-// The process number in a name of the form "<pid>-XXXXXX"; 0 when it has another form.
-long PidInName(std::string_view rest);
-// Six random characters for a new file name.
-std::string RandomNameSuffix();
-// Writes all n bytes to fd (at its position, or from its start); false (errno set) on failure.
-bool WriteAllBytes(int fd, const BYTE* p, size_t n);
-bool WriteAllBytesAt(int fd, const BYTE* p, size_t n);
-// The absolute, lexically normal form of path, as records name files.
-std::string AbsoluteName(const std::filesystem::path& path);
-// Makes a rename or a new name in folder durable.
-void SyncFolder(const std::filesystem::path& folder);
+// What a save whose process died (a crash, kill, power cut) left for the user to decide.
+struct InterruptedSave {
+  enum class Kind {
+    // Written in place and cut off: the file holds neither its old nor its new content;
+    // copy holds the old content, intact.
+    kTorn,
+    // Cut off before the new content, complete in copy (the save's temporary file), took
+    // the file's place: the file holds what it held before that save (or is not there,
+    // when that save was its first).
+    kUnfinished,
+    // The file is not where the save left it (renamed, moved, replaced by another file,
+    // its folder or drive missing) and holds neither content as far as can be seen: copy
+    // holds the old content (in place) or the complete new content. Without a target, a
+    // copy in the program's own folder that no record names.
+    kKept,
+    // Opening a file that is not at the path a record names, but has the device and inode
+    // that file had (moved; or another file given the same numbers): only named.
+    kMaybeMoved,
+    // The file was saved since that save stopped (a later save of it completed): the
+    // content copy keeps (the old content, or the new content that never took the file's
+    // place) is no longer offered over the newer file, but kept until the user decides.
+    kSavedSince,
+    // A record that this version does not act on (see VoidReason): kept, named, never
+    // acted on.
+    kVoid,
+  };
+  // Why a record is void.
+  enum class VoidReason {
+    kForeign,      // it names as its other file one the program never makes for such a save
+    kUnknownForm,  // a form this version does not know (a newer version's)
+    kDamaged,      // it cannot be read
+    // Its other file no longer holds what it kept (something else was put there): it keeps
+    // nothing any more.
+    kNothingKept,
+  };
+  Kind kind = Kind::kKept;
+  std::filesystem::path target;  // the file (empty: not known)
+  std::filesystem::path opened;  // kMaybeMoved: the file opened
+  std::filesystem::path copy;    // the other content
+  std::filesystem::path record;  // the save's record (empty: none)
+  bool copyIsNew = false;        // copy holds the new content (else the content before that save)
+  bool fileFound = false;        // the file is there and could be looked at
+  std::uint64_t fileSize = 0;
+  std::int64_t fileTime = 0;  // the file's modification time (seconds since 1970)
+  std::uint64_t copySize = 0;
+  std::int64_t copyTime = 0;   // when copy's content was the file's (old) or was written (new)
+  std::int64_t savedTime = 0;  // kSavedSince: when the later save completed
+  VoidReason voidReason = VoidReason::kForeign;  // kVoid
+};
+
+// kTidy clears away what is provably spent on the way; kLeave changes nothing (an
+// unattended run: whatever it finds stays for the next start that can ask).
+enum class SaveTidying { kTidy, kLeave };
+// The saves of processes that are gone that left something for the user to decide
+// (with target, only the saves of that file, found by its name or, when it was renamed
+// or moved since, by its device and inode). With kTidy, records whose file holds exactly
+// the old or exactly the new content, or whose other file is gone or holds only the start
+// of a content that never took the file's place, are removed with what they name; without
+// a target, empty copies in the program's own folders that no record names go too, as do
+// empty record files. Only what a record names, or what the program's own folders hold,
+// is ever removed; a record that cannot be read is kept (kVoid).
+// Each file a record names is read at most once by one call, however many records name it.
+std::vector<InterruptedSave> FindInterruptedSaves(const std::filesystem::path* target = nullptr,
+                                                  SaveTidying tidying = SaveTidying::kTidy);
+// The save's record judged again, as FindInterruptedSaves would judge it now (after an
+// answer to another question changed the file); false when nothing of it is left to
+// decide (its record is gone or spent: removed on the way).
+bool JudgeInterruptedSaveAgain(const InterruptedSave& save, InterruptedSave* now);
+// Puts the copy's content into the file (saved as any file is) and removes the copy and
+// the record; empty, or the error (and then both stay). *notice (when given) gets what
+// that save could not record (SaveBytesAtomically).
+std::string RestoreInterruptedSave(const InterruptedSave& save, std::string* notice = nullptr);
+// Leaves the file as it is and removes the copy and the record.
+void DiscardInterruptedSave(const InterruptedSave& save);
+// The user chose to keep the content (Cancel, or No to deleting it): the record says so,
+// and from then on only the user's answer or the file holding exactly that content ends it
+// (no later save's mark, written or missing, decides). Where the record takes no change,
+// the copy of a save in place is made read-only, which says the same. 0, or why the answer
+// could not be recorded (errno; EBUSY: another start held the record all the while); the
+// content stays all the same.
+int KeepInterruptedSave(const InterruptedSave& save);
+// Where the records of saves live (created when missing): the state folder's, else (the
+// user has no state folder of the user's own) the private folder in the temporary folder,
+// which a restart may empty; empty when there is neither. *temporary (when given) says
+// which.
+std::filesystem::path GetSaveRecordFolder(bool* temporary = nullptr);
+// Why the records of saves do not go into the state folder, in the interface's language:
+// no state folder of the user's own (GetStateFolderProblem), or what stands at its
+// "saves" folder, or why that takes no new file; empty when they go there.
+CString GetStateRecordFolderProblem();
+// Why the records of saves cannot go into the private folder in the temporary folder
+// either (err: why making a record there failed), in the interface's language.
+CString GetPrivateRecordFolderProblem(int err);
+
+// A file beside a file that a save of it, by a process that is gone, left without a
+// record (a version of the program that kept its records in the temporary folder, which
+// a restart emptied): "<name>.bak-<pid>-XXXXXX", a copy of its content before a save in
+// place, or "<name>.tmp-<pid>-XXXXXX", the new content of a save that did not end.
+struct LeftFile {
+  std::filesystem::path path;
+  bool newContent = false;  // a save's temporary file (else a copy of the old content)
+  std::uint64_t size = 0;
+  std::int64_t time = 0;
+};
+// Such files beside target that hold anything (regular files of this user); nothing is
+// removed: no record says they are the program's.
+std::vector<LeftFile> FindLeftFilesBeside(const std::filesystem::path& target);

@@ -18,6 +18,7 @@
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "platform/resource_ids.h"
+#include "platform/save_records.h"
 #include "platform/string_table.h"
 #include "support/fake_contexts.h"
 #include "support/fixture_files.h"

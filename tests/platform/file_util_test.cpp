@@ -557,10 +557,21 @@ TEST_F(FileUtilTest, CopiesInTheStateFolderAreOfferedBack) {
   EXPECT_EQ(CountIn(state / "copies"), 2u);
   EXPECT_EQ(CountIn(state / "saves"), 2u);
   EXPECT_EQ(CountIn(m_tmp), 0u) << "nothing in the temporary folder";
+  // The copy the first save did not finish is only named (nothing says it is the start of
+  // the old content while the file is torn); once the old content is back in the file, which
+  // begins with the copy's bytes, it goes.
   EXPECT_EQ(RunAs(kOtherId, kOtherId,
                   [&] {
-                    const std::vector<InterruptedSave> found = FindInterruptedSaves();
-                    if (found.size() != 1 || found[0].copy.parent_path() != state / "copies") return 1;
+                    std::vector<InterruptedSave> found = FindInterruptedSaves();
+                    std::sort(
+                        found.begin(), found.end(),
+                        [](const InterruptedSave& a, const InterruptedSave& b) { return a.kind < b.kind; });
+                    if (found.size() != 2 || found[0].kind != InterruptedSave::Kind::kTorn ||
+                        found[0].copy.parent_path() != state / "copies")
+                      return 1;
+                    if (found[1].kind != InterruptedSave::Kind::kVoid ||
+                        found[1].voidReason != InterruptedSave::VoidReason::kNothingKept)
+                      return 4;
                     if (!RestoreInterruptedSave(found[0]).empty()) return 2;
                     return FindInterruptedSaves().empty() ? 0 : 3;
                   }),
@@ -846,7 +857,7 @@ TEST_F(FileUtilTest, EachFileIsReadOnceWhateverTheNumberOfRecordsNamingIt) {
 TEST_F(FileUtilTest, RecordsThisVersionCannotReadAreKept) {
   const fs::path records = GetSaveRecordFolder();
   const pid_t dead = DeadPid();
-  const std::string newer = "zovuzi save 5\nin-place\n" + std::to_string(m_dir.string().size() + 9) + "\n" +
+  const std::string newer = "zovuzi save 6\nin-place\n" + std::to_string(m_dir.string().size() + 9) + "\n" +
                             (m_dir / "plan.bfb").string() + "\nwhatever a later version writes\n";
   struct Case {
     std::string name, text;
@@ -957,6 +968,117 @@ TEST_F(FileUtilTest, ATornFileThatIsNotThereKeepsItsCopy) {
                   }),
             0);
   EXPECT_EQ(Read(q), oldContent);
+}
+
+// The user's answer to keep a content is written only in the fifth form of a record (a
+// version that knows the fourth form alone leaves such a record as it is); a record
+// without an answer stays in the fourth form. The answer's line holds 0 or 1.
+TEST_F(FileUtilTest, AnAnswerIsRecordedInTheFifthForm) {
+  SaveRecord r;
+  r.target = (m_dir / "plan.bfb").string();
+  r.copy = (m_dir / "plan.bfb.bak-12-abcdef").string();
+  r.oldHashKnown = true;
+  r.oldSize = 3;
+  r.oldHash = HashBytes(Bytes(3, 'o'));
+  DescribeNewContent(Bytes(5000, 'n'), &r);
+  const std::string unanswered = EncodeSaveRecord(r);
+  EXPECT_EQ(unanswered.substr(0, 14), "zovuzi save 4\n");
+  r.kept = true;
+  const std::string answered = EncodeSaveRecord(r);
+  ASSERT_EQ(answered.substr(0, 14), "zovuzi save 5\n");
+  EXPECT_EQ(answered.substr(14), unanswered.substr(14) + "1\n");
+  SaveRecord back;
+  ASSERT_TRUE(DecodeSaveRecord(answered, &back));
+  EXPECT_TRUE(back.kept);
+  EXPECT_EQ(back.copy, r.copy);
+  ASSERT_TRUE(DecodeSaveRecord(unanswered, &back));
+  EXPECT_FALSE(back.kept);
+  const std::string body = answered.substr(14, answered.size() - 16);
+  EXPECT_TRUE(DecodeSaveRecord("zovuzi save 5\n" + body + "0\n", &back));
+  EXPECT_FALSE(back.kept);
+  for (const char* line : {"2\n", "1", "", "1\n1\n", "01x\n"})
+    EXPECT_FALSE(DecodeSaveRecord("zovuzi save 5\n" + body + line, &back)) << line;
+}
+
+// Marks a record cannot take the usual way, for a user who is not root. A torn save in
+// place, the user's answer to keep its copy: where the records' folder takes no new file,
+// the answer and a later save's mark are written over the record itself. Where the record
+// takes no change either, the later save (the same content the torn save was writing, in
+// place) says what it could not note, and an answer is recorded by making the copy
+// read-only. Each time the kept content stays and is asked about.
+TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
+  const Bytes oldContent(3000, 'o');
+  const Bytes newContent(6000, 'n');
+  const fs::path first = m_dir / "first.bfb";
+  const fs::path second = m_dir / "second.bfb";
+  for (const fs::path& p : {first, second}) {
+    WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    fs::create_hard_link(p, m_dir / ("other-name-of-" + p.filename().string()));  // written in place
+  }
+  const auto record = [](const InterruptedSave& save) {
+    SaveRecord r;
+    std::vector<BYTE> text;
+    if (!ReadFileBytes(save.record, text).empty() ||
+        !DecodeSaveRecord(std::string(text.begin(), text.end()), &r))
+      r.target.clear();
+    return r;
+  };
+  const auto only = [](const fs::path& p, InterruptedSave::Kind kind, InterruptedSave* save) {
+    const std::vector<InterruptedSave> found = FindInterruptedSaves(&p);
+    if (found.size() != 1 || found[0].kind != kind) return false;
+    *save = found[0];
+    return true;
+  };
+  EXPECT_EQ(RunAsPlainUser(m_dir,
+                           [&] {
+                             const fs::path saves = GetSaveRecordFolder();
+                             for (const fs::path& p : {first, second})
+                               if (!KillSave(p, newContent, 4500, StopAt::kNowhere)) return 1;
+                             InterruptedSave torn;
+                             if (!only(first, InterruptedSave::Kind::kTorn, &torn)) return 2;
+                             // The folder takes no new file; the records themselves may be written.
+                             if (::chmod(saves.c_str(), 0500) != 0) return 3;
+                             if (KeepInterruptedSave(torn) != 0 || !record(torn).kept) return 4;
+                             std::string notice;
+                             if (!SaveBytesAtomically(first, newContent, SaveLinks::kFollow,
+                                                      FileDurability::kDurable, &notice)
+                                      .empty() ||
+                                 !notice.empty())
+                               return 5;
+                             if (!record(torn).savedSince) return 6;
+                             InterruptedSave since;
+                             if (!only(first, InterruptedSave::Kind::kSavedSince, &since)) return 7;
+                             // The record takes no change either: the next save says so.
+                             if (::chmod(torn.record.c_str(), 0400) != 0) return 8;
+                             if (!SaveBytesAtomically(first, Bytes(7000, 'l'), SaveLinks::kFollow,
+                                                      FileDurability::kDurable, &notice)
+                                      .empty() ||
+                                 notice.find("could not note that it was saved since") == std::string::npos ||
+                                 notice.find(torn.record.string()) == std::string::npos ||
+                                 notice.find(torn.copy.string()) == std::string::npos)
+                               return 9;
+                             if (!only(first, InterruptedSave::Kind::kSavedSince, &since)) return 10;
+
+                             // The answer cannot be written into the record: the copy says it.
+                             if (!only(second, InterruptedSave::Kind::kTorn, &torn)) return 11;
+                             if (::chmod(torn.record.c_str(), 0400) != 0) return 12;
+                             if (KeepInterruptedSave(torn) != 0 || record(torn).kept) return 13;
+                             struct stat st = {};
+                             if (::stat(torn.copy.c_str(), &st) != 0 || (st.st_mode & 0222) != 0) return 14;
+                             if (!SaveBytesAtomically(second, newContent, SaveLinks::kFollow,
+                                                      FileDurability::kDurable, &notice)
+                                      .empty() ||
+                                 notice.empty())
+                               return 15;
+                             if (!only(second, InterruptedSave::Kind::kSavedSince, &since)) return 16;
+                             std::vector<BYTE> kept;
+                             if (!ReadFileBytes(torn.copy, kept).empty() || kept != oldContent) return 17;
+                             // The user's No to deleting it now: gone, the read-only copy too.
+                             ::chmod(saves.c_str(), 0700);
+                             DiscardInterruptedSave(since);
+                             return fs::exists(torn.copy) || fs::exists(torn.record) ? 18 : 0;
+                           }),
+            0);
 }
 
 // A state folder whose saves/ takes no new file (read-only): a file with a second name

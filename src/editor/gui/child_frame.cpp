@@ -130,6 +130,10 @@ bool CChildFrame::OnSaveDocument(const CString& path, CString* error) {
   return m_pDoc->OnSaveDocument(path, error);
 }
 
+CString CChildFrame::TakeSaveNotice() {
+  return m_pDoc->TakeSaveNotice();
+}
+
 bool CChildFrame::PrintDirect() {
   return m_pView != nullptr && m_pView->OnFilePrint(true);
 }

@@ -30,6 +30,7 @@
 #include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
+#include "platform/save_records.h"
 #include "shell_fixture.h"
 #include "support/file_offsets.h"
 #include "support/fixture_files.h"

@@ -8,6 +8,8 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -17,9 +19,12 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
@@ -98,6 +103,61 @@ std::string EnglishIn(const CString& text) {
   }
   flush();
   return words;
+}
+
+// A small file system of its own (tmpfs, 256 KiB) at a folder while the object lives, where
+// the test may mount one (as root): it can be filled, and made to take no change.
+class ScopedSmallDisk {
+ public:
+  explicit ScopedSmallDisk(const fs::path& folder) : m_folder(folder) {
+    fs::create_directories(folder);
+    m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k,mode=0700") == 0;
+  }
+  ~ScopedSmallDisk() {
+    if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
+  }
+  ScopedSmallDisk(const ScopedSmallDisk&) = delete;
+  ScopedSmallDisk& operator=(const ScopedSmallDisk&) = delete;
+  bool Mounted() const { return m_mounted; }
+  // No page is left for a file to grow into.
+  void Fill() const {
+    const int fd = ::open((m_folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const std::vector<char> page(4096, 'f');
+    while (fd >= 0 && ::write(fd, page.data(), page.size()) > 0) {
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  bool SetReadOnly(bool readOnly) const {
+    return ::mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) == 0;
+  }
+
+ private:
+  fs::path m_folder;
+  bool m_mounted = false;
+};
+
+// Holds the lock of the file at path in a child process (as a start of the editor holds a
+// record's while it reads it) for the time given from the moment it has it; returns then,
+// with the child's number.
+pid_t HoldLockFor(const fs::path& path, std::chrono::milliseconds time) {
+  int locked[2];
+  if (::pipe(locked) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(20);
+    ::close(locked[0]);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(locked[1], "l", 1) != 1) ::_exit(1);
+    const struct timespec hold = {static_cast<time_t>(time.count() / 1000),
+                                  static_cast<long>(time.count() % 1000) * 1000000};
+    ::nanosleep(&hold, nullptr);
+    ::_exit(0);
+  }
+  ::close(locked[1]);
+  char byte = 0;
+  const bool held = pid > 0 && ::read(locked[0], &byte, 1) == 1;
+  ::close(locked[0]);
+  return held ? pid : -1;
 }
 
 class SaveRecordsTest : public ShellTest {
@@ -291,7 +351,8 @@ TEST_F(SaveRecordsTest, ARecordNamingAnotherFileIsVoid) {
   // One line says how many and where; the list beside the records names each once.
   EXPECT_EQ(Count(m_sink.information(), u"\n"), 1) << m_sink.information().ToUtf8();
   EXPECT_NE(m_sink.information().Find(
-                u"does not act on (another program's, damaged, or of a newer version): 5 in \"" +
+                u"does not act on (another program's, damaged, of a newer version, or keeping nothing any "
+                u"more): 5 in \"" +
                 CString::FromUtf8(m_state.Records().string()) + u"\""),
             -1)
       << m_sink.information().ToUtf8();
@@ -796,6 +857,305 @@ TEST_F(SaveRecordsTest, SaveErrorsReadInChinese) {
   ASSERT_EQ(Questions(), 1);
   EXPECT_FALSE(m_sink.information().IsEmpty());
   ExpectAllChinese();
+}
+
+// A save that comes after a torn save whose kept content the user chose to keep (Cancel at
+// the start) and that cannot mark that save's record at once: another start holds the
+// record for a moment, the state folder is full, or it takes no change at all (from before
+// the start, or from the save on). The save writes exactly the content the torn save was
+// writing (the same diagram saved again), in place and by rename. The next start still
+// asks about the kept content, which is intact; a mark that could not be written is said.
+TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
+  enum class Obstacle { kLockHeld, kFull, kReadOnly, kReadOnlyFromTheStart };
+  struct Case {
+    const char* what;
+    Obstacle obstacle;
+    bool inPlace;
+  } cases[] = {
+      {"a start holds the record for a moment, in place", Obstacle::kLockHeld, true},
+      {"a start holds the record for a moment, by rename", Obstacle::kLockHeld, false},
+      {"the state folder is full, in place", Obstacle::kFull, true},
+      {"the state folder is full, by rename", Obstacle::kFull, false},
+      {"the state folder takes no change, in place", Obstacle::kReadOnly, true},
+      {"the state folder takes no change, by rename", Obstacle::kReadOnly, false},
+      {"the state folder takes no change from before the start, by rename", Obstacle::kReadOnlyFromTheStart,
+       false},
+  };
+  const bool root = ::geteuid() == 0;
+  // The diagram saved again: what the editor writes for it.
+  const fs::path source = m_root / "source.bfb";
+  WriteBytes(source, ReadFixtureBytes("tank_heater.bfb"));
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(source.string())), nullptr);
+  m_dialogs->answers.push_back({QString::fromStdString((m_root / "probe.bfb").string())});
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE_AS));
+  const Bytes later = ReadBytes(m_root / "probe.bfb");
+  ASSERT_GT(later.size(), m_original.size() + 1000);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool onDisk = c.obstacle != Obstacle::kLockHeld;
+    std::optional<ScopedSmallDisk> disk;
+    if (onDisk) {
+      fs::create_directories(m_state.Records());
+      ::chmod(m_state.Records().parent_path().c_str(), 0700);
+      disk.emplace(m_state.Records());
+      if (!disk->Mounted() && (root || c.obstacle == Obstacle::kFull)) {
+        std::printf("skipped (no file system of its own may be mounted here): %s\n", c.what);
+        continue;
+      }
+      ::chmod(m_state.Records().c_str(), 0700);
+    }
+    const auto takeNoChange = [&](bool on) {
+      if (disk->Mounted()) {
+        ASSERT_TRUE(disk->SetReadOnly(on));
+      } else {
+        for (const fs::path& record : RecordFiles()) ::chmod(record.c_str(), on ? 0400 : 0600);
+        ::chmod(m_state.Records().c_str(), on ? 0500 : 0700);
+      }
+    };
+    const fs::path folder = m_root / ("case" + std::to_string(++n));
+    const fs::path plan = Diagram(folder, "plan.bfb");
+    ASSERT_TRUE(KillSave(plan, later, m_original.size() + 2000, StopAt::kNowhere));
+    ASSERT_EQ(fs::file_size(plan), m_original.size() + 2000);
+    fs::path copy, secondName;
+    for (const fs::path& p : Entries(folder)) {
+      if (p.filename().string().find(".bak-") != std::string::npos) copy = p;
+      if (p.filename().string().find("second-") == 0) secondName = p;
+    }
+    ASSERT_EQ(ReadBytes(copy), m_original);
+    if (c.obstacle == Obstacle::kReadOnlyFromTheStart) takeNoChange(true);
+
+    Restart();  // Cancel, the default: the kept content stays
+    ASSERT_EQ(Questions(), 1);
+    for (const Message& m : m_sink.messages()) EXPECT_EQ(m.text.Find(u"could not be recorded"), -1);
+
+    if (!c.inPlace) fs::remove(secondName);  // the file then takes a new file's place
+    pid_t holder = -1;
+    if (c.obstacle == Obstacle::kLockHeld)
+      holder = HoldLockFor(RecordFiles().at(0), std::chrono::milliseconds(1500));
+    if (c.obstacle == Obstacle::kFull) disk->Fill();
+    if (c.obstacle == Obstacle::kReadOnly) takeNoChange(true);
+    m_sink.Clear();
+    ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(source.string())), nullptr);
+    m_dialogs->answers.push_back({QString::fromStdString(plan.string())});
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE_AS));
+    if (holder > 0) ::waitpid(holder, nullptr, 0);
+    ASSERT_EQ(ReadBytes(plan), later) << "the save went through";
+    EXPECT_EQ(ReadBytes(copy), m_original);
+    if (c.obstacle == Obstacle::kReadOnly || c.obstacle == Obstacle::kReadOnlyFromTheStart) {
+      // Said: the record, why, and where the kept content is.
+      ASSERT_EQ(m_sink.messages().size(), 1u);
+      const CString said = m_sink.messages()[0].text;
+      EXPECT_NE(said.Find(u"could not note that it was saved since"), -1) << said.ToUtf8();
+      EXPECT_NE(said.Find(CString::FromUtf8(RecordFiles().at(0).string())), -1) << said.ToUtf8();
+      EXPECT_NE(said.Find(CString::FromUtf8(copy.string())), -1) << said.ToUtf8();
+      ExpectChinese(said);
+    } else {
+      EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
+    }
+    // What the record says now: the answer (or, where the record took no change, the copy
+    // made read-only), and that the file was saved since where that could be written.
+    const Bytes text = ReadBytes(RecordFiles().at(0));
+    SaveRecord r;
+    ASSERT_TRUE(DecodeSaveRecord(std::string(text.begin(), text.end()), &r));
+    const bool copyReadOnly = (fs::status(copy).permissions() & fs::perms::owner_write) == fs::perms::none;
+    EXPECT_EQ(r.kept, c.obstacle != Obstacle::kReadOnlyFromTheStart);
+    EXPECT_EQ(copyReadOnly, c.obstacle == Obstacle::kReadOnlyFromTheStart);
+    EXPECT_EQ(r.savedSince, c.obstacle == Obstacle::kLockHeld || c.obstacle == Obstacle::kFull);
+
+    // The next start (the folder as it was left): the kept content is asked about.
+    Restart();
+    ASSERT_EQ(Questions(), 1);
+    const Message* question = nullptr;
+    for (const Message& m : m_sink.messages())
+      if (m.buttons != MessageButtons::kOk) question = &m;
+    EXPECT_NE(question->text.Find(u"and the file was saved since"), -1) << question->text.ToUtf8();
+    EXPECT_NE(question->text.Find(CString::FromUtf8(copy.string())), -1);
+    EXPECT_EQ(DefaultAnswer(*question), IDNO);
+    EXPECT_EQ(ReadBytes(copy), m_original);
+    EXPECT_EQ(ReadBytes(plan), later);
+
+    // Clear for the next case.
+    if (onDisk) {
+      takeNoChange(false);
+      disk.reset();
+    }
+    std::error_code ec;
+    fs::remove_all(m_state.Records(), ec);
+    fs::remove(copy, ec);
+  }
+
+  // A replacement's content kept (Cancel) where its record takes no change: the answer
+  // cannot be recorded, which the start says; the content stays and is asked about again.
+  fs::create_directories(m_state.Records());
+  ::chmod(m_state.Records().parent_path().c_str(), 0700);
+  ScopedSmallDisk disk(m_state.Records());
+  if (root && !disk.Mounted()) return;
+  ::chmod(m_state.Records().c_str(), 0700);
+  const fs::path plan = Diagram(m_root / "unanswered", "plan.bfb", false);
+  ASSERT_TRUE(KillSave(plan, later, 0, StopAt::kReplace));
+  const fs::path record = RecordFiles().at(0);
+  if (disk.Mounted()) {
+    ASSERT_TRUE(disk.SetReadOnly(true));
+  } else {
+    ::chmod(record.c_str(), 0400);
+    ::chmod(m_state.Records().c_str(), 0500);
+  }
+  for (int start = 0; start < 2; ++start) {
+    Restart();
+    ASSERT_EQ(Questions(), 1);
+    const Message& said = m_sink.messages().back();
+    EXPECT_EQ(said.buttons, MessageButtons::kOk);
+    EXPECT_NE(said.text.Find(u"could not be recorded in \"" + CString::FromUtf8(record.string()) + u"\""), -1)
+        << said.text.ToUtf8();
+    ExpectChinese(said.text);
+    EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+  }
+  if (disk.Mounted()) {
+    ASSERT_TRUE(disk.SetReadOnly(false));
+  } else {
+    ::chmod(m_state.Records().c_str(), 0700);
+  }
+}
+
+// A save never writes over a file a record keeps: Save As of another diagram onto the kept
+// temporary file's own path, or onto another name of it, is refused with a message that
+// names the file; the content stays and is still asked about. Records whose other file no
+// longer holds what they kept (made by hand, as a save over it left them before) are named:
+// one line at the start, and a line each in the list beside the records.
+TEST_F(SaveRecordsTest, ASaveDoesNotWriteOverKeptContent) {
+  const fs::path folder = m_root / "kept";
+  const fs::path plan = Diagram(folder, "plan.bfb", false);
+  const Bytes killed = ReadFixtureBytes("tank_heater.bfb");
+  ASSERT_TRUE(KillSave(plan, killed, 0, StopAt::kReplace));
+  fs::path tmp;
+  for (const fs::path& p : Entries(folder))
+    if (p != plan) tmp = p;
+  ASSERT_NE(tmp.filename().string().find(".tmp-"), std::string::npos);
+  Restart();  // Cancel, the default
+  ASSERT_EQ(Questions(), 1);
+  const fs::path otherName = folder / "other-name.bfb";
+  fs::create_hard_link(tmp, otherName);
+
+  const fs::path pump = m_root / "pump.bfb";
+  WriteBytes(pump, ReadFixtureBytes("pump_station.bfb"));
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(pump.string())), nullptr);
+  for (const fs::path& target : {tmp, otherName}) {
+    SCOPED_TRACE(target);
+    m_sink.Clear();
+    m_dialogs->answers.push_back({QString::fromStdString(target.string())});
+    m_frame->SendCommand(ID_FILE_SAVE_AS);
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    const CString refusal = m_sink.messages()[0].text;
+    EXPECT_NE(refusal.Find(u"Cannot save \"" + CString::FromUtf8(target.string()) + u"\""), -1)
+        << refusal.ToUtf8();
+    EXPECT_NE(refusal.Find(CString::FromUtf8(plan.string())), -1) << refusal.ToUtf8();
+    ExpectChinese(refusal);
+    EXPECT_EQ(ReadBytes(tmp), killed);
+  }
+  EXPECT_EQ(CString::FromUtf8(pump.string()), ActiveChild()->GetDocument()->GetPathName());
+  fs::remove(otherName);
+  Restart();
+  ASSERT_EQ(Questions(), 1);
+  EXPECT_NE(m_sink.messages()[0].text.Find(CString::FromUtf8(tmp.string())), -1);
+  fs::remove(tmp);
+  Restart();  // its temporary file gone: the record ends
+  EXPECT_EQ(RecordFiles().size(), 0u);
+
+  // Forty records whose other file holds something else (another diagram saved over it,
+  // or something that is not a file): never acted on, named.
+  const fs::path docs = m_root / "docs";
+  const fs::path a = Diagram(docs, "a.bfb", false);
+  WriteBytes(a, ReadFixtureBytes("pump_station.bfb"));  // neither content of those saves
+  fs::create_directories(m_state.Records());
+  ::chmod(m_state.Records().parent_path().c_str(), 0700);
+  ::chmod(m_state.Records().c_str(), 0700);
+  const pid_t dead = DeadPid();
+  constexpr int kRecords = 40;
+  for (int i = 0; i < kRecords; ++i) {
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "ab%04d", i);
+    SaveRecord r;
+    r.inPlace = i % 2 == 0;
+    r.target = a.string();
+    r.copy =
+        (docs / ("a.bfb" + std::string(r.inPlace ? ".bak-" : ".tmp-") + std::to_string(dead) + "-" + suffix))
+            .string();
+    if (i % 10 == 9) {
+      fs::create_directory(r.copy);
+    } else {
+      WriteBytes(r.copy, i % 4 == 0 ? killed : Bytes(100 + static_cast<size_t>(i), 'x'));
+    }
+    r.oldHashKnown = true;
+    r.oldSize = m_original.size();
+    r.oldHash = HashBytes(m_original);
+    DescribeNewContent(killed, &r);
+    const std::string text = EncodeSaveRecord(r);
+    WriteBytes(m_state.Records() / (std::to_string(dead) + "-" + suffix), Bytes(text.begin(), text.end()));
+  }
+  const std::vector<fs::path> before = Entries(docs);
+  Restart();
+  EXPECT_EQ(Questions(), 0);
+  EXPECT_EQ(Count(m_sink.information(), u"\n"), 1) << m_sink.information().ToUtf8();
+  EXPECT_NE(m_sink.information().Find(u": 40 in \"" + CString::FromUtf8(m_state.Records().string()) + u"\""),
+            -1)
+      << m_sink.information().ToUtf8();
+  const Bytes listed = ReadBytes(m_state.Records().parent_path() / "records-not-acted-on.txt");
+  const CString listText = CString::FromUtf8(std::string(listed.begin(), listed.end()));
+  EXPECT_EQ(Count(listText, u"its other file no longer holds what that save kept"), kRecords)
+      << listText.ToUtf8();
+  ExpectAllChinese();
+  EXPECT_EQ(Entries(docs), before);
+  EXPECT_EQ(RecordFiles().size(), static_cast<size_t>(kRecords));
+}
+
+// What a rewrite of a record leaves when it dies before its new text took the record's
+// place ("new-<pid>-XXXXXX", or "new-XXXXXX" of an earlier version) goes at the next start:
+// only when its writer is gone (no process of that number and no one holds its lock), and
+// an earlier version's only when it is an hour old. Anything else in the folder stays.
+TEST_F(SaveRecordsTest, TheStartTidiesWhatRewritesOfRecordsLeft) {
+  const fs::path records = m_state.Records();
+  fs::create_directories(records);
+  ::chmod(records.parent_path().c_str(), 0700);
+  ::chmod(records.c_str(), 0700);
+  SaveRecord r;
+  r.target = (m_root / "plan.bfb").string();
+  r.copy = (m_root / "plan.bfb.tmp-1-abcdef").string();
+  r.inPlace = false;
+  const std::string text = EncodeSaveRecord(r);
+  const auto plant = [&](const std::string& name) {
+    WriteBytes(records / name, Bytes(text.begin(), text.end()));
+    return records / name;
+  };
+  const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  const fs::path dead = plant("new-" + std::to_string(DeadPid()) + "-abc123");
+  const fs::path earlier = plant("new-old123");
+  fs::last_write_time(earlier, twoHoursAgo);
+  const fs::path fresh = plant("new-fresh1");  // an earlier version may still be writing it
+  const fs::path atWork = plant("new-" + std::to_string(::getpid()) + "-abc456");
+  const fs::path held = plant("new-" + std::to_string(DeadPid()) + "-held00");  // another pid space's
+  const fs::path heldEarlier = plant("new-held01");
+  fs::last_write_time(heldEarlier, twoHoursAgo);
+  const fs::path notes = plant("notes.txt");
+  fs::last_write_time(notes, twoHoursAgo);
+  const fs::path elsewhere = m_root / "elsewhere.txt";
+  WriteBytes(elsewhere, Bytes(3, 'e'));
+  const fs::path link = records / ("new-" + std::to_string(DeadPid()) + "-link00");
+  fs::create_symlink(elsewhere, link);
+  const int heldFd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  const int heldEarlierFd = ::open(heldEarlier.c_str(), O_RDONLY | O_CLOEXEC);
+  const int atWorkFd = ::open(atWork.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(heldFd, LOCK_EX), 0);
+  ASSERT_EQ(::flock(heldEarlierFd, LOCK_EX), 0);
+  ASSERT_EQ(::flock(atWorkFd, LOCK_EX), 0);
+  Restart();
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(earlier));
+  for (const fs::path& stays : {fresh, atWork, held, heldEarlier, notes})
+    EXPECT_TRUE(fs::exists(stays)) << stays;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(elsewhere), Bytes(3, 'e'));
+  for (int fd : {heldFd, heldEarlierFd, atWorkFd}) ::close(fd);
 }
 
 }  // namespace
