@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -82,21 +81,18 @@ class CGroupedBlock : public CBlockObj {
 // order puts it, for every group.
 TEST(ScanDriverTest, BlocksOfEveryGroupRunWhereTheirScanPlaceSays) {
   CZaradDoc doc;
-  std::map<int, CBlockObj*> byNumber;
   // {group, number}: listed out of order.
   const std::pair<int, int> listed[] = {
       {11, 5}, {10, 70}, {0, 3},  {1, 90}, {12, 1},  {-2, 4},    {2, 20},
       {3, 80}, {9, 10},  {4, 60}, {8, 30}, {5, 50},  {7, 40},    {6, 45},
       {1, 11}, {10, 2},  {40, 6}, {2, 15}, {-1, 99}, {11, 2000}, {EVAL_GROUP_DATA_LOG + 1, 7}};
-  for (const auto& [group, number] : listed) {
-    CBlockObj* b = doc.m_blocks.AddTail(std::make_unique<CGroupedBlock>(group, number));
-    byNumber[number] = b;
-  }
-  std::vector<CBlockObj*> expected;
-  for (int number : {11, 90, 15, 20, 80, 60, 50, 45, 40, 30, 10, 2, 70, 1, 3, 4, 5, 6, 7, 99, 2000})
-    expected.push_back(byNumber.at(number));
+  for (const auto& [group, number] : listed)
+    doc.m_blocks.AddTail(std::make_unique<CGroupedBlock>(group, number));
   const std::vector<CBlockObj*> order = CScanDriver::EvaluationOrder(doc);
-  EXPECT_EQ(order, expected);
+  std::vector<int> numbers;
+  for (const CBlockObj* b : order) numbers.push_back(b->m_nNumber);
+  EXPECT_EQ(numbers, (std::vector<int>{11, 90, 15, 20, 80, 60, 50, 45,  40, 30, 10, 2, 70,  // groups 1 to 10
+                                       1,  3,  4,  5,  6,  7,  99, 2000}));                 // the others
   for (size_t k = 1; k < order.size(); ++k)
     EXPECT_LT(CScanDriver::ScanPlace(*order[k - 1]), CScanDriver::ScanPlace(*order[k]))
         << order[k - 1]->m_nNumber << " runs before " << order[k]->m_nNumber;
