@@ -144,12 +144,6 @@ void CDrawnTextBoxes::Clear() {
   m_boxes.clear();
 }
 
-CSize PlaceGridCells(const std::map<CBlockObj*, CPoint>& cells, int maxColumn, CViewContext* view,
-                     const GridSpacing& spacing, CDrawnTextBoxes* texts, std::span<const int> firstRows) {
-  const std::vector<std::pair<CBlockObj*, CPoint>> listed(cells.begin(), cells.end());
-  return PlaceGridCells(listed, maxColumn, view, spacing, texts, firstRows);
-}
-
 CSize PlaceGridCells(std::span<const std::pair<CBlockObj*, CPoint>> cells, int maxColumn, CViewContext* view,
                      const GridSpacing& spacing, CDrawnTextBoxes* texts, std::span<const int> firstRows) {
   int maxRow = 0;

@@ -4,7 +4,6 @@
 // operand and parameter texts) reaches into a neighbouring column or row.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <span>
 #include <utility>
@@ -87,9 +86,6 @@ struct GridSpacing {
 // A band begins, where it can, at one of the rows of firstRows (ascending):
 // the first row of each tree of the layout, which then stays whole in one band.
 CSize PlaceGridCells(std::span<const std::pair<CBlockObj*, CPoint>> cells, int maxColumn, CViewContext* view,
-                     const GridSpacing& spacing = {}, CDrawnTextBoxes* texts = nullptr,
-                     std::span<const int> firstRows = {});
-CSize PlaceGridCells(const std::map<CBlockObj*, CPoint>& cells, int maxColumn, CViewContext* view,
                      const GridSpacing& spacing = {}, CDrawnTextBoxes* texts = nullptr,
                      std::span<const int> firstRows = {});
 
