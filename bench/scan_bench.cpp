@@ -1,8 +1,11 @@
 // One simulation scan of a generated program: 128 inputs, 1024 logic gates,
 // 64 outputs and 512 flags, all wired. The scan must fit many times into the
-// 25 ms tick.
+// 25 ms tick. Each benchmark checks that its scans ran (the simulation was
+// entered and each scan took the clock; the generated program's gates follow
+// its inputs) and is reported as an error where they did not.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "blocks/block_factory.h"
@@ -42,6 +45,27 @@ struct Program {
   }
 };
 
+// What a benchmark's scans failed to do (nullptr when they did their work): the
+// simulation was entered and runs, and each scan took the clock the ticks moved
+// (a scan outside simulation, or one that stopped early, leaves its time behind).
+const char* ScansFailed(const CScanDriver& driver, const SYSTEMTIME& start) {
+  if (!driver.IsSimulating()) return "the simulation was not entered";
+  const SYSTEMTIME scanned = driver.GetScanTime(), clock = driver.GetSimulatedTime();
+  if (std::memcmp(&scanned, &clock, sizeof clock) != 0 || std::memcmp(&scanned, &start, sizeof start) == 0)
+    return "the scans did not take the clock";
+  return nullptr;
+}
+
+// The outputs of every block after a scan with every input at value.
+std::vector<int> OutputsWithInputsAt(Program& p, CScanDriver& driver, int value) {
+  for (CBlockObj* in : p.inputs) in->m_nValue[kFirstOutputPin] = value;
+  driver.Tick();
+  driver.Scan();
+  std::vector<int> outputs;
+  for (const CBlockObj* b : p.doc.m_blocks) outputs.push_back(b->m_nValue[kFirstOutputPin]);
+  return outputs;
+}
+
 void BM_Scan(benchmark::State& state) {
   Program p;
   CScanDriver driver(&p.doc);
@@ -58,6 +82,12 @@ void BM_Scan(benchmark::State& state) {
     driver.Scan();
   }
   state.counters["blocks"] = p.doc.m_blocks.GetCount();
+  if (const char* failed = ScansFailed(driver, start)) {
+    state.SkipWithError(failed);
+  } else if (OutputsWithInputsAt(p, driver, 0) == OutputsWithInputsAt(p, driver, 1)) {
+    // The gates evaluated: switching every input changes what they give.
+    state.SkipWithError("the scans did not carry the inputs through");
+  }
 }
 
 // One scan of the valid maximal sample diagram (every family, message texts included).
@@ -76,6 +106,7 @@ void BM_ScanSampleDocument(benchmark::State& state) {
     driver.Scan();
   }
   state.counters["blocks"] = doc.m_blocks.GetCount();
+  if (const char* failed = ScansFailed(driver, start)) state.SkipWithError(failed);
 }
 BENCHMARK(BM_ScanSampleDocument)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scan)->Unit(benchmark::kMicrosecond);

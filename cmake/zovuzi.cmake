@@ -6,6 +6,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   foreach(w restrict maybe-uninitialized stringop-overflow stringop-overread array-bounds)
     list(APPEND ZOVUZI_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-error=${w}>)
   endforeach()
+  # GCC 12 (Debian 12's) warns of overlapping copies, of sizes beyond any
+  # object, inside libstdc++'s basic_string::_M_replace wherever an optimised
+  # build inlines an insert at the front of a string (operator+ of a literal
+  # and a temporary string: "B" + std::to_string(n)); the copy it names never
+  # runs with those sizes (GCC bug 105329). Only that compiler's optimised
+  # builds leave -Wrestrict out.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND ZOVUZI_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+  endif()
 endif()
 
 if(ZOVUZI_SANITIZE)

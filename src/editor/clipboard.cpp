@@ -781,11 +781,8 @@ int CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) {
     }
   const CSize page = m_pDoc->m_sizePage;
   if (page.cx > 0 && page.cy > 0 && (right > page.cx || bottom > page.cy)) {
-    m_pDoc->m_nPagesAcross =
-        std::max(m_pDoc->m_nPagesAcross, std::min(right / page.cx + 1, kMaxDiagramPages));
-    m_pDoc->m_nPagesDown = std::max(m_pDoc->m_nPagesDown, std::min(bottom / page.cy + 1, kMaxDiagramPages));
-    m_pDoc->m_rcDiagram.right = m_pDoc->m_nPagesAcross * page.cx;
-    m_pDoc->m_rcDiagram.bottom = m_pDoc->m_nPagesDown * page.cy;
+    m_pDoc->SetPageGrid(std::max(m_pDoc->m_nPagesAcross, right / page.cx + 1),
+                        std::max(m_pDoc->m_nPagesDown, bottom / page.cy + 1));
     UpdateScrollSizes();
   }
   SaveSnapshot();

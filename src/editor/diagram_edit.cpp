@@ -711,10 +711,7 @@ void CDiagramEditor::OnEscape() {
 }
 
 void CDiagramEditor::SetPageLayout(int across, int down) {
-  m_pDoc->m_rcDiagram.right = m_pDoc->m_rcDiagram.left + m_pDoc->m_sizePage.cx * across;
-  m_pDoc->m_rcDiagram.bottom = m_pDoc->m_rcDiagram.top + m_pDoc->m_sizePage.cy * down;
-  m_pDoc->m_nPagesAcross = across;
-  m_pDoc->m_nPagesDown = down;
+  m_pDoc->SetPageGrid(across, down);
   // What the contents reach now, not when the file was opened: a block moved back
   // from a far page no longer holds the grid (and the printout) at that width. The
   // grid chosen holds every body (CheckPageLayout), so the room kept beyond a body

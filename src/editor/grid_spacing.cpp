@@ -5,7 +5,10 @@
 
 #include "model/block_obj.h"
 #include "model/diagram_draw.h"
+#include "model/diagram_limits.h"
+#include "model/page_margins.h"
 #include "model/view_context.h"
+#include "model/zarad_doc.h"
 #include "platform/recording_dc.h"
 
 namespace {
@@ -141,12 +144,6 @@ void CDrawnTextBoxes::Clear() {
   m_boxes.clear();
 }
 
-CSize PlaceGridCells(const std::map<CBlockObj*, CPoint>& cells, int maxColumn, CViewContext* view,
-                     const GridSpacing& spacing, CDrawnTextBoxes* texts, std::span<const int> firstRows) {
-  const std::vector<std::pair<CBlockObj*, CPoint>> listed(cells.begin(), cells.end());
-  return PlaceGridCells(listed, maxColumn, view, spacing, texts, firstRows);
-}
-
 CSize PlaceGridCells(std::span<const std::pair<CBlockObj*, CPoint>> cells, int maxColumn, CViewContext* view,
                      const GridSpacing& spacing, CDrawnTextBoxes* texts, std::span<const int> firstRows) {
   int maxRow = 0;
@@ -236,4 +233,14 @@ CSize PlaceGridCells(std::span<const std::pair<CBlockObj*, CPoint>> cells, int m
     reach.cy = std::max(reach.cy, block->m_ptPos.y + block->m_nHeight);
   }
   return reach;
+}
+
+void PlaceGridCellsOnPages(CZaradDoc& doc, std::span<const std::pair<CBlockObj*, CPoint>> cells,
+                           int maxColumn, CViewContext* view, CDrawnTextBoxes* texts,
+                           std::span<const int> firstRows) {
+  GridSpacing spacing;
+  // As low as a body may reach on the last page a diagram may have.
+  if (doc.m_sizePage.cy > 0)
+    spacing.maxBottom = BodyLimitsOf(true, true, 0, kMaxDiagramPages * doc.m_sizePage.cy, kPlacedRoom).bottom;
+  doc.GrowPagesToHold(PlaceGridCells(cells, maxColumn, view, spacing, texts, firstRows));
 }

@@ -4,7 +4,6 @@
 // operand and parameter texts) reaches into a neighbouring column or row.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <span>
 #include <utility>
@@ -15,6 +14,7 @@
 
 class CBlockObj;
 class CViewContext;
+class CZaradDoc;
 
 // The boxes of the texts a block draws at its position (name, operand,
 // parameter texts, a connector's label), in diagram units, a little wider
@@ -88,6 +88,12 @@ struct GridSpacing {
 CSize PlaceGridCells(std::span<const std::pair<CBlockObj*, CPoint>> cells, int maxColumn, CViewContext* view,
                      const GridSpacing& spacing = {}, CDrawnTextBoxes* texts = nullptr,
                      std::span<const int> firstRows = {});
-CSize PlaceGridCells(const std::map<CBlockObj*, CPoint>& cells, int maxColumn, CViewContext* view,
-                     const GridSpacing& spacing = {}, CDrawnTextBoxes* texts = nullptr,
-                     std::span<const int> firstRows = {});
+
+// A diagram laid out in grid cells on its document's pages: the cells placed
+// with the least pitches, rows that would reach below the last page a diagram
+// may have going on in a band of columns to the right; then pages are added
+// until every body lies inside the margins with a step to spare
+// (CZaradDoc::GrowPagesToHold).
+void PlaceGridCellsOnPages(CZaradDoc& doc, std::span<const std::pair<CBlockObj*, CPoint>> cells,
+                           int maxColumn, CViewContext* view, CDrawnTextBoxes* texts,
+                           std::span<const int> firstRows);

@@ -35,7 +35,6 @@
 #include "model/connect_line_obj.h"
 #include "model/doc_queries.h"
 #include "model/name_tables.h"
-#include "model/page_margins.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
@@ -1444,28 +1443,15 @@ void CDiagramEditor::LayoutConvertedDiagram() {
     cells[b] = CPoint(1, ++rows);
     firstRows.push_back(rows);
   }
-  std::map<CBlockObj*, CPoint> placed;
+  std::vector<std::pair<CBlockObj*, CPoint>> placed;
+  placed.reserve(cells.size());
   for (CBlockObj* b : m_pDoc->m_blocks) {
     b->m_nWidth = 25;
     b->m_nHeight = b->m_nInputs == 4 ? 40 : 36;
-    placed[b] = cells[b];
+    placed.emplace_back(b, cells[b]);
   }
-  // The pitches are the least: columns and rows part further where texts need
-  // it. Rows that would reach below the last page a diagram may have go on in
-  // a band of columns to the right.
-  const CSize page = m_pDoc->m_sizePage;
-  GridSpacing spacing;
-  if (page.cy > 0) spacing.maxBottom = kMaxDiagramPages * page.cy - (kPageMarginBottom + 1 + kPlacedRoom);
-  const CSize reach = PlaceGridCells(placed, maxColumn, this, spacing, nullptr, firstRows);
-  if (page.cx <= 0 || page.cy <= 0) return;
-  // Every body inside the pages' margins, with a step to spare.
-  const int across = PagesToHold(reach.cx, page.cx);
-  const int down = PagesToHold(reach.cy, page.cy);
-  if (across == 1 && down == 1) return;
-  m_pDoc->m_nPagesAcross = across;
-  m_pDoc->m_nPagesDown = down;
-  m_pDoc->m_rcDiagram.right = page.cx * m_pDoc->m_nPagesAcross;
-  m_pDoc->m_rcDiagram.bottom = page.cy * m_pDoc->m_nPagesDown;
+  // The pitches are the least: columns and rows part further where texts need it.
+  PlaceGridCellsOnPages(*m_pDoc, placed, maxColumn, this, nullptr, firstRows);
   UpdateScrollSizes();
 }
 

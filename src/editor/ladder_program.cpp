@@ -25,13 +25,6 @@ bool IsCoil(int type) {
   return type == kTypeRelayCoil || type == kTypeInvertedCoil;
 }
 
-// Where a block of the program runs in its scan: its group's place, then its number.
-std::pair<int, int> ScanPlace(const CBlockObj* b) {
-  const int group = b->GetEvalGroup();
-  return {group <= EVAL_GROUP_NONE || group > EVAL_GROUP_DATA_LOG ? EVAL_GROUP_DATA_LOG + 1 : group,
-          b->m_nNumber};
-}
-
 }  // namespace
 
 struct CLadderProgram::Numbers {
@@ -135,7 +128,7 @@ CLadderProgram::CLadderProgram(CZaradDoc* ladder, CScanDriver* shown, std::span<
       // the scan before left.
       const auto copy = m_scanned.find(shown.source);
       const CBlockObj* operand = copy != m_scanned.end() ? copy->second : shown.source;
-      if (ScanPlace(reader) <= ScanPlace(operand)) {
+      if (CScanDriver::ScanPlace(*reader) <= CScanDriver::ScanPlace(*operand)) {
         const int slot = beforeSlots.FindOrAdd(shown.source, static_cast<int>(m_beforeSources.size()));
         if (static_cast<size_t>(slot) == m_beforeSources.size()) m_beforeSources.push_back(shown.source);
         shown.before = slot;

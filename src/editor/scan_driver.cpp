@@ -72,6 +72,15 @@ class OutputWireLoan {
   COutputWireIndex m_index;
 };
 
+// The place of a block's evaluation group in the scan: operands (0), function
+// blocks, outputs, flags, analog outputs, analog flags, open connectors, male
+// and female halves, the data log (9); a group no kind of ours has, after them.
+constexpr int kUnnamedGroupPlace = EVAL_GROUP_DATA_LOG - EVAL_GROUP_OPERAND + 1;
+int GroupPlace(int group) {
+  return group > EVAL_GROUP_NONE && group <= EVAL_GROUP_DATA_LOG ? group - EVAL_GROUP_OPERAND
+                                                                 : kUnnamedGroupPlace;
+}
+
 }  // namespace
 
 CScanDriver::CScanDriver(CZaradDoc* doc) : m_pDoc(doc) {
@@ -98,12 +107,17 @@ std::vector<CBlockObj*> CScanDriver::EvaluationOrder(const CZaradDoc& doc) {
   return EvaluationOrder(doc, nets);
 }
 
+std::pair<int, int> CScanDriver::ScanPlace(const CBlockObj& block) {
+  return {GroupPlace(block.GetEvalGroup()), block.m_nNumber};
+}
+
 std::vector<CBlockObj*> CScanDriver::EvaluationOrder(const CZaradDoc& doc, const CLadderNets& nets) {
-  // Each block with its number: the sort compares numbers without going to the blocks.
-  std::array<std::vector<std::pair<int, CBlockObj*>>, 11> groups;
+  // Each block with its number, in its group's place: the sort compares
+  // numbers without going to the blocks.
+  std::array<std::vector<std::pair<int, CBlockObj*>>, kUnnamedGroupPlace + 1> groups;
   for (CBlockObj* b : doc.m_blocks) {
-    const int group = std::clamp(b->GetEvalGroup(), 0, static_cast<int>(EVAL_GROUP_DATA_LOG));
-    groups[static_cast<size_t>(group)].emplace_back(b->m_nNumber, b);
+    const auto [place, number] = ScanPlace(*b);
+    groups[static_cast<size_t>(place)].emplace_back(number, b);
   }
   // By number; blocks of one number keep their order. (A list is mostly in
   // number order already: the sort is spared then.)
@@ -113,14 +127,12 @@ std::vector<CBlockObj*> CScanDriver::EvaluationOrder(const CZaradDoc& doc, const
   }
   // A ladder's contacts go after the contacts that feed them: a rung is read
   // in one scan, as its conversion's gates are.
-  nets.OrderContactsByRung(&groups[1]);
+  nets.OrderContactsByRung(&groups[static_cast<size_t>(GroupPlace(EVAL_GROUP_OPERAND))]);
   std::vector<CBlockObj*> order;
   order.reserve(static_cast<size_t>(doc.m_blocks.GetCount()));
-  // Operands, function blocks, outputs, flags, analog outputs, analog flags,
-  // open connectors, male and female halves, the data log; a kind that no
-  // group names goes last rather than being lost.
-  for (int group : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}) {
-    for (const auto& entry : groups[static_cast<size_t>(group)]) order.push_back(entry.second);
+  // A kind that no group names goes last rather than being lost.
+  for (const auto& group : groups) {
+    for (const auto& entry : group) order.push_back(entry.second);
   }
   return order;
 }

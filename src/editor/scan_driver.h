@@ -92,6 +92,11 @@ class CScanDriver : public CViewContext {
   // list stays as it is (entering and leaving simulation change nothing that
   // is saved).
   static std::vector<CBlockObj*> EvaluationOrder(const CZaradDoc& doc);
+  // Where a block runs in that order: its group's place, then its number (a
+  // ladder's contacts go by rung within the operands instead). A block of a
+  // kind that no group names runs after the data log, with the others of such
+  // kinds, by number.
+  static std::pair<int, int> ScanPlace(const CBlockObj& block);
 
   // ---- The simulated clock (the child frame) --------------------------------
   // Advances the clock by 25 ms (a second boundary drops the excess, as the

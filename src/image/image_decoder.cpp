@@ -22,7 +22,6 @@
 #include "model/connector_pair_index.h"
 #include "model/model_table.h"
 #include "model/name_tables.h"
-#include "model/page_margins.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
@@ -680,23 +679,9 @@ void CProgramDecoder::LayoutBlocks() {
   std::vector<std::pair<CBlockObj*, CPoint>> cells;
   cells.reserve(static_cast<size_t>(m_doc.m_blocks.GetCount()));
   for (CBlockObj* b : m_doc.m_blocks) cells.emplace_back(b, b->m_ptLayout);
-  // Rows that would reach below the last page a diagram may have go on in a
-  // band of columns to the right.
   CDiagramEditor view(&m_doc);
   m_drawnTexts.Clear();
-  const CSize page = m_doc.m_sizePage;
-  GridSpacing spacing;
-  if (page.cy > 0) spacing.maxBottom = kMaxDiagramPages * page.cy - (kPageMarginBottom + 1 + kPlacedRoom);
-  const CSize reach = PlaceGridCells(cells, maxColumn, &view, spacing, &m_drawnTexts, firstRows);
-  if (page.cx <= 0 || page.cy <= 0) return;
-  // Every body inside the pages' margins, with a step to spare.
-  const int across = PagesToHold(reach.cx, page.cx);
-  const int down = PagesToHold(reach.cy, page.cy);
-  if (across == 1 && down == 1) return;
-  m_doc.m_nPagesAcross = across;
-  m_doc.m_nPagesDown = down;
-  m_doc.m_rcDiagram.right = m_doc.m_rcDiagram.left + page.cx * m_doc.m_nPagesAcross;
-  m_doc.m_rcDiagram.bottom = m_doc.m_rcDiagram.top + page.cy * m_doc.m_nPagesDown;
+  PlaceGridCellsOnPages(m_doc, cells, maxColumn, &view, &m_drawnTexts, firstRows);
 }
 
 // ---- Wires ----------------------------------------------------------------------------------------------
@@ -748,8 +733,7 @@ void KeepInsideThePages(CZaradDoc& doc, const CDrawnTextBoxes& kept) {
                           std::max(reach.right, drawn.right), std::max(reach.bottom, drawn.bottom));
     first = false;
   }
-  const CSize shift(std::max(0, doc.m_rcDiagram.left - reach.left),
-                    std::max(0, doc.m_rcDiagram.top - reach.top));
+  const CSize shift(std::max(0, -reach.left), std::max(0, -reach.top));
   if (shift.cx == 0 && shift.cy == 0) return;
   for (CBlockObj* b : doc.m_blocks) {
     b->m_ptPos += shift;
@@ -762,14 +746,7 @@ void KeepInsideThePages(CZaradDoc& doc, const CDrawnTextBoxes& kept) {
     for (CPoint& j : w->m_junctions)
       if (j != kNoJunction) j += shift;
   }
-  const CSize page = doc.m_sizePage;
-  if (page.cx <= 0 || page.cy <= 0) return;
-  const int right = reach.right + shift.cx - doc.m_rcDiagram.left;
-  const int bottom = reach.bottom + shift.cy - doc.m_rcDiagram.top;
-  doc.m_nPagesAcross = std::max(doc.m_nPagesAcross, PagesToHold(right, page.cx));
-  doc.m_nPagesDown = std::max(doc.m_nPagesDown, PagesToHold(bottom, page.cy));
-  doc.m_rcDiagram.right = doc.m_rcDiagram.left + page.cx * doc.m_nPagesAcross;
-  doc.m_rcDiagram.bottom = doc.m_rcDiagram.top + page.cy * doc.m_nPagesDown;
+  doc.GrowPagesToHold(CSize(reach.right + shift.cx, reach.bottom + shift.cy));
 }
 
 }  // namespace

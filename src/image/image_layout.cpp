@@ -151,12 +151,6 @@ WORD OperandWordOf(int typeCode, int number) {
   return static_cast<WORD>(number);
 }
 
-WORD OperandWordOf(const CBlockObj& source, bool inverted) {
-  WORD w = OperandWordOf(source.m_nType, source.m_nNumber);
-  if (inverted) w |= kOperandInverted;
-  return w;
-}
-
 WORD AnalogOperandWord(int selector, int index) {
   const WORD kind = selector == 1 ? 0x9000 : selector == 2 ? 0x8000 : 0xA000;
   return static_cast<WORD>(kind | (index & 0x3FF));

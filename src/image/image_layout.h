@@ -81,8 +81,6 @@ constexpr WORD kOpenInvertedPin = 0xF400;  // an open input pin whose inversion 
 // The OperandWord of a block of that type and number: (number - base) OR kind,
 // or the raw number (low 16 bits) for a type without a kind.
 WORD OperandWordOf(int typeCode, int number);
-// The same for a block, with bit 10 set when inverted.
-WORD OperandWordOf(const CBlockObj& source, bool inverted);
 // The OperandWord of element index of the analog operand chosen by a selector
 // (0 AM, 1 AQ, 2 AI; anything else counts as AM).
 WORD AnalogOperandWord(int selector, int index);

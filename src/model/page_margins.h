@@ -45,11 +45,17 @@ inline bool PathPointInsidePage(CPoint p, int w, int h, int room = 0) {
          p.y + kPathMargin + room < h;
 }
 
-// The least page count (at most kMaxDiagramPages) whose pages of extent page
-// hold a body reaching to reach (its right or bottom edge) inside the margin,
-// with the room the program keeps.
-inline int PagesToHold(long long reach, int page) {
-  if (page <= 0) return 1;
-  const long long needed = reach + kPageMarginRight + 1 + 1 + kPlacedRoom;  // the edge itself is outside
-  return static_cast<int>(std::clamp<long long>((needed + page - 1) / page, 1, kMaxDiagramPages));
+// The least page counts (each at most kMaxDiagramPages) whose pages of size
+// page hold, inside the margins and with the room a place the program chooses
+// keeps, any body whose right and bottom edges reach to reach: across by the
+// right margin (a body's output pins keep one more), down by the bottom margin.
+inline CSize PagesToHold(CSize reach, CSize page) {
+  // The least right and bottom edges a page of no size would leave a body.
+  const BodyLimits none = BodyLimitsOf(true, true, 0, 0, kPlacedRoom);
+  const auto count = [](long long needed, int extent) {
+    if (extent <= 0) return 1;
+    return static_cast<int>(std::clamp<long long>((needed + extent - 1) / extent, 1, kMaxDiagramPages));
+  };
+  return CSize(count(static_cast<long long>(reach.cx) - none.right, page.cx),
+               count(static_cast<long long>(reach.cy) - none.bottom, page.cy));
 }

@@ -10,6 +10,7 @@
 #include "model/diagram_limits.h"
 #include "model/model_table.h"
 #include "model/name_tables.h"
+#include "model/page_margins.h"
 
 IMPLEMENT_DYNCREATE(CZaradDoc, CObject)
 
@@ -142,6 +143,19 @@ void CZaradDoc::MeasureContents() {
          static_cast<long long>(c->m_ptPos.y) + c->m_size.cy);
   m_sizeContents = CSize(static_cast<int>(std::min<long long>(right, kMaxDiagramCoordinate)),
                          static_cast<int>(std::min<long long>(bottom, kMaxDiagramCoordinate)));
+}
+
+void CZaradDoc::SetPageGrid(int across, int down) {
+  m_nPagesAcross = std::clamp(across, 1, kMaxDiagramPages);
+  m_nPagesDown = std::clamp(down, 1, kMaxDiagramPages);
+  m_rcDiagram.right = m_sizePage.cx * m_nPagesAcross;
+  m_rcDiagram.bottom = m_sizePage.cy * m_nPagesDown;
+}
+
+void CZaradDoc::GrowPagesToHold(CSize reach) {
+  if (m_sizePage.cx <= 0 || m_sizePage.cy <= 0) return;
+  const CSize pages = PagesToHold(reach, m_sizePage);
+  SetPageGrid(std::max(m_nPagesAcross, pages.cx), std::max(m_nPagesDown, pages.cy));
 }
 
 void CZaradDoc::DeleteContents() {

@@ -142,6 +142,15 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // one has nothing where it cannot be scrolled to or printed. The stored page
   // counts stay as the file has them.
   void MeasureContents();
+  // Sets the page grid (each count kept within 1 and kMaxDiagramPages) and the
+  // diagram area to it: right page width x pages across, bottom page height x
+  // pages down.
+  void SetPageGrid(int across, int down);
+  // Adds pages (none are taken away) until bodies reaching to reach (their
+  // right and bottom edges, from the base's top-left corner) lie inside the
+  // margins, with the room of a place the program chooses (PagesToHold), and
+  // sets the diagram area to the grid. Nothing changes without a page size.
+  void GrowPagesToHold(CSize reach);
 
   // The document's title, path and modified flag (CSavableDocument).
   const CString& GetTitle() const override { return m_strTitle; }

@@ -233,10 +233,8 @@ CBlockProperties::CommentEdit CBlockProperties::RunComment(CBlockComment& commen
     const int bottom = comment.m_ptPos.y + comment.m_size.cy;
     const CSize page = m_pDoc->m_sizePage;
     if (right > page.cx || bottom > page.cy) {
-      m_pDoc->m_nPagesAcross = std::max(m_pDoc->m_nPagesAcross, right / page.cx + 1);
-      m_pDoc->m_nPagesDown = std::max(m_pDoc->m_nPagesDown, bottom / page.cy + 1);
-      m_pDoc->m_rcDiagram.right = m_pDoc->m_nPagesAcross * page.cx;
-      m_pDoc->m_rcDiagram.bottom = m_pDoc->m_nPagesDown * page.cy;
+      m_pDoc->SetPageGrid(std::max(m_pDoc->m_nPagesAcross, right / page.cx + 1),
+                          std::max(m_pDoc->m_nPagesDown, bottom / page.cy + 1));
     }
   }
   if (m_pDoc) m_pDoc->m_undo.SaveSnapshot(m_pDoc);

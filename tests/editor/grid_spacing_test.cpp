@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,13 +33,13 @@ TEST(GridSpacing, KeptTextsAreThoseDrawnWherePlaced) {
   CDiagramBuilder d(kDocFbd, 0x5188);
   const int types[] = {300, 301, 400, 401, 410, 800, 803, 830, 862, 879, 600, 605, 607};
   std::vector<CBlockObj*> blocks;
-  std::map<CBlockObj*, CPoint> cells;
+  std::vector<std::pair<CBlockObj*, CPoint>> cells;
   int n = 0;
   for (int t : types) {
     CBlockObj* b = d.Add(t);
     if (n % 2 == 0) b->m_strName.Format(u"NAME%d", n);
     b->m_ptPos = CPoint(7 * n, 3 * n);  // where they were made
-    cells[b] = CPoint(1 + n % 3, 1 + n / 3);
+    cells.emplace_back(b, CPoint(1 + n % 3, 1 + n / 3));
     blocks.push_back(b);
     ++n;
   }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/comm_blocks.h"
@@ -17,6 +18,7 @@
 #include "editor_rig.h"
 #include "image/download_image.h"
 #include "image/image_layout.h"
+#include "model/page_margins.h"
 #include "model/toolbox_lists.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
@@ -435,6 +437,59 @@ TEST(LadderToFbd, ALayoutTallerThanAPageAddsPagesAtTheZoom) {
   EXPECT_EQ(d.m_rcDiagram.bottom, 2800);
   EXPECT_EQ(f.fbd.core.GetTotalSize().cy, 5600);
   EXPECT_EQ(f.Count(604), 1);  // one constant 1 for every coil on the bus
+}
+
+// A converted diagram has the pages its bodies need and no more: across by the
+// right margin (with the column of the output pins), down by the bottom margin,
+// each with the step the program keeps. The same ladder is converted on pages
+// just large enough, and a unit smaller each way.
+TEST(LadderToFbd, TheLayoutTakesThePagesItsBodiesNeedEachWayByItsOwnMargin) {
+  const auto convert = [](CSize page) {
+    auto f = std::make_unique<LadderFixture>();
+    f->ladder.Doc().m_sizePage = page;
+    for (int k = 0; k < 3; ++k) {
+      CBlockObj* i = f->Contact(700, 100 + k, k, 0);
+      CBlockObj* q = f->Coil(703, 600 + k, k);
+      f->Wire(f->bus, i);
+      f->Wire(i, q);
+    }
+    f->Convert();
+    return f;
+  };
+  // Where the bodies reach on pages that hold them anyway.
+  CSize reach(0, 0);
+  {
+    const auto f = convert(CSize(2000, 1400));
+    ASSERT_EQ(f->fbd.Doc().m_nPagesAcross, 1);
+    ASSERT_EQ(f->fbd.Doc().m_nPagesDown, 1);
+    for (const CBlockObj* b : f->fbd.Doc().m_blocks) {
+      reach.cx = std::max(reach.cx, b->m_ptPos.x + b->m_nWidth);
+      reach.cy = std::max(reach.cy, b->m_ptPos.y + b->m_nHeight);
+    }
+  }
+  struct Case {
+    CSize page;
+    int across, down;
+  };
+  const Case cases[] = {
+      {CSize(reach.cx + 4 + 1 + 1 + 1, reach.cy + 4 + 1 + 1), 1, 1},
+      {CSize(reach.cx + 4 + 1 + 1, 2000), 2, 1},
+      {CSize(2000, reach.cy + 4 + 1), 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "page " << c.page.cx << " x " << c.page.cy);
+    const auto f = convert(c.page);
+    const CZaradDoc& d = f->fbd.Doc();
+    EXPECT_EQ(d.m_nPagesAcross, c.across);
+    EXPECT_EQ(d.m_nPagesDown, c.down);
+    EXPECT_EQ(d.m_rcDiagram.right, c.page.cx * c.across);
+    EXPECT_EQ(d.m_rcDiagram.bottom, c.page.cy * c.down);
+    for (const CBlockObj* b : d.m_blocks)
+      EXPECT_TRUE(BodyInsidePage(b->m_ptPos, CSize(b->m_nWidth, b->m_nHeight), b->InputPinCount() > 0,
+                                 b->OutputPinCount() > 0, c.page.cx * c.across, c.page.cy * c.down,
+                                 kPlacedRoom))
+          << b->m_nNumber;
+  }
 }
 
 TEST(LadderToFbd, AContactOfACoilReadsTheOutputBlock) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -61,6 +62,40 @@ TEST(ScanDriverTest, SortsBlocksIntoEvaluationOrder) {
   EXPECT_EQ(order, expected);
   // The document's own list stays as it was.
   EXPECT_EQ(std::vector<CBlockObj*>(r.d.Doc().m_blocks.begin(), r.d.Doc().m_blocks.end()), listed);
+}
+
+// A block of whatever evaluation group it is given.
+class CGroupedBlock : public CBlockObj {
+ public:
+  CGroupedBlock(int group, int number) : CBlockObj(300, 1), m_group(group) { m_nNumber = number; }
+  int GetEvalGroup() const override { return m_group; }
+
+ private:
+  int m_group;
+};
+
+// The groups run in their order, each by number; a block of a group that no kind
+// names (below or above the named ones) runs after the data log, with the others of
+// such groups by number. Where a block runs (ScanPlace, which the ladder's program
+// asks to know whether a contact's reader runs before its operand) is where the
+// order puts it, for every group.
+TEST(ScanDriverTest, BlocksOfEveryGroupRunWhereTheirScanPlaceSays) {
+  CZaradDoc doc;
+  // {group, number}: listed out of order.
+  const std::pair<int, int> listed[] = {
+      {11, 5}, {10, 70}, {0, 3},  {1, 90}, {12, 1},  {-2, 4},    {2, 20},
+      {3, 80}, {9, 10},  {4, 60}, {8, 30}, {5, 50},  {7, 40},    {6, 45},
+      {1, 11}, {10, 2},  {40, 6}, {2, 15}, {-1, 99}, {11, 2000}, {EVAL_GROUP_DATA_LOG + 1, 7}};
+  for (const auto& [group, number] : listed)
+    doc.m_blocks.AddTail(std::make_unique<CGroupedBlock>(group, number));
+  const std::vector<CBlockObj*> order = CScanDriver::EvaluationOrder(doc);
+  std::vector<int> numbers;
+  for (const CBlockObj* b : order) numbers.push_back(b->m_nNumber);
+  EXPECT_EQ(numbers, (std::vector<int>{11, 90, 15, 20, 80, 60, 50, 45,  40, 30, 10, 2, 70,  // groups 1 to 10
+                                       1,  3,  4,  5,  6,  7,  99, 2000}));                 // the others
+  for (size_t k = 1; k < order.size(); ++k)
+    EXPECT_LT(CScanDriver::ScanPlace(*order[k - 1]), CScanDriver::ScanPlace(*order[k]))
+        << order[k - 1]->m_nNumber << " runs before " << order[k]->m_nNumber;
 }
 
 TEST(ScanDriverTest, ClockTicksBy25MsWithFullCarries) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/model_table.h"
+#include "model/page_margins.h"
 #include "model/shell_context.h"
 #include "support/fake_contexts.h"
 
@@ -70,6 +71,65 @@ TEST_F(ZaradDocTest, NewDocumentDefaults) {
   EXPECT_EQ(doc.m_nScopeTime, 5);
   EXPECT_EQ(doc.m_pLogoImage, nullptr);
   for (int n : doc.m_nCapCounts) EXPECT_EQ(n, 0);
+}
+
+// The pages a body needs: across, its right edge with the right margin, a column
+// for its output pins and the step the program keeps; down, its bottom edge with
+// the bottom margin and that step (no pins below a body). A body of such a reach
+// lies inside the margins of that many pages and not of one page fewer.
+TEST_F(ZaradDocTest, PagesHoldABodyByEachDirectionsOwnMargin) {
+  const CSize page(1000, 800);
+  struct Case {
+    CSize reach;
+    CSize pages;
+  };
+  const Case cases[] = {
+      {CSize(993, 794), CSize(1, 1)},    // 4 + 1 + 1 + 1 to the right, 4 + 1 + 1 below
+      {CSize(994, 795), CSize(2, 2)},    // a unit more each way: a page more
+      {CSize(1993, 1594), CSize(2, 2)},  // the same at the second page's edges
+      {CSize(1994, 1595), CSize(3, 3)},
+      {CSize(99993, 79994), CSize(100, 100)},  // the last pages a diagram may have
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.reach.cx << "," << c.reach.cy);
+    const CSize pages = PagesToHold(c.reach, page);
+    EXPECT_EQ(pages, c.pages);
+    // A 20 x 30 body reaching there, with input and output pins.
+    const CPoint at(c.reach.cx - 20, c.reach.cy - 30);
+    const auto inside = [&](int across, int down) {
+      return BodyInsidePage(at, CSize(20, 30), true, true, page.cx * across, page.cy * down, kPlacedRoom);
+    };
+    EXPECT_TRUE(inside(pages.cx, pages.cy));
+    EXPECT_TRUE(pages.cx == 1 || !inside(pages.cx - 1, pages.cy));
+    EXPECT_TRUE(pages.cy == 1 || !inside(pages.cx, pages.cy - 1));
+  }
+  // Nothing takes less than a page, nothing more than the last pages.
+  EXPECT_EQ(PagesToHold(CSize(0, 0), page), CSize(1, 1));
+  EXPECT_EQ(PagesToHold(CSize(200000, 900000), page), CSize(100, 100));
+  // Without a page size any reach takes one page.
+  EXPECT_EQ(PagesToHold(CSize(5000, 5000), CSize(0, 0)), CSize(1, 1));
+}
+
+// Growing the page grid to hold a layout adds pages and never takes them away;
+// the diagram area is the grid from the base's corner, whatever corner the file had.
+TEST_F(ZaradDocTest, TheGridGrowsToHoldALayoutAndTheAreaFollows) {
+  CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188, CSize(1000, 800), 0});
+  doc.m_rcDiagram = CRect(40, 30, 1040, 830);  // as a file may have it
+  doc.GrowPagesToHold(CSize(1500, 794));
+  EXPECT_EQ(doc.m_nPagesAcross, 2);
+  EXPECT_EQ(doc.m_nPagesDown, 1);
+  EXPECT_EQ(doc.m_rcDiagram.right, 2000);
+  EXPECT_EQ(doc.m_rcDiagram.bottom, 800);
+  doc.SetPageGrid(3, 4);
+  doc.GrowPagesToHold(CSize(1500, 1700));  // held already: nothing taken away
+  EXPECT_EQ(doc.m_nPagesAcross, 3);
+  EXPECT_EQ(doc.m_nPagesDown, 4);
+  EXPECT_EQ(doc.m_rcDiagram.right, 3000);
+  EXPECT_EQ(doc.m_rcDiagram.bottom, 3200);
+  doc.SetPageGrid(0, 250);  // kept within 1 and 100
+  EXPECT_EQ(doc.m_nPagesAcross, 1);
+  EXPECT_EQ(doc.m_nPagesDown, 100);
+  EXPECT_EQ(doc.m_rcDiagram.bottom, 80000);
 }
 
 TEST_F(ZaradDocTest, ComPortFieldsInRecordOrder) {

@@ -732,15 +732,17 @@ TEST_F(MsgTextEditorWindowTest, TheCellsFillTheGridAfterEveryResize) {
         sheet->resize(least + QSize(extra, extra / 2));
         check(QString("+%1").arg(extra));
       }
+      // Maximising and restoring are asked of the window manager, which resizes the
+      // sheet when it gets to it (offscreen at once): each check waits for that resize.
       const QSize before = sheet->size();
       sheet->showMaximized();
-      QCoreApplication::processEvents();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->size() != before; }, 60000)) << "not maximised";
       EXPECT_TRUE(sheet->isMaximized());
-      EXPECT_NE(sheet->size(), before);
       check("maximised");
       sheet->showNormal();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->size() == before; }, 60000)) << "not restored";
+      EXPECT_FALSE(sheet->isMaximized());
       check("restored");
-      EXPECT_EQ(sheet->size(), before);
       sheet->resize(least);
       check("least");
       sheet->reject();
