@@ -14,6 +14,7 @@
 #include "device/modbus.h"
 #include "device/serial_port.h"
 #include "image/download_image.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -111,7 +112,7 @@ class CDeviceHost {
  public:
   virtual ~CDeviceHost() = default;
   // Appends a text to the information bar (line ends are "\n").
-  virtual void AppendInfo(const CString& text) = 0;
+  virtual void AppendInfo(const CComposedText& text) = 0;
   // The transfer progress dialog.
   virtual bool HasProgressDialog() = 0;
   virtual void CreateProgressDialog() = 0;
@@ -157,7 +158,7 @@ class CDeviceLink {
   // Opens the chosen port; on failure *why (when given) says why; shows nothing.
   bool OpenComPort(const LineSettings& settings, CString* why = nullptr);
   // "<port> fail to open, Please check!" and the reason.
-  CString OpenFailureText(const CString& why) const;
+  CComposedText OpenFailureText(const CString& why) const;
   void CloseComPort();
   // Throws away unread input, then writes the whole frame.
   bool WriteComPort(const BYTE* frame, int length, int* error);
@@ -242,8 +243,7 @@ class CDeviceLink {
                       int* error);
   bool EndUploadSession(int* error, BYTE success);
   void RemoteWifiFactoryReset();
-  void Log(const CString& text);
-  void Log(const char16_t* text) { Log(CString(text)); }
+  void Log(const CComposedText& text);
   int Scaled(int ms) const;
   void Wait(int ms);
 
@@ -260,7 +260,7 @@ class CDeviceLink {
   std::function<bool()> m_peerIdle;
   int m_nPasswordState = kPasswordGiven;
   int m_nUploadProgramSize = 0;
-  WORD m_wDeviceModel = 0;     // the identification's model code of the running upload
-  CString m_strUploadRefusal;  // why the device's start reply was refused (shown to the user)
+  WORD m_wDeviceModel = 0;        // the identification's model code of the running upload
+  CComposedText m_uploadRefusal;  // why the device's start reply was refused (shown to the user)
   DeviceSettings m_settings;
 };

@@ -23,6 +23,7 @@
 #include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
+#include "platform/composed_text.h"
 #include "platform/flat_map.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -236,46 +237,47 @@ UnconnectedBlocks FindUnconnectedBlocks(const CZaradDoc& doc) {
   return found;
 }
 
-CString UnconnectedBlocksText(const UnconnectedBlocks& found, const CZaradDoc& doc,
-                              const std::map<int, CString>& why) {
-  CString text = LoadString(found.refusal);
+CComposedText UnconnectedBlocksText(const UnconnectedBlocks& found, const CZaradDoc& doc,
+                                    const std::map<int, CComposedText>& why) {
+  const CComposedText line = AsIs(u"\n");
+  CComposedText text = AsIs(LoadString(found.refusal));
   if (found.refusal != kIdsNoOutput) return text;
-  if (found.counted == 0) text += u"\n" + CString(u"The diagram has no output.");
+  if (found.counted == 0) text += line + TableText(u"The diagram has no output.");
   // The first few by name, then how many more: a box of a thousand lines helps no one.
   constexpr size_t kNamed = 10;
   for (size_t k = 0; k < found.blocks.size() && k < kNamed; ++k) {
     const CBlockObj& b = *found.blocks[k].block;
     if (const auto it = why.find(b.m_nNumber); it != why.end()) {
-      text += u"\n" + it->second;
+      text += line + it->second;
       continue;
     }
     switch (found.blocks[k].rule) {
       case UnconnectedRule::kOutputNotConnected:
-        text += u"\n" + (IsLadderContact(b.m_nType)
-                             ? FormatString(u"Contact %s: its output is not connected.",
-                                            LadderElementLabel(b.m_nType, b.m_nOperand, &doc).GetString())
-                             : FormatString(u"%s: its output is not connected.", BlockLabel(b).GetString()));
+        text += line + (IsLadderContact(b.m_nType)
+                            ? TableText(u"Contact %s: its output is not connected.",
+                                        AsIs(LadderElementLabel(b.m_nType, b.m_nOperand, &doc)))
+                            : TableText(u"%s: its output is not connected.", AsIs(BlockLabel(b))));
         break;
       case UnconnectedRule::kContactNotConnected:
-        text += u"\n" + FormatString(u"Contact %s: neither its input nor its output is connected.",
-                                     LadderElementLabel(b.m_nType, b.m_nOperand, &doc).GetString());
+        text += line + TableText(u"Contact %s: neither its input nor its output is connected.",
+                                 AsIs(LadderElementLabel(b.m_nType, b.m_nOperand, &doc)));
         break;
       case UnconnectedRule::kNotRead:
-        text += u"\n" + FormatString(u"%s: no contact reads it.", BlockLabel(b).GetString());
+        text += line + TableText(u"%s: no contact reads it.", AsIs(BlockLabel(b)));
         break;
     }
   }
   if (found.blocks.size() > kNamed)
-    text += u"\n" + FormatString(u"... and %d more.", static_cast<int>(found.blocks.size() - kNamed));
+    text += line + TableText(u"... and %d more.", static_cast<int>(found.blocks.size() - kNamed));
   return text;
 }
 
 }  // namespace
 
-bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<int, CString>()>& why) {
+bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<int, CComposedText>()>& why) {
   const UnconnectedBlocks found = FindUnconnectedBlocks(doc);
   if (found.refusal == 0) return true;
-  AfxMessageBox(UnconnectedBlocksText(found, doc, why ? why() : std::map<int, CString>{}),
+  AfxMessageBox(UnconnectedBlocksText(found, doc, why ? why() : std::map<int, CComposedText>{}),
                 MB_OK | MB_ICONSTOP);
   return false;
 }
@@ -362,9 +364,9 @@ bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec) {
       const CBlockObj* source = codec.FindPinSource(*b, pin);
       // An open connector has no output the device could read: the image writes no link to it.
       if (source == nullptr || source->m_nType != kTypeOpenConnector) continue;
-      AfxMessageBox(FormatString(u"%s cannot be sent: its input %d reads %s, which has no output the device "
-                                 u"could read.",
-                                 BlockLabel(*b).GetString(), pin + 1, BlockLabel(*source).GetString()),
+      AfxMessageBox(TableText(u"%s cannot be sent: its input %d reads %s, which has no output the device "
+                              u"could read.",
+                              AsIs(BlockLabel(*b)), pin + 1, AsIs(BlockLabel(*source))),
                     MB_OK | MB_ICONSTOP);
       return false;
     }
@@ -390,10 +392,9 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
     if (is & kModbusClass) {
       const int port = static_cast<const CBlockMR*>(b)->m_nPort;
       if (port < 0 || port >= 3 || doc.m_ports[port].nRole != kMasterRole) {
-        CString text;
-        text.Format(u"Error!, Modbus Block B%d's Port Setting Should be Master, Please Check!",
-                    b->m_nNumber - kFirstFunctionBlockNumber);
-        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        AfxMessageBox(TableText(u"Error!, Modbus Block B%d's Port Setting Should be Master, Please Check!",
+                                b->m_nNumber - kFirstFunctionBlockNumber),
+                      MB_OK | MB_ICONSTOP);
         return false;
       }
     } else if (CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2) {

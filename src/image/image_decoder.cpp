@@ -25,6 +25,7 @@
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
+#include "platform/composed_text.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ int CAreaReader::PeekByte(size_t ahead) const {
 CProgramDecoder::CProgramDecoder(const ProgramImage& image, WORD modelCode, CZaradDoc& doc)
     : m_image(image), m_doc(doc), m_wModelCode(modelCode), m_bNewer(IsNewerImageSeries(modelCode)) {}
 
-void CProgramDecoder::Fail(const CString& sentence) {
+void CProgramDecoder::Fail(const CComposedText& sentence) {
   if (!m_bFailed) m_error = sentence;
   m_bFailed = true;
 }
@@ -248,24 +249,24 @@ int CProgramDecoder::TypeOfCodeBytes(int b0, int b1) const {
 
 bool CProgramDecoder::CheckSizes() {
   if (m_image.table.size() != static_cast<size_t>(kTableImageSize)) {
-    Fail(CString(u"The program read from the device is damaged: its table image has the wrong size."));
+    Fail(TableText(u"The program read from the device is damaged: its table image has the wrong size."));
     return false;
   }
   const size_t program = m_image.program.size();
   if (program > static_cast<size_t>(kProgramAreaMax) || program % kProgramAreaStep != 0) {
-    Fail(CString(u"The program read from the device is damaged: its program area has the wrong size."));
+    Fail(TableText(u"The program read from the device is damaged: its program area has the wrong size."));
     return false;
   }
   const size_t pages = m_image.pages.size();
   if (pages % kTextPageSize != 0 || pages / kTextPageSize > static_cast<size_t>(kMaxTextPages)) {
-    Fail(CString(u"The program read from the device is damaged: its message texts have the wrong size."));
+    Fail(TableText(u"The program read from the device is damaged: its message texts have the wrong size."));
     return false;
   }
   m_nPageCount = static_cast<int>(pages / kTextPageSize);
   const std::span<const BYTE> m1 = Area(u"M1");
   const int model = ReadWordLE(m1.data());
   if (SeriesOf(model) != SeriesOf(m_wModelCode)) {
-    Fail(CString(u"The program read from the device is damaged: it was made for another device series."));
+    Fail(TableText(u"The program read from the device is damaged: it was made for another device series."));
     return false;
   }
   return true;
@@ -351,7 +352,7 @@ bool CProgramDecoder::DecodeDataLog() {
   log->m_nParam2 = r.Word();
   const int count = r.Word();
   if (count > kMaxDataLogItems) {
-    Fail(CString(u"The program read from the device is damaged: its data log holds too many items."));
+    Fail(TableText(u"The program read from the device is damaged: its data log holds too many items."));
     return false;
   }
   r.Skip(10);
@@ -445,15 +446,14 @@ bool CProgramDecoder::DecodeProgram() {
     if (b0 == 0xFF && b1 == 0xFF) break;
     const int type = TypeOfCodeBytes(b0, b1);
     if (type == 0) {
-      CString text;
-      text.Format(
+      Fail(TableText(
           u"The program read from the device is damaged: an unknown instruction (code %02X%02X) at byte %d.",
-          b0, b1, static_cast<int>(at));
-      Fail(text);
+          b0, b1, static_cast<int>(at)));
       return false;
     }
     if (index >= kMaxFunctionBlocks) {
-      Fail(CString(u"The program read from the device is damaged: it holds more than 1024 function blocks."));
+      Fail(TableText(
+          u"The program read from the device is damaged: it holds more than 1024 function blocks."));
       return false;
     }
     size_t next = 0;
@@ -462,7 +462,7 @@ bool CProgramDecoder::DecodeProgram() {
     ++index;
   }
   if (at + 1 == j.size()) {
-    Fail(CString(u"The program read from the device is damaged: its last instruction is cut off."));
+    Fail(TableText(u"The program read from the device is damaged: its last instruction is cut off."));
     return false;
   }
   return true;

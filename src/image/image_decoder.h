@@ -11,6 +11,7 @@ class CZaradDoc;
 // message-text pages, all in image byte order) into `doc`, a new empty FBD
 // document whose model is `modelCode`. The blocks, wires, settings, data log
 // and message texts of the image become the document's. Returns false with a
-// sentence for the user in `error` when the image is damaged; the document is
+// sentence for the user (in the interface's language) in `error` when the image is
+// damaged; the document is
 // then left empty.
 bool DecodeProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error);

@@ -22,6 +22,7 @@
 #include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
 #include "platform/code_page.h"
+#include "platform/composed_text.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void CProgramDecoder::ResolveMessageTextReferences() {
     }
     if (m_nPageCount == 0) continue;  // the pages were not read
     if (static_cast<int>(i) >= m_nPageCount) {
-      Fail(CString(
+      Fail(TableText(
           u"The program read from the device is damaged: it holds more message texts than text pages."));
       return;
     }

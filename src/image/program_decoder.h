@@ -19,6 +19,7 @@
 #include "editor/grid_spacing.h"
 #include "image/download_image.h"
 #include "model/block_obj.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/flat_map.h"
 #include "platform/types.h"
@@ -68,7 +69,8 @@ class CProgramDecoder {
   // Without wiring the blocks keep their links but get no wires (timing the
   // decode and layout alone).
   void SetWiring(bool on) { m_bWiring = on; }
-  const CString& Error() const { return m_error; }
+  // Why the image cannot be decoded, in the interface's language.
+  CString Error() const { return m_error.Shown(); }
   // The boxes of the blocks' texts, measured once by the layout and used again
   // by the separation of the wires.
   const CDrawnTextBoxes& DrawnTextBoxes() const { return m_drawnTexts; }
@@ -124,13 +126,13 @@ class CProgramDecoder {
   // The block type of a function code's high byte (and, for codes 0..10, its
   // low byte), 0 when none.
   int TypeOfCodeBytes(int b0, int b1) const;
-  void Fail(const CString& sentence);
+  void Fail(const CComposedText& sentence);
 
   const ProgramImage& m_image;
   CZaradDoc& m_doc;
   WORD m_wModelCode;
   bool m_bNewer;
-  CString m_error;
+  CComposedText m_error;
   bool m_bFailed = false;
   bool m_bWiring = true;
   std::vector<CBlockObj*> m_sinks;  // ascending number; not owned

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/paths.h"
-#include "platform/string_table.h"
 
 namespace {
 
@@ -498,7 +498,7 @@ fs::path GetSaveRecordFolder(bool* temporary) {
 namespace {
 
 CString ErrorName(int err) {
-  return CaptionText(CString::FromUtf8(std::strerror(err)));
+  return TableText(CString::FromUtf8(std::strerror(err))).Shown();
 }
 
 // Why a folder of the program's for records (made when missing) cannot be used: it cannot
@@ -507,13 +507,10 @@ CString ErrorName(int err) {
 CString SubfolderProblem(const fs::path& folder) {
   const CString shown = CString::FromUtf8(folder.string());
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return FormatString(CaptionText(u"\"%ls\" cannot be made (%ls)").GetString(), shown.GetString(),
-                        ErrorName(errno).GetString());
+    return TableText(u"\"%ls\" cannot be made (%ls)", AsIs(shown), AsIs(ErrorName(errno))).Shown();
   if (IsPrivateFolder(folder.string())) return {};
   const CString shape = DescribeNotPrivate(folder.string());
-  return shape.IsEmpty()
-             ? FormatString(CaptionText(u"\"%ls\" cannot be looked at").GetString(), shown.GetString())
-             : shape;
+  return shape.IsEmpty() ? TableText(u"\"%ls\" cannot be looked at", AsIs(shown)).Shown() : shape;
 }
 
 }  // namespace
@@ -524,8 +521,9 @@ CString GetStateRecordFolderProblem() {
   const fs::path folder = fs::path(state.ToUtf8()) / "saves";
   if (CString problem = SubfolderProblem(folder); !problem.IsEmpty()) return problem;
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return FormatString(CaptionText(u"\"%ls\" takes no new file (%ls)").GetString(),
-                        CString::FromUtf8(folder.string()).GetString(), ErrorName(errno).GetString());
+    return TableText(u"\"%ls\" takes no new file (%ls)", AsIs(CString::FromUtf8(folder.string())),
+                     AsIs(ErrorName(errno)))
+        .Shown();
   return {};
 }
 
@@ -533,8 +531,9 @@ CString GetPrivateRecordFolderProblem(int err) {
   if (CString problem = GetPrivateTempFolderProblem(); !problem.IsEmpty()) return problem;
   const fs::path folder = fs::path(GetPrivateTempFolder().ToUtf8()) / "saves";
   if (CString problem = SubfolderProblem(folder); !problem.IsEmpty()) return problem;
-  return FormatString(CaptionText(u"\"%ls\" takes no new file (%ls)").GetString(),
-                      CString::FromUtf8(folder.string()).GetString(), ErrorName(err).GetString());
+  return TableText(u"\"%ls\" takes no new file (%ls)", AsIs(CString::FromUtf8(folder.string())),
+                   AsIs(ErrorName(err)))
+      .Shown();
 }
 
 fs::path GetCopyFolder() {
@@ -1300,7 +1299,7 @@ std::vector<LeftFile> FindLeftFilesBeside(const fs::path& target) {
 std::string RestoreInterruptedSave(const InterruptedSave& save) {
   if (save.target.empty() || save.kind == InterruptedSave::Kind::kVoid ||
       save.kind == InterruptedSave::Kind::kMaybeMoved)
-    return "Cannot restore: the file that content belongs to is not known.";
+    return TableText(u"Cannot restore: the file that content belongs to is not known.").Shown().ToUtf8();
   std::vector<BYTE> bytes;
   std::string error = ReadFileBytes(save.copy, bytes, kMaxJudgedFileBytes);
   if (error.empty()) error = SaveBytesAtomically(save.target, bytes);

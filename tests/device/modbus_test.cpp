@@ -339,8 +339,8 @@ TEST(ModBusExceptions, NamesAndCodes) {
 
 TEST(ModBusTexts, EveryResultHasItsText) {
   CModBus m;
-  EXPECT_EQ(m.ResultText(0), CString(u"OK!"));
-  EXPECT_EQ(m.ResultText(7), CString(u"Machine type mismatch Error!"));
-  EXPECT_EQ(m.ResultText(12), CString(u"Memory Card version mismatch Error!"));
-  EXPECT_EQ(m.ResultText(13), CString());
+  EXPECT_EQ(m.ResultText(0).English(), CString(u"OK!"));
+  EXPECT_EQ(m.ResultText(7).English(), CString(u"Machine type mismatch Error!"));
+  EXPECT_EQ(m.ResultText(12).English(), CString(u"Memory Card version mismatch Error!"));
+  EXPECT_EQ(m.ResultText(13).English(), CString());
 }

@@ -21,6 +21,7 @@
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
 #include "platform/command_target.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
@@ -118,7 +119,7 @@ void CDeviceController::OnComConfiguration() {
 
 // ---- CDeviceHost ---------------------------------------------------------------------
 
-void CDeviceController::AppendInfo(const CString& text) {
+void CDeviceController::AppendInfo(const CComposedText& text) {
   m_shell.AppendInformation(text);
 }
 
@@ -275,22 +276,23 @@ bool CDeviceController::OpenUploadedProgram(const UploadedProgram& program) {
     AfxMessageBox(IDS_UPLOAD_FAILED, MB_OK | MB_ICONSTOP);
     return false;
   }
-  AppendInfo(LoadString(IDS_DRAWING_BLOCKS));
+  AppendInfo(AsIs(LoadString(IDS_DRAWING_BLOCKS)));
   CString error;
   bool decoded = false;
   try {
     decoded = m_decoder(program.image, program.modelCode, *doc, error);
   } catch (const std::exception& e) {
-    error = CString(e.what());
+    error = CString(e.what());  // no sentence of the decoder's: the program's own fault, in English
   }
   if (!decoded) {
     // No half-built diagram stays behind.
     window->SetModifiedFlag(false);
     m_shell.CloseDocumentWindow(window);
-    CString text = LoadString(IDS_UPLOAD_FAILED);
+    // The decoder's sentence is in the interface's language.
+    CComposedText text = AsIs(LoadString(IDS_UPLOAD_FAILED));
     if (!error.IsEmpty()) {
-      AppendInfo(error + u"\n");
-      text += CString(u"\n") + error;
+      AppendInfo(AsIs(error + u"\n"));
+      text += AsIs(u"\n" + error);
     }
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     return false;
@@ -301,6 +303,6 @@ bool CDeviceController::OpenUploadedProgram(const UploadedProgram& program) {
   g_CurrentModelCode = doc->m_wModelCode;
   m_shell.OnActiveDocumentChanged();
   window->ShowDiagramStart();
-  AppendInfo(LoadString(IDS_DRAWING_DONE));
+  AppendInfo(AsIs(LoadString(IDS_DRAWING_DONE)));
   return true;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "device/device_link.h"
+#include "platform/composed_text.h"
 
 class QWidget;
 
@@ -72,7 +73,7 @@ class CDeviceController : public QObject, public CDeviceHost {
   void SetPasswordRunner(PasswordRunner runner) { m_passwordRunner = std::move(runner); }
 
   // ---- CDeviceHost ----------------------------------------------------------------
-  void AppendInfo(const CString& text) override;
+  void AppendInfo(const CComposedText& text) override;
   bool HasProgressDialog() override;
   void CreateProgressDialog() override;
   void SetProgress(int percent, int phase) override;

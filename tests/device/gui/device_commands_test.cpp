@@ -480,7 +480,7 @@ TEST_F(DeviceCommandsTest, TheCauseAndThatNothingWasSentAreSaidInChinese) {
     ChineseInterface chinese;
     m_frame->SendCommand(ID_PC_TO_DEVICE);
     RunPosted();
-    for (const Message& m : m_sink.messages()) shown.push_back(CaptionText(m.text).ToUtf8());
+    for (const Message& m : m_sink.messages()) shown.push_back(m.text.ToUtf8());
   }
   EXPECT_TRUE(m_sim.Requests().empty());
   ASSERT_EQ(shown.size(), 2u);
