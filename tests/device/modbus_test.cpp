@@ -5,6 +5,9 @@
 
 #include <vector>
 
+#include "platform/string_table.h"
+#include "support/english_words.h"
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
