@@ -106,8 +106,8 @@ TEST_F(MessagesInChineseTest, RefusalsAndLimitsOfTheEditor) {
       {"paste too large", [] { return CDiagramEditor::PasteTooLargeText(40LL << 20).Shown(); }, u"40 MB"},
       {"paste of unknown size", [] { return CDiagramEditor::PasteTooLargeText(-1).Shown(); }, u"16 MB"},
       {"copy too large", [] { return CDiagramEditor::CopyTooLargeText(40LL << 20).Shown(); }, u"40 MB"},
-      {"diagram too large for a file", [] { return CZaradDoc::CheckFileSize(kMaxDiagramFileBytes + 1).Shown(); },
-       u"256 MB"},
+      {"diagram too large for a file",
+       [] { return CZaradDoc::CheckFileSize(kMaxDiagramFileBytes + 1).Shown(); }, u"256 MB"},
   });
 }
 
@@ -118,7 +118,8 @@ TEST_F(MessagesInChineseTest, MessageTextLayoutAndElementLimits) {
     MsgLayoutFault fault;
     const char16_t* english;
   } faults[] = {
-      {"bar graph past the line", Fault(MsgLayoutFault::kOutsideLine, MSGELEM_BARGRAPH), u"runs past the end"},
+      {"bar graph past the line", Fault(MsgLayoutFault::kOutsideLine, MSGELEM_BARGRAPH),
+       u"runs past the end"},
       {"element outside the line", Fault(MsgLayoutFault::kOutsideLine, 0), u"lies outside the line"},
       {"graph too low", Fault(MsgLayoutFault::kTooLow, MSGELEM_GRAPH), u"needs 4 lines"},
       {"scope too low", Fault(MsgLayoutFault::kTooLow, MSGELEM_SCOPE), u"The scope in columns 17 to 28"},
@@ -129,11 +130,14 @@ TEST_F(MessagesInChineseTest, MessageTextLayoutAndElementLimits) {
       {"too many status names", Fault(MsgLayoutFault::kTooMany, MSGELEM_IOSTATUS), u"I/O status name 9"},
   };
   for (const auto& f : faults)
-    cases.push_back({f.what, [fault = f.fault] { return MsgLayoutFaultText(9005, fault).Shown(); }, f.english});
+    cases.push_back(
+        {f.what, [fault = f.fault] { return MsgLayoutFaultText(9005, fault).Shown(); }, f.english});
   for (int kind : {MSGELEM_BARGRAPH, MSGELEM_SCOPE, MSGELEM_POINTER, MSGELEM_SCALETIME, MSGELEM_GRAPH})
     cases.push_back({"element limit", [kind] { return ElementLimitText(kind).Shown(); }, u"Maximun"});
-  cases.push_back({"ticker interval", [] { return TickerIntervalText().Shown(); }, u"with an interval of 100"});
-  cases.push_back({"placing an element", [] { return PlacementFailureText(9003).Shown(); }, u"B3 [Message Texts]"});
+  cases.push_back(
+      {"ticker interval", [] { return TickerIntervalText().Shown(); }, u"with an interval of 100"});
+  cases.push_back(
+      {"placing an element", [] { return PlacementFailureText(9003).Shown(); }, u"B3 [Message Texts]"});
   Check(cases);
 }
 
@@ -142,8 +146,10 @@ TEST_F(MessagesInChineseTest, ChecksOfTypedValues) {
   Check({
       {"between", [] { return NumericError(2.5, 10); }, u"between 2.5 and 10"},
       {"at most", [] { return NumericError(kNone, 10); }, u"less than or equal to 10"},
-      {"at least", [] { return NumericError(-3, CNumericBehavior::kNoMaximum); }, u"greater than or equal to -3"},
-      {"any number", [] { return NumericError(kNone, CNumericBehavior::kNoMaximum); }, u"a valid numeric value"},
+      {"at least", [] { return NumericError(-3, CNumericBehavior::kNoMaximum); },
+       u"greater than or equal to -3"},
+      {"any number", [] { return NumericError(kNone, CNumericBehavior::kNoMaximum); },
+       u"a valid numeric value"},
       {"element editor range", [] { return ElementEditorRefusal(844, 121, 1, u"33"); }, u"between 1 and 32"},
       {"element editor decimal", [] { return ElementEditorRefusal(865, 123, 1, u"10000.5"); },
        u"between -10000 and 10000"},
@@ -174,7 +180,8 @@ TEST_F(MessagesInChineseTest, ModelNamesFilesAndSettings) {
       {"a folder with no room for a new folder",
        [&] {
          std::string error;
-         EXPECT_TRUE(MakeUniqueFolder(CString::FromUtf8((root / "missing/").string()), u"x", &error).IsEmpty());
+         EXPECT_TRUE(
+             MakeUniqueFolder(CString::FromUtf8((root / "missing/").string()), u"x", &error).IsEmpty());
          return CString::FromUtf8(error);
        },
        u"Cannot create a folder in"},

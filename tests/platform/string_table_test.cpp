@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -139,6 +144,101 @@ TEST_F(StringTableTest, EachChineseFormatTakesTheArgumentsOfItsEnglishText) {
     else
       EXPECT_EQ(chinese.inOrder + chinese.highestNumbered, taken) << CString(e.english).ToUtf8();
   }
+}
+
+namespace {
+
+// The escapes the program's string literals use.
+std::u16string Unescaped(std::u16string_view s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != u'\\' || i + 1 >= s.size()) {
+      out += s[i];
+      continue;
+    }
+    const char16_t c = s[++i];
+    if (c == u'n') {
+      out += u'\n';
+    } else if (c == u'r') {
+      out += u'\r';
+    } else if (c == u't') {
+      out += u'\t';
+    } else if (c == u'u' && i + 4 < s.size()) {
+      out += static_cast<char16_t>(std::stoi(std::string(s.begin() + i + 1, s.begin() + i + 5), nullptr, 16));
+      i += 4;
+    } else {
+      out += c;  // \" \\ \'
+    }
+  }
+  return out;
+}
+
+// The texts that the first argument of each TableText(...) of a source gives as string
+// literals (adjacent literals joined; each alternative of a choice on its own), with
+// their lines.
+std::vector<std::pair<int, std::u16string>> TableTextLiterals(const std::u16string& src) {
+  std::vector<std::pair<int, std::u16string>> found;
+  const std::u16string_view call = u"TableText(";
+  for (size_t at = src.find(call); at != std::u16string::npos; at = src.find(call, at + 1)) {
+    if (at > 0 && (std::isalnum(src[at - 1]) || src[at - 1] == u'_')) continue;
+    const int line =
+        1 + static_cast<int>(std::count(src.begin(), src.begin() + static_cast<long>(at), u'\n'));
+    std::u16string text;
+    bool inText = false;
+    int depth = 0;
+    for (size_t i = at + call.size(); i < src.size(); ++i) {
+      const char16_t c = src[i];
+      if (c == u'"') {
+        const size_t start = i + 1;
+        size_t end = start;
+        while (end < src.size() && src[end] != u'"') end += src[end] == u'\\' ? 2 : 1;
+        const bool wide = i > 0 && src[i - 1] == u'u';
+        if (wide) text += Unescaped(std::u16string_view(src).substr(start, end - start));
+        inText = inText || wide;
+        i = end;
+        continue;
+      }
+      if (c == u' ' || c == u'\n' || (c == u'u' && i + 1 < src.size() && src[i + 1] == u'"')) continue;
+      if (inText) found.emplace_back(line, std::move(text));
+      text.clear();
+      inText = false;
+      if (c == u'(' || c == u'[' || c == u'{') ++depth;
+      if (c == u')' || c == u']' || c == u'}') {
+        if (depth == 0) break;
+        --depth;
+      }
+      if (c == u',' && depth == 0) break;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+// Every text the program composes from a literal of the caption table (TableText) has
+// its Chinese text there: a text added without one would stay English in the Chinese
+// interface.
+TEST_F(StringTableTest, EveryTableTextOfTheProgramIsInTheTable) {
+  std::set<std::u16string> keys;
+  for (const CaptionEntry& e : CaptionEntries()) keys.insert(e.english);
+  const std::filesystem::path root =
+      std::filesystem::path(ZOVUZI_TEST_DATA_DIR).parent_path().parent_path() / "src";
+  ASSERT_TRUE(std::filesystem::is_directory(root)) << root;
+  int literals = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const CString source = CString::FromUtf8(bytes);
+    const std::u16string text(source.GetString(), static_cast<size_t>(source.GetLength()));
+    for (const auto& [line, literal] : TableTextLiterals(text)) {
+      ++literals;
+      EXPECT_TRUE(keys.count(literal)) << entry.path().string() << ":" << line << ": \""
+                                       << CString(literal.c_str()).ToUtf8() << "\" has no Chinese text";
+    }
+  }
+  EXPECT_GT(literals, 300);
 }
 
 template <typename... Args>
