@@ -1,6 +1,5 @@
 #include "platform/string_table.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
