@@ -197,7 +197,7 @@ const std::vector<Command>& Commands() {
          CZaradDoc fbd(NewDocumentSettings{kDocFbd, 0x5188});
          fbd.m_sizePage = CSize(2000, 1400);
          CDiagramEditor core(&fbd);
-         CString refusal;
+         CComposedText refusal;
          g_made = core.ConvertLadderToFbd(on.Doc(), &refusal) ? fbd.m_blocks.GetCount() : 0;
        },
        [](CEditorOn&, const Held&, const Held&) { return g_made > 0 ? nullptr : "was refused"; }},

@@ -13,7 +13,7 @@ namespace {
 
 class QuietHost : public CDeviceHost {
  public:
-  void AppendInfo(const CString&) override {}
+  void AppendInfo(const CComposedText&) override {}
   bool HasProgressDialog() override { return false; }
   void CreateProgressDialog() override {}
   void SetProgress(int, int) override {}

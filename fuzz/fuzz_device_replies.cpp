@@ -76,7 +76,7 @@ class ScriptedPort : public CSerialPort {
 
 class QuietHost : public CDeviceHost {
  public:
-  void AppendInfo(const CString&) override {}
+  void AppendInfo(const CComposedText&) override {}
   bool HasProgressDialog() override { return m_progress; }
   void CreateProgressDialog() override { m_progress = true; }
   void SetProgress(int, int) override {}

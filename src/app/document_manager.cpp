@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/free_memory.h"
 #include "platform/gui/qt_string.h"
@@ -125,7 +126,7 @@ DocumentWindow* DocumentManager::OpenDocument(const CString& path) {
   // would wait for a writer that may never come.
   struct stat st = {};
   if (::stat(CStringToFileName(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    AfxMessageBox(FormatString(u"\"%ls\" is not a diagram file.", VisibleName(path).GetString()),
+    AfxMessageBox(TableText(u"\"%ls\" is not a diagram file.", AsIs(VisibleName(path))),
                   MB_OK | MB_ICONEXCLAMATION);
     return nullptr;
   }
@@ -136,7 +137,7 @@ DocumentWindow* DocumentManager::OpenDocument(const CString& path) {
   CString error;
   if (!doc->OnOpenDocument(path, &error)) {
     delete doc->GetWidget();
-    AfxMessageBox(error.IsEmpty() ? CString(kFailedToOpen) : error, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(error.IsEmpty() ? TableText(kFailedToOpen) : AsIs(error), MB_OK | MB_ICONEXCLAMATION);
     return nullptr;
   }
   doc->SetPathName(GetAbsoluteFilePath(path));

@@ -45,6 +45,7 @@
 #include "model/language_setting.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
@@ -227,7 +228,7 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
     if (const CString folder = GetSettingsFolder(); !folder.IsEmpty())
       m_strSettingsPath = ToQString(folder) + kRegistryKey + "/" + kProfileName + ".conf";
   }
-  const CString settingsProblem = SettingsFileProblem();
+  const CComposedText settingsProblem = SettingsFileProblem();
   if (!m_strSettingsPath.isEmpty() && settingsProblem.IsEmpty())
     m_pSettings = std::make_unique<QSettings>(m_strSettingsPath, QSettings::IniFormat);
   if (m_pSettings) m_recentFiles.ReadList(*m_pSettings);
@@ -249,7 +250,8 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
   if (m_options.installMessageSink && !printing) {
     m_pMessageSink = std::make_unique<QtMessageSink>(m_pMainWnd.get());
     CMainFrame* frame = m_pMainWnd.get();
-    m_pMessageSink->SetInformationWindow([frame](const CString& text) { frame->AppendInformation(text); });
+    m_pMessageSink->SetInformationWindow(
+        [frame](const CComposedText& text) { frame->AppendInformation(text); });
     m_pPreviousSink = SetMessageSink(m_pMessageSink.get());
   }
 
@@ -259,16 +261,15 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
       CataloguesBuilt() ? BuildCityTable(GetUserFolderPath()) : BuildCatalogues(GetUserFolderPath());
   // A city file that could not be read is left as it is at the end.
   m_bCityFileRead = cityProblem.IsEmpty();
-  if (!m_bCityFileRead) AfxMessageBox(cityProblem, MB_OK | MB_ICONEXCLAMATION);
+  if (!m_bCityFileRead)
+    AfxMessageBox(AsIs(cityProblem), MB_OK | MB_ICONEXCLAMATION);  // in the interface's language
   if (!settingsProblem.IsEmpty()) AfxMessageBox(settingsProblem, MB_OK | MB_ICONEXCLAMATION);
   // The language file is read before anything can be said (the constructor); one that is
   // no file is said here.
   if (const QString language = GetLanguageFile(); !language.isEmpty()) {
-    if (const CString what = NotARegularFile(language.toStdString()); !what.IsEmpty()) {
-      CString text;
-      text.Format(kLanguageFileRefusedText, ToCString(language).GetString(), what.GetString());
-      AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    }
+    if (const CComposedText what = NotARegularFile(language.toStdString()); !what.IsEmpty())
+      AfxMessageBox(TableText(kLanguageFileRefusedText, AsIs(ToCString(language)), what),
+                    MB_OK | MB_ICONEXCLAMATION);
   }
 
   // Idle work runs each time the event loop is about to wait.
@@ -451,40 +452,32 @@ void CEditorApp::NoteTemporarySettings() {
       std::filesystem::path(folder.ToUtf8()) / "RazadUdezazir" / kTemporaryNote;
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(marker, ec))) return;
-  CString text;
-  text.Format(kTemporarySettingsText,
-              (refusal.folder.IsEmpty() ? CString(u"~/.config/") : refusal.folder).GetString(),
-              refusal.reason, folder.GetString());
-  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+  AfxMessageBox(TableText(kTemporarySettingsText,
+                          AsIs(refusal.folder.IsEmpty() ? CString(u"~/.config/") : refusal.folder),
+                          TableText(refusal.reason), AsIs(folder)),
+                MB_OK | MB_ICONINFORMATION);
   std::filesystem::create_directories(marker.parent_path(), ec);
   (void)SaveBytesAtomically(marker, std::vector<BYTE>{}, SaveLinks::kReplace);
 }
 
-CString CEditorApp::SettingsFileProblem() const {
+CComposedText CEditorApp::SettingsFileProblem() const {
   if (m_strSettingsPath.isEmpty()) return {};
   // Settings are read from the file by its name, and its lock file beside it is looked
   // at whenever they are written: a named pipe at either would hold the program for good.
   const QString lock = m_strSettingsPath + ".lock";
   for (const QString& path : {m_strSettingsPath, lock}) {
     const bool isLock = path == lock;
-    CString text;
-    if (const CString what = NotARegularFile(path.toStdString()); !what.IsEmpty()) {
-      text.Format(isLock ? kSettingsLockRefusedText : kSettingsFileRefusedText, ToCString(path).GetString(),
-                  what.GetString());
-      return text;
-    }
+    if (const CComposedText what = NotARegularFile(path.toStdString()); !what.IsEmpty())
+      return TableText(isLock ? kSettingsLockRefusedText : kSettingsFileRefusedText, AsIs(ToCString(path)),
+                       what);
     // Qt reads the settings file whole, and a lock file that it finds there too.
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path.toStdString(), ec);
     if (ec || size <= kMaxSettingsFileBytes) continue;
     const auto megabytes = static_cast<long long>((size + (std::uintmax_t{1} << 20) - 1) >> 20);
-    if (isLock) {
-      text.Format(kSettingsLockTooLargeText, ToCString(path).GetString(), megabytes);
-    } else {
-      text.Format(kSettingsFileTooLargeText, ToCString(path).GetString(), megabytes,
-                  static_cast<int>(kMaxSettingsFileBytes >> 20));
-    }
-    return text;
+    if (isLock) return TableText(kSettingsLockTooLargeText, AsIs(ToCString(path)), megabytes);
+    return TableText(kSettingsFileTooLargeText, AsIs(ToCString(path)), megabytes,
+                     static_cast<int>(kMaxSettingsFileBytes >> 20));
   }
   return {};
 }
@@ -497,7 +490,8 @@ int CEditorApp::ExitInstance() {
   }
   if (m_bCityFileRead) {
     const CString problem = SaveCityTable(GetUserFolderPath());
-    if (!problem.IsEmpty()) AfxMessageBox(problem, MB_OK | MB_ICONEXCLAMATION);
+    if (!problem.IsEmpty())
+      AfxMessageBox(AsIs(problem), MB_OK | MB_ICONEXCLAMATION);  // in the interface's language
   }
   return 0;
 }
@@ -554,7 +548,7 @@ BOOL CEditorApp::SaveAllModified() {
   for (DocumentWindow* doc : manager->GetDocuments()) {
     if (!doc->IsModified()) continue;
     if (!dialog.AddDocument(doc->GetPathName(), doc->GetTitle())) {
-      AfxMessageBox(CString(u"There are too much Documents to be Saved!"), MB_OK | MB_ICONSTOP);
+      AfxMessageBox(TableText(u"There are too much Documents to be Saved!"), MB_OK | MB_ICONSTOP);
       return FALSE;
     }
     modified.push_back(doc);
@@ -672,10 +666,10 @@ void CEditorApp::OnFileOpen() {
     for (const QString& qpath : paths) {
       const CString path = ToCString(qpath);
       if (!HasDiagramExtension(path)) {
-        CString text;
+        CString text;  // the string table's own
         text.Format(LoadString(IDS_BAD_FILE_TYPE).GetString(), LoadString(IDS_APP_TITLE).GetString(),
                     path.Right(4).GetString());
-        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(AsIs(text), MB_OK | MB_ICONINFORMATION);
         continue;
       }
       if (OpenDocumentFile(path)) ++opened;
@@ -683,7 +677,7 @@ void CEditorApp::OnFileOpen() {
     if (opened > 0) m_pMainWnd->SetTransferMenuTexts();
     if (opened > 0) TranslateDocumentMenu();
   } catch (const std::exception&) {
-    AfxMessageBox(CString(u"Open file error!"), MB_OK | MB_ICONSTOP);
+    AfxMessageBox(TableText(u"Open file error!"), MB_OK | MB_ICONSTOP);
   }
 }
 

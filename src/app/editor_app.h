@@ -17,6 +17,7 @@
 #include "app/document_manager.h"
 #include "app/recent_file_list.h"
 #include "platform/command_target.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 #include "shell/shell.h"
@@ -185,7 +186,7 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   // Why the settings file (or its lock file) cannot be used: it is there but is no
   // regular file (NotARegularFile), or it is larger than any the program writes (it
   // would be read whole). Empty when it can.
-  CString SettingsFileProblem() const;
+  CComposedText SettingsFileProblem() const;
   static constexpr const char16_t* kSettingsFileRefusedText =
       u"The settings cannot be kept in \"%s\": it is %s, not a file. It is left as it is.\nThe recent-file "
       u"list is kept only until the program ends; remove or rename it to keep the list again.";

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "model/help_topics.h"
+#include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -48,9 +49,7 @@ void ShowHelpTopic(WORD topic) {
   const CString path = HelpFilePath(ToCString(program), g_LanguageIsChinese == 1);
   const QFileInfo info(ToQString(path));
   if (!info.exists() || !info.isFile()) {
-    CString text;
-    text.Format(u"Can't Find %s, Please Check!", path.GetString());
-    AfxMessageBox(text, MB_OK);
+    AfxMessageBox(TableText(u"Can't Find %s, Please Check!", AsIs(path)), MB_OK);
     return;
   }
   const char16_t* page = HelpTopicPage(topic);
@@ -60,9 +59,8 @@ void ShowHelpTopic(WORD topic) {
   const QString file = info.absoluteFilePath();
   auto shown = [file](bool opened) {
     if (opened) return;
-    CString text;
-    text.Format(kNoHelpViewer, ToCString(QDir::toNativeSeparators(file)).GetString());
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(TableText(kNoHelpViewer, AsIs(ToCString(QDir::toNativeSeparators(file)))),
+                  MB_OK | MB_ICONEXCLAMATION);
   };
   if (Opener())
     shown(Opener()(file, pageName));

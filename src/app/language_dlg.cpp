@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "pages/block_param_page.h"
+#include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
@@ -50,7 +51,7 @@ CLanguageDlg::CLanguageDlg(int current, QWidget* parent)
 void CLanguageDlg::accept() {
   m_nSelection = m_pCombo->currentIndex();
   if (m_nSelection != m_nCurrent) {
-    AfxMessageBox(CString(u"Chages are not applied until restart of the progam."),
+    AfxMessageBox(TableText(u"Chages are not applied until restart of the progam."),
                   MB_OK | MB_ICONINFORMATION);
   }
   QDialog::accept();

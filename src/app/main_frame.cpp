@@ -42,6 +42,7 @@
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
 #include "msgtext/gui/msg_text_windows.h"
+#include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/gui/qt_keys.h"
 #include "platform/gui/qt_string.h"
@@ -788,7 +789,7 @@ void CMainFrame::OnConvertToFbd() {
   g_ShowPropertiesOnNew = ladder->m_bShowPropertiesOnNew;
   if (!child || child->GetDocument() == ladder) return;
   CZaradDoc* fbd = child->GetDocument();
-  CString refusal;
+  CComposedText refusal;
   if (!child->GetActiveView()->Core().ConvertLadderToFbd(*ladder, &refusal)) {
     // Its layout needed more connector pairs than a diagram may hold: the
     // empty window goes, the ladder diagram is the active one again, and
@@ -878,7 +879,6 @@ void CMainFrame::CascadeWindows() {
 // ---- Information bar and status-bar panes ----------------------------------------------
 
 void CMainFrame::AppendInfoLines(CString text) {
-  text = CaptionText(text);  // the program's own reports in the interface's language
   text.Replace(CString(u"\n"), CString(u"\r\n"));
   m_wndInfoBar->AppendText(text);
 }
@@ -897,29 +897,15 @@ void CMainFrame::AddStatusPaneControl(int pane, int kind) {
   AddStatusPaneControl();
 }
 
-namespace {
-
-// A model's name as the status bar shows it, in the interface's language
-// ("Dunri Series FW C1.00").
-CString ModelPaneText(CString name) {
-  if (!g_LanguageIsChinese) return name;
-  name = CaptionText(name);  // "Unknown model (0x1234)"
-  name.Replace(u" Series ", u" " + CaptionText(u"Series") + u" ");
-  return name;
-}
-
-}  // namespace
-
 void CMainFrame::AddStatusPaneControl() {
   if (m_nNewPaneIndex < 0 || m_nNewPaneIndex > 20) return;
   QWidget* control = nullptr;
   UINT paneId = 0;
   int width = 0;
   if (m_nNewPaneKind == kStatusModelName && !m_pModelCaption) {
-    CString name;
-    GetModelName(g_CurrentModelCode, &name, nullptr);
     // One line: the pane is as wide as the longest name and never wraps it.
-    auto* caption = new CEmbossedStatic(ModelPaneText(name), SS_NOTIFY | SS_LEFTNOWORDWRAP, m_wndStatusBar);
+    auto* caption = new CEmbossedStatic(ModelNameText(g_CurrentModelCode).Shown(),
+                                        SS_NOTIFY | SS_LEFTNOWORDWRAP, m_wndStatusBar);
     caption->setObjectName(QString("ctl%1").arg(ID_MODEL_CAPTION));
     connect(caption, &CEmbossedStatic::clicked, this, [this] { SendCommand(ID_MODEL_CAPTION); });
     control = caption;
@@ -929,10 +915,8 @@ void CMainFrame::AddStatusPaneControl() {
     width = 120;
     int height = caption->fontMetrics().height();
     for (int code : {0x1188, 0x2188, 0x5188, 0x5288, 0x6188}) {
-      CString model;
-      GetModelName(code, &model, nullptr);
       // Measured as drawn: a Chinese word may come from a taller fallback face.
-      const QSize size = caption->fontMetrics().size(0, ToQString(ModelPaneText(model)));
+      const QSize size = caption->fontMetrics().size(0, ToQString(ModelNameText(code).Shown()));
       width = std::max(width, size.width() + 8);
       height = std::max(height, size.height());
     }
@@ -954,8 +938,9 @@ void CMainFrame::AddStatusPaneControl() {
   }
   if (!m_wndStatusBar->AddIndicator(paneId, m_nNewPaneIndex)) {
     delete control;
-    AfxMessageBox(CString(u"Pane index out of range\nor pane with same ID already exists in the status bar"),
-                  MB_OK | MB_ICONSTOP);
+    AfxMessageBox(
+        TableText(u"Pane index out of range\nor pane with same ID already exists in the status bar"),
+        MB_OK | MB_ICONSTOP);
     return;
   }
   const int index = m_wndStatusBar->CommandToIndex(paneId);
@@ -984,14 +969,14 @@ void CMainFrame::RemoveStatusPane(int pane) {
   }
   // The pane goes by the id of its control, so a missing pane never takes another with it.
   if (paneId == 0 || !m_wndStatusBar->RemoveIndicator(paneId)) {
-    CString text;
-    text.Format(u"Pane %d was not found in the status bar \nor must be at least one of them.", pane);
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    AfxMessageBox(
+        TableText(u"Pane %d was not found in the status bar \nor must be at least one of them.", pane),
+        MB_OK | MB_ICONSTOP);
   }
 }
 
 void CMainFrame::SetModelNameText(const CString& name) {
-  if (m_pModelCaption) m_pModelCaption->SetWindowText(ModelPaneText(name));
+  if (m_pModelCaption) m_pModelCaption->SetWindowText(name);
 }
 
 void CMainFrame::ShowHelp(int topic) {

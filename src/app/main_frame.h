@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/command_target.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 #include "shell/shell.h"
@@ -144,7 +145,7 @@ class CMainFrame : public QMainWindow, public CShell, public CCommandTarget {
   // ---- Information bar, model panes, menus ---------------------------------------
   bool IsInfoBarVisible();
   void ToggleInfoBar();
-  void AppendInformation(const CString& text) override { AppendInfoLines(text); }
+  void AppendInformation(const CComposedText& text) override { AppendInfoLines(text.Shown()); }
   bool HasModelNameControl() { return m_pModelCaption != nullptr; }
   void AddStatusPaneControl(int pane, int kind);
   void SetModelNameText(const CString& name) override;

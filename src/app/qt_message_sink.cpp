@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <algorithm>
 
+#include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
@@ -27,9 +28,8 @@ QMessageBox::StandardButton ButtonOf(int answer) {
 }  // namespace
 
 void QtMessageSink::Compose(QMessageBox& box, const Message& m) {
-  box.setWindowTitle(ToQString(m.caption.IsEmpty() ? LoadString(IDS_APP_TITLE) : CaptionText(m.caption)));
-  // A literal message of the program's own shows in the interface's language.
-  box.setText(ToQString(CaptionText(m.text)));
+  box.setWindowTitle(ToQString(m.caption.IsEmpty() ? LoadString(IDS_APP_TITLE) : m.caption));
+  box.setText(ToQString(m.text));
   switch (m.icon) {
     case MessageIcon::kInformation:
       box.setIcon(QMessageBox::Information);
@@ -80,10 +80,10 @@ int QtMessageSink::Show(const Message& m) {
   return hasCancel ? IDCANCEL : answers.back();
 }
 
-void QtMessageSink::SetInformationWindow(std::function<void(const CString&)> append) {
+void QtMessageSink::SetInformationWindow(std::function<void(const CComposedText&)> append) {
   m_append = std::move(append);
 }
 
-void QtMessageSink::AppendInformation(const CString& text) {
+void QtMessageSink::AppendInformation(const CComposedText& text) {
   if (m_append) m_append(text);
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 
 class QMessageBox;
@@ -14,14 +15,14 @@ class QtMessageSink : public MessageSink {
   explicit QtMessageSink(QWidget* fallbackParent = nullptr) : m_pParent(fallbackParent) {}
   void SetFallbackParent(QWidget* parent) { m_pParent = parent; }
   int Show(const Message& m) override;
-  // Fills the box as Show shows the message: title, text, icon and buttons in the
-  // interface's language.
+  // Fills the box as Show shows the message: its title and text as they come (in the
+  // interface's language), icon, and buttons in the interface's language.
   static void Compose(QMessageBox& box, const Message& m);
   // Details go to the information window through the function (none: nowhere).
-  void SetInformationWindow(std::function<void(const CString&)> append);
-  void AppendInformation(const CString& text) override;
+  void SetInformationWindow(std::function<void(const CComposedText&)> append);
+  void AppendInformation(const CComposedText& text) override;
 
  private:
   QWidget* m_pParent;
-  std::function<void(const CString&)> m_append;
+  std::function<void(const CComposedText&)> m_append;
 };

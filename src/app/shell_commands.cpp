@@ -26,6 +26,7 @@
 #include "editor/gui/zarad_view.h"
 #include "model/help_topics.h"
 #include "model/language_setting.h"
+#include "platform/composed_text.h"
 #include "platform/gui/qt_keys.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
@@ -191,8 +192,8 @@ void CShellCommands::OnLanguage() {
   if (WriteLanguageSetting(std::filesystem::path(file.toStdString()), chosen, &error)) {
     m_pFrame->m_nLanguageIndex = chosen;
   } else {
-    AfxMessageBox(FormatString(u"The language cannot be changed, because the settings cannot be kept: %ls",
-                               CString::FromUtf8(error).GetString()),
+    AfxMessageBox(TableText(u"The language cannot be changed, because the settings cannot be kept: %ls",
+                            AsIs(CString::FromUtf8(error))),
                   MB_OK | MB_ICONEXCLAMATION);
   }
 }

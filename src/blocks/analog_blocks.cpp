@@ -10,6 +10,7 @@
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
+#include "platform/composed_text.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void CBlockAnalog::Serialize(CArchive& ar) {
   if (m_nLoadedSchema == 0) return;  // older records end here: the PI group keeps its defaults
   if (m_nLoadedSchema != 1)
     ar.ThrowException(CArchiveException::badSchema,
-                      CComposedText::AsIs(CString::FromUtf8(GetRuntimeClass()->m_lpszClassName)));
+                      AsIs(CString::FromUtf8(GetRuntimeClass()->m_lpszClassName)));
   ar >> m_nOption3 >> m_dKc >> m_nOption4 >> m_nTiMinutes >> m_nTiSeconds >> m_nSelect;
 }
 

@@ -7,6 +7,7 @@
 #include "model/block_captions.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
+#include "platform/composed_text.h"
 
 IMPLEMENT_SERIAL(CBlockDataLog, CBlockObj, VERSIONABLE_SCHEMA | 1)
 
@@ -51,7 +52,7 @@ void CBlockDataLog::Serialize(CArchive& ar) {
   }
   CBlockObj::Serialize(ar);
   if (m_nParam10 < 0)
-    ar.ThrowException(CArchiveException::genericException, u"data log with a negative item count");
+    ar.ThrowException(CArchiveException::genericException, TableText(u"data log with a negative item count"));
   std::vector<DataLogItem> items;
   for (int i = 0; i < m_nParam10; ++i) {
     DataLogItem item;

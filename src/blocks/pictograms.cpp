@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "platform/composed_text.h"
 #include "platform/string_table.h"
 
 void SymbolStrokes(CDC* dc, const CRect& box, std::initializer_list<std::vector<CPoint>> strokes) {
@@ -396,7 +397,7 @@ void DrawModulesPicture(CDC* dc, int marked) {
       }
     } else {
       // The module's name as the module list and the I/O monitor name it (扩展1 in Chinese).
-      const CString label = CaptionText(FormatString(u"Ext.%d", m));
+      const CString label = TableText(u"Ext.%d", m).Shown();
       const CSize size = dc->GetTextExtent(label);
       dc->TextOut(body.left + (body.Width() - size.cx) / 2, body.top + (body.Height() - size.cy) / 2, label);
     }

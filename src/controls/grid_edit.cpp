@@ -1,6 +1,7 @@
 // CGridCtrl: cell editing, the typing rules over elements, and the editing of
 // message-text elements by double click.
 #include "controls/grid_ctrl.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 
 int CGridCtrl::WantedCharClass() const {
@@ -98,9 +99,9 @@ bool CGridCtrl::CheckElementPlacement(CGridElement* element, int lastCol, int ne
   if (fits && (GetItemState(line, lastCol) & GVIS_WIDELEFT)) fits = false;
   if (!fits) {
     const int number = m_pHost ? m_pHost->GetEditedBlockNumber(this) : 9000;
-    CString text;
-    text.Format(u"Can't insert the selected Object at this position B%d [Message Texts]", number - 9000);
-    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    AfxMessageBox(
+        TableText(u"Can't insert the selected Object at this position B%d [Message Texts]", number - 9000),
+        MB_ICONEXCLAMATION);
     return false;
   }
   if (newWidth >= 0 && newWidth != element->m_nWidth) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controls/grid_ctrl.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 
 std::vector<BYTE> WidgetDragData::Pack() const {
@@ -214,7 +215,7 @@ std::optional<CGridDataObject> CGridCtrl::CopyTextFromGrid() {
   if (m_pSelectedWidget != nullptr) {
     for (int r = range.minRow; r <= range.maxRow; ++r) {
       if (ElementTouchesRow(r, range)) {
-        AfxMessageBox(CString(u"Copy/paste of parameters is not supported."), MB_ICONEXCLAMATION);
+        AfxMessageBox(TableText(u"Copy/paste of parameters is not supported."), MB_ICONEXCLAMATION);
         return std::nullopt;
       }
     }
@@ -664,7 +665,7 @@ BOOL CGridCtrl::OnDrop(const CGridDataObject& data, int dropEffect, CPoint point
       }
     }
     if (!ok) {
-      AfxMessageBox(CString(u"Can't insert the selected Object at this position"), MB_ICONEXCLAMATION);
+      AfxMessageBox(TableText(u"Can't insert the selected Object at this position"), MB_ICONEXCLAMATION);
       return FALSE;
     }
     m_pDroppedWidget = element->Clone();

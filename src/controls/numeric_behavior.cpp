@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/composed_text.h"
+
 namespace {
 
 bool IsDigit(char16_t ch) {
@@ -323,16 +325,18 @@ bool CNumericBehavior::IsValueInRange(const CString& text) const {
   return m_minimum <= value && value <= m_maximum;
 }
 
-CString CNumericBehavior::ErrorMessageText() const {
+CComposedText CNumericBehavior::ErrorMessageText() const {
   const bool hasMin = m_minimum > kNoMinimum && m_minimum < kNoMaximum;
   const bool hasMax = m_maximum > kNoMinimum && m_maximum < kNoMaximum;
   if (hasMin && hasMax) {
-    return u"Please specify a numeric value between " + FormatNumber(m_minimum, true) + u" and " +
-           FormatNumber(m_maximum, true) + u".";
+    return TableText(u"Please specify a numeric value between %s and %s.",
+                     AsIs(FormatNumber(m_minimum, true)), AsIs(FormatNumber(m_maximum, true)));
   }
   if (hasMin)
-    return u"Please specify a numeric value greater than or equal to " + FormatNumber(m_minimum, true) + u".";
+    return TableText(u"Please specify a numeric value greater than or equal to %s.",
+                     AsIs(FormatNumber(m_minimum, true)));
   if (hasMax)
-    return u"Please specify a numeric value less than or equal to " + FormatNumber(m_maximum, true) + u".";
-  return u"Please specify a valid numeric value.";
+    return TableText(u"Please specify a numeric value less than or equal to %s.",
+                     AsIs(FormatNumber(m_maximum, true)));
+  return TableText(u"Please specify a valid numeric value.");
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "controls/edit_behavior.h"
+#include "platform/composed_text.h"
 
 // The characters a numeric field takes from the user's locale.
 struct NumericSymbols {
@@ -88,7 +89,7 @@ class CNumericBehavior : public CEditBehavior {
   int ParseInt(const CString& text) const;
   bool IsValueInRange(const CString& text) const;
   // The message of a value out of range, naming the bounds that are set.
-  CString ErrorMessageText() const;
+  CComposedText ErrorMessageText() const;
 
  private:
   int m_maxWhole;

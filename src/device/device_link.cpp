@@ -8,6 +8,7 @@
 #include "image/image_layout.h"
 #include "model/model_table.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 #include "platform/ms_clock.h"
 #include "platform/string_table.h"
@@ -33,10 +34,10 @@ class CNothingSentNote : public MessageSink {
   int Show(const Message& m) override {
     if (m.icon != MessageIcon::kError) return m_next.Show(m);
     Message refusal = m;
-    refusal.text += u"\n\n" + CString(u"Nothing was sent to the device.");
+    refusal.text += u"\n\n" + TableText(u"Nothing was sent to the device.").Shown();
     return m_next.Show(refusal);
   }
-  void AppendInformation(const CString& text) override { m_next.AppendInformation(text); }
+  void AppendInformation(const CComposedText& text) override { m_next.AppendInformation(text); }
 
  private:
   MessageSink& m_next;
@@ -65,7 +66,7 @@ void CDeviceLink::Wait(int ms) {
   }
 }
 
-void CDeviceLink::Log(const CString& text) {
+void CDeviceLink::Log(const CComposedText& text) {
   m_host->AppendInfo(text);
 }
 
@@ -81,10 +82,9 @@ bool CDeviceLink::OpenComPort(const LineSettings& settings, CString* why) {
   return true;
 }
 
-CString CDeviceLink::OpenFailureText(const CString& why) const {
-  CString text;
-  text.Format(u"%hs fail to open, Please check!", m_portPath.c_str());
-  if (!why.IsEmpty()) text += u"\nThis Port is not ready!, " + why;
+CComposedText CDeviceLink::OpenFailureText(const CString& why) const {
+  CComposedText text = TableText(u"%hs fail to open, Please check!", AsIs(m_portPath));
+  if (!why.IsEmpty()) text += AsIs(u"\n") + TableText(u"This Port is not ready!, %s", AsIs(why));
   return text;
 }
 
@@ -115,14 +115,12 @@ bool CDeviceLink::WriteComPort(const BYTE* frame, int length, int* error) {
   if (length <= 0) {
     // A frame the builder refused never goes out.
     *error = kLinkAlreadyReported;
-    Log(u"The request frame is too long and was not sent.\n");
+    Log(TableText(u"The request frame is too long and was not sent.\n"));
     return false;
   }
   m_port->Purge();
   if (!m_port->Write(frame, static_cast<size_t>(length), error)) {
-    CString text;
-    text.Format(u"Serial port write error: %hs\n", std::strerror(*error));
-    Log(text);
+    Log(TableText(u"Serial port write error: %hs\n", TableText(CString::FromUtf8(std::strerror(*error)))));
     return false;
   }
   return true;
@@ -142,9 +140,7 @@ bool CDeviceLink::ReadComPort(BYTE* buffer, int* expected, int* error, int timeo
     const int slice = static_cast<int>(std::clamp<long long>(scaledTimeout - elapsed, 0, kReadSliceMs));
     const int n = m_port->Read(buffer + total, static_cast<size_t>(*expected - total), slice, error);
     if (n < 0) {
-      CString text;
-      text.Format(u"Serial port read error: %hs\n", std::strerror(*error));
-      Log(text);
+      Log(TableText(u"Serial port read error: %hs\n", TableText(CString::FromUtf8(std::strerror(*error)))));
       return false;
     }
     total += n;
@@ -169,9 +165,7 @@ bool CDeviceLink::ReadComPort(BYTE* buffer, int* expected, int* error, int timeo
         *error = kLinkException;
         return false;
       }
-      CString text;
-      text.Format(u"Time Out! Can't Read Data in %d Seconds, Please check!\n", timeoutMs / 1000);
-      Log(text);
+      Log(TableText(u"Time Out! Can't Read Data in %d Seconds, Please check!\n", timeoutMs / 1000));
       *error = kLinkTimeout;
       return false;
     }
@@ -245,13 +239,13 @@ void CDeviceLink::OnDeviceOperation(int operation, UINT flags) {
   auto readThenShow = [&](UINT readFlag, const char16_t* starts, const char16_t* error,
                           const char16_t* succeeds, int dialog) {
     if (!connect()) return;
-    Log(starts);
+    Log(TableText(starts));
     const bool ok = TransferDeviceSettings(readFlag) != 0;
     if (!ok) {
-      Log(error);
+      Log(TableText(error));
       AfxMessageBox(IDS_CHECK_CABLE, MB_OK | MB_ICONQUESTION);
     } else {
-      Log(succeeds);
+      Log(TableText(succeeds));
     }
     DisconnectComPort();
     if (ok) m_host->ShowDeviceDialog(dialog);
@@ -319,7 +313,7 @@ void CDeviceLink::OnDeviceOperation(int operation, UINT flags) {
         };
         for (const auto& [flag, line] : kSuspend) {
           if (flags & flag) {
-            Log(line);
+            Log(TableText(line));
             break;
           }
         }
@@ -335,7 +329,7 @@ void CDeviceLink::OnDeviceOperation(int operation, UINT flags) {
         };
         for (const auto& [flag, line] : kSucceed) {
           if (flags & flag) {
-            Log(line);
+            Log(TableText(line));
             break;
           }
         }
@@ -366,7 +360,7 @@ bool CDeviceLink::ReadDeviceInfo(BYTE* buffer, int size, int* error) {
   if (!ReadComPort(buffer, &expected, error, 3000)) return false;
   const UINT result = m_modbus.CheckReadReply(buffer, expected);
   if (result != kReplyOk) {
-    Log(m_modbus.ResultText(result) + u"\n");
+    Log(m_modbus.ResultText(result) + AsIs(u"\n"));
     *error = static_cast<int>(result);
     return false;
   }
@@ -381,7 +375,7 @@ bool CDeviceLink::StartDownloadSession(int* error, int mode, const TransferImage
     type = info[3];
     // The device must be of the series the program was compiled for.
     if (mode == 1 && type != (image->modelCode >> 8)) {
-      Log(m_modbus.ResultText(kReplyMachineTypeMismatch) + u"\n");
+      Log(m_modbus.ResultText(kReplyMachineTypeMismatch) + AsIs(u"\n"));
       *error = kLinkAlreadyReported;
       return false;
     }
@@ -398,7 +392,7 @@ bool CDeviceLink::StartDownloadSession(int* error, int mode, const TransferImage
   BYTE frame[kMaxFrame];
   const int length = m_modbus.BuildStartDownloadRequest(frame);
   if (!WriteComPort(frame, length, error)) return false;
-  Log(mode == 4 ? u"Clear Program and Password Starts...\n" : u"DownLoad Starts...\n");
+  Log(TableText(mode == 4 ? u"Clear Program and Password Starts...\n" : u"DownLoad Starts...\n"));
   BYTE reply[kReplyBuffer];
   if (!ReadComPort(reply, &expected, error, 3000)) return false;
   DeviceIdentity identity;
@@ -414,7 +408,7 @@ bool CDeviceLink::StartDownloadSession(int* error, int mode, const TransferImage
   }
   const UINT result = m_modbus.CheckStartDownloadReply(reply, expected, identity);
   if (result != kReplyOk) {
-    Log(CString(u"RTU Function Code 100(0x64) Error->") + m_modbus.ResultText(result) + u"\n");
+    Log(TableText(u"RTU Function Code 100(0x64) Error->%s\n", m_modbus.ResultText(result)));
     *error = 0;
     return false;
   }
@@ -467,16 +461,14 @@ bool CDeviceLink::VerifyArea(BYTE function, const std::vector<BYTE>& data, WORD 
           while (sent[i] == got[i]) ++i;
           const int pcNext = i + 1 < n ? sent[i + 1] : 0;
           const int devNext = i + 1 < n ? got[i + 1] : 0;
-          CString line;
-          line.Format(
-              u"Data mismatch! The Block data's [%d]th byte not "
-              u"match,PC=>[0x%02X%2X],Controller=>[0x%02X%2X]\n",
-              0, sent[i], pcNext, got[i], devNext);
-          Log(line);
+          Log(
+              TableText(u"Data mismatch! The Block data's [%d]th byte not "
+                        u"match,PC=>[0x%02X%2X],Controller=>[0x%02X%2X]\n",
+                        0, sent[i], pcNext, got[i], devNext));
         }
-        Log(u"Message Text : PC and Device Data Mismatch!\n");
+        Log(TableText(u"Message Text : PC and Device Data Mismatch!\n"));
       } else {
-        Log(u"PC and Device Data Mismatch!\n");
+        Log(TableText(u"PC and Device Data Mismatch!\n"));
       }
       *error = 0;
       return false;
@@ -497,7 +489,7 @@ bool CDeviceLink::ReadDataFrame(BYTE function, WORD reg, BYTE* reply, int* frame
   if (!ReadComPort(reply, &expected, error, 3000)) return false;
   const UINT result = m_modbus.CheckReadReply(reply, expected, function);
   if (result != kReplyOk) {
-    Log(m_modbus.ResultText(result) + u"\n");
+    Log(m_modbus.ResultText(result) + AsIs(u"\n"));
     *error = static_cast<int>(result);
     return false;
   }
@@ -513,24 +505,25 @@ bool CDeviceLink::EndDownloadSession(int* error, BYTE success, int mode) {
   BYTE reply[kReplyBuffer];
   int expected = 8;
   if (!ReadComPort(reply, &expected, error, 3000)) {
-    Log(u"RTU Function Code 101(0x65) Receive Error!\n");
+    Log(TableText(u"RTU Function Code 101(0x65) Receive Error!\n"));
     return false;
   }
   if (!m_modbus.CheckEndDownloadReply(reply, expected, success)) {
-    Log(u"RTU Function Code 101(0x65) Error!\n");
+    Log(TableText(u"RTU Function Code 101(0x65) Error!\n"));
     return false;
   }
   m_endTold = EndTold::kConfirmed;
   if (mode == 4) {
-    Log(success ? u"Clear Program and Password Succeeds\n" : u"Clear Program and Password Fails\n");
+    Log(TableText(success ? u"Clear Program and Password Succeeds\n"
+                          : u"Clear Program and Password Fails\n"));
   } else {
-    Log(success ? u"DownLoad Succeeds\n" : u"DownLoad Fails\n");
+    Log(TableText(success ? u"DownLoad Succeeds\n" : u"DownLoad Fails\n"));
   }
   return true;
 }
 
 bool CDeviceLink::StepFailed(const char16_t* line, int error, int* result, BYTE* success) {
-  if (line) Log(line);
+  if (line) Log(TableText(line));
   m_lastError = error;
   if (IsAbortError(error)) return true;
   if (error >= kLinkTimeout) *result = 0;
@@ -614,50 +607,50 @@ bool CDeviceLink::DownloadProgram(const TransferImage& image) {
   if (TransferDownload(image) != 0) return true;
   ReportProgress(-1, 0);
   // What the device may hold now: said in the log and with the failure.
-  const CString sent = LastDownloadSentText();
+  const CComposedText sent = LastDownloadSentText();
   if (m_lastAborted || m_lastError >= kLinkTimeout) {
-    Log(u"DownLoad Suspend!\n");
-    Log(sent + u"\n");
+    Log(TableText(u"DownLoad Suspend!\n"));
+    Log(sent + AsIs(u"\n"));
     AfxMessageBox(IDS_CHECK_CABLE, MB_OK | MB_ICONQUESTION);
   } else {
-    Log(sent + u"\n");
+    Log(sent + AsIs(u"\n"));
   }
-  AfxMessageBox(LoadString(IDS_DOWNLOAD_FAILED) + u"\n\n" + sent, MB_OK | MB_ICONSTOP);
+  AfxMessageBox(AsIs(LoadString(IDS_DOWNLOAD_FAILED)) + AsIs(u"\n\n") + sent, MB_OK | MB_ICONSTOP);
   return false;
 }
 
-CString CDeviceLink::LastDownloadSentText() const {
+CComposedText CDeviceLink::LastDownloadSentText() const {
   static const char16_t* const kAreas[] = {u"The table image", u"The program area", u"The message texts"};
-  CString text;
+  CComposedText text;
   for (int k = 0; k < 3; ++k) {
     const AreaSent& a = m_sent[k];
     if (a.sent == 0) continue;
-    text += u"\n";
+    const CComposedText area = TableText(kAreas[k]);
+    text += AsIs(u"\n");
     if (a.sent < a.bytes) {
-      text += FormatString(u"%ls: %d of %d bytes sent.", kAreas[k], a.sent, a.bytes);
+      text += TableText(u"%ls: %d of %d bytes sent.", area, a.sent, a.bytes);
     } else if (a.differsAt >= 0) {
-      text +=
-          FormatString(u"%ls: sent; reading it back found a difference at byte %d.", kAreas[k], a.differsAt);
+      text += TableText(u"%ls: sent; reading it back found a difference at byte %d.", area, a.differsAt);
     } else if (a.verified == 0) {
-      text += FormatString(u"%ls: sent, not verified.", kAreas[k]);
+      text += TableText(u"%ls: sent, not verified.", area);
     } else if (a.verified < a.bytes) {
-      text += FormatString(u"%ls: sent; %d of %d bytes verified.", kAreas[k], a.verified, a.bytes);
+      text += TableText(u"%ls: sent; %d of %d bytes verified.", area, a.verified, a.bytes);
     } else {
-      text += FormatString(u"%ls: sent and verified.", kAreas[k]);
+      text += TableText(u"%ls: sent and verified.", area);
     }
   }
   // Start and end frames alone carry no part of the program.
-  if (text.IsEmpty()) return CString(u"Nothing was sent to the device.");
-  text = CString(u"Sent to the device before the transfer stopped:") + text + u"\n";
+  if (text.IsEmpty()) return TableText(u"Nothing was sent to the device.");
+  text = TableText(u"Sent to the device before the transfer stopped:") + text + AsIs(u"\n");
   switch (m_endTold) {
     case EndTold::kConfirmed:
-      text += u"The device was told that the download failed.";
+      text += TableText(u"The device was told that the download failed.");
       break;
     case EndTold::kUnconfirmed:
-      text += u"The device did not confirm the end of the download.";
+      text += TableText(u"The device did not confirm the end of the download.");
       break;
     case EndTold::kNotSent:
-      text += u"The device was not told that the download ended.";
+      text += TableText(u"The device was not told that the download ended.");
       break;
   }
   return text;
@@ -669,7 +662,7 @@ int CDeviceLink::ClearProgram() {
   const int result = TransferClear();
   if (result == 0) {
     ReportProgress(-1, 0);
-    Log(u"Clear Program Suspend!\n");
+    Log(TableText(u"Clear Program Suspend!\n"));
     AfxMessageBox(IDS_CHECK_CABLE, MB_OK | MB_ICONQUESTION);
   } else if (result < 0) {
     // The device was told that the clear failed.
@@ -686,7 +679,7 @@ int CDeviceLink::TransferClear() {
   BYTE success = 1;
   m_lastAborted = false;
   auto failed = [&](const char16_t* line) {
-    if (line) Log(line);
+    if (line) Log(TableText(line));
     m_lastError = error;
     if (error >= 1 && error <= kLinkTimeout) return true;
     success = 0;
@@ -751,34 +744,32 @@ int CDeviceLink::StartUploadSession(int* error, UploadSizes* sizes) {
   BYTE frame[kMaxFrame];
   const int length = m_modbus.BuildStartUploadRequest(frame);
   if (!WriteComPort(frame, length, error)) return 0;
-  Log(u"UpLoad Starts...\n");
+  Log(TableText(u"UpLoad Starts...\n"));
   BYTE reply[kReplyBuffer];
   if (!ReadComPort(reply, &expected, error, 3000)) return 0;
   const UINT result = m_modbus.CheckStartUploadReply(reply, expected);
   *error = 0;
   if (result >= 3) {
-    Log(CString(u"RTU Function Code 102->") + m_modbus.ResultText(result) + u"\n");
-    if (result != kReplyNoProgram) m_strUploadRefusal = m_modbus.ResultText(result);
+    Log(TableText(u"RTU Function Code 102->%s\n", m_modbus.ResultText(result)));
+    if (result != kReplyNoProgram) m_uploadRefusal = m_modbus.ResultText(result);
     return 0;
   }
   // The sizes decide how much is read and kept: nothing beyond what an image holds.
   const int check = ReadUploadSizes(reply, expected, sizes);
   if (check != kUploadSizesOk) {
-    CString why;
-    if (check == kUploadTextSizeInvalid) {
-      why.Format(
-          u"Message Texts size Error! The device reports %d bytes of message texts; they come in pages of "
-          u"%d bytes, at most %d pages.",
-          2 * BigEndianWord(reply + 15), kMessageTextPageBytes, kMaxTextPages);
-    } else {
-      why.Format(
-          u"Program size Error! The device reports a program of %d bytes; a program holds %d to %d bytes "
-          u"in steps of %d.",
-          2 * BigEndianWord(reply + 13), kTableImageBytes, kTableImageBytes + kMaxProgramBytes,
-          kFrameDataBytes);
-    }
-    Log(CString(u"RTU Function Code 102->") + why + u"\n");
-    m_strUploadRefusal = why;
+    const CComposedText why =
+        check == kUploadTextSizeInvalid
+            ? TableText(
+                  u"Message Texts size Error! The device reports %d bytes of message texts; they come in "
+                  u"pages of %d bytes, at most %d pages.",
+                  2 * BigEndianWord(reply + 15), kMessageTextPageBytes, kMaxTextPages)
+            : TableText(
+                  u"Program size Error! The device reports a program of %d bytes; a program holds %d to %d "
+                  u"bytes in steps of %d.",
+                  2 * BigEndianWord(reply + 13), kTableImageBytes, kTableImageBytes + kMaxProgramBytes,
+                  kFrameDataBytes);
+    Log(TableText(u"RTU Function Code 102->%s\n", why));
+    m_uploadRefusal = why;
     return 0;
   }
   m_nUploadProgramSize = sizes->totalBytes - kTableImageBytes;
@@ -833,13 +824,14 @@ bool CDeviceLink::EndUploadSession(int* error, BYTE success) {
   int expected = 8;
   if (!ReadComPort(reply, &expected, error, 3000)) return false;
   if (!m_modbus.CheckEndUploadReply(reply, expected, success)) {
-    Log(u"RTU Function Code 103 Error!\n");
+    Log(TableText(u"RTU Function Code 103 Error!\n"));
     return false;
   }
   if (success) {
-    Log(u"UpLoad Succeeds\n");
+    Log(TableText(u"UpLoad Succeeds\n"));
   } else {
-    Log((m_nUploadProgramSize != 0 && m_nUploadProgramSize != -1) ? u"UpLoad Fails\n" : u"UpLoad Aborts\n");
+    Log(TableText((m_nUploadProgramSize != 0 && m_nUploadProgramSize != -1) ? u"UpLoad Fails\n"
+                                                                            : u"UpLoad Aborts\n"));
   }
   return true;
 }
@@ -852,7 +844,7 @@ int CDeviceLink::TransferUpload(UploadedProgram* out) {
   m_nPasswordState = kPasswordGiven;
   m_nUploadProgramSize = 0;
   m_wDeviceModel = 0;
-  m_strUploadRefusal.Empty();
+  m_uploadRefusal = {};
   auto failed = [&](const char16_t* line) { return StepFailed(line, error, &result, &success); };
   ReportProgress(2, 0);
   UploadSizes sizes;
@@ -907,7 +899,7 @@ int CDeviceLink::UploadProgram() {
     const int result = TransferUpload(&program);
     if (result == 0) {
       ReportProgress(-1, 0);
-      Log(u"UpLoad Suspend!\n");
+      Log(TableText(u"UpLoad Suspend!\n"));
       AfxMessageBox(IDS_CHECK_CABLE, MB_OK | MB_ICONQUESTION);
       AfxMessageBox(IDS_UPLOAD_FAILED, MB_OK | MB_ICONSTOP);
       return 0;
@@ -919,8 +911,8 @@ int CDeviceLink::UploadProgram() {
     }
     // The user cancelled the password: the device has been told, nothing more to say.
     if (m_nPasswordState == kPasswordCancelled) return result;
-    if (!m_strUploadRefusal.IsEmpty()) {
-      AfxMessageBox(LoadString(IDS_UPLOAD_FAILED) + u"\n" + m_strUploadRefusal, MB_OK | MB_ICONSTOP);
+    if (!m_uploadRefusal.IsEmpty()) {
+      AfxMessageBox(AsIs(LoadString(IDS_UPLOAD_FAILED) + u"\n") + m_uploadRefusal, MB_OK | MB_ICONSTOP);
       return 0;
     }
     if (m_nUploadProgramSize == 0 || m_nUploadProgramSize == -1) {
@@ -933,10 +925,10 @@ int CDeviceLink::UploadProgram() {
       return 0;
     }
     if (program.modelCode == 0) {
-      Log(u"The program read from the device names no known device model.\n");
-      AfxMessageBox(
-          LoadString(IDS_UPLOAD_FAILED) + u"\nThe program read from the device names no known device model.",
-          MB_OK | MB_ICONSTOP);
+      Log(TableText(u"The program read from the device names no known device model.\n"));
+      AfxMessageBox(AsIs(LoadString(IDS_UPLOAD_FAILED) + u"\n") +
+                        TableText(u"The program read from the device names no known device model."),
+                    MB_OK | MB_ICONSTOP);
       return 0;
     }
     return m_host->OpenUploadedProgram(program) ? result : 0;
@@ -947,21 +939,23 @@ int CDeviceLink::UploadProgram() {
   }
 }
 
-void ReportUploadLeftOut(CDeviceHost& host, const std::vector<CString>& leftOut) {
+void ReportUploadLeftOut(CDeviceHost& host, const std::vector<CComposedText>& leftOut) {
   if (leftOut.empty()) return;
-  const CString head(
+  const CComposedText head = TableText(
       u"The program read from the device holds parts that the diagram could not take; the diagram opened "
       u"without them:");
-  host.AppendInfo(head + u"\n");
-  for (const CString& part : leftOut) host.AppendInfo(part + u"\n");
-  host.AppendInfo(u"The diagram is drawn without these parts.\n");
+  const CComposedText newline = AsIs(u"\n");
+  host.AppendInfo(head + newline);
+  for (const CComposedText& part : leftOut) host.AppendInfo(part + newline);
+  host.AppendInfo(TableText(u"The diagram is drawn without these parts.") + newline);
   // The first few in the box, the rest in the information bar.
   constexpr size_t kShown = 5;
-  CString text = head;
-  for (size_t i = 0; i < leftOut.size() && i < kShown; ++i) text += u"\n\n" + leftOut[i];
+  const CComposedText gap = AsIs(u"\n\n");
+  CComposedText text = head;
+  for (size_t i = 0; i < leftOut.size() && i < kShown; ++i) text += gap + leftOut[i];
   if (leftOut.size() > kShown) {
-    text += FormatString(u"\n\n... and %d more (see the information window).",
-                         static_cast<int>(leftOut.size() - kShown));
+    text += gap + TableText(u"... and %d more (see the information window).",
+                            static_cast<int>(leftOut.size() - kShown));
   }
   AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
@@ -971,7 +965,7 @@ void ReportUploadLeftOut(CDeviceHost& host, const std::vector<CString>& leftOut)
 bool CDeviceLink::ReadIdentityOfType(BYTE type, BYTE* info, int* error) {
   if (!ReadDeviceInfo(info, kReplyBuffer, error)) return false;
   if (info[3] != type) {
-    Log(m_modbus.ResultText(kReplyMachineTypeMismatch) + u"\n");
+    Log(m_modbus.ResultText(kReplyMachineTypeMismatch) + AsIs(u"\n"));
     *error = kLinkAlreadyReported;
     return false;
   }
@@ -987,23 +981,23 @@ bool CDeviceLink::WriteDeviceSetting(const BYTE* record, int length, int* error,
   const int frameLength = m_modbus.BuildSettingRequest(record, length, frame, function, address);
   if (!WriteComPort(frame, frameLength, error)) return false;
   if (function == kFnSetClock) {
-    Log(u"Clock Setting Starts...\n");
+    Log(TableText(u"Clock Setting Starts...\n"));
   } else if (function == kFnCalibrate) {
-    Log(u"Clock Calibration Setting Starts...\n");
+    Log(TableText(u"Clock Calibration Setting Starts...\n"));
   } else {
-    Log((allFlags & kWifiWrite) ? u"WIFI Setup Setting Starts...\n"
-                                : u"Summer/Winter Time Writing Starts...\n");
+    Log(TableText((allFlags & kWifiWrite) ? u"WIFI Setup Setting Starts...\n"
+                                          : u"Summer/Winter Time Writing Starts...\n"));
   }
   BYTE reply[kReplyBuffer];
   int expected = function == kFnWriteConfig ? 16 : 8;
   if (!ReadComPort(reply, &expected, error, 3000)) return false;
   if (!m_modbus.CheckSettingReply(reply, expected, function)) {
     if (function == kFnSetClock) {
-      Log(u"Clock Setting(RTU Function Code 220) Error!\n");
+      Log(TableText(u"Clock Setting(RTU Function Code 220) Error!\n"));
     } else if (function == kFnCalibrate) {
-      Log(u"Clock Calibration(RTU Function Code 234) Error!\n");
+      Log(TableText(u"Clock Calibration(RTU Function Code 234) Error!\n"));
     } else {
-      Log(u"Summer/Winter Time Setting(RTU Function Code 233) Error!\n");
+      Log(TableText(u"Summer/Winter Time Setting(RTU Function Code 233) Error!\n"));
     }
     return false;
   }
@@ -1031,7 +1025,7 @@ bool CDeviceLink::ReadDeviceSetting(BYTE* buffer, int size, int byteCount, int* 
   const UINT result = flag == kSummerTimeRead ? m_modbus.CheckReadMemoryReply(buffer, expected, byteCount)
                                               : m_modbus.CheckReadReply(buffer, expected);
   if (result != kReplyOk) {
-    Log(m_modbus.ResultText(result) + u"\n");
+    Log(m_modbus.ResultText(result) + AsIs(u"\n"));
     *error = static_cast<int>(result);
     return false;
   }
@@ -1152,12 +1146,12 @@ int CDeviceLink::TransferDeviceSettings(UINT flags) {
 }
 
 void CDeviceLink::RemoteWifiFactoryReset() {
-  Log(u"Remote Control WIFI(0xNolva) Factory Reset Starts...\n");
+  Log(TableText(u"Remote Control WIFI(0xNolva) Factory Reset Starts...\n"));
   int error = 0;
   BYTE info[kReplyBuffer] = {};
   if (!ReadDeviceInfo(info, sizeof info, &error)) return;
   if (info[3] != kDeviceTypeRemoteWifi) {
-    Log(m_modbus.ResultText(kReplyMachineTypeMismatch) + u"\n");
+    Log(m_modbus.ResultText(kReplyMachineTypeMismatch) + AsIs(u"\n"));
     m_lastError = kLinkAlreadyReported;
     return;
   }
@@ -1165,7 +1159,7 @@ void CDeviceLink::RemoteWifiFactoryReset() {
   BYTE frame[kMaxFrame];
   const int length = m_modbus.BuildReadRequest(kRegFactoryReset, 1, frame);
   auto fail = [&](const char16_t* line) {
-    Log(line);
+    Log(TableText(line));
     AfxMessageBox(IDS_CHECK_CABLE, MB_OK | MB_ICONQUESTION);
     ReportProgress(-1, 0);
   };
@@ -1178,9 +1172,9 @@ void CDeviceLink::RemoteWifiFactoryReset() {
   const UINT result = m_modbus.CheckReadReply(reply, expected);
   if (result == kReplyOk) {
     ReportProgress(2, 100);
-    Log(u"Remote Control WIFI(0xNolva) Factory Reset Setting Succeeds\n");
+    Log(TableText(u"Remote Control WIFI(0xNolva) Factory Reset Setting Succeeds\n"));
   } else {
-    Log(m_modbus.ResultText(result) + u"\n");
+    Log(m_modbus.ResultText(result) + AsIs(u"\n"));
     fail(u"Recontrol Control WIFI(0xNolva) received data Error!\n");
   }
 }

@@ -14,6 +14,7 @@
 #include "device/modbus.h"
 #include "device/serial_port.h"
 #include "image/download_image.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -111,7 +112,7 @@ class CDeviceHost {
  public:
   virtual ~CDeviceHost() = default;
   // Appends a text to the information bar (line ends are "\n").
-  virtual void AppendInfo(const CString& text) = 0;
+  virtual void AppendInfo(const CComposedText& text) = 0;
   // The transfer progress dialog.
   virtual bool HasProgressDialog() = 0;
   virtual void CreateProgressDialog() = 0;
@@ -143,7 +144,7 @@ class CDeviceHost {
 // data-log item the decode cannot place, a link to a record the image lacks):
 // the parts, one text each, go to the information bar under a heading, and a
 // warning names the first few; the diagram is not said to be complete.
-void ReportUploadLeftOut(CDeviceHost& host, const std::vector<CString>& leftOut);
+void ReportUploadLeftOut(CDeviceHost& host, const std::vector<CComposedText>& leftOut);
 
 class CDeviceLink {
  public:
@@ -163,7 +164,7 @@ class CDeviceLink {
   // Opens the chosen port; on failure *why (when given) says why; shows nothing.
   bool OpenComPort(const LineSettings& settings, CString* why = nullptr);
   // "<port> fail to open, Please check!" and the reason.
-  CString OpenFailureText(const CString& why) const;
+  CComposedText OpenFailureText(const CString& why) const;
   void CloseComPort();
   // Throws away unread input, then writes the whole frame.
   bool WriteComPort(const BYTE* frame, int length, int* error);
@@ -191,7 +192,7 @@ class CDeviceLink {
   // to the device." when no part of the program went out; else each area sent
   // (the table image, the program area, the message texts) with how much of it
   // was sent and verified, and whether the device was told that it failed.
-  CString LastDownloadSentText() const;
+  CComposedText LastDownloadSentText() const;
   // The download of a compiled image with its messages; true on success.
   bool DownloadProgram(const TransferImage& image);
   // Asks, then clears the device's program and password. 1 when the user confirmed.
@@ -265,8 +266,7 @@ class CDeviceLink {
                       int* error);
   bool EndUploadSession(int* error, BYTE success);
   void RemoteWifiFactoryReset();
-  void Log(const CString& text);
-  void Log(const char16_t* text) { Log(CString(text)); }
+  void Log(const CComposedText& text);
   int Scaled(int ms) const;
   void Wait(int ms);
 
@@ -286,7 +286,7 @@ class CDeviceLink {
   std::function<bool()> m_peerIdle;
   int m_nPasswordState = kPasswordGiven;
   int m_nUploadProgramSize = 0;
-  WORD m_wDeviceModel = 0;     // the identification's model code of the running upload
-  CString m_strUploadRefusal;  // why the device's start reply was refused (shown to the user)
+  WORD m_wDeviceModel = 0;        // the identification's model code of the running upload
+  CComposedText m_uploadRefusal;  // why the device's start reply was refused (shown to the user)
   DeviceSettings m_settings;
 };

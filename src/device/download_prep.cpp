@@ -4,10 +4,13 @@
 #include "image/download_image.h"
 #include "model/model_table.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 
 bool CheckDocumentForDownload(const CZaradDoc& doc, const CZaradDoc* ladder) {
   // A block of a ladder's program may have lost its reader to a coil left out.
-  const auto why = [ladder] { return ladder ? ReadOnlyByLeftOutCauses(*ladder) : std::map<int, CString>{}; };
+  const auto why = [ladder] {
+    return ladder ? ReadOnlyByLeftOutCauses(*ladder) : std::map<int, CComposedText>{};
+  };
   return CheckUnconnectedBlocks(doc, why) && CheckMessageTexts(doc);
 }
 

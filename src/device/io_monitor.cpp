@@ -2,6 +2,7 @@
 
 #include "device/device_link.h"
 #include "device/modbus.h"
+#include "platform/composed_text.h"
 
 const std::array<IoArea, 6> kIoAreas = {{
     {kFnReadInputs, 0, 32, 128, 2, 21},
@@ -125,7 +126,7 @@ bool ReadIoArea(CDeviceLink& link, int area, int delayMs, std::vector<BYTE>* out
     if (!read) return false;
     const UINT result = link.ModBus().CheckReadReply(reply, got, a.function);
     if (result != kReplyOk) {
-      link.Host()->AppendInfo(link.ModBus().ResultText(result) + u"\n");
+      link.Host()->AppendInfo(link.ModBus().ResultText(result) + AsIs(u"\n"));
       *error = 0;
       return false;
     }
@@ -169,11 +170,11 @@ IoPollResult PollIoStatus(CDeviceLink& link, int view, int address, int delayMs)
   link.SetStation(0);
   if (!result.areasRead) {
     result.cells.clear();
-    CString lines = u"Read Data Error!\n";
+    CComposedText lines = TableText(u"Read Data Error!\n");
     if (error > 8999)
-      lines += u"TimeOut!\n";
+      lines += TableText(u"TimeOut!\n");
     else if (error != 0)
-      lines += u"Connection Error!\n";
+      lines += TableText(u"Connection Error!\n");
     link.Host()->AppendInfo(lines);
   }
   return result;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/image_layout.h"
+#include "platform/composed_text.h"
 
 namespace {
 
@@ -69,9 +70,9 @@ void CModBus::InitResultTexts() {
   for (UINT code = 0; code < std::size(kTexts); ++code) m_resultTexts[code] = CString(kTexts[code]);
 }
 
-CString CModBus::ResultText(UINT code) const {
+CComposedText CModBus::ResultText(UINT code) const {
   auto it = m_resultTexts.find(code);
-  return it == m_resultTexts.end() ? CString() : it->second;
+  return it == m_resultTexts.end() ? CComposedText() : TableText(it->second);
 }
 
 WORD CModBus::CalcCrc(const BYTE* data, size_t length) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -133,7 +134,7 @@ class CModBus {
   static int FormatExceptionReply(const BYTE* reply, int length, CString& text);
 
   // The text of a ReplyCheckResult ("OK!", "Receive Length Error!", ...).
-  CString ResultText(UINT code) const;
+  CComposedText ResultText(UINT code) const;
   BYTE Station() const { return m_station; }
   void SetStation(BYTE station) { m_station = station; }
 

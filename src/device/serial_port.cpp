@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/composed_text.h"
+
 namespace {
 
 speed_t SpeedOf(int baud) {
@@ -69,29 +71,25 @@ PortOpenFailure ClassifyOpenError(int error) {
 }
 
 CString DescribeOpenFailure(const std::string& path, PortOpenFailure kind, int error) {
-  const CString name = CString::FromUtf8(path);
-  CString text;
+  const CComposedText name = AsIs(CString::FromUtf8(path));
   switch (kind) {
     case PortOpenFailure::kMissing:
-      text.Format(u"The port %ls does not exist. Check that the cable is plugged in.", name.GetString());
-      break;
+      return TableText(u"The port %ls does not exist. Check that the cable is plugged in.", name).Shown();
     case PortOpenFailure::kBusy:
-      text.Format(u"The port %ls is in use by another program.", name.GetString());
-      break;
+      return TableText(u"The port %ls is in use by another program.", name).Shown();
     case PortOpenFailure::kNoPermission:
-      text.Format(
-          u"You have no permission to open %ls. Add your user to the group that owns the port "
-          u"(usually dialout) and log in again.",
-          name.GetString());
-      break;
+      return TableText(
+                 u"You have no permission to open %ls. Add your user to the group that owns the port "
+                 u"(usually dialout) and log in again.",
+                 name)
+          .Shown();
     case PortOpenFailure::kNotSerial:
-      text.Format(u"%ls is not a serial port.", name.GetString());
-      break;
+      return TableText(u"%ls is not a serial port.", name).Shown();
     default:
-      text.Format(u"The port %ls cannot be opened: %hs", name.GetString(), std::strerror(error));
-      break;
+      return TableText(u"The port %ls cannot be opened: %hs", name,
+                       TableText(CString::FromUtf8(std::strerror(error))))
+          .Shown();
   }
-  return text;
 }
 
 CTermiosPort::~CTermiosPort() {
@@ -122,7 +120,7 @@ bool CTermiosPort::Open(const std::string& path, const LineSettings& settings, C
   if (::tcgetattr(fd, &tio) != 0) {
     const int error = errno;
     if (error == ENOTTY) return fail(error, DescribeOpenFailure(path, PortOpenFailure::kNotSerial, error));
-    return fail(error, CString(u"Fail to Get Comm State!"));
+    return fail(error, TableText(u"Fail to Get Comm State!").Shown());
   }
   ::ioctl(fd, TIOCEXCL);
   ::cfmakeraw(&tio);
@@ -150,7 +148,7 @@ bool CTermiosPort::Open(const std::string& path, const LineSettings& settings, C
   const speed_t speed = SpeedOf(settings.baudRate);
   if (speed == B0 || ::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 ||
       ::tcsetattr(fd, TCSANOW, &tio) != 0) {
-    return fail(errno, CString(u"Communication Port Connection Error, Pease Check!"));
+    return fail(errno, TableText(u"Communication Port Connection Error, Pease Check!").Shown());
   }
   ::tcflush(fd, TCIOFLUSH);
   // Raise DTR; a pseudo-terminal has no modem lines, which is no error.

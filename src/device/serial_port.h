@@ -21,7 +21,7 @@ class CSerialPort {
  public:
   virtual ~CSerialPort() = default;
   // Opens the port named by path with the given settings. On failure the port stays
-  // closed and *message holds the reason for the user.
+  // closed and *message holds the reason for the user, in the interface's language.
   virtual bool Open(const std::string& path, const LineSettings& settings, CString* message) = 0;
   virtual bool IsOpen() const = 0;
   // Writes the whole frame, looping over partial writes; false with the system
@@ -40,7 +40,7 @@ enum class PortOpenFailure { kNone, kMissing, kBusy, kNoPermission, kNotSerial, 
 
 // The failure kind of an open() errno.
 PortOpenFailure ClassifyOpenError(int error);
-// A text for the user that says which port failed and why.
+// A text for the user that says which port failed and why, in the interface's language.
 CString DescribeOpenFailure(const std::string& path, PortOpenFailure kind, int error);
 
 class CTermiosPort : public CSerialPort {
@@ -52,7 +52,7 @@ class CTermiosPort : public CSerialPort {
 
   // Opens the device for this process alone (busy when another holds it), sets a
   // raw line with the given settings and raises DTR. On failure the port stays
-  // closed and *message holds the reason for the user.
+  // closed and *message holds the reason for the user, in the interface's language.
   bool Open(const std::string& path, const LineSettings& settings, CString* message) override;
 
   bool IsOpen() const override { return m_fd >= 0; }

@@ -34,6 +34,7 @@
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
 #include "platform/archive.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 
@@ -279,24 +280,24 @@ int Megabytes(long long bytes) {
 
 }  // namespace
 
-CString CDiagramEditor::PasteTooLargeText(long long bytes) {
+CComposedText CDiagramEditor::PasteTooLargeText(long long bytes) {
   if (bytes < 0)
-    return FormatString(
+    return TableText(
         u"The clipboard content is too large to paste: more than the %d MB a diagram selection may take.",
         Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
-  return FormatString(
+  return TableText(
       u"The clipboard content is too large to paste: %d MB, more than the %d MB a diagram "
       u"selection may take.",
       Megabytes(bytes), Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
 }
 
-CString CDiagramEditor::CopyTooLargeText(long long bytes) {
-  return FormatString(
-      u"The selection is too large to copy: %d MB, more than the %d MB the clipboard may take.",
-      Megabytes(bytes), Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
+CComposedText CDiagramEditor::CopyTooLargeText(long long bytes) {
+  return TableText(u"The selection is too large to copy: %d MB, more than the %d MB the clipboard may take.",
+                   Megabytes(bytes), Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
 }
 
-bool CDiagramEditor::ReadPastePayload(const std::vector<BYTE>& bytes, PastePayload* p, CString* error) const {
+bool CDiagramEditor::ReadPastePayload(const std::vector<BYTE>& bytes, PastePayload* p,
+                                      CComposedText* error) const {
   // Nothing larger is a selection of this program: refused before it is read.
   if (bytes.size() > kMaxClipboardPayloadBytes) {
     *error = PasteTooLargeText(static_cast<long long>(bytes.size()));
@@ -307,7 +308,7 @@ bool CDiagramEditor::ReadPastePayload(const std::vector<BYTE>& bytes, PastePaylo
     int magic = 0, version = 0, model = 0, firmware = 0;
     ar >> magic >> version;
     if (magic != kClipMagic || version != kClipVersion) {
-      *error = u"The clipboard holds no diagram selection of this program.";
+      *error = TableText(u"The clipboard holds no diagram selection of this program.");
       return false;
     }
     ar >> p->kind >> model >> firmware >> p->charSet1 >> p->charSet2;
@@ -320,7 +321,7 @@ bool CDiagramEditor::ReadPastePayload(const std::vector<BYTE>& bytes, PastePaylo
       const size_t count = ar.ReadCount(CArchive::kMinObjectBytes);
       for (size_t i = 0; i < count; ++i) {
         std::unique_ptr<CObject> obj(ar.ReadNewObject(cls));
-        if (!obj) ar.ThrowException(CArchiveException::badIndex, u"empty entry");
+        if (!obj) ar.ThrowException(CArchiveException::badIndex, TableText(u"empty entry"));
         using T = std::remove_pointer_t<decltype(*list.begin())>;
         list.AddTail(std::unique_ptr<T>(static_cast<T*>(obj.release())));
       }
@@ -334,19 +335,19 @@ bool CDiagramEditor::ReadPastePayload(const std::vector<BYTE>& bytes, PastePaylo
     for (const CBlockComment* c : p->comments) {
       if (c->m_strText.GetLength() <= kMaxCommentChars) continue;
       *error =
-          FormatString(u"A comment of %d characters cannot be pasted: a comment holds at most %d characters.",
-                       c->m_strText.GetLength(), kMaxCommentChars);
+          TableText(u"A comment of %d characters cannot be pasted: a comment holds at most %d characters.",
+                    c->m_strText.GetLength(), kMaxCommentChars);
       return false;
     }
     // Whatever a file of this document could not hold is refused here, before
     // anything joins the document: the paste never makes a file that does not open.
     m_pDoc->CheckForeignObjects(p->blocks, p->comments);
   } catch (const CArchiveException& e) {
-    *error = u"The clipboard content is damaged and cannot be pasted.\n" + e.GetErrorMessage();
+    *error = TableText(u"The clipboard content is damaged and cannot be pasted.") + AsIs(u"\n") + e.Text();
     return false;
   }
   if (static_cast<size_t>(p->blocks.GetCount()) > kMaxPastedBlocks) {
-    *error = CString(u"Insufficient Resources to paste the blocks.");
+    *error = TableText(u"Insufficient Resources to paste the blocks.");
     return false;
   }
   // The group must fit in the largest diagram (its positions are bounded as they are read).
@@ -362,59 +363,58 @@ bool CDiagramEditor::ReadPastePayload(const std::vector<BYTE>& bytes, PastePaylo
   const CSize page = m_pDoc->m_sizePage;
   if (left != LLONG_MAX && (right - left > static_cast<long long>(page.cx) * kMaxDiagramPages ||
                             bottom - top > static_cast<long long>(page.cy) * kMaxDiagramPages)) {
-    *error =
-        u"The clipboard content is damaged and cannot be pasted.\nIt is larger than the largest diagram.";
+    *error = TableText(u"The clipboard content is damaged and cannot be pasted.") + AsIs(u"\n") +
+             TableText(u"It is larger than the largest diagram.");
     return false;
   }
   return true;
 }
 
-bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CString* message, int* withConnections) {
-  CString details;
+bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CComposedText* message,
+                                             int* withConnections) {
+  CComposedText details;
   int availability = 0, resources = 0;
   const bool firmwareTest = m_pDoc->m_wFirmware < p.firmware;
   std::optional<CZaradDoc> source;  // the labels as the source document wrote them
   auto unavailable = [&](const CBlockObj* b) {
     if (!source) source.emplace(NewDocumentSettings{p.kind, p.model});
-    details +=
-        FormatString(u"\n-%ls%ls", GetOperandLabel(*source, b).GetString(), Suffix(b->m_nType).GetString());
+    details += AsIs(u"\n-" + GetOperandLabel(*source, b) + Suffix(b->m_nType));
     ++availability;
   };
   auto resourceRule = [&](const CBlockObj* b) {
     const int n = b->m_nNumber, o = b->m_nOperand, t = b->m_nType;
     const CString s = Suffix(t);
-    CString text;
+    const CComposedText suffix = AsIs(Suffix(t));  // in the interface's language
+    CComposedText text;
     if (t == kTypeShiftBit && n - kFirstShiftBitOperand >= kShiftBitOperandCount) {
-      text = FormatString(u"S%d.%d %ls : Block number too high!", o / 16, o % 16, s.GetString());
+      text = TableText(u"S%d.%d %s : Block number too high!", o / 16, o % 16, suffix);
     } else if (t == kTypeInput && (n - kFirstInputOperand) % 32 >= 16) {
-      text = FormatString(u"%ls%d%d %ls : Block number too high!", u"I", o / 32, o % 32, s.GetString());
+      text = TableText(u"%s%d%d %s : Block number too high!", AsIs(u"I"), o / 32, o % 32, suffix);
     } else if (t == kTypeOutput && (n - kFirstOutputOperand) % 16 >= 8) {
-      text = FormatString(u"%ls%d%d %ls : Block number too high!", u"Q", o / 16, o % 16, s.GetString());
+      text = TableText(u"%s%d%d %s : Block number too high!", AsIs(u"Q"), o / 16, o % 16, suffix);
     } else if (t == kTypeWT && b->m_nParam4 != 0) {
-      text = FormatString(u"B%d : The pulse function is not available", n - kFirstFunctionBlockNumber);
+      text = TableText(u"B%d : The pulse function is not available", n - kFirstFunctionBlockNumber);
     } else if (t == kTypeYT) {
       if (b->m_nParam7 != 2000 || b->m_nParam6 != 2099) {
-        text = FormatString(
+        text = TableText(
             u"B%d:Year range function is not available. On year must be  %d and Off year must be %d.",
             n - kFirstFunctionBlockNumber, 2000, 2099);
       } else if (b->m_nParam5 == 0) {
-        text = FormatString(u"B%d : Yearly mode must be selected.", n - kFirstFunctionBlockNumber);
+        text = TableText(u"B%d : Yearly mode must be selected.", n - kFirstFunctionBlockNumber);
       } else if (b->m_nParam4 != 0) {
-        text = FormatString(u"B%d : The pulse function is not available", n - kFirstFunctionBlockNumber);
+        text = TableText(u"B%d : The pulse function is not available", n - kFirstFunctionBlockNumber);
       }
     } else if (t == kTypeCOUNTER && b->m_nParam8 != 0) {
-      text = FormatString(u"B%d%ls : The start value cannot be used", n - kFirstFunctionBlockNumber,
-                          s.GetString());
+      text = TableText(u"B%d%s : The start value cannot be used", n - kFirstFunctionBlockNumber, suffix);
     } else if (t == kTypeHCOUNTER && (b->m_nParam9 > 0 || b->m_nParam14 > 0)) {
-      text = FormatString(u"B%d%ls : Cannot convert time to hours", n - kFirstFunctionBlockNumber,
-                          s.GetString());
+      text = TableText(u"B%d%s : Cannot convert time to hours", n - kFirstFunctionBlockNumber, suffix);
     } else if (const auto* wd = dynamic_cast<const CBlockAWDOG*>(b);
                wd && wd->m_nThreshold1 != wd->m_nThreshold2) {
-      text = FormatString(u"B%d%ls : The two threshold settings must be equal", n - kFirstFunctionBlockNumber,
-                          s.GetString());
+      text = TableText(u"B%d%s : The two threshold settings must be equal", n - kFirstFunctionBlockNumber,
+                       suffix);
     } else if (t == kTypeShiftRegister && b->m_nParam24 != 0) {
-      text = FormatString(u"B%d%ls : Only the first shift register can be used.",
-                          n - kFirstFunctionBlockNumber, s.GetString());
+      text = TableText(u"B%d%s : Only the first shift register can be used.", n - kFirstFunctionBlockNumber,
+                       suffix);
     }
     if (text.IsEmpty()) return;
     details = text;
@@ -436,7 +436,7 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CString* mes
   };
   if (!m_pDoc->IsLadder()) {
     if (!p.connections.IsEmpty() && p.kind == kDocLadder && touchesBus()) {
-      *message = u"Only texts can be copied";
+      *message = TableText(u"Only texts can be copied");
       return false;
     }
     for (const CBlockObj* b : p.blocks) {
@@ -453,15 +453,16 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CString* mes
   } else {
     if (!p.connections.IsEmpty()) {
       if (p.kind != kDocLadder) {
-        if (AfxMessageBox(u"Cannot transfer connections from FBD to LAD.\nPaste the clipboard content "
-                          u"without connections?",
-                          MB_YESNO) != IDYES) {
-          message->Empty();
+        if (AfxMessageBox(
+                TableText(u"Cannot transfer connections from FBD to LAD.\nPaste the clipboard content "
+                          u"without connections?"),
+                MB_YESNO) != IDYES) {
+          *message = {};
           return false;
         }
         *withConnections = 0;
       } else if (touchesBus()) {
-        *message = u"Only texts can be copied(Line connects with Power Bus cannot be copied!)";
+        *message = TableText(u"Only texts can be copied(Line connects with Power Bus cannot be copied!)");
         return false;
       }
     }
@@ -493,14 +494,13 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CString* mes
     }
   }
   if (availability > 0) {
-    *message =
-        u"Insertion is not allowed.\nThe following Blocks are not available in the current programming "
-        u"language:\n" +
-        details;
+    *message = TableText(u"Insertion is not allowed.") + AsIs(u"\n") +
+               TableText(u"The following Blocks are not available in the current programming language:") +
+               AsIs(u"\n") + details;
     return false;
   }
   if (resources > 0) {
-    *message = u"Insufficient Resources to paste the blocks.\n" + details;
+    *message = TableText(u"Insufficient Resources to paste the blocks.") + AsIs(u"\n") + details;
     return false;
   }
   return true;
@@ -517,8 +517,8 @@ bool CDiagramEditor::CheckPasteLimits(const PastePayload& p) {
   }
   if (functionBlocks + m_pDoc->CountFunctionBlocks() > kMaxFunctionBlocks) {
     CString text;
-    text.Format(LoadString(IDS_TOO_MANY_BLOCKS).GetString(), kMaxFunctionBlocks);
-    AfxMessageBox(text, MB_ICONSTOP);
+    text.Format(LoadString(IDS_TOO_MANY_BLOCKS).GetString(), kMaxFunctionBlocks);  // the string table's own
+    AfxMessageBox(AsIs(text), MB_ICONSTOP);
     return false;
   }
   if (named + m_pDoc->CountNamedBlocks() > kMaxNamedBlocks ||
@@ -791,7 +791,7 @@ int CDiagramEditor::InsertPastedContent(PastePayload& p, bool withConnections) {
 
 bool CDiagramEditor::PasteSelection(const std::vector<BYTE>& bytes) {
   PastePayload p;
-  CString error;
+  CComposedText error;
   // Loaded into lists of its own: a damaged payload leaves the document and
   // the selection as they were.
   if (!ReadPastePayload(bytes, &p, &error)) {
@@ -808,7 +808,7 @@ bool CDiagramEditor::PasteSelection(const std::vector<BYTE>& bytes) {
       b->m_wMemSize = static_cast<WORD>(cost);
     }
   }
-  CString message;
+  CComposedText message;
   int withConnections = 1;
   if (!CheckPasteCompatibility(p, &message, &withConnections)) {
     if (!message.IsEmpty()) AfxMessageBox(message, MB_ICONINFORMATION);
@@ -818,13 +818,12 @@ bool CDiagramEditor::PasteSelection(const std::vector<BYTE>& bytes) {
   const int leftOut = InsertPastedContent(p, withConnections != 0);
   InvalidateDiagram();
   if (leftOut > 0) {
-    AfxMessageBox(
-        FormatString(leftOut == 1 ? u"%d connection of the clipboard content was not pasted: an end "
-                                    u"of it names no pasted block or pin."
-                                  : u"%d connections of the clipboard content were not pasted: an end "
-                                    u"of each names no pasted block or pin.",
-                     leftOut),
-        MB_ICONINFORMATION);
+    AfxMessageBox(TableText(leftOut == 1 ? u"%d connection of the clipboard content was not pasted: an end "
+                                           u"of it names no pasted block or pin."
+                                         : u"%d connections of the clipboard content were not pasted: an end "
+                                           u"of each names no pasted block or pin.",
+                            leftOut),
+                  MB_ICONINFORMATION);
   }
   return true;
 }

@@ -29,6 +29,7 @@
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 
@@ -237,8 +238,8 @@ std::unique_ptr<CBlockObj> CDiagramEditor::PlaceNewBlock(int typeCode, CPoint p)
   if (functionBlock) {
     if (m_pDoc->CountFunctionBlocks() >= kMaxFunctionBlocks) {
       CString text;
-      text.Format(LoadString(IDS_TOO_MANY_BLOCKS).GetString(), kMaxFunctionBlocks);
-      AfxMessageBox(text, MB_ICONSTOP);
+      text.Format(LoadString(IDS_TOO_MANY_BLOCKS).GetString(), kMaxFunctionBlocks);  // the string table's own
+      AfxMessageBox(AsIs(text), MB_ICONSTOP);
       return nullptr;
     }
     if ((typeCode == kTypeMessageText || typeCode == kTypeShiftRegister || typeCode == kTypeAnalogFilter) &&

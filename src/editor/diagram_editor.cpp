@@ -14,6 +14,7 @@
 #include "msgtext/msgtext_block.h"
 #include "msgtext/msgtext_display.h"
 #include "platform/cdc.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 
@@ -514,7 +515,7 @@ bool CDiagramEditor::OnCmdMsg(UINT id) {
     case ID_PLC_MONITOR:
       return true;  // enabled by the port state, does nothing
     case ID_SAVE_ALL_FILES:
-      AfxMessageBox(u"Save All Files!");
+      AfxMessageBox(TableText(u"Save All Files!"));
       if (m_pHost) m_pHost->MaximizeWindow();
       return true;
     case ID_ZOOM_IN:
@@ -650,8 +651,8 @@ void CDiagramEditor::OnClipboardPayload(const ClipboardPayload& payload) {
       break;
     case ClipboardPayload::Outcome::kCutOff:
       AfxMessageBox(
-          u"The clipboard content did not arrive: the program that holds it stopped sending it. "
-          u"Nothing was pasted.",
+          TableText(u"The clipboard content did not arrive: the program that holds it stopped sending it. "
+                    u"Nothing was pasted."),
           MB_ICONSTOP);
       break;
     case ClipboardPayload::Outcome::kData:

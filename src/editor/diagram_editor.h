@@ -25,6 +25,7 @@
 #include "model/diagram_draw.h"
 #include "model/view_context.h"
 #include "platform/command_target.h"
+#include "platform/composed_text.h"
 #include "platform/types.h"
 
 class CBlockComment;
@@ -314,8 +315,8 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   bool PasteSelection(const std::vector<BYTE>& bytes);
   // "... too large to paste ..." / "... too large to copy ...": a payload of that many
   // bytes, over kMaxClipboardPayloadBytes (a paste's -1: more, by how much unknown).
-  static CString PasteTooLargeText(long long bytes);
-  static CString CopyTooLargeText(long long bytes);
+  static CComposedText PasteTooLargeText(long long bytes);
+  static CComposedText CopyTooLargeText(long long bytes);
   // Paste waits while another program sends the payload. Meanwhile the presses,
   // the double click and the keys do nothing in the diagram (releases and moves end
   // what began before), a second Paste does nothing, and Escape gives the paste up;
@@ -338,7 +339,7 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // limits passed and by how much (put into *refusal instead, when given,
   // for the caller to show), the document is left empty and unmodified, and
   // the answer is false.
-  bool ConvertLadderToFbd(const CZaradDoc& ladder, CString* refusal = nullptr);
+  bool ConvertLadderToFbd(const CZaradDoc& ladder, CComposedText* refusal = nullptr);
   // Whether the ladder's conversion stays within the limits of a
   // function-block diagram, as far as its blocks tell (the connector pairs
   // come with the layout); when not, the message above. Changes nothing.
@@ -521,8 +522,8 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
                           std::map<const CBlockObj*, CPoint>& cells);
   // Clipboard steps (clipboard.cpp).
   void CompletePairsForCopy();
-  bool ReadPastePayload(const std::vector<BYTE>& bytes, struct PastePayload* p, CString* error) const;
-  bool CheckPasteCompatibility(const struct PastePayload& p, CString* message, int* withConnections);
+  bool ReadPastePayload(const std::vector<BYTE>& bytes, struct PastePayload* p, CComposedText* error) const;
+  bool CheckPasteCompatibility(const struct PastePayload& p, CComposedText* message, int* withConnections);
   bool CheckPasteLimits(const struct PastePayload& p);
   // Returns how many of the payload's wires were left out (an end names no pasted block or pin).
   int InsertPastedContent(struct PastePayload& p, bool withConnections);

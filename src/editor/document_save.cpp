@@ -13,6 +13,7 @@
 
 #include "model/diagram_limits.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
@@ -24,6 +25,10 @@ namespace {
 
 const char16_t kFailedToSave[] = u"Failed to save document.";
 const char16_t kFbdExtension[] = u".bfb";
+
+// The breaks between the sentences of a message.
+const CComposedText kLine = AsIs(u"\n");
+const CComposedText kParagraph = AsIs(u"\n\n");
 
 std::filesystem::path ToPath(const CString& path) {
   return std::filesystem::path(CStringToFileName(path));
@@ -84,10 +89,13 @@ bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* p
     // place, by whatever name the file is given: the user chooses another name, or to
     // replace it knowingly.
     if (!doc.IsOpenedWithLosses() || !IsDocumentsFile(doc, target)) break;
-    const CString text = FormatString(
-        u"\"%ls\" was opened without the parts of it that were damaged. Saving over it would lose "
-        u"those parts for good.\n\nSave the diagram under another name instead?\n(No replaces the file.)",
-        VisibleName(target).GetString());
+    const CComposedText text =
+        TableText(
+            u"\"%ls\" was opened without the parts of it that were damaged. Saving over it would lose "
+            u"those parts for good.",
+            AsIs(VisibleName(target))) +
+        kParagraph + TableText(u"Save the diagram under another name instead?") + kLine +
+        TableText(u"(No replaces the file.)");
     const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     if (answer == IDCANCEL) return false;
     if (answer != IDYES) break;
@@ -97,7 +105,7 @@ bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* p
   // A failed save leaves the file that was there untouched; nothing is removed.
   CString error;
   if (!doc.OnSaveDocument(target, &error)) {
-    AfxMessageBox(error.IsEmpty() ? CString(kFailedToSave) : error, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(error.IsEmpty() ? TableText(kFailedToSave) : AsIs(error), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   if (replace) {
@@ -109,7 +117,7 @@ bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* p
   }
   // The save succeeded; what it could not note in the records of earlier saves is said.
   if (const CString notice = doc.TakeSaveNotice(); !notice.IsEmpty())
-    AfxMessageBox(notice, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(AsIs(notice), MB_OK | MB_ICONEXCLAMATION);
   return true;
 }
 
@@ -122,7 +130,7 @@ bool SaveModifiedDocument(CSavableDocument& doc, CSaveNamePrompt* prompt) {
   const CString name = doc.GetPathName().IsEmpty() ? doc.GetTitle() : doc.GetPathName();
   CString text = LoadString(AFX_IDP_ASK_TO_SAVE);
   text.Replace(CString(u"%1"), VisibleName(name));
-  switch (AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION, AFX_IDP_ASK_TO_SAVE)) {
+  switch (AfxMessageBox(AsIs(text), MB_YESNOCANCEL | MB_ICONEXCLAMATION, AFX_IDP_ASK_TO_SAVE)) {
     case IDCANCEL:
       return false;
     case IDYES:
@@ -135,19 +143,19 @@ bool SaveModifiedDocument(CSavableDocument& doc, CSaveNamePrompt* prompt) {
 namespace {
 
 // "2026-12-12 04:03:54" in local time.
-CString FormatFileTime(std::int64_t seconds) {
+CComposedText FormatFileTime(std::int64_t seconds) {
   const auto t = static_cast<time_t>(seconds);
   struct tm local = {};
   char text[32] = "";
   if (localtime_r(&t, &local) == nullptr ||
       std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
-    return CString(u"an unknown time");
-  return CString::FromUtf8(text);
+    return TableText(u"an unknown time");
+  return AsIs(CString::FromUtf8(text));
 }
 
 // Which of two times is the later one, for the one at `mine`.
-const char16_t* NewerOrOlder(std::int64_t mine, std::int64_t other) {
-  return mine > other ? u"newer" : mine < other ? u"older" : u"the same time";
+CComposedText NewerOrOlder(std::int64_t mine, std::int64_t other) {
+  return TableText(mine > other ? u"newer" : mine < other ? u"older" : u"the same time");
 }
 
 unsigned long long Bytes(std::uint64_t size) {
@@ -158,28 +166,32 @@ CString NameOf(const std::filesystem::path& path) {
   return VisibleName(FileNameToCString(path.string()));
 }
 
+// A file's name as a message shows it.
+CComposedText Named(const std::filesystem::path& path) {
+  return AsIs(NameOf(path));
+}
+
 // What a save of the file could not note in the records of earlier saves (SaveBytesAtomically),
 // shown when there is any.
 void ShowSaveNotice(const std::string& notice) {
-  if (!notice.empty()) AfxMessageBox(CString::FromUtf8(notice), MB_OK | MB_ICONEXCLAMATION);
+  if (!notice.empty()) AfxMessageBox(AsIs(CString::FromUtf8(notice)), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The user chose to keep the content of each of the saves (Cancel, or No to deleting it):
 // their records say so, so that no later save's mark (written or not) decides about it.
 // One message names those whose answer could not be recorded.
 void RecordKeptContent(const std::vector<const InterruptedSave*>& saves) {
-  CString failed;
+  CComposedText failed;
   for (const InterruptedSave* save : saves) {
     const int err = KeepInterruptedSave(*save);
     if (err == 0) continue;
-    const CString why = err == EBUSY ? CString(u"another start of the editor held it")
-                                     : CString::FromUtf8(std::strerror(err));
-    if (!failed.IsEmpty()) failed += u"\n";
-    failed += FormatString(
+    const CComposedText why = err == EBUSY ? TableText(u"another start of the editor held it")
+                                           : TableText(CString::FromUtf8(std::strerror(err)));
+    if (!failed.IsEmpty()) failed += AsIs(u"\n");
+    failed += TableText(
         u"Your answer about \"%ls\" could not be recorded in \"%ls\" (%ls). The content stays in \"%ls\", "
         u"and the next start asks about it again.",
-        NameOf(save->target).GetString(), NameOf(save->record).GetString(), why.GetString(),
-        NameOf(save->copy).GetString());
+        Named(save->target), Named(save->record), why, Named(save->copy));
   }
   if (!failed.IsEmpty()) AfxMessageBox(failed, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -190,77 +202,84 @@ void RecordKeptContent(const InterruptedSave& save) {
 
 // The answers of an offer: Yes puts the kept content in, No keeps the file as it is and
 // deletes the kept content, Cancel (the default) changes nothing.
-const char16_t kOfferAnswers[] =
-    u"Yes puts it into the file. No keeps the file as it is and deletes \"%ls\". Cancel changes "
-    u"nothing and asks again at the next start.";
+CComposedText OfferAnswers(const CComposedText& copyName) {
+  return TableText(
+      u"Yes puts it into the file. No keeps the file as it is and deletes \"%ls\". Cancel changes "
+      u"nothing and asks again at the next start.",
+      copyName);
+}
 
-CString OfferText(const InterruptedSave& save) {
-  const CString name = NameOf(save.target);
-  const CString copyName = NameOf(save.copy);
-  const CString copyTime = FormatFileTime(save.copyTime);
-  const CString fileTime = FormatFileTime(save.fileTime);
+CComposedText OfferText(const InterruptedSave& save) {
+  const CComposedText name = Named(save.target);
+  const CComposedText copyName = Named(save.copy);
+  const CComposedText copyTime = FormatFileTime(save.copyTime);
+  const CComposedText fileTime = FormatFileTime(save.fileTime);
   if (save.kind == InterruptedSave::Kind::kTorn) {
-    return FormatString(
+    return TableText(
                u"The program stopped while it was saving \"%ls\", so the file is incomplete: the save "
                u"stopped part way through it. The content it had before that save was kept in \"%ls\".",
-               name.GetString(), copyName.GetString()) +
-           u"\n\n" +
-           FormatString(u"The file now: %llu bytes, %ls (%ls, incomplete).", Bytes(save.fileSize),
-                        fileTime.GetString(), NewerOrOlder(save.fileTime, save.copyTime)) +
-           u"\n" +
-           FormatString(u"The content kept: %llu bytes, %ls (%ls, complete).", Bytes(save.copySize),
-                        copyTime.GetString(), NewerOrOlder(save.copyTime, save.fileTime)) +
-           u"\n\n" + FormatString(u"Put that content back into \"%ls\"?", name.GetString()) + u"\n\n" +
-           FormatString(kOfferAnswers, copyName.GetString());
+               name, copyName) +
+           kParagraph +
+           TableText(u"The file now: %llu bytes, %ls (%ls, incomplete).", Bytes(save.fileSize), fileTime,
+                     NewerOrOlder(save.fileTime, save.copyTime)) +
+           kLine +
+           TableText(u"The content kept: %llu bytes, %ls (%ls, complete).", Bytes(save.copySize), copyTime,
+                     NewerOrOlder(save.copyTime, save.fileTime)) +
+           kParagraph + TableText(u"Put that content back into \"%ls\"?", name) + kParagraph +
+           OfferAnswers(copyName);
   }
-  const CString file = save.fileFound
-                           ? FormatString(u"The file: %llu bytes, %ls (%ls).", Bytes(save.fileSize),
-                                          fileTime.GetString(), NewerOrOlder(save.fileTime, save.copyTime))
-                           : CString(u"The file: not there (that save was its first).");
-  return FormatString(
+  const CComposedText file = save.fileFound
+                                 ? TableText(u"The file: %llu bytes, %ls (%ls).", Bytes(save.fileSize),
+                                             fileTime, NewerOrOlder(save.fileTime, save.copyTime))
+                                 : TableText(u"The file: not there (that save was its first).");
+  return TableText(
              u"The program stopped while it was saving \"%ls\", before the new content took the "
              u"file's place. The new content was kept complete in \"%ls\"; the file holds what it held "
              u"before that save.",
-             name.GetString(), copyName.GetString()) +
-         u"\n\n" + file + u"\n" +
-         FormatString(u"The new content: %llu bytes, %ls (%ls).", Bytes(save.copySize), copyTime.GetString(),
-                      save.fileFound ? NewerOrOlder(save.copyTime, save.fileTime) : u"newer") +
-         u"\n\n" + FormatString(u"Put the new content into \"%ls\"?", name.GetString()) + u"\n\n" +
-         FormatString(kOfferAnswers, copyName.GetString());
+             name, copyName) +
+         kParagraph + file + kLine +
+         TableText(u"The new content: %llu bytes, %ls (%ls).", Bytes(save.copySize), copyTime,
+                   save.fileFound ? NewerOrOlder(save.copyTime, save.fileTime) : TableText(u"newer")) +
+         kParagraph + TableText(u"Put the new content into \"%ls\"?", name) + kParagraph +
+         OfferAnswers(copyName);
+}
+
+// The question whether to delete a kept content, and what the answers do.
+CComposedText DeleteQuestion(const CComposedText& copyName) {
+  return kParagraph + TableText(u"Delete \"%ls\"?", copyName) + kParagraph +
+         TableText(u"Yes deletes \"%ls\". No keeps it and asks again at the next start.", copyName);
 }
 
 // A kept content whose file is not where its save left it: the user may delete it.
 void AskAboutKept(const InterruptedSave& save) {
-  const CString copyTime = FormatFileTime(save.copyTime);
+  const CComposedText copyTime = FormatFileTime(save.copyTime);
   if (save.target.empty()) {
     // No record says whose it is: it is only named.
     GetMessageSink().AppendInformation(
-        FormatString(u"A copy of a file's content from before a save that stopped is kept in \"%ls\" (%llu "
-                     u"bytes, %ls); no record says which file it belongs to. Delete it when it is no longer "
-                     u"needed.",
-                     NameOf(save.copy).GetString(), Bytes(save.copySize), copyTime.GetString()) +
-        u"\n");
+        TableText(u"A copy of a file's content from before a save that stopped is kept in \"%ls\" (%llu "
+                  u"bytes, %ls); no record says which file it belongs to. Delete it when it is no longer "
+                  u"needed.",
+                  Named(save.copy), Bytes(save.copySize), copyTime) +
+        kLine);
     return;
   }
-  CString text = FormatString(
+  CComposedText text = TableText(
       u"The program stopped while it was saving \"%ls\", and the file is not as that "
       u"save left it: it was moved, renamed or replaced, or its folder or drive is not "
       u"there now.",
-      NameOf(save.target).GetString());
+      Named(save.target));
   if (save.fileFound) {
-    text += u"\n" + FormatString(
+    text += kLine + TableText(
                         u"The file there now (%llu bytes, %ls) holds neither the content from before "
                         u"that save nor the content it was writing, nor a part of both.",
-                        Bytes(save.fileSize), FormatFileTime(save.fileTime).GetString());
+                        Bytes(save.fileSize), FormatFileTime(save.fileTime));
   }
-  text += u"\n" + FormatString(save.copyIsNew ? u"The content that save was writing is kept in \"%ls\" (%llu "
-                                                u"bytes, %ls); opening the file at that path offers it."
-                                              : u"Its content from before that save is kept in \"%ls\" (%llu "
-                                                u"bytes, %ls); opening the file at that path offers it back.",
-                               NameOf(save.copy).GetString(), Bytes(save.copySize), copyTime.GetString());
-  text += u"\n\n" + FormatString(u"Delete \"%ls\"?", NameOf(save.copy).GetString()) + u"\n\n" +
-          FormatString(u"Yes deletes \"%ls\". No keeps it and asks again at the next start.",
-                       NameOf(save.copy).GetString());
+  text += kLine + TableText(save.copyIsNew ? u"The content that save was writing is kept in \"%ls\" (%llu "
+                                             u"bytes, %ls); opening the file at that path offers it."
+                                           : u"Its content from before that save is kept in \"%ls\" (%llu "
+                                             u"bytes, %ls); opening the file at that path offers it back.",
+                            Named(save.copy), Bytes(save.copySize), copyTime);
+  text += DeleteQuestion(Named(save.copy));
   if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
     DiscardInterruptedSave(save);
   } else {
@@ -290,45 +309,42 @@ void OfferLeftFilesBeside(const CString& path) {
   for (const LeftFile& other : left) {
     std::vector<BYTE> bytes;
     const bool whole = ReadFileBytes(other.path, bytes, kMaxDiagramFileBytes).empty() && OpensWhole(bytes);
-    const CString otherName = NameOf(other.path);
-    const CString otherTime = FormatFileTime(other.time);
+    const CComposedText otherName = Named(other.path);
+    const CComposedText otherTime = FormatFileTime(other.time);
     if (fileWhole || !whole || (fileRead && bytes == fileBytes)) {
       GetMessageSink().AppendInformation(
-          FormatString(other.newContent
-                           ? u"Beside \"%ls\" lies \"%ls\" (%llu bytes, %ls), the content a save of "
-                             u"it was writing when it stopped. It is kept until you delete it."
-                           : u"Beside \"%ls\" lies \"%ls\" (%llu bytes, %ls), its content from "
-                             u"before a save that stopped. It is kept until you delete it.",
-                       VisibleName(path).GetString(), otherName.GetString(), Bytes(other.size),
-                       otherTime.GetString()) +
-          u"\n");
+          TableText(other.newContent
+                        ? u"Beside \"%ls\" lies \"%ls\" (%llu bytes, %ls), the content a save of "
+                          u"it was writing when it stopped. It is kept until you delete it."
+                        : u"Beside \"%ls\" lies \"%ls\" (%llu bytes, %ls), its content from "
+                          u"before a save that stopped. It is kept until you delete it.",
+                    AsIs(VisibleName(path)), otherName, Bytes(other.size), otherTime) +
+          kLine);
       continue;
     }
-    CString text =
-        FormatString(other.newContent ? u"\"%ls\" cannot be opened whole. Beside it lies \"%ls\", a "
-                                        u"complete diagram: the content a save of it was writing "
-                                        u"when it stopped."
-                                      : u"\"%ls\" cannot be opened whole. Beside it lies \"%ls\", a "
-                                        u"complete diagram: its content from before a save that "
-                                        u"stopped.",
-                     VisibleName(path).GetString(), otherName.GetString());
-    text += u"\n\n";
-    text +=
-        fileThere
-            ? FormatString(u"The file: %llu bytes, %ls (%ls).", Bytes(static_cast<std::uint64_t>(st.st_size)),
-                           FormatFileTime(st.st_mtime).GetString(), NewerOrOlder(st.st_mtime, other.time))
-            : CString(u"The file: not readable.");
-    text += u"\n" + FormatString(u"The diagram beside it: %llu bytes, %ls (%ls).", Bytes(other.size),
-                                 otherTime.GetString(),
-                                 fileThere ? NewerOrOlder(other.time, st.st_mtime) : u"newer");
-    text += u"\n\n" + CString(u"Put that diagram into the file?") + u"\n\n" +
-            CString(u"Yes puts it in (the file beside it stays). No keeps the file as it is.");
+    CComposedText text =
+        TableText(other.newContent ? u"\"%ls\" cannot be opened whole. Beside it lies \"%ls\", a "
+                                     u"complete diagram: the content a save of it was writing "
+                                     u"when it stopped."
+                                   : u"\"%ls\" cannot be opened whole. Beside it lies \"%ls\", a "
+                                     u"complete diagram: its content from before a save that "
+                                     u"stopped.",
+                  AsIs(VisibleName(path)), otherName);
+    text += kParagraph;
+    text += fileThere ? TableText(u"The file: %llu bytes, %ls (%ls).",
+                                  Bytes(static_cast<std::uint64_t>(st.st_size)), FormatFileTime(st.st_mtime),
+                                  NewerOrOlder(st.st_mtime, other.time))
+                      : TableText(u"The file: not readable.");
+    text += kLine + TableText(u"The diagram beside it: %llu bytes, %ls (%ls).", Bytes(other.size), otherTime,
+                              fileThere ? NewerOrOlder(other.time, st.st_mtime) : TableText(u"newer"));
+    text += kParagraph + TableText(u"Put that diagram into the file?") + kParagraph +
+            TableText(u"Yes puts it in (the file beside it stays). No keeps the file as it is.");
     if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) continue;
     std::string notice;
     if (const std::string error =
             SaveBytesAtomically(file, bytes, SaveLinks::kFollow, FileDurability::kDurable, &notice);
         !error.empty()) {
-      AfxMessageBox(CString::FromUtf8(error), MB_OK | MB_ICONEXCLAMATION);
+      AfxMessageBox(AsIs(error), MB_OK | MB_ICONEXCLAMATION);
       continue;
     }
     ShowSaveNotice(notice);
@@ -357,28 +373,26 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
   }
   std::sort(records.begin(), records.end(),
             [](const InterruptedSave* a, const InterruptedSave* b) { return a->record < b->record; });
-  CString text;
+  CComposedText text;
   std::vector<std::filesystem::path> folders;
   for (const InterruptedSave* save : records) {
     const std::filesystem::path folder = save->record.parent_path();
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-    const CString why = CaptionText(
-        save->voidReason == InterruptedSave::VoidReason::kUnknownForm
-            ? u"a form of record this version does not know (a newer version's)"
-        : save->voidReason == InterruptedSave::VoidReason::kDamaged ? u"it cannot be read (damaged)"
-        : save->voidReason == InterruptedSave::VoidReason::kNothingKept
-            ? u"its other file no longer holds what that save kept: it keeps nothing any more"
-            : u"it names as its other file one the program never makes for that save");
+    const CComposedText why =
+        TableText(save->voidReason == InterruptedSave::VoidReason::kUnknownForm
+                      ? u"a form of record this version does not know (a newer version's)"
+                  : save->voidReason == InterruptedSave::VoidReason::kDamaged ? u"it cannot be read (damaged)"
+                  : save->voidReason == InterruptedSave::VoidReason::kNothingKept
+                      ? u"its other file no longer holds what that save kept: it keeps nothing any more"
+                      : u"it names as its other file one the program never makes for that save");
     const bool namesFiles = save->voidReason == InterruptedSave::VoidReason::kForeign ||
                             save->voidReason == InterruptedSave::VoidReason::kNothingKept;
-    text += namesFiles ? FormatString(CaptionText(u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".").GetString(),
-                                      NameOf(save->record).GetString(), why.GetString(),
-                                      NameOf(save->target).GetString(), NameOf(save->copy).GetString())
-                       : FormatString(CaptionText(u"\"%ls\": %ls.").GetString(),
-                                      NameOf(save->record).GetString(), why.GetString());
-    text += u"\n";
+    text += namesFiles ? TableText(u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".", Named(save->record), why,
+                                   Named(save->target), Named(save->copy))
+                       : TableText(u"\"%ls\": %ls.", Named(save->record), why);
+    text += kLine;
   }
-  const std::string bytes = text.ToUtf8();
+  const std::string bytes = text.Shown().ToUtf8();
   const bool listed =
       !list.empty() && SaveBytesAtomically(list, std::vector<BYTE>(bytes.begin(), bytes.end()),
                                            SaveLinks::kReplace, FileDurability::kScratch)
@@ -388,58 +402,49 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
     where += (where.IsEmpty() ? CString() : CString(u"\", \"")) + NameOf(folder);
   const int count = static_cast<int>(records.size());
   GetMessageSink().AppendInformation(
-      (listed ? FormatString(
-                    u"Records of saves that this version does not act on (another program's, damaged, of a "
-                    u"newer version, or keeping nothing any more): %d in \"%ls\". They are kept as they "
-                    u"are, and nothing they name is changed or removed; \"%ls\" lists each with the files "
-                    u"it names. Delete a record when you no longer need it.",
-                    count, where.GetString(), NameOf(list).GetString())
-              : FormatString(
-                    u"Records of saves that this version does not act on (another program's, damaged, of a "
-                    u"newer version, or keeping nothing any more): %d in \"%ls\". They are kept as they "
-                    u"are, and nothing they name is changed or removed. Delete a record when you no longer "
-                    u"need it.",
-                    count, where.GetString())) +
-      u"\n");
+      (listed
+           ? TableText(u"Records of saves that this version does not act on (another program's, damaged, of "
+                       u"a newer version, or keeping nothing any more): %d in \"%ls\". They are kept as "
+                       u"they are, and nothing they name is changed or removed; \"%ls\" lists each with the "
+                       u"files it names. Delete a record when you no longer need it.\n",
+                       count, AsIs(where), Named(list))
+           : TableText(u"Records of saves that this version does not act on (another program's, damaged, of "
+                       u"a newer version, or keeping nothing any more): %d in \"%ls\". They are kept as "
+                       u"they are, and nothing they name is changed or removed. Delete a record when you no "
+                       u"longer need it.\n",
+                       count, AsIs(where))));
 }
 
 // A file opened that has the device and inode that a record's file had.
 void NameMaybeMoved(const InterruptedSave& save) {
-  GetMessageSink().AppendInformation(
-      FormatString(
-          save.copyIsNew ? u"\"%ls\" is a file that may be \"%ls\" moved (or another file given the same "
-                           u"numbers): a save of \"%ls\" stopped, and the content it was writing is kept in "
-                           u"\"%ls\". Nothing is changed; put the file back at \"%ls\" and open it there to "
-                           u"be offered that content."
-                         : u"\"%ls\" is a file that may be \"%ls\" moved (or another file given the same "
-                           u"numbers): a save of \"%ls\" stopped, and its content from before that save is "
-                           u"kept in \"%ls\". Nothing is changed; put the file back at \"%ls\" and open it "
-                           u"there to be offered that content.",
-          NameOf(save.opened).GetString(), NameOf(save.target).GetString(), NameOf(save.target).GetString(),
-          NameOf(save.copy).GetString(), NameOf(save.target).GetString()) +
-      u"\n");
+  GetMessageSink().AppendInformation(TableText(
+      save.copyIsNew ? u"\"%ls\" is a file that may be \"%ls\" moved (or another file given the same "
+                       u"numbers): a save of \"%ls\" stopped, and the content it was writing is kept in "
+                       u"\"%ls\". Nothing is changed; put the file back at \"%ls\" and open it there to "
+                       u"be offered that content.\n"
+                     : u"\"%ls\" is a file that may be \"%ls\" moved (or another file given the same "
+                       u"numbers): a save of \"%ls\" stopped, and its content from before that save is "
+                       u"kept in \"%ls\". Nothing is changed; put the file back at \"%ls\" and open it "
+                       u"there to be offered that content.\n",
+      Named(save.opened), Named(save.target), Named(save.target), Named(save.copy), Named(save.target)));
 }
 
 // Kept content whose file was saved since its save stopped: no longer offered over the
 // newer file; the user may delete it (No, the default, keeps it).
 void AskAboutSavedSince(const InterruptedSave& save) {
-  const CString copyName = NameOf(save.copy);
-  CString text = FormatString(
-      save.copyIsNew
-          ? u"The program stopped while it was saving \"%ls\", and the file was saved since (%ls). "
-            u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls); it is no "
-            u"longer offered over the newer file."
-          : u"The program stopped while it was saving \"%ls\", and the file was saved since (%ls). "
-            u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls); it is no "
-            u"longer offered over the newer file.",
-      NameOf(save.target).GetString(), FormatFileTime(save.savedTime).GetString(), copyName.GetString(),
-      Bytes(save.copySize), FormatFileTime(save.copyTime).GetString());
-  text += u"\n" + FormatString(u"The file: %llu bytes, %ls (%ls).", Bytes(save.fileSize),
-                               FormatFileTime(save.fileTime).GetString(),
-                               NewerOrOlder(save.fileTime, save.copyTime));
-  text += u"\n\n" + FormatString(u"Delete \"%ls\"?", copyName.GetString()) + u"\n\n" +
-          FormatString(u"Yes deletes \"%ls\". No keeps it and asks again at the next start.",
-                       copyName.GetString());
+  CComposedText text =
+      TableText(save.copyIsNew
+                    ? u"The program stopped while it was saving \"%ls\", and the file was saved since (%ls). "
+                      u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls); it is no "
+                      u"longer offered over the newer file."
+                    : u"The program stopped while it was saving \"%ls\", and the file was saved since (%ls). "
+                      u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls); it is no "
+                      u"longer offered over the newer file.",
+                Named(save.target), FormatFileTime(save.savedTime), Named(save.copy), Bytes(save.copySize),
+                FormatFileTime(save.copyTime));
+  text += kLine + TableText(u"The file: %llu bytes, %ls (%ls).", Bytes(save.fileSize),
+                            FormatFileTime(save.fileTime), NewerOrOlder(save.fileTime, save.copyTime));
+  text += DeleteQuestion(Named(save.copy));
   if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
     DiscardInterruptedSave(save);
   } else {
@@ -462,7 +467,7 @@ bool AskAbout(const InterruptedSave& save) {
     case IDYES: {
       std::string notice;
       if (const std::string error = RestoreInterruptedSave(save, &notice); !error.empty()) {
-        AfxMessageBox(VisibleName(CString::FromUtf8(error)), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(AsIs(VisibleName(CString::FromUtf8(error))), MB_OK | MB_ICONEXCLAMATION);
         return false;
       }
       ShowSaveNotice(notice);
@@ -484,29 +489,29 @@ constexpr size_t kListedSaves = 20;
 // question whether to decide each now (the default: later; opening a file asks about
 // its own).
 bool AskToDecideEach(const std::vector<const InterruptedSave*>& saves) {
-  CString text = FormatString(u"The program stopped while it was saving, %d times; each save kept content:",
-                              static_cast<int>(saves.size()));
-  text += u"\n";
+  CComposedText text =
+      TableText(u"The program stopped while it was saving, %d times; each save kept content:",
+                static_cast<int>(saves.size())) +
+      kLine;
   for (size_t i = 0; i < saves.size() && i < kListedSaves; ++i) {
     const InterruptedSave& save = *saves[i];
-    text +=
-        u"\n" +
-        FormatString(save.kind == InterruptedSave::Kind::kTorn ? u"\"%ls\" (stopped part way): "
-                                                                 u"its old content is in \"%ls\"."
-                     : save.kind == InterruptedSave::Kind::kSavedSince
-                         ? (save.copyIsNew ? u"\"%ls\" (saved since): the content that save was writing is "
-                                             u"in \"%ls\"."
-                                           : u"\"%ls\" (saved since): its content from before that save is "
-                                             u"in \"%ls\".")
-                     : save.copyIsNew ? u"\"%ls\": the content that save was writing is in \"%ls\"."
-                                      : u"\"%ls\": its content from before that save is in \"%ls\".",
-                     save.target.empty() ? u"(a file no record names)" : NameOf(save.target).GetString(),
-                     NameOf(save.copy).GetString());
+    text += kLine +
+            TableText(save.kind == InterruptedSave::Kind::kTorn ? u"\"%ls\" (stopped part way): "
+                                                                  u"its old content is in \"%ls\"."
+                      : save.kind == InterruptedSave::Kind::kSavedSince
+                          ? (save.copyIsNew ? u"\"%ls\" (saved since): the content that save was writing is "
+                                              u"in \"%ls\"."
+                                            : u"\"%ls\" (saved since): its content from before that save is "
+                                              u"in \"%ls\".")
+                      : save.copyIsNew ? u"\"%ls\": the content that save was writing is in \"%ls\"."
+                                       : u"\"%ls\": its content from before that save is in \"%ls\".",
+                      save.target.empty() ? TableText(u"(a file no record names)") : Named(save.target),
+                      Named(save.copy));
   }
   if (saves.size() > kListedSaves)
-    text += u"\n" + FormatString(u"... and %d more.", static_cast<int>(saves.size() - kListedSaves));
-  text += u"\n\n" + CString(u"Decide about each of them now?") + u"\n\n" +
-          CString(
+    text += kLine + TableText(u"... and %d more.", static_cast<int>(saves.size() - kListedSaves));
+  text += kParagraph + TableText(u"Decide about each of them now?") + kParagraph +
+          TableText(
               u"Yes asks about each in turn. No (the default) changes nothing: opening a file asks about "
               u"its own, and the next start asks again.");
   return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
@@ -523,24 +528,22 @@ void NoteTemporaryRecords() {
   const CString why = GetStateRecordFolderProblem();
   if (folder.empty()) {
     AfxMessageBox(
-        FormatString(
-            u"You have no state folder of your own (%ls), and the private folder in the temporary "
-            u"folder cannot be used either: %ls. A diagram that can only be saved in place (it has a "
-            u"second name, an owner or group you cannot give a new file, or its folder takes no new "
-            u"file) cannot be saved; Save As under a name in a folder you may write works.",
-            VisibleName(why).GetString(), VisibleName(GetPrivateRecordFolderProblem(EACCES)).GetString()),
+        TableText(u"You have no state folder of your own (%ls), and the private folder in the temporary "
+                  u"folder cannot be used either: %ls. A diagram that can only be saved in place (it has "
+                  u"a second name, an owner or group you cannot give a new file, or its folder takes no "
+                  u"new file) cannot be saved; Save As under a name in a folder you may write works.",
+                  AsIs(VisibleName(why)), AsIs(VisibleName(GetPrivateRecordFolderProblem(EACCES)))),
         MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   const std::filesystem::path marker = folder / ".records-are-temporary";
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(marker, ec))) return;
-  AfxMessageBox(
-      FormatString(u"You have no state folder of your own (%ls). The records that keep a save in "
-                   u"place safe from a crash are kept in \"%ls\" instead, which does not outlive a "
-                   u"restart: after a crash, start the editor again before you restart the computer.",
-                   VisibleName(why).GetString(), NameOf(folder).GetString()),
-      MB_OK | MB_ICONINFORMATION);
+  AfxMessageBox(TableText(u"You have no state folder of your own (%ls). The records that keep a save in "
+                          u"place safe from a crash are kept in \"%ls\" instead, which does not outlive a "
+                          u"restart: after a crash, start the editor again before you restart the computer.",
+                          AsIs(VisibleName(why)), Named(folder)),
+                MB_OK | MB_ICONINFORMATION);
   (void)SaveBytesAtomically(marker, std::vector<BYTE>{}, SaveLinks::kReplace, FileDurability::kScratch);
 }
 

@@ -39,6 +39,7 @@
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "platform/archive.h"
+#include "platform/composed_text.h"
 #include "platform/flat_map.h"
 #include "platform/message_sink.h"
 
@@ -157,7 +158,7 @@ class CLadderConverter {
   // Each function block of the ladder (and the data log) with its copy.
   const std::vector<std::pair<const CBlockObj*, CBlockObj*>>& Copies() const { return m_copies; }
   // The lines of the message that names them (none when there are none).
-  std::vector<CString> LeftOutLines();
+  std::vector<CComposedText> LeftOutLines();
   // After Run: the block of the program that reads the operand of a ladder
   // contact for the contact's rung (a gate, the output block of a coil whose
   // rung is that one contact, or a function block that reads it straight);
@@ -173,11 +174,11 @@ class CLadderConverter {
   };
   std::vector<ReadOnlyByLeftOut> FindReadOnlyByLeftOut();
   // Their lines for Convert to FBD's message.
-  std::vector<CString> ReadOnlyByLeftOutLines();
+  std::vector<CComposedText> ReadOnlyByLeftOutLines();
   // Their lines for the refusal of the program, by the program's numbers.
-  std::map<int, CString> ReadOnlyByLeftOutCauses();
+  std::map<int, CComposedText> ReadOnlyByLeftOutCauses();
   // The rung that feeds an element, as its contacts read ("I000 & /I001").
-  CString RungText(const CBlockObj* element);
+  CComposedText RungText(const CBlockObj* element);
 
  private:
   // The logic of an electrical node: the OR of what drives it.
@@ -1147,13 +1148,13 @@ CString CLadderConverter::TermText(int term, bool nested) {
   return CString();
 }
 
-std::vector<CString> CLadderConverter::LeftOutLines() {
-  std::vector<CString> lines;
+std::vector<CComposedText> CLadderConverter::LeftOutLines() {
+  std::vector<CComposedText> lines;
   if (m_leftOut.empty()) return lines;
-  lines.emplace_back(
+  lines.push_back(TableText(
       u"Outputs driven by more than one coil: as in the simulation, which scans the coils in the order of "
       u"their block numbers, the coil numbered last decides the output, and the rungs of the other coils "
-      u"are left out of the function block diagram:");
+      u"are left out of the function block diagram:"));
   for (const LeftOutElement& e : m_leftOut) {
     const CString output = LadderElementLabel(e.element->m_nType, e.element->m_nOperand, &m_ladder);
     // An inverted output drives the NOT of its rung, which the line says.
@@ -1164,19 +1165,18 @@ std::vector<CString> CLadderConverter::LeftOutLines() {
             ? u"%s: the inverted output of rung %s decides it (the output is the NOT of that rung); the coil "
               u"of rung %s is left out."
             : u"%s: the coil of rung %s decides it; the coil of rung %s is left out.";
-    lines.push_back(FormatString(format, output.GetString(), RungText(e.deciding).GetString(),
-                                 RungText(e.element).GetString()));
+    lines.push_back(TableText(format, AsIs(output), RungText(e.deciding), RungText(e.element)));
   }
   return lines;
 }
 
-CString CLadderConverter::RungText(const CBlockObj* element) {
-  if (!IsWired(element, 0)) return CString(u"(nothing wired)");
+CComposedText CLadderConverter::RungText(const CBlockObj* element) {
+  if (!IsWired(element, 0)) return TableText(u"(nothing wired)");
   CString text = TermText(NodeTerm(element, 0), false);
   // Cut short when it is long.
   constexpr int kMaxChars = 60;
   if (text.GetLength() > kMaxChars) text = text.Left(kMaxChars) + u"...";
-  return text;
+  return AsIs(text);  // the operands as the diagram names them
 }
 
 bool CLadderConverter::TermReads(int term, int number) const {
@@ -1214,37 +1214,35 @@ namespace {
 
 // A function block by its number in one diagram, with its number in the
 // other when that differs (the program closes up gaps in the numbers).
-CString TwoNumberLabel(const CBlockObj& shown, const CBlockObj& other, const char16_t* otherFormat) {
-  const CString label = FormatString(u"B%d", shown.m_nNumber - kFirstFunctionBlockNumber);
+CComposedText TwoNumberLabel(const CBlockObj& shown, const CBlockObj& other, const char16_t* otherFormat) {
+  const CComposedText label = AsIs(FormatString(u"B%d", shown.m_nNumber - kFirstFunctionBlockNumber));
   if (other.m_nNumber == shown.m_nNumber) return label;
-  return FormatString(otherFormat, label.GetString(),
-                      FormatString(u"B%d", other.m_nNumber - kFirstFunctionBlockNumber).GetString());
+  return TableText(otherFormat, label,
+                   AsIs(FormatString(u"B%d", other.m_nNumber - kFirstFunctionBlockNumber)));
 }
 
 }  // namespace
 
-std::vector<CString> CLadderConverter::ReadOnlyByLeftOutLines() {
-  std::vector<CString> lines;
+std::vector<CComposedText> CLadderConverter::ReadOnlyByLeftOutLines() {
+  std::vector<CComposedText> lines;
   for (const ReadOnlyByLeftOut& r : FindReadOnlyByLeftOut())
     lines.push_back(
-        FormatString(u"%s: only the rung %s read it, whose coil is left out: nothing reads it in the "
-                     u"function block diagram, "
-                     u"and PC->Device does not send such a diagram.",
-                     TwoNumberLabel(*r.block, *r.copy, u"%s (%s in the function block diagram)").GetString(),
-                     RungText(r.leftOut->element).GetString()));
+        TableText(u"%s: only the rung %s read it, whose coil is left out: nothing reads it in the "
+                  u"function block diagram, and PC->Device does not send such a diagram.",
+                  TwoNumberLabel(*r.block, *r.copy, u"%s (%s in the function block diagram)"),
+                  RungText(r.leftOut->element)));
   return lines;
 }
 
-std::map<int, CString> CLadderConverter::ReadOnlyByLeftOutCauses() {
-  std::map<int, CString> causes;
+std::map<int, CComposedText> CLadderConverter::ReadOnlyByLeftOutCauses() {
+  std::map<int, CComposedText> causes;
   for (const ReadOnlyByLeftOut& r : FindReadOnlyByLeftOut()) {
     const CBlockObj* element = r.leftOut->element;
-    causes[r.copy->m_nNumber] = FormatString(
+    causes[r.copy->m_nNumber] = TableText(
         u"%s: its output is not connected: only the rung %s read it, whose coil on %s is left out (the coil "
         u"numbered last decides an output).",
-        TwoNumberLabel(*r.copy, *r.block, u"%s (%s in the ladder diagram)").GetString(),
-        RungText(element).GetString(),
-        LadderElementLabel(element->m_nType, element->m_nOperand, &m_ladder).GetString());
+        TwoNumberLabel(*r.copy, *r.block, u"%s (%s in the ladder diagram)"), RungText(element),
+        AsIs(LadderElementLabel(element->m_nType, element->m_nOperand, &m_ladder)));
   }
   return causes;
 }
@@ -1252,10 +1250,10 @@ std::map<int, CString> CLadderConverter::ReadOnlyByLeftOutCauses() {
 // The limits of a function-block diagram that a converted diagram passes, a
 // line each ("2000 function blocks, 976 more than the limit of 1024");
 // refusedPairs: the wires its separation found no connector pair for.
-std::vector<CString> LimitsPassed(CZaradDoc& fbd, int refusedPairs) {
-  std::vector<CString> lines;
+std::vector<CComposedText> LimitsPassed(CZaradDoc& fbd, int refusedPairs) {
+  std::vector<CComposedText> lines;
   auto check = [&lines](const char16_t* format, int needed, int limit) {
-    if (needed > limit) lines.push_back(FormatString(format, needed, needed - limit, limit));
+    if (needed > limit) lines.push_back(TableText(format, needed, needed - limit, limit));
   };
   // The device's memory costs of the model, as the download counts them.
   fbd.AdjustBlocksForModel();
@@ -1280,19 +1278,19 @@ std::vector<CString> LimitsPassed(CZaradDoc& fbd, int refusedPairs) {
     what.Trim();
     if (what.GetLength() >= 2 && what.GetAt(0) == u'[' && what.GetAt(what.GetLength() - 1) == u']')
       what = what.Mid(1, what.GetLength() - 2);
-    CString line = FormatString(u"%s: %d blocks, %d more than the limit of %d", what.GetString(), count,
-                                count - limit, limit);
-    lines.push_back(line);
+    // The catalogue's name is in the interface's language already.
+    lines.push_back(
+        TableText(u"%s: %d blocks, %d more than the limit of %d", AsIs(what), count, count - limit, limit));
   }
   return lines;
 }
 
 // The message of a conversion refused for its limits.
-CString LimitsPassedText(const std::vector<CString>& lines) {
-  CString text(
+CComposedText LimitsPassedText(const std::vector<CComposedText>& lines) {
+  CComposedText text = TableText(
       u"The ladder diagram is not converted: as a function block diagram it would pass these limits of the "
       u"device:");
-  for (const CString& line : lines) text += u"\n" + line;
+  for (const CComposedText& line : lines) text += AsIs(u"\n") + line;
   return text;
 }
 
@@ -1311,21 +1309,21 @@ LadderProgramParts BuildLadderProgram(const CZaradDoc& ladder, CZaradDoc& progra
   return parts;
 }
 
-std::vector<CString> ProgramLimitsPassed(CZaradDoc& program) {
+std::vector<CComposedText> ProgramLimitsPassed(CZaradDoc& program) {
   return LimitsPassed(program, 0);
 }
 
-CString SimulatedOverLimitsText(const std::vector<CString>& lines) {
-  CString text(
+CComposedText SimulatedOverLimitsText(const std::vector<CComposedText>& lines) {
+  CComposedText text = TableText(
       u"The device cannot take this ladder diagram: as a function block diagram it passes these limits of "
-      u"the "
-      u"device:");
-  for (const CString& line : lines) text += u"\n" + line;
-  text += u"\nThe simulation runs it all the same; Convert to FBD and PC->Device refuse it.";
+      u"the device:");
+  for (const CComposedText& line : lines) text += AsIs(u"\n") + line;
+  text += AsIs(u"\n") +
+          TableText(u"The simulation runs it all the same; Convert to FBD and PC->Device refuse it.");
   return text;
 }
 
-std::map<int, CString> ReadOnlyByLeftOutCauses(const CZaradDoc& ladder) {
+std::map<int, CComposedText> ReadOnlyByLeftOutCauses(const CZaradDoc& ladder) {
   CZaradDoc program(NewDocumentSettings{kDocFbd, ladder.m_wModelCode});
   CLadderConverter converter(ladder, program);
   converter.Run();
@@ -1337,18 +1335,18 @@ bool CDiagramEditor::CheckLadderConversion(const CZaradDoc& ladder) {
   // are known before any window or layout.
   CZaradDoc scratch(NewDocumentSettings{kDocFbd, ladder.m_wModelCode});
   CLadderConverter(ladder, scratch).Run();
-  const std::vector<CString> passed = LimitsPassed(scratch, 0);
+  const std::vector<CComposedText> passed = LimitsPassed(scratch, 0);
   if (passed.empty()) return true;
   AfxMessageBox(LimitsPassedText(passed), MB_OK | MB_ICONSTOP);
   return false;
 }
 
-bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder, CString* refusal) {
+bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder, CComposedText* refusal) {
   const int keepSnapshot = m_bAutoSnapshot;
   m_bAutoSnapshot = 0;
   CLadderConverter converter(ladder, *m_pDoc);
   converter.Run();
-  std::vector<CString> passed = LimitsPassed(*m_pDoc, 0);
+  std::vector<CComposedText> passed = LimitsPassed(*m_pDoc, 0);
   if (passed.empty()) {
     LayoutConvertedDiagram();
     // A wire the separation finds no pair for is counted, not reported one by one.
@@ -1373,11 +1371,11 @@ bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder, CString* refusa
   }
   m_pDoc->SetModifiedFlag(true);
   InvalidateDiagram();
-  std::vector<CString> leftOut = converter.LeftOutLines();
-  for (const CString& line : converter.ReadOnlyByLeftOutLines()) leftOut.push_back(line);
+  std::vector<CComposedText> leftOut = converter.LeftOutLines();
+  for (const CComposedText& line : converter.ReadOnlyByLeftOutLines()) leftOut.push_back(line);
   if (!leftOut.empty()) {
-    CString text;
-    for (const CString& line : leftOut) text += (text.IsEmpty() ? CString() : CString(u"\n")) + line;
+    CComposedText text;
+    for (const CComposedText& line : leftOut) text += (text.IsEmpty() ? CComposedText() : AsIs(u"\n")) + line;
     AfxMessageBox(text, MB_OK | MB_ICONWARNING);
   }
   return true;

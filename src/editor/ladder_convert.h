@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/flat_map.h"
 
@@ -37,13 +38,13 @@ LadderProgramParts BuildLadderProgram(const CZaradDoc& ladder, CZaradDoc& progra
 // Convert to FBD names them ("Output: 70 blocks, 6 more than the limit of
 // 64"); none when the device can take it. (Connector pairs are counted only
 // in a laid-out conversion.)
-std::vector<CString> ProgramLimitsPassed(CZaradDoc& program);
+std::vector<CComposedText> ProgramLimitsPassed(CZaradDoc& program);
 // The message of a simulation started on a ladder whose program passes the
 // limits: the lines, and that it is simulated all the same.
-CString SimulatedOverLimitsText(const std::vector<CString>& lines);
+CComposedText SimulatedOverLimitsText(const std::vector<CComposedText>& lines);
 
 // The function blocks that the program of a ladder leaves unread because the
 // only rungs that read them drive coils left out of it (of two coils on one
 // output, the one numbered last decides it): for each, by its number in the
 // program, the line that names it and says why, for the refusal of a download.
-std::map<int, CString> ReadOnlyByLeftOutCauses(const CZaradDoc& ladder);
+std::map<int, CComposedText> ReadOnlyByLeftOutCauses(const CZaradDoc& ladder);

@@ -17,6 +17,7 @@
 
 #include "editor/scan_driver.h"
 #include "model/block_obj.h"
+#include "platform/composed_text.h"
 
 class CBlockObj;
 class CZaradDoc;
@@ -66,7 +67,7 @@ class CLadderProgram {
   // (its index and nodes).
   void ShowStates(CViewContext* view);
   // The limits of the device that the program passes (none when it fits).
-  const std::vector<CString>& LimitsPassed() const { return m_limitsPassed; }
+  const std::vector<CComposedText>& LimitsPassed() const { return m_limitsPassed; }
   // Whether b is one of the ladder's blocks that the program scans itself.
   bool IsScanned(const CBlockObj* b) const { return m_scanned.count(b) != 0; }
 
@@ -119,5 +120,5 @@ class CLadderProgram {
   // The operands read before they take the scan's state, and those states.
   std::vector<const CBlockObj*> m_beforeSources;
   std::vector<int> m_before;
-  std::vector<CString> m_limitsPassed;
+  std::vector<CComposedText> m_limitsPassed;
 };

@@ -11,13 +11,12 @@
 #include "model/diagram_draw.h"
 #include "model/zarad_doc.h"
 #include "platform/cdc.h"
+#include "platform/composed_text.h"
 
 namespace {
 
 constexpr COLORREF kPaperColour = RGB(255, 255, 255);
 
-const char16_t kTooManyPages[] =
-    u"For the total number of pages(horizontal x vertical) only values between 1 and 100  are valid.";
 const char16_t kNoRoom[] = u"There are not enough pages to contain all Block(s),so size update fail!!!";
 const char16_t kNoRoomDown[] = u"There are not enough pages to contain all Block(s),so size update fail!";
 const char16_t kPageSizeCaption[] = u"Page Size";
@@ -48,11 +47,13 @@ long long ReadSignedCount(const CString& text) {
   return negative ? -value : value;
 }
 
-PageLayoutVerdict Refuse(PageLayoutOutcome outcome, const char16_t* text, UINT icon, const CString& caption) {
+// caption: a text of the caption table (none: the application's name).
+PageLayoutVerdict Refuse(PageLayoutOutcome outcome, const CComposedText& text, UINT icon,
+                         const char16_t* caption) {
   PageLayoutVerdict v;
   v.outcome = outcome;
   v.hasMessage = true;
-  v.message = MakeMessage(CString(text), icon, caption);
+  v.message = MakeMessage(text, icon, caption ? TableText(caption) : CComposedText());
   return v;
 }
 
@@ -162,9 +163,14 @@ bool ClampPageCountText(const CString& text, CString* replacement) {
 }
 
 PageLayoutVerdict CheckPageLayout(const CZaradDoc* doc, int across, int down) {
-  const CString caption(kPageSizeCaption);
+  const char16_t* caption = kPageSizeCaption;
   if (across < 1 || down < 1 || static_cast<long long>(across) * down > kMaxPageTotal) {
-    return Refuse(PageLayoutOutcome::kKeepOpen, kTooManyPages, MB_ICONEXCLAMATION, CString());
+    return Refuse(
+        PageLayoutOutcome::kKeepOpen,
+        TableText(u"For the total number of pages(horizontal x vertical) only values between %d and %d  "
+                  u"are valid.",
+                  1, kMaxPageTotal),
+        MB_ICONEXCLAMATION, nullptr);
   }
   PageLayoutVerdict accept;
   if (doc == nullptr) return accept;
@@ -178,15 +184,16 @@ PageLayoutVerdict CheckPageLayout(const CZaradDoc* doc, int across, int down) {
   for (const CBlockObj* b : doc->m_blocks) {
     if (static_cast<long long>(b->m_ptPos.y) + b->m_nHeight >= bottom ||
         static_cast<long long>(b->m_ptPos.x) + b->m_nWidth >= right) {
-      return Refuse(PageLayoutOutcome::kCancel, kNoRoom, MB_ICONHAND, caption);
+      return Refuse(PageLayoutOutcome::kCancel, TableText(kNoRoom), MB_ICONHAND, caption);
     }
   }
   for (const CConnectLineObj* w : doc->m_connections) {
     for (const CPoint& p : w->m_points) {
-      if (p.y >= bottom) return Refuse(PageLayoutOutcome::kCancel, kNoRoomDown, MB_ICONHAND, caption);
+      if (p.y >= bottom)
+        return Refuse(PageLayoutOutcome::kCancel, TableText(kNoRoomDown), MB_ICONHAND, caption);
     }
     for (const CPoint& p : w->m_points) {
-      if (p.x >= right) return Refuse(PageLayoutOutcome::kCancel, kNoRoom, MB_ICONHAND, caption);
+      if (p.x >= right) return Refuse(PageLayoutOutcome::kCancel, TableText(kNoRoom), MB_ICONHAND, caption);
     }
   }
   // Comments too: one left outside the smaller area could neither be reached
@@ -194,7 +201,7 @@ PageLayoutVerdict CheckPageLayout(const CZaradDoc* doc, int across, int down) {
   for (const CBlockComment* c : doc->m_comments) {
     if (static_cast<long long>(c->m_ptPos.y) + c->m_size.cy >= bottom ||
         static_cast<long long>(c->m_ptPos.x) + c->m_size.cx >= right) {
-      return Refuse(PageLayoutOutcome::kCancel, kNoRoom, MB_ICONHAND, caption);
+      return Refuse(PageLayoutOutcome::kCancel, TableText(kNoRoom), MB_ICONHAND, caption);
     }
   }
   return accept;

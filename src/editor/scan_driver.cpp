@@ -12,6 +12,7 @@
 #include "model/block_obj.h"
 #include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/ms_clock.h"
 #include "platform/string_table.h"
 
@@ -226,8 +227,8 @@ void CScanDriver::EnterSimulation(const SYSTEMTIME& clockStart) {
   }
 }
 
-std::vector<CString> CScanDriver::LadderLimitsPassed() const {
-  return m_ladder ? m_ladder->LimitsPassed() : std::vector<CString>();
+std::vector<CComposedText> CScanDriver::LadderLimitsPassed() const {
+  return m_ladder ? m_ladder->LimitsPassed() : std::vector<CComposedText>();
 }
 
 void CScanDriver::LeaveSimulation() {

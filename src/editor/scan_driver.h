@@ -23,6 +23,7 @@
 #include "editor/ladder_nets.h"
 #include "model/connector_pair_index.h"
 #include "model/view_context.h"
+#include "platform/composed_text.h"
 
 class CBlockObj;
 class CDC;
@@ -84,7 +85,7 @@ class CScanDriver : public CViewContext {
   bool AwaitsFirstLadderScan() const { return m_ladder != nullptr && !m_bLadderScanned; }
   // A simulating ladder diagram whose program the device cannot take: the
   // limits it passes, a line each; none otherwise.
-  std::vector<CString> LadderLimitsPassed() const;
+  std::vector<CComposedText> LadderLimitsPassed() const;
   // The document's blocks in evaluation order: operands, function blocks,
   // outputs, flags, analog outputs, analog flags, open connectors, male and
   // female connector halves, the data log; each group by ascending number, a

@@ -19,6 +19,7 @@
 #include "model/doc_queries.h"
 #include "model/wire_routing.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -893,9 +894,9 @@ CString CDiagramEditor::ShowPinTip(CPoint p) {
     const bool ownStart = drawing && block == m_newWire.m_pStartBlock;
     const bool ownPin =
         grabbed && h == (grabbed->m_nDragEnd == 1 ? grabbed->m_nEndPin : grabbed->m_nStartPin);
-    if (!ownStart && !ownPin) text = CaptionText(CString(u"Incompatible connectors!"));
+    if (!ownStart && !ownPin) text = TableText(u"Incompatible connectors!").Shown();
   } else if (m_nLinkVerdict == 2) {
-    text = CaptionText(CString(u"Recursions only allowed via outputs and flags!"));
+    text = TableText(u"Recursions only allowed via outputs and flags!").Shown();
   } else if (h >= 0) {
     text = GetPinText(block, h);
   }

@@ -23,6 +23,7 @@
 #include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
+#include "platform/composed_text.h"
 #include "platform/flat_map.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -181,11 +182,14 @@ CString PairLabel(const CBlockObj& half) {
 
 // A block as the messages name it: "B3" for a function block, a connector half by
 // its pair ("Connector pair 5000/7000"), else its operand ("I001", "Q002").
-CString BlockLabel(const CBlockObj& b) {
+CComposedText BlockLabel(const CBlockObj& b) {
   if (IsFunctionBlockNumber(b.m_nNumber))
-    return FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber);
-  if (IsConnectorType(b.m_nType)) return FormatString(u"Connector pair %ls", PairLabel(b).GetString());
-  return OperandBlockLabel(b.m_nType, b.m_nNumber);
+    return AsIs(FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber));
+  if (IsConnectorType(b.m_nType)) {
+    const int male = b.m_nType == kTypeFemaleConnector ? b.m_nNumber - kFemaleNumberOffset : b.m_nNumber;
+    return TableText(u"Connector pair %d/%d", male, male + kFemaleNumberOffset);
+  }
+  return AsIs(OperandBlockLabel(b.m_nType, b.m_nNumber));
 }
 
 bool CompileList(CZaradCoreRule& codec, const std::vector<CBlockObj*>& list) {
@@ -246,46 +250,47 @@ UnconnectedBlocks FindUnconnectedBlocks(const CZaradDoc& doc) {
   return found;
 }
 
-CString UnconnectedBlocksText(const UnconnectedBlocks& found, const CZaradDoc& doc,
-                              const std::map<int, CString>& why) {
-  CString text = LoadString(found.refusal);
+CComposedText UnconnectedBlocksText(const UnconnectedBlocks& found, const CZaradDoc& doc,
+                                    const std::map<int, CComposedText>& why) {
+  const CComposedText line = AsIs(u"\n");
+  CComposedText text = AsIs(LoadString(found.refusal));
   if (found.refusal != kIdsNoOutput) return text;
-  if (found.counted == 0) text += u"\n" + CString(u"The diagram has no output.");
+  if (found.counted == 0) text += line + TableText(u"The diagram has no output.");
   // The first few by name, then how many more: a box of a thousand lines helps no one.
   constexpr size_t kNamed = 10;
   for (size_t k = 0; k < found.blocks.size() && k < kNamed; ++k) {
     const CBlockObj& b = *found.blocks[k].block;
     if (const auto it = why.find(b.m_nNumber); it != why.end()) {
-      text += u"\n" + it->second;
+      text += line + it->second;
       continue;
     }
     switch (found.blocks[k].rule) {
       case UnconnectedRule::kOutputNotConnected:
-        text += u"\n" + (IsLadderContact(b.m_nType)
-                             ? FormatString(u"Contact %s: its output is not connected.",
-                                            LadderElementLabel(b.m_nType, b.m_nOperand, &doc).GetString())
-                             : FormatString(u"%s: its output is not connected.", BlockLabel(b).GetString()));
+        text += line + (IsLadderContact(b.m_nType)
+                            ? TableText(u"Contact %s: its output is not connected.",
+                                        AsIs(LadderElementLabel(b.m_nType, b.m_nOperand, &doc)))
+                            : TableText(u"%s: its output is not connected.", BlockLabel(b)));
         break;
       case UnconnectedRule::kContactNotConnected:
-        text += u"\n" + FormatString(u"Contact %s: neither its input nor its output is connected.",
-                                     LadderElementLabel(b.m_nType, b.m_nOperand, &doc).GetString());
+        text += line + TableText(u"Contact %s: neither its input nor its output is connected.",
+                                 AsIs(LadderElementLabel(b.m_nType, b.m_nOperand, &doc)));
         break;
       case UnconnectedRule::kNotRead:
-        text += u"\n" + FormatString(u"%s: no contact reads it.", BlockLabel(b).GetString());
+        text += line + TableText(u"%s: no contact reads it.", BlockLabel(b));
         break;
     }
   }
   if (found.blocks.size() > kNamed)
-    text += u"\n" + FormatString(u"... and %d more.", static_cast<int>(found.blocks.size() - kNamed));
+    text += line + TableText(u"... and %d more.", static_cast<int>(found.blocks.size() - kNamed));
   return text;
 }
 
 }  // namespace
 
-bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<int, CString>()>& why) {
+bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<int, CComposedText>()>& why) {
   const UnconnectedBlocks found = FindUnconnectedBlocks(doc);
   if (found.refusal == 0) return true;
-  AfxMessageBox(UnconnectedBlocksText(found, doc, why ? why() : std::map<int, CString>{}),
+  AfxMessageBox(UnconnectedBlocksText(found, doc, why ? why() : std::map<int, CComposedText>{}),
                 MB_OK | MB_ICONSTOP);
   return false;
 }
@@ -333,9 +338,9 @@ bool CheckDataLogItems(const CZaradDoc& doc, const CBlockDataLog& log) {
                     [n](const std::pair<int, int>& r) { return n >= r.first && n < r.first + r.second; }))
       continue;
     AfxMessageBox(IsFunctionBlockNumber(n)
-                      ? FormatString(u"Data log item %d names B%d, which the diagram does not hold.", k,
-                                     n - kFirstFunctionBlockNumber)
-                      : FormatString(u"Data log item %d names %d, which the data log cannot record.", k, n),
+                      ? TableText(u"Data log item %d names B%d, which the diagram does not hold.", k,
+                                  n - kFirstFunctionBlockNumber)
+                      : TableText(u"Data log item %d names %d, which the data log cannot record.", k, n),
                   MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -400,19 +405,19 @@ bool RefuseRingOfPairs(const CZaradDoc& doc, const CBlockObj& b, int pin) {
   if (half == nullptr || half->m_nType != kTypeFemaleConnector) return false;
   const std::vector<CBlockObj*> ring = PairsFeedingThemselves(doc, half);
   if (ring.empty()) return false;
-  CString text;
+  CComposedText text;
   if (ring.size() == 1) {
-    text = FormatString(
+    text = TableText(
         u"%ls cannot be sent: its input %d reads the connector pair %ls, which feeds itself: no block "
         u"drives it.",
-        BlockLabel(b).GetString(), pin + 1, PairLabel(*half).GetString());
+        BlockLabel(b), pin + 1, AsIs(PairLabel(*half)));
   } else {
     CString pairs;
     for (const CBlockObj* f : ring) pairs += (pairs.IsEmpty() ? CString() : CString(u", ")) + PairLabel(*f);
-    text = FormatString(
+    text = TableText(
         u"%ls cannot be sent: its input %d reads the connector pair %ls, which no block drives: the "
         u"pairs %ls feed each other in a ring.",
-        BlockLabel(b).GetString(), pin + 1, PairLabel(*half).GetString(), pairs.GetString());
+        BlockLabel(b), pin + 1, AsIs(PairLabel(*half)), AsIs(pairs));
   }
   AfxMessageBox(text, MB_OK | MB_ICONSTOP);
   return true;
@@ -430,9 +435,9 @@ bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec) {
       if (source == nullptr && RefuseRingOfPairs(doc, *b, pin)) return false;
       // An open connector has no output the device could read: the image writes no link to it.
       if (source == nullptr || source->m_nType != kTypeOpenConnector) continue;
-      AfxMessageBox(FormatString(u"%s cannot be sent: its input %d reads %s, which has no output the device "
-                                 u"could read.",
-                                 BlockLabel(*b).GetString(), pin + 1, BlockLabel(*source).GetString()),
+      AfxMessageBox(TableText(u"%s cannot be sent: its input %d reads %s, which has no output the device "
+                              u"could read.",
+                              BlockLabel(*b), pin + 1, BlockLabel(*source)),
                     MB_OK | MB_ICONSTOP);
       return false;
     }
@@ -458,10 +463,9 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
     if (is & kModbusClass) {
       const int port = static_cast<const CBlockMR*>(b)->m_nPort;
       if (port < 0 || port >= 3 || doc.m_ports[port].nRole != kMasterRole) {
-        CString text;
-        text.Format(u"Error!, Modbus Block B%d's Port Setting Should be Master, Please Check!",
-                    b->m_nNumber - kFirstFunctionBlockNumber);
-        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        AfxMessageBox(TableText(u"Error!, Modbus Block B%d's Port Setting Should be Master, Please Check!",
+                                b->m_nNumber - kFirstFunctionBlockNumber),
+                      MB_OK | MB_ICONSTOP);
         return false;
       }
     } else if (CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "image/image_layout.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -70,7 +71,8 @@ DWORD TextChecksum(const std::vector<BYTE>& pages);
 // result is false then, true when the document may be downloaded. why, when
 // given, is asked on a refusal only: its lines replace those of the blocks of
 // their numbers (a cause the caller knows).
-bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<int, CString>()>& why = {});
+bool CheckUnconnectedBlocks(const CZaradDoc& doc,
+                            const std::function<std::map<int, CComposedText>()>& why = {});
 
 // The message texts checked against what the device can show: an element
 // outside its line (a bar graph running past the line's end), a scope, pointer

@@ -25,6 +25,7 @@
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
+#include "platform/composed_text.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ int CAreaReader::PeekByte(size_t ahead) const {
 CProgramDecoder::CProgramDecoder(const ProgramImage& image, WORD modelCode, CZaradDoc& doc)
     : m_image(image), m_doc(doc), m_wModelCode(modelCode), m_bNewer(IsNewerImageSeries(modelCode)) {}
 
-void CProgramDecoder::Fail(const CString& sentence) {
+void CProgramDecoder::Fail(const CComposedText& sentence) {
   if (!m_bFailed) m_error = sentence;
   m_bFailed = true;
 }
@@ -222,9 +223,9 @@ void CProgramDecoder::DecodePinWord(int word, CBlockObj* consumer, int pin) {
     if (!OperandOfWord(word, &number, &type)) {
       // Names nothing: the pin stays open.
       NoteLeftOut(
-          FormatString(u"%ls: its input %d names no operand the program knows (%04X); the input was left "
-                       u"open.",
-                       PartLabel(*consumer).GetString(), pin + 1, static_cast<unsigned>(word)));
+          TableText(u"%ls: its input %d names no operand the program knows (%04X); the input was left "
+                    u"open.",
+                    AsIs(PartLabel(*consumer)), pin + 1, static_cast<unsigned>(word)));
       return;
     }
     CBlockObj* source = OperandBlock(number, type);
@@ -263,24 +264,24 @@ int CProgramDecoder::TypeOfCodeBytes(int b0, int b1) const {
 
 bool CProgramDecoder::CheckSizes() {
   if (m_image.table.size() != static_cast<size_t>(kTableImageSize)) {
-    Fail(CString(u"The program read from the device is damaged: its table image has the wrong size."));
+    Fail(TableText(u"The program read from the device is damaged: its table image has the wrong size."));
     return false;
   }
   const size_t program = m_image.program.size();
   if (program > static_cast<size_t>(kProgramAreaMax) || program % kProgramAreaStep != 0) {
-    Fail(CString(u"The program read from the device is damaged: its program area has the wrong size."));
+    Fail(TableText(u"The program read from the device is damaged: its program area has the wrong size."));
     return false;
   }
   const size_t pages = m_image.pages.size();
   if (pages % kTextPageSize != 0 || pages / kTextPageSize > static_cast<size_t>(kMaxTextPages)) {
-    Fail(CString(u"The program read from the device is damaged: its message texts have the wrong size."));
+    Fail(TableText(u"The program read from the device is damaged: its message texts have the wrong size."));
     return false;
   }
   m_nPageCount = static_cast<int>(pages / kTextPageSize);
   const std::span<const BYTE> m1 = Area(u"M1");
   const int model = ReadWordLE(m1.data());
   if (SeriesOf(model) != SeriesOf(m_wModelCode)) {
-    Fail(CString(u"The program read from the device is damaged: it was made for another device series."));
+    Fail(TableText(u"The program read from the device is damaged: it was made for another device series."));
     return false;
   }
   return true;
@@ -366,7 +367,7 @@ bool CProgramDecoder::DecodeDataLog() {
   log->m_nParam2 = r.Word();
   const int count = r.Word();
   if (count > kMaxDataLogItems) {
-    Fail(CString(u"The program read from the device is damaged: its data log holds too many items."));
+    Fail(TableText(u"The program read from the device is damaged: its data log holds too many items."));
     return false;
   }
   r.Skip(10);
@@ -382,9 +383,9 @@ bool CProgramDecoder::DecodeDataLog() {
     // An item the program cannot read stays in the list, empty.
     const auto leftEmpty = [&] {
       NoteLeftOut(
-          FormatString(u"Data log item %d names nothing the program knows (kind %d, %d); it was left "
-                       u"empty.",
-                       itemNumber, kind, b));
+          TableText(u"Data log item %d names nothing the program knows (kind %d, %d); it was left "
+                    u"empty.",
+                    itemNumber, kind, b));
     };
     switch (kind) {
       case 0:
@@ -491,15 +492,14 @@ bool CProgramDecoder::DecodeProgram() {
     if (b0 == 0xFF && b1 == 0xFF) break;
     const int type = TypeOfCodeBytes(b0, b1);
     if (type == 0) {
-      CString text;
-      text.Format(
+      Fail(TableText(
           u"The program read from the device is damaged: an unknown instruction (code %02X%02X) at byte %d.",
-          b0, b1, static_cast<int>(at));
-      Fail(text);
+          b0, b1, static_cast<int>(at)));
       return false;
     }
     if (index >= kMaxFunctionBlocks) {
-      Fail(CString(u"The program read from the device is damaged: it holds more than 1024 function blocks."));
+      Fail(TableText(
+          u"The program read from the device is damaged: it holds more than 1024 function blocks."));
       return false;
     }
     size_t next = 0;
@@ -508,7 +508,7 @@ bool CProgramDecoder::DecodeProgram() {
     ++index;
   }
   if (at + 1 == j.size()) {
-    Fail(CString(u"The program read from the device is damaged: its last instruction is cut off."));
+    Fail(TableText(u"The program read from the device is damaged: its last instruction is cut off."));
     return false;
   }
   return true;
@@ -553,9 +553,9 @@ void CProgramDecoder::ResolveReferences() {
         item.m_pBlock = named ? Find(item.m_nOperand) : nullptr;
         if (named && item.m_pBlock == nullptr) {
           NoteLeftOut(
-              FormatString(u"Data log item %d names B%d, which the program read from the device does not "
-                           u"hold.",
-                           itemNumber, item.m_nOperand - kFirstFunctionBlockNumber));
+              TableText(u"Data log item %d names B%d, which the program read from the device does not "
+                        u"hold.",
+                        itemNumber, item.m_nOperand - kFirstFunctionBlockNumber));
         }
       }
       continue;
@@ -573,9 +573,9 @@ void CProgramDecoder::ResolveReferences() {
                                   ? FormatString(u"B%d", n - kFirstFunctionBlockNumber)
                                   : FormatString(u"%d", n);
         NoteLeftOut(
-            FormatString(u"%ls: its parameter reference %d names %ls, which is no function block of the "
-                         u"program read from the device; the reference was left out.",
-                         PartLabel(*b).GetString(), k + 1, named.GetString()));
+            TableText(u"%ls: its parameter reference %d names %ls, which is no function block of the "
+                      u"program read from the device; the reference was left out.",
+                      AsIs(PartLabel(*b)), k + 1, AsIs(named)));
         b->m_nRefNumber[k] = -1;
       }
     }
@@ -590,9 +590,9 @@ void CProgramDecoder::DropDanglingLinks() {
       if (!Linked(b, pin)) continue;
       if (Find(b->m_nSource[pin]) == nullptr) {
         NoteLeftOut(
-            FormatString(u"%ls: its input %d names B%d, which the program read from the device does not "
-                         u"hold; the input was left open.",
-                         PartLabel(*b).GetString(), pin + 1, b->m_nSource[pin] - kFirstFunctionBlockNumber));
+            TableText(u"%ls: its input %d names B%d, which the program read from the device does not "
+                      u"hold; the input was left open.",
+                      AsIs(PartLabel(*b)), pin + 1, b->m_nSource[pin] - kFirstFunctionBlockNumber));
         b->m_nSource[pin] = LINK_OPEN;
         LinkedPinsOf(b) &= ~(1u << pin);
         continue;
@@ -781,7 +781,7 @@ bool CProgramDecoder::Run() {
 }
 
 bool DecodeProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error,
-                        std::vector<CString>* leftOut) {
+                        std::vector<CComposedText>* leftOut) {
   CProgramDecoder decoder(image, modelCode, doc);
   if (decoder.Run()) {
     if (leftOut != nullptr) *leftOut = decoder.LeftOut();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/download_image.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -13,10 +14,10 @@ class CZaradDoc;
 // message-text pages, all in image byte order) into `doc`, a new empty FBD
 // document whose model is `modelCode`. The blocks, wires, settings, data log
 // and message texts of the image become the document's. Returns false with a
-// sentence for the user in `error` when the image is damaged; the document is
-// then left empty. What the image holds that the diagram could not take (an
-// element or data-log item the decode cannot place, a link or a reference to
-// a record the image lacks) is named in *leftOut, one text each (when given);
-// the decode goes on without it.
+// sentence for the user (in the interface's language) in `error` when the image is
+// damaged; the document is then left empty. What the image holds that the diagram
+// could not take (an element or data-log item the decode cannot place, a link or a
+// reference to a record the image lacks) is named in *leftOut, one text each (when
+// given); the decode goes on without it.
 bool DecodeProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error,
-                        std::vector<CString>* leftOut = nullptr);
+                        std::vector<CComposedText>* leftOut = nullptr);

@@ -22,6 +22,7 @@
 #include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
 #include "platform/code_page.h"
+#include "platform/composed_text.h"
 
 namespace {
 
@@ -84,11 +85,13 @@ int ValueCodeOrdinal(int type, int code) {
 
 }  // namespace
 
-void CProgramDecoder::NoteElementLeftOut(const CBlockMSGTEXT* block, int set, int line, const CString& why) {
+void CProgramDecoder::NoteElementLeftOut(const CBlockMSGTEXT* block, int set, int line,
+                                         const CComposedText& why) {
   const int number = block->m_nNumber - kFirstFunctionBlockNumber;
-  const CString head = set == 0 ? FormatString(u"Message text B%d, line %d:", number, line)
-                                : FormatString(u"Message text B%d, character set 2, line %d:", number, line);
-  NoteLeftOut(head + u"\n" + why);
+  const CComposedText head = set == 0
+                                 ? TableText(u"Message text B%d, line %d:", number, line)
+                                 : TableText(u"Message text B%d, character set 2, line %d:", number, line);
+  NoteLeftOut(head + AsIs(u"\n") + why);
 }
 
 bool CProgramDecoder::DecodeMessageText(CBlockMSGTEXT* block, int message) {
@@ -106,7 +109,7 @@ void CProgramDecoder::ResolveMessageTextReferences() {
     }
     if (m_nPageCount == 0) continue;  // the pages were not read
     if (static_cast<int>(i) >= m_nPageCount) {
-      Fail(CString(
+      Fail(TableText(
           u"The program read from the device is damaged: it holds more message texts than text pages."));
       return;
     }
@@ -136,9 +139,9 @@ void CProgramDecoder::DecodeMessageTextArea(CBlockMSGTEXT* block, int message) {
     if (kind < 2 || kind > 6) {
       NoteElementLeftOut(
           block, 0, r,
-          FormatString(u"The line's record is of a kind the program does not know (%d); the line was "
-                       u"left empty.",
-                       kind));
+          TableText(u"The line's record is of a kind the program does not know (%d); the line was "
+                    u"left empty.",
+                    kind));
       continue;
     }
     const int col = rec[1];
@@ -156,9 +159,9 @@ void CProgramDecoder::DecodeMessageTextArea(CBlockMSGTEXT* block, int message) {
       if (type == kTypeMessageText) {
         NoteElementLeftOut(
             block, 0, r,
-            FormatString(u"The element in column %d shows a value of message text B%d that a message "
-                         u"text does not have; the element and the line's text were left out.",
-                         col + 1, number - kFirstFunctionBlockNumber));
+            TableText(u"The element in column %d shows a value of message text B%d that a message "
+                      u"text does not have; the element and the line's text were left out.",
+                      col + 1, number - kFirstFunctionBlockNumber));
         continue;
       }
       elementKind = rec[5];
@@ -168,9 +171,9 @@ void CProgramDecoder::DecodeMessageTextArea(CBlockMSGTEXT* block, int message) {
       if (param < 0) {
         NoteElementLeftOut(
             block, 0, r,
-            FormatString(u"The element in column %d shows value %d of B%d, which the program does not "
-                         u"know; the element and the line's text were left out.",
-                         col + 1, elementKind, number - kFirstFunctionBlockNumber));
+            TableText(u"The element in column %d shows value %d of B%d, which the program does not "
+                      u"know; the element and the line's text were left out.",
+                      col + 1, elementKind, number - kFirstFunctionBlockNumber));
         continue;
       }
     }
@@ -179,16 +182,16 @@ void CProgramDecoder::DecodeMessageTextArea(CBlockMSGTEXT* block, int message) {
     if (param < 0 || col > kOldCells - 1 || col + width > kOldCells) {
       NoteElementLeftOut(
           block, 0, r,
-          FormatString(u"The element in columns %d to %d lies outside the line (columns 1 to %d).", col + 1,
-                       col + std::max(width, 1), kOldCells));
+          TableText(u"The element in columns %d to %d lies outside the line (columns 1 to %d).", col + 1,
+                    col + std::max(width, 1), kOldCells));
       continue;
     }
     if (kind == 2 && target == nullptr) {
       NoteElementLeftOut(
           block, 0, r,
-          FormatString(u"The element in column %d names B%d, which the program read from the device "
-                       u"does not hold; it shows no value.",
-                       col + 1, number - kFirstFunctionBlockNumber));
+          TableText(u"The element in column %d names B%d, which the program read from the device "
+                    u"does not hold; it shows no value.",
+                    col + 1, number - kFirstFunctionBlockNumber));
     }
     if (kind == 5 || kind == 6) textAt += static_cast<size_t>(width);
     const size_t length = static_cast<size_t>(kOldCells - width);
@@ -298,17 +301,17 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
         e->m_pDoc = &m_doc;
       };
       // What was left out here, and why.
-      const auto leftOut = [&](const CString& why) { NoteElementLeftOut(block, set, r, why); };
+      const auto leftOut = [&](const CComposedText& why) { NoteElementLeftOut(block, set, r, why); };
       const auto outside = [&](int width) {
-        leftOut(FormatString(u"The element in columns %d to %d lies outside the line (columns 1 to %d).",
-                             c + 1, c + width, kNewCells));
+        leftOut(TableText(u"The element in columns %d to %d lies outside the line (columns 1 to %d).", c + 1,
+                          c + width, kNewCells));
       };
       // An element kept without its block: the device's record names a block the image lacks.
       const auto missing = [&](int number) {
         leftOut(
-            FormatString(u"The element in column %d names B%d, which the program read from the device does "
-                         u"not hold; it shows no value.",
-                         c + 1, number - kFirstFunctionBlockNumber));
+            TableText(u"The element in column %d names B%d, which the program read from the device does "
+                      u"not hold; it shows no value.",
+                      c + 1, number - kFirstFunctionBlockNumber));
       };
       // The value code of a graphic element and the parameter it selects.
       const auto valueCode = [&](CWidget& w, CAreaReader& from) {
@@ -378,10 +381,10 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           int number = 0;
           int type = 0;
           if (!OperandOfWord(word, &number, &type) || type != analogType) {
-            leftOut(FormatString(
-                u"The element in column %d names no operand the program knows (%04X); it was left "
-                u"out.",
-                c + 1, static_cast<unsigned>(word)));
+            leftOut(
+                TableText(u"The element in column %d names no operand the program knows (%04X); it was left "
+                          u"out.",
+                          c + 1, static_cast<unsigned>(word)));
             break;
           }
           const int param = DisplayParam(analogType, 0);
@@ -405,9 +408,9 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           const int word = rd.Word();
           if (name >= kMaxIoNames) {
             leftOut(
-                FormatString(u"The I/O status name in column %d has the number %d; a character set holds %d "
-                             u"names. It was left out.",
-                             c + 1, name + 1, kMaxIoNames));
+                TableText(u"The I/O status name in column %d has the number %d; a character set holds %d "
+                          u"names. It was left out.",
+                          c + 1, name + 1, kMaxIoNames));
             break;
           }
           if (c + 8 > kNewCells) {
@@ -469,12 +472,12 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           const int number = kFirstFunctionBlockNumber + (rd.Word() & 0x3FF);
           if (r + 2 > 4) {
             leftOut(marker == 11
-                        ? FormatString(u"The scope in columns %d to %d needs 3 lines and must start in "
-                                       u"line 1 or 2.",
-                                       c + 1, c + 12)
-                        : FormatString(u"The pointer in columns %d to %d needs 3 lines and must start in "
-                                       u"line 1 or 2.",
-                                       c + 1, c + 12));
+                        ? TableText(u"The scope in columns %d to %d needs 3 lines and must start in "
+                                    u"line 1 or 2.",
+                                    c + 1, c + 12)
+                        : TableText(u"The pointer in columns %d to %d needs 3 lines and must start in "
+                                    u"line 1 or 2.",
+                                    c + 1, c + 12));
             break;
           }
           if (c + 12 > kNewCells) {
@@ -504,9 +507,9 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           rd.Skip(1);
           if (bars >= kMaxBars) {
             leftOut(
-                FormatString(u"The bar graph in column %d is one more than the %d bar graphs a character set "
-                             u"holds; it was left out.",
-                             c + 1, kMaxBars));
+                TableText(u"The bar graph in column %d is one more than the %d bar graphs a character set "
+                          u"holds; it was left out.",
+                          c + 1, kMaxBars));
             break;
           }
           CAreaReader bar(page + kBarStart + set * kSetBarBytes + bars * kBarBytes, kBarBytes);
@@ -543,8 +546,8 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           next = c + 12;
           if (part != 0) break;  // the graph's further lines
           if (r + 3 > 4) {
-            leftOut(FormatString(u"The graph in columns %d to %d needs 4 lines and must start in line 1.",
-                                 c + 1, c + 12));
+            leftOut(TableText(u"The graph in columns %d to %d needs 4 lines and must start in line 1.", c + 1,
+                              c + 12));
             break;
           }
           if (c + 12 > kNewCells) {
@@ -560,10 +563,10 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
         case 0:
           // What the compile writes for an element that names a message text
           // with a value no message text has.
-          leftOut(FormatString(
-              u"The element in column %d shows a value that a message text does not have; it was "
-              u"left out.",
-              c + 1));
+          leftOut(
+              TableText(u"The element in column %d shows a value that a message text does not have; it was "
+                        u"left out.",
+                        c + 1));
           break;
         default:
           break;

@@ -24,6 +24,7 @@
 #include "model/block_registry.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
+#include "platform/composed_text.h"
 
 namespace {
 
@@ -1226,7 +1227,7 @@ bool CProgramDecoder::DecodeRecord(int type, int index, size_t offset, size_t* n
   ctx.freeRegister = FreeShiftRegister();
   CBlockObj* created = CreateBlockOfType(type, ctx);
   if (created == nullptr) {
-    Fail(CString(u"The program read from the device could not be rebuilt: out of memory."));
+    Fail(TableText(u"The program read from the device could not be rebuilt: out of memory."));
     return false;
   }
   std::unique_ptr<CBlockObj> block(created);
@@ -1242,9 +1243,8 @@ bool CProgramDecoder::DecodeRecord(int type, int index, size_t offset, size_t* n
     block->m_wMemSize = m_bNewer ? 22 : 18;
   const size_t size = block->m_wMemSize;
   if (size < 2 || offset + size > j.size()) {
-    CString text;
-    text.Format(u"The program read from the device is damaged: the instruction of B%d is cut off.", index);
-    Fail(text);
+    Fail(
+        TableText(u"The program read from the device is damaged: the instruction of B%d is cut off.", index));
     return false;
   }
 

@@ -19,6 +19,7 @@
 #include "editor/grid_spacing.h"
 #include "image/download_image.h"
 #include "model/block_obj.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/flat_map.h"
 #include "platform/types.h"
@@ -68,11 +69,12 @@ class CProgramDecoder {
   // Without wiring the blocks keep their links but get no wires (timing the
   // decode and layout alone).
   void SetWiring(bool on) { m_bWiring = on; }
-  const CString& Error() const { return m_error; }
+  // Why the image cannot be decoded, in the interface's language.
+  CString Error() const { return m_error.Shown(); }
   // What the image holds that the diagram could not take (an element, an
   // item, a link or a reference the decode cannot place), one text a part:
   // the diagram is whole without them, but it is not what the device holds.
-  const std::vector<CString>& LeftOut() const { return m_leftOut; }
+  const std::vector<CComposedText>& LeftOut() const { return m_leftOut; }
   // The boxes of the blocks' texts, measured once by the layout and used again
   // by the separation of the wires.
   const CDrawnTextBoxes& DrawnTextBoxes() const { return m_drawnTexts; }
@@ -128,18 +130,18 @@ class CProgramDecoder {
   // The block type of a function code's high byte (and, for codes 0..10, its
   // low byte), 0 when none.
   int TypeOfCodeBytes(int b0, int b1) const;
-  void Fail(const CString& sentence);
+  void Fail(const CComposedText& sentence);
   // Notes a part of the image the diagram does not take.
-  void NoteLeftOut(const CString& text) { m_leftOut.push_back(text); }
+  void NoteLeftOut(const CComposedText& text) { m_leftOut.push_back(text); }
   // An element of a message text's line left out, and why.
-  void NoteElementLeftOut(const CBlockMSGTEXT* block, int set, int line, const CString& why);
+  void NoteElementLeftOut(const CBlockMSGTEXT* block, int set, int line, const CComposedText& why);
 
   const ProgramImage& m_image;
   CZaradDoc& m_doc;
   WORD m_wModelCode;
   bool m_bNewer;
-  CString m_error;
-  std::vector<CString> m_leftOut;
+  CComposedText m_error;
+  std::vector<CComposedText> m_leftOut;
   bool m_bFailed = false;
   bool m_bWiring = true;
   std::vector<CBlockObj*> m_sinks;  // ascending number; not owned

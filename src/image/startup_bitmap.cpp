@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image/image_layout.h"
+#include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 
@@ -70,17 +71,15 @@ int LoadStartupBitmap(const CString& path, bool convert, BYTE* out) {
   if (path.IsEmpty() || !ReadFileBytes(std::filesystem::path(path.ToUtf8()), file, kMaxBitmapFile).empty())
     return kBitmapNotFound;
   if (!DecodeStartupBitmap(file, convert ? out : nullptr)) {
-    CString text;
-    if (out != nullptr) {
-      text.Format(
-          u"%s is not a 108(Width) x 64(Height) pixels and Monochrone Bitmap File Format,Please Check "
-          u"Options->Properties->General's [Company logo] Field!",
-          path.GetString());
-    } else {
-      text.Format(u"%s is not a 108(Width) x 64(Height) pixels and Monochrone Bitmap File Format!",
-                  path.GetString());
-    }
-    AfxMessageBox(text, MB_OK);
+    AfxMessageBox(out != nullptr
+                      ? TableText(u"%s is not a 108(Width) x 64(Height) pixels and Monochrone Bitmap File "
+                                  u"Format,Please Check Options->Properties->General's [Company logo] "
+                                  u"Field!",
+                                  AsIs(path))
+                      : TableText(u"%s is not a 108(Width) x 64(Height) pixels and Monochrone Bitmap File "
+                                  u"Format!",
+                                  AsIs(path)),
+                  MB_OK);
     return kBitmapInvalid;
   }
   return kBitmapOk;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/composed_text.h"
 #include "platform/file_util.h"
 
 std::vector<AstroCity> g_AstroCityTable;
@@ -142,7 +143,12 @@ CString SaveCityTable(const std::filesystem::path& baseFolder) {
   if (baseFolder.empty()) return {};
   const std::filesystem::path folder = CityFolder(baseFolder);
   const std::filesystem::path file = CityFilePath(baseFolder);
-  const CString cannotKeep = u"The cities added to the astronomical clock's list cannot be kept: ";
+  const auto cannotKeep = [](const CComposedText& why) {
+    return TableText(u"The cities added to the astronomical clock's list cannot be kept: %s", why).Shown();
+  };
+  const auto systemError = [](const std::filesystem::path& path, const std::error_code& ec) {
+    return TableText(u"%s: %s", AsIs(QuotedFileName(path)), TableText(ec.message()));
+  };
   std::error_code ec;
   std::span<const AstroCity> userRows(g_AstroCityTable);
   userRows = userRows.subspan(std::min(userRows.size(), static_cast<size_t>(kBuiltInCityCount)));
@@ -163,12 +169,12 @@ CString SaveCityTable(const std::filesystem::path& baseFolder) {
   if (userRows.empty()) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
     std::filesystem::remove(file, ec);
-    if (ec && !same) return cannotKeep + FromUtf8(QuotedFileName(file) + ": " + ec.message());
+    if (ec && !same) return cannotKeep(systemError(file, ec));
     return {};
   }
   if (same) return {};
   std::filesystem::create_directories(folder, ec);
-  if (ec) return cannotKeep + FromUtf8(QuotedFileName(folder) + ": " + ec.message());
+  if (ec) return cannotKeep(systemError(folder, ec));
   const std::string error = SaveBytesAtomically(file, bytes, SaveLinks::kReplace);
-  return error.empty() ? CString() : cannotKeep + FromUtf8(error);
+  return error.empty() ? CString() : cannotKeep(AsIs(FromUtf8(error)));
 }

@@ -70,12 +70,12 @@ std::vector<BYTE> FormatCityFile(std::span<const AstroCity> rows);
 // file under baseFolder. A missing file adds nothing, and so does an empty
 // baseFolder (the user has no folder of their own). Only a regular file of the
 // user's own is read. Returns an empty text, or the reason the file could not be
-// read (the built-in rows stay).
+// read, in the interface's language (the built-in rows stay).
 CString BuildCityTable(const std::filesystem::path& baseFolder);
 
 // Writes the user rows (12 on) of g_AstroCityTable to the city file under
 // baseFolder, creating the folder when needed; with no user rows an existing
 // file is deleted. The old file survives a failed write; a symbolic link in the
 // file's place is replaced, never followed. An empty baseFolder writes nothing.
-// Returns an empty text or the reason of the failure.
+// Returns an empty text or the reason of the failure, in the interface's language.
 CString SaveCityTable(const std::filesystem::path& baseFolder);

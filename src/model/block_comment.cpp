@@ -2,6 +2,7 @@
 
 #include "model/diagram_limits.h"
 #include "platform/archive.h"
+#include "platform/composed_text.h"
 
 IMPLEMENT_SERIAL(CBlockComment, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -86,7 +87,7 @@ void CBlockComment::Serialize(CArchive& ar) {
       m_lf.lfClipPrecision >> m_lf.lfQuality >> m_lf.lfPitchAndFamily;
 
   const UINT schema = ar.GetObjectSchema();
-  if (schema > 1) ar.ThrowException(CArchiveException::badSchema, CComposedText::AsIs(u"CBlockComment"));
+  if (schema > 1) ar.ThrowException(CArchiveException::badSchema, AsIs(u"CBlockComment"));
   std::u16string stored;
   for (int i = 0; i < kCommentFaceNameChars; ++i) {
     char16_t c = 0;

@@ -15,6 +15,7 @@
 #include "model/model_table.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/ms_clock.h"
 
 // ---- Tables and free helpers --------------------------------------------------
@@ -392,10 +393,9 @@ void CBlockObj::ResolveOnLoad(CZaradDoc& doc, bool newerSeries) {
     if (m_pRef[k] != nullptr || number == -1 || (number < kFirstFunctionBlockNumber && !used)) continue;
     m_bUseRef[k] = 0;
     const int self = m_nNumber - kFirstFunctionBlockNumber;
-    doc.NoteLoadLoss(
-        number >= kFirstFunctionBlockNumber
-            ? FormatString(kMissingReferenceText, self, number - kFirstFunctionBlockNumber, k + 1)
-            : FormatString(kForeignReferenceText, self, number, k + 1));
+    doc.NoteLoadLoss(number >= kFirstFunctionBlockNumber
+                         ? TableText(kMissingReferenceText, self, number - kFirstFunctionBlockNumber, k + 1)
+                         : TableText(kForeignReferenceText, self, number, k + 1));
   }
 }
 

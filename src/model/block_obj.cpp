@@ -9,6 +9,7 @@
 #include "model/diagram_limits.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
+#include "platform/composed_text.h"
 
 IMPLEMENT_SERIAL(CBlockObj, CObject, 0)
 
@@ -270,7 +271,8 @@ void CBlockObj::Serialize(CArchive& ar) {
   // is refused rather than let through.
   if (m_nInputs < 0 || m_nInputs > kMaxInputPins || m_nOutputs < 0 ||
       m_nOutputs > kPinCount - kFirstOutputPin || m_nLinkSlots < 0 || m_nLinkSlots >= kPinCount) {
-    ar.ThrowException(CArchiveException::genericException, u"block record with pin counts out of range");
+    ar.ThrowException(CArchiveException::genericException,
+                      TableText(u"block record with pin counts out of range"));
   }
   // Numbers name blocks and operands, and take part in arithmetic everywhere (labels,
   // operand offsets): one far outside every number range is a damaged record.
@@ -278,13 +280,14 @@ void CBlockObj::Serialize(CArchive& ar) {
   if (numberOutOfRange(m_nNumber) || numberOutOfRange(m_nOperand) ||
       std::any_of(std::begin(m_nSource), std::end(m_nSource), numberOutOfRange) ||
       numberOutOfRange(m_nRefNumber[0]) || numberOutOfRange(m_nRefNumber[1])) {
-    ar.ThrowException(CArchiveException::genericException, u"block record with a number out of range");
+    ar.ThrowException(CArchiveException::genericException,
+                      TableText(u"block record with a number out of range"));
   }
 
   const UINT schema = ar.GetObjectSchema();
   if (schema > 1)
     ar.ThrowException(CArchiveException::badSchema,
-                      CComposedText::AsIs(CString::FromUtf8(GetRuntimeClass()->m_lpszClassName)));
+                      AsIs(CString::FromUtf8(GetRuntimeClass()->m_lpszClassName)));
   m_nLoadedSchema = static_cast<int>(schema);
   for (int& v : m_bInvert) ar >> v;
   for (int& v : m_nPinType) ar >> v;
@@ -293,7 +296,8 @@ void CBlockObj::Serialize(CArchive& ar) {
   ar >> m_strMask;
   ar >> m_nParam8 >> m_bUseRef[2] >> m_nRefNumber[2] >> m_bUseRef[3] >> m_nRefNumber[3] >> m_nParam24;
   if (numberOutOfRange(m_nRefNumber[2]) || numberOutOfRange(m_nRefNumber[3]))
-    ar.ThrowException(CArchiveException::genericException, u"block record with a number out of range");
+    ar.ThrowException(CArchiveException::genericException,
+                      TableText(u"block record with a number out of range"));
   ar >> m_dParam;
 }
 

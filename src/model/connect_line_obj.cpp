@@ -8,6 +8,7 @@
 #include "model/diagram_limits.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
+#include "platform/composed_text.h"
 
 IMPLEMENT_SERIAL(CConnectLineObj, CObject, 0)
 
@@ -28,7 +29,7 @@ std::vector<CPoint> LoadPoints(CArchive& ar, const char16_t* what) {
   const size_t count = ar.ReadCount(8);
   if (count > kMaxWireRecordPoints) {
     ar.ThrowException(CArchiveException::badCount,
-                      CComposedText::Format(u"wire %s list of %d points", what, count));
+                      TableText(u"wire %s list of %d points", TableText(what), count));
   }
   std::vector<CPoint> points(count);
   for (CPoint& p : points) {

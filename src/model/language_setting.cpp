@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/composed_text.h"
 #include "platform/file_util.h"
 
 namespace {
@@ -74,12 +75,13 @@ bool WriteLanguageSetting(const std::filesystem::path& file, int languageIndex, 
     if (error) *error = std::move(text);
     return false;
   };
-  if (file.empty()) return fail("there is no settings folder of the user's own");
+  const auto said = [](const CComposedText& text) { return text.Shown().ToUtf8(); };
+  if (file.empty()) return fail(said(TableText(u"there is no settings folder of the user's own")));
   std::error_code ec;
   const std::filesystem::path folder = file.parent_path();
   if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
-    if (ec) return fail(QuotedFileName(folder) + ": " + ec.message());
+    if (ec) return fail(said(TableText(u"%s: %s", AsIs(QuotedFileName(folder)), TableText(ec.message()))));
   }
 
   std::vector<BYTE> bytes;
@@ -89,7 +91,7 @@ bool WriteLanguageSetting(const std::filesystem::path& file, int languageIndex, 
 
   std::vector<BYTE> out;
   if (!UpdateLanguageText(bytes, languageIndex, &out))
-    return fail(QuotedFileName(file) + " holds no language setting");
+    return fail(said(TableText(u"%s holds no language setting", AsIs(QuotedFileName(file)))));
   if (!(why = SaveBytesAtomically(file, out, SaveLinks::kReplace)).empty()) return fail(why);
   return true;
 }

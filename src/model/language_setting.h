@@ -32,5 +32,6 @@ bool ReadLanguageSetting(const std::filesystem::path& file);
 // rest of the file is kept); a missing or empty file gets the one line. The file is
 // replaced as a whole, so a failed write leaves the old file. False, with nothing
 // changed, when the file cannot be read or written, is not the user's own regular
-// file, or holds text without "language=" (*error, when given, then says why).
+// file, or holds text without "language=" (*error, when given, then says why, in the
+// interface's language).
 bool WriteLanguageSetting(const std::filesystem::path& file, int languageIndex, std::string* error = nullptr);

@@ -1,5 +1,7 @@
 #include "model/model_table.h"
 
+#include "platform/composed_text.h"
+
 namespace {
 
 struct ModelRow {
@@ -42,4 +44,11 @@ int GetModelName(int modelCode, CString* name, WORD* minFirmware) {
   }
   if (minFirmware) *minFirmware = row->firmware;
   return row->treePosition;
+}
+
+CComposedText ModelNameText(int modelCode) {
+  const ModelRow* row =
+      GetModelName(modelCode, nullptr, nullptr) >= 0 ? FindSeries(ModelSeries(modelCode)) : nullptr;
+  if (!row) return TableText(u"Unknown model (0x%04X)", static_cast<unsigned>(modelCode & 0xFFFF));
+  return TableText(u"%s Series %s", AsIs(row->name), AsIs(GetFirmwareLabel(row->firmware == kFirmwareNewer)));
 }

@@ -2,6 +2,7 @@
 // the model's position in the hardware selection tree.
 #pragma once
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -31,3 +32,7 @@ CString GetSeriesName(int series);
 // (either pointer may be null) and returns the hardware-tree position 1, 3, 5,
 // 7 or 9. Any other code returns -1 and writes nothing.
 int GetModelName(int modelCode, CString* name, WORD* minFirmware);
+
+// A model's name as the user reads it: "<series> Series <firmware label>" for a known
+// model, else "Unknown model (0x1234)".
+CComposedText ModelNameText(int modelCode);

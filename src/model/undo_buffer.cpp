@@ -23,6 +23,7 @@
 #include "model/owning_list.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
+#include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/ms_clock.h"
@@ -36,8 +37,8 @@ std::filesystem::path ToFsPath(const CString& path) {
   return std::filesystem::path(path.ToUtf8());
 }
 
-void Report(const std::string& text) {
-  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+void Report(const CComposedText& text) {
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Empties everything a snapshot brings back: the lists (power bus included)
@@ -211,14 +212,15 @@ bool CUndoBuffer::EnsureFolder(std::string* error) {
       CString(u"RivirIrud") + m_strSuffix + FormatString(u".%d-", static_cast<int>(::getpid()));
   CString folder = MakeUniqueFolder(m_strTempPath, prefix, error);
   if (folder.IsEmpty()) {
-    *error = "The undo steps cannot be kept: " + *error;
+    *error = TableText(u"The undo steps cannot be kept: %s", AsIs(*error)).Shown().ToUtf8();
     return false;
   }
   // Held open for the store's life: while it is open its inode cannot be handed to a
   // folder made later at the same path, so comparing the two tells them apart.
   m_folderFd = ::open(folder.ToUtf8().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (m_folderFd < 0) {
-    *error = "The undo steps cannot be kept: the folder " + folder.ToUtf8() + " vanished.";
+    *error =
+        TableText(u"The undo steps cannot be kept: the folder %s vanished.", AsIs(folder)).Shown().ToUtf8();
     return false;
   }
   ::flock(m_folderFd, LOCK_SH | LOCK_NB);
@@ -268,23 +270,23 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
   // whatever now stands there is not written into.
   if (!m_strFolder.IsEmpty() && !FolderIsOurs()) {
     ForgetFolder();
-    Report("The folder of the undo steps was removed or replaced: the earlier steps are lost.");
+    Report(TableText(u"The folder of the undo steps was removed or replaced: the earlier steps are lost."));
   }
   // After a loss the history starts again with this snapshot as number 0.
   const bool restart = !m_bEmptyStart && m_written.none();
   std::string folderError;
-  if (!EnsureFolder(&folderError)) return SnapshotFailed(folderError);
+  if (!EnsureFolder(&folderError)) return SnapshotFailed(AsIs(folderError));
 
   const std::vector<BYTE>* bytes = nullptr;
   try {
     bytes = &doc->SaveToBuffer();
   } catch (const CArchiveException& e) {
-    return SnapshotFailed("The undo step cannot be saved: " + e.GetErrorMessage().ToUtf8());
+    return SnapshotFailed(TableText(u"The undo step cannot be saved: %s", e.Text()));
   } catch (const std::exception& e) {
-    return SnapshotFailed(std::string("The undo step cannot be saved: ") + e.what());
+    return SnapshotFailed(TableText(u"The undo step cannot be saved: %s", AsIs(e.what())));
   }
-  if (const CString tooLarge = CZaradDoc::CheckFileSize(bytes->size()); !tooLarge.IsEmpty())
-    return SnapshotFailed("The undo step cannot be saved: " + tooLarge.ToUtf8());
+  if (const CComposedText tooLarge = CZaradDoc::CheckFileSize(bytes->size()); !tooLarge.IsEmpty())
+    return SnapshotFailed(TableText(u"The undo step cannot be saved: %s", tooLarge));
 
   // From the newest of 30 steps the oldest step gives way: its file takes the
   // new snapshot. Otherwise the step after the current one is (over)written.
@@ -296,7 +298,7 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
   // A step lives only as long as the program: it need not wait for the disk.
   const std::string error =
       SaveBytesAtomically(ToFsPath(path), *bytes, SaveLinks::kFollow, FileDurability::kScratch);
-  if (!error.empty()) return SnapshotFailed("The undo step cannot be saved: " + error);
+  if (!error.empty()) return SnapshotFailed(TableText(u"The undo step cannot be saved: %s", AsIs(error)));
   m_written.set(static_cast<size_t>(slot));
   m_bUnsavedEdit = false;
   if (dropOldest) m_nBase = (m_nBase + 1) % kSlotCount;
@@ -306,18 +308,22 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
   return TRUE;
 }
 
-BOOL CUndoBuffer::SnapshotFailed(const std::string& reason) {
-  if (!m_bUnsavedEdit) Report(reason + "\nUndo is unavailable until undo steps can be saved again.");
+BOOL CUndoBuffer::SnapshotFailed(const CComposedText& reason) {
+  if (!m_bUnsavedEdit)
+    Report(reason + AsIs(u"\n") + TableText(u"Undo is unavailable until undo steps can be saved again."));
   m_bUnsavedEdit = true;
-  m_strFailure = reason;
+  m_failure = reason;
   return FALSE;
 }
 
 bool CUndoBuffer::SayUnavailable(bool undo) const {
   if (!m_bUnsavedEdit) return false;
-  Report(std::string(undo ? "Cannot undo" : "Cannot redo") +
-         ": the last edits could not be kept as an undo step (" + m_strFailure +
-         "). Undo and Redo work again once a step can be saved.");
+  Report(TableText(
+      undo ? u"Cannot undo: the last edits could not be kept as an undo step (%s). Undo and Redo work "
+             u"again once a step can be saved."
+           : u"Cannot redo: the last edits could not be kept as an undo step (%s). Undo and Redo work "
+             u"again once a step can be saved.",
+      m_failure));
   return true;
 }
 
@@ -339,13 +345,12 @@ BOOL CUndoBuffer::Redo() {
 
 bool CUndoBuffer::LoadSnapshot(int index, bool undo) {
   CZaradDoc* doc = m_pDoc;
-  const std::string failure = undo ? "Cannot undo: " : "Cannot redo: ";
-  const std::string leftAlone = " The diagram is left as it is.";
   const int slot = SlotOf(index);
 
   if (!m_written.test(static_cast<size_t>(slot))) {
     if (index != 0 || m_nBase != 0 || !m_bEmptyStart) {
-      Report(failure + "the step was never saved." + leftAlone);
+      Report(TableText(undo ? u"Cannot undo: the step was never saved. The diagram is left as it is."
+                            : u"Cannot redo: the step was never saved. The diagram is left as it is."));
       return false;
     }
     // Number 0 before any step was dropped: the state before the first
@@ -353,7 +358,11 @@ bool CUndoBuffer::LoadSnapshot(int index, bool undo) {
     ClearDiagram(doc);
   } else {
     if (!FolderIsOurs()) {
-      Report(failure + "the folder of the undo steps was removed or replaced." + leftAlone);
+      Report(TableText(
+          undo ? u"Cannot undo: the folder of the undo steps was removed or replaced. The diagram is "
+                 u"left as it is."
+               : u"Cannot redo: the folder of the undo steps was removed or replaced. The diagram is "
+                 u"left as it is."));
       return false;
     }
     const CString path = SlotPath(slot);
@@ -361,7 +370,10 @@ bool CUndoBuffer::LoadSnapshot(int index, bool undo) {
     std::vector<BYTE> bytes;
     std::string error = ReadFileBytes(ToFsPath(path), bytes, kMaxDiagramFileBytes);
     if (!error.empty()) {
-      Report(failure + "the saved step cannot be read (" + error + ")." + leftAlone);
+      Report(
+          TableText(undo ? u"Cannot undo: the saved step cannot be read (%s). The diagram is left as it is."
+                         : u"Cannot redo: the saved step cannot be read (%s). The diagram is left as it is.",
+                    AsIs(error)));
       return false;
     }
     // The diagram being left is set aside while the snapshot loads, and put
@@ -376,7 +388,9 @@ bool CUndoBuffer::LoadSnapshot(int index, bool undo) {
     }
     if (!loaded) {
       held.PutBack(doc);
-      Report(failure + "the saved step is damaged (" + loadError.ToUtf8() + ")." + leftAlone);
+      Report(TableText(undo ? u"Cannot undo: the saved step is damaged (%s). The diagram is left as it is."
+                            : u"Cannot redo: the saved step is damaged (%s). The diagram is left as it is.",
+                       AsIs(loadError)));
       return false;
     }
   }

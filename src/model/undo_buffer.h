@@ -24,6 +24,7 @@
 #include <bitset>
 #include <string>
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -114,7 +115,7 @@ class CUndoBuffer {
   // Brings the document to snapshot index; false (reported) when it cannot.
   bool LoadSnapshot(int index, bool undo);
   // Marks the diagram as holding an edit no step has, says so once; FALSE.
-  BOOL SnapshotFailed(const std::string& reason);
+  BOOL SnapshotFailed(const CComposedText& reason);
   // While steps are unavailable: says so for Undo (or Redo) and gives true.
   bool SayUnavailable(bool undo) const;
   // Deletes the file of a ring slot when the store wrote it.
@@ -125,6 +126,6 @@ class CUndoBuffer {
   std::bitset<kSlotCount> m_written;  // ring slots whose file the store wrote
   int m_folderFd = -1;                // the folder the store made, held open
   bool m_bUnsavedEdit = false;        // the diagram holds an edit whose snapshot failed
-  std::string m_strFailure;           // why the last snapshot failed
+  CComposedText m_failure;            // why the last snapshot failed
   bool m_bEmptyStart = true;          // number 0, when never written, is the empty diagram
 };

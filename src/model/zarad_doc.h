@@ -18,6 +18,7 @@
 #include "model/owning_list.h"
 #include "model/savable_document.h"
 #include "model/undo_buffer.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/object.h"
 #include "platform/types.h"
@@ -181,7 +182,7 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // Loads a file's bytes into this document (its lists are emptied first):
   // on success true, with m_loadWarnings holding what was repaired (wires
   // dropped, surplus power buses dropped, an unknown device model); on failure
-  // false with the details in *error, the lists empty and every setting as it
+  // false with the details in *error (in the interface's language), the lists empty and every setting as it
   // was before the call. fileName (UTF-8) names the file in the details.
   // *recognised (when given) tells a damaged diagram file (its head and
   // settings read) from bytes that are no diagram file at all.
@@ -190,12 +191,13 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // Opens a file: LoadFromBytes, then the model globals, the markers (pin
   // types refreshed once for a file of an older form) and the warnings of the
   // load gathered into one message. On failure *error (when given) is one
-  // sentence naming the file and what is wrong with it; the details go to the
-  // shell's information window.
+  // sentence in the interface's language naming the file and what is wrong with it;
+  // the details go to the shell's information window.
   BOOL OnOpenDocument(const CString& path, CString* error = nullptr);
   // Writes the document to path through a temporary file beside it that
   // replaces path only when complete; a failed save leaves path untouched.
-  // Clears the modified flag on success; on failure *error (when given) says why.
+  // Clears the modified flag on success; on failure *error (when given) says why, in the
+  // interface's language.
   bool OnSaveDocument(const CString& path, CString* error = nullptr) override;
   // What the last save could not note in the records of earlier saves of its file.
   CString TakeSaveNotice() override;
@@ -210,16 +212,16 @@ class CZaradDoc : public CObject, public CSavableDocument {
   size_t m_nTrailingBytes = 0;
   // Why a diagram file of that many bytes is not written (the program would not read
   // it back); empty when it may be.
-  static CString CheckFileSize(size_t bytes);
+  static CComposedText CheckFileSize(size_t bytes);
   // Warnings of the last load (LoadFromBytes), for the user.
-  std::vector<CString> m_loadWarnings;
+  std::vector<CComposedText> m_loadWarnings;
   // Whether the document's file holds more than the document: its opening left a part
   // of the file out (cut, dropped or unread), and saving over that file asks first.
   // Undo and Redo keep it (the file is the same); a save into the document's own file
   // (or the first save of a document without one) clears it.
   bool m_bOpenedWithLosses = false;
   // A warning of the load that says what of the file was left out.
-  void NoteLoadLoss(const CString& text);
+  void NoteLoadLoss(const CComposedText& text);
   bool IsOpenedWithLosses() const override { return m_bOpenedWithLosses; }
   void SetOpenedWithLosses(bool losses) override { m_bOpenedWithLosses = losses; }
   // Holds blocks and comments that come from outside a file (the clipboard) to
@@ -342,8 +344,9 @@ class CZaradDoc : public CObject, public CSavableDocument {
   WORD m_wFirmware = 0xC100;
   WORD m_wModelAux2 = 0;
   CString m_strModelName;
-  // The model name the status bar shows for this document: the model's name,
-  // or "Unknown model (0x%04X)" for a model the table does not know.
+  // The model name the status bar shows for this document, in the interface's
+  // language: the model's name, or "Unknown model (0x%04X)" for a model the table
+  // does not know (ModelNameText).
   CString GetModelPaneText() const;
   std::map<UINT, CString> m_operandNames;                // ladder: operand names by number
   std::map<UINT, AnalogSimSetting> m_analogSimSettings;  // ladder: slider settings by number

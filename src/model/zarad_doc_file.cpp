@@ -22,6 +22,7 @@
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
+#include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -50,7 +51,7 @@ void LoadList(CArchive& ar, COwningList<T>& list, const CRuntimeClass* cls, cons
   for (size_t i = 0; i < count; ++i) {
     std::unique_ptr<CObject> obj(ar.ReadNewObject(cls));
     if (!obj)
-      ar.ThrowException(CArchiveException::badIndex, CComposedText::Format(u"empty entry in the %s", what));
+      ar.ThrowException(CArchiveException::badIndex, TableText(u"empty entry in the %s", TableText(what)));
     list.AddTail(std::unique_ptr<T>(static_cast<T*>(obj.release())));
   }
 }
@@ -63,9 +64,8 @@ const CRuntimeClass* ClassOfType(int typeCode) {
 
 void CheckBlockClass(CArchive& ar, const CBlockObj* block) {
   if (ClassOfType(block->m_nType) == block->GetRuntimeClass()) return;
-  ar.ThrowException(CArchiveException::badClass,
-                    CComposedText::Format(u"block of type %d stored as %s", block->m_nType,
-                                          block->GetRuntimeClass()->m_lpszClassName));
+  ar.ThrowException(CArchiveException::badClass, TableText(u"block of type %d stored as %s", block->m_nType,
+                                                           AsIs(block->GetRuntimeClass()->m_lpszClassName)));
 }
 
 // ---- Head and settings ---------------------------------------------------------
@@ -129,7 +129,7 @@ void SerializeSettings(CArchive& ar, CZaradDoc& doc) {
   ar >> doc.m_nKind;
   if (doc.m_nKind != kDocFbd && doc.m_nKind != kDocLadder) {
     ar.ThrowException(CArchiveException::genericException,
-                      CComposedText::Format(u"unknown diagram kind %d", doc.m_nKind));
+                      TableText(u"unknown diagram kind %d", doc.m_nKind));
   }
   ar >> doc.m_strProgramName >> doc.m_strPassword >> doc.m_fZoom;
   if (!std::isfinite(doc.m_fZoom) || doc.m_fZoom <= 0.0f) doc.m_fZoom = 1.0f;
@@ -171,14 +171,13 @@ void SerializeLadderMaps(CArchive& ar, CZaradDoc& doc) {
     CString name;
     ar >> key >> name;
     if (name.GetLength() > kMaxLabelChars) {
-      doc.NoteLoadLoss(FormatString(u"The name of operand %u (%d characters) was cut to %d characters.",
-                                    static_cast<unsigned>(key), name.GetLength(), kMaxLabelChars));
+      doc.NoteLoadLoss(TableText(u"The name of operand %u (%d characters) was cut to %d characters.",
+                                 static_cast<unsigned>(key), name.GetLength(), kMaxLabelChars));
       name = name.Left(kMaxLabelChars);
     }
     if (!doc.m_operandNames.emplace(key, name).second) {
-      doc.NoteLoadLoss(
-          FormatString(u"The file names operand %u twice; the second name (\"%ls\") was left out.",
-                       static_cast<unsigned>(key), name.GetString()));
+      doc.NoteLoadLoss(TableText(u"The file names operand %u twice; the second name (\"%ls\") was left out.",
+                                 static_cast<unsigned>(key), AsIs(name)));
     }
   }
   count = ar.ReadCount(sizeof(DWORD) + kSimSettingBytes);
@@ -188,7 +187,7 @@ void SerializeLadderMaps(CArchive& ar, CZaradDoc& doc) {
     ar >> key;
     for (int& v : setting.nValues) ar >> v;
     if (!doc.m_analogSimSettings.emplace(key, setting).second) {
-      doc.NoteLoadLoss(FormatString(
+      doc.NoteLoadLoss(TableText(
           u"The file holds the simulation setting of operand %u twice; the second one was left out.",
           static_cast<unsigned>(key)));
     }
@@ -207,9 +206,9 @@ void LoadFixedList(CArchive& ar, CZaradDoc& doc, std::vector<T>& out, size_t siz
     if (i < size) out[i] = v;
   }
   if (count > size) {
-    doc.NoteLoadLoss(
-        FormatString(u"The list of %ls held %d entries; the %d beyond the first %d were left out.", what,
-                     static_cast<int>(count), static_cast<int>(count - size), static_cast<int>(size)));
+    doc.NoteLoadLoss(TableText(u"The list of %ls held %d entries; the %d beyond the first %d were left out.",
+                               TableText(what), static_cast<int>(count), static_cast<int>(count - size),
+                               static_cast<int>(size)));
   }
 }
 
@@ -283,13 +282,13 @@ void RepairTableIndices(CZaradDoc& doc) {
 // damaged or foreign file) is cut, with a warning.
 void CutOverlongTexts(CZaradDoc& doc, CBlockObj& block) {
   if (block.m_strName.GetLength() > kMaxBlockNameChars) {
-    doc.NoteLoadLoss(FormatString(u"The name of block %d (%d characters) was cut to %d characters.",
-                                  block.m_nNumber, block.m_strName.GetLength(), kMaxBlockNameChars));
+    doc.NoteLoadLoss(TableText(u"The name of block %d (%d characters) was cut to %d characters.",
+                               block.m_nNumber, block.m_strName.GetLength(), kMaxBlockNameChars));
     block.m_strName = block.m_strName.Left(kMaxBlockNameChars);
   }
   if (block.m_strLabel.GetLength() > kMaxLabelChars) {
-    doc.NoteLoadLoss(FormatString(u"The label of block %d (%d characters) was cut to %d characters.",
-                                  block.m_nNumber, block.m_strLabel.GetLength(), kMaxLabelChars));
+    doc.NoteLoadLoss(TableText(u"The label of block %d (%d characters) was cut to %d characters.",
+                               block.m_nNumber, block.m_strLabel.GetLength(), kMaxLabelChars));
     block.m_strLabel = block.m_strLabel.Left(kMaxLabelChars);
   }
 }
@@ -314,39 +313,39 @@ void ReadElementListsAndResolve(CArchive& ar, CZaradDoc& doc) {
   }
 }
 
-CString WireWarning(const WireFaultReport& r) {
-  CString text;
-  text.Format(
+CComposedText WireWarning(const WireFaultReport& r) {
+  return TableText(
       u"A connection from block %d pin %d to block %d pin %d names no block or pin of the diagram and "
       u"was removed.",
       r.nStartNumber, r.nStartPin, r.nEndNumber, r.nEndPin);
-  return text;
 }
 
 // The warnings of one load in one message: the first few, then how many more; all of
 // them go to the information window. A load that left something out says that Save
 // will not write over the file without asking.
-void ReportLoadWarnings(const CString& path, const std::vector<CString>& warnings, bool losses) {
+void ReportLoadWarnings(const CString& path, const std::vector<CComposedText>& warnings, bool losses) {
   if (warnings.empty()) return;
   constexpr size_t kShown = 5;
-  const CString head =
-      FormatString(losses ? u"\"%ls\" is damaged; it was opened without the parts that could not be used:"
-                          : u"\"%ls\" was repaired while it opened:",
-                   VisibleName(path).GetString());
-  CString text = head;
-  CString all = head;
+  const CComposedText head =
+      TableText(losses ? u"\"%ls\" is damaged; it was opened without the parts that could not be used:"
+                       : u"\"%ls\" was repaired while it opened:",
+                AsIs(VisibleName(path)));
+  CComposedText text = head;
+  CComposedText all = head;
   for (size_t i = 0; i < warnings.size(); ++i) {
-    all += u"\n" + warnings[i];
-    if (i < kShown) text += u"\n" + warnings[i];
+    all += AsIs(u"\n") + warnings[i];
+    if (i < kShown) text += AsIs(u"\n") + warnings[i];
   }
   if (warnings.size() > kShown) {
-    text += FormatString(u"\n... and %d more (see the information window).",
-                         static_cast<int>(warnings.size() - kShown));
+    text += AsIs(u"\n") + TableText(u"... and %d more (see the information window).",
+                                    static_cast<int>(warnings.size() - kShown));
   }
   if (losses) {
-    text += u"\n\nSave will ask before it writes over the file; use Save As to keep the file as it is.";
+    text +=
+        AsIs(u"\n\n") +
+        TableText(u"Save will ask before it writes over the file; use Save As to keep the file as it is.");
   }
-  GetMessageSink().AppendInformation(all + u"\n");
+  GetMessageSink().AppendInformation(all + AsIs(u"\n"));
   AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 
@@ -424,8 +423,8 @@ void CZaradDoc::Serialize(CArchive& ar) {
   LoadList(ar, m_comments, RUNTIME_CLASS(CBlockComment), u"comment list");
   for (CBlockComment* comment : m_comments) {
     if (comment->m_strText.GetLength() <= kMaxCommentChars) continue;
-    NoteLoadLoss(FormatString(u"A comment of %d characters was cut to %d characters.",
-                              comment->m_strText.GetLength(), kMaxCommentChars));
+    NoteLoadLoss(TableText(u"A comment of %d characters was cut to %d characters.",
+                           comment->m_strText.GetLength(), kMaxCommentChars));
     comment->m_strText = comment->m_strText.Left(kMaxCommentChars);
   }
   if (IsLadder()) SerializeLadderMaps(ar, *this);
@@ -446,7 +445,7 @@ void CZaradDoc::Serialize(CArchive& ar) {
       std::unique_ptr<CBlockObj> first = m_powerBus.DetachHead();
       m_powerBus.DeleteAll();
       m_powerBus.AddTail(std::move(first));
-      NoteLoadLoss(FormatString(
+      NoteLoadLoss(TableText(
           u"The diagram held %d power buses; the first was kept and the others were removed.", buses));
     }
   }
@@ -464,18 +463,17 @@ void CZaradDoc::CheckForeignObjects(const COwningList<CBlockObj>& blocks,
     if (GetTypeClass(static_cast<UINT>(block->m_nType)) == 0 || !GetBlockLibrary() ||
         !GetBlockLibrary()->CreateBlock(block->m_nType, BlockContext{}))
       out.ThrowException(CArchiveException::badClass,
-                         CComposedText::Format(u"block of type %d in a block list", block->m_nType));
+                         TableText(u"block of type %d in a block list", block->m_nType));
     if (block->m_strName.GetLength() > kMaxBlockNameChars || block->m_strLabel.GetLength() > kMaxLabelChars)
-      out.ThrowException(
-          CArchiveException::genericException,
-          CComposedText::Format(u"a block name or label longer than a block holds (%d characters)",
-                                std::max(block->m_strName.GetLength(), block->m_strLabel.GetLength())));
+      out.ThrowException(CArchiveException::genericException,
+                         TableText(u"a block name or label longer than a block holds (%d characters)",
+                                   std::max(block->m_strName.GetLength(), block->m_strLabel.GetLength())));
   }
   for (const CBlockComment* comment : comments) {
     if (comment->m_strText.GetLength() > kMaxCommentChars)
       out.ThrowException(CArchiveException::genericException,
-                         CComposedText::Format(u"a comment of %d characters (a comment holds at most %d)",
-                                               comment->m_strText.GetLength(), kMaxCommentChars));
+                         TableText(u"a comment of %d characters (a comment holds at most %d)",
+                                   comment->m_strText.GetLength(), kMaxCommentChars));
   }
   StoreList(out, blocks);
   StoreList(out, comments);
@@ -557,13 +555,12 @@ bool CZaradDoc::LoadFromBytes(const std::vector<BYTE>& bytes, const std::string&
   // a count in the file was damaged and everything after it went unread.
   if (m_nTrailingBytes > 0) {
     NoteLoadLoss(
-        FormatString(u"%lld bytes at the end of the file could not be read and are missing from the "
-                     u"diagram.",
-                     static_cast<long long>(m_nTrailingBytes)));
+        TableText(u"%lld bytes at the end of the file could not be read and are missing from the diagram.",
+                  static_cast<long long>(m_nTrailingBytes)));
   }
   if (m_markers[kMarkerModelRecord] == kMarkerSet && GetModelName(m_wModelCode, nullptr, nullptr) < 0) {
     m_loadWarnings.push_back(
-        FormatString(u"The device model 0x%04X is unknown.", static_cast<unsigned>(m_wModelCode)));
+        TableText(u"The device model 0x%04X is unknown.", static_cast<unsigned>(m_wModelCode)));
   }
   MeasureContents();
   MakePowerBus();
@@ -572,14 +569,13 @@ bool CZaradDoc::LoadFromBytes(const std::vector<BYTE>& bytes, const std::string&
 
 // ---- Open and save ---------------------------------------------------------------
 
-void CZaradDoc::NoteLoadLoss(const CString& text) {
+void CZaradDoc::NoteLoadLoss(const CComposedText& text) {
   m_loadWarnings.push_back(text);
   m_bOpenedWithLosses = true;
 }
 
 CString CZaradDoc::GetModelPaneText() const {
-  if (GetModelName(m_wModelCode, nullptr, nullptr) >= 0) return m_strModelName;
-  return FormatString(u"Unknown model (0x%04X)", static_cast<unsigned>(m_wModelCode));
+  return ModelNameText(m_wModelCode).Shown();
 }
 
 BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
@@ -592,12 +588,12 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
     notDiagram = CheckHead(bytes, false) == HeadCheck::kNotDiagram;
     if (!notDiagram) readError = ReadFileBytes(ToPath(path), bytes, kMaxDiagramFileBytes);
   }
-  CString message;
+  CComposedText message;
   if (!readError.empty()) {
-    message = CString::FromUtf8(readError);  // names the file and the cause
+    message = AsIs(readError);  // names the file and the cause
   } else if (notDiagram) {
-    message = FormatString(u"\"%ls\" is not a diagram file.", VisibleName(path).GetString());
-    GetMessageSink().AppendInformation(message + u"\n");
+    message = TableText(u"\"%ls\" is not a diagram file.", AsIs(VisibleName(path)));
+    GetMessageSink().AppendInformation(message + AsIs(u"\n"));
   } else {
     CString details;
     bool recognised = true;
@@ -607,14 +603,14 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
     if (!LoadFromBytes(bytes, CStringToFileName(path), &details, &recognised)) {
       m_bOpenedWithLosses = hadLosses;
       // One sentence for the user; what exactly failed goes to the information window.
-      message = FormatString(
+      message = TableText(
           recognised ? u"\"%ls\" is damaged and cannot be opened." : u"\"%ls\" is not a diagram file.",
-          VisibleName(path).GetString());
-      GetMessageSink().AppendInformation(message + u"\n" + details + u"\n");
+          AsIs(VisibleName(path)));
+      GetMessageSink().AppendInformation(message + AsIs(u"\n") + AsIs(details) + AsIs(u"\n"));
     }
   }
   if (!message.IsEmpty()) {
-    if (error) *error = message;
+    if (error) *error = message.Shown();
     return FALSE;
   }
   SetModifiedFlag(FALSE);
@@ -641,11 +637,11 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
   return TRUE;
 }
 
-CString CZaradDoc::CheckFileSize(size_t bytes) {
+CComposedText CZaradDoc::CheckFileSize(size_t bytes) {
   if (bytes <= kMaxDiagramFileBytes) return {};
-  return FormatString(u"The diagram needs %d MB, more than the %d MB a diagram file may hold.",
-                      static_cast<int>((bytes + (1 << 20) - 1) >> 20),
-                      static_cast<int>(kMaxDiagramFileBytes >> 20));
+  return TableText(u"The diagram needs %d MB, more than the %d MB a diagram file may hold.",
+                   static_cast<int>((bytes + (1 << 20) - 1) >> 20),
+                   static_cast<int>(kMaxDiagramFileBytes >> 20));
 }
 
 CString CZaradDoc::TakeSaveNotice() {
@@ -657,8 +653,8 @@ CString CZaradDoc::TakeSaveNotice() {
 bool CZaradDoc::OnSaveDocument(const CString& path, CString* error) {
   const std::vector<BYTE>& bytes = SaveToBuffer();
   // A file the program would not read back is not written.
-  if (const CString tooLarge = CheckFileSize(bytes.size()); !tooLarge.IsEmpty()) {
-    if (error) *error = FormatString(u"Cannot save \"%ls\": ", VisibleName(path).GetString()) + tooLarge;
+  if (const CComposedText tooLarge = CheckFileSize(bytes.size()); !tooLarge.IsEmpty()) {
+    if (error) *error = TableText(u"Cannot save \"%ls\": %s", AsIs(VisibleName(path)), tooLarge).Shown();
     return false;
   }
   std::string notice;

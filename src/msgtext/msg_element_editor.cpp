@@ -11,6 +11,7 @@
 #include "model/block_eval.h"
 #include "model/view_context.h"
 #include "msgtext/msg_param_table.h"
+#include "platform/composed_text.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -91,19 +92,19 @@ int Choice(const ElementEditorValues& v, int id, int fallback = 0) {
   return it == v.choices.end() ? fallback : it->second;
 }
 
-bool Range(const ElementEditorValues& v, int id, long long lo, long long hi, const CString& msg, int* out,
-           CString* message) {
+bool Range(const ElementEditorValues& v, int id, long long lo, long long hi, const CComposedText& msg,
+           int* out, CString* message) {
   long long n = 0;
   if (!ReadInt(v, id, &n) || n < lo || n > hi) {
-    *message = msg;
+    *message = msg.Shown();
     return false;
   }
   *out = static_cast<int>(n);
   return true;
 }
 
-CString Between(long long lo, long long hi) {
-  return FormatString(u"Please enter an integer between %lld and %lld", lo, hi);
+CComposedText Between(long long lo, long long hi) {
+  return TableText(u"Please enter an integer between %d and %d", lo, hi);
 }
 
 }  // namespace
@@ -487,9 +488,7 @@ bool CommitElementEditor(CBlockObj& b, int param, int kind, const ElementEditorV
     case kTypeAWDOG:
     case kTypeADTRG:
       if (analog == nullptr) return false;
-      if (!Range(v, kEditorEdit1, -20000, 20000, u"Please enter an integer between -20000 and 20000", &n,
-                 message))
-        return false;
+      if (!Range(v, kEditorEdit1, -20000, 20000, Between(-20000, 20000), &n, message)) return false;
       (param == 24 ? analog->m_nThreshold1 : analog->m_nThreshold2) = n;
       if (type == kTypeADTRG && view) view->ShowCurrentParameterValue(&b);
       return true;
@@ -501,16 +500,15 @@ bool CommitElementEditor(CBlockObj& b, int param, int kind, const ElementEditorV
       return true;
     }
     case kTypeRAND:
-      if (!Range(v, kEditorEdit1, 1, 32767, u"Please enter an integer between 1 and 32767", &n, message))
-        return false;
+      if (!Range(v, kEditorEdit1, 1, 32767, Between(1, 32767), &n, message)) return false;
       b.m_nParam10 = n;
       return true;
     case kTypeMOD:
     case kTypeREM:
-      if (!Range(v, kEditorEdit1, -32767, 32767, u"Please enter an integer between -32767 and 32767 and <> 0",
-                 &n, message) ||
+      if (!Range(v, kEditorEdit1, -32767, 32767,
+                 TableText(u"Please enter an integer between -32767 and 32767 and <> 0"), &n, message) ||
           n == 0) {
-        *message = u"Please enter an integer between -32767 and 32767 and <> 0";
+        *message = TableText(u"Please enter an integer between -32767 and 32767 and <> 0").Shown();
         return false;
       }
       b.m_nParam10 = n;
@@ -522,8 +520,7 @@ bool CommitElementEditor(CBlockObj& b, int param, int kind, const ElementEditorV
         if (mode != b.m_nParam10) b.m_nParam10 = mode;
         return true;
       }
-      if (!Range(v, kEditorEdit1, 1, 32, u"Please enter an integer between 1 and 32", &n, message))
-        return false;
+      if (!Range(v, kEditorEdit1, 1, 32, Between(1, 32), &n, message)) return false;
       if (n != b.m_nParam15) b.m_nParam15 = n;
       return true;
     case kTypeENCODER:
@@ -532,9 +529,7 @@ bool CommitElementEditor(CBlockObj& b, int param, int kind, const ElementEditorV
         if (source != b.m_nParam20) b.m_nParam20 = source;
         return true;
       }
-      if (!Range(v, kEditorEdit1, -999999, 999999, u"Please enter an integer between -999999 and 999999", &n,
-                 message))
-        return false;
+      if (!Range(v, kEditorEdit1, -999999, 999999, Between(-999999, 999999), &n, message)) return false;
       if (param == 144) {
         b.m_dValue = n;
         if (view) view->ShowCurrentParameterValue(&b);
@@ -550,9 +545,7 @@ bool CommitElementEditor(CBlockObj& b, int param, int kind, const ElementEditorV
     case kTypeSMCE:
     case kTypePTO:
     case kTypePTOE: {
-      if (!Range(v, kEditorEdit1, 0, 99999999, u"Please enter an integer between 0 and 99999999", &n,
-                 message))
-        return false;
+      if (!Range(v, kEditorEdit1, 0, 99999999, Between(0, 99999999), &n, message)) return false;
       int& slot = (param == 126 || param == 138) ? b.m_nParam15 : b.m_nParam20;
       if (slot != n) slot = n;
       return true;
@@ -577,7 +570,7 @@ bool CommitElementEditor(CBlockObj& b, int param, int kind, const ElementEditorV
     char* end = nullptr;
     const double d = s.empty() ? NAN : std::strtod(s.c_str(), &end);
     if (s.empty() || end == s.c_str() || *end != '\0' || !(d >= -10000 && d <= 10000)) {
-      *message = u"Please enter an number between -10000 and 10000";
+      *message = TableText(u"Please enter an number between -10000 and 10000").Shown();
       return false;
     }
     b.m_dParam = d;
@@ -585,9 +578,7 @@ bool CommitElementEditor(CBlockObj& b, int param, int kind, const ElementEditorV
   }
   if (InRange(type, kTypeROL, kTypeSHR) || type == kTypeWORD2BIT) {
     const int lo = type == kTypeWORD2BIT ? 0 : 1;
-    if (!Range(v, kEditorEdit1, lo, 15, FormatString(u"Please enter an integer between %d and 15", lo), &n,
-               message))
-      return false;
+    if (!Range(v, kEditorEdit1, lo, 15, Between(lo, 15), &n, message)) return false;
     b.m_nParam10 = n;
     return true;
   }
@@ -609,7 +600,7 @@ bool CommitElementEditor(CBlockObj& b, int param, int kind, const ElementEditorV
       value &= 0xFFFFF;
     }
     if (!ok) {
-      *message = u"Please enter an Hexadecimal number  between 0x0000 and 0xFFFF";
+      *message = TableText(u"Please enter an Hexadecimal number  between 0x0000 and 0xFFFF").Shown();
       return false;
     }
     b.m_nParam10 = static_cast<int>(value & 0xFFFF);

@@ -59,6 +59,6 @@ struct ElementEditorValues {
 };
 
 // Checks the values and writes them into the block. On a failed check the
-// block is left as it was and *message holds the text to show.
+// block is left as it was and *message holds the text to show (in the interface's language).
 bool CommitElementEditor(CBlockObj& block, int param, int kind, const ElementEditorValues& values,
                          CViewContext* view, CString* message);

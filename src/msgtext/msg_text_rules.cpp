@@ -15,6 +15,7 @@
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
+#include "platform/composed_text.h"
 
 namespace {
 
@@ -180,85 +181,79 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
   return MsgLayoutFault{};
 }
 
-CString MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
+CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
   const int block = blockNumber - kFirstFunctionBlockNumber;
-  CString text = fault.set == 0
-                     ? FormatString(u"Message text B%d, line %d:", block, fault.line)
-                     : FormatString(u"Message text B%d, character set 2, line %d:", block, fault.line);
+  CComposedText text = fault.set == 0
+                           ? TableText(u"Message text B%d, line %d:", block, fault.line)
+                           : TableText(u"Message text B%d, character set 2, line %d:", block, fault.line);
   const int first = fault.firstColumn;
   const int last = fault.lastColumn;
-  text += u"\n";
+  text += AsIs(u"\n");
   switch (fault.kind) {
     case MsgLayoutFault::kOutsideLine:
-      text +=
-          fault.elementKind == MSGELEM_BARGRAPH
-              ? FormatString(u"The bar graph in columns %d to %d runs past the end of the line (column %d).",
-                             first, last, fault.lineEnd)
-              : FormatString(u"The element in columns %d to %d lies outside the line (columns 1 to %d).",
-                             first, last, fault.lineEnd);
+      text += fault.elementKind == MSGELEM_BARGRAPH
+                  ? TableText(u"The bar graph in columns %d to %d runs past the end of the line (column %d).",
+                              first, last, fault.lineEnd)
+                  : TableText(u"The element in columns %d to %d lies outside the line (columns 1 to %d).",
+                              first, last, fault.lineEnd);
       break;
     case MsgLayoutFault::kTooLow:
-      text +=
-          fault.elementKind == MSGELEM_GRAPH
-              ? FormatString(u"The graph in columns %d to %d needs 4 lines and must start in line 1.", first,
-                             last)
-          : fault.elementKind == MSGELEM_SCOPE
-              ? FormatString(u"The scope in columns %d to %d needs 3 lines and must start in line 1 or 2.",
-                             first, last)
-              : FormatString(u"The pointer in columns %d to %d needs 3 lines and must start in line 1 or 2.",
-                             first, last);
+      text += fault.elementKind == MSGELEM_GRAPH
+                  ? TableText(u"The graph in columns %d to %d needs 4 lines and must start in line 1.", first,
+                              last)
+              : fault.elementKind == MSGELEM_SCOPE
+                  ? TableText(u"The scope in columns %d to %d needs 3 lines and must start in line 1 or 2.",
+                              first, last)
+                  : TableText(u"The pointer in columns %d to %d needs 3 lines and must start in line 1 or 2.",
+                              first, last);
       break;
     case MsgLayoutFault::kTooFarRight:
-      text += FormatString(
+      text += TableText(
           u"The element in columns %d to %d starts too far right: the device takes it only when it starts in "
           u"column %d or before.",
           first, last, fault.lineEnd);
       break;
     case MsgLayoutFault::kTooNarrow:
-      text +=
-          FormatString(u"The value in columns %d to %d is too narrow: the device needs %d columns for it.",
-                       first, last, fault.count);
+      text += TableText(u"The value in columns %d to %d is too narrow: the device needs %d columns for it.",
+                        first, last, fault.count);
       break;
     case MsgLayoutFault::kTooMany:
       text += fault.elementKind == MSGELEM_BARGRAPH
-                  ? FormatString(
+                  ? TableText(
                         u"The bar graph in columns %d to %d is bar graph %d of its character set; the "
                         u"device shows at most %d.",
                         first, last, fault.count, kMsgMaxBarGraphs)
-                  : FormatString(
+                  : TableText(
                         u"The I/O status name in columns %d to %d is I/O status name %d of its "
                         u"character set; the device shows at most %d.",
                         first, last, fault.count, kMsgMaxIoStatusNames);
       break;
     case MsgLayoutFault::kNotOwnValue:
-      text += FormatString(
+      text += TableText(
           u"The element in columns %d to %d cannot be shown: of a message text the device shows only the "
-          u"current "
-          u"time and date and the enable time and date, each only in that message text itself.",
+          u"current time and date and the enable time and date, each only in that message text itself.",
           first, last);
       break;
     case MsgLayoutFault::kNoBlock:
-      text += FormatString(u"The element in columns %d to %d names %ls, which the diagram does not hold.",
-                           first, last, NumberedBlockLabel(fault.type, fault.number).GetString());
+      text += TableText(u"The element in columns %d to %d names %ls, which the diagram does not hold.", first,
+                        last, AsIs(NumberedBlockLabel(fault.type, fault.number)));
       break;
     case MsgLayoutFault::kNoValue:
-      text += FormatString(
+      text += TableText(
           u"The element in columns %d to %d shows a value of %ls, which the device shows only as an I/O "
-          u"status "
-          u"name.",
-          first, last, NumberedBlockLabel(fault.type, fault.number).GetString());
+          u"status name.",
+          first, last, AsIs(NumberedBlockLabel(fault.type, fault.number)));
       break;
     case MsgLayoutFault::kNone:
       break;
   }
-  text += u"\n";
-  text += u"Correct it in the message text, then download again.";
+  text += AsIs(u"\n") + TableText(u"Correct it in the message text, then download again.");
   return text;
 }
 
-CString PlacementFailureText(int blockNumber) {
-  return FormatString(u"Can't insert the selected Object at this position B%d [Message Texts]",
-                      blockNumber - kFirstFunctionBlockNumber);
+CComposedText PlacementFailureText(int blockNumber) {
+  return TableText(u"Can't insert the selected Object at this position B%d [Message Texts]",
+                   blockNumber - kFirstFunctionBlockNumber);
 }
 
 int MaxElementsPerSet(int kind) {
@@ -275,21 +270,21 @@ int MaxElementsPerSet(int kind) {
   }
 }
 
-CString ElementLimitText(int kind) {
+CComposedText ElementLimitText(int kind) {
   const char16_t* format = u"Maximun %d %s can be used in one message text.";
   switch (kind) {
     case MSGELEM_BARGRAPH:
-      return FormatString(format, 8, u"bar graphs");
+      return TableText(format, 8, TableText(u"bar graphs"));
     case MSGELEM_SCOPE:
-      return FormatString(format, 2, u"scopes");
+      return TableText(format, 2, TableText(u"scopes"));
     case MSGELEM_POINTER:
-      return FormatString(format, 2, u"pointers");
+      return TableText(format, 2, TableText(u"pointers"));
     case MSGELEM_SCALETIME:
-      return CString(u"Maximun 8 scale times can be used in one message text.");
+      return TableText(u"Maximun 8 scale times can be used in one message text.");
     case MSGELEM_GRAPH:
-      return FormatString(u"Maximun %d graphs can be used in one message text.", 2);
+      return TableText(u"Maximun %d graphs can be used in one message text.", 2);
     default:
-      return CString();
+      return {};
   }
 }
 
@@ -451,8 +446,8 @@ bool IsTickerCharStep(int v) {
   return v % 100 == 0;
 }
 
-CString TickerIntervalText() {
-  return CString(u"Please enter an integer number between 100 and 10000 with an interval of 100.");
+CComposedText TickerIntervalText() {
+  return TableText(u"Please enter an integer number between 100 and 10000 with an interval of 100.");
 }
 
 CString CharSetDescription(int charSet) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -56,7 +57,7 @@ bool CanPlaceNewer(const MsgCellSpan& span, int kind, const std::vector<MsgCellS
 // element on the anchor's line, and the element ends in column 12.
 bool CanPlaceOlder(const MsgCellSpan& span, bool lineHasElement);
 // "Can't insert the selected Object at this position B%d [Message Texts]".
-CString PlacementFailureText(int blockNumber);
+CComposedText PlacementFailureText(int blockNumber);
 
 // The record kind of an older-series element in its row record, by its
 // parameter index: -1 -> 1, 34 -> 3, 1 -> 4, 2 -> 5, 3 -> 6, any other -> 2 (a
@@ -118,13 +119,13 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
                                   const MsgLastStartColumn& lastStartColumn = {});
 // The user's message for a fault of the block numbered blockNumber: the block,
 // the set when it is set 2, the line, the element and its columns.
-CString MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault);
+CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault);
 
 // Per-set limits of the insert commands: 8 bar graphs, 2 scopes, 2 pointers,
 // 8 scale times, 2 graphs; 0 for kinds without a limit.
 int MaxElementsPerSet(int kind);
 // The message shown at the limit ("Maximun ... can be used in one message text.").
-CString ElementLimitText(int kind);
+CComposedText ElementLimitText(int kind);
 // Whether the kind needs a block with an actual value (bar graph, scope, pointer, scale time).
 bool NeedsActualValueBlock(int kind);
 // The background colour of the elements of a kind in the editors.
@@ -170,7 +171,7 @@ int TickerLineForChar(int v);
 int TickerCharAfterSpin(int value, int delta);
 bool IsTickerCharStep(int v);
 // "Please enter an integer number between 100 and 10000 with an interval of 100."
-CString TickerIntervalText();
+CComposedText TickerIntervalText();
 // The description of a character set: "SC:Simplified Chinese, English", ...
 CString CharSetDescription(int charSet);
 // The language the editor appends to its character-set radio buttons.

@@ -11,6 +11,7 @@
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
+#include "platform/composed_text.h"
 
 IMPLEMENT_SERIAL(CBlockMSGTEXT, CBlockObj, VERSIONABLE_SCHEMA | 1)
 
@@ -139,12 +140,11 @@ void CBlockMSGTEXT::Serialize(CArchive& ar) {
 
 void CBlockMSGTEXT::LoadCell(CArchive& ar, bool tagged, int set, int row, int col) {
   if (LoadMessageString(ar, tagged, (set == 0 ? m_strTextSet1 : m_strTextSet2)[row][col])) return;
-  ar.ThrowException(CArchiveException::genericException,
-                    CComposedText::Format(
-                        u"message text B%d: %s", m_nNumber - kFirstFunctionBlockNumber,
-                        DamagedStringAt(ar, CComposedText::Format(
-                                                u"the text cell of line %d, column %d of character set %d",
-                                                row, col, set + 1))));
+  ar.ThrowException(
+      CArchiveException::genericException,
+      TableText(u"message text B%d: %s", m_nNumber - kFirstFunctionBlockNumber,
+                DamagedStringAt(ar, TableText(u"the text cell of line %d, column %d of character set %d", row,
+                                              col, set + 1))));
 }
 
 BOOL CBlockMSGTEXT::Simulate(CViewContext* view) {
@@ -230,10 +230,10 @@ void CBlockMSGTEXT::SerializeElementLists(CArchive& ar) {
           element.reset(static_cast<CWidget*>(ar.ReadNewObject(RUNTIME_CLASS(CWidget))));
         } catch (const CArchiveException& e) {
           // Said with the place of the element, as the user finds it in the editor.
-          ar.ThrowException(e.m_cause,
-                            CComposedText::Format(
-                                u"message text B%d, element %d of line %d of character set %d: %s",
-                                m_nNumber - kFirstFunctionBlockNumber, i + 1, line + 1, set + 1, e.m_detail));
+          ar.ThrowException(
+              e.m_cause,
+              TableText(u"message text B%d, element %d of line %d of character set %d: %s",
+                        m_nNumber - kFirstFunctionBlockNumber, i + 1, line + 1, set + 1, e.m_detail));
         }
         if (!element) continue;
         element->m_nRow = line + 1;
@@ -246,9 +246,8 @@ void CBlockMSGTEXT::SerializeElementLists(CArchive& ar) {
 void CBlockMSGTEXT::LoadOldElementList(CArchive& ar) {
   const size_t count = ar.ReadCount(CArchive::kMinObjectBytes);
   if (count > kOldListCapacity) {
-    ar.ThrowException(
-        CArchiveException::genericException,
-        CComposedText::Format(u"old message-text element list with %d elements (at most 8)", count));
+    ar.ThrowException(CArchiveException::genericException,
+                      TableText(u"old message-text element list with %d elements (at most 8)", count));
   }
   for (size_t i = 0; i < count; ++i) {
     std::unique_ptr<CWidget> element(static_cast<CWidget*>(ar.ReadNewObject(RUNTIME_CLASS(CWidget))));

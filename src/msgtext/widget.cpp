@@ -6,6 +6,7 @@
 #include "model/zarad_doc.h"
 #include "msgtext/param_display_width.h"
 #include "platform/archive.h"
+#include "platform/composed_text.h"
 
 IMPLEMENT_SERIAL(CWidget, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -97,21 +98,20 @@ void CWidget::Serialize(CArchive& ar) {
   ar >> m_rect.left >> m_rect.top >> m_rect.right >> m_rect.bottom;
   ar >> color >> m_nRow >> m_nCol >> m_nNumber >> m_nParam;
   if (!LoadMessageString(ar, tagged, m_strLabel))
-    ar.ThrowException(CArchiveException::genericException, DamagedStringAt(ar, u"its label"));
+    ar.ThrowException(CArchiveException::genericException, DamagedStringAt(ar, TableText(u"its label")));
   ar >> m_nKind >> m_nWidth;
   m_color = static_cast<COLORREF>(color);
   if (m_pDoc != nullptr && !m_pDoc->IsNewerFamily()) FitToOlderDisplay();
   m_pBlock = m_pDoc ? m_pDoc->FindBlockByNumber(m_nNumber) : nullptr;
 
   const UINT schema = ar.GetObjectSchema();
-  if (schema > 1) ar.ThrowException(CArchiveException::badSchema, CComposedText::AsIs(u"CWidget"));
+  if (schema > 1) ar.ThrowException(CArchiveException::badSchema, AsIs(u"CWidget"));
   if (schema == 0) return;
   for (int r = 0; r < kCellRows; ++r) {
     for (int c = 0; c < kCellCols; ++c) {
       if (!LoadMessageString(ar, tagged, m_strCell[r][c]))
-        ar.ThrowException(
-            CArchiveException::genericException,
-            DamagedStringAt(ar, CComposedText::Format(u"its status text of line %d, column %d", r, c)));
+        ar.ThrowException(CArchiveException::genericException,
+                          DamagedStringAt(ar, TableText(u"its status text of line %d, column %d", r, c)));
     }
   }
   ar >> m_nValueIndex >> m_nMin >> m_nMax >> m_nOption;
@@ -126,7 +126,7 @@ bool LoadMessageString(CArchive& ar, bool tagged, CString& text) {
 }
 
 CComposedText DamagedStringAt(const CArchive& ar, const CComposedText& what) {
-  return CComposedText::Format(u"%s at offset %d is damaged", what, ar.GetPosition());
+  return TableText(u"%s at offset %d is damaged", what, ar.GetPosition());
 }
 
 // Drawing: widget_draw.cpp.

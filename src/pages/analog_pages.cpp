@@ -6,6 +6,7 @@
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "pages/timer_page.h"
+#include "platform/composed_text.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -398,7 +399,7 @@ void CPI::DoDataExchange(CDataExchange& dx) {
   dx.SetLastControl(kIdKc);
   if (dx.IsSaving()) {
     double kc = 0;
-    if (!ParseNumber(dx.Host().GetText(kIdKc), &kc)) dx.Fail(LoadString(61713));
+    if (!ParseNumber(dx.Host().GetText(kIdKc), &kc)) dx.Fail(AsIs(LoadString(61713)));
     m_dKc = kc;
   } else {
     dx.Host().SetText(kIdKc, FormatDecimal(m_dKc, 2));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/string_table.h"
 
 namespace sensor {
@@ -384,7 +385,7 @@ void CAnalogSensorPage::ExchangeGain(CDataExchange& dx) {
   if (dx.IsSaving()) {
     CString text = host.GetText(kIdGain);
     double g = 0;
-    if (!ParseDecimal(text.Trim(), &g)) dx.Fail(LoadString(61713));
+    if (!ParseDecimal(text.Trim(), &g)) dx.Fail(AsIs(LoadString(61713)));
     m_dGain = g;
   } else {
     host.SetText(kIdGain, FormatDecimal(m_dGain, 4));

@@ -4,6 +4,7 @@
 
 #include "model/astro_city_table.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 
 namespace {
@@ -188,14 +189,14 @@ void CAstroClock::OnSave() {
   host.SetText(kIdLocation, text);
   const bool save = host.GetText(kIdSave) == CString(u"Save");
   if (text.IsEmpty() && save) {
-    AfxMessageBox(u"Please enter a location.", MB_ICONSTOP);
+    AfxMessageBox(TableText(u"Please enter a location."), MB_ICONSTOP);
     return;
   }
   if (save)
     for (int i = 0; i < host.GetCount(kIdCity); ++i)
       if (SameIgnoringCase(host.GetItemText(kIdCity, i), text)) {
-        AfxMessageBox(text == CString(u"User-defined") ? u"Please enter a location."
-                                                       : u"This city name already exists.",
+        AfxMessageBox(TableText(text == CString(u"User-defined") ? u"Please enter a location."
+                                                                 : u"This city name already exists."),
                       MB_ICONSTOP);
         return;
       }
@@ -221,14 +222,14 @@ void CAstroClock::OnSave() {
     host.SetCurSel(kIdCity, row);
     m_nCity = row;
     m_strLocation = text;
-    AfxMessageBox(u"Save successfully.");
+    AfxMessageBox(TableText(u"Save successfully."));
     ShowCity(false);
   } else {
     const int row = host.GetCurSel(kIdCity);
     if (row < kBuiltInCityCount || row >= static_cast<int>(g_AstroCityTable.size())) return;
     city.m_strName = g_AstroCityTable[static_cast<size_t>(row)].m_strName;
     g_AstroCityTable[static_cast<size_t>(row)] = city;
-    AfxMessageBox(u"Save successfully.");
+    AfxMessageBox(TableText(u"Save successfully."));
   }
   SetModified();
 }

@@ -4,6 +4,7 @@
 
 #include "model/block_codes.h"
 #include "model/block_obj.h"
+#include "platform/composed_text.h"
 #include "platform/string_table.h"
 
 CMaxMin::TypeRule CMaxMin::RuleOf(int type) {
@@ -70,10 +71,10 @@ void CMaxMin::DoDataExchange(CDataExchange& dx) {
   const bool checkBase = m_nType == kTypeMOD && !m_pRef[0] && dx.IsSaving();
   if (checkBase && dx.Host().GetText(kIdValue).Trim().IsEmpty()) {
     dx.SetLastControl(kIdValue);
-    dx.Fail(u"Base number cannot be zero!");
+    dx.Fail(TableText(u"Base number cannot be zero!"));
   }
   DDX_Text(dx, kIdValue, m_nValue);
-  if (checkBase && m_nValue == 0) dx.Fail(u"Base number cannot be zero!");
+  if (checkBase && m_nValue == 0) dx.Fail(TableText(u"Base number cannot be zero!"));
   DDX_Check(dx, kIdResetOnDisable, m_bResetWhenDisabled);
   DDX_Check(dx, kIdProtection, m_bProtection);
   DDX_Check(dx, kIdRetentive, m_bRetentive);

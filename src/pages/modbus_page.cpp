@@ -1,6 +1,7 @@
 #include "pages/modbus_page.h"
 
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -139,10 +140,10 @@ void CModbusPropPage::DoDataExchange(CDataExchange& dx) {
   int word = 0;
   DDX_Text(dx, kIdWord1, m_strManualLow);
   DDV_MaxChars(dx, m_strManualLow, 4);
-  if (dx.IsSaving() && !ParseHexWord(m_strManualLow, &word)) dx.Fail(kWordTip);
+  if (dx.IsSaving() && !ParseHexWord(m_strManualLow, &word)) dx.Fail(TableText(kWordTip));
   DDX_Text(dx, kIdWord2, m_strManualHigh);
   DDV_MaxChars(dx, m_strManualHigh, 4);
-  if (dx.IsSaving() && !ParseHexWord(m_strManualHigh, &word)) dx.Fail(kWordTip);
+  if (dx.IsSaving() && !ParseHexWord(m_strManualHigh, &word)) dx.Fail(TableText(kWordTip));
   DDX_Radio(dx, {kIdAuto, kIdManual}, m_nAddressMode);
 }
 

@@ -12,6 +12,7 @@
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msg_text_rules.h"
 #include "msgtext/widget.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 
@@ -65,13 +66,13 @@ void CValueBlockDlgBase::ExchangeBlock(CDataExchange& dx) {
   dx.SetLastControl(kIdBlock);
   CBlockObj* block = ChosenBlock();
   if (!block) {
-    AfxMessageBox(CString(u"Select the function block."), MB_ICONINFORMATION);
+    AfxMessageBox(TableText(u"Select the function block."), MB_ICONINFORMATION);
     throw DataExchangeFailure();
   }
   m_nBlockNumber = block->m_nNumber;
   // A value must be chosen for the element to show something.
   if (dx.Host().GetCurSel(kIdValue) < 0 || ActualValuesOf(FindMsgParamRow(block->m_nType)).empty()) {
-    AfxMessageBox(CString(u"Select the function block."), MB_ICONINFORMATION);
+    AfxMessageBox(TableText(u"Select the function block."), MB_ICONINFORMATION);
     throw DataExchangeFailure();
   }
 }
@@ -143,7 +144,7 @@ void CBarGraphDlg::DoDataExchange(CDataExchange& dx) {
   DDX_CBIndex(dx, kIdValue, m_nValueIndex);
   if (dx.IsSaving() && m_nMinValue >= m_nMaxValue) {
     dx.SetLastControl(kIdMax);
-    AfxMessageBox(CString(u"The MaxValue must be larger than the MinValue."), MB_ICONINFORMATION);
+    AfxMessageBox(TableText(u"The MaxValue must be larger than the MinValue."), MB_ICONINFORMATION);
     throw DataExchangeFailure();
   }
 }
@@ -156,7 +157,7 @@ void CBarGraphDlg::OnInitDialog() {
   host.SetRange(kIdMaxSpin, -32768, 32767);
   host.LimitText(kIdMin, 7);
   host.LimitText(kIdMax, 7);
-  const CString tip = FormatString(u"Number between %d and %d", -32768, 32767);
+  const CString tip = TableText(u"Number between %d and %d", -32768, 32767).Shown();
   host.SetTip(kIdMin, tip);
   host.SetTip(kIdMax, tip);
   // The device draws every bar, scope and pointer across its lines, one line high
@@ -181,7 +182,7 @@ void CBarGraphDlg::OnInitDialog() {
   } else {
     host.SetRange(kIdSizeSpin, 2, 12);
     host.LimitText(kIdSize, 2);
-    host.SetTip(kIdSize, FormatString(u"Number between %d and %d", 2, 12));
+    host.SetTip(kIdSize, TableText(u"Number between %d and %d", 2, 12).Shown());
   }
 }
 
@@ -377,7 +378,7 @@ void CMsgTxtSettingDlg::DoDataExchange(CDataExchange& dx) {
   // refused value never leaves texts cleared behind it.
   m_bRefused = false;
   if (m_nCharSet1 != m_nOrigCharSet1 || m_nCharSet2 != m_nOrigCharSet2) {
-    if (AfxMessageBox(CString(u"Some message contents will be removed.\nDo you want to continue?"),
+    if (AfxMessageBox(TableText(u"Some message contents will be removed.\nDo you want to continue?"),
                       MB_YESNO) != IDYES) {
       m_bRefused = true;
       throw DataExchangeFailure();
@@ -637,7 +638,7 @@ void CIOSN::DoDataExchange(CDataExchange& dx) {
   dx.SetLastControl(kIdNumber);
   const int number = sel < 0 ? -1 : NumberOfEntry(dx.Host().GetItemText(kIdNumber, sel));
   if (number < 0) {
-    AfxMessageBox(CString(u"Invalid setting. Check I/O type and block number."), MB_ICONSTOP);
+    AfxMessageBox(TableText(u"Invalid setting. Check I/O type and block number."), MB_ICONSTOP);
     throw DataExchangeFailure();
   }
   m_nNumberIndex = sel;

@@ -16,6 +16,7 @@
 #include "msgtext/widget.h"
 #include "pages/msg_element_dlgs.h"
 #include "pages/page_dialog.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 
 namespace {
@@ -146,7 +147,7 @@ CBlockMSGTEXT* CMessageTexts_New::Block() const {
   return Document() ? dynamic_cast<CBlockMSGTEXT*>(Document()->FindBlockByNumber(m_nBlockNumber)) : nullptr;
 }
 
-void CMessageTexts_New::Message(const CString& text, UINT icon) const {
+void CMessageTexts_New::Message(const CComposedText& text, UINT icon) const {
   AfxMessageBox(text, icon);
 }
 
@@ -520,8 +521,9 @@ void CMessageTexts_New::OnCharSetEnable(int id) {
     SetModified();
     return;
   }
-  const CString question(u"The contents for this character set will be deleted.\nAre you sure?");
-  const bool yes = m_confirm ? m_confirm(question) : AfxMessageBox(question, MB_YESNO) == IDYES;
+  const CComposedText question =
+      TableText(u"The contents for this character set will be deleted.\nAre you sure?");
+  const bool yes = m_confirm ? m_confirm(question.Shown()) : AfxMessageBox(question, MB_YESNO) == IDYES;
   if (!yes) {
     host.SetCheck(id, 1);
     return;
@@ -648,7 +650,7 @@ bool CMessageTexts_New::OnInsertBarGraph(int buttonId) {
                    : buttonId == kIdPointer ? MSGELEM_POINTER
                                             : MSGELEM_BARGRAPH;
   if (!DocumentHasActualValueBlock(*Document())) {
-    Message(u"No block contains actual value in the circuit program", MB_ICONSTOP);
+    Message(TableText(u"No block contains actual value in the circuit program"), MB_ICONSTOP);
     return false;
   }
   if (!CheckLimit(kind)) return false;
@@ -677,7 +679,7 @@ bool CMessageTexts_New::OnInsertBarGraph(int buttonId) {
 bool CMessageTexts_New::OnInsertScaleTime() {
   if (!Document() || !m_pGrid) return false;
   if (!DocumentHasActualValueBlock(*Document())) {
-    Message(u"No block contains actual value in the circuit program", MB_ICONSTOP);
+    Message(TableText(u"No block contains actual value in the circuit program"), MB_ICONSTOP);
     return false;
   }
   if (!CheckLimit(MSGELEM_SCALETIME)) return false;
@@ -741,7 +743,8 @@ bool CMessageTexts_New::OnInsertAiFilter(bool analogFlag) {
   if (!Document() || !m_pGrid) return false;
   const int mode = analogFlag ? 1 : 0;
   if (CAIFilterDlg::OperandsOf(*Document(), mode).empty()) {
-    Message(analogFlag ? u"No AM in the circuit program" : u"No AI in the circuit program", MB_ICONSTOP);
+    Message(TableText(analogFlag ? u"No AM in the circuit program" : u"No AI in the circuit program"),
+            MB_ICONSTOP);
     return false;
   }
   CAIFilterDlg dlg;

@@ -21,6 +21,7 @@
 #include "pages/block_param_page.h"
 #include "pages/grid_page.h"
 #include "pages/page_values.h"
+#include "platform/composed_text.h"
 
 class CBlockMSGTEXT;
 class CBlockObj;
@@ -157,7 +158,7 @@ class CMessageTexts_New : public CBlockParamPage, public MsgTextValues, public C
   bool PlaceNew(std::unique_ptr<CWidget> element, int lines);
   bool Anchor(int* row, int* col) const;
   bool CheckLimit(int kind) const;
-  void Message(const CString& text, UINT icon) const;
+  void Message(const CComposedText& text, UINT icon) const;
 
   bool m_bOlderPage = false;
   CGridCtrl* m_pGrid = nullptr;

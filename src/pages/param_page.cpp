@@ -2,6 +2,7 @@
 
 #include "model/diagram_limits.h"
 #include "pages/page_values.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 
@@ -17,7 +18,7 @@ CString FillPlaceholders(UINT id, const CString& one, const CString& two = CStri
 
 }  // namespace
 
-void CDataExchange::Fail(const CString& message) {
+void CDataExchange::Fail(const CComposedText& message) {
   GetMessageSink().Show(MakeMessage(message, MB_OK | MB_ICONEXCLAMATION));
   if (m_nLastId) m_host.SetFocus(m_nLastId);
   throw DataExchangeFailure();
@@ -35,7 +36,7 @@ void DDX_Text(CDataExchange& dx, int id, int& value) {
   dx.SetLastControl(id);
   if (dx.IsSaving()) {
     int parsed = 0;
-    if (!ParseInt(dx.Host().GetText(id), &parsed)) dx.Fail(LoadString(61712));
+    if (!ParseInt(dx.Host().GetText(id), &parsed)) dx.Fail(AsIs(LoadString(61712)));
     value = parsed;
   } else {
     dx.Host().SetInt(id, value);
@@ -95,12 +96,12 @@ void DDV_MaxChars(CDataExchange& dx, const CString& value, int count) {
     dx.Host().LimitText(dx.LastControl(), count);
     return;
   }
-  if (value.GetLength() > count) dx.Fail(FillPlaceholders(61716, FormatString(u"%d", count)));
+  if (value.GetLength() > count) dx.Fail(AsIs(FillPlaceholders(61716, FormatString(u"%d", count))));
 }
 
 void DDV_MinMaxInt(CDataExchange& dx, int value, int lo, int hi) {
   if (!dx.IsSaving() || (value >= lo && value <= hi)) return;
-  dx.Fail(FillPlaceholders(61714, FormatString(u"%d", lo), FormatString(u"%d", hi)));
+  dx.Fail(AsIs(FillPlaceholders(61714, FormatString(u"%d", lo), FormatString(u"%d", hi))));
 }
 
 // ---- CParamPage -----------------------------------------------------------------

@@ -26,6 +26,7 @@
 
 #include "pages/control_host.h"
 #include "platform/cdc.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 
 class CZaradDoc;
@@ -54,7 +55,7 @@ class CDataExchange {
   int LastControl() const { return m_nLastId; }
   void SetLastControl(int id) { m_nLastId = id; }
   // Shows the message (MB_ICONEXCLAMATION), focuses the last control, throws.
-  [[noreturn]] void Fail(const CString& message);
+  [[noreturn]] void Fail(const CComposedText& message);
 
  private:
   CControlHost& m_host;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/composed_text.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -106,7 +107,7 @@ void CQUAD::DoDataExchange(CDataExchange& dx) {
   if (dx.IsSaving()) {
     double amp = 0;
     if (!ParseAmp(dx.Host().GetText(kIdAmp), &amp) || amp < -kAmpLimit || amp > kAmpLimit)
-      dx.Fail(FormatString(LoadString(378).GetString(), -kAmpLimit, kAmpLimit));
+      dx.Fail(AsIs(FormatString(LoadString(378).GetString(), -kAmpLimit, kAmpLimit)));
     m_dAmplification = amp;
   } else {
     dx.Host().SetText(kIdAmp, FormatAmp(m_dAmplification));
@@ -114,7 +115,7 @@ void CQUAD::DoDataExchange(CDataExchange& dx) {
   DDX_Text(dx, kIdA, m_nCoefA);
   DDV_MinMaxInt(dx, m_nCoefA, -kCoefLimit, kCoefLimit);
   // The root divides by 2A.
-  if (dx.IsSaving() && m_nCoefA == 0) dx.Fail(LoadString(641));
+  if (dx.IsSaving() && m_nCoefA == 0) dx.Fail(AsIs(LoadString(641)));
 }
 
 void CQUAD::OnInitDialog() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/block_codes.h"
+#include "platform/composed_text.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -75,8 +76,8 @@ void CStopWatch::DoDataExchange(CDataExchange& dx) {
   dx.SetLastControl(kIdValue);
   if (dx.IsSaving()) {
     double v = 0;
-    if (!ParseDecimal(dx.Host().GetText(kIdValue), &v)) dx.Fail(LoadString(61713));
-    if (v < -kLimit || v > kLimit) dx.Fail(RangeMessage());
+    if (!ParseDecimal(dx.Host().GetText(kIdValue), &v)) dx.Fail(AsIs(LoadString(61713)));
+    if (v < -kLimit || v > kLimit) dx.Fail(AsIs(RangeMessage()));  // the string table's own
     m_dAmplification = v;
   } else {
     dx.Host().SetText(kIdValue, FormatNumber(m_dAmplification));

@@ -1,5 +1,7 @@
 #include "pages/udc_page.h"
 
+#include "platform/composed_text.h"
+
 namespace {
 
 const char16_t* const kHexTip = u"Number(Hex) between 0x00 and 0xFF";
@@ -97,7 +99,7 @@ void CUDC::DoDataExchange(CDataExchange& dx) {
     DDX_Text(dx, kCharEdits[i], m_strChars[i]);
     DDV_MaxChars(dx, m_strChars[i], 2);
     int value = 0;
-    if (dx.IsSaving() && !ParseHexByte(m_strChars[i], &value)) dx.Fail(kHexTip);
+    if (dx.IsSaving() && !ParseHexByte(m_strChars[i], &value)) dx.Fail(TableText(kHexTip));
   }
   DDX_Text(dx, kIdTxAddress, m_nTxAddress);
   DDX_Text(dx, kIdRxAddress, m_nRxAddress);

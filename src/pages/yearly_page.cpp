@@ -3,6 +3,7 @@
 #include "model/zarad_doc.h"
 #include "pages/date_select_dlg.h"
 #include "pages/page_dialog.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 
@@ -13,7 +14,7 @@ namespace {
 void ValidateDay(CDataExchange& dx, int day, int month) {
   if (!dx.IsSaving()) return;
   const int last = CYearlyTimer::LastDayOfMonth(month);
-  if (day < 1 || day > last) dx.Fail(FormatString(LoadString(632).GetString(), 1, last));
+  if (day < 1 || day > last) dx.Fail(AsIs(FormatString(LoadString(632).GetString(), 1, last)));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/composed_text.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -37,8 +38,8 @@ std::string Printable(const char* p, size_t n) {
 
 // The detail of a badClass for an object of the wrong class.
 CComposedText Misplaced(const CRuntimeClass* found, const CRuntimeClass* expected) {
-  return CComposedText::Format(u"found %s where %s belongs", found->m_lpszClassName,
-                               expected->m_lpszClassName);
+  return TableText(u"found %s where %s belongs", AsIs(found->m_lpszClassName),
+                   AsIs(expected->m_lpszClassName));
 }
 
 }  // namespace
@@ -75,19 +76,17 @@ CArchiveException::CArchiveException(int cause, CComposedText detail, std::strin
     : m_cause(cause),
       m_detail(std::move(detail)),
       m_strFileName(std::move(fileName)),
-      m_message(CauseText(cause)) {
-  if (!m_detail.IsEmpty()) m_message += " (" + m_detail.English().ToUtf8() + ")";
-  if (!m_strFileName.empty()) m_message += " File: " + m_strFileName;
+      m_message(Text().English().ToUtf8()) {}
+
+CComposedText CArchiveException::Text() const {
+  CComposedText text = TableText(CString::FromUtf8(CauseText(m_cause)));
+  if (!m_detail.IsEmpty()) text = TableText(u"%s (%s)", text, m_detail);
+  if (!m_strFileName.empty()) text = TableText(u"%s File: %s", text, AsIs(CString::FromUtf8(m_strFileName)));
+  return text;
 }
 
 CString CArchiveException::GetErrorMessage() const {
-  CString text = CaptionText(CString::FromUtf8(CauseText(m_cause)));
-  if (!m_detail.IsEmpty())
-    text = CComposedText::Format(u"%s (%s)", CComposedText::AsIs(text), m_detail).Shown();
-  if (!m_strFileName.empty())
-    text = FormatString(CaptionText(CString(u"%s File: %s")).GetString(), text.GetString(),
-                        CString::FromUtf8(m_strFileName).GetString());
-  return text;
+  return Text().Shown();
 }
 
 // ---------------------------------------------------------------------------
@@ -123,7 +122,7 @@ void CArchive::Need(size_t n) const {
   CheckLoading();
   if (n > GetBytesLeft()) {
     ThrowException(CArchiveException::endOfFile,
-                   CComposedText::Format(u"needed %d bytes at offset %d, %d left", n, m_pos, GetBytesLeft()));
+                   TableText(u"needed %d bytes at offset %d, %d left", n, m_pos, GetBytesLeft()));
   }
 }
 
@@ -204,7 +203,7 @@ void CArchive::WriteCount(size_t count) {
   } else if (count < 0xFFFFFFFFu) {
     *this << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(count);
   } else {
-    ThrowException(CArchiveException::bufferFull, CComposedText::Format(u"count %d", count));
+    ThrowException(CArchiveException::bufferFull, TableText(u"count %d", count));
   }
 }
 
@@ -214,7 +213,7 @@ size_t CArchive::ReadCount(size_t minItemBytes) {
   if (count == 0xFFFF) count = ReadLE(4);
   if (minItemBytes != 0 && count > GetBytesLeft() / minItemBytes) {
     ThrowException(CArchiveException::badCount,
-                   CComposedText::Format(u"count %d at offset %d, %d bytes left", count, at, GetBytesLeft()));
+                   TableText(u"count %d at offset %d, %d bytes left", count, at, GetBytesLeft()));
   }
   return count;
 }
@@ -240,9 +239,8 @@ CArchive& CArchive::operator<<(const CString& s) {
 
 CArchive& CArchive::operator>>(CString& s) {
   if (m_bUnicodeStringsOnly && !AtUnicodeString()) {
-    ThrowException(
-        CArchiveException::genericException,
-        CComposedText::Format(u"the text at offset %d is damaged (it is not in the UTF-16 form)", m_pos));
+    ThrowException(CArchiveException::genericException,
+                   TableText(u"the text at offset %d is damaged (it is not in the UTF-16 form)", m_pos));
   }
   ReadString(s);
   return *this;
@@ -272,9 +270,9 @@ void CArchive::ReadString(CString& s) {
     }
   }
   if (length > GetBytesLeft() / charSize) {
-    ThrowException(CArchiveException::endOfFile,
-                   CComposedText::Format(u"string of %d characters at offset %d, %d bytes left", length, at,
-                                         GetBytesLeft()));
+    ThrowException(
+        CArchiveException::endOfFile,
+        TableText(u"string of %d characters at offset %d, %d bytes left", length, at, GetBytesLeft()));
   }
   std::u16string text(static_cast<size_t>(length), u'\0');
   const BYTE* p = m_in.data() + m_pos;
@@ -318,7 +316,8 @@ UINT CArchive::GetObjectSchema() {
 }
 
 void CArchive::CheckMapCount() const {
-  if (m_nMapCount >= kMaxMapCount) ThrowException(CArchiveException::badIndex, u"too many objects");
+  if (m_nMapCount >= kMaxMapCount)
+    ThrowException(CArchiveException::badIndex, TableText(u"too many objects"));
 }
 
 size_t CArchive::StoreMap::Home(const void* key) const {
@@ -357,7 +356,7 @@ void CArchive::StoreMap::Insert(const void* key, DWORD index) {
 void CArchive::WriteClass(const CRuntimeClass* cls) {
   if (!cls->IsSerializable()) {
     ThrowException(CArchiveException::badClass,
-                   CComposedText::Format(u"class %s cannot be stored", cls->m_lpszClassName));
+                   TableText(u"class %s cannot be stored", AsIs(cls->m_lpszClassName)));
   }
   if (const DWORD* found = m_storeMap.Find(cls)) {
     const DWORD index = *found;
@@ -421,20 +420,19 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* expected, UINT* sc
     const size_t len = ReadLE(2);
     if (len > kMaxClassNameLength) {
       ThrowException(CArchiveException::badClass,
-                     CComposedText::Format(u"class name of %d characters at offset %d", len, at));
+                     TableText(u"class name of %d characters at offset %d", len, at));
     }
     char name[kMaxClassNameLength + 1] = {};
     Read(name, len);
     cls = CRuntimeClass::FromName(std::string_view(name, len));
     if (cls == nullptr || !cls->IsSerializable()) {
-      ThrowException(CArchiveException::badClass,
-                     CComposedText::Format(u"class \"%s\"", Printable(name, len)));
+      ThrowException(CArchiveException::badClass, TableText(u"class \"%s\"", AsIs(Printable(name, len))));
     }
     if (cls->GetSchemaNumber() != storedSchema) {
       if (!cls->IsVersionable()) {
         ThrowException(CArchiveException::badSchema,
-                       CComposedText::Format(u"class %s, version %d instead of %d", cls->m_lpszClassName,
-                                             storedSchema, cls->GetSchemaNumber()));
+                       TableText(u"class %s, version %d instead of %d", AsIs(cls->m_lpszClassName),
+                                 storedSchema, cls->GetSchemaNumber()));
       }
       m_schemaMap[cls] = storedSchema;
     }
@@ -445,8 +443,7 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* expected, UINT* sc
     const DWORD classIndex = index & ~kBigClassTag;
     if (classIndex == 0 || classIndex >= m_loadArray.size() ||
         m_loadArray[classIndex].kind != EntryKind::Class) {
-      ThrowException(CArchiveException::badIndex,
-                     CComposedText::Format(u"class index %d at offset %d", classIndex, at));
+      ThrowException(CArchiveException::badIndex, TableText(u"class index %d at offset %d", classIndex, at));
     }
     cls = m_loadArray[classIndex].cls;
     auto it = m_schemaMap.find(cls);
@@ -469,8 +466,7 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool allowBackR
   if (cls == nullptr) {
     if (obTag == 0) return nullptr;
     if (obTag >= m_loadArray.size() || m_loadArray[obTag].kind != EntryKind::Object || !allowBackReference) {
-      ThrowException(CArchiveException::badIndex,
-                     CComposedText::Format(u"object index %d at offset %d", obTag, at));
+      ThrowException(CArchiveException::badIndex, TableText(u"object index %d at offset %d", obTag, at));
     }
     CObject* pOb = m_loadArray[obTag].obj;
     if (expected != nullptr && !pOb->IsKindOf(expected)) {
@@ -479,7 +475,8 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool allowBackR
     return pOb;
   }
 
-  if (m_depth >= kMaxObjectDepth) ThrowException(CArchiveException::badClass, u"objects nested too deeply");
+  if (m_depth >= kMaxObjectDepth)
+    ThrowException(CArchiveException::badClass, TableText(u"objects nested too deeply"));
   CObject* pOb = cls->CreateObject();
   CheckMapCount();
   // Entered before its fields are read, so that the object's own fields may refer to it.

@@ -52,6 +52,8 @@ class CArchiveException : public std::exception {
   // The same message for the user, in the interface's language: the cause and the
   // detail each in it, the file name as it is.
   CString GetErrorMessage() const;
+  // The message as its parts (what() and GetErrorMessage() are its two readings).
+  CComposedText Text() const;
   // The cause's text alone.
   static const char* CauseText(int cause);
 

@@ -23,9 +23,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/composed_text.h"
 #include "platform/paths.h"
 #include "platform/save_records.h"
-#include "platform/string_table.h"
 
 std::function<void(SaveStep, const std::filesystem::path&)> g_saveStep;
 
@@ -108,8 +108,14 @@ std::string ShownPath(const std::filesystem::path& path) {
   return CStringToFileName(VisibleName(FileNameToCString(path.string())));
 }
 
-std::string ErrorText(const char* what, const std::filesystem::path& path, int err) {
-  return std::string(what) + " \"" + ShownPath(path) + "\": " + std::strerror(err);
+// format: a text of the caption table with the path and the system's error text.
+CComposedText ErrorText(const char16_t* format, const std::filesystem::path& path, int err) {
+  return TableText(format, AsIs(ShownPath(path)), TableText(CString::FromUtf8(std::strerror(err))));
+}
+
+// A text for the user, in the interface's language, as the file functions return it.
+std::string Said(const CComposedText& text) {
+  return text.Shown().ToUtf8();
 }
 
 constexpr size_t kMaxNameBytes = NAME_MAX;
@@ -229,19 +235,18 @@ void DescribeOldFile(const struct stat& st, SaveRecord* r) {
 std::string NoRecordText(const std::filesystem::path& requested, int err) {
   CString state = GetStateRecordFolderProblem();
   if (state.IsEmpty())
-    state = FormatString(CaptionText(u"the state folder takes no record (%ls)").GetString(),
-                         ErrorName(err).GetString());
-  return "Cannot save \"" + ShownPath(requested) +
-         "\" in place (it has a second name, an owner or group you cannot give a new file, or its folder "
-         "takes no new file), and a save in place needs a record that keeps it safe from a crash. No "
-         "record can be kept: " +
-         state.ToUtf8() + "; and " + GetPrivateRecordFolderProblem(err).ToUtf8() +
-         ". The file is unchanged. Save As under a name in a folder you may write works.";
+    state = TableText(u"the state folder takes no record (%ls)", AsIs(ErrorName(err))).Shown();
+  return Said(
+      TableText(u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a "
+                u"new file, or its folder takes no new file), and a save in place needs a record that "
+                u"keeps it safe from a crash. No record can be kept: %s; and %s. The file is unchanged. "
+                u"Save As under a name in a folder you may write works.",
+                AsIs(ShownPath(requested)), AsIs(state), AsIs(GetPrivateRecordFolderProblem(err))));
 }
 
 // Ends or marks the records of earlier saves of the file at path after a save of it
 // completed (DropRecordsOf), and says what could not be marked: each record, what it keeps,
-// and why (UTF-8, English, as the other texts of a save).
+// and why (UTF-8, in the interface's language, as the other texts of a save).
 std::string MarkRecordsAfterSave(const std::filesystem::path& requested, const std::filesystem::path& path,
                                  CompletedSave saved) {
   struct stat now = {};
@@ -251,16 +256,17 @@ std::string MarkRecordsAfterSave(const std::filesystem::path& requested, const s
     saved.dev = static_cast<std::uint64_t>(now.st_dev);
     saved.ino = static_cast<std::uint64_t>(now.st_ino);
   }
-  std::string notice;
+  CComposedText notice;
   for (const UnmarkedRecord& u : DropRecordsOf(path, saved)) {
-    if (!notice.empty()) notice += "\n";
-    notice += "\"" + ShownPath(requested) + "\" is saved, but the record \"" + ShownPath(u.record) +
-              "\" of an earlier save of it that stopped could not note that it was saved since (" +
-              (u.err != 0 ? std::string(std::strerror(u.err))
-                          : std::string("another start of the editor held it")) +
-              "); what that save kept is in \"" + ShownPath(u.copy) + "\".";
+    if (!notice.IsEmpty()) notice += AsIs(u"\n");
+    notice += TableText(
+        u"\"%s\" is saved, but the record \"%s\" of an earlier save of it that stopped could not "
+        u"note that it was saved since (%s); what that save kept is in \"%s\".",
+        AsIs(ShownPath(requested)), AsIs(ShownPath(u.record)),
+        u.err != 0 ? AsIs(ErrorName(u.err)) : TableText(u"another start of the editor held it"),
+        AsIs(ShownPath(u.copy)));
   }
-  return notice;
+  return notice.IsEmpty() ? std::string() : Said(notice);
 }
 
 // Whether a file of that name may be the copy or temporary file of a save, which a record
@@ -282,13 +288,13 @@ bool NamedLikeASavesFile(const std::string& name) {
 std::string SaveInPlace(const std::filesystem::path& requested, const std::filesystem::path& path,
                         const std::string& stem, std::span<const BYTE> bytes, std::string* notice) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return ErrorText("Cannot save", requested, errno);
+  if (fd < 0) return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, errno));
   std::vector<BYTE> old;
   struct stat st = {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAll(fd, old)) {
     const int err = errno != 0 ? errno : EIO;
     ::close(fd);
-    return ErrorText("Cannot save", requested, err);
+    return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, err));
   }
   SaveRecord record;
   record.inPlace = true;
@@ -330,7 +336,7 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   }
   if (copy < 0) {
     ::close(fd);
-    return ErrorText("Cannot save (no room for a copy of the old file)", requested, err);
+    return Said(ErrorText(u"Cannot save (no room for a copy of the old file) \"%s\": %s", requested, err));
   }
   const auto finish = [&](bool keep) {
     ::close(copy);
@@ -347,7 +353,7 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   if (err != 0) {
     finish(false);
     ::close(fd);
-    return ErrorText("Cannot save (the copy of the old file failed)", requested, err);
+    return Said(ErrorText(u"Cannot save (the copy of the old file failed) \"%s\": %s", requested, err));
   }
   if (g_saveStep) g_saveStep(SaveStep::kWrite, path);
   err = Overwrite(fd, bytes);
@@ -355,16 +361,18 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   bool keep = false;
   if (err != 0) {
     if (Overwrite(fd, old) == 0) {
-      result = ErrorText("Cannot save", requested, err);
+      result = Said(ErrorText(u"Cannot save \"%ls\": %s", requested, err));
     } else {
-      result = ErrorText("Cannot save", requested, err) +
-               "; the file may be damaged, its old content is in \"" + ShownPath(copyPath) + "\"";
+      result =
+          Said(TableText(u"%s; the file may be damaged, its old content is in \"%s\"",
+                         ErrorText(u"Cannot save \"%ls\": %s", requested, err), AsIs(ShownPath(copyPath))));
       keep = true;
     }
   }
   if (::close(fd) != 0 && result.empty()) {
-    result = ErrorText("Cannot save", requested, errno) + "; the old content is in \"" + ShownPath(copyPath) +
-             "\"";
+    result =
+        Said(TableText(u"%s; the old content is in \"%s\"",
+                       ErrorText(u"Cannot save \"%ls\": %s", requested, errno), AsIs(ShownPath(copyPath))));
     keep = true;
   }
   finish(keep);
@@ -390,30 +398,31 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
 std::string SaveBytesAtomically(const std::filesystem::path& requested, std::span<const BYTE> bytes,
                                 SaveLinks links, FileDurability durability, std::string* notice) {
   if (notice) notice->clear();
-  if (requested.empty()) return "Cannot save: no file name.";
+  if (requested.empty()) return Said(TableText(u"Cannot save: no file name."));
   // Saving through a symbolic link saves the file it names: the new content goes beside
   // the link's target and replaces that, and the link stays. A private file replaces
   // a link that stands in its place instead, and what the link names stays untouched.
   std::filesystem::path path = requested;
   if (links == SaveLinks::kFollow && !ResolveFinalLink(requested, &path))
-    return ErrorText("Cannot save", requested, ELOOP);
+    return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, ELOOP));
   struct stat old = {};
   const bool hadOld = links == SaveLinks::kFollow ? ::stat(path.c_str(), &old) == 0
                                                   : ::lstat(path.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
-  if (hadOld && S_ISDIR(old.st_mode)) return ErrorText("Cannot save", requested, EISDIR);
+  if (hadOld && S_ISDIR(old.st_mode)) return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, EISDIR));
   // A file the user may not write is not replaced, even where its folder would allow it.
   if (hadOld && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-    return ErrorText("Cannot save", requested, errno);
+    return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, errno));
   }
   // Nor is a file that keeps the content of a save that stopped (its copy or temporary
   // file, by any of its names) until the user has decided about that content.
   std::filesystem::path keptFor;
   if (hadOld && S_ISREG(old.st_mode) && (old.st_nlink > 1 || NamedLikeASavesFile(path.filename().string())) &&
       IsKeptByRecord(path, &keptFor))
-    return "Cannot save \"" + ShownPath(requested) + "\": it keeps the content of a save of \"" +
-           ShownPath(keptFor) +
-           "\" that stopped, which the editor asks about at its start and when that file is opened. Save "
-           "under another name.";
+    return Said(
+        TableText(u"Cannot save \"%s\": it keeps the content of a save of \"%s\" that stopped, which "
+                  u"the editor asks about at its start and when that file is opened. Save under "
+                  u"another name.",
+                  AsIs(ShownPath(requested)), AsIs(ShownPath(keptFor))));
 
   // The name is kept within the file-system limit on name lengths.
   std::string stem = path.filename().string();
@@ -468,10 +477,10 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       // A folder the user may not write: a writable file there is written in place.
       if (hadOld && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM))
         return SaveInPlace(requested, path, stem, bytes, notice);
-      return ErrorText("Cannot create a file beside", requested, err);
+      return Said(ErrorText(u"Cannot create a file beside \"%s\": %s", requested, err));
     }
   }
-  if (fd < 0) return ErrorText("Cannot create a file beside", requested, EEXIST);
+  if (fd < 0) return Said(ErrorText(u"Cannot create a file beside \"%s\": %s", requested, EEXIST));
 
   int err = 0;
   if (hadOld) {
@@ -486,7 +495,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       ::close(fd);
       ::unlink(tmp.c_str());
       recordFile.Remove();
-      if (!S_ISREG(old.st_mode)) return ErrorText("Cannot save", requested, EPERM);
+      if (!S_ISREG(old.st_mode)) return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, EPERM));
       return SaveInPlace(requested, path, stem, bytes, notice);
     }
     if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
@@ -507,7 +516,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   }
   if (err != 0) {
     ::unlink(tmp.c_str());
-    return ErrorText("Cannot save", requested, err);
+    return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, err));
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
   recordFile.Remove();
@@ -535,13 +544,16 @@ std::string ReadOpenedFile(int fd, const std::filesystem::path& path, std::vecto
   struct stat st = {};
   std::string error;
   if (::fstat(fd, &st) != 0) {
-    error = ErrorText("Cannot read", path, errno);
+    error = Said(ErrorText(u"Cannot read \"%s\": %s", path, errno));
   } else if (!S_ISREG(st.st_mode)) {
-    error = "Cannot read \"" + ShownPath(path) + "\": not a regular file";
+    error =
+        Said(TableText(u"Cannot read \"%s\": %s", AsIs(ShownPath(path)), TableText(u"not a regular file")));
   } else if (ownOnly && st.st_uid != ::geteuid()) {
-    error = "Cannot read \"" + ShownPath(path) + "\": the file belongs to another user";
+    error = Said(TableText(u"Cannot read \"%s\": %s", AsIs(ShownPath(path)),
+                           TableText(u"the file belongs to another user")));
   } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-    error = "Cannot read \"" + ShownPath(path) + "\": the file is too large";
+    error = Said(
+        TableText(u"Cannot read \"%s\": %s", AsIs(ShownPath(path)), TableText(u"the file is too large")));
   } else {
     // Opened without waiting; a regular file reads the same either way, but reads wait again.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -552,7 +564,7 @@ std::string ReadOpenedFile(int fd, const std::filesystem::path& path, std::vecto
       const ssize_t r = ::read(fd, out.data() + got, out.size() - got);
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) {
-        error = ErrorText("Cannot read", path, errno);
+        error = Said(ErrorText(u"Cannot read \"%s\": %s", path, errno));
         break;
       }
       if (r == 0) break;  // the file shrank while it was read
@@ -571,7 +583,7 @@ std::string ReadFileBytes(const std::filesystem::path& path, std::vector<BYTE>& 
   out.clear();
   // Without O_NONBLOCK a named pipe would hold the open until a writer came.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return ErrorText("Cannot open", path, errno);
+  if (fd < 0) return Said(ErrorText(u"Cannot open \"%s\": %s", path, errno));
   return ReadOpenedFile(fd, path, out, maxBytes, false);
 }
 
@@ -581,9 +593,10 @@ std::string ReadOwnFileBytes(const std::filesystem::path& path, std::vector<BYTE
   // waiting, would wake a program waiting to write into it. (A link is refused by the open.)
   struct stat st = {};
   if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-    return "Cannot read \"" + ShownPath(path) + "\": not a regular file";
+    return Said(
+        TableText(u"Cannot read \"%s\": %s", AsIs(ShownPath(path)), TableText(u"not a regular file")));
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-  if (fd < 0) return ErrorText("Cannot open", path, errno);
+  if (fd < 0) return Said(ErrorText(u"Cannot open \"%s\": %s", path, errno));
   return ReadOpenedFile(fd, path, out, maxBytes, true);
 }
 
@@ -591,7 +604,7 @@ std::string ReadFileHead(const std::filesystem::path& path, std::vector<BYTE>& o
                          std::uint64_t* fileSize) {
   out.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return ErrorText("Cannot open", path, errno);
+  if (fd < 0) return Said(ErrorText(u"Cannot open \"%s\": %s", path, errno));
   return ReadOpenedFile(fd, path, out, maxBytes, false, n, fileSize);
 }
 

@@ -36,7 +36,7 @@ CString UnescapeTypedFileName(const CString& typed);
 // name shortened where the whole would pass the limit on name lengths), flushes
 // it to the disk and renames it over path. On failure the temporary file is
 // removed, path keeps its old content, and the result is a readable error text
-// (UTF-8); on success it is empty.
+// (UTF-8, in the interface's language); on success it is empty.
 // - A symbolic link is saved through: its target is replaced, the link stays.
 // - An existing file the user may not write is refused, whatever its folder allows.
 // - An existing file keeps its permission bits, owner, group and other names (hard
@@ -104,8 +104,8 @@ bool WriteAllBytesAt(int fd, const BYTE* p, size_t n);
 void SyncFolder(const std::filesystem::path& folder);
 
 // Reads the whole regular file at path into out. Returns an empty string on
-// success, else a readable error text (UTF-8); files larger than maxBytes are
-// refused rather than read.
+// success, else a readable error text (UTF-8, in the interface's language); files
+// larger than maxBytes are refused rather than read.
 // Named pipes, devices and other files that are not regular are refused without
 // waiting for them.
 std::string ReadFileBytes(const std::filesystem::path& path, std::vector<BYTE>& out,

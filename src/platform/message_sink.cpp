@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/composed_text.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -19,10 +20,10 @@ MessageSink* g_sink = nullptr;
 
 }  // namespace
 
-Message MakeMessage(const CString& text, UINT flags, const CString& caption) {
+Message MakeMessage(const CComposedText& text, UINT flags, const CComposedText& caption) {
   Message m;
-  m.text = text;
-  m.caption = caption;
+  m.text = text.Shown();
+  m.caption = caption.Shown();
   switch (flags & MB_TYPEMASK) {
     case MB_OKCANCEL:
       m.buttons = MessageButtons::kOkCancel;
@@ -91,14 +92,14 @@ MessageSink& GetMessageSink() {
   return g_sink ? *g_sink : fallback;
 }
 
-int AfxMessageBox(const CString& text, UINT flags, UINT help_id) {
+int AfxMessageBox(const CComposedText& text, UINT flags, UINT help_id) {
   Message m = MakeMessage(text, flags);
   m.help_id = help_id;
   return GetMessageSink().Show(m);
 }
 
 int AfxMessageBox(UINT string_id, UINT flags, UINT help_id) {
-  return AfxMessageBox(LoadString(string_id), flags, help_id ? help_id : string_id);
+  return AfxMessageBox(AsIs(LoadString(string_id)), flags, help_id ? help_id : string_id);
 }
 
 int RecordingMessageSink::Show(const Message& m) {

@@ -1,12 +1,14 @@
 // The one way the non-gui code tells the user something and asks for an answer: a
 // message with a text, a caption, an icon and a set of buttons goes to the installed
 // MessageSink, which shows it (the gui's message box) or records it (tests) and
-// returns the button chosen.
+// returns the button chosen. Texts arrive composed (composed_text.h) and are shown in
+// the interface's language as they were composed; nothing here translates them.
 #pragma once
 
 #include <deque>
 #include <vector>
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -39,6 +41,7 @@ constexpr int IDNO = 7;
 enum class MessageIcon { kNone, kInformation, kWarning, kError, kQuestion };
 enum class MessageButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
 
+// A message as the user reads it, in the interface's language.
 struct Message {
   CString text;
   CString caption;  // empty: the application's name
@@ -50,7 +53,7 @@ struct Message {
 };
 
 // Reads MB_* flags into a message (unknown button sets read as OK).
-Message MakeMessage(const CString& text, UINT flags, const CString& caption = CString());
+Message MakeMessage(const CComposedText& text, UINT flags, const CComposedText& caption = {});
 
 // The answers of a button set, in the order the buttons are shown (IDOK, IDCANCEL, ...).
 std::vector<int> AnswersOf(MessageButtons buttons);
@@ -65,7 +68,7 @@ class MessageSink {
   virtual int Show(const Message& m) = 0;
   // Keeps details that a message box would only clutter (lines ended by "\n") where
   // the user can read them: the gui's information window. Without one they go nowhere.
-  virtual void AppendInformation(const CString& text) {}
+  virtual void AppendInformation(const CComposedText& text) {}
 };
 
 // Installs the sink that messages go to and returns the previous one. With none
@@ -87,7 +90,7 @@ class ScopedMessageSink {
 };
 
 // Shows a message through the installed sink; the caption is the application's name.
-int AfxMessageBox(const CString& text, UINT flags = MB_OK, UINT help_id = 0);
+int AfxMessageBox(const CComposedText& text, UINT flags = MB_OK, UINT help_id = 0);
 // The same with the text of a string-table id.
 int AfxMessageBox(UINT string_id, UINT flags = MB_OK, UINT help_id = 0);
 
@@ -96,7 +99,7 @@ int AfxMessageBox(UINT string_id, UINT flags = MB_OK, UINT help_id = 0);
 class RecordingMessageSink : public MessageSink {
  public:
   int Show(const Message& m) override;
-  void AppendInformation(const CString& text) override { m_information += text; }
+  void AppendInformation(const CComposedText& text) override { m_information += text.Shown(); }
   // Everything appended to the information window.
   const CString& information() const { return m_information; }
 

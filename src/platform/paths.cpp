@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/string_table.h"
+#include "platform/composed_text.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ bool IsPrivateFolder(const std::string& path) {
   return ours;
 }
 
-CString NotARegularFile(const std::string& path) {
+CComposedText NotARegularFile(const std::string& path) {
   struct stat st = {};
   if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
   const char16_t* kind = S_ISFIFO(st.st_mode)                         ? u"a named pipe"
@@ -53,7 +53,7 @@ CString NotARegularFile(const std::string& path) {
                                                                       : u"not a file";
   struct stat link = {};
   const bool linked = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-  return linked ? CString(u"a link to ") + CString(kind) : CString(kind);
+  return linked ? TableText(u"a link to %s", TableText(kind)) : TableText(kind);
 }
 
 namespace {
@@ -64,20 +64,21 @@ std::string PrivateTempFolderPath() {
 
 // A user as a message names them: "user "eve" (1001)", or "you".
 CString UserName(uid_t uid) {
-  if (uid == ::geteuid()) return CaptionText(u"you");
+  if (uid == ::geteuid()) return TableText(u"you").Shown();
   std::vector<char> buf(16384);
   passwd pw{};
   passwd* found = nullptr;
   if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name)
-    return FormatString(CaptionText(u"user \"%ls\" (%u)").GetString(),
-                        CString::FromUtf8(found->pw_name).GetString(), static_cast<unsigned>(uid));
-  return FormatString(CaptionText(u"user %u").GetString(), static_cast<unsigned>(uid));
+    return TableText(u"user \"%ls\" (%u)", AsIs(CString::FromUtf8(found->pw_name)),
+                     static_cast<unsigned>(uid))
+        .Shown();
+  return TableText(u"user %u", static_cast<unsigned>(uid)).Shown();
 }
 
 }  // namespace
 
 CString ErrorName(int err) {
-  return CaptionText(CString::FromUtf8(std::strerror(err)));
+  return TableText(CString::FromUtf8(std::strerror(err))).Shown();
 }
 
 CString DescribeNotPrivate(const std::string& path) {
@@ -86,26 +87,27 @@ CString DescribeNotPrivate(const std::string& path) {
   const CString shown = CString::FromUtf8(path);
   if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) {
     if ((st.st_mode & 077) == 0) return {};
-    return FormatString(
-        CaptionText(u"\"%ls\" is a folder of your own that others may enter (mode %04o)").GetString(),
-        shown.GetString(), static_cast<unsigned>(st.st_mode & 07777));
+    return TableText(u"\"%ls\" is a folder of your own that others may enter (mode %04o)", AsIs(shown),
+                     static_cast<unsigned>(st.st_mode & 07777))
+        .Shown();
   }
   CString kind;
   if (S_ISLNK(st.st_mode)) {
     std::vector<char> target(PATH_MAX + 1);
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
     const std::string to = n > 0 ? std::string(target.data(), static_cast<size_t>(n)) : std::string();
-    kind = FormatString(CaptionText(u"a link to \"%ls\"").GetString(), CString::FromUtf8(to).GetString());
+    kind = TableText(u"a link to \"%ls\"", AsIs(CString::FromUtf8(to))).Shown();
   } else {
-    kind = CaptionText(S_ISDIR(st.st_mode)                          ? u"a folder"
-                       : S_ISREG(st.st_mode)                        ? u"a file"
-                       : S_ISFIFO(st.st_mode)                       ? u"a named pipe"
-                       : S_ISSOCK(st.st_mode)                       ? u"a socket"
-                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? u"a device"
-                                                                    : u"not a file");
+    kind = TableText(S_ISDIR(st.st_mode)                          ? u"a folder"
+                     : S_ISREG(st.st_mode)                        ? u"a file"
+                     : S_ISFIFO(st.st_mode)                       ? u"a named pipe"
+                     : S_ISSOCK(st.st_mode)                       ? u"a socket"
+                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? u"a device"
+                                                                  : u"not a file")
+               .Shown();
   }
-  return FormatString(CaptionText(u"\"%ls\" is %ls, owned by %ls").GetString(), shown.GetString(),
-                      kind.GetString(), UserName(st.st_uid).GetString());
+  return TableText(u"\"%ls\" is %ls, owned by %ls", AsIs(shown), AsIs(kind), AsIs(UserName(st.st_uid)))
+      .Shown();
 }
 
 bool MakePrivateFolder(const std::string& path) {
@@ -117,13 +119,12 @@ bool MakePrivateFolder(const std::string& path) {
 
 CString PrivateFolderProblem(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    return FormatString(CaptionText(u"\"%ls\" cannot be made (%ls)").GetString(),
-                        CString::FromUtf8(path).GetString(), ErrorName(errno).GetString());
+    return TableText(u"\"%ls\" cannot be made (%ls)", AsIs(CString::FromUtf8(path)), AsIs(ErrorName(errno)))
+        .Shown();
   }
   if (IsPrivateFolder(path)) return {};
   const CString shape = DescribeNotPrivate(path);
-  return shape.IsEmpty() ? FormatString(CaptionText(u"\"%ls\" cannot be looked at").GetString(),
-                                        CString::FromUtf8(path).GetString())
+  return shape.IsEmpty() ? TableText(u"\"%ls\" cannot be looked at", AsIs(CString::FromUtf8(path))).Shown()
                          : shape;
 }
 
@@ -225,7 +226,7 @@ CString StateFolder(CString* problem) {
   } else {
     base = HomeFolder();
     if (base.empty()) {
-      if (problem) *problem = CaptionText(kSettingsFolderNoHome);
+      if (problem) *problem = TableText(kSettingsFolderNoHome).Shown();
       return CString();
     }
     if (base.back() != '/') base += '/';
@@ -236,8 +237,9 @@ CString StateFolder(CString* problem) {
   // the user's own that others may not write.
   if (const char16_t* reason = SettingsFolderProblem(base)) {
     if (problem)
-      *problem = FormatString(CaptionText(u"the state folder \"%ls\" is not yours to use (%ls)").GetString(),
-                              CString::FromUtf8(base).GetString(), CaptionText(reason).GetString());
+      *problem = TableText(u"the state folder \"%ls\" is not yours to use (%ls)",
+                           AsIs(CString::FromUtf8(base)), TableText(reason))
+                     .Shown();
     return CString();
   }
   const std::string dir = base + "/zovuzi-editor";
@@ -246,8 +248,7 @@ CString StateFolder(CString* problem) {
     if (problem) {
       *problem = DescribeNotPrivate(dir);
       if (problem->IsEmpty())
-        *problem = FormatString(CaptionText(u"\"%ls\" cannot be made").GetString(),
-                                CString::FromUtf8(dir).GetString());
+        *problem = TableText(u"\"%ls\" cannot be made", AsIs(CString::FromUtf8(dir))).Shown();
     }
     return CString();
   }
@@ -269,13 +270,16 @@ CString GetStateFolderProblem() {
 CString MakeUniqueFolder(const CString& parent, const CString& prefix, std::string* error) {
   std::string pattern = parent.ToUtf8() + prefix.ToUtf8() + "XXXXXX";
   if (prefix.Find(u'/') >= 0 || pattern.find('\0') != std::string::npos) {
-    if (error) *error = "The folder name \"" + prefix.ToUtf8() + "\" is not valid.";
+    if (error) *error = TableText(u"The folder name \"%s\" is not valid.", AsIs(prefix)).Shown().ToUtf8();
     return CString();
   }
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) {
-    if (error) *error = "Cannot create a folder in \"" + parent.ToUtf8() + "\": " + std::strerror(errno);
+    if (error)
+      *error = TableText(u"Cannot create a folder in \"%s\": %s", AsIs(parent), AsIs(ErrorName(errno)))
+                   .Shown()
+                   .ToUtf8();
     return CString();
   }
   if (error) error->clear();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 
 // $TMPDIR when it is set to an absolute path, else /tmp; ends in '/'.
@@ -36,11 +37,11 @@ SettingsFolderRefusal GetSettingsFolderRefusal();
 bool IsPrivateFolder(const std::string& path);
 
 // What stands at a settings file's path when something is there that is not a regular
-// file: "a named pipe", "a folder", "a device" or "a socket", "a link to ..." when a
-// symbolic link leads there. Such a thing is neither read nor written: a named pipe would
-// hold the reader until a writer came, a device may never end. Empty for a regular file
+// file, as a text of the caption table: "a named pipe", "a folder", "a device" or "a
+// socket", "a link to ..." when a symbolic link leads there. Such a thing is neither read nor written: a
+// named pipe would hold the reader until a writer came, a device may never end. Empty for a regular file
 // (also through a link) and where nothing is there (or a link leads nowhere).
-CString NotARegularFile(const std::string& path);
+CComposedText NotARegularFile(const std::string& path);
 
 // Makes the folder at path (readable by the user alone) when nothing stands there; whether
 // what stands there now is a folder of the user's own that no one else may enter.
@@ -80,8 +81,8 @@ CString GetStateFolderProblem();
 
 // Creates a new folder "<parent><prefix>XXXXXX" (six random characters) that no one
 // else can have made at the same time, readable only by the user. parent must end in
-// '/'. Returns its path ending in '/', or an empty string with a readable reason in
-// *error (when error is given).
+// '/'. Returns its path ending in '/', or an empty string with a readable reason (in the
+// interface's language) in *error (when error is given).
 CString MakeUniqueFolder(const CString& parent, const CString& prefix, std::string* error = nullptr);
 
 // Turns the '\' separators of a path written in the original platform's form

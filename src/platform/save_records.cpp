@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/paths.h"
-#include "platform/string_table.h"
 
 namespace {
 
@@ -600,8 +600,9 @@ CString GetStateRecordFolderProblem() {
   const fs::path folder = fs::path(state.ToUtf8()) / "saves";
   if (CString problem = PrivateFolderProblem(folder.string()); !problem.IsEmpty()) return problem;
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return FormatString(CaptionText(u"\"%ls\" takes no new file (%ls)").GetString(),
-                        CString::FromUtf8(folder.string()).GetString(), ErrorName(errno).GetString());
+    return TableText(u"\"%ls\" takes no new file (%ls)", AsIs(CString::FromUtf8(folder.string())),
+                     AsIs(ErrorName(errno)))
+        .Shown();
   return {};
 }
 
@@ -609,8 +610,9 @@ CString GetPrivateRecordFolderProblem(int err) {
   if (CString problem = GetPrivateTempFolderProblem(); !problem.IsEmpty()) return problem;
   const fs::path folder = fs::path(GetPrivateTempFolder().ToUtf8()) / "saves";
   if (CString problem = PrivateFolderProblem(folder.string()); !problem.IsEmpty()) return problem;
-  return FormatString(CaptionText(u"\"%ls\" takes no new file (%ls)").GetString(),
-                      CString::FromUtf8(folder.string()).GetString(), ErrorName(err).GetString());
+  return TableText(u"\"%ls\" takes no new file (%ls)", AsIs(CString::FromUtf8(folder.string())),
+                   AsIs(ErrorName(err)))
+      .Shown();
 }
 
 fs::path GetCopyFolder() {
@@ -1558,7 +1560,7 @@ std::vector<LeftFile> FindLeftFilesBeside(const fs::path& target) {
 std::string RestoreInterruptedSave(const InterruptedSave& save, std::string* notice) {
   if (save.target.empty() || save.kind == InterruptedSave::Kind::kVoid ||
       save.kind == InterruptedSave::Kind::kMaybeMoved)
-    return "Cannot restore: the file that content belongs to is not known.";
+    return TableText(u"Cannot restore: the file that content belongs to is not known.").Shown().ToUtf8();
   std::vector<BYTE> bytes;
   std::string error = ReadFileBytes(save.copy, bytes, kMaxJudgedFileBytes);
   if (error.empty())

@@ -60,14 +60,11 @@ std::span<const CaptionEntry> CaptionEntries();
 // The Chinese text of an English caption; empty when the table has none (whatever the
 // language).
 CString LookupCaption(const CString& english);
-// The caption in the interface's language: in the Chinese interface the table's Chinese
-// text when it has one (a text the program formatted from one of the table's texts
-// with "%d", "%s" and the like takes the Chinese text with the same values; a text of
-// several lines that the table does not know as a whole goes line by line); otherwise
-// the text as it stands.
+// A control's caption in the interface's language: in the Chinese interface the table's
+// Chinese text when it has one, also for a caption that stands for a name of the table
+// in brackets after a block or operand number ("B12[On Delay]"), a label and its value
+// ("Character set1:Simplified Chinese") or a caption with numbers ("Coil 12", the
+// table's "Coil %d"); otherwise the caption as it stands. A text for the user put
+// together from parts (a message, a line of the information window) is composed with
+// TableText and AsIs (composed_text.h), never looked up here.
 CString CaptionText(const CString& text);
-
-// The format with each conversion ("%d", "%ls", "%.2f") replaced by the next argument
-// and each "%1".."%9" by the argument of that number, every argument given as the text
-// it stands for; "%%" stands for "%". A format without conversions stands as it is.
-CString FillFormat(const CString& format, const std::vector<CString>& args);

@@ -5,6 +5,7 @@
 #include "model/model_table.h"
 #include "model/zarad_doc.h"
 #include "pages/block_param_page.h"
+#include "platform/composed_text.h"
 #include "platform/string_table.h"
 #include "properties/hardware_rules.h"
 
@@ -56,7 +57,7 @@ CString ResourceList() {
   CString text;
   for (size_t i = 0; i < std::size(kLines); ++i) {
     if (i > 0) text += u"\r\n";
-    text += CaptionText(CString(kLines[i]));
+    text += TableText(kLines[i]).Shown();
   }
   return text;
 }
@@ -133,7 +134,7 @@ void CSelectHardware::OnSelChanged() {
   const int old = m_nPrevious;
   m_nPrevious = next;
   const CZaradDoc* doc = Context().doc;
-  CString problem;
+  CComposedText problem;
   if (doc && (m_nCurrentPosition == 5 || m_nCurrentPosition == 7 || m_nCurrentPosition == 9) && next < 4) {
     problem = CheckDowngrade(*doc, host.GetItemText(kIdTree, next));
   } else if (doc && m_nCurrentPosition == 7 && next != 7) {
@@ -149,7 +150,7 @@ void CSelectHardware::OnSelChanged() {
   if (next % 2 == 0 || problem.IsEmpty()) {
     m_strResources = ResourcesText(next);
   } else {
-    m_strResources = CaptionText(problem);
+    m_strResources = problem.Shown();
   }
   host.SetText(kIdResources, m_strResources);
 }

@@ -6,6 +6,7 @@
 #include "model/name_tables.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "properties/param_copy.h"
 
 namespace {
@@ -26,20 +27,20 @@ int Bn(const CBlockObj& b) {
 }
 
 // The message for one block, empty when the older model can run it.
-CString CheckBlock(const CZaradDoc& doc, CBlockObj& b, const CString& selectedText) {
+CComposedText CheckBlock(const CZaradDoc& doc, CBlockObj& b, const CString& selectedText) {
   const int t = b.m_nType;
-  const CString name = TypeName(t);
+  const CComposedText name = AsIs(TypeName(t));  // in the interface's language
   const int op = b.m_nOperand;
-  if (t == kTypeFunctionKey) return FormatString(u"F%d %s : Not supported!", op, name.GetString());
+  if (t == kTypeFunctionKey) return TableText(u"F%d %s : Not supported!", op, name);
   if (t == kTypeShiftBit && b.m_nNumber >= 1016)
-    return FormatString(u"S%d.%d %s : Block number too high!", op / 16, op % 16, name.GetString());
+    return TableText(u"S%d.%d %s : Block number too high!", op / 16, op % 16, name);
   if (t == kTypeInput && (b.m_nNumber - 100) % 32 >= 16)
-    return FormatString(u"%s%d%d %s : Block number too high!", u"I", op / 32, op % 32, name.GetString());
+    return TableText(u"%s%d%d %s : Block number too high!", AsIs(u"I"), op / 32, op % 32, name);
   if (t == kTypeOutput && (b.m_nNumber - 600) % 16 >= 8)
-    return FormatString(u"%s%d%d %s : Block number too high!", u"Q", op / 16, op % 16, name.GetString());
+    return TableText(u"%s%d%d %s : Block number too high!", AsIs(u"Q"), op / 16, op % 16, name);
   if (t == kTypeAC || t == kTypeSW || (t >= kTypeAMATH && t <= kLastMathType) || IsWifi(t))
-    return FormatString(u"B%d%s : Not supported!", Bn(b), name.GetString());
-  if (t == kTypeDataLog) return FormatString(u"L%d%s : Not supported!", b.m_nNumber - 8950, name.GetString());
+    return TableText(u"B%d%s : Not supported!", Bn(b), name);
+  if (t == kTypeDataLog) return TableText(u"L%d%s : Not supported!", b.m_nNumber - 8950, name);
   const bool refKind = t == kTypeMPLR || (t >= kTypeCPG && t <= kTypeMFS) || t == kTypeHCOUNTER ||
                        t == kTypeTHTRG || (t >= kFirstAnalogType && t <= kLastAnalogType);
   BlockPageValues v;
@@ -47,44 +48,44 @@ CString CheckBlock(const CZaradDoc& doc, CBlockObj& b, const CString& selectedTe
   if (refKind) {
     for (int r : v.pattern.m_bRef)
       if (r)
-        return FormatString(u"B%d%s : The reference is not supported by this device %s", Bn(b),
-                            name.GetString(), selectedText.GetString());
+        return TableText(u"B%d%s : The reference is not supported by this device %s", Bn(b), name,
+                         TableText(selectedText));
   }
   switch (t) {
     case kTypeWT:
-      if (v.weekly.m_bPulseOutput) return FormatString(u"B%d : The pulse function is not available", Bn(b));
+      if (v.weekly.m_bPulseOutput) return TableText(u"B%d : The pulse function is not available", Bn(b));
       break;
     case kTypeYT:
       if (v.yearly.m_nOnYear != 2000 || v.yearly.m_nOffYear != 2099)
-        return FormatString(
+        return TableText(
             u"B%d:Year range function is not available. On year must be  %d and Off year must be %d.", Bn(b),
             2000, 2099);
-      if (!v.yearly.m_bYearly) return FormatString(u"B%d : Yearly mode must be selected.", Bn(b));
-      if (v.yearly.m_bPulse) return FormatString(u"B%d : The pulse function is not available", Bn(b));
+      if (!v.yearly.m_bYearly) return TableText(u"B%d : Yearly mode must be selected.", Bn(b));
+      if (v.yearly.m_bPulse) return TableText(u"B%d : The pulse function is not available", Bn(b));
       break;
     case kTypeCOUNTER:
       if (v.counter.m_nStartValue != 0)
-        return FormatString(u"B%d%s : The start value cannot be used", Bn(b), name.GetString());
+        return TableText(u"B%d%s : The start value cannot be used", Bn(b), name);
       break;
     case kTypeHCOUNTER:
       if (v.hours.m_nMiMinutes > 0 || v.hours.m_nOtMinutes > 0)
-        return FormatString(u"B%d%s : Cannot convert time to hours", Bn(b), name.GetString());
+        return TableText(u"B%d%s : Cannot convert time to hours", Bn(b), name);
       break;
     case kTypeAWDOG:
       if (v.analog.m_nLevel1 != v.analog.m_nLevel2)
-        return FormatString(u"B%d%s : The two threshold settings must be equal", Bn(b), name.GetString());
+        return TableText(u"B%d%s : The two threshold settings must be equal", Bn(b), name);
       break;
     case kTypeShiftRegister:
       if (v.relay.m_nShiftIndex != 0)
-        return FormatString(u"B%d%s : Only the first shift register can be used.", Bn(b), name.GetString());
+        return TableText(u"B%d%s : Only the first shift register can be used.", Bn(b), name);
       break;
     case kTypeMessageText:
-      return FormatString(u"B%d%s : Rich Text Format not supported.", Bn(b), name.GetString());
+      return TableText(u"B%d%s : Rich Text Format not supported.", Bn(b), name);
     case kTypeMakeContact:
     case kTypeBreakContact:
       if (op >= 1016 && op <= 1063)
-        return FormatString(u"S%d.%d %s : Block number too high!", (op - 1000) / 16, (op - 1000) % 16,
-                            TypeName(602).GetString());
+        return TableText(u"S%d.%d %s : Block number too high!", (op - 1000) / 16, (op - 1000) % 16,
+                         AsIs(TypeName(602)));
       break;
     default:
       break;
@@ -111,18 +112,18 @@ int ModelCodeOfPosition(int position) {
   }
 }
 
-CString CheckDowngrade(const CZaradDoc& doc, const CString& selectedText) {
+CComposedText CheckDowngrade(const CZaradDoc& doc, const CString& selectedText) {
   for (const auto& block : doc.m_blocks) {
-    CString message = CheckBlock(doc, *block, selectedText);
+    CComposedText message = CheckBlock(doc, *block, selectedText);
     if (!message.IsEmpty()) return message;
   }
   return {};
 }
 
-CString CheckWifiRule(const CZaradDoc& doc) {
+CComposedText CheckWifiRule(const CZaradDoc& doc) {
   for (const auto& block : doc.m_blocks)
     if (IsWifi(block->m_nType))
-      return FormatString(u"B%d%s : Not supported!", Bn(*block), TypeName(block->m_nType).GetString());
+      return TableText(u"B%d%s : Not supported!", Bn(*block), AsIs(TypeName(block->m_nType)));
   return {};
 }
 

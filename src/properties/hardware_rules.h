@@ -2,6 +2,7 @@
 // another device model, and how block settings adapt once a model is chosen.
 #pragma once
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -12,13 +13,13 @@ int ModelCodeOfPosition(int position);  // 0 for a series node or an unknown pos
 
 // Moving from a newer model to an older one: the message for the first block
 // of the document that the older model cannot run, empty when there is none.
-// selectedText is the text of the chosen tree item (named in the references
+// selectedText is the caption of the chosen tree item (named in the references
 // message).
-CString CheckDowngrade(const CZaradDoc& doc, const CString& selectedText);
+CComposedText CheckDowngrade(const CZaradDoc& doc, const CString& selectedText);
 
 // Leaving the series 0x52 model: the message for the first WiFi block, empty
 // when there is none.
-CString CheckWifiRule(const CZaradDoc& doc);
+CComposedText CheckWifiRule(const CZaradDoc& doc);
 
 // Writes a new model into the document and adapts the block settings that the
 // model handles differently; the model the document has already changes

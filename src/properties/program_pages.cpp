@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "properties/program_rules.h"
@@ -286,6 +287,7 @@ void CProtect::DoDataExchange(CDataExchange& dx) {
   DDX_Check(dx, kIdCopyProtect, m_bCopyProtect);
   if (dx.IsSaving() && m_nHigh < m_nLow) {
     dx.SetLastControl(kIdHigh);
-    dx.Fail(u"Temperature Protect point : Field High value must greater or equal than Field Low value!");
+    dx.Fail(TableText(
+        u"Temperature Protect point : Field High value must greater or equal than Field Low value!"));
   }
 }

@@ -2,6 +2,7 @@
 
 #include "image/startup_bitmap.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 
 namespace {
@@ -85,9 +86,7 @@ void CStartUpBmp::LoadPreview(const CString& path, const CString& ext) {
   const int result =
       ext.CompareNoCase(u"BMP") == 0 ? LoadStartupBitmap(path, false, nullptr) : kBitmapNotFound;
   if (result == kBitmapNotFound) {
-    CString text;
-    text.Format(u"%ls is not a valid bitmap file or File not Found!", path.GetString());
-    AfxMessageBox(text, MB_OK);
+    AfxMessageBox(TableText(u"%ls is not a valid bitmap file or File not Found!", AsIs(path)), MB_OK);
   } else if (result == kBitmapOk) {
     m_strPreview = path;
     if (IsAttached()) Host().SetText(kIdPath, path);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/command_target.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -75,9 +76,9 @@ class CShell {
   virtual void OnActiveDocumentChanged() = 0;
 
   // ---- Bars ---------------------------------------------------------------------
-  // Appends text (lines ended by "\n") to the information bar.
-  virtual void AppendInformation(const CString& text) = 0;
-  // The model name in the status bar (when the pane exists).
+  // Appends text (lines ended by "\n") to the information bar, in the interface's language.
+  virtual void AppendInformation(const CComposedText& text) = 0;
+  // The model name in the status bar (when the pane exists), in the interface's language.
   virtual void SetModelNameText(const CString& name) = 0;
 
   // ---- Commands -----------------------------------------------------------------

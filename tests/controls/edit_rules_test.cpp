@@ -212,13 +212,15 @@ TEST(NumericEditRules, ClampAndMessages) {
   EditState s("1");
   b.ClampToRange(s);
   EXPECT_EQ(s.text.ToUtf8(), "2.5");
-  EXPECT_EQ(b.ErrorMessageText().ToUtf8(), "Please specify a numeric value between 2.5 and 10.");
+  EXPECT_EQ(b.ErrorMessageText().English().ToUtf8(), "Please specify a numeric value between 2.5 and 10.");
   b.SetRange(CNumericBehavior::kNoMinimum, 10);
-  EXPECT_EQ(b.ErrorMessageText().ToUtf8(), "Please specify a numeric value less than or equal to 10.");
+  EXPECT_EQ(b.ErrorMessageText().English().ToUtf8(),
+            "Please specify a numeric value less than or equal to 10.");
   b.SetRange(-3, CNumericBehavior::kNoMaximum);
-  EXPECT_EQ(b.ErrorMessageText().ToUtf8(), "Please specify a numeric value greater than or equal to -3.");
+  EXPECT_EQ(b.ErrorMessageText().English().ToUtf8(),
+            "Please specify a numeric value greater than or equal to -3.");
   b.SetRange(CNumericBehavior::kNoMinimum, CNumericBehavior::kNoMaximum);
-  EXPECT_EQ(b.ErrorMessageText().ToUtf8(), "Please specify a valid numeric value.");
+  EXPECT_EQ(b.ErrorMessageText().English().ToUtf8(), "Please specify a valid numeric value.");
 }
 
 TEST(NumericEditRules, ConfigurationReportsChanges) {

@@ -13,7 +13,7 @@
 
 class RecordingDeviceHost : public CDeviceHost {
  public:
-  void AppendInfo(const CString& text) override { log += text.ToUtf8(); }
+  void AppendInfo(const CComposedText& text) override { log += text.Shown().ToUtf8(); }
   bool HasProgressDialog() override { return dialog; }
   void CreateProgressDialog() override {
     dialog = true;

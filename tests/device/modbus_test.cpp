@@ -5,6 +5,9 @@
 
 #include <vector>
 
+#include "platform/string_table.h"
+#include "support/english_words.h"
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -339,8 +342,8 @@ TEST(ModBusExceptions, NamesAndCodes) {
 
 TEST(ModBusTexts, EveryResultHasItsText) {
   CModBus m;
-  EXPECT_EQ(m.ResultText(0), CString(u"OK!"));
-  EXPECT_EQ(m.ResultText(7), CString(u"Machine type mismatch Error!"));
-  EXPECT_EQ(m.ResultText(12), CString(u"Memory Card version mismatch Error!"));
-  EXPECT_EQ(m.ResultText(13), CString());
+  EXPECT_EQ(m.ResultText(0).English(), CString(u"OK!"));
+  EXPECT_EQ(m.ResultText(7).English(), CString(u"Machine type mismatch Error!"));
+  EXPECT_EQ(m.ResultText(12).English(), CString(u"Memory Card version mismatch Error!"));
+  EXPECT_EQ(m.ResultText(13).English(), CString());
 }

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "device/link_fixture.h"
+#include "platform/string_table.h"
+#include "support/english_words.h"
 
 TEST(SerialPortErrors, EachFailureSaysWhichAndWhy) {
   struct Row {
@@ -35,6 +37,13 @@ TEST(SerialPortErrors, EachFailureSaysWhichAndWhy) {
         DescribeOpenFailure("/dev/ttyUSB7", ClassifyOpenError(r.error), r.error).ToUtf8();
     EXPECT_NE(text.find("/dev/ttyUSB7"), std::string::npos) << text;
     EXPECT_NE(text.find(r.text), std::string::npos) << text;
+    // In the Chinese interface in Chinese, the port's name as it is.
+    g_LanguageIsChinese = 1;
+    CString chinese = DescribeOpenFailure("/dev/ttyUSB7", ClassifyOpenError(r.error), r.error);
+    g_LanguageIsChinese = 0;
+    EXPECT_NE(chinese.Find(u"/dev/ttyUSB7"), -1) << chinese.ToUtf8();
+    chinese.Replace(u"dialout", u"");  // the group's name
+    EXPECT_TRUE(EnglishWordsIn(chinese).empty()) << chinese.ToUtf8();
   }
 }
 

@@ -202,13 +202,19 @@ class UploadLeftOutTest : public LinkTest {
                       doc.m_wFirmware);
     m_sim.HoldProgram(ToRegisterOrder(area), ToRegisterOrder(image.image.pages), "");
   }
-  // Device->PC through the link, then the decode into a new diagram.
+  // Device->PC through the link, then the decode into a new diagram; what it left out in
+  // English.
   bool Upload(CZaradDoc& into, std::vector<CString>* leftOut) {
     m_host.uploaded.clear();
     m_link.OnDeviceOperation(kOpUpload);
     if (m_host.uploaded.size() != 1u) return false;
     CString error;
-    return DecodeProgramImage(m_host.uploaded[0].image, m_host.uploaded[0].modelCode, into, error, leftOut);
+    std::vector<CComposedText> parts;
+    const bool decoded =
+        DecodeProgramImage(m_host.uploaded[0].image, m_host.uploaded[0].modelCode, into, error, &parts);
+    leftOut->clear();
+    for (const CComposedText& part : parts) leftOut->push_back(part.English());
+    return decoded;
   }
 };
 

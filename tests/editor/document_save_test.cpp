@@ -11,6 +11,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "model/zarad_doc.h"
@@ -20,6 +22,7 @@
 #include "platform/resource_ids.h"
 #include "platform/save_records.h"
 #include "platform/string_table.h"
+#include "support/english_words.h"
 #include "support/fake_contexts.h"
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
@@ -47,27 +50,25 @@ class ScriptedPrompt : public CSaveNamePrompt {
   std::deque<CString> answers;  // first
 };
 
-// Whether every line of a message shows in Chinese in the Chinese interface (no line
-// stays the English text).
-bool EveryLineInChinese(const CString& text) {
+// What an action says to the user (its messages, then its information) when the
+// interface is Chinese.
+CString SaidInChinese(RecordingMessageSink& sink, const std::function<void()>& action) {
+  sink.Clear();
   const int previous = g_LanguageIsChinese;
   g_LanguageIsChinese = 1;
-  const CString shown = CaptionText(text);
+  action();
   g_LanguageIsChinese = previous;
-  const std::string english = text.ToUtf8();
-  const std::string chinese = shown.ToUtf8();
-  size_t a = 0, b = 0;
-  while (a <= english.size() && b <= chinese.size()) {
-    const size_t ea = std::min(english.find('\n', a), english.size());
-    const size_t eb = std::min(chinese.find('\n', b), chinese.size());
-    if (ea > a && english.compare(a, ea - a, chinese, b, eb - b) == 0) {
-      ADD_FAILURE() << "not translated: " << english.substr(a, ea - a);
-      return false;
-    }
-    a = ea + 1;
-    b = eb + 1;
-  }
-  return true;
+  CString said;
+  for (const CString& text : sink.texts()) said += text + u"\n";
+  return said + sink.information();
+}
+
+// Whether a text holds no English words (file names and paths stay as they are).
+bool HoldsNoEnglish(const CString& text) {
+  const std::vector<std::u16string> words = EnglishWordsIn(text);
+  if (words.empty()) return true;
+  ADD_FAILURE() << "English \"" << CString(words.front().c_str()).ToUtf8() << "\" in: " << text.ToUtf8();
+  return false;
 }
 
 class DocumentSaveTest : public ::testing::Test {
@@ -232,7 +233,11 @@ TEST_F(DocumentSaveTest, ADamagedFileIsNeverWrittenOverUnasked) {
     EXPECT_FALSE(SaveDocument(doc, CString(), &m_prompt));
     ASSERT_EQ(m_sink.messages().size(), 1u);
     EXPECT_NE(m_sink.messages()[0].text.Find(u"opened without the parts"), -1);
-    EXPECT_TRUE(EveryLineInChinese(m_sink.messages()[0].text));
+    EXPECT_TRUE(HoldsNoEnglish(SaidInChinese(m_sink, [&] {
+      m_sink.QueueAnswer(IDCANCEL);
+      m_prompt.answers = {PathOf(name)};
+      EXPECT_FALSE(SaveDocument(doc, CString(), &m_prompt));
+    })));
     EXPECT_TRUE(untouched());
   }
   // The proposed name is one no file has.
@@ -287,7 +292,7 @@ TEST_F(DocumentSaveTest, OffersSayWhichContentIsNewerAndKeepTheFileByDefault) {
   EXPECT_NE(offer.text.Find(u"The content kept: 300000 bytes"), -1) << offer.text.ToUtf8();
   EXPECT_NE(offer.text.Find(u"(older, complete)"), -1);
   EXPECT_NE(offer.text.Find(u"(newer, incomplete)"), -1);
-  EXPECT_TRUE(EveryLineInChinese(offer.text));
+  EXPECT_TRUE(HoldsNoEnglish(SaidInChinese(m_sink, [] { OfferInterruptedSaves(nullptr); })));
   EXPECT_EQ(FindInterruptedSaves(nullptr, SaveTidying::kLeave).size(), 1u);
   // No keeps the file as it is.
   m_sink.Clear();
@@ -324,7 +329,7 @@ TEST_F(DocumentSaveTest, OffersSayWhichContentIsNewerAndKeepTheFileByDefault) {
   EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kYesNo);
   EXPECT_EQ(m_sink.messages()[0].default_button, 1) << "No keeps it";
   EXPECT_NE(m_sink.messages()[0].text.Find(u"moved, renamed or replaced"), -1);
-  EXPECT_TRUE(EveryLineInChinese(m_sink.messages()[0].text));
+  EXPECT_TRUE(HoldsNoEnglish(SaidInChinese(m_sink, [] { OfferInterruptedSaves(nullptr); })));
   ASSERT_EQ(FindInterruptedSaves(nullptr, SaveTidying::kLeave).size(), 1u);
   // Opening it where it is now only names it (its numbers may be another file's); back at
   // its path, opening it offers the content back.
@@ -334,7 +339,7 @@ TEST_F(DocumentSaveTest, OffersSayWhichContentIsNewerAndKeepTheFileByDefault) {
   EXPECT_TRUE(m_sink.messages().empty());
   EXPECT_NE(m_sink.information().Find(u"may be \"" + PathOf("plan.bfb") + u"\" moved"), -1)
       << m_sink.information().ToUtf8();
-  EXPECT_TRUE(EveryLineInChinese(m_sink.information()));
+  EXPECT_TRUE(HoldsNoEnglish(SaidInChinese(m_sink, [&] { OfferInterruptedSaves(&moved); })));
   fs::rename(m_dir / "moved.bfb", plan);
   m_sink.Clear();
   m_sink.QueueAnswer(IDYES);
@@ -372,7 +377,7 @@ TEST_F(DocumentSaveTest, ACompleteDiagramBesideADamagedFileIsOffered) {
   EXPECT_NE(offer.text.Find(CString::FromUtf8(copy.filename().string())), -1) << offer.text.ToUtf8();
   EXPECT_NE(offer.text.Find(FormatString(u"%d bytes", static_cast<int>(whole.size()))), -1);
   EXPECT_EQ(fs::file_size(plan), whole.size() / 2);
-  EXPECT_TRUE(EveryLineInChinese(offer.text));
+  EXPECT_TRUE(HoldsNoEnglish(SaidInChinese(m_sink, [&] { OfferInterruptedSaves(&path); })));
   m_sink.Clear();
   m_sink.QueueAnswer(IDYES);
   OfferInterruptedSaves(&path);

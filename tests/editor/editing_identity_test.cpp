@@ -190,8 +190,8 @@ TEST(ConvertIdentityTest, ConversionLeavesTheRecordedBytes) {
     CZaradDoc fbd(NewDocumentSettings{kDocFbd, ladder.m_wModelCode});
     fbd.m_sizePage = CSize(2000, 1400);
     CDiagramEditor core(&fbd);
-    CString refusal;
-    ASSERT_TRUE(core.ConvertLadderToFbd(ladder, &refusal)) << c.ladder << ": " << refusal.ToUtf8();
+    CComposedText refusal;
+    ASSERT_TRUE(core.ConvertLadderToFbd(ladder, &refusal)) << c.ladder << ": " << refusal.English().ToUtf8();
     EXPECT_EQ(Fnv1a(fbd.SaveToBytes()), c.hash) << c.ladder << " " << c.rungs;
   }
 }

@@ -602,11 +602,11 @@ TEST(LadderToFbd, ABlockReadOnlyByALeftOutRungIsNamedByItsNumbersInBoth) {
                 u"a diagram."),
             -1)
       << texts[0].ToUtf8();
-  const std::map<int, CString> causes = ReadOnlyByLeftOutCauses(ladder);
+  const std::map<int, CComposedText> causes = ReadOnlyByLeftOutCauses(ladder);
   ASSERT_EQ(causes.size(), 1u);
   EXPECT_EQ(causes.begin()->first, kFirstFunctionBlockNumber);
   EXPECT_EQ(
-      causes.begin()->second.ToUtf8(),
+      causes.begin()->second.English().ToUtf8(),
       "B0 (B10 in the ladder diagram): its output is not connected: only the rung B10 read it, whose coil on "
       "Q000 is left out (the coil numbered last decides an output).");
   // Read by a rung that stays, it has a reader: nothing to say.
@@ -734,7 +734,7 @@ TEST(LadderToFbd, AKindPastItsLimitIsNamedWithoutTheCataloguesBrackets) {
     BuildLadderPastTheOutputLimit(f.ladder.Doc());
     EXPECT_FALSE(f.fbd.core.ConvertLadderToFbd(f.ladder.Doc()));
     ASSERT_EQ(f.fbd.sink.messages().size(), 1u);
-    const CString shown = CaptionText(f.fbd.sink.messages()[0].text);
+    const CString shown = f.fbd.sink.messages()[0].text;  // as the message box shows it
     const int at = shown.Find(u'\n');
     EXPECT_EQ(shown.Mid(at + 1).ToUtf8(), CString(c.line).ToUtf8());
   }
@@ -761,10 +761,10 @@ TEST(LadderToFbd, ALadderPastTheConnectorPairLimitGivesOneMessageAndNoDiagram) {
   // Asked for, the message comes back for the caller to show after its own steps.
   const std::vector<CString> shown = f.fbd.sink.texts();
   f.fbd.sink.Clear();
-  CString refusal;
+  CComposedText refusal;
   EXPECT_FALSE(f.fbd.core.ConvertLadderToFbd(f.ladder.Doc(), &refusal));
   EXPECT_TRUE(f.fbd.sink.texts().empty());
-  EXPECT_EQ(std::vector<CString>{refusal}, shown);
+  EXPECT_EQ(std::vector<CString>{refusal.Shown()}, shown);
 }
 
 // ---- Every function block a ladder may hold ------------------------------------

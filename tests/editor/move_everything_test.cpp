@@ -105,8 +105,8 @@ TEST(MoveEverything, ConvertedLaddersMoveWhole) {
     CZaradDoc fbd(NewDocumentSettings{kDocFbd, ladder.m_wModelCode});
     fbd.m_sizePage = c.page;
     CDiagramEditor converter(&fbd);
-    CString refusal;
-    ASSERT_TRUE(converter.ConvertLadderToFbd(ladder, &refusal)) << refusal.ToUtf8();
+    CComposedText refusal;
+    ASSERT_TRUE(converter.ConvertLadderToFbd(ladder, &refusal)) << refusal.English().ToUtf8();
     ExpectEverythingMoves(fbd, "ladder of " + std::to_string(c.rungs) + " rungs on a page of " +
                                    std::to_string(c.page.cx) + "x" + std::to_string(c.page.cy));
   }

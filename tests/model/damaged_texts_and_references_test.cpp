@@ -455,10 +455,11 @@ TEST_F(DamagedTextsAndReferencesTest, AReferenceThatNamesNoBlockIsSaidAsALoss) {
     EXPECT_EQ(pi->m_pRef[0], nullptr);
     EXPECT_EQ(pi->m_bUseRef[0], 0);
     ASSERT_EQ(doc->m_loadWarnings.size(), 1u);
-    EXPECT_NE(doc->m_loadWarnings[0].Find(c.says), -1) << doc->m_loadWarnings[0].ToUtf8();
+    const CString english = doc->m_loadWarnings[0].English();
+    EXPECT_NE(english.Find(c.says), -1) << english.ToUtf8();
     // In the Chinese interface, in Chinese with the same numbers.
     g_LanguageIsChinese = 1;
-    const std::string chinese = CaptionText(doc->m_loadWarnings[0]).ToUtf8();
+    const std::string chinese = doc->m_loadWarnings[0].Shown().ToUtf8();
     g_LanguageIsChinese = 0;
     EXPECT_NE(chinese.find("B2 的一个参数取自"), std::string::npos) << chinese;
     EXPECT_NE(chinese.find("(其第 1 个引用)"), std::string::npos) << chinese;

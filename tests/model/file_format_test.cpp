@@ -1021,7 +1021,7 @@ TEST_F(FileFormatTest, AKeyTwiceInAMapIsSaidAsALoss) {
   EXPECT_EQ(loaded->m_analogSimSettings.size(), 1u);
   EXPECT_EQ(loaded->m_analogSimSettings[4000].nValues[0], 1);
   ASSERT_EQ(loaded->m_loadWarnings.size(), 1u);
-  EXPECT_NE(loaded->m_loadWarnings[0].Find(u"operand 4000 twice"), -1);
+  EXPECT_NE(loaded->m_loadWarnings[0].English().Find(u"operand 4000 twice"), -1);
 }
 
 // A block name, label or operand name longer than the editor lets one be typed (a
@@ -1041,8 +1041,8 @@ TEST_F(FileFormatTest, OverlongTextsAreCutAndFarOutNumbersRefused) {
   ASSERT_TRUE(loaded->LoadFromBytes(bytes, "long.bld", &error)) << error.ToUtf8();
   EXPECT_TRUE(loaded->IsOpenedWithLosses());
   ASSERT_EQ(loaded->m_loadWarnings.size(), 3u);
-  EXPECT_NE(loaded->m_loadWarnings[0].Find(u"name of operand 100"), -1);
-  EXPECT_NE(loaded->m_loadWarnings[1].Find(u"was cut to 255 characters"), -1);
+  EXPECT_NE(loaded->m_loadWarnings[0].English().Find(u"name of operand 100"), -1);
+  EXPECT_NE(loaded->m_loadWarnings[1].English().Find(u"was cut to 255 characters"), -1);
   EXPECT_EQ(loaded->m_blocks.GetHead()->m_strName, CString(u'n', kMaxBlockNameChars));
   EXPECT_EQ(loaded->m_blocks.GetHead()->m_strLabel.GetLength(), kMaxLabelChars);
   EXPECT_EQ(loaded->m_operandNames[100].GetLength(), kMaxLabelChars);
@@ -1193,7 +1193,7 @@ TEST_F(FileFormatTest, FarOutValuesAreBoundedAsTheyAreRead) {
 // A diagram whose file would be larger than the program reads is not written.
 TEST_F(FileFormatTest, NoFileIsWrittenThatIsTooLargeToRead) {
   EXPECT_TRUE(CZaradDoc::CheckFileSize(kMaxDiagramFileBytes).IsEmpty());
-  EXPECT_NE(CZaradDoc::CheckFileSize(kMaxDiagramFileBytes + 1).Find(u"256 MB"), -1);
+  EXPECT_NE(CZaradDoc::CheckFileSize(kMaxDiagramFileBytes + 1).English().Find(u"256 MB"), -1);
 }
 
 TEST_F(FileFormatTest, MendableFaultsOpenWithOneGatheredWarning) {

@@ -83,7 +83,7 @@ TEST(MsgTextPlacementTest, OlderRule) {
   };
   for (const Case& c : kCases)
     EXPECT_EQ(CanPlaceOlder(c.span, c.lineHasElement), c.fits) << c.span.row << "," << c.span.col;
-  EXPECT_EQ(PlacementFailureText(9003),
+  EXPECT_EQ(PlacementFailureText(9003).English(),
             CString(u"Can't insert the selected Object at this position B3 [Message Texts]"));
 }
 
@@ -108,7 +108,7 @@ TEST(MsgTextPlacementTest, PerSetLimitsAndLooks) {
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(MaxElementsPerSet(c.kind), c.max) << c.kind;
-    EXPECT_EQ(ElementLimitText(c.kind), CString(c.text)) << c.kind;
+    EXPECT_EQ(ElementLimitText(c.kind).English(), CString(c.text)) << c.kind;
     EXPECT_EQ(NeedsActualValueBlock(c.kind), c.needsValue) << c.kind;
     EXPECT_EQ(MsgElementColor(c.kind), c.colour) << c.kind;
     EXPECT_EQ(MsgElementLines(c.kind), c.lines) << c.kind;
@@ -172,7 +172,7 @@ TEST(MsgTextSettingsRulesTest, Tickers) {
     EXPECT_EQ(TickerCharAfterSpin(s.value, s.delta), s.result) << s.value << " " << s.delta;
   EXPECT_TRUE(IsTickerCharStep(300));
   EXPECT_FALSE(IsTickerCharStep(250));
-  EXPECT_EQ(TickerIntervalText(),
+  EXPECT_EQ(TickerIntervalText().English(),
             CString(u"Please enter an integer number between 100 and 10000 with an interval of 100."));
   EXPECT_EQ(CharSetDescription(0), CString(u"SC:Simplified Chinese, English"));
   EXPECT_EQ(CharSetDescription(1), CString(u"TC:Traditional Chinese, English"));
@@ -413,7 +413,7 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
     EXPECT_EQ(fault.line, c.line) << c.name;
     EXPECT_EQ(fault.firstColumn, c.first) << c.name;
     EXPECT_EQ(fault.lastColumn, c.last) << c.name;
-    const CString text = MsgLayoutFaultText(block.m_nNumber, fault);
+    const CString text = MsgLayoutFaultText(block.m_nNumber, fault).English();
     const CString head = c.set == 0 ? FormatString(u"Message text B5, line %d:\n", c.line)
                                     : FormatString(u"Message text B5, character set 2, line %d:\n", c.line);
     EXPECT_EQ(text.Left(head.GetLength()), head) << c.name;
@@ -452,7 +452,7 @@ TEST(MsgTextLayoutFaultTest, TheLastStartColumnTheImageGives) {
   EXPECT_EQ(fault.firstColumn, 17);
   EXPECT_EQ(fault.lastColumn, 28);
   EXPECT_EQ(
-      MsgLayoutFaultText(block.m_nNumber, fault),
+      MsgLayoutFaultText(block.m_nNumber, fault).English(),
       CString(u"Message text B2, character set 2, line 1:\nThe element in columns 17 to 28 starts too far "
               u"right: the device takes it only when it starts in column 16 or before.\nCorrect it in the "
               u"message text, then download again."));

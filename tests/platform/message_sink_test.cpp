@@ -24,7 +24,7 @@ TEST(MessageSink, FlagsReadAsIconsButtonsAndDefault) {
       {MB_OK | MB_DEFBUTTON3, MessageIcon::kNone, MessageButtons::kOk, IDOK},  // no third button
   };
   for (const auto& c : cases) {
-    Message m = MakeMessage(u"t", c.flags);
+    Message m = MakeMessage(AsIs(u"t"), c.flags);
     EXPECT_EQ(m.icon, c.icon) << c.flags;
     EXPECT_EQ(m.buttons, c.buttons) << c.flags;
     EXPECT_EQ(DefaultAnswer(m), c.default_answer) << c.flags;
@@ -35,8 +35,9 @@ TEST(MessageSink, RecordsMessagesAndAnswersFromTheQueue) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   sink.QueueAnswer(IDNO);
-  EXPECT_EQ(AfxMessageBox(u"Are you sure to clear Device's Program?", MB_YESNO | MB_ICONQUESTION), IDNO);
-  EXPECT_EQ(AfxMessageBox(u"Save?", MB_YESNOCANCEL), IDYES);  // queue empty: the default button
+  EXPECT_EQ(AfxMessageBox(AsIs(u"Are you sure to clear Device's Program?"), MB_YESNO | MB_ICONQUESTION),
+            IDNO);
+  EXPECT_EQ(AfxMessageBox(AsIs(u"Save?"), MB_YESNOCANCEL), IDYES);  // queue empty: the default button
   EXPECT_EQ(AfxMessageBox(950, MB_ICONINFORMATION), IDOK);
   ASSERT_EQ(sink.messages().size(), 3u);
   EXPECT_EQ(sink.messages()[0].icon, MessageIcon::kQuestion);
@@ -52,9 +53,9 @@ TEST(MessageSink, ScopedSinkRestoresThePreviousOne) {
   ScopedMessageSink a(&outer);
   {
     ScopedMessageSink b(&inner);
-    AfxMessageBox(u"inner");
+    AfxMessageBox(AsIs(u"inner"));
   }
-  AfxMessageBox(u"outer");
+  AfxMessageBox(AsIs(u"outer"));
   EXPECT_EQ(inner.texts(), std::vector<CString>{CString(u"inner")});
   EXPECT_EQ(outer.texts(), std::vector<CString>{CString(u"outer")});
   EXPECT_EQ(&GetMessageSink(), &outer);

@@ -81,7 +81,7 @@ TEST(HardwarePage, LeavingTheWifiSeriesNeedsNoWifiBlock) {
   HardwarePage p(&d.Doc());
   p.Choose(9);
   EXPECT_FALSE(p.ok);
-  EXPECT_EQ(p.Resources(), CheckWifiRule(d.Doc()));
+  EXPECT_EQ(p.Resources(), CheckWifiRule(d.Doc()).English());
   EXPECT_EQ(p.Resources().Find(FormatString(u"B%d", wifi->m_nNumber - 9000)), 0);
   EXPECT_NE(p.Resources().Find(u"Not supported!"), -1);
   p.Choose(8);  // another series node: OK off, the box empty
@@ -135,7 +135,7 @@ TEST(HardwarePage, ChineseInterfaceShowsTheResourcesInChinese) {
   }
   p.Choose(9);  // the WiFi block cannot go to the newest series
   EXPECT_FALSE(p.ok);
-  EXPECT_EQ(p.Resources(), CaptionText(CheckWifiRule(d.Doc())));
+  EXPECT_EQ(p.Resources(), CheckWifiRule(d.Doc()).Shown());
   EXPECT_EQ(p.Resources().Find(FormatString(u"B%d", wifi->m_nNumber - 9000)), 0);
   EXPECT_NE(p.Resources().Find(u" : 不支持!"), -1);
   EXPECT_EQ(p.Resources().Find(u"Not supported"), -1);

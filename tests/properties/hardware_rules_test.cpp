@@ -94,7 +94,7 @@ TEST(HardwareRules, DowngradeCheckTable) {
     CDiagramBuilder builder(kDocFbd, 0x5188);
     CBlockObj* b = builder.Add(row.type);
     if (row.breakIt) Edit(builder.Doc(), b, row.breakIt);
-    const CString message = CheckDowngrade(builder.Doc(), u"older");
+    const CString message = CheckDowngrade(builder.Doc(), u"older").English();
     if (CString(row.prefix).IsEmpty()) {
       EXPECT_TRUE(message.IsEmpty()) << message.ToUtf8();
     } else {
@@ -109,9 +109,11 @@ TEST(HardwareRules, FirstFindingWinsAndEmptyDocumentPasses) {
   CDiagramBuilder builder(kDocFbd, 0x5188);
   CBlockObj* weekly = builder.Add(410);
   builder.Add(810);
-  EXPECT_EQ(CheckDowngrade(builder.Doc(), u"x").Left(2), CString(u"B1"));  // the message text, number 9001
+  EXPECT_EQ(CheckDowngrade(builder.Doc(), u"x").English().Left(2),
+            CString(u"B1"));  // the message text, number 9001
   Edit(builder.Doc(), weekly, [](BlockPageValues& v) { v.weekly.m_bPulseOutput = 1; });
-  EXPECT_EQ(CheckDowngrade(builder.Doc(), u"x"), CString(u"B0 : The pulse function is not available"));
+  EXPECT_EQ(CheckDowngrade(builder.Doc(), u"x").English(),
+            CString(u"B0 : The pulse function is not available"));
 }
 
 TEST(HardwareRules, WifiRuleNamesTheFirstWifiBlock) {
@@ -119,8 +121,8 @@ TEST(HardwareRules, WifiRuleNamesTheFirstWifiBlock) {
   builder.Add(410);
   EXPECT_TRUE(CheckWifiRule(builder.Doc()).IsEmpty());
   builder.Add(824);
-  EXPECT_EQ(CheckWifiRule(builder.Doc()).Left(2), CString(u"B1"));
-  EXPECT_NE(CheckWifiRule(builder.Doc()).Find(u"Not supported!"), -1);
+  EXPECT_EQ(CheckWifiRule(builder.Doc()).English().Left(2), CString(u"B1"));
+  EXPECT_NE(CheckWifiRule(builder.Doc()).English().Find(u"Not supported!"), -1);
 }
 
 TEST(HardwareRules, ApplyingAModelAdaptsBlocksAndPorts) {

@@ -14,6 +14,7 @@
 
 #include "controls/gui/date_time_sections.h"
 #include "device/device_dialog_rules.h"
+#include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/ms_clock.h"
@@ -125,11 +126,10 @@ bool CSetClockDlg::DateIsShownWhole() {
   // stays the last whole one: writing that would send a date the user does not see.
   const QString shown = m_pDate->text();
   if (shown == m_pDate->date().toString(m_pDate->displayFormat())) return true;
-  CString text;
-  text.Format(kDateNotWhole, ToCString(shown).GetString(),
-              ToCString(m_pDate->minimumDate().toString(m_pDate->displayFormat())).GetString(),
-              ToCString(m_pDate->maximumDate().toString(m_pDate->displayFormat())).GetString());
-  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  AfxMessageBox(TableText(kDateNotWhole, AsIs(ToCString(shown)),
+                          AsIs(ToCString(m_pDate->minimumDate().toString(m_pDate->displayFormat()))),
+                          AsIs(ToCString(m_pDate->maximumDate().toString(m_pDate->displayFormat())))),
+                MB_OK | MB_ICONEXCLAMATION);
   // Back in the field, which now shows the date it holds.
   m_pDate->setDate(m_pDate->date());
   m_pDate->setFocus();

@@ -21,6 +21,7 @@
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
 #include "platform/command_target.h"
+#include "platform/composed_text.h"
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
@@ -34,7 +35,7 @@ CDeviceController::CDeviceController(CShell& shell)
       m_link(this),
       m_compiler([](CZaradDoc& doc, TransferImage* image) { return CompileForDownload(doc, image); }),
       m_decoder([](const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error,
-                   std::vector<CString>* leftOut) {
+                   std::vector<CComposedText>* leftOut) {
         return DecodeProgramImage(image, modelCode, doc, error, leftOut);
       }) {
   setObjectName("deviceController");
@@ -121,7 +122,7 @@ void CDeviceController::OnComConfiguration() {
 
 // ---- CDeviceHost ---------------------------------------------------------------------
 
-void CDeviceController::AppendInfo(const CString& text) {
+void CDeviceController::AppendInfo(const CComposedText& text) {
   m_shell.AppendInformation(text);
 }
 
@@ -278,23 +279,24 @@ bool CDeviceController::OpenUploadedProgram(const UploadedProgram& program) {
     AfxMessageBox(IDS_UPLOAD_FAILED, MB_OK | MB_ICONSTOP);
     return false;
   }
-  AppendInfo(LoadString(IDS_DRAWING_BLOCKS));
+  AppendInfo(AsIs(LoadString(IDS_DRAWING_BLOCKS)));
   CString error;
-  std::vector<CString> leftOut;
+  std::vector<CComposedText> leftOut;
   bool decoded = false;
   try {
     decoded = m_decoder(program.image, program.modelCode, *doc, error, &leftOut);
   } catch (const std::exception& e) {
-    error = CString(e.what());
+    error = CString(e.what());  // no sentence of the decoder's: the program's own fault, in English
   }
   if (!decoded) {
     // No half-built diagram stays behind.
     window->SetModifiedFlag(false);
     m_shell.CloseDocumentWindow(window);
-    CString text = LoadString(IDS_UPLOAD_FAILED);
+    // The decoder's sentence is in the interface's language.
+    CComposedText text = AsIs(LoadString(IDS_UPLOAD_FAILED));
     if (!error.IsEmpty()) {
-      AppendInfo(error + u"\n");
-      text += CString(u"\n") + error;
+      AppendInfo(AsIs(error + u"\n"));
+      text += AsIs(u"\n" + error);
     }
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     return false;
@@ -307,7 +309,7 @@ bool CDeviceController::OpenUploadedProgram(const UploadedProgram& program) {
   window->ShowDiagramStart();
   // The diagram is complete only when it holds all that the device holds.
   if (leftOut.empty()) {
-    AppendInfo(LoadString(IDS_DRAWING_DONE));
+    AppendInfo(AsIs(LoadString(IDS_DRAWING_DONE)));
   } else {
     ReportUploadLeftOut(*this, leftOut);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "device/device_link.h"
+#include "platform/composed_text.h"
 
 class QWidget;
 
@@ -67,14 +68,14 @@ class CDeviceController : public QObject, public CDeviceHost {
   // test puts another in its place): false with a sentence for the user; what
   // the diagram could not take of the image goes to *leftOut.
   using Decoder = std::function<bool(const ProgramImage& image, WORD modelCode, CZaradDoc& doc,
-                                     CString& error, std::vector<CString>* leftOut)>;
+                                     CString& error, std::vector<CComposedText>* leftOut)>;
   void SetDecoder(Decoder decoder) { m_decoder = std::move(decoder); }
   // Runs the password dialog, by exec() unless a test drives it: the dialog's result.
   using PasswordRunner = std::function<int(CPasswordDlg& dialog)>;
   void SetPasswordRunner(PasswordRunner runner) { m_passwordRunner = std::move(runner); }
 
   // ---- CDeviceHost ----------------------------------------------------------------
-  void AppendInfo(const CString& text) override;
+  void AppendInfo(const CComposedText& text) override;
   bool HasProgressDialog() override;
   void CreateProgressDialog() override;
   void SetProgress(int percent, int phase) override;

@@ -19,6 +19,7 @@
 #include "pages/date_select_dlg.h"
 #include "pages/gui/qt_page_dialog.h"
 #include "pages/page_dialog.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
@@ -181,9 +182,8 @@ void CSummerTimeDlg::OnPick(const Group& g) {
 bool CSummerTimeDlg::TakeInt(QLineEdit* edit, int min, int max, int* out) {
   int v = 0;
   if (!EditInt(edit, &v) || v < min || v > max) {
-    CString text;
-    text.Format(u"Please enter an integer between %d and %d.", min, max);
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(TableText(u"Please enter an integer between %d and %d.", min, max),
+                  MB_OK | MB_ICONEXCLAMATION);
     edit->setFocus();
     edit->selectAll();
     return false;

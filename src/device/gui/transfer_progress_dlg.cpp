@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "device/device_link.h"
+#include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
 #include "platform/string_table.h"
 
@@ -22,7 +23,7 @@ CTransferProgressDlg::CTransferProgressDlg(QWidget* parent) : QDialog(parent) {
   m_pLine = new QLabel(this);
   m_pLine->setObjectName("statusLine");
   m_pLine->setText(
-      QtCaption(QString("Writing Program - %1%").arg(m_pBar->value() < 0 ? 0 : m_pBar->value())));
+      ToQString(TableText(u"Writing Program - %d%", m_pBar->value() < 0 ? 0 : m_pBar->value()).Shown()));
   auto* ok = new QPushButton(QtCaption("Ok"), this);
   ok->hide();
   connect(ok, &QPushButton::clicked, this, &CTransferProgressDlg::reject);
@@ -38,25 +39,25 @@ CTransferProgressDlg::CTransferProgressDlg(QWidget* parent) : QDialog(parent) {
 
 void CTransferProgressDlg::OnTransferProgress(int percent, int phase) {
   m_nPhase = phase;
-  const char* format = nullptr;
+  const char16_t* format = nullptr;
   UINT caption = IDS_PC_TO_DEVICE;
   switch (phase) {
     case kPhaseOther:
-      format = "It's writing or Factory Resetting - %1%";
+      format = u"It's writing or Factory Resetting - %d%";
       break;
     case kPhaseUpload:
-      format = "UpLoading Program - %1%";
+      format = u"UpLoading Program - %d%";
       caption = IDS_DEVICE_TO_PC;
       break;
     case kPhaseDownload:
-      format = "DownLoading Program - %1%";
+      format = u"DownLoading Program - %d%";
       break;
     default:
       return;
   }
   setWindowTitle(ToQString(LoadString(caption)));
   m_pBar->setValue(std::clamp(percent, 0, 100));
-  m_pLine->setText(QtCaption(QString(format).arg(percent)));
+  m_pLine->setText(ToQString(TableText(format, percent).Shown()));
 }
 
 void CTransferProgressDlg::reject() {

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 
 #include "device/device_link.h"
+#include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -79,7 +80,7 @@ void CWifiDialogBase::FilterEdit(QLineEdit* edit, CharFilter filter) {
     const QSignalBlocker block(edit);
     edit->setText(QString::fromStdU16String(text.substr(0, *bad)));
   }
-  AfxMessageBox(CString(RefusedCharMessage(filter)), MB_OK | MB_ICONINFORMATION);
+  AfxMessageBox(TableText(RefusedCharMessage(filter)), MB_OK | MB_ICONINFORMATION);
   edit->setFocus();
 }
 
@@ -96,9 +97,8 @@ bool CWifiDialogBase::TakeInt(QLineEdit* edit, int min, int max, int* out) {
   bool ok = false;
   const int v = edit->text().trimmed().toInt(&ok);
   if (!ok || v < min || v > max) {
-    CString text;
-    text.Format(u"Please enter an integer between %d and %d.", min, max);
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(TableText(u"Please enter an integer between %d and %d.", min, max),
+                  MB_OK | MB_ICONEXCLAMATION);
     edit->setFocus();
     edit->selectAll();
     return false;
@@ -232,15 +232,15 @@ void CWifiSetupDlg::OnOK() {
   const std::u16string password = m_pPassword->text().toStdU16String();
   switch (CheckWifiOk(mode, idOk ? deviceId : 0, ssid, password, m_pEncryption->isChecked())) {
     case WifiOkFault::kSsidEmpty:
-      AfxMessageBox(CString(u"Enter 1 numerics or characters at least!"), MB_OK | MB_ICONEXCLAMATION);
+      AfxMessageBox(TableText(u"Enter 1 numerics or characters at least!"), MB_OK | MB_ICONEXCLAMATION);
       m_pSsid->setFocus();
       return;
     case WifiOkFault::kPasswordShort:
-      AfxMessageBox(CString(u"Enter 8 numerics or characters at least!"), MB_OK | MB_ICONEXCLAMATION);
+      AfxMessageBox(TableText(u"Enter 8 numerics or characters at least!"), MB_OK | MB_ICONEXCLAMATION);
       m_pPassword->setFocus();
       return;
     case WifiOkFault::kDeviceId:
-      AfxMessageBox(CString(u"Please enter a ") + RangeText(1, WifiDeviceIdLimit(mode)),
+      AfxMessageBox(TableText(u"Please enter a %s", AsIs(RangeText(1, WifiDeviceIdLimit(mode)))),
                     MB_OK | MB_ICONEXCLAMATION);
       m_pDeviceId->setFocus();
       return;
@@ -333,7 +333,7 @@ void CRemoteWifiSetup::OnOK() {
       !TakeInt(m_pLedOn, 10, 9999, &r.ledOn))
     return;
   if (m_pSsid->text().isEmpty()) {
-    AfxMessageBox(CString(u"Enter 1 numerics or characters at least!"), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(TableText(u"Enter 1 numerics or characters at least!"), MB_OK | MB_ICONEXCLAMATION);
     m_pSsid->setFocus();
     return;
   }
@@ -348,7 +348,7 @@ void CRemoteWifiSetup::OnOK() {
 }
 
 void CRemoteWifiSetup::OnFactoryReset() {
-  if (AfxMessageBox(CString(u"Make sure to factory reset?"), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (AfxMessageBox(TableText(u"Make sure to factory reset?"), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   m_send(kOpRemoteWifiFactoryReset);
   close();
 }

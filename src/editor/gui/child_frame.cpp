@@ -17,6 +17,7 @@
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
 #include "platform/command_target.h"
+#include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/ms_clock.h"
@@ -395,7 +396,8 @@ void CChildFrame::ToggleSimulation() {
     core.EnterSimulation(now);
     ShowSimulationBars(true);
     // A ladder the device cannot take is simulated all the same, after a word.
-    if (const std::vector<CString> passed = core.GetScanDriver().LadderLimitsPassed(); !passed.empty()) {
+    if (const std::vector<CComposedText> passed = core.GetScanDriver().LadderLimitsPassed();
+        !passed.empty()) {
       m_pView->InvalidateDiagram();
       AfxMessageBox(SimulatedOverLimitsText(passed), MB_OK | MB_ICONWARNING);
     }

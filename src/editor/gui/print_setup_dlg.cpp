@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -210,7 +211,7 @@ void CPrintSetupDlg::OnOK() {
   bool ok = false;
   const double scale = m_pScaleEdit->text().trimmed().toDouble(&ok);
   if (!ok || scale < 0 || scale > 2) {
-    AfxMessageBox(CString(u"Enter a number between 0 and 2."), MB_ICONEXCLAMATION);
+    AfxMessageBox(TableText(u"Enter a number between 0 and 2."), MB_ICONEXCLAMATION);
     m_pScaleEdit->setFocus();
     m_pScaleEdit->selectAll();
     return;

@@ -32,6 +32,7 @@
 #include "model/zarad_doc.h"
 #include "msgtext/gui/msgtext_preview.h"
 #include "platform/archive.h"
+#include "platform/composed_text.h"
 #include "platform/gui/clipboard_fetch.h"
 #include "platform/gui/qt_dc.h"
 #include "platform/gui/qt_keys.h"
@@ -342,12 +343,13 @@ void CZaradView::Guarded(F&& f) {
   try {
     f();
   } catch (const CArchiveException& e) {
-    GetMessageSink().Show(MakeMessage(CString(u"The because of this error: ") + e.GetErrorMessage(),
-                                      MB_ICONERROR, CString(u"ERROR")));
+    GetMessageSink().Show(MakeMessage(TableText(u"The because of this error: %s", e.Text()), MB_ICONERROR,
+                                      TableText(u"ERROR")));
   } catch (const std::exception& e) {
-    CString text(u"The because of this error: ");
-    text += CString(std::string(e.what()).substr(0, 255));
-    GetMessageSink().Show(MakeMessage(text, MB_ICONERROR, CString(u"ERROR")));
+    // The program's own fault: what() as it is.
+    GetMessageSink().Show(MakeMessage(
+        TableText(u"The because of this error: %s", AsIs(CString(std::string(e.what()).substr(0, 255)))),
+        MB_ICONERROR, TableText(u"ERROR")));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "editor/gui/zarad_view.h"
 #include "editor/print_layout.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/gui/qt_dc.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
@@ -170,7 +171,7 @@ bool CZaradView::PrintPages(QPrinter* printer) {
   if (first > last) return true;
   QPainter painter;
   if (!painter.begin(printer)) {
-    AfxMessageBox(CString(u"The printer could not be opened."), MB_ICONHAND);
+    AfxMessageBox(TableText(u"The printer could not be opened."), MB_ICONHAND);
     return false;
   }
   const DiagramDrawOptions options = m_core.GetDrawOptions(0);
@@ -185,6 +186,6 @@ bool CZaradView::PrintPages(QPrinter* printer) {
     DrawPrintPage(&dc, *m_pDoc, &m_core, options, job, page);
   }
   if (!painter.end()) whole = false;
-  if (!whole) AfxMessageBox(CString(u"The printer did not take every page of the diagram."), MB_ICONHAND);
+  if (!whole) AfxMessageBox(TableText(u"The printer did not take every page of the diagram."), MB_ICONHAND);
   return whole;
 }

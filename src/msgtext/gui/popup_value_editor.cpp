@@ -12,6 +12,7 @@
 #include "controls/gui/grid_widget.h"
 #include "model/block_obj.h"
 #include "msgtext/widget.h"
+#include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 
@@ -170,7 +171,7 @@ bool CMsgElementEditDlg::EndEdit(bool commit) {
   CString message;
   if (!CommitElementEditor(*m_pElement->m_pBlock, m_pElement->m_nParam, m_pElement->m_nKind, values, m_pView,
                            &message)) {
-    AfxMessageBox(message, MB_ICONEXCLAMATION);
+    AfxMessageBox(AsIs(message), MB_ICONEXCLAMATION);  // in the interface's language
     return false;
   }
   return true;

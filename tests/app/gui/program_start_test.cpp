@@ -24,6 +24,7 @@
 #include "editor/gui/child_frame.h"
 #include "model/astro_city_table.h"
 #include "model/block_captions.h"
+#include "model/name_tables.h"
 #include "model/toolbox_lists.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -211,13 +212,10 @@ class PipeWatch {
   std::thread m_thread;
 };
 
-// The message in the Chinese interface, with the path taken out: no English word is
-// left in it (only the unit MB).
+// A message of the Chinese interface, with the path taken out: the English words left in
+// it (none but the unit MB).
 std::string EnglishLeftInChinese(const CString& text, const std::string& path) {
-  const int was = g_LanguageIsChinese;
-  g_LanguageIsChinese = 1;
-  std::string shown = CaptionText(text).ToUtf8();
-  g_LanguageIsChinese = was;
+  std::string shown = text.ToUtf8();
   for (size_t at; (at = shown.find(path)) != std::string::npos;) shown.erase(at, path.size());
   std::string words;
   for (size_t i = 0; i < shown.size();) {
@@ -269,6 +267,12 @@ TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts)
        kLarge, false},
       {"a settings file as large as allowed", nullptr, kSettings, kLargest, false},
   };
+  // The language file of the starts in the Chinese interface.
+  WriteBytes(Temp() / "chinese.ini", [] {
+    std::vector<BYTE> bytes;
+    for (char c : std::string("language=zh_CN\n")) bytes.insert(bytes.end(), {static_cast<BYTE>(c), 0});
+    return bytes;
+  }());
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,9 +337,6 @@ TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts)
       EXPECT_EQ(text.find("that file"), std::string::npos) << text;
       EXPECT_EQ(text.find("file \""), std::string::npos) << text;
     }
-    if (c.where != kLanguage) {
-      EXPECT_EQ(EnglishLeftInChinese(m_sink.messages()[0].text, named.string()), "") << text;
-    }
     // The list works in memory while the program runs; nothing was read from the file.
     EXPECT_EQ(app->GetRecentFileList().GetCount(), 0);
     app->AddToRecentFileList(CString::FromUtf8((Temp() / "plan.bfb").string()));
@@ -343,8 +344,26 @@ TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts)
     EXPECT_EQ(g_LanguageIsChinese, 0);
     EXPECT_EQ(app->ExitInstance(), 0);
     app.reset();
-    watch.reset();
     EXPECT_EQ(m_sink.messages().size(), 1u);
+    if (c.where != kLanguage) {
+      // Started in the Chinese interface, the program says it in Chinese.
+      m_sink.Clear();
+      CEditorApp::Options chinese = options;
+      chinese.languageFile = m_dir.filePath("chinese.ini");
+      g_LanguageIsChinese = 0;
+      auto again = std::make_unique<CEditorApp>(chinese);
+      ASSERT_EQ(g_LanguageIsChinese, 1);
+      again->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+      ASSERT_TRUE(again->InitInstance({}));
+      ASSERT_EQ(m_sink.messages().size(), 1u);
+      EXPECT_EQ(EnglishLeftInChinese(m_sink.messages()[0].text, named.string()), "")
+          << m_sink.messages()[0].text.ToUtf8();
+      again->ExitInstance();
+      again.reset();
+      g_LanguageIsChinese = 0;
+      BuildBlockTypeNames();  // the English names again
+    }
+    watch.reset();
     // What stood there stands there still, as it was; nothing was written beside it.
     struct stat after = {};
     ASSERT_EQ(::lstat(thing.c_str(), &after), 0);

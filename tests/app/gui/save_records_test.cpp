@@ -23,12 +23,15 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
+#include "editor/document_save.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
@@ -61,15 +64,6 @@ std::vector<fs::path> Entries(const fs::path& folder) {
     if (e.path().filename().string()[0] != '.') names.push_back(e.path());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// The text as the Chinese interface shows it.
-CString ChineseOf(const CString& text) {
-  const int previous = g_LanguageIsChinese;
-  g_LanguageIsChinese = 1;
-  const CString shown = CaptionText(text);
-  g_LanguageIsChinese = previous;
-  return shown;
 }
 
 int Count(const CString& text, const CString& part) {
@@ -191,20 +185,24 @@ class SaveRecordsTest : public ShellTest {
     Restart(answers);
     ASSERT_EQ(g_LanguageIsChinese, 1);
   }
-  // A text of the program's as the Chinese interface shows it holds no English sentence.
-  static void ExpectChineseShown(const CString& text) {
-    const CString shown = CaptionText(text);
-    EXPECT_EQ(EnglishIn(shown), "") << shown.ToUtf8();
+  // A text of the program's in the Chinese interface holds no English sentence.
+  static void ExpectChinese(const CString& text) { EXPECT_EQ(EnglishIn(text), "") << text.ToUtf8(); }
+  // What an action says to the user (its messages, then its information) with the
+  // interface in Chinese; the action answers each question with its default unless it
+  // queues answers of its own.
+  CString SaidInChinese(const std::function<void()>& action) {
+    m_sink.Clear();
+    g_LanguageIsChinese = 1;
+    action();
+    g_LanguageIsChinese = 0;
+    CString said;
+    for (const Message& m : m_sink.messages()) said += m.text + u"\n";
+    return said + m_sink.information();
   }
-  // The same for a text of an English run, as the Chinese interface would show it.
-  static void ExpectChinese(const CString& text) {
-    const CString shown = ChineseOf(text);
-    EXPECT_EQ(EnglishIn(shown), "") << shown.ToUtf8();
-  }
-  // Every message and information line so far, as the Chinese interface would show it.
-  void ExpectAllChinese() const {
-    for (const Message& m : m_sink.messages()) ExpectChinese(m.text);
-    ExpectChinese(m_sink.information());
+  // What the start says about the saves it finds, in the Chinese interface (with the
+  // default answers, which change nothing).
+  CString StartSaysInChinese() {
+    return SaidInChinese([] { OfferInterruptedSaves(nullptr); });
   }
   // A diagram in folder (made when missing), with a second name so that saves write it in place.
   fs::path Diagram(const fs::path& folder, const std::string& name, bool secondName = true) {
@@ -282,7 +280,10 @@ TEST_F(SaveRecordsTest, DeviceAndInodeAloneNeverDecide) {
   EXPECT_NE(m_sink.information().Find(u"may be \"" + CString::FromUtf8(plan.string()) + u"\" moved"), -1)
       << m_sink.information().ToUtf8();
   EXPECT_EQ(ReadBytes(other), otherBytes);
-  ExpectAllChinese();
+  ExpectChinese(SaidInChinese([&] {
+    const CString opened = CString::FromUtf8(other.string());
+    OfferInterruptedSaves(&opened);
+  }));
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
   EXPECT_EQ(RecordFiles().size(), 1u);
   EXPECT_EQ(ReadBytes(copy), m_original) << "the only intact copy stays";
@@ -290,6 +291,7 @@ TEST_F(SaveRecordsTest, DeviceAndInodeAloneNeverDecide) {
   // Back, on another device number: offered as torn, by its path and content.
   fs::rename(m_root / "away", m_root / "stick");
   EditRecord([&](SaveRecord* r) { r->dev += 7; });
+  ExpectChinese(StartSaysInChinese());
   Restart({IDYES});
   ASSERT_EQ(m_sink.messages().size(), 1u);
   const CString text = m_sink.messages()[0].text;
@@ -299,7 +301,6 @@ TEST_F(SaveRecordsTest, DeviceAndInodeAloneNeverDecide) {
   EXPECT_EQ(ReadBytes(plan), m_original);
   EXPECT_TRUE(RecordFiles().empty());
   EXPECT_FALSE(fs::exists(copy));
-  ExpectAllChinese();
 }
 
 // Records another program wrote, naming as the save's copy a file the program never
@@ -364,7 +365,7 @@ TEST_F(SaveRecordsTest, ARecordNamingAnotherFileIsVoid) {
     EXPECT_EQ(Count(listText, u"\"" + CString::FromUtf8(record.string()) + u"\": it names as its other file"),
               1)
         << record;
-  ExpectAllChinese();
+  ExpectChinese(StartSaysInChinese());
 
   // Ctrl+S of the diagram the records name.
   m_sink.Clear();
@@ -468,7 +469,8 @@ TEST_F(SaveRecordsTest, WithoutAStateFolderOfTheirOwnSavesInPlaceGoOn) {
     ASSERT_EQ(m_sink.messages().size(), 1u);
     EXPECT_NE(m_sink.messages()[0].text.Find(u"does not outlive a restart"), -1)
         << m_sink.messages()[0].text.ToUtf8();
-    EXPECT_EQ(ChineseOf(m_sink.messages()[0].text).Find(u"您没有属于自己的状态文件夹"), 0);
+    fs::remove(temporary / "saves" / ".records-are-temporary", ec);
+    EXPECT_EQ(StartSaysInChinese().Find(u"您没有属于自己的状态文件夹"), 0);
     const fs::path plan = Diagram(m_root / ("linked" + std::to_string(i)), "plan.bfb");
     ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
     ActiveChild()->GetDocument()->SetModifiedFlag(true);
@@ -524,7 +526,7 @@ TEST_F(SaveRecordsTest, QuestionsNameTheirFilesVisibly) {
   }
   EXPECT_NE(text.Find(u"(older, incomplete)"), -1) << text.ToUtf8();
   EXPECT_NE(text.Find(u"(newer, complete)"), -1);
-  ExpectChinese(text);
+  ExpectChinese(StartSaysInChinese());
 
   // A damaged file of such a name: the message names it visibly too.
   const fs::path damaged = m_root / "names" / "bad\nname.bfb";
@@ -564,9 +566,10 @@ TEST_F(SaveRecordsTest, ManyRecordsGiveOneListAndLargeFilesAreNotRead) {
   const CString list = m_sink.messages()[0].text;
   for (const fs::path& plan : plans)
     EXPECT_NE(list.Find(CString::FromUtf8(plan.string())), -1) << list.ToUtf8();
-  EXPECT_NE(ChineseOf(list).Find(u"程序在保存时中止了 3 次"), -1) << ChineseOf(list).ToUtf8();
-  EXPECT_NE(ChineseOf(list).Find(u"现在逐一决定吗?"), -1);
-  ExpectChinese(list);
+  const CString chinese = StartSaysInChinese();
+  EXPECT_NE(chinese.Find(u"程序在保存时中止了 3 次"), -1) << chinese.ToUtf8();
+  EXPECT_NE(chinese.Find(u"现在逐一决定吗?"), -1);
+  ExpectChinese(chinese);
   EXPECT_EQ(RecordFiles().size(), 3u);
   m_sink.Clear();
   m_sink.QueueAnswer(IDYES);
@@ -652,7 +655,7 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesAnEditAndCtrlSThroughTheWindow) {
   EXPECT_NE(question.text.Find(u"and the file was saved since"), -1) << question.text.ToUtf8();
   EXPECT_NE(question.text.Find(CString::FromUtf8(tmp.string())), -1);
   EXPECT_NE(question.text.Find(u"No keeps it"), -1);
-  ExpectChinese(question.text);
+  ExpectChinese(StartSaysInChinese());
   EXPECT_EQ(ReadBytes(tmp), killed);
   EXPECT_EQ(RecordFiles().size(), 1u);
 }
@@ -670,6 +673,12 @@ TEST_F(SaveRecordsTest, TwoKeptContentsOfOneFileEachGetTheirQuestion) {
   for (const fs::path& p : Entries(m_root / "two"))
     if (p != plan && ReadBytes(p) == second) secondTmp = p;
   ASSERT_FALSE(secondTmp.empty());
+  // In Chinese: the list, then (deciding each) the two offers, each cancelled.
+  ExpectChinese(SaidInChinese([&] {
+    m_sink.QueueAnswer(IDYES);
+    OfferInterruptedSaves(nullptr);
+    EXPECT_EQ(m_sink.messages().size(), 3u);
+  }));
   // The list comes first; the order of the two questions follows the records'.
   Restart({IDYES, IDYES, IDNO});
   ASSERT_EQ(m_sink.messages().size(), 3u) << m_sink.messages().back().text.ToUtf8();
@@ -678,7 +687,7 @@ TEST_F(SaveRecordsTest, TwoKeptContentsOfOneFileEachGetTheirQuestion) {
   const Bytes& other = now == first ? second : first;
   const CString last = m_sink.messages()[2].text;
   EXPECT_NE(last.Find(u"and the file was saved since"), -1) << last.ToUtf8();
-  ExpectAllChinese();
+  ExpectChinese(StartSaysInChinese());
   fs::path otherTmp;
   for (const fs::path& p : Entries(m_root / "two"))
     if (p != plan) otherTmp = p;
@@ -794,10 +803,8 @@ TEST_F(SaveRecordsTest, ASquattedPrivateFolderIsNamedWithItsShapeAndOwner) {
     EXPECT_NE(refusal.Find(named), -1) << refusal.ToUtf8();
     EXPECT_NE(refusal.Find(u"Save As"), -1);
     EXPECT_EQ(ReadBytes(plan), m_original);
-    for (const CString& text : {start, refusal}) {
-      const CString chinese = ChineseOf(text);
-      EXPECT_EQ(EnglishIn(chinese), "") << chinese.ToUtf8();
-    }
+    ExpectChinese(StartSaysInChinese());
+    ExpectChinese(SaidInChinese([&] { m_frame->SendCommand(ID_FILE_SAVE); }));
   }
   // In Chinese: the reasons are composed in Chinese, and the whole start message and
   // refusal read in Chinese.
@@ -805,14 +812,14 @@ TEST_F(SaveRecordsTest, ASquattedPrivateFolderIsNamedWithItsShapeAndOwner) {
   ASSERT_EQ(m_sink.messages().size(), 1u);
   EXPECT_NE(m_sink.messages()[0].text.Find(u"是命名管道,属于用户 \""), -1)
       << m_sink.messages()[0].text.ToUtf8();
-  ExpectChineseShown(m_sink.messages()[0].text);
+  ExpectChinese(m_sink.messages()[0].text);
   const fs::path plan = Diagram(m_root / "refused-chinese", "plan.bfb");
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
   ActiveChild()->GetDocument()->SetModifiedFlag(true);
   m_sink.Clear();
   m_frame->SendCommand(ID_FILE_SAVE);
   ASSERT_EQ(m_sink.messages().size(), 1u);
-  ExpectChineseShown(m_sink.messages()[0].text);
+  ExpectChinese(m_sink.messages()[0].text);
   std::error_code ec;
   fs::remove_all(squatted, ec);
   ASSERT_EQ(::chown(state.c_str(), 0, 0), 0);
@@ -829,6 +836,7 @@ TEST_F(SaveRecordsTest, SaveErrorsReadInChinese) {
   fs::create_symlink(dir / "loop-a", dir / "loop-b");
   ::mkfifo((dir / "pipe.bfb").c_str(), 0600);
   Bytes read;
+  g_LanguageIsChinese = 1;
   const std::string errors[] = {
       SaveBytesAtomically({}, bytes),
       SaveBytesAtomically(dir / "missing" / "a.bfb", bytes),
@@ -839,11 +847,13 @@ TEST_F(SaveRecordsTest, SaveErrorsReadInChinese) {
       ReadFileBytes(dir / "pipe.bfb", read),
       ReadFileBytes(dir, read),
   };
+  const CString failed = TableText(u"Failed to save document.").Shown();
+  g_LanguageIsChinese = 0;
   for (const std::string& error : errors) {
     EXPECT_NE(error, "");
     ExpectChinese(CString::FromUtf8(error));
   }
-  ExpectChinese(u"Failed to save document.");
+  ExpectChinese(failed);
 
   // A diagram with bytes after its end: the opening says so, and Ctrl+S asks first.
   Bytes tail = m_original;
@@ -856,7 +866,17 @@ TEST_F(SaveRecordsTest, SaveErrorsReadInChinese) {
   m_frame->SendCommand(ID_FILE_SAVE);
   ASSERT_EQ(Questions(), 1);
   EXPECT_FALSE(m_sink.information().IsEmpty());
-  ExpectAllChinese();
+  // The same in the Chinese interface.
+  const fs::path again = dir / "tail-again.bfb";
+  WriteBytes(again, tail);
+  const CString chinese = SaidInChinese([&] {
+    ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(again.string())), nullptr);
+    m_sink.QueueAnswer(IDCANCEL);
+    m_frame->SendCommand(ID_FILE_SAVE);
+    EXPECT_EQ(Questions(), 1);
+  });
+  EXPECT_FALSE(chinese.IsEmpty());
+  ExpectChinese(chinese);
 }
 
 // A save that comes after a torn save whose kept content the user chose to keep (Cancel at
@@ -1104,7 +1124,7 @@ TEST_F(SaveRecordsTest, ASaveDoesNotWriteOverKeptContent) {
   const CString listText = CString::FromUtf8(std::string(listed.begin(), listed.end()));
   EXPECT_EQ(Count(listText, u"its other file no longer holds what that save kept"), kRecords)
       << listText.ToUtf8();
-  ExpectAllChinese();
+  ExpectChinese(StartSaysInChinese());
   EXPECT_EQ(Entries(docs), before);
   EXPECT_EQ(RecordFiles().size(), static_cast<size_t>(kRecords));
 }

@@ -369,10 +369,17 @@ TEST_F(HelpTest, WithoutAViewerHelpSaysWhatToInstall) {
   ASSERT_EQ(m_sink.texts().size(), 2u);
   EXPECT_EQ(m_sink.texts()[1], expected);
 
-  // In the Chinese interface the same text in Chinese.
+  // In the Chinese interface the same text in Chinese (for the Chinese help file).
+  QFile chineseHelp(Path("ZOVUZI-EDITOR_GBK.CHM"));
+  ASSERT_TRUE(chineseHelp.open(QIODevice::WriteOnly));
+  chineseHelp.close();
   g_LanguageIsChinese = 1;
-  EXPECT_EQ(CaptionText(expected).Left(8), CString(u"无法显示帮助文件"));
+  SetHelpOpener([](const QString&, const QString&) { return false; });
+  ASSERT_TRUE(m_frame->SendCommand(ID_HELP_CONTENTS));
   g_LanguageIsChinese = 0;
+  ASSERT_EQ(m_sink.texts().size(), 3u);
+  EXPECT_EQ(m_sink.texts()[2].Left(8), CString(u"无法显示帮助文件")) << m_sink.texts()[2].ToUtf8();
+  EXPECT_NE(m_sink.texts()[2].Find(ToCString(Path("ZOVUZI-EDITOR_GBK.CHM"))), -1);
 }
 
 // xdg-open is there but finds no program for the file (it ends with 3) or the program

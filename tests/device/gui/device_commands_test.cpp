@@ -485,7 +485,7 @@ TEST_F(DeviceCommandsTest, TheCauseAndThatNothingWasSentAreSaidInChinese) {
     ChineseInterface chinese;
     m_frame->SendCommand(ID_PC_TO_DEVICE);
     RunPosted();
-    for (const Message& m : m_sink.messages()) shown.push_back(CaptionText(m.text).ToUtf8());
+    for (const Message& m : m_sink.messages()) shown.push_back(m.text.ToUtf8());
   }
   EXPECT_TRUE(m_sim.Requests().empty());
   ASSERT_EQ(shown.size(), 2u);
@@ -893,7 +893,7 @@ TEST_F(UploadCommandTest, CtrlUWithPasswordOpensTheProgramAsANewDiagram) {
   std::vector<BYTE> table;
   WORD decodedModel = 0;
   m_device->SetDecoder(
-      [&](const ProgramImage& image, WORD model, CZaradDoc& doc, CString&, std::vector<CString>*) {
+      [&](const ProgramImage& image, WORD model, CZaradDoc& doc, CString&, std::vector<CComposedText>*) {
         table = image.table;
         decodedModel = model;
         EXPECT_EQ(doc.m_wModelCode, model);

@@ -128,13 +128,13 @@ int GatheringSink::Show(const Message& m) {
   return RecordingMessageSink::Show(m);
 }
 
-void GatheringSink::AppendInformation(const CString& text) {
+void GatheringSink::AppendInformation(const CComposedText& text) {
   RecordingMessageSink::AppendInformation(text);
   if (m_pFrame) {
     m_pFrame->AppendInformation(text);
     return;
   }
   // Said before the main window stands (at the start): as its information bar shows it.
-  for (const QString& line : ToQString(CaptionText(text)).split(QLatin1Char('\n')))
+  for (const QString& line : ToQString(text.Shown()).split(QLatin1Char('\n')))
     m_texts.Add(QStringLiteral("information bar"), line);
 }

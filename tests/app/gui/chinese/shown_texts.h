@@ -54,7 +54,7 @@ class GatheringSink : public RecordingMessageSink {
  public:
   explicit GatheringSink(ShownTexts& texts) : m_texts(texts) {}
   int Show(const Message& m) override;
-  void AppendInformation(const CString& text) override;
+  void AppendInformation(const CComposedText& text) override;
   void SetFrame(CMainFrame* frame) { m_pFrame = frame; }
 
  private:
