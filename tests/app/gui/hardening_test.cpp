@@ -27,6 +27,8 @@
 #include "model/block_comment.h"
 #include "model/diagram_limits.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msgtext_block.h"
+#include "msgtext/widget.h"
 #include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
@@ -322,6 +324,82 @@ TEST_F(HardeningTest, ADamagedParameterReferenceIsSaidAndSaveAsks) {
   ASSERT_EQ(m_sink.messages().size(), 1u);
   EXPECT_NE(m_sink.messages()[0].text.Find(u"opened without the parts"), -1);
   EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+// pump_station.bfb whose message text B13 lost the head of one of its texts (a text
+// cell's tag byte or length mark, an element label's tag): it does not open, and the
+// message says where it is damaged, whether the file is named at the start or opened
+// from File > Open, with no other diagram open (where no information window shows).
+TEST_F(HardeningTest, ADamagedMessageTextSaysWhereWithNoOtherDiagramOpen) {
+  const std::vector<BYTE> file = ReadFixtureBytes("pump_station.bfb");
+  CZaradDoc probe(NewDocumentSettings{});
+  CString error;
+  ASSERT_TRUE(probe.LoadFromBytes(file, "pump_station.bfb", &error)) << error.ToUtf8();
+  auto* msg = dynamic_cast<CBlockMSGTEXT*>(probe.FindBlockByNumber(9013));
+  ASSERT_NE(msg, nullptr);
+  // The empty cell of line 1, column 12: a text shows first in its length byte.
+  CString& cell = msg->m_strTextSet1[1][12];
+  ASSERT_TRUE(cell.IsEmpty());
+  const size_t cellHead = OffsetInFile(
+                              probe, file, [&] { cell = u"Z"; }, [&] { cell.Empty(); }) -
+                          3;
+  // The label "Time-to-go(MN)" of the element on line 2: its first character.
+  ASSERT_EQ(msg->Elements(0, 1)->size(), 1u);
+  CWidget& element = *msg->Elements(0, 1)->front();
+  const CString label = element.m_strLabel;
+  const size_t labelHead =
+      OffsetInFile(
+          probe, file, [&] { element.m_strLabel = u"Xime-to-go(MN)"; }, [&] { element.m_strLabel = label; }) -
+      4;
+  for (const size_t head : {cellHead, labelHead})
+    ASSERT_EQ(
+        std::vector<BYTE>(file.begin() + static_cast<long>(head), file.begin() + static_cast<long>(head) + 3),
+        (std::vector<BYTE>{0xFF, 0xFE, 0xFF}));
+  const CString cellPlace = u"message text B13: the text cell of line 1, column 12 of character set 1";
+  const CString labelPlace = u"message text B13, element 1 of line 2 of character set 1";
+  const struct {
+    const char* what;
+    size_t at;
+    BYTE value;
+    CString place;
+  } damages[] = {
+      {"the cell's tag byte", cellHead, 0x00, cellPlace},
+      {"the cell's length mark", cellHead + 2, 0xFE, cellPlace},
+      {"the label's tag byte", labelHead, 0x00, labelPlace},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<BYTE> bytes = file;
+    bytes[d.at] = d.value;
+    const QString path = Path("damaged.bfb");
+    QFile::remove(path);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    out.close();
+    const auto saysWhere = [&](const char* how) {
+      ASSERT_EQ(m_sink.messages().size(), 1u) << how << ": " << Shown();
+      const CString said = m_sink.messages()[0].text;
+      EXPECT_NE(said.Find(u"is damaged and cannot be opened"), -1) << how << ": " << said.ToUtf8();
+      EXPECT_NE(said.Find(d.place), -1) << how << ": " << said.ToUtf8();
+      EXPECT_EQ(DocCount(), 0) << how;
+    };
+    // Named at the start.
+    m_app.reset();
+    Flush();
+    m_sink.Clear();
+    m_app = MakeApp();
+    m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+    ASSERT_TRUE(m_app->InitInstance({path}));
+    m_frame = m_app->GetMainFrame();
+    saysWhere("at the start");
+    // File > Open, with no diagram open.
+    m_sink.Clear();
+    m_dialogs->answers.push_back({path});
+    m_frame->SendCommand(ID_FILE_OPEN);
+    QCoreApplication::processEvents();
+    saysWhere("from File > Open");
+  }
 }
 
 // A file that cannot be opened, beside a complete copy of it that a save left without a
