@@ -411,7 +411,7 @@ void CMainFrame::BuildStatusBar() {
 }
 
 void CMainFrame::BuildToolBar() {
-  m_wndToolBar = new QToolBar("Tool Bar", this);
+  m_wndToolBar = new QToolBar(QtCaption("Tool Bar"), this);
   m_wndToolBar->setObjectName("toolBar");
   m_wndToolBar->setIconSize(QSize(16, 16));
   for (UINT id : kToolbarButtons) {

@@ -1582,6 +1582,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"TimeOut!\n", u"超时!\n"},
     {u"TitleBlock", u"标题栏"},
     {u"TMR", u"定时"},
+    {u"Tool Bar", u"工具栏"},
     {u"Too many levels of symbolic links", u"符号链接层数过多"},
     {u"too many objects", u"对象过多"},
     {u"Top:", u"上:"},

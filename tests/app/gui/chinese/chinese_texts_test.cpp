@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -789,14 +791,28 @@ TEST_F(ChineseTextsTest, TheDeviceDialogsSpeakChinese) {
   Flush();
 }
 
-// Simulation: a second diagram's simulation while one runs; the end of the program when
-// the cities added to the astronomical clock cannot be kept.
+// Simulation: a second diagram's simulation while one runs; the context menus of the
+// bars (a right click on the toolbar, on a bar's title or beside the bars: the main
+// window's, and the simulation bars' of a diagram); the end of the program when the
+// cities added to the astronomical clock cannot be kept.
 TEST_F(ChineseTextsTest, SimulationAndTheEndSpeakChinese) {
   CChildFrame* first = NewDiagram();
   ASSERT_NE(first, nullptr);
   Place(300, QPoint(120, 100));
   m_frame->SendCommand(ID_SIMULATION);
   QCoreApplication::processEvents();
+  QStringList entries;
+  for (QMainWindow* window : QList<QMainWindow*>{m_frame} + m_frame->findChildren<QMainWindow*>()) {
+    const std::unique_ptr<QMenu> menu(window->createPopupMenu());
+    if (!menu) continue;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      entries << action->text();
+      m_texts.Add("context menu of the bars", action->text());
+    }
+  }
+  // The information window, the palette and the toolbar; Inputs, Outputs and Simulation.
+  EXPECT_EQ(entries.size(), 6) << entries.join(", ").toStdString();
   CChildFrame* second = NewDiagram();
   ASSERT_NE(second, nullptr);
   m_frame->SendCommand(ID_SIMULATION);
