@@ -271,10 +271,12 @@ std::vector<BYTE> CDiagramEditor::CopySelection() {
 
 namespace {
 
-// Megabytes, rounded up: a payload just over the limit does not read as the limit.
-int Megabytes(long long bytes) {
-  constexpr long long kMegabyte = 1 << 20;
-  return static_cast<int>(std::min<long long>((std::max(bytes, 0LL) + kMegabyte - 1) / kMegabyte, INT_MAX));
+// The limit in whole megabytes, and a size in megabytes that never reads as the limit
+// when it is above it.
+constexpr int kPayloadLimitMegabytes = static_cast<int>(kMaxClipboardPayloadBytes >> 20);
+
+CString PayloadSize(long long bytes) {
+  return MegabytesText(static_cast<unsigned long long>(std::max(bytes, 0LL)), kMaxClipboardPayloadBytes);
 }
 
 }  // namespace
@@ -283,17 +285,16 @@ CString CDiagramEditor::PasteTooLargeText(long long bytes) {
   if (bytes < 0)
     return FormatString(
         u"The clipboard content is too large to paste: more than the %d MB a diagram selection may take.",
-        Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
+        kPayloadLimitMegabytes);
   return FormatString(
-      u"The clipboard content is too large to paste: %d MB, more than the %d MB a diagram "
+      u"The clipboard content is too large to paste: %ls, more than the %d MB a diagram "
       u"selection may take.",
-      Megabytes(bytes), Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
+      PayloadSize(bytes).GetString(), kPayloadLimitMegabytes);
 }
 
 CString CDiagramEditor::CopyTooLargeText(long long bytes) {
-  return FormatString(
-      u"The selection is too large to copy: %d MB, more than the %d MB the clipboard may take.",
-      Megabytes(bytes), Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
+  return FormatString(u"The selection is too large to copy: %ls, more than the %d MB the clipboard may take.",
+                      PayloadSize(bytes).GetString(), kPayloadLimitMegabytes);
 }
 
 bool CDiagramEditor::ReadPastePayload(const std::vector<BYTE>& bytes, PastePayload* p, CString* error) const {

@@ -646,8 +646,8 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
 
 CString CZaradDoc::CheckFileSize(size_t bytes) {
   if (bytes <= kMaxDiagramFileBytes) return {};
-  return FormatString(u"The diagram needs %d MB, more than the %d MB a diagram file may hold.",
-                      static_cast<int>((bytes + (1 << 20) - 1) >> 20),
+  return FormatString(u"The diagram needs %ls, more than the %d MB a diagram file may hold.",
+                      MegabytesText(bytes, kMaxDiagramFileBytes).GetString(),
                       static_cast<int>(kMaxDiagramFileBytes >> 20));
 }
 
