@@ -647,10 +647,16 @@ void CDiagramEditor::OnClipboardPayload(const ClipboardPayload& payload) {
     case ClipboardPayload::Outcome::kTooLarge:
       AfxMessageBox(PasteTooLargeText(payload.size), MB_ICONSTOP);
       break;
+    case ClipboardPayload::Outcome::kNothingSent:
+      AfxMessageBox(
+          u"The clipboard content did not arrive: the program that holds it sent nothing. Nothing "
+          u"was pasted.",
+          MB_ICONSTOP);
+      break;
     case ClipboardPayload::Outcome::kCutOff:
       AfxMessageBox(
-          u"The clipboard content did not arrive: the program that holds it stopped sending it. "
-          u"Nothing was pasted.",
+          u"The clipboard content did not arrive whole: the program that holds it stopped sending it part "
+          u"way. Nothing was pasted.",
           MB_ICONSTOP);
       break;
     case ClipboardPayload::Outcome::kData:
