@@ -881,6 +881,10 @@ void CMainFrame::AppendInfoLines(CString text) {
   text = CaptionText(text);  // the program's own reports in the interface's language
   text.Replace(CString(u"\n"), CString(u"\r\n"));
   m_wndInfoBar->AppendText(text);
+  // Without a diagram the bar is hidden by the program, not by the user: what comes now
+  // (where a file that did not open is damaged, what the start found) shows. The bar goes
+  // again with the last diagram, as it goes when it came with the first.
+  if (m_nDocsShown == 0 && !IsInfoBarVisible()) ToggleInfoBar();
 }
 
 bool CMainFrame::IsInfoBarVisible() {

@@ -593,7 +593,6 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
     if (!notDiagram) readError = ReadFileBytes(ToPath(path), bytes, kMaxDiagramFileBytes);
   }
   CString message;
-  CString damage;  // where a damaged diagram file is damaged
   if (!readError.empty()) {
     message = CString::FromUtf8(readError);  // names the file and the cause
   } else if (notDiagram) {
@@ -607,17 +606,15 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
     m_bOpenedWithLosses = false;
     if (!LoadFromBytes(bytes, CStringToFileName(path), &details, &recognised)) {
       m_bOpenedWithLosses = hadLosses;
+      // One sentence for the user; what exactly failed goes to the information window.
       message = FormatString(
           recognised ? u"\"%ls\" is damaged and cannot be opened." : u"\"%ls\" is not a diagram file.",
           VisibleName(path).GetString());
       GetMessageSink().AppendInformation(message + u"\n" + details + u"\n");
-      // Where a diagram file is damaged is said in the message too: no information
-      // window shows while no diagram is open, and the user may have closed it.
-      if (recognised && !details.IsEmpty()) damage = details;
     }
   }
   if (!message.IsEmpty()) {
-    if (error) *error = damage.IsEmpty() ? message : message + u"\n" + damage;
+    if (error) *error = message;
     return FALSE;
   }
   SetModifiedFlag(FALSE);

@@ -22,6 +22,7 @@
 #include <fstream>
 
 #include "app/file_dialogs.h"
+#include "app/information_bar.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
 #include "model/block_comment.h"
@@ -327,9 +328,11 @@ TEST_F(HardeningTest, ADamagedParameterReferenceIsSaidAndSaveAsks) {
 }
 
 // pump_station.bfb whose message text B13 lost the head of one of its texts (a text
-// cell's tag byte or length mark, an element label's tag): it does not open, and the
-// message says where it is damaged, whether the file is named at the start or opened
-// from File > Open, with no other diagram open (where no information window shows).
+// cell's tag byte or length mark, an element label's tag), named at the start or opened
+// from File > Open with no diagram open: the message box says that it is damaged and
+// cannot be opened, and the information window, which names the place, shows (it is
+// hidden while no diagram is open). The program's own message boxes and information
+// window, as it runs.
 TEST_F(HardeningTest, ADamagedMessageTextSaysWhereWithNoOtherDiagramOpen) {
   const std::vector<BYTE> file = ReadFixtureBytes("pump_station.bfb");
   CZaradDoc probe(NewDocumentSettings{});
@@ -377,28 +380,57 @@ TEST_F(HardeningTest, ADamagedMessageTextSaysWhereWithNoOtherDiagramOpen) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     out.close();
-    const auto saysWhere = [&](const char* how) {
-      ASSERT_EQ(m_sink.messages().size(), 1u) << how << ": " << Shown();
-      const CString said = m_sink.messages()[0].text;
-      EXPECT_NE(said.Find(u"is damaged and cannot be opened"), -1) << how << ": " << said.ToUtf8();
-      EXPECT_NE(said.Find(d.place), -1) << how << ": " << said.ToUtf8();
-      EXPECT_EQ(DocCount(), 0) << how;
+    // Each message box as the user meets it: its text, then OK.
+    QStringList boxes;
+    const auto answerBoxes = [&boxes] {
+      return OnNextDialog<QMessageBox>([&boxes](QMessageBox* box) {
+        boxes << box->text();
+        box->accept();
+      });
     };
-    // Named at the start.
+    const auto saysWhere = [&](const char* how) {
+      ASSERT_EQ(boxes.size(), 1) << how << ": " << boxes.join(" | ").toStdString();
+      EXPECT_TRUE(boxes[0].contains("is damaged and cannot be opened")) << how;
+      EXPECT_EQ(DocCount(), 0) << how;
+      m_frame->show();
+      QCoreApplication::processEvents();
+      CInformationBar* bar = m_frame->GetInfoBar();
+      EXPECT_TRUE(bar->isVisible()) << how << ": the information window is hidden";
+      EXPECT_NE(bar->GetText().Find(d.place), -1) << how << ": " << bar->GetText().ToUtf8();
+    };
+    // Named at the start, with the program's message boxes and information window.
     m_app.reset();
     Flush();
-    m_sink.Clear();
-    m_app = MakeApp();
+    CEditorApp::Options options;
+    options.languageFile = Path("language.ini");
+    options.settingsFile = Path("settings.ini");
+    options.userFolder = m_dir.path();
+    options.showWindow = false;
+    m_app = std::make_unique<CEditorApp>(options);
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    m_dialogs = dialogs.get();
+    m_app->SetFileDialogs(std::move(dialogs));
     m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+    boxes.clear();
+    answerBoxes();
     ASSERT_TRUE(m_app->InitInstance({path}));
     m_frame = m_app->GetMainFrame();
     saysWhere("at the start");
-    // File > Open, with no diagram open.
-    m_sink.Clear();
+    // File > Open, with no diagram open (the bar hidden again as it is without one).
+    m_frame->GetInfoBar()->hide();
+    boxes.clear();
+    answerBoxes();
     m_dialogs->answers.push_back({path});
     m_frame->SendCommand(ID_FILE_OPEN);
     QCoreApplication::processEvents();
     saysWhere("from File > Open");
+    // A diagram that opens keeps the bar; when the last one goes, the bar goes with it.
+    ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(FixturePath("pump_station.bfb"))), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_frame->GetInfoBar()->isVisible());
+    m_app->GetDocManager()->CloseAllDocuments();
+    Flush();
+    EXPECT_FALSE(m_frame->GetInfoBar()->isVisible());
   }
 }
 
