@@ -932,7 +932,7 @@ CString MegabytesText(unsigned long long bytes, unsigned long long limit) {
     // a byte is 0.00000095 MB.)
     const bool above = whole != limit / kMegabyte ? whole > limit / kMegabyte
                                                   : fraction * kMegabyte > limit % kMegabyte * scale;
-    if (bytes <= limit || above) break;
+    if (limit == 0 || bytes <= limit || above) break;
   }
   std::u16string out;
   AppendDecimal(out, static_cast<long long>(whole));
