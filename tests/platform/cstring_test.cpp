@@ -115,7 +115,7 @@ TEST(CStringFormat, MegabytesAreSaidToTheTenth) {
       {1153434, 0, u"1.1 MB"},
       {kMb - 1, 0, u"1.0 MB"},  // 0.999999 rounds up to the next whole
       {0, 0, u"0.0 MB"},
-      {100, 0, u"0.0 MB"},  // no limit
+      {100, 0, u"0.0 MB"},             // no limit
       {kMb, kMb, u"1.0 MB"},           // at the limit
       {1100000, kMb, u"1.05 MB"},      // 1.049: "1.0" would read as the limit
       {kMb + 1, kMb, u"1.000001 MB"},  // one byte more
