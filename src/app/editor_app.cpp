@@ -1,5 +1,8 @@
 #include "app/editor_app.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,8 +25,10 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -474,10 +479,19 @@ CComposedText CEditorApp::SettingsFileProblem() const {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path.toStdString(), ec);
     if (ec || size <= kMaxSettingsFileBytes) continue;
-    const auto megabytes = static_cast<long long>((size + (std::uintmax_t{1} << 20) - 1) >> 20);
-    if (isLock) return TableText(kSettingsLockTooLargeText, AsIs(ToCString(path)), megabytes);
-    return TableText(kSettingsFileTooLargeText, AsIs(ToCString(path)), megabytes,
+    const CComposedText shown = AsIs(MegabytesText(size, kMaxSettingsFileBytes));
+    if (isLock) return TableText(kSettingsLockTooLargeText, AsIs(ToCString(path)), shown);
+    return TableText(kSettingsFileTooLargeText, AsIs(ToCString(path)), shown,
                      static_cast<int>(kMaxSettingsFileBytes >> 20));
+  }
+  // A settings file the user may not read, or not write: its list could not be read, or
+  // what changes in it would not be kept (the file is opened as Qt opens it to write).
+  const int fd = ::open(QFile::encodeName(m_strSettingsPath).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+  } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
+    return TableText(kSettingsFileDeniedText, AsIs(ToCString(m_strSettingsPath)),
+                     TableText(CString::FromUtf8(std::strerror(errno))));
   }
   return {};
 }

@@ -185,7 +185,7 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   static constexpr const char* kTemporaryNote = ".settings-are-temporary";
   // Why the settings file (or its lock file) cannot be used: it is there but is no
   // regular file (NotARegularFile), or it is larger than any the program writes (it
-  // would be read whole). Empty when it can.
+  // would be read whole), or the user may not read and write it. Empty when it can.
   CComposedText SettingsFileProblem() const;
   static constexpr const char16_t* kSettingsFileRefusedText =
       u"The settings cannot be kept in \"%s\": it is %s, not a file. It is left as it is.\nThe recent-file "
@@ -195,14 +195,18 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
       u"name. It is left as it is.\nThe recent-file list is kept only until the program ends; remove or "
       u"rename it to keep the list again.";
   static constexpr const char16_t* kSettingsFileTooLargeText =
-      u"The settings file \"%s\" holds %lld MB, more than the program ever writes into it (at most %d MB): "
+      u"The settings file \"%s\" holds %s, more than the program ever writes into it (at most %d MB): "
       u"it is left as it is and not read.\nThe recent-file list is kept only until the program ends; "
       u"remove or rename that file to keep the list again.";
   static constexpr const char16_t* kSettingsLockTooLargeText =
-      u"The settings cannot be kept while \"%s\" holds %lld MB: the program locks them through a file of "
+      u"The settings cannot be kept while \"%s\" holds %s: the program locks them through a file of "
       u"that name, and writes at most a few lines into it. It is left as it is and not read.\nThe "
       u"recent-file list is kept only until the program ends; remove or rename that file to keep the list "
       u"again.";
+  static constexpr const char16_t* kSettingsFileDeniedText =
+      u"The settings file \"%s\" cannot be read and written: %s. It is left as it is and not read.\nThe "
+      u"recent-file list is kept only until the program ends; allow yourself to read and write that file "
+      u"(or remove it) to keep the list again.";
   static constexpr const char16_t* kLanguageFileRefusedText =
       u"The language setting \"%s\" is %s, not a file: it is left as it is and not read, and the "
       u"program starts in English.";

@@ -412,7 +412,7 @@ void CMainFrame::BuildStatusBar() {
 }
 
 void CMainFrame::BuildToolBar() {
-  m_wndToolBar = new QToolBar("Tool Bar", this);
+  m_wndToolBar = new QToolBar(QtCaption("Tool Bar"), this);
   m_wndToolBar->setObjectName("toolBar");
   m_wndToolBar->setIconSize(QSize(16, 16));
   for (UINT id : kToolbarButtons) {
@@ -881,6 +881,10 @@ void CMainFrame::CascadeWindows() {
 void CMainFrame::AppendInfoLines(CString text) {
   text.Replace(CString(u"\n"), CString(u"\r\n"));
   m_wndInfoBar->AppendText(text);
+  // Without a diagram the bar is hidden by the program, not by the user: what comes now
+  // (where a file that did not open is damaged, what the start found) shows. The bar goes
+  // again with the last diagram, as it goes when it came with the first.
+  if (m_nDocsShown == 0 && !IsInfoBarVisible()) ToggleInfoBar();
 }
 
 bool CMainFrame::IsInfoBarVisible() {

@@ -272,10 +272,12 @@ std::vector<BYTE> CDiagramEditor::CopySelection() {
 
 namespace {
 
-// Megabytes, rounded up: a payload just over the limit does not read as the limit.
-int Megabytes(long long bytes) {
-  constexpr long long kMegabyte = 1 << 20;
-  return static_cast<int>(std::min<long long>((std::max(bytes, 0LL) + kMegabyte - 1) / kMegabyte, INT_MAX));
+// The limit in whole megabytes, and a size in megabytes that never reads as the limit
+// when it is above it.
+constexpr int kPayloadLimitMegabytes = static_cast<int>(kMaxClipboardPayloadBytes >> 20);
+
+CString PayloadSize(long long bytes) {
+  return MegabytesText(static_cast<unsigned long long>(std::max(bytes, 0LL)), kMaxClipboardPayloadBytes);
 }
 
 }  // namespace
@@ -284,16 +286,16 @@ CComposedText CDiagramEditor::PasteTooLargeText(long long bytes) {
   if (bytes < 0)
     return TableText(
         u"The clipboard content is too large to paste: more than the %d MB a diagram selection may take.",
-        Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
+        kPayloadLimitMegabytes);
   return TableText(
-      u"The clipboard content is too large to paste: %d MB, more than the %d MB a diagram "
+      u"The clipboard content is too large to paste: %ls, more than the %d MB a diagram "
       u"selection may take.",
-      Megabytes(bytes), Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
+      AsIs(PayloadSize(bytes)), kPayloadLimitMegabytes);
 }
 
 CComposedText CDiagramEditor::CopyTooLargeText(long long bytes) {
-  return TableText(u"The selection is too large to copy: %d MB, more than the %d MB the clipboard may take.",
-                   Megabytes(bytes), Megabytes(static_cast<long long>(kMaxClipboardPayloadBytes)));
+  return TableText(u"The selection is too large to copy: %ls, more than the %d MB the clipboard may take.",
+                   AsIs(PayloadSize(bytes)), kPayloadLimitMegabytes);
 }
 
 bool CDiagramEditor::ReadPastePayload(const std::vector<BYTE>& bytes, PastePayload* p,

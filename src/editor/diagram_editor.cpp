@@ -649,10 +649,17 @@ void CDiagramEditor::OnClipboardPayload(const ClipboardPayload& payload) {
     case ClipboardPayload::Outcome::kTooLarge:
       AfxMessageBox(PasteTooLargeText(payload.size), MB_ICONSTOP);
       break;
+    case ClipboardPayload::Outcome::kNothingSent:
+      AfxMessageBox(
+          TableText(u"The clipboard content did not arrive: the program that holds it sent nothing. "
+                    u"Nothing was pasted."),
+          MB_ICONSTOP);
+      break;
     case ClipboardPayload::Outcome::kCutOff:
       AfxMessageBox(
-          TableText(u"The clipboard content did not arrive: the program that holds it stopped sending it. "
-                    u"Nothing was pasted."),
+          TableText(
+              u"The clipboard content did not arrive whole: the program that holds it stopped sending it "
+              u"part way. Nothing was pasted."),
           MB_ICONSTOP);
       break;
     case ClipboardPayload::Outcome::kData:

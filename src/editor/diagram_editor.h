@@ -52,10 +52,11 @@ constexpr int kMessageNumberCount = 16;
 // The system clipboard's selection payload, as the window fetched it.
 struct ClipboardPayload {
   enum class Outcome {
-    kNone,      // the clipboard holds no selection payload
-    kData,      // bytes holds it whole
-    kTooLarge,  // more than the limit asked: size its bytes, -1 when only that is known
-    kCutOff,    // the program that holds it stopped sending before the end
+    kNone,         // the clipboard holds no selection payload
+    kData,         // bytes holds it whole
+    kTooLarge,     // more than the limit asked: size its bytes, -1 when only that is known
+    kNothingSent,  // the program that holds it did not send it: no answer, or it ended first
+    kCutOff,       // the program that holds it stopped sending part way
   };
   Outcome outcome = Outcome::kNone;
   std::vector<BYTE> bytes;

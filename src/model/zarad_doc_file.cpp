@@ -639,8 +639,8 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
 
 CComposedText CZaradDoc::CheckFileSize(size_t bytes) {
   if (bytes <= kMaxDiagramFileBytes) return {};
-  return TableText(u"The diagram needs %d MB, more than the %d MB a diagram file may hold.",
-                   static_cast<int>((bytes + (1 << 20) - 1) >> 20),
+  return TableText(u"The diagram needs %ls, more than the %d MB a diagram file may hold.",
+                   AsIs(MegabytesText(bytes, kMaxDiagramFileBytes)),
                    static_cast<int>(kMaxDiagramFileBytes >> 20));
 }
 

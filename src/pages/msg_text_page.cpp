@@ -96,7 +96,7 @@ const PageDesc& CMessageTexts::Describe() const {
   static const PageDesc desc = {
       kTemplate,
       u"Parameter",
-      CSize(300, 230),
+      CSize(300, 238),
       {
           {kIdBlockNameLabel, K::kStatic, u"Block name", CRect(7, 8, 50, 18), kStyleRight},
           {kIdBlockName, K::kEdit, u"", CRect(54, 6, 130, 19)},
@@ -104,14 +104,15 @@ const PageDesc& CMessageTexts::Describe() const {
           {kIdPriority, K::kCombo, u"", CRect(174, 6, 214, 19)},
           {kIdAcknowledge, K::kCheck, u"Acknowledge Message", CRect(7, 24, 120, 34)},
           {kIdProtection, K::kCheck, u"Protection Active", CRect(130, 24, 240, 34)},
-          {1352, K::kGroup, u"Message Text", CRect(4, 38, 296, 130)},
-          {kIdGrid, K::kStatic, u"", CRect(10, 50, 290, 124)},
-          {1354, K::kStatic, u"Block", CRect(7, 134, 100, 143)},
-          {kIdBlocks, K::kList, u"", CRect(7, 144, 140, 226)},
-          {1084, K::kStatic, u"Parameter", CRect(150, 134, 296, 143)},
-          {kIdParams, K::kList, u"", CRect(150, 144, 296, 184)},
-          {kIdGeneral, K::kList, u"", CRect(150, 186, 296, 210)},
-          {kIdInsert, K::kButton, u"Insert", CRect(150, 212, 296, 226), kStyleDisabled},
+          // Each display line of the grid holds an element's label and its value below it.
+          {1352, K::kGroup, u"Message Text", CRect(4, 38, 296, 138)},
+          {kIdGrid, K::kStatic, u"", CRect(10, 50, 290, 132)},
+          {1354, K::kStatic, u"Block", CRect(7, 142, 100, 151)},
+          {kIdBlocks, K::kList, u"", CRect(7, 152, 140, 234)},
+          {1084, K::kStatic, u"Parameter", CRect(150, 142, 296, 151)},
+          {kIdParams, K::kList, u"", CRect(150, 152, 296, 192)},
+          {kIdGeneral, K::kList, u"", CRect(150, 194, 296, 218)},
+          {kIdInsert, K::kButton, u"Insert", CRect(150, 220, 296, 234), kStyleDisabled},
       }};
   return desc;
 }

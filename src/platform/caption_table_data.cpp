@@ -1535,11 +1535,13 @@ constexpr CaptionEntry kCaptions[] = {
      u"第%d至%d列的棒图是其字符集中的第%d个棒图;设备最多显示%d个。"},
     {u"The bar graph in columns %d to %d runs past the end of the line (column %d).",
      u"第%d至%d列的棒图超出了该行的末尾(第%d列)。"},
-    {u"The clipboard content did not arrive: the program that holds it stopped sending it. Nothing was "
-     u"pasted.",
-     u"剪贴板内容未能传来:持有它的程序中途停止了发送。未粘贴任何内容。"},
-    {u"The clipboard content is too large to paste: %d MB, more than the %d MB a diagram selection may take.",
-     u"剪贴板内容过大,无法粘贴:%d MB,超过了图形选择内容最多可占的 %d MB。"},
+    {u"The clipboard content did not arrive: the program that holds it sent nothing. Nothing was pasted.",
+     u"剪贴板内容未能传来:持有它的程序没有发送任何内容。未粘贴任何内容。"},
+    {u"The clipboard content did not arrive whole: the program that holds it stopped sending it part way. "
+     u"Nothing was pasted.",
+     u"剪贴板内容未能完整传来:持有它的程序中途停止了发送。未粘贴任何内容。"},
+    {u"The clipboard content is too large to paste: %ls, more than the %d MB a diagram selection may take.",
+     u"剪贴板内容过大,无法粘贴:%ls,超过了图形选择内容最多可占的 %d MB。"},
     {u"The clipboard content is too large to paste: more than the %d MB a diagram selection may take.",
      u"剪贴板内容过大,无法粘贴:超过了图形选择内容最多可占的 %d MB。"},
     {u"The contents for this character set will be deleted.\nAre you sure?",
@@ -1550,8 +1552,8 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The diagram held %d power buses; the first was kept and the others were removed.",
      u"图形中有 %d 条电源母线;已保留第一条,其余已删除。"},
     {u"The diagram has no output.", u"图中没有输出。"},
-    {u"The diagram needs %d MB, more than the %d MB a diagram file may hold.",
-     u"图形需要 %d MB,超过了图形文件最多可容纳的 %d MB。"},
+    {u"The diagram needs %ls, more than the %d MB a diagram file may hold.",
+     u"图形需要 %ls,超过了图形文件最多可容纳的 %d MB。"},
     {u"the file belongs to another user", u"该文件属于其他用户"},
     {u"The element in columns %d to %d lies outside the line (columns 1 to %d).",
      u"第%d至%d列的元素超出了该行(第1至%d列)。"},
@@ -1618,24 +1620,29 @@ constexpr CaptionEntry kCaptions[] = {
      u"the list again.",
      u"\"%s\" 是%s时无法保存设置:程序通过该名称的文件锁定设置。它保持原样。\n最近文件列表只保留到程序结束;"
      u"删除或重命名它即可再次保存该列表。"},
-    {u"The settings file \"%s\" holds %lld MB, more than the program ever writes into it (at most %d MB): it "
+    {u"The settings file \"%s\" holds %s, more than the program ever writes into it (at most %d MB): it "
      u"is "
      u"left as it is and not read.\nThe recent-file list is kept only until the program ends; remove or "
      u"rename "
      u"that file to keep the list again.",
-     u"设置文件 \"%s\" 有 %lld MB,超过程序会写入的大小(最多 %d MB):它保持原样,不会被读取。\n最近文件列表只"
+     u"设置文件 \"%s\" 有 %s,超过程序会写入的大小(最多 %d MB):它保持原样,不会被读取。\n最近文件列表只"
      u"保留到程序结束;删除或重命名该文件即可再次保存该列表。"},
-    {u"The settings cannot be kept while \"%s\" holds %lld MB: the program locks them through a file of that "
+    {u"The settings file \"%s\" cannot be read and written: %s. It is left as it is and not read.\nThe "
+     u"recent-file list is kept only until the program ends; allow yourself to read and write that file "
+     u"(or remove it) to keep the list again.",
+     u"无法读写设置文件 \"%s\":%s。它保持原样,不会被读取。\n最近文件列表只保留到程序结束;允许自己读写该文件"
+     u"(或删除它)即可再次保存该列表。"},
+    {u"The settings cannot be kept while \"%s\" holds %s: the program locks them through a file of that "
      u"name, and writes at most a few lines into it. It is left as it is and not read.\nThe recent-file list "
      u"is "
      u"kept only until the program ends; remove or rename that file to keep the list again.",
-     u"\"%s\" 有 %lld MB 时无法保存设置:程序通过该名称的文件锁定设置,且只向其中写入几行。它保持原样,不会被"
+     u"\"%s\" 有 %s 时无法保存设置:程序通过该名称的文件锁定设置,且只向其中写入几行。它保持原样,不会被"
      u"读取。\n最近文件列表只保留到程序结束;删除或重命名该文件即可再次保存该列表。"},
     {u"a link to %s", u"指向%s的链接"},
     {u"The scope in columns %d to %d needs 3 lines and must start in line 1 or 2.",
      u"第%d至%d列的示波器需要3行,必须从第1行或第2行开始。"},
-    {u"The selection is too large to copy: %d MB, more than the %d MB the clipboard may take.",
-     u"所选内容过大,无法复制:%d MB,超过了剪贴板最多可容纳的 %d MB。"},
+    {u"The selection is too large to copy: %ls, more than the %d MB the clipboard may take.",
+     u"所选内容过大,无法复制:%ls,超过了剪贴板最多可容纳的 %d MB。"},
     {u"The value in columns %d to %d is too narrow: the device needs %d columns for it.",
      u"第%d至%d列的数值过窄:设备需要%d列来显示它。"},
     {u"There are Bitmap data in this Document(from UpLoad).", u"本文档中有位图数据(来自上传)。"},
@@ -1667,6 +1674,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"TimeOut!\n", u"超时!\n"},
     {u"TitleBlock", u"标题栏"},
     {u"TMR", u"定时"},
+    {u"Tool Bar", u"工具栏"},
     {u"Too many levels of symbolic links", u"符号链接层数过多"},
     {u"too many objects", u"对象过多"},
     {u"Top:", u"上:"},

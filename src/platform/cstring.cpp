@@ -914,3 +914,30 @@ CString FormatString(const char16_t* fmt, ...) {
   va_end(ap);
   return s;
 }
+
+CString MegabytesText(unsigned long long bytes, unsigned long long limit) {
+  constexpr unsigned long long kMegabyte = 1ull << 20;
+  unsigned long long whole = 0;
+  unsigned long long fraction = 0;  // in tenths, hundredths ... of a megabyte
+  int decimals = 0;
+  for (unsigned long long scale = 10; decimals < 6; scale *= 10) {
+    ++decimals;
+    whole = bytes / kMegabyte;
+    fraction = (bytes % kMegabyte * scale + kMegabyte / 2) / kMegabyte;
+    if (fraction == scale) {
+      ++whole;
+      fraction = 0;
+    }
+    // Enough decimals once the text reads above the limit. (Six tell any size from it:
+    // a byte is 0.00000095 MB.)
+    const bool above = whole != limit / kMegabyte ? whole > limit / kMegabyte
+                                                  : fraction * kMegabyte > limit % kMegabyte * scale;
+    if (limit == 0 || bytes <= limit || above) break;
+  }
+  std::u16string out;
+  AppendDecimal(out, static_cast<long long>(whole));
+  out += u'.';
+  AppendDecimal(out, static_cast<long long>(fraction), decimals);
+  out += u" MB";
+  return CString(std::move(out));
+}

@@ -118,3 +118,8 @@ CString FormatString(const char16_t* fmt, ...);
 // Appends value in decimal as "%0*lld" with width writes it (the sign counts in
 // the width), without the cost of a format: labels drawn by the thousand.
 void AppendDecimal(std::u16string& out, long long value, int width = 0);
+// A size as messages give it, in megabytes of 2^20 bytes with one decimal, rounded to
+// the nearest: "2.1 MB" for 2,200,000 bytes. A size above limit (bytes) never reads as
+// the limit or less: it takes the decimals it needs ("1.000001 MB" for 1 MB and a byte).
+// A limit of 0 is none.
+CString MegabytesText(unsigned long long bytes, unsigned long long limit = 0);

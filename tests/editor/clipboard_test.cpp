@@ -95,20 +95,23 @@ TEST(Clipboard, APayloadOverTheLimitIsRefusedAsTooLarge) {
     to.core.OnCmdMsg(ID_EDIT_PASTE);
     EXPECT_EQ(host.fetched, 0);
     ASSERT_EQ(to.sink.messages().size(), 1u) << mb;
-    EXPECT_EQ(
-        to.sink.messages()[0].text,
-        FormatString(u"The clipboard content is too large to paste: %d MB, ", static_cast<int>(mb)) + limit);
+    EXPECT_EQ(to.sink.messages()[0].text,
+              FormatString(u"The clipboard content is too large to paste: %d.0 MB, ", static_cast<int>(mb)) +
+                  limit);
   }
-  // Not announced, and more than the limit came before the fetch stopped; an owner
-  // that stopped sending: neither is called damaged, nothing is pasted.
+  // Not announced, and more than the limit came before the fetch stopped; an owner that
+  // sent nothing, and one that stopped sending part way: none is called damaged, nothing
+  // is pasted.
   const std::pair<ClipboardPayload::Outcome, CString> unsent[] = {
       {ClipboardPayload::Outcome::kTooLarge,
        FormatString(u"The clipboard content is too large to paste: more than the %d MB a diagram selection "
                     u"may take.",
                     static_cast<int>(kMaxClipboardPayloadBytes >> 20))},
+      {ClipboardPayload::Outcome::kNothingSent,
+       u"The clipboard content did not arrive: the program that holds it sent nothing. Nothing was pasted."},
       {ClipboardPayload::Outcome::kCutOff,
-       u"The clipboard content did not arrive: the program that holds it stopped sending it. Nothing was "
-       u"pasted."}};
+       u"The clipboard content did not arrive whole: the program that holds it stopped sending it part way. "
+       u"Nothing was pasted."}};
   for (const auto& [outcome, text] : unsent) {
     to.sink.Clear();
     host.given = ClipboardPayload{outcome, {}, -1};
@@ -117,16 +120,18 @@ TEST(Clipboard, APayloadOverTheLimitIsRefusedAsTooLarge) {
     EXPECT_EQ(to.sink.messages()[0].text, text);
   }
   host.given.reset();
-  // Not announced (this program's own clipboard): the bytes, one more than the limit.
+  // Not announced (this program's own clipboard): the bytes, one more than the limit (a
+  // size that does not read as the limit).
   to.sink.Clear();
   host.announced = -1;
   host.held.assign(kMaxClipboardPayloadBytes + 1, 0);
   to.core.OnCmdMsg(ID_EDIT_PASTE);
   EXPECT_EQ(host.fetched, 1);
   ASSERT_EQ(to.sink.messages().size(), 1u);
-  EXPECT_EQ(to.sink.messages()[0].text, FormatString(u"The clipboard content is too large to paste: %d MB, ",
-                                                     static_cast<int>(kMaxClipboardPayloadBytes >> 20) + 1) +
-                                            limit);
+  EXPECT_EQ(to.sink.messages()[0].text,
+            FormatString(u"The clipboard content is too large to paste: %d.000001 MB, ",
+                         static_cast<int>(kMaxClipboardPayloadBytes >> 20)) +
+                limit);
   EXPECT_EQ(to.Doc().m_blocks.GetCount(), 1);
   EXPECT_EQ(kept->m_bSelected, 1);
 

@@ -102,6 +102,31 @@ TEST(CStringFormat, AppendDecimalWritesAsTheFormat) {
   }
 }
 
+// Sizes in messages: megabytes of 2^20 bytes, one decimal rounded to the nearest; a size
+// above a limit takes the decimals that show it above (never "1.0 MB, more than 1 MB").
+TEST(CStringFormat, MegabytesAreSaidToTheTenth) {
+  constexpr unsigned long long kMb = 1ull << 20;
+  const struct {
+    unsigned long long bytes, limit;
+    const char16_t* text;
+  } rows[] = {
+      {2200000, kMb, u"2.1 MB"},  // 2.098 MB (not "3 MB")
+      {3 * kMb, kMb, u"3.0 MB"},
+      {1153434, 0, u"1.1 MB"},
+      {kMb - 1, 0, u"1.0 MB"},  // 0.999999 rounds up to the next whole
+      {0, 0, u"0.0 MB"},
+      {100, 0, u"0.0 MB"},             // no limit
+      {kMb, kMb, u"1.0 MB"},           // at the limit
+      {1100000, kMb, u"1.05 MB"},      // 1.049: "1.0" would read as the limit
+      {kMb + 1, kMb, u"1.000001 MB"},  // one byte more
+      {16 * kMb + 1, 16 * kMb, u"16.000001 MB"},
+      {100 * kMb, 16 * kMb, u"100.0 MB"},
+      {16 * kMb + 60000, 16 * kMb, u"16.1 MB"},  // 16.057
+      {~0ull, 0, u"17592186044416.0 MB"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(MegabytesText(r.bytes, r.limit), CString(r.text)) << r.bytes;
+}
+
 TEST(CStringFormat, Utf8FormatAndAppend) {
   CString s;
   s.Format("%s=%d \xE2\x82\xAC", u"x", 3);

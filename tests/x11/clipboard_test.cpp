@@ -292,10 +292,15 @@ class ClipboardDesktopTest : public ShellTest {
     return QRect((at - QPoint(20, 20)) * m_frame->devicePixelRatio(),
                  QSize(40, 40) * m_frame->devicePixelRatio());
   }
-  static CString DidNotArrive() {
+  // The owner sent none of the data, or stopped part way through it.
+  static CString SentNothing() {
     return CString(
-        u"The clipboard content did not arrive: the program that holds it stopped sending it. Nothing was "
-        u"pasted.");
+        u"The clipboard content did not arrive: the program that holds it sent nothing. Nothing was pasted.");
+  }
+  static CString StoppedPartWay() {
+    return CString(
+        u"The clipboard content did not arrive whole: the program that holds it stopped sending it part way. "
+        u"Nothing was pasted.");
   }
   void CloseDiagrams() {
     m_app->GetDocManager()->CloseAllDocuments();
@@ -304,7 +309,7 @@ class ClipboardDesktopTest : public ShellTest {
 
   static CString TooLarge(long long megabytes) {
     return FormatString(
-        u"The clipboard content is too large to paste: %d MB, more than the %d MB a diagram selection may "
+        u"The clipboard content is too large to paste: %d.0 MB, more than the %d MB a diagram selection may "
         u"take.",
         static_cast<int>(megabytes), static_cast<int>(kMaxClipboardPayloadBytes >> 20));
   }
@@ -401,7 +406,8 @@ TEST_F(ClipboardDesktopTest, XclipsLargeClipboardIsRefusedAndASmallOnePastes) {
 // through its pieces. While the paste waits the window answers the window manager's
 // ping and draws again what another window left; Paste, Delete and Select All are
 // off, and keys and a click in the diagram change nothing; the cursor says it is
-// busy. The owner's end ends the wait with the message, and the diagram is as it was.
+// busy. The owner's end ends the wait with the message, which says whether the owner
+// sent nothing or stopped part way, and the diagram is as it was.
 TEST_F(ClipboardDesktopTest, TheWindowStaysLiveWhileAnotherProgramStallsAPaste) {
   // Here only the owner's end ends a wait, however long the checks take.
   SetClipboardOwnerPatience(10 * 60 * 1000);
@@ -411,10 +417,11 @@ TEST_F(ClipboardDesktopTest, TheWindowStaysLiveWhileAnotherProgramStallsAPaste) 
     const char* name;
     QStringList args;
     bool tellsFormats;
+    CString says;
   } stalls[] = {
-      {"answers nothing", {"--stall=deaf"}, false},
-      {"sends no data", {"--stall=data"}, true},
-      {"stops after two pieces", {"--piece=100", "--stall-after=2"}, true},
+      {"answers nothing", {"--stall=deaf"}, false, SentNothing()},
+      {"sends no data", {"--stall=data"}, true, SentNothing()},
+      {"stops after two pieces", {"--piece=100", "--stall-after=2"}, true, StoppedPartWay()},
   };
   for (const auto& stall : stalls) {
     SCOPED_TRACE(stall.name);
@@ -444,7 +451,7 @@ TEST_F(ClipboardDesktopTest, TheWindowStaysLiveWhileAnotherProgramStallsAPaste) 
 
     StopOwner();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_sink.messages().empty(); }, 120000)) << "no message";
-    EXPECT_EQ(m_sink.texts(), std::vector<CString>{DidNotArrive()});
+    EXPECT_EQ(m_sink.texts(), std::vector<CString>{stall.says});
     EXPECT_FALSE(view->Core().IsPasteWaiting());
     EXPECT_NE(view->viewport()->cursor().shape(), Qt::BusyCursor);
     EXPECT_EQ(Blocks(view->GetDocument()), before);
@@ -458,14 +465,15 @@ TEST_F(ClipboardDesktopTest, TheWindowStaysLiveWhileAnotherProgramStallsAPaste) 
 TEST_F(ClipboardDesktopTest, AStalledPasteEndsWithTheMessageInItsTime) {
   std::vector<BYTE> payload;
   const QString file = SelectionFile(&payload);
-  for (const QStringList& stall :
-       {QStringList{"--stall=data"}, QStringList{"--piece=100", "--stall-after=2"}}) {
+  for (const auto& [stall, says] :
+       {std::pair{QStringList{"--stall=data"}, SentNothing()},
+        std::pair{QStringList{"--piece=100", "--stall-after=2"}, StoppedPartWay()}}) {
     SCOPED_TRACE(stall.join(' ').toStdString());
     m_sink.Clear();
     CZaradView* view = NewDiagramWith(payload);
     StartOwner(file, stall);
     Paste();
-    EXPECT_EQ(m_sink.texts(), std::vector<CString>{DidNotArrive()});
+    EXPECT_EQ(m_sink.texts(), std::vector<CString>{says});
     EXPECT_EQ(view->GetDocument()->m_blocks.GetCount(), 3);
     EXPECT_TRUE(OwnerSays("gone data"));
     std::printf("%s: the message after %lld ms\n", stall.join(' ').toUtf8().constData(), m_tookMs);

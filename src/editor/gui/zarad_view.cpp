@@ -673,6 +673,9 @@ void CZaradView::RequestClipboardPayload(size_t limit, std::function<void(const 
             payload.outcome = ClipboardPayload::Outcome::kTooLarge;
             payload.size = fetched.size;
             break;
+          case ClipboardFetch::Outcome::kNothingSent:
+            payload.outcome = ClipboardPayload::Outcome::kNothingSent;
+            break;
           case ClipboardFetch::Outcome::kCutOff:
             payload.outcome = ClipboardPayload::Outcome::kCutOff;
             break;

@@ -226,6 +226,7 @@ class Transfer : public QObject {
       if (size > m_limit) return Stop(Outcome::kTooLarge, size);
       if (!m_request) return End();
       const Reply<xcb_get_property_reply_t> all = m_x->Property(m_window, written, true, 0, WordsPast(size));
+      if (all) m_received += xcb_get_property_value_length(all.get());
       if (!all || xcb_get_property_value_length(all.get()) != size) return Stop(Outcome::kCutOff);
       m_bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(all.get())),
                            static_cast<qsizetype>(size));
@@ -270,6 +271,7 @@ class Transfer : public QObject {
       return;
     }
     if (n == 0) return Stop(Outcome::kData);  // the empty piece ends the data
+    m_received += n;
     m_bytes.append(static_cast<const char*>(xcb_get_property_value(data.get())), static_cast<qsizetype>(n));
   }
 
@@ -285,6 +287,8 @@ class Transfer : public QObject {
   void Give(Outcome outcome, long long size = -1) {
     if (m_given) return;
     m_given = true;
+    // An owner that fell silent or ended before a byte of the data came sent nothing.
+    if (outcome == Outcome::kCutOff && m_received == 0) outcome = Outcome::kNothingSent;
     ClipboardFetch result;
     result.outcome = outcome;
     result.size = size;
@@ -340,6 +344,7 @@ class Transfer : public QObject {
   xcb_atom_t m_property = XCB_ATOM_NONE;
   xcb_atom_t m_incr = XCB_ATOM_NONE;
   QByteArray m_bytes;
+  long long m_received = 0;  // bytes of the data that came
   bool m_given = false;
 };
 

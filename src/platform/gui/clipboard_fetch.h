@@ -16,11 +16,12 @@
 
 struct ClipboardFetch {
   enum class Outcome {
-    kNotAsked,  // this program holds the clipboard, or the windowing system is not X11
-    kNone,      // no program holds the clipboard, or its owner has not the format
-    kData,      // bytes holds the data, whole
-    kTooLarge,  // more than the limit: size the bytes announced, -1 when it is unknown
-    kCutOff,    // the owner did not answer, or stopped sending before the end
+    kNotAsked,     // this program holds the clipboard, or the windowing system is not X11
+    kNone,         // no program holds the clipboard, or its owner has not the format
+    kData,         // bytes holds the data, whole
+    kTooLarge,     // more than the limit: size the bytes announced, -1 when it is unknown
+    kNothingSent,  // the owner sent none of the data: it did not answer in time, or ended
+    kCutOff,       // the owner stopped sending part way
   };
   Outcome outcome = Outcome::kNotAsked;
   QByteArray bytes;

@@ -22,11 +22,14 @@
 #include <fstream>
 
 #include "app/file_dialogs.h"
+#include "app/information_bar.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
 #include "model/block_comment.h"
 #include "model/diagram_limits.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msgtext_block.h"
+#include "msgtext/widget.h"
 #include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
@@ -323,6 +326,113 @@ TEST_F(HardeningTest, ADamagedParameterReferenceIsSaidAndSaveAsks) {
   ASSERT_EQ(m_sink.messages().size(), 1u);
   EXPECT_NE(m_sink.messages()[0].text.Find(u"opened without the parts"), -1);
   EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+// pump_station.bfb whose message text B13 lost the head of one of its texts (a text
+// cell's tag byte or length mark, an element label's tag), named at the start or opened
+// from File > Open with no diagram open: the message box says that it is damaged and
+// cannot be opened, and the information window, which names the place, shows (it is
+// hidden while no diagram is open). The program's own message boxes and information
+// window, as it runs.
+TEST_F(HardeningTest, ADamagedMessageTextSaysWhereWithNoOtherDiagramOpen) {
+  const std::vector<BYTE> file = ReadFixtureBytes("pump_station.bfb");
+  CZaradDoc probe(NewDocumentSettings{});
+  CString error;
+  ASSERT_TRUE(probe.LoadFromBytes(file, "pump_station.bfb", &error)) << error.ToUtf8();
+  auto* msg = dynamic_cast<CBlockMSGTEXT*>(probe.FindBlockByNumber(9013));
+  ASSERT_NE(msg, nullptr);
+  // The empty cell of line 1, column 12: a text shows first in its length byte.
+  CString& cell = msg->m_strTextSet1[1][12];
+  ASSERT_TRUE(cell.IsEmpty());
+  const size_t cellHead = OffsetInFile(
+                              probe, file, [&] { cell = u"Z"; }, [&] { cell.Empty(); }) -
+                          3;
+  // The label "Time-to-go(MN)" of the element on line 2: its first character.
+  ASSERT_EQ(msg->Elements(0, 1)->size(), 1u);
+  CWidget& element = *msg->Elements(0, 1)->front();
+  const CString label = element.m_strLabel;
+  const size_t labelHead =
+      OffsetInFile(
+          probe, file, [&] { element.m_strLabel = u"Xime-to-go(MN)"; }, [&] { element.m_strLabel = label; }) -
+      4;
+  for (const size_t head : {cellHead, labelHead})
+    ASSERT_EQ(
+        std::vector<BYTE>(file.begin() + static_cast<long>(head), file.begin() + static_cast<long>(head) + 3),
+        (std::vector<BYTE>{0xFF, 0xFE, 0xFF}));
+  const CString cellPlace = u"message text B13: the text cell of line 1, column 12 of character set 1";
+  const CString labelPlace = u"message text B13, element 1 of line 2 of character set 1";
+  const struct {
+    const char* what;
+    size_t at;
+    BYTE value;
+    CString place;
+  } damages[] = {
+      {"the cell's tag byte", cellHead, 0x00, cellPlace},
+      {"the cell's length mark", cellHead + 2, 0xFE, cellPlace},
+      {"the label's tag byte", labelHead, 0x00, labelPlace},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<BYTE> bytes = file;
+    bytes[d.at] = d.value;
+    const QString path = Path("damaged.bfb");
+    QFile::remove(path);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    out.close();
+    // Each message box as the user meets it: its text, then OK.
+    QStringList boxes;
+    const auto answerBoxes = [&boxes] {
+      return OnNextDialog<QMessageBox>([&boxes](QMessageBox* box) {
+        boxes << box->text();
+        box->accept();
+      });
+    };
+    const auto saysWhere = [&](const char* how) {
+      ASSERT_EQ(boxes.size(), 1) << how << ": " << boxes.join(" | ").toStdString();
+      EXPECT_TRUE(boxes[0].contains("is damaged and cannot be opened")) << how;
+      EXPECT_EQ(DocCount(), 0) << how;
+      m_frame->show();
+      QCoreApplication::processEvents();
+      CInformationBar* bar = m_frame->GetInfoBar();
+      EXPECT_TRUE(bar->isVisible()) << how << ": the information window is hidden";
+      EXPECT_NE(bar->GetText().Find(d.place), -1) << how << ": " << bar->GetText().ToUtf8();
+    };
+    // Named at the start, with the program's message boxes and information window.
+    m_app.reset();
+    Flush();
+    CEditorApp::Options options;
+    options.languageFile = Path("language.ini");
+    options.settingsFile = Path("settings.ini");
+    options.userFolder = m_dir.path();
+    options.showWindow = false;
+    m_app = std::make_unique<CEditorApp>(options);
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    m_dialogs = dialogs.get();
+    m_app->SetFileDialogs(std::move(dialogs));
+    m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+    boxes.clear();
+    answerBoxes();
+    ASSERT_TRUE(m_app->InitInstance({path}));
+    m_frame = m_app->GetMainFrame();
+    saysWhere("at the start");
+    // File > Open, with no diagram open (the bar hidden again as it is without one).
+    m_frame->GetInfoBar()->hide();
+    boxes.clear();
+    answerBoxes();
+    m_dialogs->answers.push_back({path});
+    m_frame->SendCommand(ID_FILE_OPEN);
+    QCoreApplication::processEvents();
+    saysWhere("from File > Open");
+    // A diagram that opens keeps the bar; when the last one goes, the bar goes with it.
+    ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(FixturePath("pump_station.bfb"))), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_frame->GetInfoBar()->isVisible());
+    m_app->GetDocManager()->CloseAllDocuments();
+    Flush();
+    EXPECT_FALSE(m_frame->GetInfoBar()->isVisible());
+  }
 }
 
 // A file that cannot be opened, beside a complete copy of it that a save left without a

@@ -4,7 +4,9 @@
 // cities back when it ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +31,7 @@
 #include "model/toolbox_lists.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "support/plain_user.h"
 
 namespace {
 
@@ -230,15 +234,17 @@ std::string EnglishLeftInChinese(const CString& text, const std::string& path) {
 // What stands at the settings file's name, or at the name of its lock file, and is no
 // regular file (a named pipe would hold its reader until a writer came, for good; a
 // folder or a device cannot hold settings), or is a file larger than any the program
-// writes there (it would be read whole at every start): the start says so, naming it
-// for what it is, and the program starts, with its recent-file list kept in memory; the
-// end writes nothing there and leaves it as it is. The message reads in Chinese in the
-// Chinese interface. A settings file just as large as the program allows is read.
+// writes there (it would be read whole at every start; its size said to the tenth of a
+// megabyte), or a settings file the user may not read and write: the start says so,
+// naming it for what it is, and the program starts, with its recent-file list kept in
+// memory; the end writes nothing there and leaves it as it is. The message reads in
+// Chinese in the Chinese interface. A settings file just as large as the program allows
+// is read.
 TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts) {
   ASSERT_TRUE(m_dir.isValid());
   const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
   enum Where { kSettings, kLock, kLanguage };
-  enum Shape { kPipe, kFolder, kLarge, kLargest };
+  enum Shape { kPipe, kFolder, kLarge, kOver, kLargest, kDenied };
   struct Case {
     const char* what;
     const char* says;  // how the message names it, after its quoted path
@@ -258,13 +264,22 @@ TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts)
        kSettings, kFolder, false},
       {"a named pipe as the language file", " is a named pipe, not a file", kLanguage, kPipe, false},
       {"a settings file of 3 GB",
-       " holds 3072 MB, more than the program ever writes into it (at most 1 MB): it "
+       " holds 3072.0 MB, more than the program ever writes into it (at most 1 MB): it "
        "is left as it is and not read.\nThe recent-file list is kept only until the "
        "program ends; remove or rename that file to keep the list again.",
        kSettings, kLarge, false},
-      {"a link to a settings file of 3 GB", " holds 3072 MB", kSettings, kLarge, true},
-      {"a lock file of 3 GB", " holds 3072 MB: the program locks them through a file of that name", kLock,
+      {"a link to a settings file of 3 GB", " holds 3072.0 MB", kSettings, kLarge, true},
+      {"a lock file of 3 GB", " holds 3072.0 MB: the program locks them through a file of that name", kLock,
        kLarge, false},
+      {"a settings file of 2,200,000 bytes", " holds 2.1 MB, more than the program ever writes into it",
+       kSettings, kOver, false},
+      {"a settings file the user may not read or write (mode 000)",
+       " cannot be read and written: Permission denied. It is left as it is and not read.\nThe recent-file "
+       "list is kept only until the program ends; allow yourself to read and write that file (or remove "
+       "it) to keep the list again.",
+       kSettings, kDenied, false},
+      {"a link to a settings file the user may not read or write", " cannot be read and written", kSettings,
+       kDenied, true},
       {"a settings file as large as allowed", nullptr, kSettings, kLargest, false},
   };
   // The language file of the starts in the Chinese interface.
@@ -288,7 +303,10 @@ TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts)
     // read, the list would hold the file.
     const std::string listed = (Temp() / "listed.bfb").string();
     const std::string head = "[Recent%20File%20List]\nFile1=" + listed + "\n";
-    const std::uintmax_t size = c.shape == kLargest ? limit : std::uintmax_t{3} << 30;
+    const std::uintmax_t size = c.shape == kLargest  ? limit
+                                : c.shape == kOver   ? 2200000
+                                : c.shape == kDenied ? head.size()
+                                                     : std::uintmax_t{3} << 30;
     if (c.shape == kPipe) {
       ASSERT_EQ(::mkfifo(thing.c_str(), 0600), 0);
     } else if (c.shape == kFolder) {
@@ -301,6 +319,8 @@ TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts)
           text.resize(size, '\n');
           return std::vector<BYTE>(text.begin(), text.end());
         }());
+      } else if (c.shape == kDenied) {
+        fs::permissions(thing, fs::perms::none);
       } else {
         fs::resize_file(thing, size);
       }
@@ -311,6 +331,9 @@ TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts)
     std::unique_ptr<PipeWatch> watch = c.shape == kPipe ? std::make_unique<PipeWatch>(thing) : nullptr;
     qputenv("XDG_CONFIG_HOME", config.string().c_str());
     m_sink.Clear();
+    // The file's mode holds for the program as for a plain user, root included.
+    std::optional<PlainUserPermissions> plain;
+    if (c.shape == kDenied) plain.emplace();
 
     CEditorApp::Options options;
     options.languageFile =
@@ -344,6 +367,8 @@ TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts)
     EXPECT_EQ(g_LanguageIsChinese, 0);
     EXPECT_EQ(app->ExitInstance(), 0);
     app.reset();
+    plain.reset();
+    watch.reset();
     EXPECT_EQ(m_sink.messages().size(), 1u);
     if (c.where != kLanguage) {
       // Started in the Chinese interface, the program says it in Chinese.
@@ -373,7 +398,7 @@ TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts)
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(fs::is_symlink(named), c.link);
     EXPECT_EQ(fs::exists(settings), c.where != kLock);
-    if (c.shape == kLarge) fs::remove(thing);  // sparse, but not kept longer than needed
+    if (c.shape == kLarge || c.shape == kOver) fs::remove(thing);  // sparse, but not kept longer than needed
   }
   qputenv("XDG_CONFIG_HOME", oldXdg);
   if (oldXdg.isNull()) qunsetenv("XDG_CONFIG_HOME");

@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,17 +30,20 @@
 #include "controls/gui/flat_icon_button.h"
 #include "controls/gui/grid_widget.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msg_grid_element.h"
 #include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "pages/gui/qt_page_host.h"
 #include "pages/msg_element_dlgs.h"
 #include "pages/msg_text_page.h"
+#include "platform/gui/qt_dc.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
 #include "properties/gui/sheet_window_fixture.h"
+#include "support/fixture_files.h"
 
 namespace {
 
@@ -383,6 +387,84 @@ TEST_F(MsgTextEditorWindowTest, OlderSeriesEditor) {
     CString error;
     doc->OnSaveDocument(ToCString(QString::fromUtf8(keep)), &error);
   }
+}
+
+// The drawing context of the windows, on an image, keeping the box of each text it
+// draws: its top left corner and its extent in the font it has.
+class TextBoxDC : public CQtDC {
+ public:
+  using CQtDC::CQtDC;
+  std::vector<CRect> boxes;
+
+ protected:
+  void DoTextOut(CPoint topLeft, const CString& text, const CRect* clip) override {
+    boxes.emplace_back(topLeft, DoGetTextExtent(text));
+    CQtDC::DoTextOut(topLeft, text, clip);
+  }
+};
+
+// Where an element of the editor's grid draws its label and value, drawn as the grid
+// draws it at a device pixel ratio: right of its icon (25 pixels wide) the label above
+// the value, both within the element's box, and the value's box clear of the lower
+// border line. What is wrong, or nothing.
+QString ValueRoom(CWidget& element, QSize size, int ratio) {
+  QImage image(size * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  TextBoxDC dc(&image);
+  element.Draw(nullptr, &dc, TRUE);
+  const CRect& r = element.m_rect;
+  std::vector<CRect> beside;
+  for (const CRect& box : dc.boxes)
+    if (box.left >= r.left + 25) beside.push_back(box);
+  const auto at = [&] {
+    QString texts;
+    for (const CRect& b : beside) texts += QString(" %1..%2").arg(b.top).arg(b.bottom);
+    return QString(" (%1x: element %2..%3, texts%4)").arg(ratio).arg(r.top).arg(r.bottom).arg(texts);
+  };
+  if (beside.size() != 2) return "not a label and a value" + at();
+  const CRect& label = beside[0];
+  const CRect& value = beside[1];
+  if (label.top <= r.top || label.bottom > value.top)
+    return "the label does not stand above the value" + at();
+  if (value.bottom >= r.bottom) return "the value reaches the lower border" + at();
+  return {};
+}
+
+// The older series' editor at its opening size, with pump_station.bfb's message text B13:
+// the values of B14 and B15 (the elements of lines 2 and 3) show within their elements,
+// clear of the lower border, at 1x and at 2x.
+TEST_F(MsgTextEditorWindowTest, TheOlderEditorsValuesHaveRoomAtTheOpeningSize) {
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(FixturePath("pump_station.bfb"))), nullptr);
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  QCoreApplication::processEvents();
+  CZaradView* view = child->GetActiveView();
+  const CBlockObj* text = view->GetDocument()->FindBlockByNumber(9013);
+  ASSERT_NE(text, nullptr);
+  QStringList misses;
+  int values = 0;
+  WhenSheetShows([&](CQtBlockSheet* sheet) {
+    ASSERT_NE(dynamic_cast<CMessageTexts*>(sheet->Sheet().TypePage()), nullptr);
+    auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
+    ASSERT_NE(grid, nullptr);
+    QCoreApplication::processEvents();
+    for (int line = 0; line < kMsgDisplayLines; ++line) {
+      for (const auto& shown : grid->Grid().GetShownElements(line)) {
+        auto* element = dynamic_cast<CMsgGridElement*>(shown.get());
+        ASSERT_NE(element, nullptr);
+        ++values;
+        for (int ratio : {1, 2}) {
+          const QString miss = ValueRoom(element->Widget(), grid->viewport()->size(), ratio);
+          if (!miss.isEmpty()) misses << QString("line %1: %2").arg(line + 1).arg(miss);
+        }
+      }
+    }
+    sheet->reject();
+  });
+  DoubleClickBlock(view, text);
+  EXPECT_EQ(values, 2);
+  EXPECT_TRUE(misses.empty()) << misses.join("\n").toStdString();
 }
 
 // The editors follow their sheet's size: enlarged, the grid takes the room and

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -58,6 +60,7 @@
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
 #include "support/ladder_samples.h"
+#include "support/plain_user.h"
 
 namespace {
 
@@ -212,9 +215,9 @@ class ChineseTextsTest : public ShellTest {
 
 }  // namespace
 
-// The start: a city file that cannot be read, a settings file that is a folder or too
-// large, a lock file of the settings that is a folder or too large, a settings folder
-// open to others, a save that a crash cut off.
+// The start: a city file that cannot be read, a settings file that is a folder, too
+// large or not the user's to read and write, a lock file of the settings that is a
+// folder or too large, a settings folder open to others, a save that a crash cut off.
 TEST_F(ChineseTextsTest, TheStartSpeaksChinese) {
   WriteBytes(CityFilePath(Root()), Bytes(kMaxCityFileBytes + 2, 'A'));
   fs::create_directory(Root() / "settings-folder");
@@ -227,8 +230,18 @@ TEST_F(ChineseTextsTest, TheStartSpeaksChinese) {
   large(Root() / "large.ini");
   fs::create_directory(Root() / "locked.ini.lock");
   large(Root() / "large-lock.ini.lock");
-  for (const char* name : {"large.ini", "locked.ini", "large-lock.ini"})
+  WriteBytes(Root() / "over.ini", Bytes(2200000, '\n'));
+  for (const char* name : {"large.ini", "locked.ini", "large-lock.ini", "over.ini"})
     Restart([this, name](CEditorApp::Options& o) { o.settingsFile = Path(name); });
+  WriteBytes(Root() / "denied.ini", Bytes(10, '\n'));
+  fs::permissions(Root() / "denied.ini", fs::perms::none);
+  {
+    const PlainUserPermissions plain;
+    Restart([this](CEditorApp::Options& o) { o.settingsFile = Path("denied.ini"); });
+  }
+  ASSERT_FALSE(m_gather.messages().empty());
+  EXPECT_NE(m_gather.messages().back().text.Find(u"cannot be read and written"), -1)
+      << m_gather.messages().back().text.ToUtf8();
 
   // Settings kept in the temporary folder: the usual folder is open to others.
   const fs::path shared = Root() / "shared-config";
@@ -789,14 +802,28 @@ TEST_F(ChineseTextsTest, TheDeviceDialogsSpeakChinese) {
   Flush();
 }
 
-// Simulation: a second diagram's simulation while one runs; the end of the program when
-// the cities added to the astronomical clock cannot be kept.
+// Simulation: a second diagram's simulation while one runs; the context menus of the
+// bars (a right click on the toolbar, on a bar's title or beside the bars: the main
+// window's, and the simulation bars' of a diagram); the end of the program when the
+// cities added to the astronomical clock cannot be kept.
 TEST_F(ChineseTextsTest, SimulationAndTheEndSpeakChinese) {
   CChildFrame* first = NewDiagram();
   ASSERT_NE(first, nullptr);
   Place(300, QPoint(120, 100));
   m_frame->SendCommand(ID_SIMULATION);
   QCoreApplication::processEvents();
+  QStringList entries;
+  for (QMainWindow* window : QList<QMainWindow*>{m_frame} + m_frame->findChildren<QMainWindow*>()) {
+    const std::unique_ptr<QMenu> menu(window->createPopupMenu());
+    if (!menu) continue;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      entries << action->text();
+      m_texts.Add("context menu of the bars", action->text());
+    }
+  }
+  // The information window, the palette and the toolbar; Inputs, Outputs and Simulation.
+  EXPECT_EQ(entries.size(), 6) << entries.join(", ").toStdString();
   CChildFrame* second = NewDiagram();
   ASSERT_NE(second, nullptr);
   m_frame->SendCommand(ID_SIMULATION);
