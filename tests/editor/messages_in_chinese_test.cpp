@@ -103,9 +103,9 @@ TEST_F(MessagesInChineseTest, RefusalsAndLimitsOfTheEditor) {
       {"page count out of range", [] { return CheckPageLayout(nullptr, 0, 1).message.text; },
        u"only values between 1 and 100"},
       {"pages too few for the blocks", tooSmall, u"Page Size: There are not enough pages"},
-      {"paste too large", [] { return CDiagramEditor::PasteTooLargeText(40LL << 20).Shown(); }, u"40 MB"},
+      {"paste too large", [] { return CDiagramEditor::PasteTooLargeText(40LL << 20).Shown(); }, u"40.0 MB"},
       {"paste of unknown size", [] { return CDiagramEditor::PasteTooLargeText(-1).Shown(); }, u"16 MB"},
-      {"copy too large", [] { return CDiagramEditor::CopyTooLargeText(40LL << 20).Shown(); }, u"40 MB"},
+      {"copy too large", [] { return CDiagramEditor::CopyTooLargeText(40LL << 20).Shown(); }, u"40.0 MB"},
       {"diagram too large for a file",
        [] { return CZaradDoc::CheckFileSize(kMaxDiagramFileBytes + 1).Shown(); }, u"256 MB"},
   });

@@ -58,6 +58,13 @@ void WriteBytes(const fs::path& path, const std::vector<BYTE>& bytes) {
 
 class ProgramStartTest : public ::testing::Test {
  protected:
+  // A case that stopped half way leaves no language behind for the next test.
+  void TearDown() override {
+    if (g_LanguageIsChinese != 0) {
+      g_LanguageIsChinese = 0;
+      BuildBlockTypeNames();
+    }
+  }
   // The application object and its main window, started as main() starts them.
   std::unique_ptr<CEditorApp> Start() {
     CEditorApp::Options options;
@@ -367,8 +374,6 @@ TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts)
     EXPECT_EQ(g_LanguageIsChinese, 0);
     EXPECT_EQ(app->ExitInstance(), 0);
     app.reset();
-    plain.reset();
-    watch.reset();
     EXPECT_EQ(m_sink.messages().size(), 1u);
     if (c.where != kLanguage) {
       // Started in the Chinese interface, the program says it in Chinese.
@@ -388,6 +393,7 @@ TEST_F(ProgramStartTest, ASettingsFileThatCannotBeUsedIsSaidAndTheProgramStarts)
       g_LanguageIsChinese = 0;
       BuildBlockTypeNames();  // the English names again
     }
+    plain.reset();
     watch.reset();
     // What stood there stands there still, as it was; nothing was written beside it.
     struct stat after = {};

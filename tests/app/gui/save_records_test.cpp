@@ -958,7 +958,12 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
     m_sink.Clear();
     ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(source.string())), nullptr);
     m_dialogs->answers.push_back({QString::fromStdString(plan.string())});
-    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE_AS));
+    // The saves by rename speak Chinese, those in place English.
+    const bool chinese = !c.inPlace;
+    g_LanguageIsChinese = chinese ? 1 : 0;
+    const bool saved = m_frame->SendCommand(ID_FILE_SAVE_AS);
+    g_LanguageIsChinese = 0;
+    ASSERT_TRUE(saved);
     if (holder > 0) ::waitpid(holder, nullptr, 0);
     ASSERT_EQ(ReadBytes(plan), later) << "the save went through";
     EXPECT_EQ(ReadBytes(copy), m_original);
@@ -966,10 +971,13 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
       // Said: the record, why, and where the kept content is.
       ASSERT_EQ(m_sink.messages().size(), 1u);
       const CString said = m_sink.messages()[0].text;
-      EXPECT_NE(said.Find(u"could not note that it was saved since"), -1) << said.ToUtf8();
+      if (chinese) {
+        ExpectChinese(said);
+      } else {
+        EXPECT_NE(said.Find(u"could not note that it was saved since"), -1) << said.ToUtf8();
+      }
       EXPECT_NE(said.Find(CString::FromUtf8(RecordFiles().at(0).string())), -1) << said.ToUtf8();
       EXPECT_NE(said.Find(CString::FromUtf8(copy.string())), -1) << said.ToUtf8();
-      ExpectChinese(said);
     } else {
       EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
     }
@@ -1021,14 +1029,22 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
     ::chmod(record.c_str(), 0400);
     ::chmod(m_state.Records().c_str(), 0500);
   }
+  // The second start in the Chinese interface.
   for (int start = 0; start < 2; ++start) {
-    Restart();
+    if (start == 0) {
+      Restart();
+    } else {
+      RestartInChinese();
+    }
     ASSERT_EQ(Questions(), 1);
     const Message& said = m_sink.messages().back();
     EXPECT_EQ(said.buttons, MessageButtons::kOk);
-    EXPECT_NE(said.text.Find(u"could not be recorded in \"" + CString::FromUtf8(record.string()) + u"\""), -1)
-        << said.text.ToUtf8();
-    ExpectChinese(said.text);
+    EXPECT_NE(said.text.Find(u"\"" + CString::FromUtf8(record.string()) + u"\""), -1) << said.text.ToUtf8();
+    if (start == 0) {
+      EXPECT_NE(said.text.Find(u"could not be recorded in"), -1) << said.text.ToUtf8();
+    } else {
+      ExpectChinese(said.text);
+    }
     EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
   }
   if (disk.Mounted()) {
@@ -1060,17 +1076,24 @@ TEST_F(SaveRecordsTest, ASaveDoesNotWriteOverKeptContent) {
   const fs::path pump = m_root / "pump.bfb";
   WriteBytes(pump, ReadFixtureBytes("pump_station.bfb"));
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(pump.string())), nullptr);
+  // The refusal onto the other name in the Chinese interface.
   for (const fs::path& target : {tmp, otherName}) {
     SCOPED_TRACE(target);
+    const bool chinese = target == otherName;
     m_sink.Clear();
     m_dialogs->answers.push_back({QString::fromStdString(target.string())});
+    g_LanguageIsChinese = chinese ? 1 : 0;
     m_frame->SendCommand(ID_FILE_SAVE_AS);
+    g_LanguageIsChinese = 0;
     ASSERT_EQ(m_sink.messages().size(), 1u);
     const CString refusal = m_sink.messages()[0].text;
-    EXPECT_NE(refusal.Find(u"Cannot save \"" + CString::FromUtf8(target.string()) + u"\""), -1)
-        << refusal.ToUtf8();
+    EXPECT_NE(refusal.Find(u"\"" + CString::FromUtf8(target.string()) + u"\""), -1) << refusal.ToUtf8();
+    if (chinese) {
+      ExpectChinese(refusal);
+    } else {
+      EXPECT_NE(refusal.Find(u"Cannot save \""), -1) << refusal.ToUtf8();
+    }
     EXPECT_NE(refusal.Find(CString::FromUtf8(plan.string())), -1) << refusal.ToUtf8();
-    ExpectChinese(refusal);
     EXPECT_EQ(ReadBytes(tmp), killed);
   }
   EXPECT_EQ(CString::FromUtf8(pump.string()), ActiveChild()->GetDocument()->GetPathName());

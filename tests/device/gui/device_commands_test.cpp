@@ -591,11 +591,12 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
     const char* name;
     BYTE type;
     WORD firmware;
-    bool stopsWriting;                   // the device goes silent at its eleventh write
-    std::vector<int> functions;          // what the device saw, by function (writes counted apart)
-    std::vector<MessageIcon> icons;      // the boxes shown
-    std::vector<std::string> infoLines;  // lines of the information bar, in order
-    std::string english, chinese;        // the last box
+    bool stopsWriting;                     // the device goes silent at its eleventh write
+    std::vector<int> functions;            // what the device saw, by function (writes counted apart)
+    std::vector<MessageIcon> icons;        // the boxes shown
+    std::vector<std::string> infoLines;    // lines of the information bar, in order
+    std::vector<std::string> infoLinesZh;  // the same in the Chinese interface
+    std::string english, chinese;          // the last box
   };
   const std::string head = "Download PC->Device failed!\n\n";
   const std::string headZh = "下载 PC->设备 失败!\n\n";
@@ -607,6 +608,7 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
        {3},
        {MessageIcon::kQuestion, MessageIcon::kError},
        {"Machine type mismatch Error!", "DownLoad Suspend!", "Nothing was sent to the device."},
+       {"机型不匹配错误!", "下载中止!", "没有向设备发送任何内容。"},
        head + "Nothing was sent to the device.",
        headZh + "没有向设备发送任何内容。"},
       {"firmware older than the model needs",
@@ -617,6 +619,7 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
        {MessageIcon::kError},
        {"RTU Function Code 100(0x64) Error->Machine version mismatch Error!", "DownLoad Fails",
         "Nothing was sent to the device."},
+       {"RTU功能码 100(0x64) 错误->机器版本不匹配错误!", "下载失败", "没有向设备发送任何内容。"},
        head + "Nothing was sent to the device.",
        headZh + "没有向设备发送任何内容。"},
       {"a transfer that stops part way",
@@ -627,6 +630,8 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
        {MessageIcon::kQuestion, MessageIcon::kError},
        {"Write Data Error!", "DownLoad Suspend!", "Sent to the device before the transfer stopped:",
         "The table image: 1408 of 10240 bytes sent.", "The device was told that the download failed."},
+       {"写入数据错误!", "下载中止!", "传输中止之前已发送到设备的内容:",
+        "表映像:已发送 10240 字节中的 1408 字节。", "已通知设备下载失败。"},
        head + "Sent to the device before the transfer stopped:\nThe table image: 1408 of 10240 bytes sent.\n"
               "The device was told that the download failed.",
        headZh +
@@ -644,20 +649,15 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
       const size_t before = m_frame->GetInfoBar()->GetText().ToUtf8().size();
       std::vector<Message> shown;
       std::string info;
-      std::vector<std::string> lines;  // the information bar's lines as shown
+      std::vector<std::string> lines;  // the information bar's lines in the interface's language
       {
         std::optional<ChineseInterface> language;
         if (chinese) language.emplace();
         m_frame->SendCommand(ID_PC_TO_DEVICE);
         RunPosted();
         shown = m_sink.messages();
-        for (Message& m : shown) m.text = CaptionText(m.text);
         info = m_frame->GetInfoBar()->GetText().ToUtf8();
-        // The log's lines go to the bar with their line ends.
-        for (const std::string& line : c.infoLines) {
-          const std::string text = CaptionText(CString::FromUtf8(line + "\n")).ToUtf8();
-          lines.push_back(text.substr(0, text.size() - 1));
-        }
+        lines = chinese ? c.infoLinesZh : c.infoLines;
       }
       // Nothing of the program went out but the frames counted.
       std::vector<int> functions;
@@ -757,7 +757,7 @@ TEST_F(DeviceCommandsTest, PairsThatFeedOnlyThemselvesAreNamedAndChainsGoThrough
         if (chinese) language.emplace();
         m_frame->SendCommand(ID_PC_TO_DEVICE);
         RunPosted();
-        for (const Message& m : m_sink.messages()) shown.push_back(CaptionText(m.text).ToUtf8());
+        for (const Message& m : m_sink.messages()) shown.push_back(m.text.ToUtf8());
       }
       if (c.ring == 0) {
         // The gate's second input is the input itself, as the diagram and its simulation read it.
@@ -1005,7 +1005,7 @@ TEST_F(UploadCommandTest, AnElementTheDecodeCannotPlaceIsNamedInBothLanguages) {
       PressCtrlU();
       ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
       EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kWarning);
-      box = CaptionText(m_sink.messages()[0].text).ToUtf8();
+      box = m_sink.messages()[0].text.ToUtf8();
     }
     EXPECT_EQ(
         box, chinese ? "从设备读取的程序中有图形无法容纳的部分;图形已在不含这些部分的情况下打开:\n\n" + partZh

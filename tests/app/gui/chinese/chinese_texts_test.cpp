@@ -240,7 +240,7 @@ TEST_F(ChineseTextsTest, TheStartSpeaksChinese) {
     Restart([this](CEditorApp::Options& o) { o.settingsFile = Path("denied.ini"); });
   }
   ASSERT_FALSE(m_gather.messages().empty());
-  EXPECT_NE(m_gather.messages().back().text.Find(u"cannot be read and written"), -1)
+  EXPECT_NE(m_gather.messages().back().text.Find(u"无法读写设置文件"), -1)
       << m_gather.messages().back().text.ToUtf8();
 
   // Settings kept in the temporary folder: the usual folder is open to others.
