@@ -68,7 +68,8 @@ const char* CArchiveException::CauseText(int cause) {
     case badCount:
       return "The file gives a count larger than the data that follows; it may be damaged.";
     default:
-      return "The file could not be read or written.";
+      // Thrown where a record's content is refused: damaged on loading, out of bounds on storing.
+      return "The content is not valid.";
   }
 }
 

@@ -1563,7 +1563,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The file contains an object of a version that this program cannot read.",
      u"文件中含有本程序无法读取的版本的对象。"},
     {u"The file contains an object of an unknown or unexpected kind.", u"文件中含有未知或意外类型的对象。"},
-    {u"The file could not be read or written.", u"无法读写该文件。"},
+    {u"The content is not valid.", u"内容无效。"},
     {u"The file ends unexpectedly; it may be damaged or cut short.",
      u"文件意外结束;文件可能已损坏或被截断。"},
     {u"The file gives a count larger than the data that follows; it may be damaged.",

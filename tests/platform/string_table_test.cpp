@@ -327,10 +327,9 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
   }
   // An archive's error: its message in the interface's language, what() in English.
   const CArchiveException e(CArchiveException::genericException, label, "/tmp/a b.bfb");
-  EXPECT_EQ(e.GetErrorMessage().ToUtf8(), "无法读写该文件。(偏移 3577 处的标签已损坏) 文件: /tmp/a b.bfb");
-  EXPECT_STREQ(
-      e.what(),
-      "The file could not be read or written. (its label at offset 3577 is damaged) File: /tmp/a b.bfb");
+  EXPECT_EQ(e.GetErrorMessage().ToUtf8(), "内容无效。(偏移 3577 处的标签已损坏) 文件: /tmp/a b.bfb");
+  EXPECT_STREQ(e.what(),
+               "The content is not valid. (its label at offset 3577 is damaged) File: /tmp/a b.bfb");
 }
 
 TEST_F(StringTableTest, CStringLoadString) {

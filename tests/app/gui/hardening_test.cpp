@@ -398,6 +398,8 @@ TEST_F(HardeningTest, ADamagedMessageTextSaysWhereWithNoOtherDiagramOpen) {
       CInformationBar* bar = m_frame->GetInfoBar();
       EXPECT_TRUE(bar->isVisible()) << how << ": the information window is hidden";
       EXPECT_NE(bar->GetText().Find(d.place), -1) << how << ": " << bar->GetText().ToUtf8();
+      // The file was read; what it holds is refused.
+      EXPECT_EQ(bar->GetText().Find(u"could not be read"), -1) << how << ": " << bar->GetText().ToUtf8();
     };
     // Named at the start, with the program's message boxes and information window.
     m_app.reset();
