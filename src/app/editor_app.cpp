@@ -28,7 +28,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -489,9 +488,8 @@ CComposedText CEditorApp::SettingsFileProblem() const {
   const int fd = ::open(QFile::encodeName(m_strSettingsPath).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
     ::close(fd);
-  } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
-    return TableText(kSettingsFileDeniedText, AsIs(ToCString(m_strSettingsPath)),
-                     TableText(CString::FromUtf8(std::strerror(errno))));
+  } else if (const int err = errno; err == EACCES || err == EPERM || err == EROFS) {
+    return TableText(kSettingsFileDeniedText, AsIs(ToCString(m_strSettingsPath)), ErrorName(err));
   }
   return {};
 }

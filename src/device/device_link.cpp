@@ -120,7 +120,7 @@ bool CDeviceLink::WriteComPort(const BYTE* frame, int length, int* error) {
   }
   m_port->Purge();
   if (!m_port->Write(frame, static_cast<size_t>(length), error)) {
-    Log(TableText(u"Serial port write error: %hs\n", TableText(CString::FromUtf8(std::strerror(*error)))));
+    Log(TableText(u"Serial port write error: %hs\n", ErrorName(*error)));
     return false;
   }
   return true;
@@ -140,7 +140,7 @@ bool CDeviceLink::ReadComPort(BYTE* buffer, int* expected, int* error, int timeo
     const int slice = static_cast<int>(std::clamp<long long>(scaledTimeout - elapsed, 0, kReadSliceMs));
     const int n = m_port->Read(buffer + total, static_cast<size_t>(*expected - total), slice, error);
     if (n < 0) {
-      Log(TableText(u"Serial port read error: %hs\n", TableText(CString::FromUtf8(std::strerror(*error)))));
+      Log(TableText(u"Serial port read error: %hs\n", ErrorName(*error)));
       return false;
     }
     total += n;

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 #include "platform/composed_text.h"
 
@@ -86,9 +85,7 @@ CString DescribeOpenFailure(const std::string& path, PortOpenFailure kind, int e
     case PortOpenFailure::kNotSerial:
       return TableText(u"%ls is not a serial port.", name).Shown();
     default:
-      return TableText(u"The port %ls cannot be opened: %hs", name,
-                       TableText(CString::FromUtf8(std::strerror(error))))
-          .Shown();
+      return TableText(u"The port %ls cannot be opened: %hs", name, ErrorName(error)).Shown();
   }
 }
 

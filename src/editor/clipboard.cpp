@@ -385,7 +385,6 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CComposedTex
   };
   auto resourceRule = [&](const CBlockObj* b) {
     const int n = b->m_nNumber, o = b->m_nOperand, t = b->m_nType;
-    const CString s = Suffix(t);
     const CComposedText suffix = AsIs(Suffix(t));  // in the interface's language
     CComposedText text;
     if (t == kTypeShiftBit && n - kFirstShiftBitOperand >= kShiftBitOperandCount) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -185,8 +184,8 @@ void RecordKeptContent(const std::vector<const InterruptedSave*>& saves) {
   for (const InterruptedSave* save : saves) {
     const int err = KeepInterruptedSave(*save);
     if (err == 0) continue;
-    const CComposedText why = err == EBUSY ? TableText(u"another start of the editor held it")
-                                           : TableText(CString::FromUtf8(std::strerror(err)));
+    const CComposedText why =
+        err == EBUSY ? TableText(u"another start of the editor held it") : ErrorName(err);
     if (!failed.IsEmpty()) failed += AsIs(u"\n");
     failed += TableText(
         u"Your answer about \"%ls\" could not be recorded in \"%ls\" (%ls). The content stays in \"%ls\", "

@@ -173,10 +173,14 @@ void CheckLadder(const CZaradDoc& doc, UnconnectedBlocks* found) {
   }
 }
 
+// The number of a connector pair's male half, from either half.
+int MaleNumberOf(const CBlockObj& half) {
+  return half.m_nType == kTypeFemaleConnector ? half.m_nNumber - kFemaleNumberOffset : half.m_nNumber;
+}
+
 // A connector pair as the messages name it: its two halves' numbers, male first.
 CString PairLabel(const CBlockObj& half) {
-  const int male =
-      half.m_nType == kTypeFemaleConnector ? half.m_nNumber - kFemaleNumberOffset : half.m_nNumber;
+  const int male = MaleNumberOf(half);
   return FormatString(u"%d/%d", male, male + kFemaleNumberOffset);
 }
 
@@ -186,7 +190,7 @@ CComposedText BlockLabel(const CBlockObj& b) {
   if (IsFunctionBlockNumber(b.m_nNumber))
     return AsIs(FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber));
   if (IsConnectorType(b.m_nType)) {
-    const int male = b.m_nType == kTypeFemaleConnector ? b.m_nNumber - kFemaleNumberOffset : b.m_nNumber;
+    const int male = MaleNumberOf(b);
     return TableText(u"Connector pair %d/%d", male, male + kFemaleNumberOffset);
   }
   return AsIs(OperandBlockLabel(b.m_nType, b.m_nNumber));

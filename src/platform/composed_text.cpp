@@ -1,5 +1,6 @@
 #include "platform/composed_text.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "platform/string_table.h"
@@ -68,6 +69,10 @@ CComposedText AsIs(const CString& text) {
   CComposedText t;
   t.m_text = text;
   return t;
+}
+
+CComposedText ErrorName(int err) {
+  return TableText(CString::FromUtf8(std::strerror(err)));
 }
 
 bool CComposedText::IsEmpty() const {

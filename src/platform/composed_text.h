@@ -113,3 +113,6 @@ CComposedText TableText(const CString& format, const Args&... args) {
 
 // A text that stands as it is in every language.
 CComposedText AsIs(const CString& text);
+
+// The system's text of an error number (errno's), as the caption table holds it.
+CComposedText ErrorName(int err);

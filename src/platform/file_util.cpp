@@ -110,7 +110,12 @@ std::string ShownPath(const std::filesystem::path& path) {
 
 // format: a text of the caption table with the path and the system's error text.
 CComposedText ErrorText(const char16_t* format, const std::filesystem::path& path, int err) {
-  return TableText(format, AsIs(ShownPath(path)), TableText(CString::FromUtf8(std::strerror(err))));
+  return TableText(format, AsIs(ShownPath(path)), ErrorName(err));
+}
+
+// "Cannot save "<file>": <the system's error text>".
+CComposedText CannotSave(const std::filesystem::path& path, int err) {
+  return ErrorText(u"Cannot save \"%ls\": %s", path, err);
 }
 
 // A text for the user, in the interface's language, as the file functions return it.
@@ -234,8 +239,7 @@ void DescribeOldFile(const struct stat& st, SaveRecord* r) {
 // and that Save As still works.
 std::string NoRecordText(const std::filesystem::path& requested, int err) {
   CString state = GetStateRecordFolderProblem();
-  if (state.IsEmpty())
-    state = TableText(u"the state folder takes no record (%ls)", AsIs(ErrorName(err))).Shown();
+  if (state.IsEmpty()) state = TableText(u"the state folder takes no record (%ls)", ErrorName(err)).Shown();
   return Said(
       TableText(u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a "
                 u"new file, or its folder takes no new file), and a save in place needs a record that "
@@ -263,7 +267,7 @@ std::string MarkRecordsAfterSave(const std::filesystem::path& requested, const s
         u"\"%s\" is saved, but the record \"%s\" of an earlier save of it that stopped could not "
         u"note that it was saved since (%s); what that save kept is in \"%s\".",
         AsIs(ShownPath(requested)), AsIs(ShownPath(u.record)),
-        u.err != 0 ? AsIs(ErrorName(u.err)) : TableText(u"another start of the editor held it"),
+        u.err != 0 ? ErrorName(u.err) : TableText(u"another start of the editor held it"),
         AsIs(ShownPath(u.copy)));
   }
   return notice.IsEmpty() ? std::string() : Said(notice);
@@ -288,13 +292,13 @@ bool NamedLikeASavesFile(const std::string& name) {
 std::string SaveInPlace(const std::filesystem::path& requested, const std::filesystem::path& path,
                         const std::string& stem, std::span<const BYTE> bytes, std::string* notice) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, errno));
+  if (fd < 0) return Said(CannotSave(requested, errno));
   std::vector<BYTE> old;
   struct stat st = {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAll(fd, old)) {
     const int err = errno != 0 ? errno : EIO;
     ::close(fd);
-    return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, err));
+    return Said(CannotSave(requested, err));
   }
   SaveRecord record;
   record.inPlace = true;
@@ -361,18 +365,16 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   bool keep = false;
   if (err != 0) {
     if (Overwrite(fd, old) == 0) {
-      result = Said(ErrorText(u"Cannot save \"%ls\": %s", requested, err));
+      result = Said(CannotSave(requested, err));
     } else {
-      result =
-          Said(TableText(u"%s; the file may be damaged, its old content is in \"%s\"",
-                         ErrorText(u"Cannot save \"%ls\": %s", requested, err), AsIs(ShownPath(copyPath))));
+      result = Said(TableText(u"%s; the file may be damaged, its old content is in \"%s\"",
+                              CannotSave(requested, err), AsIs(ShownPath(copyPath))));
       keep = true;
     }
   }
   if (::close(fd) != 0 && result.empty()) {
-    result =
-        Said(TableText(u"%s; the old content is in \"%s\"",
-                       ErrorText(u"Cannot save \"%ls\": %s", requested, errno), AsIs(ShownPath(copyPath))));
+    result = Said(TableText(u"%s; the old content is in \"%s\"", CannotSave(requested, errno),
+                            AsIs(ShownPath(copyPath))));
     keep = true;
   }
   finish(keep);
@@ -404,14 +406,14 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   // a link that stands in its place instead, and what the link names stays untouched.
   std::filesystem::path path = requested;
   if (links == SaveLinks::kFollow && !ResolveFinalLink(requested, &path))
-    return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, ELOOP));
+    return Said(CannotSave(requested, ELOOP));
   struct stat old = {};
   const bool hadOld = links == SaveLinks::kFollow ? ::stat(path.c_str(), &old) == 0
                                                   : ::lstat(path.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
-  if (hadOld && S_ISDIR(old.st_mode)) return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, EISDIR));
+  if (hadOld && S_ISDIR(old.st_mode)) return Said(CannotSave(requested, EISDIR));
   // A file the user may not write is not replaced, even where its folder would allow it.
   if (hadOld && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-    return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, errno));
+    return Said(CannotSave(requested, errno));
   }
   // Nor is a file that keeps the content of a save that stopped (its copy or temporary
   // file, by any of its names) until the user has decided about that content.
@@ -495,7 +497,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       ::close(fd);
       ::unlink(tmp.c_str());
       recordFile.Remove();
-      if (!S_ISREG(old.st_mode)) return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, EPERM));
+      if (!S_ISREG(old.st_mode)) return Said(CannotSave(requested, EPERM));
       return SaveInPlace(requested, path, stem, bytes, notice);
     }
     if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
@@ -516,7 +518,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   }
   if (err != 0) {
     ::unlink(tmp.c_str());
-    return Said(ErrorText(u"Cannot save \"%ls\": %s", requested, err));
+    return Said(CannotSave(requested, err));
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
   recordFile.Remove();

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,23 +62,18 @@ std::string PrivateTempFolderPath() {
 }
 
 // A user as a message names them: "user "eve" (1001)", or "you".
-CString UserName(uid_t uid) {
-  if (uid == ::geteuid()) return TableText(u"you").Shown();
+CComposedText UserName(uid_t uid) {
+  if (uid == ::geteuid()) return TableText(u"you");
   std::vector<char> buf(16384);
   passwd pw{};
   passwd* found = nullptr;
   if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name)
     return TableText(u"user \"%ls\" (%u)", AsIs(CString::FromUtf8(found->pw_name)),
-                     static_cast<unsigned>(uid))
-        .Shown();
-  return TableText(u"user %u", static_cast<unsigned>(uid)).Shown();
+                     static_cast<unsigned>(uid));
+  return TableText(u"user %u", static_cast<unsigned>(uid));
 }
 
 }  // namespace
-
-CString ErrorName(int err) {
-  return TableText(CString::FromUtf8(std::strerror(err))).Shown();
-}
 
 CString DescribeNotPrivate(const std::string& path) {
   struct stat st = {};
@@ -91,23 +85,21 @@ CString DescribeNotPrivate(const std::string& path) {
                      static_cast<unsigned>(st.st_mode & 07777))
         .Shown();
   }
-  CString kind;
+  CComposedText kind;
   if (S_ISLNK(st.st_mode)) {
     std::vector<char> target(PATH_MAX + 1);
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
     const std::string to = n > 0 ? std::string(target.data(), static_cast<size_t>(n)) : std::string();
-    kind = TableText(u"a link to \"%ls\"", AsIs(CString::FromUtf8(to))).Shown();
+    kind = TableText(u"a link to \"%ls\"", AsIs(CString::FromUtf8(to)));
   } else {
     kind = TableText(S_ISDIR(st.st_mode)                          ? u"a folder"
                      : S_ISREG(st.st_mode)                        ? u"a file"
                      : S_ISFIFO(st.st_mode)                       ? u"a named pipe"
                      : S_ISSOCK(st.st_mode)                       ? u"a socket"
                      : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? u"a device"
-                                                                  : u"not a file")
-               .Shown();
+                                                                  : u"not a file");
   }
-  return TableText(u"\"%ls\" is %ls, owned by %ls", AsIs(shown), AsIs(kind), AsIs(UserName(st.st_uid)))
-      .Shown();
+  return TableText(u"\"%ls\" is %ls, owned by %ls", AsIs(shown), kind, UserName(st.st_uid)).Shown();
 }
 
 bool MakePrivateFolder(const std::string& path) {
@@ -119,8 +111,8 @@ bool MakePrivateFolder(const std::string& path) {
 
 CString PrivateFolderProblem(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    return TableText(u"\"%ls\" cannot be made (%ls)", AsIs(CString::FromUtf8(path)), AsIs(ErrorName(errno)))
-        .Shown();
+    const int err = errno;
+    return TableText(u"\"%ls\" cannot be made (%ls)", AsIs(CString::FromUtf8(path)), ErrorName(err)).Shown();
   }
   if (IsPrivateFolder(path)) return {};
   const CString shape = DescribeNotPrivate(path);
@@ -276,10 +268,10 @@ CString MakeUniqueFolder(const CString& parent, const CString& prefix, std::stri
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) {
+    const int err = errno;
     if (error)
-      *error = TableText(u"Cannot create a folder in \"%s\": %s", AsIs(parent), AsIs(ErrorName(errno)))
-                   .Shown()
-                   .ToUtf8();
+      *error =
+          TableText(u"Cannot create a folder in \"%s\": %s", AsIs(parent), ErrorName(err)).Shown().ToUtf8();
     return CString();
   }
   if (error) error->clear();

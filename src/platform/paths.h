@@ -49,8 +49,6 @@ bool MakePrivateFolder(const std::string& path);
 // Why MakePrivateFolder(path) gives false, in the interface's language: it cannot be made
 // (and why), or what stands there and whose it is; empty when it gives true.
 CString PrivateFolderProblem(const std::string& path);
-// A system error's text (errno's) in the interface's language.
-CString ErrorName(int err);
 
 // "<temporary folder>zovuzi-<uid>/": a folder of the user's own in the shared temporary
 // folder, created readable by the user alone. Empty when what stands there is not such a

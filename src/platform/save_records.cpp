@@ -599,10 +599,12 @@ CString GetStateRecordFolderProblem() {
   if (state.IsEmpty()) return GetStateFolderProblem();
   const fs::path folder = fs::path(state.ToUtf8()) / "saves";
   if (CString problem = PrivateFolderProblem(folder.string()); !problem.IsEmpty()) return problem;
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    const int err = errno;
     return TableText(u"\"%ls\" takes no new file (%ls)", AsIs(CString::FromUtf8(folder.string())),
-                     AsIs(ErrorName(errno)))
+                     ErrorName(err))
         .Shown();
+  }
   return {};
 }
 
@@ -611,7 +613,7 @@ CString GetPrivateRecordFolderProblem(int err) {
   const fs::path folder = fs::path(GetPrivateTempFolder().ToUtf8()) / "saves";
   if (CString problem = PrivateFolderProblem(folder.string()); !problem.IsEmpty()) return problem;
   return TableText(u"\"%ls\" takes no new file (%ls)", AsIs(CString::FromUtf8(folder.string())),
-                   AsIs(ErrorName(err)))
+                   ErrorName(err))
       .Shown();
 }
 
