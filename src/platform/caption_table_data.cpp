@@ -1765,6 +1765,14 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Zero division or Overflow", u"除数为零或溢出"},
     {u"Zoom in", u"放大"},
     {u"Zoom out", u"缩小"},
+    // What is wrong with a damaged clipboard content (an archive's own texts speak of a file).
+    {u"It ends unexpectedly; the program that copied it may have sent it cut short.",
+     u"内容意外结束;复制它的程序可能只发送了其中一部分。"},
+    {u"It refers to an object that it does not contain.", u"内容引用了其中不存在的对象。"},
+    {u"It contains an object of an unknown or unexpected kind.", u"内容中含有未知或意外类型的对象。"},
+    {u"It contains an object of a version that this program cannot read.",
+     u"内容中含有本程序无法读取的版本的对象。"},
+    {u"It gives a count larger than the data that follows.", u"内容给出的数量大于其后的数据。"},
     // The C library's texts of the error numbers (strerrordesc_np) that the rows above do not
     // hold: every error a file, folder or port can meet reads in the interface's language.
     {u"No such process", u"进程不存在"},
