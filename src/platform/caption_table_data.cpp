@@ -1578,7 +1578,7 @@ constexpr CaptionEntry kCaptions[] = {
      u"device:",
      u"设备无法接收此梯形图:转换为功能块图后超出设备的以下限制:"},
     {u"The simulation runs it all the same; Convert to FBD and PC->Device refuse it.",
-     u"仿真仍照常运行它;转换为FBD和PC->设备会拒绝它。"},
+     u"仿真仍照常运行它;转换为FBD和 PC->设备 会拒绝它。"},
     {u"The ladder diagram is not converted: as a function block diagram it would pass these limits of the "
      u"device:",
      u"梯形图未转换:转换为功能块图后将超出设备的以下限制:"},
