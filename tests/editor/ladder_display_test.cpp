@@ -915,6 +915,64 @@ TEST(LadderDisplay, ASealInShowsThePowerOfEitherBranchOnTheStretchTheyShare) {
   }
 }
 
+// A function block diagram's wires in simulation, stretch by stretch too: each wire
+// shows the state of the output it leaves from, and a stretch that two wires share (drawn
+// along one vertical, from inputs I0 and I1 into two gates) is red when either carries 1,
+// in either order of the wires and at each zoom.
+TEST(DiagramDisplay, TheStretchTwoFunctionBlockWiresShareIsRedWhenEitherCarriesOne) {
+  for (const WireOrder order : {WireOrder::kAsBuilt, WireOrder::kReversed}) {
+    SCOPED_TRACE(order == WireOrder::kAsBuilt ? "wires as built" : "wires reversed");
+    Rig r;
+    CBlockObj* i0 = r.Block(600, CPoint(100, 100));
+    CBlockObj* i1 = r.Block(600, CPoint(100, 300));
+    i1->m_nOperand = i0->m_nOperand + 1;
+    CBlockObj* g0 = r.Block(300, CPoint(600, 500));
+    CBlockObj* g1 = r.Block(300, CPoint(600, 700));
+    CConnectLineObj* a = r.Link(i0, kOut, g0, 0);
+    CConnectLineObj* b = r.Link(i1, kOut, g1, 0);
+    ASSERT_TRUE(a && b);
+    // Both down the vertical at x 400: I0's from its row to G0's, I1's from its row to G1's.
+    const CPoint outA = r.Pin(i0, kOut), outB = r.Pin(i1, kOut), inA = r.Pin(g0, 0), inB = r.Pin(g1, 0);
+    a->m_points = {outA, CPoint(400, outA.y), CPoint(400, inA.y), inA};
+    b->m_points = {outB, CPoint(400, outB.y), CPoint(400, inB.y), inB};
+    const auto aSteps = StepsOf(a), bSteps = StepsOf(b);
+    std::set<std::tuple<bool, int, int>> shared;
+    std::set_intersection(aSteps.begin(), aSteps.end(), bSteps.begin(), bSteps.end(),
+                          std::inserter(shared, shared.begin()));
+    ASSERT_EQ(shared.size(), static_cast<size_t>(inA.y - outB.y));
+    Reorder(r.Doc(), order);
+    WireLines lines({a, b});
+    r.core.EnterSimulation(ClockStart());
+    for (const auto& [on0, on1] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{0, 0}, std::pair{1, 1}}) {
+      SCOPED_TRACE(testing::Message() << "I0 " << on0 << ", I1 " << on1);
+      r.core.SetSimInputState(i0, on0);
+      r.core.SetSimInputState(i1, on1);
+      r.core.GetScanDriver().Run(1);
+      ASSERT_EQ(i0->m_nValue[kOut], on0);
+      ASSERT_EQ(i1->m_nValue[kOut], on1);
+      for (const float zoom : {0.5f, 1.0f, 2.0f}) {
+        SCOPED_TRACE(zoom);
+        r.core.StoreZoom(zoom);
+        CRecordingDC dc(CSize(static_cast<int>(2000 * zoom), static_cast<int>(1400 * zoom)));
+        r.core.ApplyZoomMapping(&dc);
+        r.core.Draw(&dc);
+        r.core.StoreZoom(1.0f);
+        lines.Paint(dc);
+        std::set<COLORREF> sharedColours, aColours, bColours;
+        for (const auto& [v, at, t] : shared) sharedColours.insert(lines.At(v, at, t));
+        for (const auto& [v, at, t] : aSteps)
+          if (!shared.count({v, at, t})) aColours.insert(lines.At(v, at, t));
+        for (const auto& [v, at, t] : bSteps)
+          if (!shared.count({v, at, t})) bColours.insert(lines.At(v, at, t));
+        EXPECT_EQ(sharedColours, std::set<COLORREF>{on0 || on1 ? kRed : kBlue});
+        EXPECT_EQ(aColours, std::set<COLORREF>{on0 ? kRed : kBlue});
+        EXPECT_EQ(bColours, std::set<COLORREF>{on1 ? kRed : kBlue});
+      }
+    }
+    r.core.LeaveSimulation();
+  }
+}
+
 // The input contacts of a ladder, one per input.
 Drive InputsOf(const CZaradDoc& doc) {
   Drive drive;
