@@ -6,6 +6,7 @@
 #include <QTextBlock>
 
 #include "platform/gui/qt_string.h"
+#include "platform/gui/wrapped_text.h"
 #include "platform/resource_ids.h"
 
 CInformationBar::CInformationBar(QWidget* parent) : QDockWidget(QtCaption("Infomation Window"), parent) {
@@ -25,8 +26,9 @@ CInformationBar::CInformationBar(QWidget* parent) : QDockWidget(QtCaption("Infom
 CInformationBar::~CInformationBar() = default;
 
 void CInformationBar::AppendText(const CString& text) {
-  // The edit keeps plain line feeds: "\r\n" and the doubled "\r\r\n" both end a line.
-  QString add = ToQString(text);
+  // The edit keeps plain line feeds: "\r\n" and the doubled "\r\r\n" both end a line. It
+  // wraps its lines: a term an arrow joins stays on one.
+  QString add = WithArrowTermsWhole(ToQString(text));
   add.replace("\r\r\n", "\n");
   add.replace("\r\n", "\n");
   QString all = m_wndEdit->toPlainText();
@@ -39,7 +41,7 @@ void CInformationBar::AppendText(const CString& text) {
 }
 
 CString CInformationBar::GetText() const {
-  QString all = m_wndEdit->toPlainText();
+  QString all = WithoutWordJoiners(m_wndEdit->toPlainText());
   all.replace("\n", "\r\n");
   return ToCString(all);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
+#include "platform/gui/wrapped_text.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
 
@@ -29,7 +30,7 @@ QMessageBox::StandardButton ButtonOf(int answer) {
 
 void QtMessageSink::Compose(QMessageBox& box, const Message& m) {
   box.setWindowTitle(ToQString(m.caption.IsEmpty() ? LoadString(IDS_APP_TITLE) : m.caption));
-  box.setText(ToQString(m.text));
+  box.setText(WithArrowTermsWhole(ToQString(m.text)));
   switch (m.icon) {
     case MessageIcon::kInformation:
       box.setIcon(QMessageBox::Information);

@@ -280,6 +280,33 @@ CString PayloadSize(long long bytes) {
   return MegabytesText(static_cast<unsigned long long>(std::max(bytes, 0LL)), kMaxClipboardPayloadBytes);
 }
 
+// What is wrong with a damaged payload, said of the clipboard's content (an archive's
+// own texts speak of a file), with where it was found.
+CComposedText PayloadDamage(const CArchiveException& e) {
+  CComposedText cause;
+  switch (e.m_cause) {
+    case CArchiveException::endOfFile:
+      cause = TableText(u"It ends unexpectedly; the program that copied it may have sent it cut short.");
+      break;
+    case CArchiveException::badIndex:
+      cause = TableText(u"It refers to an object that it does not contain.");
+      break;
+    case CArchiveException::badClass:
+      cause = TableText(u"It contains an object of an unknown or unexpected kind.");
+      break;
+    case CArchiveException::badSchema:
+      cause = TableText(u"It contains an object of a version that this program cannot read.");
+      break;
+    case CArchiveException::badCount:
+      cause = TableText(u"It gives a count larger than the data that follows.");
+      break;
+    default:
+      cause = TableText(CString::FromUtf8(CArchiveException::CauseText(e.m_cause)));
+      break;
+  }
+  return e.m_detail.IsEmpty() ? cause : TableText(u"%s (%s)", cause, e.m_detail);
+}
+
 }  // namespace
 
 CComposedText CDiagramEditor::PasteTooLargeText(long long bytes) {
@@ -345,7 +372,8 @@ bool CDiagramEditor::ReadPastePayload(const std::vector<BYTE>& bytes, PastePaylo
     // anything joins the document: the paste never makes a file that does not open.
     m_pDoc->CheckForeignObjects(p->blocks, p->comments);
   } catch (const CArchiveException& e) {
-    *error = TableText(u"The clipboard content is damaged and cannot be pasted.") + AsIs(u"\n") + e.Text();
+    *error =
+        TableText(u"The clipboard content is damaged and cannot be pasted.") + AsIs(u"\n") + PayloadDamage(e);
     return false;
   }
   if (static_cast<size_t>(p->blocks.GetCount()) > kMaxPastedBlocks) {

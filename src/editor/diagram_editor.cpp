@@ -643,7 +643,12 @@ void CDiagramEditor::OnClipboardPayload(const ClipboardPayload& payload) {
   m_bPasteWaiting = false;
   // Locked, or simulating, meanwhile: no paste (the command is off in that state).
   if (IsLockedOrSimulating()) return;
-  switch (payload.outcome) {
+  // Data of no byte is an owner that sent nothing: no selection is empty.
+  const ClipboardPayload::Outcome outcome =
+      payload.outcome == ClipboardPayload::Outcome::kData && payload.bytes.empty()
+          ? ClipboardPayload::Outcome::kNothingSent
+          : payload.outcome;
+  switch (outcome) {
     case ClipboardPayload::Outcome::kNone:
       break;
     case ClipboardPayload::Outcome::kTooLarge:

@@ -81,7 +81,7 @@ bool WriteLanguageSetting(const std::filesystem::path& file, int languageIndex, 
   const std::filesystem::path folder = file.parent_path();
   if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
-    if (ec) return fail(said(TableText(u"%s: %s", AsIs(QuotedFileName(folder)), TableText(ec.message()))));
+    if (ec) return fail(said(TableText(u"%s: %s", AsIs(QuotedFileName(folder)), ErrorName(ec))));
   }
 
   std::vector<BYTE> bytes;

@@ -72,7 +72,18 @@ CComposedText AsIs(const CString& text) {
 }
 
 CComposedText ErrorName(int err) {
-  return TableText(CString::FromUtf8(std::strerror(err)));
+  // The C library's English text, whatever the process's locale: strerror's text follows
+  // LC_MESSAGES and LANGUAGE, and would put a third language into an English or a Chinese
+  // message. The table gives the interface's language.
+  if (const char* english = strerrordesc_np(err)) return TableText(CString::FromUtf8(english));
+  return TableText(u"Unknown error %d", err);
+}
+
+CComposedText ErrorName(const std::error_code& ec) {
+  // The generic and the system category's message is strerror's text of the number.
+  if (ec.category() == std::generic_category() || ec.category() == std::system_category())
+    return ErrorName(ec.value());
+  return AsIs(CString::FromUtf8(ec.message()));
 }
 
 bool CComposedText::IsEmpty() const {

@@ -28,6 +28,7 @@
 
 #include <concepts>
 #include <string>
+#include <system_error>
 #include <type_traits>
 #include <vector>
 
@@ -114,5 +115,9 @@ CComposedText TableText(const CString& format, const Args&... args) {
 // A text that stands as it is in every language.
 CComposedText AsIs(const CString& text);
 
-// The system's text of an error number (errno's), as the caption table holds it.
+// The system's text of an error number (errno's), as the caption table holds it: the C
+// library's English text in English, whatever the process's locale.
 CComposedText ErrorName(int err);
+// The same for an error code of the system or generic category (std::filesystem's, for
+// one): by its number. Another category's message stands as it is.
+CComposedText ErrorName(const std::error_code& ec);

@@ -166,6 +166,66 @@ TEST(Clipboard, APayloadOverTheLimitIsRefusedAsTooLarge) {
   }
 }
 
+// The clipboard's content as it came, said of the clipboard: data of no byte is an owner
+// that sent nothing (no selection is empty); a content cut short or with a count past its
+// data is damaged, and no message calls it a file, in either language. Nothing is pasted.
+TEST(Clipboard, AnEmptyOrCutShortContentIsSaidOfTheClipboardNotOfAFile) {
+  Rig from;
+  from.core.SelectBlock(from.Block(300, CPoint(100, 100)));
+  const std::vector<BYTE> payload = from.core.CopySelection();
+  ASSERT_GT(payload.size(), 60u);
+  Rig to;
+  ClipboardHost host;
+  to.core.SetHost(&host);
+  CBlockObj* kept = to.Block(400, CPoint(300, 300));
+  to.core.SelectBlock(kept);
+  const auto head = [&](size_t n) { return std::vector<BYTE>(payload.begin(), payload.begin() + n); };
+  const struct {
+    const char* what;
+    std::vector<BYTE> bytes;
+    const char16_t* english;  // the whole message; null: only what it may not say
+    const char16_t* chinese;
+  } rows[] = {
+      {"no byte",
+       {},
+       u"The clipboard content did not arrive: the program that holds it sent nothing. Nothing was pasted.",
+       u"剪贴板内容未能传来:持有它的程序没有发送任何内容。未粘贴任何内容。"},
+      // The magic number and two bytes of the version.
+      {"six bytes", head(6),
+       u"The clipboard content is damaged and cannot be pasted.\nIt ends unexpectedly; the program that "
+       u"copied it may have sent it cut short. (needed 4 bytes at offset 4, 2 left)",
+       u"剪贴板内容已损坏,无法粘贴。\n内容意外结束;复制它的程序可能只发送了其中一部分。"
+       u"(偏移 4 处需要 4 字节,剩余 2 字节)"},
+      // The header and a count of one block, without the block.
+      {"a count past the data", head(30),
+       u"The clipboard content is damaged and cannot be pasted.\nIt gives a count larger than the data that "
+       u"follows. (count 1 at offset 28, 0 bytes left)",
+       u"剪贴板内容已损坏,无法粘贴。\n内容给出的数量大于其后的数据。(偏移 28 处的数量为 1,剩余 0 字节)"},
+      {"half of it", head(payload.size() / 2), nullptr, nullptr},
+      {"all but its last byte", head(payload.size() - 1), nullptr, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    host.given = ClipboardPayload{ClipboardPayload::Outcome::kData, row.bytes, -1};
+    for (const bool chinese : {false, true}) {
+      to.sink.Clear();
+      g_LanguageIsChinese = chinese ? 1 : 0;
+      to.core.OnCmdMsg(ID_EDIT_PASTE);
+      g_LanguageIsChinese = 0;
+      ASSERT_EQ(to.sink.messages().size(), 1u);
+      const CString& text = to.sink.messages()[0].text;
+      if (row.english) {
+        EXPECT_EQ(text.ToUtf8(), CString(chinese ? row.chinese : row.english).ToUtf8());
+      }
+      EXPECT_EQ(text.Find(u"file"), -1) << text.ToUtf8();
+      EXPECT_EQ(text.Find(u"File"), -1) << text.ToUtf8();
+      EXPECT_EQ(text.Find(u"文件"), -1) << text.ToUtf8();
+      EXPECT_EQ(to.Doc().m_blocks.GetCount(), 1);
+      EXPECT_EQ(kept->m_bSelected, 1);
+    }
+  }
+}
+
 // The clipboard of another program, as the view gives it: the answer comes later.
 struct LaterHost : CDiagramEditorHost {
   std::vector<BYTE> held;

@@ -829,6 +829,28 @@ std::set<std::tuple<bool, int, int>> StepsOf(const CConnectLineObj* w) {
   return steps;
 }
 
+// Two wires' unit steps: those they share, and each one's own.
+struct TwoWires {
+  using Steps = std::set<std::tuple<bool, int, int>>;
+  TwoWires(const CConnectLineObj* first, const CConnectLineObj* second)
+      : firstSteps(StepsOf(first)), secondSteps(StepsOf(second)) {
+    std::set_intersection(firstSteps.begin(), firstSteps.end(), secondSteps.begin(), secondSteps.end(),
+                          std::inserter(shared, shared.begin()));
+  }
+  // The colours a painting left on the shared steps, on the first's own and on the second's own.
+  std::tuple<std::set<COLORREF>, std::set<COLORREF>, std::set<COLORREF>> Colours(
+      const WireLines& lines) const {
+    std::set<COLORREF> sharedColours, firstColours, secondColours;
+    for (const auto& [v, at, t] : shared) sharedColours.insert(lines.At(v, at, t));
+    for (const auto& [v, at, t] : firstSteps)
+      if (!shared.count({v, at, t})) firstColours.insert(lines.At(v, at, t));
+    for (const auto& [v, at, t] : secondSteps)
+      if (!shared.count({v, at, t})) secondColours.insert(lines.At(v, at, t));
+    return {sharedColours, firstColours, secondColours};
+  }
+  Steps firstSteps, secondSteps, shared;
+};
+
 // A seal-in as a user tries it: Q0 = (I0 | Q0) & /I1, the seal's branch
 // meeting I0's at the break contact. I1 on, then I0 on: power reaches the
 // break contact through I0, so the stretch from where the branches meet to the
@@ -855,11 +877,8 @@ TEST(LadderDisplay, ASealInShowsThePowerOfEitherBranchOnTheStretchTheyShare) {
       if (w->m_pEndBlock == i1 && w->m_pStartBlock == seal) fromSeal = w;
     }
     ASSERT_TRUE(fromI0 && fromSeal);
-    const auto i0Steps = StepsOf(fromI0), sealSteps = StepsOf(fromSeal);
-    std::set<std::tuple<bool, int, int>> shared;
-    std::set_intersection(i0Steps.begin(), i0Steps.end(), sealSteps.begin(), sealSteps.end(),
-                          std::inserter(shared, shared.begin()));
-    ASSERT_GT(shared.size(), 10u) << "the two wires share their last stretch";
+    const TwoWires two(fromI0, fromSeal);
+    ASSERT_GT(two.shared.size(), 10u) << "the two wires share their last stretch";
     Reorder(l.Doc(), order);
     CDiagramEditor& core = l.Core();
     WireLines lines({fromI0, fromSeal});
@@ -869,12 +888,7 @@ TEST(LadderDisplay, ASealInShowsThePowerOfEitherBranchOnTheStretchTheyShare) {
       core.ApplyZoomMapping(&dc);
       core.Draw(&dc);
       lines.Paint(dc);
-      std::set<COLORREF> sharedColours, i0Colours, sealColours;
-      for (const auto& [v, at, t] : shared) sharedColours.insert(lines.At(v, at, t));
-      for (const auto& [v, at, t] : i0Steps)
-        if (!shared.count({v, at, t})) i0Colours.insert(lines.At(v, at, t));
-      for (const auto& [v, at, t] : sealSteps)
-        if (!shared.count({v, at, t})) sealColours.insert(lines.At(v, at, t));
+      const auto [sharedColours, i0Colours, sealColours] = two.Colours(lines);
       return std::tuple{sharedColours, i0Colours, sealColours, InputStubs(dc)};
     };
     const std::set<COLORREF> red{kRed}, blue{kBlue};
@@ -912,6 +926,56 @@ TEST(LadderDisplay, ASealInShowsThePowerOfEitherBranchOnTheStretchTheyShare) {
     EXPECT_EQ(sealColours, blue);
     EXPECT_EQ(stubs[i1Stub], kBlue);
     core.LeaveSimulation();
+  }
+}
+
+// A function block diagram's wires in simulation, stretch by stretch too: each wire
+// shows the state of the output it leaves from, and a stretch that two wires share (drawn
+// along one vertical, from inputs I0 and I1 into two gates) is red when either carries 1,
+// in either order of the wires and at each zoom.
+TEST(DiagramDisplay, TheStretchTwoFunctionBlockWiresShareIsRedWhenEitherCarriesOne) {
+  for (const WireOrder order : {WireOrder::kAsBuilt, WireOrder::kReversed}) {
+    SCOPED_TRACE(order == WireOrder::kAsBuilt ? "wires as built" : "wires reversed");
+    Rig r;
+    CBlockObj* i0 = r.Block(600, CPoint(100, 100));
+    CBlockObj* i1 = r.Block(600, CPoint(100, 300));
+    i1->m_nOperand = i0->m_nOperand + 1;
+    CBlockObj* g0 = r.Block(300, CPoint(600, 500));
+    CBlockObj* g1 = r.Block(300, CPoint(600, 700));
+    CConnectLineObj* a = r.Link(i0, kOut, g0, 0);
+    CConnectLineObj* b = r.Link(i1, kOut, g1, 0);
+    ASSERT_TRUE(a && b);
+    // Both down the vertical at x 400: I0's from its row to G0's, I1's from its row to G1's.
+    const CPoint outA = r.Pin(i0, kOut), outB = r.Pin(i1, kOut), inA = r.Pin(g0, 0), inB = r.Pin(g1, 0);
+    a->m_points = {outA, CPoint(400, outA.y), CPoint(400, inA.y), inA};
+    b->m_points = {outB, CPoint(400, outB.y), CPoint(400, inB.y), inB};
+    const TwoWires two(a, b);
+    ASSERT_EQ(two.shared.size(), static_cast<size_t>(inA.y - outB.y));
+    Reorder(r.Doc(), order);
+    WireLines lines({a, b});
+    r.core.EnterSimulation(ClockStart());
+    for (const auto& [on0, on1] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{0, 0}, std::pair{1, 1}}) {
+      SCOPED_TRACE(testing::Message() << "I0 " << on0 << ", I1 " << on1);
+      r.core.SetSimInputState(i0, on0);
+      r.core.SetSimInputState(i1, on1);
+      r.core.GetScanDriver().Run(1);
+      ASSERT_EQ(i0->m_nValue[kOut], on0);
+      ASSERT_EQ(i1->m_nValue[kOut], on1);
+      for (const float zoom : {0.5f, 1.0f, 2.0f}) {
+        SCOPED_TRACE(zoom);
+        r.core.StoreZoom(zoom);
+        CRecordingDC dc(CSize(static_cast<int>(2000 * zoom), static_cast<int>(1400 * zoom)));
+        r.core.ApplyZoomMapping(&dc);
+        r.core.Draw(&dc);
+        r.core.StoreZoom(1.0f);
+        lines.Paint(dc);
+        const auto [sharedColours, aColours, bColours] = two.Colours(lines);
+        EXPECT_EQ(sharedColours, std::set<COLORREF>{on0 || on1 ? kRed : kBlue});
+        EXPECT_EQ(aColours, std::set<COLORREF>{on0 ? kRed : kBlue});
+        EXPECT_EQ(bColours, std::set<COLORREF>{on1 ? kRed : kBlue});
+      }
+    }
+    r.core.LeaveSimulation();
   }
 }
 

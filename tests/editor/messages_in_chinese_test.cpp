@@ -177,6 +177,13 @@ TEST_F(MessagesInChineseTest, ModelNamesFilesAndSettings) {
          return CString::FromUtf8(error);
        },
        u"holds no language setting"},
+      {"a settings folder that cannot be made (below a file)",
+       [&] {
+         std::string error;
+         EXPECT_FALSE(WriteLanguageSetting(root / "language.ini" / "sub" / "language.ini", 1, &error));
+         return CString::FromUtf8(error);
+       },
+       u"Not a directory"},
       {"a folder with no room for a new folder",
        [&] {
          std::string error;

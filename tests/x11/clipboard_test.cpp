@@ -371,6 +371,49 @@ TEST_F(ClipboardDesktopTest, ASelectionFromAnotherProgramPastes) {
   }
 }
 
+// An owner whose data has no byte sent nothing, and says so (here and through xclip with
+// an empty file); one that sends a selection cut short sends a damaged content, which the
+// message does not call a file. Nothing is pasted.
+TEST_F(ClipboardDesktopTest, AnOwnerThatSendsNoByteSentNothing) {
+  std::vector<BYTE> payload;
+  SelectionFile(&payload);
+  QFile half(Path("half.bin"));
+  ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+  half.write(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size() / 2));
+  half.close();
+  const CString damaged(
+      u"The clipboard content is damaged and cannot be pasted.\nIt ends unexpectedly; the "
+      u"program that copied it may have sent it cut short.");
+  const struct {
+    const char* name;
+    QString source;
+    bool xclip;
+    CString says;  // the whole message, or (cut short) how it begins
+  } owners[] = {
+      {"no byte", QStringLiteral("zeros:0"), false, SentNothing()},
+      {"xclip, an empty file", ZeroFile(0), true, SentNothing()},
+      {"half a selection", half.fileName(), false, damaged},
+  };
+  for (const auto& owner : owners) {
+    SCOPED_TRACE(owner.name);
+    m_sink.Clear();
+    if (owner.xclip) {
+      if (!StartXclip(owner.source)) continue;  // xclip is not installed
+    } else {
+      StartOwner(owner.source);
+    }
+    CZaradDoc* doc = PasteIntoANewDiagram();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+    const CString& text = m_sink.messages()[0].text;
+    EXPECT_EQ(text.Left(owner.says.GetLength()), owner.says);
+    EXPECT_EQ(text.Find(u"file"), -1) << text.ToUtf8();
+    EXPECT_EQ(doc->m_blocks.GetCount(), 0);
+    StopOwner();
+    CloseDiagrams();
+  }
+}
+
 // xclip as the owner: it announces no size for large data. 100 MB and 20 MB are
 // refused as too large at once (not after seconds, not as damaged), again on a
 // second Paste; a selection it holds pastes.

@@ -1,0 +1,47 @@
+#include "platform/gui/wrapped_text.h"
+
+#include <vector>
+
+namespace {
+
+constexpr QChar kWordJoiner(0x2060);
+constexpr int kMostTermLetters = 16;  // on each side of an arrow
+
+}  // namespace
+
+QString WithArrowTermsWhole(const QString& text) {
+  const qsizetype n = text.size();
+  // joined[i]: no break between text[i - 1] and text[i].
+  std::vector<bool> joined(static_cast<size_t>(n) + 1, false);
+  bool any = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (text[i] != u'-') continue;
+    qsizetype tip = i;
+    while (tip < n && text[tip] == u'-') ++tip;
+    if (tip == n || text[tip] != u'>') {
+      i = tip - 1;
+      continue;
+    }
+    qsizetype first = i;
+    while (first > 0 && i - first < kMostTermLetters && text[first - 1].isLetterOrNumber()) --first;
+    qsizetype end = tip + 1;
+    while (end < n && end - tip - 1 < kMostTermLetters && text[end].isLetterOrNumber()) ++end;
+    for (qsizetype k = first + 1; k < end; ++k) joined[static_cast<size_t>(k)] = true;
+    any = true;
+    i = tip;
+  }
+  if (!any) return text;
+  QString out;
+  out.reserve(n + 16);
+  for (qsizetype i = 0; i < n; ++i) {
+    if (joined[static_cast<size_t>(i)] && text[i - 1] != kWordJoiner && text[i] != kWordJoiner)
+      out += kWordJoiner;
+    out += text[i];
+  }
+  return out;
+}
+
+QString WithoutWordJoiners(QString text) {
+  text.remove(kWordJoiner);
+  return text;
+}
