@@ -1155,11 +1155,42 @@ constexpr CaptionEntry kCaptions[] = {
      u"数据记录项 %d 指向 B%d,而图形中没有该块。"},
     {u"Data log item %d names %d, which the data log cannot record.",
      u"数据记录项 %d 指向 %d,数据记录无法记录它。"},
+    // Values a data log or a message-text element holds that the program image cannot carry.
+    {u"The data log holds %d items; the device's data log has room for %d. Remove %d of them, then download "
+     u"again.",
+     u"数据记录有 %d 项;设备的数据记录只能容纳 %d 项。请删除其中 %d 项,然后重新下载。"},
+    {u"Data log item %d records the parameter at position %d of B%d; the device takes positions 0 to %d "
+     u"only.",
+     u"数据记录项 %1 记录 B%3 位置 %2 的参数;设备只接受位置 0 到 %4。"},
+    {u"The element in columns %d to %d is of a kind the device does not know (%d).",
+     u"第%d至%d列的元素属于设备不认识的类型(%d)。"},
+    {u"The element in columns %d to %d shows the parameter at position %d of %ls; the device takes positions "
+     u"%d to %d only.",
+     u"第%1至%2列的元素显示 %4 位置 %3 的参数;设备只接受位置 %5 到 %6。"},
+    {u"The element in columns %d to %d shows the actual value at position %d of %ls; the device takes "
+     u"positions %d to %d of its actual values only.",
+     u"第%1至%2列的元素显示 %4 位置 %3 的当前值;设备只接受其当前值的位置 %5 到 %6。"},
+    {u"The element in columns %d to %d has the minimum value %d; the device takes %d to %d only.",
+     u"第%d至%d列的元素的最小值为 %d;设备只接受 %d 到 %d。"},
+    {u"The element in columns %d to %d has the maximum value %d; the device takes %d to %d only.",
+     u"第%d至%d列的元素的最大值为 %d;设备只接受 %d 到 %d。"},
+    {u"The scale time in columns %d to %d has the time base %d; the device takes %d to %d only.",
+     u"第%d至%d列的刻度时间的时基为 %d;设备只接受 %d 到 %d。"},
+    {u"The graph in columns %d to %d shows picture %d; the device takes pictures %d to %d only.",
+     u"第%d至%d列的图形显示图片 %d;设备只接受图片 %d 到 %d。"},
+    {u"The I/O status name in columns %d to %d has \"%ls\" as letter %d of its name for status %ls; the "
+     u"device "
+     u"takes one character of the codes %d to %d there.",
+     u"第%1至%2列的I/O状态名称中,状态为%5时的名称的第 %4 个字母为 \"%3\";设备在该处只接受一个代码为 %6 到 %7 "
+     u"的字符。"},
     // What an upload's diagram could not take of the program read from the device.
-    {u"The program read from the device holds parts that the diagram could not take; the diagram opened "
-     u"without them:",
-     u"从设备读取的程序中有图形无法容纳的部分;图形已在不含这些部分的情况下打开:"},
-    {u"The diagram is drawn without these parts.", u"图形已绘制,但不含这些部分。"},
+    {u"The program read from the device holds parts that the diagram could not take as they are; each is "
+     u"named with what became of it:",
+     u"从设备读取的程序中有图形无法原样容纳的部分;下面逐一说明各部分的处理结果:"},
+    {u"The diagram is drawn; in these parts it differs from the program on the device.",
+     u"图形已绘制;它在这些部分与设备中的程序不同。"},
+    {u"%s It was left out.", u"%s该元素被略去。"},
+    {u"%s The element and the line's text were left out.", u"%s该元素和该行的文字被略去。"},
     {u"%ls: its input %d names no operand the program knows (%04X); the input was left open.",
      u"%ls:其输入 %d 指向程序不认识的操作数(%04X);该输入保持断开。"},
     {u"%ls: its input %d names B%d, which the program read from the device does not hold; the input was left "
@@ -1170,8 +1201,9 @@ constexpr CaptionEntry kCaptions[] = {
      u"%ls:其参数引用 %d 指向 %ls,它不是从设备读取的程序中的功能块;该引用被略去。"},
     {u"Data log item %d names nothing the program knows (kind %d, %d); it was left empty.",
      u"数据记录项 %d 指向程序不认识的对象(类型 %d,%d);该项留空。"},
-    {u"Data log item %d names B%d, which the program read from the device does not hold.",
-     u"数据记录项 %d 指向 B%d,而从设备读取的程序中没有该块。"},
+    {u"Data log item %d names B%d, which the program read from the device does not hold; the item stays in "
+     u"the data log, naming no block.",
+     u"数据记录项 %d 指向 B%d,而从设备读取的程序中没有该块;该项保留在数据记录中,但不指向任何块。"},
     {u"The line's record is of a kind the program does not know (%d); the line was left empty.",
      u"该行的记录类型程序不认识(%d);该行留空。"},
     {u"The element in column %d shows a value of message text B%d that a message text does not have; the "
