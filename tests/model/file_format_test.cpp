@@ -396,6 +396,23 @@ TEST_F(FileFormatTest, OldestFormLoadsWithDefaultsAndRefits) {
   EXPECT_EQ(widened->m_nRow, 2);
 }
 
+// An element of the single old list that cannot be read (the file cut short in the
+// second entry's width) refuses the file naming the message text and the element's
+// place, as an element of the current lists is named.
+TEST_F(FileFormatTest, ADamagedElementOfTheOldListIsNamedByItsPlace) {
+  std::vector<BYTE> cut = OldFileFixture();
+  cut.resize(cut.size() - 2);
+  auto doc = NewDoc();
+  CString error;
+  EXPECT_FALSE(doc->LoadFromBytes(cut, "old.bfb", &error));
+  EXPECT_NE(
+      error.Find(FormatString(u"(message text B0, element 1 of line 2 of character set 1: needed 4 bytes at "
+                              u"offset %d, 2 left)",
+                              static_cast<int>(cut.size() - 2))),
+      -1)
+      << error.ToUtf8();
+}
+
 TEST_F(FileFormatTest, OpeningMarksTheFileFormAndRefreshesPinTypesOnce) {
   // Pin 0 of the stored block carries a stale type: it is refreshed when marker 2 is unset.
   const fs::path old = WriteFile("old.bfb", OldFileFixture(2, PIN_ANALOG));
