@@ -941,13 +941,16 @@ int CDeviceLink::UploadProgram() {
 
 void ReportUploadLeftOut(CDeviceHost& host, const std::vector<CComposedText>& leftOut) {
   if (leftOut.empty()) return;
+  // Each part says what became of it: left out, left open or empty, or kept showing no value.
   const CComposedText head = TableText(
-      u"The program read from the device holds parts that the diagram could not take; the diagram opened "
-      u"without them:");
+      u"The program read from the device holds parts that the diagram could not take as they are; each is "
+      u"named with what became of it:");
   const CComposedText newline = AsIs(u"\n");
   host.AppendInfo(head + newline);
   for (const CComposedText& part : leftOut) host.AppendInfo(part + newline);
-  host.AppendInfo(TableText(u"The diagram is drawn without these parts.") + newline);
+  host.AppendInfo(
+      TableText(u"The diagram is drawn; in these parts it differs from the program on the device.") +
+      newline);
   // The first few in the box, the rest in the information bar.
   constexpr size_t kShown = 5;
   const CComposedText gap = AsIs(u"\n\n");

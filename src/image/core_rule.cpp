@@ -451,9 +451,10 @@ bool CZaradCoreRule::WriteSettingsAreas() {
 }
 
 bool CZaradCoreRule::CompileDataLog(const CBlockDataLog& block, std::span<BYTE> area) {
-  constexpr size_t kHeaderWords = 8;
   const size_t items = block.m_items.size();
-  if (kHeaderWords * 2 + items * 4 > area.size()) return false;  // more than 188 items
+  // More items than the area holds, or a position the item cannot keep: the
+  // download's check named it before the compile.
+  if (kDataLogHeadBytes + items * kDataLogItemBytes > area.size()) return false;
   CAreaWriter w(area.data(), area.size());
   for (int pin = 0; pin + 1 < block.InputPinCount(); ++pin) {
     const CBlockObj* source = block.m_nSource[pin] == LINK_OPEN ? nullptr : FindPinSource(block, pin);
@@ -472,7 +473,8 @@ bool CZaradCoreRule::CompileDataLog(const CBlockDataLog& block, std::span<BYTE> 
       WORD code = 0;
       EncodeFunctionCode(*named, &code);
       w.Word((code & 0xFF00) | 7);
-      w.Word((Place(*named) & 0xFFFF) | ((item.m_nParamIndex & 0xF) << 12));
+      if (item.m_nParamIndex < 0 || item.m_nParamIndex >= kDataLogParamPositions) return false;
+      w.Word((Place(*named) & 0xFFF) | (item.m_nParamIndex << 12));
       continue;
     }
     const int n = item.m_nOperand;

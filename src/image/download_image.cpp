@@ -306,15 +306,22 @@ template <class Blocks>
 bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
   const bool newer = IsNewerImageSeries(doc.m_wModelCode);
   // How far right the compile takes an element: its record stays clear of the settings.
-  const MsgLastStartColumn lastStart = [&doc](const CWidget& e, int set, int line) {
-    const CBlockObj* block = e.m_pBlock != nullptr ? e.m_pBlock : doc.FindBlockByNumber(e.m_nNumber);
-    return MsgLastRecordColumn(MsgElementRecordShape(e, block), set, line);
+  // The block an element's record is written for, as the compile finds it.
+  const auto blockOf = [&doc](const CWidget& e) {
+    return e.m_pBlock != nullptr ? e.m_pBlock : doc.FindBlockByNumber(e.m_nNumber);
+  };
+  const MsgLastStartColumn lastStart = [&blockOf](const CWidget& e, int set, int line) {
+    return MsgLastRecordColumn(MsgElementRecordShape(e, blockOf(e)), set, line);
+  };
+  // What the element's record would keep changed.
+  const MsgUncarriedCheck uncarried = [&blockOf, newer](const CWidget& e) {
+    return FindMsgUncarriedValue(e, blockOf(e), newer);
   };
   CClassBits bits;
   for (const CBlockObj* b : blocks) {
     if (!(bits(b) & kMessageTextClass)) continue;
     const auto* text = static_cast<const CBlockMSGTEXT*>(b);
-    if (const MsgLayoutFault fault = FindMsgLayoutFault(*text, newer, lastStart)) {
+    if (const MsgLayoutFault fault = FindMsgLayoutFault(*text, newer, lastStart, uncarried)) {
       AfxMessageBox(MsgLayoutFaultText(b->m_nNumber, fault), MB_OK | MB_ICONSTOP);
       return false;
     }
@@ -322,10 +329,20 @@ bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
   return true;
 }
 
-// Each item of the data log names what the program image can carry: a function
-// block of the diagram, or an input, output, flag, analog input, analog output
-// or analog flag. The first that does not is named.
+// The data log as the program image carries it: no more items than its area
+// holds, and each item names a function block of the diagram (with a parameter
+// position the item keeps), or an input, output, flag, analog input, analog
+// output or analog flag. The first that does not is named.
 bool CheckDataLogItems(const CZaradDoc& doc, const CBlockDataLog& log) {
+  const int count = static_cast<int>(log.m_items.size());
+  if (count > kMaxDataLogItems) {
+    AfxMessageBox(
+        TableText(u"The data log holds %d items; the device's data log has room for %d. Remove %d of "
+                  u"them, then download again.",
+                  count, kMaxDataLogItems, count - kMaxDataLogItems),
+        MB_OK | MB_ICONSTOP);
+    return false;
+  }
   static constexpr std::pair<int, int> kLogged[] = {{kFirstInputOperand, kInputOperandCount},
                                                     {kFirstOutputOperand, kOutputOperandCount},
                                                     {kFirstFlagOperand, kFlagOperandCount},
@@ -337,7 +354,16 @@ bool CheckDataLogItems(const CZaradDoc& doc, const CBlockDataLog& log) {
     ++k;
     const int n = item.m_nOperand;
     const CBlockObj* named = doc.FindBlockByNumber(n);
-    if (named != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(named->m_nType)) == 2) continue;
+    if (named != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(named->m_nType)) == 2) {
+      const int position = item.m_nParamIndex;
+      if (position >= 0 && position < kDataLogParamPositions) continue;
+      AfxMessageBox(
+          TableText(u"Data log item %d records the parameter at position %d of B%d; the device takes "
+                    u"positions 0 to %d only.",
+                    k, position, n - kFirstFunctionBlockNumber, kDataLogParamPositions - 1),
+          MB_OK | MB_ICONSTOP);
+      return false;
+    }
     if (std::any_of(std::begin(kLogged), std::end(kLogged),
                     [n](const std::pair<int, int>& r) { return n >= r.first && n < r.first + r.second; }))
       continue;
@@ -355,6 +381,17 @@ bool CheckDataLogItems(const CZaradDoc& doc, const CBlockDataLog& log) {
 
 bool CheckMessageTexts(const CZaradDoc& doc) {
   return CheckTextBlocks(doc, doc.m_blocks);
+}
+
+bool CheckDataLog(const CZaradDoc& doc) {
+  // The newer series carries the data log in the program image.
+  if (!IsNewerImageSeries(doc.m_wModelCode)) return true;
+  CClassBits bits;
+  for (const CBlockObj* b : doc.m_blocks) {
+    if ((bits(b) & kDataLogClass) && !CheckDataLogItems(doc, *static_cast<const CBlockDataLog*>(b)))
+      return false;
+  }
+  return true;
 }
 
 bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {

@@ -77,9 +77,16 @@ bool CheckUnconnectedBlocks(const CZaradDoc& doc,
 // The message texts checked against what the device can show: an element
 // outside its line (a bar graph running past the line's end), a scope, pointer
 // or graph that starts too low, too many bar graphs or I/O status names in a
-// character set. The first such element is named (block, line, columns)
-// through the message sink, and the result is false; true when all fit.
+// character set, a value its record cannot carry (FindMsgUncarriedValue). The
+// first such element is named (block, line, columns, the value) through the
+// message sink, and the result is false; true when all fit.
 bool CheckMessageTexts(const CZaradDoc& doc);
+// The data log checked against what the program image carries (newer series):
+// more items than the device's data log has room for, an item naming a number
+// the data log cannot record, a block the diagram does not hold or a parameter
+// position the item cannot keep. The data log or the first such item is named
+// through the message sink, and the result is false; true when all fit.
+bool CheckDataLog(const CZaradDoc& doc);
 // Each link the program image can carry: no input reads an open connector
 // (which has no output) or a connector pair that no block drives because the
 // pairs feed only each other (a pair that feeds itself, a ring of pairs). A

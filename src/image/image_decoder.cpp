@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kMaxDataLogItems = 188;
 constexpr int kUnplaced = -9999;
 
 // Operand kinds of an OperandWord (bits 15..12): type, first number, count.
@@ -554,7 +553,7 @@ void CProgramDecoder::ResolveReferences() {
         if (named && item.m_pBlock == nullptr) {
           NoteLeftOut(
               TableText(u"Data log item %d names B%d, which the program read from the device does not "
-                        u"hold.",
+                        u"hold; the item stays in the data log, naming no block.",
                         itemNumber, item.m_nOperand - kFirstFunctionBlockNumber));
         }
       }

@@ -30,6 +30,15 @@ constexpr int kLogoBytes = 960;          // 108 x 64 logo in the device's banded
 constexpr int kImageBufferTable = 0;     // area row buffer index: the table image
 constexpr int kImageBufferProgram = 1;   // area row buffer index: the program area
 
+// Area DL (newer series): the data log's pin, protection and item count in a
+// 16-byte head, then 4 bytes an item; a block item keeps the position of the
+// logged parameter in 4 bits.
+constexpr int kDataLogAreaBytes = 0x300;
+constexpr int kDataLogHeadBytes = 16;
+constexpr int kDataLogItemBytes = 4;
+constexpr int kMaxDataLogItems = (kDataLogAreaBytes - kDataLogHeadBytes) / kDataLogItemBytes;  // 188
+constexpr int kDataLogParamPositions = 16;
+
 // The analog inputs' filter times (ms) the settings area stores for the four
 // filter choices; any other time reads back as the fifth choice, written as 1000.
 constexpr int kAiFilterMs[] = {100, 200, 400, 800};

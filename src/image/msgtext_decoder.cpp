@@ -182,8 +182,9 @@ void CProgramDecoder::DecodeMessageTextArea(CBlockMSGTEXT* block, int message) {
     if (param < 0 || col > kOldCells - 1 || col + width > kOldCells) {
       NoteElementLeftOut(
           block, 0, r,
-          TableText(u"The element in columns %d to %d lies outside the line (columns 1 to %d).", col + 1,
-                    col + std::max(width, 1), kOldCells));
+          TableText(u"%s The element and the line's text were left out.",
+                    TableText(u"The element in columns %d to %d lies outside the line (columns 1 to %d).",
+                              col + 1, col + std::max(width, 1), kOldCells)));
       continue;
     }
     if (kind == 2 && target == nullptr) {
@@ -302,8 +303,12 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
       };
       // What was left out here, and why.
       const auto leftOut = [&](const CComposedText& why) { NoteElementLeftOut(block, set, r, why); };
+      // A rule of the display the element breaks: the element is not taken.
+      const auto dropped = [&](const CComposedText& rule) {
+        leftOut(TableText(u"%s It was left out.", rule));
+      };
       const auto outside = [&](int width) {
-        leftOut(TableText(u"The element in columns %d to %d lies outside the line (columns 1 to %d).", c + 1,
+        dropped(TableText(u"The element in columns %d to %d lies outside the line (columns 1 to %d).", c + 1,
                           c + width, kNewCells));
       };
       // An element kept without its block: the device's record names a block the image lacks.
@@ -471,7 +476,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           rd.Skip(1);
           const int number = kFirstFunctionBlockNumber + (rd.Word() & 0x3FF);
           if (r + 2 > 4) {
-            leftOut(marker == 11
+            dropped(marker == 11
                         ? TableText(u"The scope in columns %d to %d needs 3 lines and must start in "
                                     u"line 1 or 2.",
                                     c + 1, c + 12)
@@ -546,7 +551,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           next = c + 12;
           if (part != 0) break;  // the graph's further lines
           if (r + 3 > 4) {
-            leftOut(TableText(u"The graph in columns %d to %d needs 4 lines and must start in line 1.", c + 1,
+            dropped(TableText(u"The graph in columns %d to %d needs 4 lines and must start in line 1.", c + 1,
                               c + 12));
             break;
           }

@@ -23,6 +23,8 @@ constexpr int kSetBarBytes = 128;
 constexpr int kBarBytes = 16;
 constexpr int kMaxBars = 8;
 constexpr int kMaxIoNames = 12;
+// A block value's record keeps the parameter position (the element's kind) in 4 bits.
+constexpr int kMsgValueKinds = 16;
 
 // The block's settings in the spare bytes 24..31 of the attribute rows: where
 // setting `setting` (1..12 of CBlockMSGTEXT's settings) stands. Bytes 24, 25,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blocks/operand_blocks.h"
+#include "blocks/time_blocks.h"
 #include "image/image_layout.h"
 #include "image/msgtext_layout.h"
 #include "msgtext/msgtext_block.h"
@@ -61,4 +62,93 @@ int MsgLastRecordColumn(const MsgRecordShape& shape, int set, int line) {
     last = std::min(last, firstTaken - shape.bytes + 1);
   }
   return last;
+}
+
+namespace {
+
+// A value the record keeps in low..high, else what the check names.
+MsgUncarriedValue OutOf(MsgUncarriedValue::Field field, int value, int low, int high) {
+  if (value >= low && value <= high) return {};
+  MsgUncarriedValue v;
+  v.field = field;
+  v.value = value;
+  v.low = low;
+  v.high = high;
+  return v;
+}
+
+// The values of a block's record: the actual value shown, as a value code of its
+// type (none when the type has no codes: the record holds no such bytes).
+MsgUncarriedValue ValuePositionNotCarried(const CWidget& e, const CBlockObj* block) {
+  BYTE code[2];
+  if (block == nullptr || !MsgValueCodeBytes(block->m_nType, 0, code)) return {};
+  int count = 0;
+  while (MsgValueCodeBytes(block->m_nType, count, code) && code[0] != 0xFF) ++count;
+  return OutOf(MsgUncarriedValue::kValuePosition, e.m_nValueIndex, 0, count - 1);
+}
+
+// The range of a bar graph, pointer or scope: two signed words.
+MsgUncarriedValue RangeNotCarried(const CWidget& e) {
+  constexpr int kLow = -32768;
+  constexpr int kHigh = 32767;
+  if (MsgUncarriedValue v = OutOf(MsgUncarriedValue::kMinimum, e.m_nMin, kLow, kHigh)) return v;
+  return OutOf(MsgUncarriedValue::kMaximum, e.m_nMax, kLow, kHigh);
+}
+
+// The letters of an I/O status name: a byte each, 0 for an empty letter.
+MsgUncarriedValue StatusLetterNotCarried(const CWidget& e) {
+  constexpr int kLow = 1;
+  constexpr int kHigh = 0xFF;
+  for (int status = 1; status <= 2; ++status) {
+    for (int letter = 1; letter < CWidget::kCellCols; ++letter) {
+      const CString& cell = e.m_strCell[status][letter];
+      if (cell.IsEmpty() || (cell.GetLength() == 1 && cell[0] >= kLow && cell[0] <= kHigh)) continue;
+      MsgUncarriedValue v;
+      v.field = MsgUncarriedValue::kStatusLetter;
+      v.value = letter;
+      v.low = kLow;
+      v.high = kHigh;
+      v.statusTrue = status == 2;
+      v.text = cell;
+      return v;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+MsgUncarriedValue FindMsgUncarriedValue(const CWidget& element, const CBlockObj* block, bool newerSeries) {
+  const CWidget& e = element;
+  if (!newerSeries) {
+    // A block's value: the parameter position in a byte, one more for a random generator.
+    if (MsgOlderRecordKind(e.m_nParam) != 2) return {};
+    const int more = dynamic_cast<const CBlockRG*>(block) != nullptr ? 1 : 0;
+    return OutOf(MsgUncarriedValue::kParamPosition, e.m_nKind, 0, 0xFF - more);
+  }
+  switch (MsgElementRecordShape(e, block).record) {
+    case MsgRecord::kValue:
+      return OutOf(MsgUncarriedValue::kParamPosition, e.m_nKind, 0, kMsgValueKinds - 1);
+    case MsgRecord::kScaleTime:
+      if (MsgUncarriedValue v = ValuePositionNotCarried(e, block)) return v;
+      return OutOf(MsgUncarriedValue::kTimeBase, e.m_nOption, 0, 0xFF);
+    case MsgRecord::kBarGraph:
+    case MsgRecord::kPointer:
+    case MsgRecord::kScope:
+      if (MsgUncarriedValue v = ValuePositionNotCarried(e, block)) return v;
+      return RangeNotCarried(e);
+    case MsgRecord::kGraph:
+      return OutOf(MsgUncarriedValue::kPicture, e.m_nOption, 0, 0xFF);
+    case MsgRecord::kIoName:
+      return StatusLetterNotCarried(e);
+    case MsgRecord::kNone:
+      // A graph that names a block is written as nothing too; any other kind is no kind at all.
+      if (e.m_nKind == MSGELEM_GRAPH) break;
+      return OutOf(MsgUncarriedValue::kKind, e.m_nKind, 0, kMsgValueKinds - 1);
+    case MsgRecord::kTextParam:
+    case MsgRecord::kAiValue:
+    case MsgRecord::kAmValue:
+      break;
+  }
+  return {};
 }

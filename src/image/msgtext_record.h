@@ -5,6 +5,7 @@
 // compile and the download's check ask the same questions here.
 #pragma once
 
+#include "msgtext/msg_text_rules.h"
 #include "platform/types.h"
 
 class CBlockObj;
@@ -43,3 +44,13 @@ bool IsMsgSettingByte(int set, int line, int byte);
 // The last start column (at most 24) at which a record of this shape, from
 // display line `line` of set `set`, writes none of the block's settings.
 int MsgLastRecordColumn(const MsgRecordShape& shape, int set, int line);
+
+// What the element's record cannot carry of it (the first such value), none
+// when it carries all. On the newer series: a kind for which no record is
+// written (a graph naming a block aside), a block value's parameter position
+// (4 bits), the position of the actual value shown among the type's value
+// codes, the minimum and maximum of a bar graph, pointer or scope (signed 16
+// bits), a scale time's time base and a graph's picture (a byte each), a letter
+// of an I/O status name (one character of the codes 1..255, or none). On the
+// older series: a block value's parameter position (a byte).
+MsgUncarriedValue FindMsgUncarriedValue(const CWidget& element, const CBlockObj* block, bool newerSeries);

@@ -255,9 +255,21 @@ void CBlockObj::Serialize(CArchive& ar) {
   m_nHeight = ClampCoordinate(m_nHeight);
   m_bShowLabel = LoadWord(ar);
   for (int& v : m_nSource) ar >> v;
-  ar >> m_strReserved >> m_nOperand >> m_strName;
+  // A damaged string puts the rest of the record out of step: the refusal names it.
+  const auto loadString = [&ar, this](CString& s, const char16_t* what) {
+    const size_t at = ar.GetPosition();
+    try {
+      ar >> s;
+    } catch (const CArchiveException& e) {
+      ar.ThrowException(e.m_cause,
+                        DamageInRecord(TableText(u"%s at offset %d is damaged", TableText(what), at)));
+    }
+  };
+  loadString(m_strReserved, u"its reserved text");
+  ar >> m_nOperand;
+  loadString(m_strName, u"its name");
   m_wMemSize = static_cast<WORD>(LoadWord(ar));
-  ar >> m_strLabel;
+  loadString(m_strLabel, u"its label");
   m_nContactState = LoadWord(ar);
   ar >> m_nInputs >> m_nOutputs >> m_nReserved1 >> m_nReserved2;
   ar >> m_nParam3 >> m_nParam1 >> m_nParam2 >> m_nParam9 >> m_nParam10 >> m_nParam11 >> m_nParam12;
@@ -293,12 +305,18 @@ void CBlockObj::Serialize(CArchive& ar) {
   for (int& v : m_nPinType) ar >> v;
   if (schema == 0) return;
   ar >> m_nParam13 >> m_nParam4 >> m_nParam7 >> m_nParam6 >> m_nParam5;
-  ar >> m_strMask;
+  loadString(m_strMask, u"its mask");
   ar >> m_nParam8 >> m_bUseRef[2] >> m_nRefNumber[2] >> m_bUseRef[3] >> m_nRefNumber[3] >> m_nParam24;
   if (numberOutOfRange(m_nRefNumber[2]) || numberOutOfRange(m_nRefNumber[3]))
     ar.ThrowException(CArchiveException::genericException,
                       TableText(u"block record with a number out of range"));
   ar >> m_dParam;
+}
+
+CComposedText CBlockObj::DamageInRecord(const CComposedText& detail) const {
+  if (m_nNumber >= kFirstFunctionBlockNumber)
+    return TableText(u"block B%d: %s", m_nNumber - kFirstFunctionBlockNumber, detail);
+  return TableText(u"block %d: %s", m_nNumber, detail);
 }
 
 // ---- Virtual operations -----------------------------------------------------

@@ -21,6 +21,7 @@
 
 #include "model/block_codes.h"
 #include "model/block_context.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/object.h"
 #include "platform/types.h"
@@ -283,6 +284,10 @@ class CBlockObj : public CObject {
   static constexpr const char16_t* kForeignReferenceText =
       u"B%d takes a parameter from block number %d (its reference %d), which is no function block: the "
       u"reference was removed and the parameter takes the value set in the block.";
+  // Where a damage of the block's record lies, for the refusal of the file:
+  // "block B3: " (a number of no function block as it stands), a kind of its own
+  // where it names its places so (the message text's), then the detail.
+  virtual CComposedText DamageInRecord(const CComposedText& detail) const;
   // Element lists stored after the wires (the message-text block): the
   // current form, and the single old list of older files.
   virtual bool HasElementLists() const { return false; }

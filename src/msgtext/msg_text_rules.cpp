@@ -81,6 +81,53 @@ CString NumberedBlockLabel(int type, int number) {
   return operand.IsEmpty() ? FormatString(u"%d", number) : operand;
 }
 
+// What the device would not show as the element holds it: the value and what
+// the device takes instead.
+CComposedText UncarriedValueText(const MsgLayoutFault& fault, const CComposedText& block) {
+  const MsgUncarriedValue& v = fault.uncarried;
+  const int first = fault.firstColumn;
+  const int last = fault.lastColumn;
+  switch (v.field) {
+    case MsgUncarriedValue::kKind:
+      return TableText(u"The element in columns %d to %d is of a kind the device does not know (%d).", first,
+                       last, v.value);
+    case MsgUncarriedValue::kParamPosition:
+      return TableText(
+          u"The element in columns %d to %d shows the parameter at position %d of %ls; the device takes "
+          u"positions %d to %d only.",
+          first, last, v.value, block, v.low, v.high);
+    case MsgUncarriedValue::kValuePosition:
+      return TableText(
+          u"The element in columns %d to %d shows the actual value at position %d of %ls; the device takes "
+          u"positions %d to %d of its actual values only.",
+          first, last, v.value, block, v.low, v.high);
+    case MsgUncarriedValue::kMinimum:
+      return TableText(
+          u"The element in columns %d to %d has the minimum value %d; the device takes %d to %d only.", first,
+          last, v.value, v.low, v.high);
+    case MsgUncarriedValue::kMaximum:
+      return TableText(
+          u"The element in columns %d to %d has the maximum value %d; the device takes %d to %d only.", first,
+          last, v.value, v.low, v.high);
+    case MsgUncarriedValue::kTimeBase:
+      return TableText(
+          u"The scale time in columns %d to %d has the time base %d; the device takes %d to %d only.", first,
+          last, v.value, v.low, v.high);
+    case MsgUncarriedValue::kPicture:
+      return TableText(
+          u"The graph in columns %d to %d shows picture %d; the device takes pictures %d to %d only.", first,
+          last, v.value, v.low, v.high);
+    case MsgUncarriedValue::kStatusLetter:
+      return TableText(
+          u"The I/O status name in columns %d to %d has \"%ls\" as letter %d of its name for status %ls; the "
+          u"device takes one character of the codes %d to %d there.",
+          first, last, AsIs(v.text), v.value, AsIs(v.statusTrue ? u"TRUE" : u"FALSE"), v.low, v.high);
+    case MsgUncarriedValue::kNone:
+      break;
+  }
+  return CComposedText{};
+}
+
 }  // namespace
 
 bool IsMsgTextOwnValue(int paramIndex) {
@@ -89,8 +136,19 @@ bool IsMsgTextOwnValue(int paramIndex) {
 }
 
 MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
-                                  const MsgLastStartColumn& lastStartColumn) {
+                                  const MsgLastStartColumn& lastStartColumn,
+                                  const MsgUncarriedCheck& uncarried) {
   MsgLayoutFault fault;
+  // A value the element's record would keep changed.
+  const auto notCarried = [&](const CWidget& e) {
+    if (!uncarried) return false;
+    fault.uncarried = uncarried(e);
+    if (!fault.uncarried) return false;
+    fault.kind = MsgLayoutFault::kNotCarried;
+    fault.number = e.m_nNumber;
+    fault.type = e.m_pBlock != nullptr ? e.m_pBlock->m_nType : 0;
+    return true;
+  };
   const int lastColumn = newerSeries ? kMsgNewerLastColumn : kMsgOlderLastColumn;
   for (int set = 0; set < (newerSeries ? 2 : 1); ++set) {
     int bars = 0;
@@ -154,6 +212,7 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
             fault.count = kMsgOlderValueMinWidth;
             return fault;
           }
+          if (notCarried(e)) return fault;
           break;  // the older display shows one element per line
         }
         if (line + MsgElementLines(kind) - 1 > kMsgDisplayLines) {
@@ -175,6 +234,7 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
           fault.count = *counted;
           return fault;
         }
+        if (notCarried(e)) return fault;
       }
     }
   }
@@ -243,6 +303,9 @@ CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
           u"The element in columns %d to %d shows a value of %ls, which the device shows only as an I/O "
           u"status name.",
           first, last, AsIs(NumberedBlockLabel(fault.type, fault.number)));
+      break;
+    case MsgLayoutFault::kNotCarried:
+      text += UncarriedValueText(fault, AsIs(NumberedBlockLabel(fault.type, fault.number)));
       break;
     case MsgLayoutFault::kNone:
       break;

@@ -84,7 +84,35 @@ bool IsMsgTextOwnValue(int paramIndex);
 // values only as the showing message text's own); an element that names a
 // number no block of the diagram has, or an operand whose value the image
 // cannot carry there (any but an analog input or flag; an I/O status name
-// takes any). The download refuses such a text before anything is sent.
+// takes any); a value its record in the program image cannot carry (the
+// image's check says which: uncarried). The download refuses such a text
+// before anything is sent.
+//
+// A value of an element that its record in the program image cannot carry: the
+// record would keep it changed (cut to fewer bits), and the device would show
+// another value than the diagram holds.
+struct MsgUncarriedValue {
+  enum Field {
+    kNone,
+    kKind,           // an element kind the record does not know: nothing would be written
+    kParamPosition,  // a block value's parameter position (the element's kind)
+    kValuePosition,  // the position of the actual value shown (bar graph, pointer, scope, scale time)
+    kMinimum,        // bar graph, pointer, scope
+    kMaximum,
+    kTimeBase,      // scale time
+    kPicture,       // graph
+    kStatusLetter,  // a letter of an I/O status name
+  };
+  Field field = kNone;
+  int value = 0;  // what the element holds (kStatusLetter: the letter, 1..8)
+  int low = 0;    // what the record carries: low .. high (kStatusLetter: character codes)
+  int high = 0;
+  bool statusTrue = false;  // kStatusLetter: in the name for status TRUE, else FALSE
+  CString text;             // kStatusLetter: what stands in the letter's place
+  explicit operator bool() const { return field != kNone; }
+};
+using MsgUncarriedCheck = std::function<MsgUncarriedValue(const CWidget& element)>;
+
 struct MsgLayoutFault {
   enum Kind {
     kNone,
@@ -95,7 +123,8 @@ struct MsgLayoutFault {
     kTooNarrow,
     kNotOwnValue,
     kNoBlock,
-    kNoValue
+    kNoValue,
+    kNotCarried
   };
   Kind kind = kNone;
   int elementKind = 0;  // MsgElementKind of the element
@@ -105,8 +134,9 @@ struct MsgLayoutFault {
   int lastColumn = 0;
   int lineEnd = 0;  // the line's last column (24 newer, 12 older); kTooFarRight: the last start column
   int count = 0;    // kTooMany: its number among those of its kind in its set; kTooNarrow: the width needed
-  int number = 0;   // kNoBlock, kNoValue: the number the element names
-  int type = 0;     // kNoValue: the type of the block it names
+  int number = 0;   // kNoBlock, kNoValue, kNotCarried: the number the element names
+  int type = 0;     // kNoValue, kNotCarried: the type of the block it names
+  MsgUncarriedValue uncarried;  // kNotCarried
   explicit operator bool() const { return kind != kNone; }
 };
 // The last column an element of a newer-series text may start in, given its
@@ -115,8 +145,10 @@ using MsgLastStartColumn = std::function<int(const CWidget& element, int set, in
 // The first such fault of a message-text block (set 1 then set 2, line by line,
 // each line's elements in order); none when the device can show it all. The
 // older series shows the first element of each line of set 1, in 12 columns.
+// uncarried, when given, is asked of an element that passes every other rule.
 MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
-                                  const MsgLastStartColumn& lastStartColumn = {});
+                                  const MsgLastStartColumn& lastStartColumn = {},
+                                  const MsgUncarriedCheck& uncarried = {});
 // The user's message for a fault of the block numbered blockNumber: the block,
 // the set when it is set 2, the line, the element and its columns.
 CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault);

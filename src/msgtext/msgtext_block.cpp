@@ -142,9 +142,12 @@ void CBlockMSGTEXT::LoadCell(CArchive& ar, bool tagged, int set, int row, int co
   if (LoadMessageString(ar, tagged, (set == 0 ? m_strTextSet1 : m_strTextSet2)[row][col])) return;
   ar.ThrowException(
       CArchiveException::genericException,
-      TableText(u"message text B%d: %s", m_nNumber - kFirstFunctionBlockNumber,
-                DamagedStringAt(ar, TableText(u"the text cell of line %d, column %d of character set %d", row,
-                                              col, set + 1))));
+      DamageInRecord(DamagedStringAt(
+          ar, TableText(u"the text cell of line %d, column %d of character set %d", row, col, set + 1))));
+}
+
+CComposedText CBlockMSGTEXT::DamageInRecord(const CComposedText& detail) const {
+  return TableText(u"message text B%d: %s", m_nNumber - kFirstFunctionBlockNumber, detail);
 }
 
 BOOL CBlockMSGTEXT::Simulate(CViewContext* view) {
@@ -225,21 +228,23 @@ void CBlockMSGTEXT::SerializeElementLists(CArchive& ar) {
       }
       const size_t count = ar.ReadCount(CArchive::kMinObjectBytes);
       for (size_t i = 0; i < count; ++i) {
-        std::unique_ptr<CWidget> element;
-        try {
-          element.reset(static_cast<CWidget*>(ar.ReadNewObject(RUNTIME_CLASS(CWidget))));
-        } catch (const CArchiveException& e) {
-          // Said with the place of the element, as the user finds it in the editor.
-          ar.ThrowException(
-              e.m_cause,
-              TableText(u"message text B%d, element %d of line %d of character set %d: %s",
-                        m_nNumber - kFirstFunctionBlockNumber, i + 1, line + 1, set + 1, e.m_detail));
-        }
+        std::unique_ptr<CWidget> element = ReadElement(ar, set, line, i);
         if (!element) continue;
         element->m_nRow = line + 1;
         list.push_back(std::move(element));
       }
     }
+  }
+}
+
+std::unique_ptr<CWidget> CBlockMSGTEXT::ReadElement(CArchive& ar, int set, int line, size_t index) {
+  try {
+    return std::unique_ptr<CWidget>(static_cast<CWidget*>(ar.ReadNewObject(RUNTIME_CLASS(CWidget))));
+  } catch (const CArchiveException& e) {
+    // Said with the place of the element, as the user finds it in the editor.
+    ar.ThrowException(e.m_cause, TableText(u"message text B%d, element %d of line %d of character set %d: %s",
+                                           m_nNumber - kFirstFunctionBlockNumber, index + 1, line + 1,
+                                           set + 1, e.m_detail));
   }
 }
 
@@ -250,10 +255,10 @@ void CBlockMSGTEXT::LoadOldElementList(CArchive& ar) {
                       TableText(u"old message-text element list with %d elements (at most 8)", count));
   }
   for (size_t i = 0; i < count; ++i) {
-    std::unique_ptr<CWidget> element(static_cast<CWidget*>(ar.ReadNewObject(RUNTIME_CLASS(CWidget))));
-    if (!element) continue;
     const int set = static_cast<int>(i) / kLines;
     const int line = static_cast<int>(i) % kLines;
+    std::unique_ptr<CWidget> element = ReadElement(ar, set, line, 0);
+    if (!element) continue;
     element->m_nRow = line + 1;
     ElementList& list = *Elements(set, line);
     list.clear();

@@ -65,6 +65,8 @@ class CBlockMSGTEXT : public CBlockObj {
   // columns 0..12 of set 1.
   void CopyTo(CBlockObj* target, BOOL withGeometry, const CZaradDoc* doc) override;
 
+  // "message text B3: " and the detail, as a cell's damage is named.
+  CComposedText DamageInRecord(const CComposedText& detail) const override;
   // The document's pass after the wires: the eight element lists, set 1's four
   // lines then set 2's, each a count and that many CWidget records (loading
   // drops null entries and gives each element the line of its list).
@@ -125,6 +127,9 @@ class CBlockMSGTEXT : public CBlockObj {
   // rest of the record out of step (a head byte made 0x00 turns the next 254 bytes into
   // text), and the file is refused, naming the cell.
   void LoadCell(CArchive& ar, bool tagged, int set, int row, int col);
+  // Reads element `index` (0 the first) of line `line` (0..3) of a set's list; an
+  // archive error names the message text and the element, as the editor shows them.
+  std::unique_ptr<CWidget> ReadElement(CArchive& ar, int set, int line, size_t index);
 };
 
 // Gives the block factory the message-text kind (type 810) and registers the

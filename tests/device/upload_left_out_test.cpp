@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "msgtext/msgtext_block.h"
 #include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
+#include "platform/string_table.h"
 #include "support/fixture_files.h"
 
 namespace {
@@ -204,7 +206,8 @@ class UploadLeftOutTest : public LinkTest {
   }
   // Device->PC through the link, then the decode into a new diagram; what it left out in
   // English.
-  bool Upload(CZaradDoc& into, std::vector<CString>* leftOut) {
+  bool Upload(CZaradDoc& into, std::vector<CString>* leftOut,
+              std::vector<CComposedText>* composed = nullptr) {
     m_host.uploaded.clear();
     m_link.OnDeviceOperation(kOpUpload);
     if (m_host.uploaded.size() != 1u) return false;
@@ -214,6 +217,7 @@ class UploadLeftOutTest : public LinkTest {
         DecodeProgramImage(m_host.uploaded[0].image, m_host.uploaded[0].modelCode, into, error, &parts);
     leftOut->clear();
     for (const CComposedText& part : parts) leftOut->push_back(part.English());
+    if (composed) *composed = parts;
     return decoded;
   }
 };
@@ -362,4 +366,265 @@ TEST_F(UploadLeftOutTest, WhatTheImageCannotCarryIsRefusedOrComesBackOrIsNamed) 
   EXPECT_GT(refused, 0);
   EXPECT_GT(named, 0);
   EXPECT_GT(exact, 0);
+}
+
+namespace {
+
+// Element k of a line list of the document's message text.
+CWidget& ElementOf(CZaradDoc& doc, int set, int line, size_t k = 0) {
+  for (CBlockObj* b : doc.m_blocks)
+    if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b)) return *text->Elements(set, line)->at(k);
+  throw std::logic_error("no message text");
+}
+
+CBlockDataLog& LogOf(CZaradDoc& doc) {
+  auto* log = dynamic_cast<CBlockDataLog*>(doc.FindBlockByNumber(kDataLogNumber));
+  if (log == nullptr) throw std::logic_error("no data log");
+  return *log;
+}
+
+// One value a message-text element or data-log item holds: how it is set and read,
+// the last value its record carries and the first it does not, and the refusal.
+struct HeldValue {
+  std::string what;
+  std::function<void(CZaradDoc&, int)> set;
+  std::function<int(CZaradDoc&)> get;
+  int carried;
+  int beyond;
+  std::string refusal;  // the first line(s) of the refusal, before "Correct it ..." if any
+};
+
+}  // namespace
+
+// tank_heater.bfb (the newer series) with a message text and a data log that hold each
+// kind of element and item. Every value whose record in the program image keeps fewer
+// bits than the diagram holds, at the last value the record carries and at the first it
+// does not: the last goes to the device and comes back as it was (the upload compiles to
+// the same bytes and holds the same value); the first is refused by the checks of
+// PC->Device before the port opens, naming the message text or data log, the element or
+// item and the value, and the compile refuses it too.
+TEST_F(UploadLeftOutTest, ValuesTheImageCannotCarryAreRefusedNamingThemAndTheRestComeBack) {
+  CString error;
+  std::unique_ptr<CZaradDoc> baseline = OpenFixture("tank_heater.bfb", &error);
+  ASSERT_NE(baseline, nullptr) << error.ToUtf8();
+  ASSERT_TRUE(baseline->IsNewerFamily());
+  AddTextAndLog(*baseline);
+  // A graph of pictures beside the pointer of character set 2.
+  auto* text = static_cast<CBlockMSGTEXT*>(
+      FirstBlock(*baseline, [](const CBlockObj& b) { return b.m_nType == kTypeMessageText; }));
+  ASSERT_NE(text, nullptr);
+  text->Elements(1, 0)->push_back(Element(*baseline, 1, 13, MSGELEM_GRAPH, nullptr, -1, 12));
+  const std::vector<BYTE> saved = baseline->SaveToBytes();
+  const std::string textName = "Message text B" + std::to_string(text->m_nNumber - kFirstFunctionBlockNumber);
+  const CWidget& shownElement = ElementOf(*baseline, 0, 1);
+  const std::string shown = "B" + std::to_string(shownElement.m_nNumber - kFirstFunctionBlockNumber);
+  const std::string shownColumns = "columns 1 to " + std::to_string(shownElement.m_nWidth);
+  const CWidget& barElement = ElementOf(*baseline, 0, 2);
+  const std::string measured = "B" + std::to_string(barElement.m_nNumber - kFirstFunctionBlockNumber);
+  // The measured block: the analog multiplexer, whose one actual value is the output.
+  ASSERT_EQ(barElement.m_pBlock->m_nType, kTypeAMUX);
+  const DataLogItem& blockItem = LogOf(*baseline).m_items[2];
+  const std::string logged = "B" + std::to_string(blockItem.m_nOperand - kFirstFunctionBlockNumber);
+
+  const auto at = [](int set, int line, size_t k) {
+    return [=](CZaradDoc& d) -> CWidget& { return ElementOf(d, set, line, k); };
+  };
+  const auto line2 = at(0, 1, 0), bar = at(0, 2, 0), scale = at(0, 2, 1), status = at(0, 3, 0),
+             pointer = at(1, 0, 0), graph = at(1, 0, 1);
+  const std::string line2Head = textName + ", line 2:\n", line3Head = textName + ", line 3:\n",
+                    line4Head = textName + ", line 4:\n",
+                    set2Head = textName + ", character set 2, line 1:\n";
+  const std::string takes = "; the device takes ";
+  const std::vector<HeldValue> values = {
+      {"a data-log item's parameter position",
+       [](CZaradDoc& d, int v) { LogOf(d).m_items[2].m_nParamIndex = v; },
+       [](CZaradDoc& d) { return LogOf(d).m_items[2].m_nParamIndex; }, 15, 16,
+       "Data log item 3 records the parameter at position 16 of " + logged + takes +
+           "positions 0 to 15 only."},
+      {"a data-log item's parameter position below 0",
+       [](CZaradDoc& d, int v) { LogOf(d).m_items[2].m_nParamIndex = v; },
+       [](CZaradDoc& d) { return LogOf(d).m_items[2].m_nParamIndex; }, 0, -1,
+       "Data log item 3 records the parameter at position -1 of " + logged + takes +
+           "positions 0 to 15 only."},
+      {"the data log's items",
+       [](CZaradDoc& d, int v) { LogOf(d).m_items.resize(static_cast<size_t>(v), LogOf(d).m_items[0]); },
+       [](CZaradDoc& d) { return static_cast<int>(LogOf(d).m_items.size()); }, 188, 189,
+       "The data log holds 189 items; the device's data log has room for 188. Remove 1 of them, then "
+       "download "
+       "again."},
+      {"a block value's parameter position", [&](CZaradDoc& d, int v) { line2(d).m_nKind = v; },
+       [&](CZaradDoc& d) { return line2(d).m_nKind; }, 15, 16,
+       line2Head + "The element in " + shownColumns + " shows the parameter at position 16 of " + shown +
+           takes + "positions 0 to 15 only."},
+      {"a block value of no kind", [&](CZaradDoc& d, int v) { line2(d).m_nKind = v; },
+       [&](CZaradDoc& d) { return line2(d).m_nKind; }, 0, -1,
+       line2Head + "The element in " + shownColumns + " is of a kind the device does not know (-1)."},
+      {"a bar graph's maximum", [&](CZaradDoc& d, int v) { bar(d).m_nMax = v; },
+       [&](CZaradDoc& d) { return bar(d).m_nMax; }, 32767, 32768,
+       line3Head + "The element in columns 1 to 6 has the maximum value 32768" + takes +
+           "-32768 to 32767 only."},
+      {"a bar graph's minimum", [&](CZaradDoc& d, int v) { bar(d).m_nMin = v; },
+       [&](CZaradDoc& d) { return bar(d).m_nMin; }, -32768, -32769,
+       line3Head + "The element in columns 1 to 6 has the minimum value -32769" + takes +
+           "-32768 to 32767 only."},
+      {"a bar graph's actual value", [&](CZaradDoc& d, int v) { bar(d).m_nValueIndex = v; },
+       [&](CZaradDoc& d) { return bar(d).m_nValueIndex; }, 0, 1,
+       line3Head + "The element in columns 1 to 6 shows the actual value at position 1 of " + measured +
+           takes + "positions 0 to 0 of its actual values only."},
+      {"a scale time's time base", [&](CZaradDoc& d, int v) { scale(d).m_nOption = v; },
+       [&](CZaradDoc& d) { return scale(d).m_nOption; }, 255, 256,
+       line3Head + "The scale time in columns 10 to 20 has the time base 256" + takes + "0 to 255 only."},
+      {"a scale time's time base below 0", [&](CZaradDoc& d, int v) { scale(d).m_nOption = v; },
+       [&](CZaradDoc& d) { return scale(d).m_nOption; }, 0, -1,
+       line3Head + "The scale time in columns 10 to 20 has the time base -1" + takes + "0 to 255 only."},
+      {"a letter of an I/O status name",
+       [&](CZaradDoc& d, int v) { status(d).m_strCell[2][3] = CString(static_cast<char16_t>(v)); },
+       [&](CZaradDoc& d) { return static_cast<int>(status(d).m_strCell[2][3][0]); }, 0xFF, 0x100,
+       line4Head +
+           "The I/O status name in columns 1 to 8 has \"\u0100\" as letter 3 of its name for status TRUE" +
+           takes + "one character of the codes 1 to 255 there."},
+      {"a pointer's minimum", [&](CZaradDoc& d, int v) { pointer(d).m_nMin = v; },
+       [&](CZaradDoc& d) { return pointer(d).m_nMin; }, -32768, -32769,
+       set2Head + "The element in columns 1 to 12 has the minimum value -32769" + takes +
+           "-32768 to 32767 only."},
+      {"a pointer's maximum", [&](CZaradDoc& d, int v) { pointer(d).m_nMax = v; },
+       [&](CZaradDoc& d) { return pointer(d).m_nMax; }, 32767, 40000,
+       set2Head + "The element in columns 1 to 12 has the maximum value 40000" + takes +
+           "-32768 to 32767 only."},
+      {"a graph's picture", [&](CZaradDoc& d, int v) { graph(d).m_nOption = v; },
+       [&](CZaradDoc& d) { return graph(d).m_nOption; }, 255, 256,
+       set2Head + "The graph in columns 13 to 24 shows picture 256" + takes + "pictures 0 to 255 only."},
+  };
+  for (const HeldValue& v : values) {
+    for (const bool past : {false, true}) {
+      SCOPED_TRACE(v.what + (past ? ": past what the image carries" : ": the last value it carries"));
+      CZaradDoc doc;
+      ASSERT_TRUE(doc.LoadFromBytes(saved, "tank_heater.bfb", &error)) << error.ToUtf8();
+      v.set(doc, past ? v.beyond : v.carried);
+      m_messages.Clear();
+      DownloadImage image;
+      if (past) {
+        EXPECT_FALSE(CheckDocumentForDownload(doc));
+        EXPECT_FALSE(PrepareDownload(doc, &image, Stamp()));
+        const bool isText = v.refusal.rfind("Message text", 0) == 0;
+        const std::string said =
+            v.refusal + (isText ? "\nCorrect it in the message text, then download again." : "");
+        EXPECT_EQ(Messages(), (std::vector<std::string>{said, said}));
+        EXPECT_TRUE(image.image.table.empty());
+        continue;
+      }
+      ASSERT_TRUE(CheckDocumentForDownload(doc)) << Messages().back();
+      ASSERT_TRUE(PrepareDownload(doc, &image, Stamp())) << Messages().back();
+      Hold(doc, image);
+      CZaradDoc back(NewDocumentSettings{kDocFbd, doc.m_wModelCode});
+      std::vector<CString> leftOut;
+      ASSERT_TRUE(Upload(back, &leftOut)) << m_host.log;
+      EXPECT_TRUE(leftOut.empty()) << Joined(leftOut);
+      EXPECT_EQ(v.get(back), v.carried);
+      DownloadImage again;
+      ASSERT_TRUE(PrepareDownload(back, &again, Stamp()));
+      EXPECT_EQ(again.image.table, image.image.table);
+      EXPECT_EQ(again.image.program, image.image.program);
+      EXPECT_EQ(again.image.pages, image.image.pages);
+    }
+  }
+}
+
+// A program on the device that the diagram cannot take whole: what the upload says of
+// each part is what the diagram holds. tank_heater.bfb with a message text and a data
+// log, compiled, then a record changed as a device made elsewhere may hold it: an element
+// naming a block the program lacks stays in the diagram showing no value; an element
+// past the line's end is left out; a data-log item naming a block the program lacks stays
+// in the data log, naming none.
+TEST_F(UploadLeftOutTest, EachPartTheUploadCannotTakeSaysWhatBecameOfIt) {
+  CString error;
+  std::unique_ptr<CZaradDoc> doc = OpenFixture("tank_heater.bfb", &error);
+  ASSERT_NE(doc, nullptr) << error.ToUtf8();
+  AddTextAndLog(*doc);
+  const CWidget& value = ElementOf(*doc, 0, 1);
+  const int width = value.m_nWidth;
+  ASSERT_GE(width, 2);
+  DownloadImage compiled;
+  ASSERT_TRUE(PrepareDownload(*doc, &compiled, Stamp()));
+  const int textNumber = [&] {
+    for (const CBlockObj* b : doc->m_blocks)
+      if (b->m_nType == kTypeMessageText) return b->m_nNumber - kFirstFunctionBlockNumber;
+    return -1;
+  }();
+  // The value element's record in line 2 of character set 1: marker 2, the code's
+  // high byte, the place with the kind in its top 4 bits.
+  constexpr size_t kLine2 = 32;
+  ASSERT_EQ(compiled.image.pages[kLine2], 2);
+  const size_t item3 = static_cast<size_t>(FindImageAreaRow(u"DL")->nOffset) + 16 + 2 * 4;
+  ASSERT_EQ(compiled.image.table[item3] & 0xFF, 7);  // a block item
+  const std::string head = "Message text B" + std::to_string(textNumber) + ", line 2:\n";
+  const std::string headZh = "文本信息 B" + std::to_string(textNumber) + ",第2行:\n";
+  const struct {
+    const char* what;
+    std::function<void(ProgramImage&)> change;
+    std::string said;
+    std::string saidZh;  // the same in the Chinese interface
+    std::function<void(CZaradDoc&)> holds;
+  } cases[] = {
+      {"an element naming a block the program lacks",
+       [](ProgramImage& image) {
+         image.pages[kLine2 + 2] = 1000 & 0xFF;
+         image.pages[kLine2 + 3] = static_cast<BYTE>((image.pages[kLine2 + 3] & 0xF0) | (1000 >> 8));
+       },
+       head + "The element in column 1 names B1000, which the program read from the device does not hold; it "
+              "shows no value.",
+       headZh + "第1列的元素指向 B1000,而从设备读取的程序中没有该块;它不显示数值。",
+       [](CZaradDoc& back) {
+         const CWidget& kept = ElementOf(back, 0, 1);
+         EXPECT_EQ(kept.m_nCol, 1);
+         EXPECT_EQ(kept.m_pBlock, nullptr);
+         EXPECT_EQ(kept.m_nNumber, kFirstFunctionBlockNumber + 1000);
+       }},
+      {"an element past the line's end",
+       [](ProgramImage& image) {
+         std::copy_n(image.pages.begin() + kLine2, 4, image.pages.begin() + kLine2 + 23);
+         std::fill_n(image.pages.begin() + kLine2, 4, BYTE{1});
+       },
+       head + "The element in columns 24 to " + std::to_string(23 + width) +
+           " lies outside the line (columns 1 to 24). It was left out.",
+       headZh + "第24至" + std::to_string(23 + width) + "列的元素超出了该行(第1至24列)。该元素被略去。",
+       [](CZaradDoc& back) {
+         for (CBlockObj* b : back.m_blocks) {
+           if (auto* t = dynamic_cast<CBlockMSGTEXT*>(b)) {
+             EXPECT_TRUE(t->Elements(0, 1)->empty());
+           }
+         }
+       }},
+      {"a data-log item naming a block the program lacks",
+       [item3](ProgramImage& image) {
+         image.table[item3 + 2] = 999 & 0xFF;
+         image.table[item3 + 3] = static_cast<BYTE>((image.table[item3 + 3] & 0xF0) | (999 >> 8));
+       },
+       "Data log item 3 names B999, which the program read from the device does not hold; the item stays in "
+       "the data log, naming no block.",
+       "数据记录项 3 指向 B999,而从设备读取的程序中没有该块;该项保留在数据记录中,但不指向任何块。",
+       [](CZaradDoc& back) {
+         const CBlockDataLog& log = LogOf(back);
+         ASSERT_EQ(log.m_items.size(), 3u);
+         EXPECT_EQ(log.m_items[2].m_pBlock, nullptr);
+         EXPECT_EQ(log.m_items[2].m_nOperand, kFirstFunctionBlockNumber + 999);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DownloadImage held = compiled;
+    c.change(held.image);
+    Hold(*doc, held);
+    CZaradDoc back(NewDocumentSettings{kDocFbd, doc->m_wModelCode});
+    std::vector<CString> leftOut;
+    std::vector<CComposedText> parts;
+    ASSERT_TRUE(Upload(back, &leftOut, &parts)) << m_host.log;
+    EXPECT_EQ(Joined(leftOut), c.said + "\n");
+    ASSERT_EQ(parts.size(), 1u);
+    g_LanguageIsChinese = 1;
+    const std::string chinese = parts[0].Shown().ToUtf8();
+    g_LanguageIsChinese = 0;
+    EXPECT_EQ(chinese, c.saidZh);
+    c.holds(back);
+  }
 }

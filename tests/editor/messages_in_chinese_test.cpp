@@ -132,6 +132,32 @@ TEST_F(MessagesInChineseTest, MessageTextLayoutAndElementLimits) {
   for (const auto& f : faults)
     cases.push_back(
         {f.what, [fault = f.fault] { return MsgLayoutFaultText(9005, fault).Shown(); }, f.english});
+  // A value the element's record cannot carry, of each field.
+  const struct {
+    const char* what;
+    MsgUncarriedValue::Field field;
+    const char16_t* english;
+  } values[] = {
+      {"no kind", MsgUncarriedValue::kKind, u"of a kind the device does not know"},
+      {"parameter position", MsgUncarriedValue::kParamPosition, u"the parameter at position 16 of B1"},
+      {"actual value", MsgUncarriedValue::kValuePosition, u"the actual value at position 16 of B1"},
+      {"minimum", MsgUncarriedValue::kMinimum, u"the minimum value 16"},
+      {"maximum", MsgUncarriedValue::kMaximum, u"the maximum value 16"},
+      {"time base", MsgUncarriedValue::kTimeBase, u"the time base 16"},
+      {"picture", MsgUncarriedValue::kPicture, u"shows picture 16"},
+      {"status letter", MsgUncarriedValue::kStatusLetter, u"as letter 16 of its name for status TRUE"},
+  };
+  for (const auto& v : values) {
+    MsgLayoutFault fault = Fault(MsgLayoutFault::kNotCarried, 0);
+    fault.number = 9001;
+    fault.type = 800;
+    fault.uncarried.field = v.field;
+    fault.uncarried.value = 16;
+    fault.uncarried.high = 15;
+    fault.uncarried.statusTrue = true;
+    fault.uncarried.text = u"\u4e2d";
+    cases.push_back({v.what, [fault] { return MsgLayoutFaultText(9005, fault).Shown(); }, v.english});
+  }
   for (int kind : {MSGELEM_BARGRAPH, MSGELEM_SCOPE, MSGELEM_POINTER, MSGELEM_SCALETIME, MSGELEM_GRAPH})
     cases.push_back({"element limit", [kind] { return ElementLimitText(kind).Shown(); }, u"Maximun"});
   cases.push_back(

@@ -429,7 +429,7 @@ TEST(ImageDecoderTest, MessageTextsOfEveryElementKindRoundTrip) {
     element(0, 1, 15, 4, MSGELEM_UNSET, am);
     element(0, 3, 10, 3, MSGELEM_UNSET, text)->m_nParam = 34;  // the block's own value
     names(element(0, 2, 1, 8, MSGELEM_IOSTATUS, in), u"PUMP OFF", u" RUN  1 ");
-    element(0, 2, 10, 11, MSGELEM_SCALETIME, counter)->m_nOption = 0x0105;
+    element(0, 2, 10, 11, MSGELEM_SCALETIME, counter)->m_nOption = 0xF5;
     CWidget* bar = element(0, 3, 1, 6, MSGELEM_BARGRAPH, counter);
     bar->m_nMin = -5, bar->m_nMax = 300;
     names(element(0, 4, 1, 8, MSGELEM_IOSTATUS, q), u"  Q 1   ", u"ON      ");

@@ -362,7 +362,7 @@ const TextCase kTextCases[] = {
      }},
     {"ScaleTimesBarsPointerAndScope", true,
      [](TextDiagram& t) {
-       t.Element(0, 1, 1, 11, MSGELEM_SCALETIME, t.counter)->m_nOption = 0x0105;
+       t.Element(0, 1, 1, 11, MSGELEM_SCALETIME, t.counter)->m_nOption = 0xF5;
        CWidget* second = t.Element(0, 1, 13, 11, MSGELEM_SCALETIME, t.delay);
        second->m_nOption = 2;
        second->m_nValueIndex = 1;

@@ -35,6 +35,7 @@
 #include "msgtext/widget.h"
 #include "platform/archive.h"
 #include "platform/message_sink.h"
+#include "platform/string_table.h"
 #include "support/fake_contexts.h"
 #include "support/fixture_bytes.h"
 #include "support/fixture_files.h"
@@ -393,6 +394,23 @@ TEST_F(FileFormatTest, OldestFormLoadsWithDefaultsAndRefits) {
   EXPECT_EQ(widened->m_rect.left, 16);
   EXPECT_EQ(widened->m_rect.right, 16 + 48);
   EXPECT_EQ(widened->m_nRow, 2);
+}
+
+// An element of the single old list that cannot be read (the file cut short in the
+// second entry's width) refuses the file naming the message text and the element's
+// place, as an element of the current lists is named.
+TEST_F(FileFormatTest, ADamagedElementOfTheOldListIsNamedByItsPlace) {
+  std::vector<BYTE> cut = OldFileFixture();
+  cut.resize(cut.size() - 2);
+  auto doc = NewDoc();
+  CString error;
+  EXPECT_FALSE(doc->LoadFromBytes(cut, "old.bfb", &error));
+  EXPECT_NE(
+      error.Find(FormatString(u"(message text B0, element 1 of line 2 of character set 1: needed 4 bytes at "
+                              u"offset %d, 2 left)",
+                              static_cast<int>(cut.size() - 2))),
+      -1)
+      << error.ToUtf8();
 }
 
 TEST_F(FileFormatTest, OpeningMarksTheFileFormAndRefreshesPinTypesOnce) {
@@ -963,6 +981,64 @@ TEST_F(FileFormatTest, AMessageTextCellWithoutItsTagRefusesTheFileNamingTheCell)
                        {});
     loaded->LoadFromBytes(damaged, "damaged.bfb", &error);
     EXPECT_NE(error.Find(label + u": the text cell of line 2, column 5 of character set 1"), -1)
+        << error.ToUtf8();
+  }
+}
+
+// A damaged string of a block's own record (the first byte of its head made 0x00: the
+// rest of the record reads out of step) refuses the file naming the block and the string,
+// as a damaged text cell does: the label, name, mask and reserved text of
+// pump_station.bfb's message text B13, and the label of its B0. In the Chinese interface
+// the whole message reads in Chinese, its punctuation full-width throughout.
+TEST_F(FileFormatTest, ADamagedStringOfABlockRefusesTheFileNamingTheBlockAndTheString) {
+  auto doc = NewDoc();
+  CString error;
+  ASSERT_TRUE(doc->LoadFromBytes(ReadFixtureBytes("pump_station.bfb"), "pump_station.bfb", &error))
+      << error.ToUtf8();
+  const std::vector<BYTE> good = doc->SaveToBytes();
+  CBlockObj* text = doc->FindBlockByNumber(kFirstFunctionBlockNumber + 13);
+  CBlockObj* first = doc->FindBlockByNumber(kFirstFunctionBlockNumber);
+  ASSERT_NE(dynamic_cast<CBlockMSGTEXT*>(text), nullptr);
+  ASSERT_NE(first, nullptr);
+  const struct {
+    CString* string;
+    const char* english;  // the place, then " at offset N is damaged"
+    const char* chinese;  // the same in Chinese, around N
+    const char* chineseEnd;
+  } cases[] = {
+      {&text->m_strLabel, "message text B13: its label", "文本信息 B13：偏移 ", " 处的标签已损坏"},
+      {&text->m_strName, "message text B13: its name", "文本信息 B13：偏移 ", " 处的名称已损坏"},
+      {&text->m_strMask, "message text B13: its mask", "文本信息 B13：偏移 ", " 处的掩码已损坏"},
+      {&text->m_strReserved, "message text B13: its reserved text", "文本信息 B13：偏移 ",
+       " 处的保留文本已损坏"},
+      {&first->m_strLabel, "block B0: its label", "块 B0：偏移 ", " 处的标签已损坏"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.english);
+    // The string's head: four bytes before where one more character shows.
+    const CString kept = *c.string;
+    *c.string += u"Z";
+    const size_t head = FirstDifference(good, doc->SaveToBytes()) - 3;
+    *c.string = kept;
+    ASSERT_EQ(
+        std::vector<BYTE>(good.begin() + static_cast<long>(head), good.begin() + static_cast<long>(head) + 3),
+        (std::vector<BYTE>{0xFF, 0xFE, 0xFF}));
+    std::vector<BYTE> damaged = good;
+    damaged[head] = 0x00;
+    auto loaded = NewDoc();
+    EXPECT_FALSE(loaded->LoadFromBytes(damaged, "damaged.bfb", &error));
+    const std::string at = std::to_string(head);
+    EXPECT_NE(error.ToUtf8().find("(" + std::string(c.english) + " at offset " + at +
+                                  " is damaged) File: damaged.bfb"),
+              std::string::npos)
+        << error.ToUtf8();
+    g_LanguageIsChinese = 1;
+    loaded = NewDoc();
+    EXPECT_FALSE(loaded->LoadFromBytes(damaged, "damaged.bfb", &error));
+    g_LanguageIsChinese = 0;
+    EXPECT_NE(error.ToUtf8().find("内容无效。（" + std::string(c.chinese) + at + c.chineseEnd +
+                                  "）文件：damaged.bfb"),
+              std::string::npos)
         << error.ToUtf8();
   }
 }

@@ -269,7 +269,7 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
       {label, u"its label at offset 3577 is damaged", u"偏移 3577 处的标签已损坏"},
       {TableText(u"message text B%d, element %d of line %d of character set %d: %s", 5, 1, 3, 2, label),
        u"message text B5, element 1 of line 3 of character set 2: its label at offset 3577 is damaged",
-       u"文本信息 B5,字符集 2 第 3 行的第 1 个元素:偏移 3577 处的标签已损坏"},
+       u"文本信息 B5，字符集 2 第 3 行的第 1 个元素：偏移 3577 处的标签已损坏"},
       // A name stands as it is, even where it reads as a text of the table.
       {TableText(u"found %s where %s belongs", AsIs("CWidget"), AsIs(u"route")),
        u"found CWidget where route belongs", u"在应为 route 的位置发现 CWidget"},
@@ -308,7 +308,7 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
       {TableText(u"%s (%s)", TableText(u"The file ends unexpectedly; it may be damaged or cut short."),
                  TableText(u"needed %d bytes at offset %d, %d left", 100, 0, 6)),
        u"The file ends unexpectedly; it may be damaged or cut short. (needed 100 bytes at offset 0, 6 left)",
-       u"文件意外结束;文件可能已损坏或被截断。(偏移 0 处需要 100 字节,剩余 6 字节)"},
+       u"文件意外结束；文件可能已损坏或被截断。（偏移 0 处需要 100 字节，剩余 6 字节）"},
       // Several sentences, one a line; the breaks stand as they are.
       {TableText(u"Failed to open document.") + AsIs(u"\r\n") + TableText(u"Open file error!") +
            AsIs(u"\nB2\n"),
@@ -327,7 +327,7 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
   }
   // An archive's error: its message in the interface's language, what() in English.
   const CArchiveException e(CArchiveException::genericException, label, "/tmp/a b.bfb");
-  EXPECT_EQ(e.GetErrorMessage().ToUtf8(), "内容无效。(偏移 3577 处的标签已损坏) 文件: /tmp/a b.bfb");
+  EXPECT_EQ(e.GetErrorMessage().ToUtf8(), "内容无效。（偏移 3577 处的标签已损坏）文件：/tmp/a b.bfb");
   EXPECT_STREQ(e.what(),
                "The content is not valid. (its label at offset 3577 is damaged) File: /tmp/a b.bfb");
 }

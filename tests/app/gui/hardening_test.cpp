@@ -355,7 +355,13 @@ TEST_F(HardeningTest, ADamagedMessageTextSaysWhereWithNoOtherDiagramOpen) {
       OffsetInFile(
           probe, file, [&] { element.m_strLabel = u"Xime-to-go(MN)"; }, [&] { element.m_strLabel = label; }) -
       4;
-  for (const size_t head : {cellHead, labelHead})
+  // The message text's own label (empty): a text shows first in its length byte.
+  ASSERT_TRUE(msg->m_strLabel.IsEmpty());
+  const size_t blockLabelHead =
+      OffsetInFile(
+          probe, file, [&] { msg->m_strLabel = u"Z"; }, [&] { msg->m_strLabel.Empty(); }) -
+      3;
+  for (const size_t head : {cellHead, labelHead, blockLabelHead})
     ASSERT_EQ(
         std::vector<BYTE>(file.begin() + static_cast<long>(head), file.begin() + static_cast<long>(head) + 3),
         (std::vector<BYTE>{0xFF, 0xFE, 0xFF}));
@@ -370,6 +376,9 @@ TEST_F(HardeningTest, ADamagedMessageTextSaysWhereWithNoOtherDiagramOpen) {
       {"the cell's tag byte", cellHead, 0x00, cellPlace},
       {"the cell's length mark", cellHead + 2, 0xFE, cellPlace},
       {"the label's tag byte", labelHead, 0x00, labelPlace},
+      {"the message text's own label's tag byte", blockLabelHead, 0x00,
+       FormatString(u"message text B13: its label at offset %d is damaged",
+                    static_cast<int>(blockLabelHead))},
   };
   for (const auto& d : damages) {
     SCOPED_TRACE(d.what);

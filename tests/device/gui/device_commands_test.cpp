@@ -25,6 +25,7 @@
 #include "blocks/analog_blocks.h"
 #include "blocks/block_factory.h"
 #include "blocks/connector_obj.h"
+#include "blocks/data_log_block.h"
 #include "controls/gui/embossed_static.h"
 #include "device/download_prep.h"
 #include "device/gui/com_config_dlg.h"
@@ -544,6 +545,97 @@ TEST_F(DeviceCommandsTest, ABarGraphPastItsLineIsNamedBeforeThePortOpens) {
   EXPECT_TRUE(m_compiled.table.empty());
 }
 
+// Diagram files made elsewhere whose values the program image cannot carry: a data-log
+// item logging the parameter at position 16 of a counter (the item keeps 4 bits of it), a
+// message-text value of a counter at position 16 (its record keeps 4 bits), a data log of
+// 189 items (the device's holds 188). Each file opens as it was written; PC->Device names
+// the item, element or data log and the value, in English and in Chinese, before a port is
+// chosen or opened: nothing reaches the device, nothing is compiled.
+TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensInBothLanguages) {
+  enum Change { kItemPosition, kElementPosition, kTooManyItems };
+  struct Case {
+    const char* name;
+    Change change;
+    const char* english;
+    const char* chinese;
+  };
+  const Case cases[] = {
+      {"a data-log item at position 16", kItemPosition,
+       "Data log item 1 records the parameter at position 16 of B1; the device takes positions 0 to 15 only.",
+       "数据记录项 1 记录 B1 位置 16 的参数;设备只接受位置 0 到 15。"},
+      {"a message-text value at position 16", kElementPosition,
+       "Message text B2, line 2:\nThe element in columns 1 to 5 shows the parameter at position 16 of B1; "
+       "the "
+       "device takes positions 0 to 15 only.\nCorrect it in the message text, then download again.",
+       "文本信息 B2,第2行:\n第1至5列的元素显示 B1 位置 16 的参数;设备只接受位置 0 到 15。\n"
+       "请在文本信息中改正,然后重新下载。"},
+      {"189 data-log items", kTooManyItems,
+       "The data log holds 189 items; the device's data log has room for 188. Remove 1 of them, then "
+       "download "
+       "again.",
+       "数据记录有 189 项;设备的数据记录只能容纳 188 项。请删除其中 1 项,然后重新下载。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Path(QString("values_%1.bfb").arg(static_cast<int>(c.change)));
+    {
+      CDiagramBuilder d(kDocFbd, 0x5188);
+      d.AddInputGateOutput();
+      CBlockObj* input = d.Doc().m_blocks.GetAt(0);
+      CBlockObj* counter = d.Add(kTypeCOUNTER);  // B1
+      CDiagramBuilder::Wire(input, counter, 0);
+      CDiagramBuilder::Wire(counter, d.Add(kTypeFlag), 0);
+      auto* text = d.Add<CBlockMSGTEXT>(kTypeMessageText);  // B2
+      CDiagramBuilder::Wire(input, text, 0);
+      CDiagramBuilder::Wire(text, d.Add(kTypeFlag), 0);
+      ASSERT_EQ(counter->m_nNumber, kFirstFunctionBlockNumber + 1);
+      ASSERT_EQ(text->m_nNumber, kFirstFunctionBlockNumber + 2);
+      auto value = std::make_unique<CWidget>();
+      value->m_nRow = 2, value->m_nCol = 1, value->m_nWidth = 5, value->m_nParam = 16;
+      value->m_nKind = c.change == kElementPosition ? 16 : 0;
+      value->m_pBlock = counter, value->m_nNumber = counter->m_nNumber;
+      text->Elements(0, 1)->push_back(std::move(value));
+      auto* log = d.Add<CBlockDataLog>(kTypeDataLog);
+      ASSERT_EQ(log->m_nNumber, kDataLogNumber);
+      log->m_items.push_back(
+          {CString(u"B1"), CString(), counter->m_nNumber, c.change == kItemPosition ? 16 : 0, counter});
+      if (c.change == kTooManyItems)
+        log->m_items.resize(189,
+                            DataLogItem{CString(u"I000-I007"), CString(), kFirstInputOperand, 0, nullptr});
+      CString error;
+      ASSERT_TRUE(d.Doc().OnSaveDocument(ToCString(path), &error)) << error.ToUtf8();
+    }
+    m_sink.Clear();
+    ASSERT_NE(m_app->OpenDocumentFile(ToCString(path)), nullptr);
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    EXPECT_FALSE(m_frame->GetActiveDocument()->IsOpenedWithLosses());
+    for (const bool chinese : {false, true}) {
+      SCOPED_TRACE(chinese ? "Chinese" : "English");
+      m_sink.Clear();
+      std::string shown;
+      {
+        std::optional<ChineseInterface> language;
+        if (chinese) language.emplace();
+        QAction* accelerator = m_frame->findChild<QAction*>(QString("acc%1").arg(ID_PC_TO_DEVICE));
+        ASSERT_NE(accelerator, nullptr);
+        accelerator->trigger();
+        RunPosted();
+        ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+        EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kError);
+        shown = m_sink.messages()[0].text.ToUtf8();
+      }
+      EXPECT_EQ(shown,
+                std::string(chinese ? c.chinese : c.english) +
+                    (chinese ? "\n\n没有向设备发送任何内容。" : "\n\nNothing was sent to the device."));
+      EXPECT_EQ(m_choices, 0);
+      EXPECT_TRUE(m_sim.Requests().empty());
+      EXPECT_TRUE(m_compiled.table.empty());
+    }
+    m_frame->SendCommand(ID_FILE_CLOSE);
+    Flush();
+  }
+}
+
 TEST_F(DeviceCommandsTest, SummerTimeReadsTheDeviceThenShowsItsDialog) {
   m_sim.SetSummerRecord({3, 0, 0, 0, 10, 26, 3, 30, 60, 0, 0, 0});
   std::vector<int> shown;
@@ -1008,16 +1100,18 @@ TEST_F(UploadCommandTest, AnElementTheDecodeCannotPlaceIsNamedInBothLanguages) {
       box = m_sink.messages()[0].text.ToUtf8();
     }
     EXPECT_EQ(
-        box, chinese ? "从设备读取的程序中有图形无法容纳的部分;图形已在不含这些部分的情况下打开:\n\n" + partZh
-                     : "The program read from the device holds parts that the diagram could not take; the "
-                       "diagram opened without them:\n\n" +
+        box, chinese ? "从设备读取的程序中有图形无法原样容纳的部分;下面逐一说明各部分的处理结果:\n\n" + partZh
+                     : "The program read from the device holds parts that the diagram could not take as they "
+                       "are; each is named with what became of it:\n\n" +
                            part);
     std::string info = InfoText().substr(before);
     std::erase(info, '\r');
     EXPECT_NE(info.find(chinese ? "上传成功" : "UpLoad Succeeds"), std::string::npos) << info;
     EXPECT_NE(info.find(chinese ? partZh : part), std::string::npos) << info;
     EXPECT_NE(
-        info.find(chinese ? "图形已绘制,但不含这些部分。" : "The diagram is drawn without these parts."),
+        info.find(chinese
+                      ? "图形已绘制;它在这些部分与设备中的程序不同。"
+                      : "The diagram is drawn; in these parts it differs from the program on the device."),
         std::string::npos)
         << info;
     EXPECT_EQ(info.find(chinese ? "绘制完成!" : "It Draws completely!"), std::string::npos) << info;
