@@ -972,7 +972,8 @@ TEST_F(FileUtilTest, ATornFileThatIsNotThereKeepsItsCopy) {
 
 // The user's answer to keep a content is written only in the fifth form of a record (a
 // version that knows the fourth form alone leaves such a record as it is); a record
-// without an answer stays in the fourth form. The answer's line holds 0 or 1.
+// without an answer stays in the fourth form. The answer's line holds 1: a fifth form whose
+// answer does not keep is a text the program never writes, so damaged.
 TEST_F(FileUtilTest, AnAnswerIsRecordedInTheFifthForm) {
   SaveRecord r;
   r.target = (m_dir / "plan.bfb").string();
@@ -994,9 +995,7 @@ TEST_F(FileUtilTest, AnAnswerIsRecordedInTheFifthForm) {
   ASSERT_TRUE(DecodeSaveRecord(unanswered, &back));
   EXPECT_FALSE(back.kept);
   const std::string body = answered.substr(14, answered.size() - 16);
-  EXPECT_TRUE(DecodeSaveRecord("zovuzi save 5\n" + body + "0\n", &back));
-  EXPECT_FALSE(back.kept);
-  for (const char* line : {"2\n", "1", "", "1\n1\n", "01x\n"})
+  for (const char* line : {"0\n", "2\n", "1", "", "1\n1\n", "01x\n"})
     EXPECT_FALSE(DecodeSaveRecord("zovuzi save 5\n" + body + line, &back)) << line;
 }
 
@@ -1029,6 +1028,11 @@ TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
     *save = found[0];
     return true;
   };
+  const auto keep = [](const InterruptedSave& save) {
+    return KeepInterruptedSave(save).outcome == KeptAnswer::Outcome::kRecorded ? 0 : 1;
+  };
+  CComposedText notice;
+  const auto said = [&] { return notice.English().ToUtf8(); };
   EXPECT_EQ(RunAsPlainUser(m_dir,
                            [&] {
                              const fs::path saves = GetSaveRecordFolder();
@@ -1038,12 +1042,11 @@ TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
                              if (!only(first, InterruptedSave::Kind::kTorn, &torn)) return 2;
                              // The folder takes no new file; the records themselves may be written.
                              if (::chmod(saves.c_str(), 0500) != 0) return 3;
-                             if (KeepInterruptedSave(torn) != 0 || !record(torn).kept) return 4;
-                             std::string notice;
+                             if (keep(torn) != 0 || !record(torn).kept) return 4;
                              if (!SaveBytesAtomically(first, newContent, SaveLinks::kFollow,
                                                       FileDurability::kDurable, &notice)
                                       .empty() ||
-                                 !notice.empty())
+                                 !notice.IsEmpty())
                                return 5;
                              if (!record(torn).savedSince) return 6;
                              InterruptedSave since;
@@ -1053,22 +1056,22 @@ TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
                              if (!SaveBytesAtomically(first, Bytes(7000, 'l'), SaveLinks::kFollow,
                                                       FileDurability::kDurable, &notice)
                                       .empty() ||
-                                 notice.find("could not note that it was saved since") == std::string::npos ||
-                                 notice.find(torn.record.string()) == std::string::npos ||
-                                 notice.find(torn.copy.string()) == std::string::npos)
+                                 said().find("could not note that it was saved since") == std::string::npos ||
+                                 said().find(torn.record.string()) == std::string::npos ||
+                                 said().find(torn.copy.string()) == std::string::npos)
                                return 9;
                              if (!only(first, InterruptedSave::Kind::kSavedSince, &since)) return 10;
 
                              // The answer cannot be written into the record: the copy says it.
                              if (!only(second, InterruptedSave::Kind::kTorn, &torn)) return 11;
                              if (::chmod(torn.record.c_str(), 0400) != 0) return 12;
-                             if (KeepInterruptedSave(torn) != 0 || record(torn).kept) return 13;
+                             if (keep(torn) != 0 || record(torn).kept) return 13;
                              struct stat st = {};
                              if (::stat(torn.copy.c_str(), &st) != 0 || (st.st_mode & 0222) != 0) return 14;
                              if (!SaveBytesAtomically(second, newContent, SaveLinks::kFollow,
                                                       FileDurability::kDurable, &notice)
                                       .empty() ||
-                                 notice.empty())
+                                 notice.IsEmpty())
                                return 15;
                              if (!only(second, InterruptedSave::Kind::kSavedSince, &since)) return 16;
                              std::vector<BYTE> kept;
@@ -1094,7 +1097,7 @@ TEST_F(FileUtilTest, ASaveInPlaceGoesOnWhenTheStateFolderTakesNoRecord) {
                              bool temporary = false;
                              if (GetSaveRecordFolder(&temporary).empty() || !temporary) return 2;
                              // The start says why, with the folder and the system's reason.
-                             const std::string why = GetStateRecordFolderProblem().ToUtf8();
+                             const std::string why = GetStateRecordFolderProblem().English().ToUtf8();
                              if (why != "\"" + saves.string() + "\" takes no new file (Permission denied)")
                                return 5;
                              if (!SaveBytesAtomically(p, Bytes(5000, 'n')).empty()) return 3;

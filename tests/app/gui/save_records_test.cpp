@@ -964,7 +964,17 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
     const bool saved = m_frame->SendCommand(ID_FILE_SAVE_AS);
     g_LanguageIsChinese = 0;
     ASSERT_TRUE(saved);
-    if (holder > 0) ::waitpid(holder, nullptr, 0);
+    if (holder > 0) {
+      // The save did not wait for the record: its mark waits in the program, which goes on
+      // with it from the event loop and writes it once the record is free.
+      ::waitpid(holder, nullptr, 0);
+      const auto marked = [&] {
+        const Bytes text = ReadBytes(RecordFiles().at(0));
+        SaveRecord r;
+        return DecodeSaveRecord(std::string(text.begin(), text.end()), &r) && r.savedSince;
+      };
+      QTRY_VERIFY_WITH_TIMEOUT(marked(), 10000);
+    }
     ASSERT_EQ(ReadBytes(plan), later) << "the save went through";
     EXPECT_EQ(ReadBytes(copy), m_original);
     if (c.obstacle == Obstacle::kReadOnly || c.obstacle == Obstacle::kReadOnlyFromTheStart) {
