@@ -999,6 +999,44 @@ TEST_F(FileUtilTest, AnAnswerIsRecordedInTheFifthForm) {
     EXPECT_FALSE(DecodeSaveRecord("zovuzi save 5\n" + body + line, &back)) << line;
 }
 
+// A record of the forms this version writes is read only as this version writes it: of
+// every text one byte away from a record with an answer and from one without, each that
+// reads as a record is exactly the text of that record (an answer that does not keep, a
+// number written in another way: damaged, never acted on).
+TEST_F(FileUtilTest, ARecordReadsOnlyAsTheProgramWritesIt) {
+  SaveRecord r;
+  r.target = (m_dir / "plan.bfb").string();
+  r.copy = (m_dir / "plan.bfb.bak-12-abcdef").string();
+  r.oldHashKnown = true;
+  r.oldSize = 3000;
+  r.oldHash = HashBytes(Bytes(3000, 'o'));
+  r.dev = 2049;
+  r.ino = 131;
+  r.oldTime = 1700000000;
+  DescribeNewContent(Bytes(5000, 'n'), &r);
+  r.savedSince = true;
+  r.savedSize = 40;
+  r.savedHash = 0xabc;
+  r.savedTime = 1700000100;
+  for (const bool kept : {false, true}) {
+    r.kept = kept;
+    const std::string text = EncodeSaveRecord(r);
+    int read = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+      for (const char c : std::string("019afAF x+-\n")) {
+        if (text[at] == c) continue;
+        std::string changed = text;
+        changed[at] = c;
+        SaveRecord back;
+        if (!DecodeSaveRecord(changed, &back)) continue;
+        ++read;
+        EXPECT_EQ(EncodeSaveRecord(back), changed) << "byte " << at << " made '" << c << "'";
+      }
+    }
+    EXPECT_GT(read, 0) << "changed names and numbers still read";
+  }
+}
+
 // Marks a record cannot take the usual way, for a user who is not root. A torn save in
 // place, the user's answer to keep its copy: where the records' folder takes no new file,
 // the answer and a later save's mark are written over the record itself. Where the record
@@ -1076,6 +1114,11 @@ TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
                              if (!only(second, InterruptedSave::Kind::kSavedSince, &since)) return 16;
                              std::vector<BYTE> kept;
                              if (!ReadFileBytes(torn.copy, kept).empty() || kept != oldContent) return 17;
+                             // A save over the read-only copy is refused as one over kept content.
+                             const std::string refused = SaveBytesAtomically(torn.copy, Bytes(10, 'x'));
+                             if (refused.find("it keeps the content of a save of") == std::string::npos ||
+                                 refused.find("Save under another name") == std::string::npos)
+                               return 19;
                              // The user's No to deleting it now: gone, the read-only copy too.
                              ::chmod(saves.c_str(), 0700);
                              DiscardInterruptedSave(since);
