@@ -1476,8 +1476,9 @@ void StepRecordWork() {
     if (hold == RecordHold::kHeld) {
       SaveRecord r;
       // Another record in its place, or one that says the answer already, ends it too.
-      done = !DecodeSaveRecord(ReadRecordText(fd), &r) || !SameSave(r, it->r) || r.kept ||
-             WriteAnswer(it->record, fd, r) == 0;
+      done = !DecodeSaveRecord(ReadRecordText(fd), &r) || !SameSave(r, it->r) || r.kept;
+      if (!done) it->why.recordErr = WriteAnswer(it->record, fd, r);
+      done = done || it->why.recordErr == 0;
     }
     if (fd >= 0) ::close(fd);
     if (done) {

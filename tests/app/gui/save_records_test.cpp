@@ -1313,6 +1313,48 @@ TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
   }
 }
 
+// An answer this editor holds acts only on the record it was given for: where another save's
+// record has taken that record's name (made by hand here: the names carry a process number
+// and six random characters), a later save neither writes the answer into it nor judges it
+// as kept.
+TEST_F(SaveRecordsTest, AHeldAnswerActsOnlyOnTheRecordItWasGivenFor) {
+  ScopedSmallDisk disk(m_state.Records().parent_path());
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path plan = Diagram(m_root / "stale", "plan.bfb");
+  TearSave(plan);
+  const fs::path copy = MoveCopyToCopies(CopyBeside(plan));
+  const fs::path record = RecordFiles().at(0);
+  ASSERT_TRUE(disk.SetReadOnly(true));
+  Restart();  // Cancel: held, nothing could record it
+  ASSERT_EQ(Questions(), 1);
+  ASSERT_NE(m_sink.messages().back().text.Find(u"This editor holds your answer"), -1) << Shown();
+
+  // Another save of the file in its place: one whose new content the file holds.
+  ASSERT_TRUE(disk.SetReadOnly(false));
+  const Bytes other = ReadFixtureBytes("pump_station.bfb");
+  WriteBytes(plan, other);
+  SaveRecord r = TheRecord();
+  ASSERT_FALSE(r.target.empty());
+  DescribeNewContent(other, &r);
+  struct stat st = {};
+  ASSERT_EQ(::stat(plan.c_str(), &st), 0);
+  r.dev = st.st_dev;
+  r.ino = st.st_ino;
+  const std::string text = EncodeSaveRecord(r);
+  WriteBytes(record, Bytes(text.begin(), text.end()));
+  // A save of another diagram: what the editor holds goes first.
+  const fs::path elsewhere = Diagram(m_root / "stale-other", "b.bfb", false);
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(elsewhere.string())), nullptr);
+  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_EQ(ReadBytes(record), Bytes(text.begin(), text.end())) << "no answer written into it";
+  // Judged as it is: spent (the file holds its new content), it goes, with its copy.
+  const CString path = CString::FromUtf8(plan.string());
+  OfferInterruptedSaves(&path);
+  EXPECT_TRUE(RecordFiles().empty());
+  EXPECT_FALSE(fs::exists(copy));
+}
+
 // A save waits only for a record that names its own file. Another process holds a record
 // this version cannot read: an empty one (a save that has not written it yet, or one that
 // stopped there) or one of a later version's form. Ctrl+S saves at once and leaves nothing
