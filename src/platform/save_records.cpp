@@ -307,6 +307,9 @@ bool SameSave(const SaveRecord& a, const SaveRecord& b) {
 struct HeldAnswer {
   fs::path record;
   SaveRecord r;  // the record as the answer found it
+  // Its text could not be read then (another process was writing it): the record is known
+  // by the files it names alone.
+  bool namesOnly = false;
   // Another process held the record: until the deadline it is waited for, and when the
   // wait ends without it (and the copy could not be made read-only) that is said.
   bool waiting = false;
@@ -319,11 +322,18 @@ std::vector<HeldAnswer>& HeldAnswers() {
   return held;
 }
 
+// Whether the record read as r at path is the one the answer was given for.
+bool AnswerFor(const HeldAnswer& a, const fs::path& record, const SaveRecord& r) {
+  return a.record == record &&
+         (a.namesOnly ? a.r.inPlace == r.inPlace && a.r.target == r.target && a.r.copy == r.copy
+                      : SameSave(a.r, r));
+}
+
 // A record as this program judges it: an answer to keep that it holds for that record
 // counts as written.
 void ApplyHeldAnswer(const fs::path& record, SaveRecord* r) {
   for (const HeldAnswer& a : HeldAnswers())
-    if (a.record == record && SameSave(a.r, *r)) r->kept = true;
+    if (AnswerFor(a, record, *r)) r->kept = true;
 }
 
 // The records in the record folders, each a regular file of this user named
@@ -1476,7 +1486,7 @@ void StepRecordWork() {
     if (hold == RecordHold::kHeld) {
       SaveRecord r;
       // Another record in its place, or one that says the answer already, ends it too.
-      done = !DecodeSaveRecord(ReadRecordText(fd), &r) || !SameSave(r, it->r) || r.kept;
+      done = !DecodeSaveRecord(ReadRecordText(fd), &r) || !AnswerFor(*it, it->record, r) || r.kept;
       if (!done) it->why.recordErr = WriteAnswer(it->record, fd, r);
       done = done || it->why.recordErr == 0;
     }
@@ -1542,11 +1552,13 @@ void CatchUpRecordWork() {
 
 // Holds an answer to keep that could not be written; waiting: another process holds the
 // record, which is waited for.
-void HoldAnswer(const fs::path& record, const SaveRecord& r, bool waiting, const UnrecordedAnswer& why) {
+void HoldAnswer(const fs::path& record, const SaveRecord& r, bool namesOnly, bool waiting,
+                const UnrecordedAnswer& why) {
   std::vector<HeldAnswer>& held = HeldAnswers();
-  const auto same = [&](const HeldAnswer& a) { return a.record == record && SameSave(a.r, r); };
-  held.erase(std::remove_if(held.begin(), held.end(), same), held.end());
-  held.push_back({record, r, waiting, std::chrono::steady_clock::now() + kRecordWait, why});
+  held.erase(
+      std::remove_if(held.begin(), held.end(), [&](const HeldAnswer& a) { return a.record == record; }),
+      held.end());
+  held.push_back({record, r, namesOnly, waiting, std::chrono::steady_clock::now() + kRecordWait, why});
   Wake();
 }
 
@@ -1842,12 +1854,18 @@ KeptAnswer KeepInterruptedSave(const InterruptedSave& save) {
   const RecordHold hold = OpenRecord(save.record, &fd);
   if (hold == RecordHold::kGone) return answer;  // ended meanwhile (by another start's answer, or spent)
   SaveRecord r;
-  const bool same = fd >= 0 && DecodeSaveRecord(ReadRecordText(fd), &r) && r.copy == save.copy.string();
-  if (!same || r.kept) {
-    // Not the record asked about any more (another in its place, one that cannot be read),
-    // or it says the answer already.
+  const bool readable = fd >= 0 && DecodeSaveRecord(ReadRecordText(fd), &r);
+  // Not the record asked about any more (another in its place), one that says the answer
+  // already, or one that cannot be read (never acted on: nothing ends it).
+  if ((readable && (r.copy != save.copy.string() || r.kept)) || (!readable && hold == RecordHold::kHeld)) {
     if (fd >= 0) ::close(fd);
     return answer;
+  }
+  if (!readable) {
+    // Another process holds it and is writing it: known by the files it names.
+    r.inPlace = !save.copyIsNew;
+    r.target = save.target.string();
+    r.copy = save.copy.string();
   }
   UnrecordedAnswer& why = answer.why;
   why.target = save.target;
@@ -1866,7 +1884,7 @@ KeptAnswer KeepInterruptedSave(const InterruptedSave& save) {
   // Held here meanwhile, written as soon as the record takes it (while another process holds
   // it, its wait goes on from the event loop; said when it ends without the record, unless
   // the copy says the answer).
-  HoldAnswer(save.record, r, hold == RecordHold::kBusy && !copyMarked, why);
+  HoldAnswer(save.record, r, !readable, hold == RecordHold::kBusy && !copyMarked, why);
   if (!copyMarked)
     answer.outcome = hold == RecordHold::kBusy ? KeptAnswer::Outcome::kWaiting : KeptAnswer::Outcome::kHeld;
   return answer;

@@ -1234,15 +1234,26 @@ TEST_F(SaveRecordsTest, AnAnswerThatCouldNotBeWrittenIsHeldUntilItCanBe) {
 // asks about it until after the wait for it ended (a start of the editor stopped in its
 // look, say): the user's Cancel makes the copy read-only at once, which records it; where
 // the copy takes no change either (in the state folder's copies/, read-only), the wait ends
-// without the record and the box says what stays and what may happen. Once the record is
-// free, a save of exactly the content the torn save was writing keeps the kept content
-// (the held answer goes into the record first), and the next start asks about it.
+// without the record and the box says what stays and what may happen. The same where that
+// process is writing the record meanwhile (it does not read whole). Once the record is free,
+// the editor writes the answer it held into it; a save of exactly the content the torn save
+// was writing keeps the kept content, and the next start asks about it.
 TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
   fs::path source;
   const Bytes later = SavedByTheEditor("tank_heater.bfb", &source);
   int n = 0;
-  for (const bool copyTakesAMark : {true, false}) {
-    SCOPED_TRACE(copyTakesAMark);
+  struct Case {
+    const char* what;
+    bool copyTakesAMark;
+    bool cutOff;  // the record does not read whole while it is held
+  } cases[] = {
+      {"the copy takes the mark", true, false},
+      {"the copy takes no mark", false, false},
+      {"the record is being written", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool copyTakesAMark = c.copyTakesAMark;
     const fs::path plan = Diagram(m_root / ("busy" + std::to_string(++n)), "plan.bfb");
     std::optional<ScopedSmallDisk> copies;
     if (!copyTakesAMark) {
@@ -1261,16 +1272,19 @@ TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
     const fs::path record = RecordFiles().at(0);
 
     LockHolder holder;
+    const Bytes whole = ReadBytes(record);
     {
       ActingSink acting(m_sink, [&](const Message& m) {
         if (m.buttons != MessageButtons::kOk && !holder.Held()) {
           ASSERT_TRUE(holder.Hold(record));
+          if (c.cutOff) WriteBytes(record, Bytes(whole.begin(), whole.begin() + 40));
         }
       });
       ScopedMessageSink scope(&acting);
       Restart();  // Cancel, the default
     }
     ASSERT_TRUE(holder.Held());
+    if (c.cutOff) WriteBytes(record, whole);
     ASSERT_EQ(Questions(), 1);
     if (copyTakesAMark) {
       EXPECT_TRUE(ReadOnly(copy)) << "the answer, recorded by the copy";
@@ -1288,6 +1302,7 @@ TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
     }
     EXPECT_FALSE(TheRecord().kept);
     holder.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(TheRecord().kept, 10000);
 
     m_sink.Clear();
     ASSERT_TRUE(SaveAs(source, plan));
