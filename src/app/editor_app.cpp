@@ -31,6 +31,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_icon.h"
@@ -51,10 +52,12 @@
 #include "model/zarad_doc.h"
 #include "platform/composed_text.h"
 #include "platform/file_util.h"
+#include "platform/gui/free_hands.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "platform/resource_ids.h"
+#include "platform/save_records.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -172,6 +175,9 @@ CEditorApp::CEditorApp(Options options) : m_options(std::move(options)) {
 }
 
 CEditorApp::~CEditorApp() {
+  // What still waits for another process is tried once more and given up with the program.
+  SetRecordWorkWaker({});
+  EndRecordWork();
   if (m_pMessageSink) m_pMessageSink->SetInformationWindow({});  // the frame goes first
   m_pMainWnd.reset();
   if (m_pMessageSink) SetMessageSink(m_pPreviousSink);
@@ -300,6 +306,12 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
   }
   NoteTemporarySettings();
 
+  // Work on records of saves that waits for another process goes on as the program runs.
+  m_recordWork.setSingleShot(true);
+  connect(&m_recordWork, &QTimer::timeout, this, [this] { OnRecordWork(); });
+  SetRecordWorkWaker([this] {
+    if (!m_recordWork.isActive() || m_recordWork.remainingTime() > 0) m_recordWork.start(0);
+  });
   // Saves that a crash cut off: the user chooses between their files' contents.
   OfferInterruptedSaves(nullptr);
   // Each file opens on its own: one that cannot be opened is reported (by the opening)
@@ -492,6 +504,28 @@ CComposedText CEditorApp::SettingsFileProblem() const {
     return TableText(kSettingsFileDeniedText, AsIs(ToCString(m_strSettingsPath)), ErrorName(err));
   }
   return {};
+}
+
+void CEditorApp::OnRecordWork() {
+  const RecordWorkNews news = ContinueRecordWork();
+  if (const CComposedText said = SayRecordWorkNews(news); !said.IsEmpty()) {
+    if (!m_recordWorkSaid.IsEmpty()) m_recordWorkSaid += AsIs(u"\n");
+    m_recordWorkSaid += said;
+  }
+  if (news.next) m_recordWork.start(static_cast<int>(news.next->count()));
+  SayRecordWork();
+}
+
+void CEditorApp::SayRecordWork() {
+  if (m_recordWorkSaid.IsEmpty()) return;
+  if (!HandsFree()) {
+    if (!m_pRecordWorkWatch) m_pRecordWorkWatch = new FreeHandsWatch(this, [this] { SayRecordWork(); });
+    return;
+  }
+  if (m_pRecordWorkWatch) m_pRecordWorkWatch->deleteLater();
+  m_pRecordWorkWatch = nullptr;
+  const CComposedText said = std::exchange(m_recordWorkSaid, CComposedText());
+  AfxMessageBox(said, MB_OK | MB_ICONEXCLAMATION);
 }
 
 int CEditorApp::ExitInstance() {

@@ -7,7 +7,9 @@
 
 #include <QCursor>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -178,6 +180,16 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   std::unique_ptr<CMainFrame> m_pMainWnd;
   bool m_bInIdle = false;
   bool m_bCityFileRead = false;  // the start read the city file (or found none)
+
+  // The work on records of saves that waits for another process (a completed save's mark
+  // of a record another start holds, an answer to keep) goes on from the event loop while
+  // the window answers (ContinueRecordWork); what it came to is said when the user's hands
+  // are free.
+  void OnRecordWork();
+  void SayRecordWork();
+  QTimer m_recordWork;
+  CComposedText m_recordWorkSaid;
+  QPointer<QObject> m_pRecordWorkWatch;  // waits for the user's hands to be free
 
   // Tells the user, once, that the settings live in the private temporary folder
   // because the usual settings folder is not the user's own (GetSettingsFolderRefusal).

@@ -115,8 +115,8 @@ bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* p
     doc.SetOpenedWithLosses(false);
   }
   // The save succeeded; what it could not note in the records of earlier saves is said.
-  if (const CString notice = doc.TakeSaveNotice(); !notice.IsEmpty())
-    AfxMessageBox(AsIs(notice), MB_OK | MB_ICONEXCLAMATION);
+  if (const CComposedText notice = doc.TakeSaveNotice(); !notice.IsEmpty())
+    AfxMessageBox(notice, MB_OK | MB_ICONEXCLAMATION);
   return true;
 }
 
@@ -172,25 +172,42 @@ CComposedText Named(const std::filesystem::path& path) {
 
 // What a save of the file could not note in the records of earlier saves (SaveBytesAtomically),
 // shown when there is any.
-void ShowSaveNotice(const std::string& notice) {
-  if (!notice.empty()) AfxMessageBox(AsIs(CString::FromUtf8(notice)), MB_OK | MB_ICONEXCLAMATION);
+void ShowSaveNotice(const CComposedText& notice) {
+  if (!notice.IsEmpty()) AfxMessageBox(notice, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// An answer to keep that nothing could record: what stays, and what this editor, a later
+// save and another start may do with it.
+CComposedText UnrecordedAnswerText(const UnrecordedAnswer& answer) {
+  const CComposedText why =
+      answer.recordErr == 0 ? TableText(u"another start of the editor held it") : ErrorName(answer.recordErr);
+  // A replacement's content is ended by no save but one that puts exactly that content
+  // into the file (nothing is lost then).
+  if (!answer.inPlace)
+    return TableText(
+        u"Your answer about \"%ls\" could not be recorded in \"%ls\" (%ls). The content stays in \"%ls\", "
+        u"and the next start asks about it again.",
+        Named(answer.target), Named(answer.record), why, Named(answer.copy));
+  return TableText(
+      u"Your answer about \"%ls\" could not be recorded, neither in \"%ls\" (%ls) nor by making \"%ls\" "
+      u"read-only (%ls); the content stays there. This editor holds your answer and records it as soon as "
+      u"it can, and its own saves leave that content alone. Until then another start of the editor (or "
+      u"the next one, should this one end first) asks about the content again, but deletes it if the file "
+      u"then holds exactly what the save that stopped was writing.",
+      Named(answer.target), Named(answer.record), why, Named(answer.copy), ErrorName(answer.copyErr));
 }
 
 // The user chose to keep the content of each of the saves (Cancel, or No to deleting it):
 // their records say so, so that no later save's mark (written or not) decides about it.
-// One message names those whose answer could not be recorded.
+// One message names those whose answer nothing could record; one whose record another
+// process holds is said when its wait ends (SayRecordWorkNews).
 void RecordKeptContent(const std::vector<const InterruptedSave*>& saves) {
   CComposedText failed;
   for (const InterruptedSave* save : saves) {
-    const int err = KeepInterruptedSave(*save);
-    if (err == 0) continue;
-    const CComposedText why =
-        err == EBUSY ? TableText(u"another start of the editor held it") : ErrorName(err);
+    const KeptAnswer answer = KeepInterruptedSave(*save);
+    if (answer.outcome != KeptAnswer::Outcome::kHeld) continue;
     if (!failed.IsEmpty()) failed += AsIs(u"\n");
-    failed += TableText(
-        u"Your answer about \"%ls\" could not be recorded in \"%ls\" (%ls). The content stays in \"%ls\", "
-        u"and the next start asks about it again.",
-        Named(save->target), Named(save->record), why, Named(save->copy));
+    failed += UnrecordedAnswerText(answer.why);
   }
   if (!failed.IsEmpty()) AfxMessageBox(failed, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -339,7 +356,7 @@ void OfferLeftFilesBeside(const CString& path) {
     text += kParagraph + TableText(u"Put that diagram into the file?") + kParagraph +
             TableText(u"Yes puts it in (the file beside it stays). No keeps the file as it is.");
     if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) continue;
-    std::string notice;
+    CComposedText notice;
     if (const std::string error =
             SaveBytesAtomically(file, bytes, SaveLinks::kFollow, FileDurability::kDurable, &notice);
         !error.empty()) {
@@ -464,7 +481,7 @@ bool AskAbout(const InterruptedSave& save) {
   }
   switch (AfxMessageBox(OfferText(save), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
     case IDYES: {
-      std::string notice;
+      CComposedText notice;
       if (const std::string error = RestoreInterruptedSave(save, &notice); !error.empty()) {
         AfxMessageBox(AsIs(VisibleName(CString::FromUtf8(error))), MB_OK | MB_ICONEXCLAMATION);
         return false;
@@ -524,14 +541,14 @@ void NoteTemporaryRecords() {
   bool temporary = false;
   const std::filesystem::path folder = GetSaveRecordFolder(&temporary);
   if (!temporary) return;
-  const CString why = GetStateRecordFolderProblem();
+  const CComposedText why = GetStateRecordFolderProblem();
   if (folder.empty()) {
     AfxMessageBox(
         TableText(u"You have no state folder of your own (%ls), and the private folder in the temporary "
                   u"folder cannot be used either: %ls. A diagram that can only be saved in place (it has "
                   u"a second name, an owner or group you cannot give a new file, or its folder takes no "
                   u"new file) cannot be saved; Save As under a name in a folder you may write works.",
-                  AsIs(VisibleName(why)), AsIs(VisibleName(GetPrivateRecordFolderProblem(EACCES)))),
+                  why, GetPrivateRecordFolderProblem(EACCES)),
         MB_OK | MB_ICONEXCLAMATION);
     return;
   }
@@ -541,7 +558,7 @@ void NoteTemporaryRecords() {
   AfxMessageBox(TableText(u"You have no state folder of your own (%ls). The records that keep a save in "
                           u"place safe from a crash are kept in \"%ls\" instead, which does not outlive a "
                           u"restart: after a crash, start the editor again before you restart the computer.",
-                          AsIs(VisibleName(why)), Named(folder)),
+                          why, Named(folder)),
                 MB_OK | MB_ICONINFORMATION);
   (void)SaveBytesAtomically(marker, std::vector<BYTE>{}, SaveLinks::kReplace, FileDurability::kScratch);
 }
@@ -584,6 +601,15 @@ void OfferInterruptedSaves(const CString* path) {
     if (AskAbout(now)) saved.push_back(now.target);
   }
   if (path) OfferLeftFilesBeside(*path);
+}
+
+CComposedText SayRecordWorkNews(const RecordWorkNews& news) {
+  CComposedText said = UnmarkedRecordsText(news.unmarked);
+  for (const UnrecordedAnswer& answer : news.unrecorded) {
+    if (!said.IsEmpty()) said += kLine;
+    said += UnrecordedAnswerText(answer);
+  }
+  return said;
 }
 
 CString DescribeUndecidedSave(const CString& path) {

@@ -5,7 +5,10 @@
 #pragma once
 
 #include "model/savable_document.h"
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
+
+struct RecordWorkNews;
 
 // The Save As dialog.
 class CSaveNamePrompt {
@@ -53,6 +56,11 @@ CString GetRecoveredName(const CString& path);
 // the default, keeps the file as it is) when the file does not open whole. What nothing
 // needs any more is removed on the way.
 void OfferInterruptedSaves(const CString* path);
+
+// What the work on records that waited for another process came to (ContinueRecordWork),
+// for the user: marks of saves and answers to keep whose wait ended without the record, with
+// what that leaves; empty when there is nothing to say.
+CComposedText SayRecordWorkNews(const RecordWorkNews& news);
 
 // For an unattended run, which asks nothing and changes nothing: why the file at path
 // should not be used as it is (a save of it stopped and the user has not yet decided

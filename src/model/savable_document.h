@@ -3,6 +3,7 @@
 // and the windows that show the document read and set them here.
 #pragma once
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 
 class CSavableDocument {
@@ -21,8 +22,8 @@ class CSavableDocument {
   // failure the error holds a text for the user and the old file is untouched.
   virtual bool OnSaveDocument(const CString& path, CString* error) = 0;
   // After a save that succeeded: what it could not note in the records of earlier saves of
-  // the file (for the user, in the interface's language), or empty; given once.
-  virtual CString TakeSaveNotice() { return {}; }
+  // the file (for the user), or empty; given once.
+  virtual CComposedText TakeSaveNotice() { return {}; }
   // Whether the document was opened with parts of its file left out: saving it over
   // that file asks first.
   virtual bool IsOpenedWithLosses() const { return false; }

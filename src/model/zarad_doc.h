@@ -200,8 +200,8 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // interface's language.
   bool OnSaveDocument(const CString& path, CString* error = nullptr) override;
   // What the last save could not note in the records of earlier saves of its file.
-  CString TakeSaveNotice() override;
-  CString m_saveNotice;
+  CComposedText TakeSaveNotice() override;
+  CComposedText m_saveNotice;
   // Whether bytes begin as a diagram file: its markers, or its head and settings
   // read. whole: the bytes are all of the file (else its first part, which may end
   // inside the settings: undecided).

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
 #include "model/block_comment.h"
 #include "model/block_library.h"
@@ -644,10 +645,8 @@ CComposedText CZaradDoc::CheckFileSize(size_t bytes) {
                    static_cast<int>(kMaxDiagramFileBytes >> 20));
 }
 
-CString CZaradDoc::TakeSaveNotice() {
-  CString notice = m_saveNotice;
-  m_saveNotice.Empty();
-  return notice;
+CComposedText CZaradDoc::TakeSaveNotice() {
+  return std::exchange(m_saveNotice, CComposedText());
 }
 
 bool CZaradDoc::OnSaveDocument(const CString& path, CString* error) {
@@ -657,10 +656,8 @@ bool CZaradDoc::OnSaveDocument(const CString& path, CString* error) {
     if (error) *error = TableText(u"Cannot save \"%ls\": %s", AsIs(VisibleName(path)), tooLarge).Shown();
     return false;
   }
-  std::string notice;
   const std::string result =
-      SaveBytesAtomically(ToPath(path), bytes, SaveLinks::kFollow, FileDurability::kDurable, &notice);
-  m_saveNotice = CString::FromUtf8(notice);  // its file names shown visibly
+      SaveBytesAtomically(ToPath(path), bytes, SaveLinks::kFollow, FileDurability::kDurable, &m_saveNotice);
   if (!result.empty()) {
     if (error) *error = CString::FromUtf8(result);  // names the file and the cause
     return false;

@@ -500,6 +500,16 @@ constexpr CaptionEntry kCaptions[] = {
     {u"user \"%ls\" (%u)", u"用户 \"%ls\"(%u)"},
     {u"user %u", u"用户 %u"},
     {u"you", u"您"},
+    // An answer to keep that nothing could record, held by the editor that took it.
+    {u"Your answer about \"%ls\" could not be recorded, neither in \"%ls\" (%ls) nor by making \"%ls\" "
+     u"read-only (%ls); the content stays there. This editor holds your answer and records it as soon as it "
+     u"can, and its own saves leave that content alone. Until then another start of the editor (or the next "
+     u"one, should this one end first) asks about the content again, but deletes it if the file then holds "
+     u"exactly what the save that stopped was writing.",
+     u"您对 \"%ls\" 的回答无法记录:既无法记录在 \"%ls\" 中(%ls),也无法通过将 \"%ls\" 设为只读来记录(%ls);"
+     u"该内容仍保留在那里。本编辑器会保留您的回答,并在可以时立即记录,它自己的保存不会触动该内容。在此之前,"
+     u"编辑器的另一次启动(或者本编辑器先结束时的下一次启动)会再次询问该内容,但如果那时该文件恰好包含中止的"
+     u"那次保存正在写入的内容,就会删除它。"},
     {u"The program stopped while it was saving \"%ls\", and the file was saved since (%ls). The content that "
      u"save was writing is kept in \"%ls\" (%llu bytes, %ls); it is no longer offered over the newer file.",
      u"程序在保存 \"%ls\" 时中止,此后该文件又已保存(%ls)。该次保存正在写入的内容保留在 \"%ls\"(%llu "

@@ -149,6 +149,24 @@ bool ResolveFinalLink(const std::filesystem::path& path, std::filesystem::path* 
 
 }  // namespace
 
+CComposedText ShownFileName(const std::filesystem::path& path) {
+  return AsIs(ShownPath(path));
+}
+
+CComposedText UnmarkedRecordsText(const std::vector<UnmarkedRecord>& unmarked) {
+  CComposedText notice;
+  for (const UnmarkedRecord& u : unmarked) {
+    if (!notice.IsEmpty()) notice += AsIs(u"\n");
+    notice += TableText(
+        u"\"%s\" is saved, but the record \"%s\" of an earlier save of it that stopped could not "
+        u"note that it was saved since (%s); what that save kept is in \"%s\".",
+        ShownFileName(u.requested), ShownFileName(u.record),
+        u.err != 0 ? ErrorName(u.err) : TableText(u"another start of the editor held it"),
+        ShownFileName(u.copy));
+  }
+  return notice;
+}
+
 bool IsLeftBehind(int fd, long pid) {
   if (pid <= 0 || pid > INT_MAX) return false;
   // A process of that number (whoever runs it) may still be the owner.
@@ -237,22 +255,23 @@ void DescribeOldFile(const struct stat& st, SaveRecord* r) {
 // Why a save in place is refused when no record of it can be kept, for the user: the
 // real reasons (the state folder's, the private folder's, each with what stands there),
 // and that Save As still works.
-std::string NoRecordText(const std::filesystem::path& requested, int err) {
-  CString state = GetStateRecordFolderProblem();
-  if (state.IsEmpty()) state = TableText(u"the state folder takes no record (%ls)", ErrorName(err)).Shown();
-  return Said(
-      TableText(u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a "
-                u"new file, or its folder takes no new file), and a save in place needs a record that "
-                u"keeps it safe from a crash. No record can be kept: %s; and %s. The file is unchanged. "
-                u"Save As under a name in a folder you may write works.",
-                AsIs(ShownPath(requested)), AsIs(state), AsIs(GetPrivateRecordFolderProblem(err))));
+CComposedText NoRecordText(const std::filesystem::path& requested, int err) {
+  CComposedText state = GetStateRecordFolderProblem();
+  if (state.IsEmpty()) state = TableText(u"the state folder takes no record (%ls)", ErrorName(err));
+  return TableText(
+      u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a "
+      u"new file, or its folder takes no new file), and a save in place needs a record that "
+      u"keeps it safe from a crash. No record can be kept: %s; and %s. The file is unchanged. "
+      u"Save As under a name in a folder you may write works.",
+      ShownFileName(requested), state, GetPrivateRecordFolderProblem(err));
 }
 
 // Ends or marks the records of earlier saves of the file at path after a save of it
-// completed (DropRecordsOf), and says what could not be marked: each record, what it keeps,
-// and why (UTF-8, in the interface's language, as the other texts of a save).
-std::string MarkRecordsAfterSave(const std::filesystem::path& requested, const std::filesystem::path& path,
-                                 CompletedSave saved) {
+// completed (DropRecordsOf), the save as its record described it, and says what could not
+// be marked.
+CComposedText MarkRecordsAfterSave(const std::filesystem::path& requested, const std::filesystem::path& path,
+                                   const SaveRecord& record, std::span<const BYTE> bytes) {
+  CompletedSave saved = CompletedSaveOf(requested, record, bytes);
   struct stat now = {};
   if (::stat(path.c_str(), &now) == 0) {
     saved.time = now.st_mtime;
@@ -260,17 +279,7 @@ std::string MarkRecordsAfterSave(const std::filesystem::path& requested, const s
     saved.dev = static_cast<std::uint64_t>(now.st_dev);
     saved.ino = static_cast<std::uint64_t>(now.st_ino);
   }
-  CComposedText notice;
-  for (const UnmarkedRecord& u : DropRecordsOf(path, saved)) {
-    if (!notice.IsEmpty()) notice += AsIs(u"\n");
-    notice += TableText(
-        u"\"%s\" is saved, but the record \"%s\" of an earlier save of it that stopped could not "
-        u"note that it was saved since (%s); what that save kept is in \"%s\".",
-        AsIs(ShownPath(requested)), AsIs(ShownPath(u.record)),
-        u.err != 0 ? ErrorName(u.err) : TableText(u"another start of the editor held it"),
-        AsIs(ShownPath(u.copy)));
-  }
-  return notice.IsEmpty() ? std::string() : Said(notice);
+  return UnmarkedRecordsText(DropRecordsOf(path, saved));
 }
 
 // Whether a file of that name may be the copy or temporary file of a save, which a record
@@ -290,7 +299,7 @@ bool NamedLikeASavesFile(const std::string& name) {
 // that fails too are the copy and the record kept (the error names the copy, and the
 // next start offers it back).
 std::string SaveInPlace(const std::filesystem::path& requested, const std::filesystem::path& path,
-                        const std::string& stem, std::span<const BYTE> bytes, std::string* notice) {
+                        const std::string& stem, std::span<const BYTE> bytes, CComposedText* notice) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return Said(CannotSave(requested, errno));
   std::vector<BYTE> old;
@@ -324,7 +333,7 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
       if (!recordFile.Write(record)) {
         err = errno;
         ::close(fd);
-        return NoRecordText(requested, err);
+        return Said(NoRecordText(requested, err));
       }
       copy = ::open(copyPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
       // Held while the save runs: a start sees that the copy is in use. One that a start
@@ -379,17 +388,7 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   }
   finish(keep);
   if (result.empty()) {
-    CompletedSave saved;
-    saved.content = bytes;
-    saved.size = record.newSize;
-    saved.hash = record.newHash;
-    saved.priorKnown = true;
-    saved.priorSize = record.oldSize;
-    saved.priorHash = record.oldHash;
-    saved.priorIdentified = true;
-    saved.priorDev = record.dev;
-    saved.priorIno = record.ino;
-    const std::string unmarked = MarkRecordsAfterSave(requested, path, saved);
+    const CComposedText unmarked = MarkRecordsAfterSave(requested, path, record, bytes);
     if (notice) *notice = unmarked;
   }
   return result;
@@ -398,8 +397,8 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
 }  // namespace
 
 std::string SaveBytesAtomically(const std::filesystem::path& requested, std::span<const BYTE> bytes,
-                                SaveLinks links, FileDurability durability, std::string* notice) {
-  if (notice) notice->clear();
+                                SaveLinks links, FileDurability durability, CComposedText* notice) {
+  if (notice) *notice = CComposedText();
   if (requested.empty()) return Said(TableText(u"Cannot save: no file name."));
   // Saving through a symbolic link saves the file it names: the new content goes beside
   // the link's target and replaces that, and the link stays. A private file replaces
@@ -411,12 +410,9 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   const bool hadOld = links == SaveLinks::kFollow ? ::stat(path.c_str(), &old) == 0
                                                   : ::lstat(path.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
   if (hadOld && S_ISDIR(old.st_mode)) return Said(CannotSave(requested, EISDIR));
-  // A file the user may not write is not replaced, even where its folder would allow it.
-  if (hadOld && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-    return Said(CannotSave(requested, errno));
-  }
-  // Nor is a file that keeps the content of a save that stopped (its copy or temporary
-  // file, by any of its names) until the user has decided about that content.
+  // A file that keeps the content of a save that stopped (its copy or temporary file, by
+  // any of its names; a copy made read-only for the user's answer too) is not written over
+  // until the user has decided about that content.
   std::filesystem::path keptFor;
   if (hadOld && S_ISREG(old.st_mode) && (old.st_nlink > 1 || NamedLikeASavesFile(path.filename().string())) &&
       IsKeptByRecord(path, &keptFor))
@@ -424,7 +420,11 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
         TableText(u"Cannot save \"%s\": it keeps the content of a save of \"%s\" that stopped, which "
                   u"the editor asks about at its start and when that file is opened. Save under "
                   u"another name.",
-                  AsIs(ShownPath(requested)), AsIs(ShownPath(keptFor))));
+                  ShownFileName(requested), ShownFileName(keptFor)));
+  // Nor is a file the user may not write, even where its folder would allow it.
+  if (hadOld && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    return Said(CannotSave(requested, errno));
+  }
 
   // The name is kept within the file-system limit on name lengths.
   std::string stem = path.filename().string();
@@ -523,17 +523,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
   recordFile.Remove();
   if (usersFile) {
-    CompletedSave saved;
-    saved.content = bytes;
-    saved.size = record.newSize;
-    saved.hash = record.newHash;
-    saved.priorKnown = hadOld && record.oldHashKnown;
-    saved.priorSize = record.oldSize;
-    saved.priorHash = record.oldHash;
-    saved.priorIdentified = hadOld;
-    saved.priorDev = record.dev;
-    saved.priorIno = record.ino;
-    const std::string unmarked = MarkRecordsAfterSave(requested, path, saved);
+    const CComposedText unmarked = MarkRecordsAfterSave(requested, path, record, bytes);
     if (notice) *notice = unmarked;
   }
   return {};

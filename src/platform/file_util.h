@@ -10,8 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
+
+struct UnmarkedRecord;
 
 // File names are bytes; most are UTF-8, but not all (a name made under another
 // encoding, such as GBK). A name's text keeps every byte that is not UTF-8 as a code
@@ -24,6 +27,9 @@ std::string CStringToFileName(const CString& name);
 // the text are made visible ("\x0A", "\u202E"), so that a name cannot add lines to a
 // question or turn its text round.
 CString VisibleName(const CString& name);
+// A file's name as a message shows it (VisibleName of its text); it stands as it is in
+// every language.
+CComposedText ShownFileName(const std::filesystem::path& path);
 // A path in double quotes, as error texts name it ("\"/home/a/b.ini\"").
 std::string QuotedFileName(const std::filesystem::path& path);
 // The bytes of a name typed with its bytes escaped, as `ls -b` and the shell's $'...'
@@ -54,11 +60,14 @@ CString UnescapeTypedFileName(const CString& typed);
 // - A completed save of a file ends the records of earlier saves of the file at that path
 //   whose process is gone only where nothing they keep is lost by it (DropRecordsOf); the
 //   others keep their copy or temporary file and note that the file was saved since. What
-//   could not be noted (the disk full, the records' folder closed, a record held by another
-//   start all the while) goes into *notice (when given; empty when all was noted), for the
-//   user: the save itself succeeded.
+//   could not be noted (the disk full, the records' folder closed) goes into *notice (when
+//   given; empty when all was noted), for the user: the save itself succeeded. A record
+//   another process holds is marked later, as the program goes on (ContinueRecordWork),
+//   which says it when its wait ends without the record.
 // - A file that keeps the content of a save that stopped (its copy or temporary file, by
-//   any of its names) is not written over while its record asks about that content.
+//   any of its names, also one made read-only for the user's answer) is not written over
+//   while its record asks about that content: the error says so, and that another name
+//   works.
 // - The program's own files (kReplace, or kScratch) are saved without a record; the
 //   temporary files of their earlier saves that died (their process is gone) are
 //   removed, as are those of the older form "<name>.tmp-XXXXXX" an hour old.
@@ -73,7 +82,11 @@ enum class FileDurability { kDurable, kScratch };
 std::string SaveBytesAtomically(const std::filesystem::path& path, std::span<const BYTE> bytes,
                                 SaveLinks links = SaveLinks::kFollow,
                                 FileDurability durability = FileDurability::kDurable,
-                                std::string* notice = nullptr);
+                                CComposedText* notice = nullptr);
+
+// What a completed save could not note in the records of earlier saves of its file, for
+// the user: each record, what it keeps, and why.
+CComposedText UnmarkedRecordsText(const std::vector<UnmarkedRecord>& unmarked);
 
 // The points of a save where it can be stopped on purpose (the fault points of the
 // tests that kill saves): kWrite just before the content goes into a file (the temporary

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/composed_text.h"
+#include "platform/file_util.h"
 
 namespace {
 
@@ -55,11 +56,11 @@ CComposedText NotARegularFile(const std::string& path) {
   return linked ? TableText(u"a link to %s", TableText(kind)) : TableText(kind);
 }
 
-namespace {
-
 std::string PrivateTempFolderPath() {
   return GetTempFolder().ToUtf8() + "zovuzi-" + std::to_string(::geteuid());
 }
+
+namespace {
 
 // A user as a message names them: "user "eve" (1001)", or "you".
 CComposedText UserName(uid_t uid) {
@@ -75,22 +76,21 @@ CComposedText UserName(uid_t uid) {
 
 }  // namespace
 
-CString DescribeNotPrivate(const std::string& path) {
+CComposedText DescribeNotPrivate(const std::string& path) {
   struct stat st = {};
   if (::lstat(path.c_str(), &st) != 0) return {};
-  const CString shown = CString::FromUtf8(path);
+  const CComposedText shown = ShownFileName(path);
   if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) {
     if ((st.st_mode & 077) == 0) return {};
-    return TableText(u"\"%ls\" is a folder of your own that others may enter (mode %04o)", AsIs(shown),
-                     static_cast<unsigned>(st.st_mode & 07777))
-        .Shown();
+    return TableText(u"\"%ls\" is a folder of your own that others may enter (mode %04o)", shown,
+                     static_cast<unsigned>(st.st_mode & 07777));
   }
   CComposedText kind;
   if (S_ISLNK(st.st_mode)) {
     std::vector<char> target(PATH_MAX + 1);
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
     const std::string to = n > 0 ? std::string(target.data(), static_cast<size_t>(n)) : std::string();
-    kind = TableText(u"a link to \"%ls\"", AsIs(CString::FromUtf8(to)));
+    kind = TableText(u"a link to \"%ls\"", ShownFileName(to));
   } else {
     kind = TableText(S_ISDIR(st.st_mode)                          ? u"a folder"
                      : S_ISREG(st.st_mode)                        ? u"a file"
@@ -99,7 +99,7 @@ CString DescribeNotPrivate(const std::string& path) {
                      : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? u"a device"
                                                                   : u"not a file");
   }
-  return TableText(u"\"%ls\" is %ls, owned by %ls", AsIs(shown), kind, UserName(st.st_uid)).Shown();
+  return TableText(u"\"%ls\" is %ls, owned by %ls", shown, kind, UserName(st.st_uid));
 }
 
 bool MakePrivateFolder(const std::string& path) {
@@ -109,15 +109,14 @@ bool MakePrivateFolder(const std::string& path) {
   return IsPrivateFolder(path);
 }
 
-CString PrivateFolderProblem(const std::string& path) {
+CComposedText PrivateFolderProblem(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
     const int err = errno;
-    return TableText(u"\"%ls\" cannot be made (%ls)", AsIs(CString::FromUtf8(path)), ErrorName(err)).Shown();
+    return TableText(u"\"%ls\" cannot be made (%ls)", ShownFileName(path), ErrorName(err));
   }
   if (IsPrivateFolder(path)) return {};
-  const CString shape = DescribeNotPrivate(path);
-  return shape.IsEmpty() ? TableText(u"\"%ls\" cannot be looked at", AsIs(CString::FromUtf8(path))).Shown()
-                         : shape;
+  CComposedText shape = DescribeNotPrivate(path);
+  return shape.IsEmpty() ? TableText(u"\"%ls\" cannot be looked at", ShownFileName(path)) : shape;
 }
 
 CString GetPrivateTempFolder() {
@@ -125,7 +124,7 @@ CString GetPrivateTempFolder() {
   return MakePrivateFolder(dir) ? WithSlash(dir) : CString();
 }
 
-CString GetPrivateTempFolderProblem() {
+CComposedText GetPrivateTempFolderProblem() {
   return PrivateFolderProblem(PrivateTempFolderPath());
 }
 
@@ -209,16 +208,15 @@ SettingsFolderRefusal GetSettingsFolderRefusal() {
 
 namespace {
 
-// The program's state folder, or (empty) why the user has none, in the interface's
-// language.
-CString StateFolder(CString* problem) {
+// The program's state folder, or (empty) why the user has none.
+CString StateFolder(CComposedText* problem) {
   std::string base;
   if (const char* xdg = AbsoluteEnv("XDG_STATE_HOME")) {
     base = xdg;
   } else {
     base = HomeFolder();
     if (base.empty()) {
-      if (problem) *problem = TableText(kSettingsFolderNoHome).Shown();
+      if (problem) *problem = TableText(kSettingsFolderNoHome);
       return CString();
     }
     if (base.back() != '/') base += '/';
@@ -229,9 +227,8 @@ CString StateFolder(CString* problem) {
   // the user's own that others may not write.
   if (const char16_t* reason = SettingsFolderProblem(base)) {
     if (problem)
-      *problem = TableText(u"the state folder \"%ls\" is not yours to use (%ls)",
-                           AsIs(CString::FromUtf8(base)), TableText(reason))
-                     .Shown();
+      *problem = TableText(u"the state folder \"%ls\" is not yours to use (%ls)", ShownFileName(base),
+                           TableText(reason));
     return CString();
   }
   const std::string dir = base + "/zovuzi-editor";
@@ -239,8 +236,7 @@ CString StateFolder(CString* problem) {
   if (!IsPrivateFolder(dir)) {
     if (problem) {
       *problem = DescribeNotPrivate(dir);
-      if (problem->IsEmpty())
-        *problem = TableText(u"\"%ls\" cannot be made", AsIs(CString::FromUtf8(dir))).Shown();
+      if (problem->IsEmpty()) *problem = TableText(u"\"%ls\" cannot be made", ShownFileName(dir));
     }
     return CString();
   }
@@ -253,8 +249,8 @@ CString GetStateFolder() {
   return StateFolder(nullptr);
 }
 
-CString GetStateFolderProblem() {
-  CString problem;
+CComposedText GetStateFolderProblem() {
+  CComposedText problem;
   StateFolder(&problem);
   return problem;
 }

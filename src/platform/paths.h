@@ -46,24 +46,27 @@ CComposedText NotARegularFile(const std::string& path);
 // Makes the folder at path (readable by the user alone) when nothing stands there; whether
 // what stands there now is a folder of the user's own that no one else may enter.
 bool MakePrivateFolder(const std::string& path);
-// Why MakePrivateFolder(path) gives false, in the interface's language: it cannot be made
-// (and why), or what stands there and whose it is; empty when it gives true.
-CString PrivateFolderProblem(const std::string& path);
+// Why MakePrivateFolder(path) gives false: it cannot be made (and why), or what stands
+// there and whose it is; empty when it gives true.
+CComposedText PrivateFolderProblem(const std::string& path);
 
+// "<temporary folder>zovuzi-<uid>" (no '/' at the end): where the private folder in the
+// temporary folder is, whatever stands there; nothing is made.
+std::string PrivateTempFolderPath();
 // "<temporary folder>zovuzi-<uid>/": a folder of the user's own in the shared temporary
 // folder, created readable by the user alone. Empty when what stands there is not such a
 // folder (a link, another user's folder, or one others may enter).
 CString GetPrivateTempFolder();
-// Why GetPrivateTempFolder gives no folder, in the interface's language: what stands at
-// its path and whose it is ("\"/tmp/zovuzi-1000\" is a named pipe, owned by user \"eve\"
-// (1001)"), or why it cannot be made; empty when it gives one.
-CString GetPrivateTempFolderProblem();
+// Why GetPrivateTempFolder gives no folder: what stands at its path and whose it is
+// ("\"/tmp/zovuzi-1000\" is a named pipe, owned by user \"eve\" (1001)"), or why it cannot
+// be made; empty when it gives one.
+CComposedText GetPrivateTempFolderProblem();
 
-// What stands at path, for the user, in the interface's language, when it is not a folder
-// of the user's own that no one else may enter: "\"PATH\" is a link to \"...\", owned by
+// What stands at path, for the user, when it is not a folder of the user's own that no one
+// else may enter: "\"PATH\" is a link to \"...\", owned by
 // ...", "... is a folder, owned by user \"eve\" (1001)", "... is a folder of your own that
 // others may enter (mode 0755)"; empty for such a folder or where nothing stands.
-CString DescribeNotPrivate(const std::string& path);
+CComposedText DescribeNotPrivate(const std::string& path);
 
 // "<state folder>zovuzi-editor/": the program's own folder for what must outlive a
 // restart (the records of saves that were under way, and the copies of files written in
@@ -74,8 +77,8 @@ CString DescribeNotPrivate(const std::string& path);
 // program's folder is not a folder of the user's own that no one else may enter (a link,
 // another user's, one open to others).
 CString GetStateFolder();
-// Why GetStateFolder gives no folder, in the interface's language; empty when it gives one.
-CString GetStateFolderProblem();
+// Why GetStateFolder gives no folder; empty when it gives one.
+CComposedText GetStateFolderProblem();
 
 // Creates a new folder "<parent><prefix>XXXXXX" (six random characters) that no one
 // else can have made at the same time, readable only by the user. parent must end in

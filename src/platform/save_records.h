@@ -10,13 +10,17 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -97,7 +101,8 @@ class CSaveRecordFile {
 // What a completed save wrote over what: the content the file holds now, and (when it
 // could be read) what it held before, each with the file's device and inode.
 struct CompletedSave {
-  std::span<const BYTE> content;  // what the file holds now
+  std::filesystem::path requested;  // the file as the save was asked to write it (messages name it)
+  std::span<const BYTE> content;    // what the file holds now
   std::uint64_t size = 0, hash = 0;
   std::int64_t time = 0;  // the file's modification time now
   bool identified = false;
@@ -107,20 +112,28 @@ struct CompletedSave {
   bool priorIdentified = false;
   std::uint64_t priorDev = 0, priorIno = 0;
 };
-// A record that a completed save could not mark: the record, the content it keeps, and why
-// (errno; 0: the record stayed in use by another start of the editor).
+// What a completed save wrote, as its own record described it (the content before and the
+// content written, bytes) before it took the file's place; the file's look now is not in it.
+CompletedSave CompletedSaveOf(const std::filesystem::path& requested, const SaveRecord& record,
+                              std::span<const BYTE> bytes);
+// A record that a completed save could not mark: the record, the content it keeps, why
+// (errno; 0: another start of the editor held it until the wait for it ended) and the file
+// as that save was asked to write it.
 struct UnmarkedRecord {
   std::filesystem::path record, copy;
   int err = 0;
+  std::filesystem::path requested;
 };
-// After a save of path has completed: the records of earlier saves of the file at that
-// path (the path they name is this file now) whose save is no longer at work (a record
-// another start holds for a moment is waited for). A record that keeps nothing the user
-// could need, before this save or now (the one rule of RecordSpent), is removed, with its
-// copy or temporary file when that holds only what the record kept. Any other is kept
-// with what it keeps, and notes that the file was saved since: its offer to put the kept
-// content into the file ends, its question whether to keep that content waits for the
-// next start. The records that could not be marked are returned.
+// After a save of path has completed: the records of earlier saves of the file at that path
+// (the path they name is this file now) whose save is no longer at work. A record that
+// keeps nothing the user could need, before this save or now (the one rule of
+// RecordSpent), is removed, with its copy or temporary file when that holds only what the
+// record kept. Any other is kept with what it keeps, and notes that the file was saved
+// since: its offer to put the kept content into the file ends, its question whether to
+// keep that content waits for the next start. The records that could not be marked are
+// returned. A record of the file that another process holds (a start that reads it, a save
+// that marks it) is not waited for here: its mark waits in the program
+// (ContinueRecordWork). A record that cannot be read is never waited for.
 std::vector<UnmarkedRecord> DropRecordsOf(const std::filesystem::path& path, const CompletedSave& saved);
 
 // Whether path is a file that a record of a save keeps (its copy or temporary file): a
@@ -212,28 +225,72 @@ bool JudgeInterruptedSaveAgain(const InterruptedSave& save, InterruptedSave* now
 // Puts the copy's content into the file (saved as any file is) and removes the copy and
 // the record; empty, or the error (and then both stay). *notice (when given) gets what
 // that save could not record (SaveBytesAtomically).
-std::string RestoreInterruptedSave(const InterruptedSave& save, std::string* notice = nullptr);
+std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* notice = nullptr);
 // Leaves the file as it is and removes the copy and the record.
 void DiscardInterruptedSave(const InterruptedSave& save);
+
+// An answer to keep that could not be recorded: the save's file, its record and its kept
+// content; why the record took no answer (errno; 0: another process held it until the
+// wait for it ended) and, in place, why the copy could not be made read-only either.
+struct UnrecordedAnswer {
+  std::filesystem::path target, record, copy;
+  bool inPlace = true;
+  int recordErr = 0;
+  int copyErr = 0;
+};
+// What became of the user's answer to keep a content.
+struct KeptAnswer {
+  enum class Outcome {
+    kRecorded,  // the record says it, or (in place) the copy made read-only says it
+    kWaiting,   // another process holds the record: the program goes on with it
+                // (ContinueRecordWork), which gives it as unrecorded when the wait ends without it
+    kHeld,      // nothing could record it now (why): the program holds it and records it as
+                // soon as it can
+  };
+  Outcome outcome = Outcome::kRecorded;
+  UnrecordedAnswer why;
+};
 // The user chose to keep the content (Cancel, or No to deleting it): the record says so,
 // and from then on only the user's answer or the file holding exactly that content ends it
-// (no later save's mark, written or missing, decides). Where the record takes no change,
-// the copy of a save in place is made read-only, which says the same. 0, or why the answer
-// could not be recorded (errno; EBUSY: another start held the record all the while); the
-// content stays all the same.
-int KeepInterruptedSave(const InterruptedSave& save);
+// (no later save's mark, written or missing, decides). Every means is tried: the record
+// (a new file in its place, else written over), and for a save in place the copy made
+// read-only, which says the same (also while another process holds the record). An
+// answer none of them took is held by this program, which judges the record as if it said
+// so (its own saves never end it) and writes it as soon as it can; the content stays all
+// the same.
+KeptAnswer KeepInterruptedSave(const InterruptedSave& save);
+
+// ---- Work that waits for another process ------------------------------------------------
+// What waits for a record another process holds (a completed save's mark of it, an answer
+// to keep) or for a record that takes no change (an answer held) does not hold the window:
+// the program goes on with it from its event loop. What ended since the last call: marks
+// and answers whose wait ended without the record, to be said to the user; next: when to
+// call again (none: nothing waits).
+struct RecordWorkNews {
+  std::vector<UnmarkedRecord> unmarked;
+  std::vector<UnrecordedAnswer> unrecorded;
+  std::optional<std::chrono::milliseconds> next;
+};
+RecordWorkNews ContinueRecordWork();
+// Called when work starts to wait (the program then calls ContinueRecordWork when next
+// says); none by default.
+void SetRecordWorkWaker(std::function<void()> wake);
+// The program ends: a last try of what waits; what is still left is given up (an answer
+// held and not written is lost with the program, as its message said).
+void EndRecordWork();
+
 // Where the records of saves live (created when missing): the state folder's, else (the
 // user has no state folder of the user's own) the private folder in the temporary folder,
 // which a restart may empty; empty when there is neither. *temporary (when given) says
 // which.
 std::filesystem::path GetSaveRecordFolder(bool* temporary = nullptr);
-// Why the records of saves do not go into the state folder, in the interface's language:
+// Why the records of saves do not go into the state folder:
 // no state folder of the user's own (GetStateFolderProblem), or what stands at its
 // "saves" folder, or why that takes no new file; empty when they go there.
-CString GetStateRecordFolderProblem();
+CComposedText GetStateRecordFolderProblem();
 // Why the records of saves cannot go into the private folder in the temporary folder
-// either (err: why making a record there failed), in the interface's language.
-CString GetPrivateRecordFolderProblem(int err);
+// either (err: why making a record there failed).
+CComposedText GetPrivateRecordFolderProblem(int err);
 
 // A file beside a file that a save of it, by a process that is gone, left without a
 // record (a version of the program that kept its records in the temporary folder, which

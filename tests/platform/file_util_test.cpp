@@ -972,7 +972,8 @@ TEST_F(FileUtilTest, ATornFileThatIsNotThereKeepsItsCopy) {
 
 // The user's answer to keep a content is written only in the fifth form of a record (a
 // version that knows the fourth form alone leaves such a record as it is); a record
-// without an answer stays in the fourth form. The answer's line holds 0 or 1.
+// without an answer stays in the fourth form. The answer's line holds 1: a fifth form whose
+// answer does not keep is a text the program never writes, so damaged.
 TEST_F(FileUtilTest, AnAnswerIsRecordedInTheFifthForm) {
   SaveRecord r;
   r.target = (m_dir / "plan.bfb").string();
@@ -994,10 +995,46 @@ TEST_F(FileUtilTest, AnAnswerIsRecordedInTheFifthForm) {
   ASSERT_TRUE(DecodeSaveRecord(unanswered, &back));
   EXPECT_FALSE(back.kept);
   const std::string body = answered.substr(14, answered.size() - 16);
-  EXPECT_TRUE(DecodeSaveRecord("zovuzi save 5\n" + body + "0\n", &back));
-  EXPECT_FALSE(back.kept);
-  for (const char* line : {"2\n", "1", "", "1\n1\n", "01x\n"})
+  for (const char* line : {"0\n", "2\n", "1", "", "1\n1\n", "01x\n"})
     EXPECT_FALSE(DecodeSaveRecord("zovuzi save 5\n" + body + line, &back)) << line;
+}
+
+// A record of the forms this version writes is read only as this version writes it: of
+// every text one byte away from a record with an answer and from one without, each that
+// reads as a record is exactly the text of that record (an answer that does not keep, a
+// number written in another way: damaged, never acted on).
+TEST_F(FileUtilTest, ARecordReadsOnlyAsTheProgramWritesIt) {
+  SaveRecord r;
+  r.target = (m_dir / "plan.bfb").string();
+  r.copy = (m_dir / "plan.bfb.bak-12-abcdef").string();
+  r.oldHashKnown = true;
+  r.oldSize = 3000;
+  r.oldHash = HashBytes(Bytes(3000, 'o'));
+  r.dev = 2049;
+  r.ino = 131;
+  r.oldTime = 1700000000;
+  DescribeNewContent(Bytes(5000, 'n'), &r);
+  r.savedSince = true;
+  r.savedSize = 40;
+  r.savedHash = 0xabc;
+  r.savedTime = 1700000100;
+  for (const bool kept : {false, true}) {
+    r.kept = kept;
+    const std::string text = EncodeSaveRecord(r);
+    int read = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+      for (const char c : std::string("019afAF x+-\n")) {
+        if (text[at] == c) continue;
+        std::string changed = text;
+        changed[at] = c;
+        SaveRecord back;
+        if (!DecodeSaveRecord(changed, &back)) continue;
+        ++read;
+        EXPECT_EQ(EncodeSaveRecord(back), changed) << "byte " << at << " made '" << c << "'";
+      }
+    }
+    EXPECT_GT(read, 0) << "changed names and numbers still read";
+  }
 }
 
 // Marks a record cannot take the usual way, for a user who is not root. A torn save in
@@ -1029,6 +1066,11 @@ TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
     *save = found[0];
     return true;
   };
+  const auto keep = [](const InterruptedSave& save) {
+    return KeepInterruptedSave(save).outcome == KeptAnswer::Outcome::kRecorded ? 0 : 1;
+  };
+  CComposedText notice;
+  const auto said = [&] { return notice.English().ToUtf8(); };
   EXPECT_EQ(RunAsPlainUser(m_dir,
                            [&] {
                              const fs::path saves = GetSaveRecordFolder();
@@ -1038,12 +1080,11 @@ TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
                              if (!only(first, InterruptedSave::Kind::kTorn, &torn)) return 2;
                              // The folder takes no new file; the records themselves may be written.
                              if (::chmod(saves.c_str(), 0500) != 0) return 3;
-                             if (KeepInterruptedSave(torn) != 0 || !record(torn).kept) return 4;
-                             std::string notice;
+                             if (keep(torn) != 0 || !record(torn).kept) return 4;
                              if (!SaveBytesAtomically(first, newContent, SaveLinks::kFollow,
                                                       FileDurability::kDurable, &notice)
                                       .empty() ||
-                                 !notice.empty())
+                                 !notice.IsEmpty())
                                return 5;
                              if (!record(torn).savedSince) return 6;
                              InterruptedSave since;
@@ -1053,26 +1094,31 @@ TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
                              if (!SaveBytesAtomically(first, Bytes(7000, 'l'), SaveLinks::kFollow,
                                                       FileDurability::kDurable, &notice)
                                       .empty() ||
-                                 notice.find("could not note that it was saved since") == std::string::npos ||
-                                 notice.find(torn.record.string()) == std::string::npos ||
-                                 notice.find(torn.copy.string()) == std::string::npos)
+                                 said().find("could not note that it was saved since") == std::string::npos ||
+                                 said().find(torn.record.string()) == std::string::npos ||
+                                 said().find(torn.copy.string()) == std::string::npos)
                                return 9;
                              if (!only(first, InterruptedSave::Kind::kSavedSince, &since)) return 10;
 
                              // The answer cannot be written into the record: the copy says it.
                              if (!only(second, InterruptedSave::Kind::kTorn, &torn)) return 11;
                              if (::chmod(torn.record.c_str(), 0400) != 0) return 12;
-                             if (KeepInterruptedSave(torn) != 0 || record(torn).kept) return 13;
+                             if (keep(torn) != 0 || record(torn).kept) return 13;
                              struct stat st = {};
                              if (::stat(torn.copy.c_str(), &st) != 0 || (st.st_mode & 0222) != 0) return 14;
                              if (!SaveBytesAtomically(second, newContent, SaveLinks::kFollow,
                                                       FileDurability::kDurable, &notice)
                                       .empty() ||
-                                 notice.empty())
+                                 notice.IsEmpty())
                                return 15;
                              if (!only(second, InterruptedSave::Kind::kSavedSince, &since)) return 16;
                              std::vector<BYTE> kept;
                              if (!ReadFileBytes(torn.copy, kept).empty() || kept != oldContent) return 17;
+                             // A save over the read-only copy is refused as one over kept content.
+                             const std::string refused = SaveBytesAtomically(torn.copy, Bytes(10, 'x'));
+                             if (refused.find("it keeps the content of a save of") == std::string::npos ||
+                                 refused.find("Save under another name") == std::string::npos)
+                               return 19;
                              // The user's No to deleting it now: gone, the read-only copy too.
                              ::chmod(saves.c_str(), 0700);
                              DiscardInterruptedSave(since);
@@ -1094,7 +1140,7 @@ TEST_F(FileUtilTest, ASaveInPlaceGoesOnWhenTheStateFolderTakesNoRecord) {
                              bool temporary = false;
                              if (GetSaveRecordFolder(&temporary).empty() || !temporary) return 2;
                              // The start says why, with the folder and the system's reason.
-                             const std::string why = GetStateRecordFolderProblem().ToUtf8();
+                             const std::string why = GetStateRecordFolderProblem().English().ToUtf8();
                              if (why != "\"" + saves.string() + "\" takes no new file (Permission denied)")
                                return 5;
                              if (!SaveBytesAtomically(p, Bytes(5000, 'n')).empty()) return 3;

@@ -131,7 +131,7 @@ bool CChildFrame::OnSaveDocument(const CString& path, CString* error) {
   return m_pDoc->OnSaveDocument(path, error);
 }
 
-CString CChildFrame::TakeSaveNotice() {
+CComposedText CChildFrame::TakeSaveNotice() {
   return m_pDoc->TakeSaveNotice();
 }
 

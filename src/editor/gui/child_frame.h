@@ -61,7 +61,7 @@ class CChildFrame : public QWidget, public DocumentWindow {
   void SetModifiedFlag(bool modified) override;
   int GetKind() const override;
   bool OnSaveDocument(const CString& path, CString* error) override;
-  CString TakeSaveNotice() override;
+  CComposedText TakeSaveNotice() override;
   bool IsOpenedWithLosses() const override;
   void SetOpenedWithLosses(bool losses) override;
   // Commands go to the view.

@@ -34,6 +34,7 @@
 #include "platform/archive.h"
 #include "platform/composed_text.h"
 #include "platform/gui/clipboard_fetch.h"
+#include "platform/gui/free_hands.h"
 #include "platform/gui/qt_dc.h"
 #include "platform/gui/qt_keys.h"
 #include "platform/gui/qt_string.h"
@@ -624,33 +625,6 @@ ClipboardPayload OwnClipboardPayload() {
   return payload;
 }
 
-// Calls recheck (from the event loop) after each event that may have freed the
-// user's hands: a window hidden or closed (a dialog, a menu), a mouse button
-// released, a window activated.
-class FreeHandsWatch : public QObject {
- public:
-  FreeHandsWatch(QObject* parent, std::function<void()> recheck)
-      : QObject(parent), m_recheck(std::move(recheck)) {
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::Hide:
-      case QEvent::Close:
-      case QEvent::MouseButtonRelease:
-      case QEvent::WindowActivate:
-        QTimer::singleShot(0, this, m_recheck);
-        break;
-      default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> m_recheck;
-};
-
 }  // namespace
 
 void CZaradView::RequestClipboardPayload(size_t limit, std::function<void(const ClipboardPayload&)> answer) {
@@ -694,10 +668,7 @@ void CZaradView::RequestClipboardPayload(size_t limit, std::function<void(const 
 
 void CZaradView::DeliverClipboardPayload() {
   if (!m_arrivedPayload || !m_clipboardAnswer) return;
-  // Not under an open dialog (it may be editing this document) or menu, nor in the
-  // middle of a drag.
-  if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
-      QGuiApplication::mouseButtons() != Qt::NoButton) {
+  if (!HandsFree()) {
     if (!m_pFreeWatch) m_pFreeWatch = new FreeHandsWatch(this, [this] { DeliverClipboardPayload(); });
     return;
   }

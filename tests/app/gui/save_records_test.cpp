@@ -154,6 +154,67 @@ pid_t HoldLockFor(const fs::path& path, std::chrono::milliseconds time) {
   return held ? pid : -1;
 }
 
+// Holds the lock of a file in a child process (as another start of the editor holds a
+// record's while it reads or marks it, or a save at work its own) from Hold until Release.
+class LockHolder {
+ public:
+  LockHolder() = default;
+  ~LockHolder() { Release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  // Returns once the child has the lock.
+  bool Hold(const fs::path& path) {
+    int locked[2], release[2];
+    if (::pipe(locked) != 0 || ::pipe(release) != 0) return false;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ::alarm(60);
+      ::close(locked[0]);
+      ::close(release[1]);
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(locked[1], "l", 1) != 1) ::_exit(1);
+      char byte = 0;
+      (void)::read(release[0], &byte, 1);  // until the test lets go
+      ::_exit(0);
+    }
+    ::close(locked[1]);
+    ::close(release[0]);
+    m_release = release[1];
+    char byte = 0;
+    const bool held = m_pid > 0 && ::read(locked[0], &byte, 1) == 1;
+    ::close(locked[0]);
+    return held;
+  }
+  bool Held() const { return m_pid > 0; }
+  void Release() {
+    if (m_release >= 0) ::close(m_release);
+    m_release = -1;
+    if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_release = -1;
+};
+
+// A sink that acts when a message comes (before it is answered), then lets the test's
+// sink record and answer it.
+class ActingSink : public MessageSink {
+ public:
+  ActingSink(RecordingMessageSink& sink, std::function<void(const Message&)> act)
+      : m_sink(sink), m_act(std::move(act)) {}
+  int Show(const Message& m) override {
+    m_act(m);
+    return m_sink.Show(m);
+  }
+  void AppendInformation(const CComposedText& text) override { m_sink.AppendInformation(text); }
+
+ private:
+  RecordingMessageSink& m_sink;
+  std::function<void(const Message&)> m_act;
+};
+
 class SaveRecordsTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -236,6 +297,51 @@ class SaveRecordsTest : public ShellTest {
     return n;
   }
   CChildFrame* ActiveChild() const { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
+  // What the editor writes for a diagram of the fixtures: it is opened from a file of its
+  // own (*source), and saved under another name once.
+  Bytes SavedByTheEditor(const std::string& fixture, fs::path* source) {
+    *source = m_root / ("source-" + fixture);
+    WriteBytes(*source, ReadFixtureBytes(fixture));
+    EXPECT_NE(m_app->OpenDocumentFile(CString::FromUtf8(source->string())), nullptr);
+    const fs::path probe = m_root / ("probe-" + fixture);
+    m_dialogs->answers.push_back({QString::fromStdString(probe.string())});
+    EXPECT_TRUE(m_frame->SendCommand(ID_FILE_SAVE_AS));
+    return ReadBytes(probe);
+  }
+  // Saves the diagram of source (opened again) as path, through Save As.
+  bool SaveAs(const fs::path& source, const fs::path& path) {
+    if (!m_app->OpenDocumentFile(CString::FromUtf8(source.string()))) return false;
+    m_dialogs->answers.push_back({QString::fromStdString(path.string())});
+    return m_frame->SendCommand(ID_FILE_SAVE_AS);
+  }
+  // The one record there is, as it reads now.
+  SaveRecord TheRecord() const {
+    SaveRecord r;
+    const std::vector<fs::path> records = RecordFiles();
+    if (records.size() != 1) return r;
+    const Bytes text = ReadBytes(records[0]);
+    if (!DecodeSaveRecord(std::string(text.begin(), text.end()), &r)) r = SaveRecord();
+    return r;
+  }
+  // The copy a save in place left beside its file.
+  static fs::path CopyBeside(const fs::path& file) {
+    for (const fs::path& p : Entries(file.parent_path()))
+      if (p.filename().string().rfind(file.filename().string() + ".bak-", 0) == 0) return p;
+    return {};
+  }
+  // Moves the copy of the one record into the program's copies folder (as a save of a file
+  // whose folder takes no new file leaves it), on whatever file system is mounted there.
+  fs::path MoveCopyToCopies(const fs::path& copy) {
+    fs::create_directories(m_state.Copies());
+    const fs::path moved = m_state.Copies() / copy.filename();
+    fs::copy_file(copy, moved);
+    fs::remove(copy);
+    EditRecord([&](SaveRecord* r) { r->copy = moved.string(); });
+    return moved;
+  }
+  bool ReadOnly(const fs::path& path) const {
+    return (fs::status(path).permissions() & fs::perms::owner_write) == fs::perms::none;
+  }
 
   ScopedStateFolder m_state;  // before the editor starts: its records are the test's own
   WORD m_model = g_CurrentModelCode;
@@ -964,7 +1070,17 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
     const bool saved = m_frame->SendCommand(ID_FILE_SAVE_AS);
     g_LanguageIsChinese = 0;
     ASSERT_TRUE(saved);
-    if (holder > 0) ::waitpid(holder, nullptr, 0);
+    if (holder > 0) {
+      // The save did not wait for the record: its mark waits in the program, which goes on
+      // with it from the event loop and writes it once the record is free.
+      ::waitpid(holder, nullptr, 0);
+      const auto marked = [&] {
+        const Bytes text = ReadBytes(RecordFiles().at(0));
+        SaveRecord r;
+        return DecodeSaveRecord(std::string(text.begin(), text.end()), &r) && r.savedSince;
+      };
+      QTRY_VERIFY_WITH_TIMEOUT(marked(), 10000);
+    }
     ASSERT_EQ(ReadBytes(plan), later) << "the save went through";
     EXPECT_EQ(ReadBytes(copy), m_original);
     if (c.obstacle == Obstacle::kReadOnly || c.obstacle == Obstacle::kReadOnlyFromTheStart) {
@@ -1052,6 +1168,331 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
   } else {
     ::chmod(m_state.Records().c_str(), 0700);
   }
+}
+
+// A torn save in place whose copy lies in the state folder's copies/ (the document's folder
+// took no new file), and the state folder takes no change (a read-only file system): the
+// user keeps the old content (Cancel), which can be recorded neither in the record nor by
+// making the copy read-only. The box says so and what this editor, a later save and another
+// start may do; the next start (the folder still read-only) asks again, as it said. Then the
+// folder takes changes again while that editor runs, and the user saves the file with
+// exactly the content the torn save was writing: the editor writes the answer it held
+// before its save acts on the record, the kept content stays, and the next start asks.
+TEST_F(SaveRecordsTest, AnAnswerThatCouldNotBeWrittenIsHeldUntilItCanBe) {
+  ScopedSmallDisk disk(m_state.Records().parent_path());
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  fs::path source;
+  const Bytes later = SavedByTheEditor("tank_heater.bfb", &source);
+  ASSERT_GT(later.size(), m_original.size() + 1000);
+  const fs::path plan = Diagram(m_root / "held", "plan.bfb");
+  ASSERT_TRUE(KillSave(plan, later, m_original.size() + 2000, StopAt::kNowhere));
+  const fs::path copy = MoveCopyToCopies(CopyBeside(plan));
+  const fs::path record = RecordFiles().at(0);
+  const Bytes torn = ReadBytes(plan);
+  ASSERT_TRUE(disk.SetReadOnly(true));
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    Restart();  // Cancel, the default
+    ASSERT_EQ(Questions(), 1);
+    ASSERT_EQ(m_sink.messages().back().buttons, MessageButtons::kOk) << Shown();
+    const CString said = m_sink.messages().back().text;
+    for (const CString& part :
+         {u"Your answer about \"" + CString::FromUtf8(plan.string()) +
+              u"\" could not be recorded, neither in \"" + CString::FromUtf8(record.string()) +
+              u"\" (Read-only file system) nor by making \"" + CString::FromUtf8(copy.string()) +
+              u"\" read-only (Read-only file system)",
+          CString(
+              u"This editor holds your answer and records it as soon as it can, and its own saves leave that "
+              u"content alone."),
+          CString(u"deletes it if the file then holds exactly what the save that stopped was writing")})
+      EXPECT_NE(said.Find(part), -1) << said.ToUtf8();
+    EXPECT_EQ(ReadBytes(copy), m_original);
+    EXPECT_EQ(ReadBytes(plan), torn);
+  }
+  ExpectChinese(StartSaysInChinese());
+
+  // The folder takes changes again; the same editor saves the torn save's new content.
+  ASSERT_TRUE(disk.SetReadOnly(false));
+  m_sink.Clear();
+  ASSERT_TRUE(SaveAs(source, plan));
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  EXPECT_EQ(ReadBytes(plan), later);
+  EXPECT_EQ(ReadBytes(copy), m_original) << "the content the user kept";
+  const SaveRecord now = TheRecord();
+  EXPECT_TRUE(now.kept);
+  EXPECT_TRUE(now.savedSince);
+
+  Restart();
+  ASSERT_EQ(Questions(), 1);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"and the file was saved since"), -1) << Shown();
+  EXPECT_NE(m_sink.messages()[0].text.Find(CString::FromUtf8(copy.string())), -1);
+  EXPECT_EQ(ReadBytes(copy), m_original);
+}
+
+// A torn save in place, and another process holds its record from the moment the start
+// asks about it until after the wait for it ended (a start of the editor stopped in its
+// look, say): the user's Cancel makes the copy read-only at once, which records it; where
+// the copy takes no change either (in the state folder's copies/, read-only), the wait ends
+// without the record and the box says what stays and what may happen. The same where that
+// process is writing the record meanwhile (it does not read whole). Once the record is free,
+// the editor writes the answer it held into it; a save of exactly the content the torn save
+// was writing keeps the kept content, and the next start asks about it.
+TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
+  fs::path source;
+  const Bytes later = SavedByTheEditor("tank_heater.bfb", &source);
+  int n = 0;
+  struct Case {
+    const char* what;
+    bool copyTakesAMark;
+    bool cutOff;  // the record does not read whole while it is held
+  } cases[] = {
+      {"the copy takes the mark", true, false},
+      {"the copy takes no mark", false, false},
+      {"the record is being written", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool copyTakesAMark = c.copyTakesAMark;
+    const fs::path plan = Diagram(m_root / ("busy" + std::to_string(++n)), "plan.bfb");
+    std::optional<ScopedSmallDisk> copies;
+    if (!copyTakesAMark) {
+      fs::create_directories(m_state.Copies());
+      copies.emplace(m_state.Copies());
+      if (!copies->Mounted()) {
+        std::printf("skipped (no file system of its own may be mounted here): a copy that takes no mark\n");
+        continue;
+      }
+    }
+    ASSERT_TRUE(KillSave(plan, later, m_original.size() + 2000, StopAt::kNowhere));
+    const fs::path copy = copyTakesAMark ? CopyBeside(plan) : MoveCopyToCopies(CopyBeside(plan));
+    if (copies) {
+      ASSERT_TRUE(copies->SetReadOnly(true));
+    }
+    const fs::path record = RecordFiles().at(0);
+
+    LockHolder holder;
+    const Bytes whole = ReadBytes(record);
+    {
+      ActingSink acting(m_sink, [&](const Message& m) {
+        if (m.buttons != MessageButtons::kOk && !holder.Held()) {
+          ASSERT_TRUE(holder.Hold(record));
+          if (c.cutOff) WriteBytes(record, Bytes(whole.begin(), whole.begin() + 40));
+        }
+      });
+      ScopedMessageSink scope(&acting);
+      Restart();  // Cancel, the default
+    }
+    ASSERT_TRUE(holder.Held());
+    if (c.cutOff) WriteBytes(record, whole);
+    ASSERT_EQ(Questions(), 1);
+    if (copyTakesAMark) {
+      EXPECT_TRUE(ReadOnly(copy)) << "the answer, recorded by the copy";
+      EXPECT_EQ(m_sink.messages().size(), 1u) << Shown();
+    } else {
+      // Said when the wait for the record ends without it, while the window goes on.
+      QTRY_VERIFY_WITH_TIMEOUT(m_sink.messages().size() == 2u, 20000);
+      const CString said = m_sink.messages()[1].text;
+      EXPECT_NE(said.Find(u"could not be recorded, neither in \"" + CString::FromUtf8(record.string()) +
+                          u"\" (another start of the editor held it) nor by making \"" +
+                          CString::FromUtf8(copy.string()) + u"\" read-only (Read-only file system)"),
+                -1)
+          << said.ToUtf8();
+      EXPECT_NE(said.Find(u"This editor holds your answer"), -1);
+    }
+    EXPECT_FALSE(TheRecord().kept);
+    holder.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(TheRecord().kept, 10000);
+
+    m_sink.Clear();
+    ASSERT_TRUE(SaveAs(source, plan));
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    EXPECT_EQ(ReadBytes(plan), later);
+    EXPECT_EQ(ReadBytes(copy), m_original) << "the content the user kept";
+    EXPECT_TRUE(TheRecord().kept);
+    EXPECT_TRUE(TheRecord().savedSince);
+    Restart();
+    ASSERT_EQ(Questions(), 1);
+    EXPECT_NE(m_sink.messages()[0].text.Find(CString::FromUtf8(copy.string())), -1) << Shown();
+    EXPECT_EQ(ReadBytes(copy), m_original);
+
+    // Clear for the next case.
+    if (copies) {
+      ASSERT_TRUE(copies->SetReadOnly(false));
+    }
+    copies.reset();
+    std::error_code ec;
+    fs::remove_all(m_state.Records(), ec);
+    fs::remove_all(m_state.Copies(), ec);
+    fs::remove(copy, ec);
+  }
+}
+
+// An answer this editor holds acts only on the record it was given for: where another save's
+// record has taken that record's name (made by hand here: the names carry a process number
+// and six random characters), a later save neither writes the answer into it nor judges it
+// as kept.
+TEST_F(SaveRecordsTest, AHeldAnswerActsOnlyOnTheRecordItWasGivenFor) {
+  ScopedSmallDisk disk(m_state.Records().parent_path());
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path plan = Diagram(m_root / "stale", "plan.bfb");
+  TearSave(plan);
+  const fs::path copy = MoveCopyToCopies(CopyBeside(plan));
+  const fs::path record = RecordFiles().at(0);
+  ASSERT_TRUE(disk.SetReadOnly(true));
+  Restart();  // Cancel: held, nothing could record it
+  ASSERT_EQ(Questions(), 1);
+  ASSERT_NE(m_sink.messages().back().text.Find(u"This editor holds your answer"), -1) << Shown();
+
+  // Another save of the file in its place: one whose new content the file holds.
+  ASSERT_TRUE(disk.SetReadOnly(false));
+  const Bytes other = ReadFixtureBytes("pump_station.bfb");
+  WriteBytes(plan, other);
+  SaveRecord r = TheRecord();
+  ASSERT_FALSE(r.target.empty());
+  DescribeNewContent(other, &r);
+  struct stat st = {};
+  ASSERT_EQ(::stat(plan.c_str(), &st), 0);
+  r.dev = st.st_dev;
+  r.ino = st.st_ino;
+  const std::string text = EncodeSaveRecord(r);
+  WriteBytes(record, Bytes(text.begin(), text.end()));
+  // A save of another diagram: what the editor holds goes first.
+  const fs::path elsewhere = Diagram(m_root / "stale-other", "b.bfb", false);
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(elsewhere.string())), nullptr);
+  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_EQ(ReadBytes(record), Bytes(text.begin(), text.end())) << "no answer written into it";
+  // Judged as it is: spent (the file holds its new content), it goes, with its copy.
+  const CString path = CString::FromUtf8(plan.string());
+  OfferInterruptedSaves(&path);
+  EXPECT_TRUE(RecordFiles().empty());
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+// A save waits only for a record that names its own file. Another process holds a record
+// this version cannot read: an empty one (a save that has not written it yet, or one that
+// stopped there) or one of a later version's form. Ctrl+S saves at once and leaves nothing
+// to wait for. A record of the diagram that another process holds is not waited for by the
+// save either: its mark waits in the program while the window answers (an edit goes
+// through meanwhile), and it is written once the record is free; a wait that ends without
+// the record is said.
+TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
+  const fs::path plan = Diagram(m_root / "waits", "plan.bfb", false);
+  fs::create_directories(m_state.Records());
+  ::chmod(m_state.Records().parent_path().c_str(), 0700);
+  ::chmod(m_state.Records().c_str(), 0700);
+  const std::string later = "zovuzi save 9\nin-place\n" + std::to_string(plan.string().size()) + "\n" +
+                            plan.string() + "\nwhat a later version keeps\n";
+  struct Unreadable {
+    const char* what;
+    std::string text;
+  } unreadable[] = {{"an empty record", ""}, {"a later version's record", later}};
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  CChildFrame* child = ActiveChild();
+  for (const Unreadable& u : unreadable) {
+    SCOPED_TRACE(u.what);
+    const fs::path record = m_state.Records() / (std::to_string(::getpid()) + "-other1");
+    WriteBytes(record, Bytes(u.text.begin(), u.text.end()));
+    LockHolder holder;
+    ASSERT_TRUE(holder.Hold(record));
+    child->GetDocument()->SetModifiedFlag(true);
+    m_sink.Clear();
+    const auto begun = std::chrono::steady_clock::now();
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+    const auto took = std::chrono::steady_clock::now() - begun;
+    std::printf("Ctrl+S beside %s held by another process: %lld ms\n", u.what,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_FALSE(child->GetDocument()->IsModified());
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    EXPECT_FALSE(ContinueRecordWork().next) << "nothing waits";
+    EXPECT_EQ(ReadBytes(record), Bytes(u.text.begin(), u.text.end()));
+    holder.Release();
+    fs::remove(record);
+  }
+
+  // A record of the diagram: a save of it that stopped before its new content took the
+  // file's place, kept (Cancel at the start).
+  const Bytes killed = ReadFixtureBytes("tank_heater.bfb");
+  ASSERT_TRUE(KillSave(plan, killed, 0, StopAt::kReplace));
+  Restart();
+  ASSERT_EQ(Questions(), 1);
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);  // Cancel again
+  child = ActiveChild();
+  const fs::path record = RecordFiles().at(0);
+  QWidget* view = child->GetActiveView();
+  m_frame->show();
+  m_frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+  view->setFocus();
+  for (const bool heldPastTheWait : {false, true}) {
+    SCOPED_TRACE(heldPastTheWait);
+    LockHolder holder;
+    ASSERT_TRUE(holder.Hold(record));
+    const Bytes before = ReadBytes(record);
+    child->GetDocument()->SetModifiedFlag(true);
+    m_sink.Clear();
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+    EXPECT_FALSE(child->GetDocument()->IsModified());
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    // The window answers while the mark waits: an edit goes through.
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_TRUE(child->GetDocument()->IsModified());
+    EXPECT_EQ(ReadBytes(record), before) << "the mark waits";
+    if (heldPastTheWait) {
+      QTRY_VERIFY_WITH_TIMEOUT(!m_sink.messages().empty(), 20000);
+      ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+      const CString said = m_sink.messages()[0].text;
+      EXPECT_NE(said.Find(u"\"" + CString::FromUtf8(plan.string()) + u"\" is saved, but the record \"" +
+                          CString::FromUtf8(record.string()) +
+                          u"\" of an earlier save of it that stopped could not note that it was saved since "
+                          u"(another start of the editor held it)"),
+                -1)
+          << said.ToUtf8();
+      holder.Release();
+    } else {
+      holder.Release();
+      QTRY_VERIFY_WITH_TIMEOUT(ReadBytes(record) != before, 10000);
+      EXPECT_TRUE(TheRecord().savedSince);
+      EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+      // Saved since: the record is marked, and it keeps what it kept.
+      EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+    }
+  }
+}
+
+// One byte of a record that holds the user's answer, changed from keep to an answer the
+// program never writes: the record is damaged. A save of exactly the content the torn save
+// was writing leaves it and its copy as they are, and the start names it as one it does
+// not act on.
+TEST_F(SaveRecordsTest, ARecordWithATextTheProgramNeverWritesIsNotActedOn) {
+  fs::path source;
+  const Bytes later = SavedByTheEditor("tank_heater.bfb", &source);
+  const fs::path plan = Diagram(m_root / "damaged", "plan.bfb");
+  ASSERT_TRUE(KillSave(plan, later, m_original.size() + 2000, StopAt::kNowhere));
+  const fs::path copy = CopyBeside(plan);
+  Restart();  // Cancel: the record holds the answer
+  ASSERT_TRUE(TheRecord().kept);
+  const fs::path record = RecordFiles().at(0);
+  Bytes text = ReadBytes(record);
+  ASSERT_EQ(std::string(text.end() - 2, text.end()), "1\n");
+  text[text.size() - 2] = '0';
+  WriteBytes(record, text);
+  m_sink.Clear();
+  ASSERT_TRUE(SaveAs(source, plan));
+  EXPECT_EQ(ReadBytes(plan), later);
+  EXPECT_EQ(ReadBytes(copy), m_original);
+  EXPECT_EQ(ReadBytes(record), text);
+  Restart();
+  EXPECT_EQ(Questions(), 0);
+  EXPECT_NE(m_sink.information().Find(u"1 in \"" + CString::FromUtf8(m_state.Records().string())), -1)
+      << m_sink.information().ToUtf8();
+  const Bytes listed = ReadBytes(m_state.Records().parent_path() / "records-not-acted-on.txt");
+  EXPECT_NE(
+      std::string(listed.begin(), listed.end()).find(record.string() + "\": it cannot be read (damaged)"),
+      std::string::npos);
+  EXPECT_EQ(ReadBytes(copy), m_original);
 }
 
 // A save never writes over a file a record keeps: Save As of another diagram onto the kept
