@@ -1814,7 +1814,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Zoom out", u"缩小"},
     // What is wrong with a damaged clipboard content (an archive's own texts speak of a file).
     {u"It ends unexpectedly; the program that copied it may have sent it cut short.",
-     u"内容意外结束;复制它的程序可能只发送了其中一部分。"},
+     u"内容意外结束；复制它的程序可能只发送了其中一部分。"},
     {u"It refers to an object that it does not contain.", u"内容引用了其中不存在的对象。"},
     {u"It contains an object of an unknown or unexpected kind.", u"内容中含有未知或意外类型的对象。"},
     {u"It contains an object of a version that this program cannot read.",
