@@ -37,6 +37,7 @@
 #include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
 #include "platform/message_sink.h"
+#include "support/scans_ran.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void RunScans(benchmark::State& state, CZaradDoc& doc) {
     driver.Tick();
     driver.Scan();
   }
+  if (const char* failed = ScansFailed(driver, Start())) state.SkipWithError(failed);
   driver.LeaveSimulation();
   const int pairs = CountFemales(doc);
   state.counters["blocks"] = doc.m_blocks.GetCount();
@@ -156,6 +158,10 @@ void BM_TickLadderAtLimits(benchmark::State& state) {
   std::vector<CBlockObj*> inputs;
   for (CBlockObj* b : ladder.Doc().m_blocks)
     if (b->m_nType == kTypeMakeContact && b->m_nOperand < kFirstInputOperand + 24) inputs.push_back(b);
+  if (inputs.empty()) {
+    state.SkipWithError("the ladder has no inputs");
+    return;
+  }
   size_t tick = 0;
   for (auto _ : state) {
     if (tick % 8 == 0)
@@ -163,6 +169,7 @@ void BM_TickLadderAtLimits(benchmark::State& state) {
     core.GetScanDriver().Run(1);
     ++tick;
   }
+  if (const char* failed = ScansFailed(core.GetScanDriver(), Start())) state.SkipWithError(failed);
   core.LeaveSimulation();
   state.counters["coils"] = static_cast<double>(coils.size());
 }
@@ -207,7 +214,14 @@ void BM_LadderOneNodeOrder(benchmark::State& state) {
   CLadder ladder;
   const int contacts = static_cast<int>(state.range(0));
   AddOneNode(ladder, contacts);
-  for (auto _ : state) benchmark::DoNotOptimize(CScanDriver::EvaluationOrder(ladder.Doc()));
+  size_t ordered = 0;
+  for (auto _ : state) {
+    const std::vector<CBlockObj*> order = CScanDriver::EvaluationOrder(ladder.Doc());
+    ordered = order.size();
+    benchmark::DoNotOptimize(order.data());
+  }
+  // Every contact and the coil.
+  if (ordered != static_cast<size_t>(contacts) + 1) state.SkipWithError("the order left blocks out");
   PerContact(state, contacts);
 }
 BENCHMARK(BM_LadderOneNodeOrder)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);

@@ -40,8 +40,11 @@ void BM_SaveLargeDocumentToFile(benchmark::State& state) {
   for (auto _ : state) {
     if (!doc.OnSaveDocument(path, &error)) state.SkipWithError(error.ToUtf8().c_str());
   }
-  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(folder / "large.bfb"));
-  std::filesystem::remove_all(folder);
+  std::error_code noSize;
+  const auto bytes = std::filesystem::file_size(folder / "large.bfb", noSize);
+  if (noSize) state.SkipWithError("nothing was saved");
+  state.counters["file_bytes"] = noSize ? 0.0 : static_cast<double>(bytes);
+  std::filesystem::remove_all(folder, noSize);
 }
 BENCHMARK(BM_SaveLargeDocumentToFile)->Unit(benchmark::kMillisecond);
 
@@ -49,7 +52,13 @@ BENCHMARK(BM_SaveLargeDocumentToFile)->Unit(benchmark::kMillisecond);
 void BM_StoreLargeDocumentIntoKeptBuffer(benchmark::State& state) {
   CZaradDoc doc;
   BuildSampleDocument(doc);
-  for (auto _ : state) benchmark::DoNotOptimize(doc.SaveToBuffer().data());
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::vector<BYTE>& file = doc.SaveToBuffer();
+    bytes = file.size();
+    benchmark::DoNotOptimize(file.data());
+  }
+  if (bytes == 0) state.SkipWithError("nothing was stored");
 }
 BENCHMARK(BM_StoreLargeDocumentIntoKeptBuffer)->Unit(benchmark::kMillisecond);
 

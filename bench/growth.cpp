@@ -35,6 +35,7 @@
 #include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "platform/message_sink.h"
+#include "support/scans_ran.h"
 
 namespace {
 
@@ -296,12 +297,14 @@ void BM_GrowthSimulationStart(benchmark::State& state) {
 void BM_GrowthScan(benchmark::State& state) {
   auto doc = BuildGrowthDocument(state.range(0));
   CScanDriver driver(doc.get());
-  driver.EnterSimulation(SYSTEMTIME{2026, 1, 1, 5, 10, 0, 0, 0});
+  const SYSTEMTIME start{2026, 1, 1, 5, 10, 0, 0, 0};
+  driver.EnterSimulation(start);
   driver.Run(1);
   for (auto _ : state) {
     driver.Tick();
     driver.Scan();
   }
+  if (const char* failed = ScansFailed(driver, start)) state.SkipWithError(failed);
   driver.LeaveSimulation();
   SetPerBlock(state, state.range(0));
 }
@@ -374,7 +377,10 @@ void BM_GrowthDecode(benchmark::State& state) {
     CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188});
     bench::AddLargeProgram(doc, static_cast<int>(state.range(0)));
     DownloadImage out;
-    if (!PrepareDownload(doc, &out)) state.SkipWithError("the program was refused");
+    if (!PrepareDownload(doc, &out)) {
+      state.SkipWithError("the program was refused");
+      return;
+    }
     image = out.image;
   }
   int blocks = 0;

@@ -1,17 +1,19 @@
-// Full repaints of a large function-block diagram (1024 function blocks, 512
-// operands, 2000 wires) into a 1920 x 1080 image at zoom 1.0: the view's
+// Repaints into a 1920 x 1080 image at zoom 1.0. Of a large function-block
+// diagram (1024 function blocks, 512 operands, 2000 wires): the view's
 // repaint (elements outside the window are skipped), the same as the view
 // paints its bitmap (a context of its own with the clip of the area to
-// repaint), and a repaint that draws every element of the document. Each
-// benchmark checks that it did its work: its last image differs from the same
-// repaint of the base without the elements, and a simulation's scans ran; a
-// benchmark that did not is reported as an error.
+// repaint), a repaint that draws every element of the document, and the ticks
+// of its simulation. Of a simulating ladder of 640 rungs: the window and a
+// part of it (BM_Ladder..., below). Each benchmark checks that it did its
+// work: its last image differs from the same repaint of the base without the
+// elements (shows the wires' power, for the ladder), and a simulation's scans
+// ran; a benchmark that did not is reported as an error and the program ends
+// with status 1.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,7 +26,10 @@
 #include "model/document_view_context.h"
 #include "model/zarad_doc.h"
 #include "platform/gui/qt_dc.h"
+#include "support/checked_run.h"
 #include "support/sample_document.h"
+#include "support/scans_ran.h"
+#include "support/simulating_ladder.h"
 
 namespace {
 
@@ -127,14 +132,20 @@ void BM_RepaintEveryElement(benchmark::State& state) {
 }
 // The view's bitmap: a context of its own with the clip of the whole window,
 // a unit wider on each side (CZaradView::paintEvent).
+// The clip of an area of the window (device pixels) as the view sets it: in
+// diagram units, a unit wider on each side.
+void ClipToArea(CDC* dc, const QRect& area) {
+  CRect clip(area.left(), area.top(), area.right() + 1, area.bottom() + 1);
+  dc->DPtoLP(&clip);
+  clip.NormalizeRect();
+  clip.InflateRect(1, 1);
+  dc->IntersectClipRect(clip);
+}
+
 void DrawAsTheView(CZaradDoc& doc, CViewContext* view, QImage* image) {
   CQtDC dc(image);
   ApplyDiagramZoomMapping(&dc, 1.0f, CPoint(0, 0));
-  CRect clip(0, 0, image->width(), image->height());
-  dc.DPtoLP(&clip);
-  clip.NormalizeRect();
-  clip.InflateRect(1, 1);
-  dc.IntersectClipRect(clip);
+  ClipToArea(&dc, image->rect());
   DrawDocument(&dc, doc, view, DiagramDrawOptions());
 }
 
@@ -153,16 +164,9 @@ void BM_RepaintWindowAsTheView(benchmark::State& state) {
 // repaints the whole document, every block with its value box.
 const SYSTEMTIME kSimulationStart{2026, 12, 4, 10, 12, 0, 0, 0};
 
-// Marks a benchmark whose scans did not run: the simulation was not entered,
-// or a scan did not take the clock the ticks moved (a scan outside simulation
-// leaves its time behind).
+// Marks a benchmark whose scans did not run (ScansFailed).
 void CheckScanned(benchmark::State& state, const CScanDriver& driver) {
-  const SYSTEMTIME scanned = driver.GetScanTime(), clock = driver.GetSimulatedTime();
-  if (!driver.IsSimulating())
-    state.SkipWithError("the simulation was not entered");
-  else if (std::memcmp(&scanned, &clock, sizeof clock) != 0 ||
-           std::memcmp(&scanned, &kSimulationStart, sizeof scanned) == 0)
-    state.SkipWithError("the scans did not take the clock");
+  if (const char* failed = ScansFailed(driver, kSimulationStart)) state.SkipWithError(failed);
 }
 
 void SimulationTick(benchmark::State& state, bool cull) {
@@ -207,6 +211,72 @@ void BM_SimulationScanOnly(benchmark::State& state) {
   driver.LeaveSimulation();
 }
 
+// A simulating ladder of 640 rungs (support/simulating_ladder.h) as the view
+// paints it at zoom 1.0 (a context of its own with the clip of the area):
+//   LadderSimulationTick      after each scan that switched an input, the
+//                             1920 x 1080 window (the scan counted too)
+//   LadderRepaintBetweenScans the window painted again before the next scan
+//   LadderRepaintSmallArea    a 200 x 100 area of it (as a value box's change
+//                             or a cursor asks for) after each scan
+// Each checks that the simulation ran and that its last image shows wires with
+// power and without (pixels of either state's colour in the area). Under
+// valgrind's callgrind, --toggle-collect='*PaintMeasured*' with
+// --benchmark_min_time=0 counts the instructions of one repaint (after one
+// that warmed the caches).
+void PaintAsTheView(CDiagramEditor& core, QImage* image, const QRect& area) {
+  CQtDC dc(image);
+  core.ApplyZoomMapping(&dc);
+  ClipToArea(&dc, area);
+  core.Draw(&dc);
+}
+
+[[gnu::noinline]] void PaintMeasured(CDiagramEditor& core, QImage* image, const QRect& area) {
+  PaintAsTheView(core, image, area);
+}
+
+void CheckLadderDrawn(benchmark::State& state, const SimulatingLadder& l, const QImage& image,
+                      const QRect& area) {
+  if (const char* failed = l.Failed()) {
+    state.SkipWithError(failed);
+    return;
+  }
+  const QRgb on = qRgb(GetRValue(kDrawStateOn), GetGValue(kDrawStateOn), GetBValue(kDrawStateOn));
+  const QRgb off = qRgb(GetRValue(kDrawStateOff), GetGValue(kDrawStateOff), GetBValue(kDrawStateOff));
+  long long onPixels = 0, offPixels = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      onPixels += line[x] == on ? 1 : 0;
+      offPixels += line[x] == off ? 1 : 0;
+    }
+  }
+  state.counters["powered_pixels"] = static_cast<double>(onPixels);
+  if (onPixels < 20 || offPixels < 20) state.SkipWithError("the repaint did not show the wires' power");
+}
+
+void LadderRepaint(benchmark::State& state, const QRect& area, bool scan) {
+  SimulatingLadder l;
+  QImage image = Window();
+  PaintAsTheView(l.core, &image, area);  // warms the fonts and the drawing's caches
+  for (auto _ : state) {
+    if (scan) l.SwitchAndScan();
+    PaintMeasured(l.core, &image, area);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["wires"] = static_cast<double>(l.wires.size());
+  CheckLadderDrawn(state, l, image, area);
+}
+
+void BM_LadderSimulationTick(benchmark::State& state) {
+  LadderRepaint(state, QRect(0, 0, 1920, 1080), true);
+}
+void BM_LadderRepaintBetweenScans(benchmark::State& state) {
+  LadderRepaint(state, QRect(0, 0, 1920, 1080), false);
+}
+void BM_LadderRepaintSmallArea(benchmark::State& state) {
+  LadderRepaint(state, QRect(60, 40, 200, 100), true);
+}
+
 BENCHMARK(BM_RepaintWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintWindowAsTheView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintWindowScrolling)->Unit(benchmark::kMillisecond);
@@ -214,14 +284,14 @@ BENCHMARK(BM_SimulationScanOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulationTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulationTickEveryValueBox)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintEveryElement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LadderSimulationTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LadderRepaintBetweenScans)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LadderRepaintSmallArea)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunCheckedBenchmarks(argc, argv);
 }

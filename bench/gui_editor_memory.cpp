@@ -28,6 +28,7 @@
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "shell/document_window.h"
+#include "support/checked_run.h"
 #include "support/sample_document.h"
 
 namespace {
@@ -70,7 +71,10 @@ void BM_MemoryKeptAfterClosing(benchmark::State& state) {
     CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188});
     bench::AddLargeProgram(doc);
     DownloadImage out;
-    PrepareDownload(doc, &out);
+    if (!PrepareDownload(doc, &out)) {
+      state.SkipWithError("the program was refused");
+      return;
+    }
     image = out.image;
   }
   CEditorApp::Options options;
@@ -81,7 +85,10 @@ void BM_MemoryKeptAfterClosing(benchmark::State& state) {
   for (auto _ : state) {
     auto app = std::make_unique<CEditorApp>(options);
     app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
-    if (!app->InitInstance({})) state.SkipWithError("the program did not start");
+    if (!app->InitInstance({}) || app->GetMainFrame() == nullptr) {
+      state.SkipWithError("the program did not start");
+      break;
+    }
     CMainFrame* frame = app->GetMainFrame();
     Settle();
     ReturnFreedMemory();  // (what the set-up freed)
@@ -100,8 +107,10 @@ void BM_MemoryKeptAfterClosing(benchmark::State& state) {
     if (!uploaded || !DecodeProgramImage(image, 0x5188, *uploaded->GetDocument(), error))
       state.SkipWithError("the upload was not decoded");
     Settle();
-    uploaded->SetModifiedFlag(false);
-    frame->CloseDocumentWindow(uploaded);
+    if (uploaded) {
+      uploaded->SetModifiedFlag(false);
+      frame->CloseDocumentWindow(uploaded);
+    }
     Settle();
     DocumentWindow* simulated = app->OpenDocumentFile(CString::FromUtf8(sample.toStdString()));
     Settle();
@@ -131,8 +140,5 @@ BENCHMARK(BM_MemoryKeptAfterClosing)->Unit(benchmark::kMillisecond)->Iterations(
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunCheckedBenchmarks(argc, argv);
 }

@@ -15,6 +15,7 @@
 
 #include "controls/grid_ctrl.h"
 #include "platform/gui/qt_dc.h"
+#include "support/checked_run.h"
 
 namespace {
 
@@ -151,8 +152,5 @@ BENCHMARK(BM_ValueTable)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunCheckedBenchmarks(argc, argv);
 }

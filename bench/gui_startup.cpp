@@ -24,6 +24,7 @@
 #include "editor/gui/child_frame.h"
 #include "model/zarad_doc.h"
 #include "platform/message_sink.h"
+#include "support/checked_run.h"
 #include "support/sample_document.h"
 
 namespace {
@@ -129,8 +130,5 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (argc == 4 && std::strcmp(argv[1], kStartOnce) == 0) return StartOnce(argc, argv, argv[2], argv[3]);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunCheckedBenchmarks(argc, argv);
 }

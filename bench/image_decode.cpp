@@ -26,6 +26,7 @@
 #include "large_program.h"
 #include "model/zarad_doc.h"
 #include "platform/message_sink.h"
+#include "support/checked_run.h"
 
 namespace {
 
@@ -226,8 +227,5 @@ BENCHMARK(BM_DecodeProgramImageFirstInProcess)
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kDecodeOnce) == 0) return DecodeOnce(argv[2]);
   if (argc == 2 && std::strcmp(argv[1], kBuildCompileDecode) == 0) return BuildCompileDecode();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunCheckedBenchmarks(argc, argv);
 }

@@ -1,50 +1,79 @@
 // What a repaint of a simulating ladder adds for its wires: which wires carry
-// power (the ladder's nodes, once per repaint) and the stretches of one
-// colour where wires run over one another (all the wires, as a repaint of the
-// whole diagram has them). A ladder of 640 rungs (3,840 wires), after a scan.
+// power and the stretches of one colour where wires run over one another (all
+// the wires, as a repaint of the whole diagram has them), on the ladder of
+// support/simulating_ladder.h (640 rungs, 3,840 wires).
+//
+//   LadderWirePower          the power of every wire in the first repaint after
+//                            a scan that switched an input (the nodes whose
+//                            drivers changed are worked out again; the scan is
+//                            not counted)
+//   LadderWirePowerRepainted the same in a repaint before the next scan (what
+//                            was worked out after the scan serves it)
+//   WireStretches            the stretches of all the wires
+//
+// Each benchmark checks that the simulation ran and that power reaches some of
+// the wires and not others; one that did not is reported as an error and the
+// program ends with status 1.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
-#include "editor/diagram_editor.h"
-#include "editor/scan_driver.h"
-#include "model/connect_line_obj.h"
 #include "model/wire_stretches.h"
-#include "model/zarad_doc.h"
-#include "support/large_diagrams.h"
+#include "support/simulating_ladder.h"
 
 namespace {
 
-struct SimulatingLadder {
-  CZaradDoc doc{NewDocumentSettings{kDocLadder, 0x5188}};
-  CDiagramEditor core{&doc};
-  std::vector<const CConnectLineObj*> wires;
-  SimulatingLadder() {
-    large_diagrams::BuildLadder(doc, 640);
-    core.OnInitialUpdate();
-    SYSTEMTIME start{};
-    start.wYear = 2026, start.wMonth = 1, start.wDay = 5;
-    core.EnterSimulation(start);
-    core.GetScanDriver().Run(1);
-    wires.assign(doc.m_connections.begin(), doc.m_connections.end());
-  }
-};
+// The power of every wire of the ladder, or what failed: the simulation did
+// not run, the power was not worked out, or it reaches every wire or none.
+const char* PowerFailed(const SimulatingLadder& l, std::vector<char>* power) {
+  if (const char* failed = l.Failed()) return failed;
+  if (!l.core.GetWirePower(l.wires, power) || power->size() != l.wires.size())
+    return "the wires' power was not worked out";
+  const auto on = std::count(power->begin(), power->end(), 1);
+  if (on == 0 || on == static_cast<long>(power->size())) return "the power reaches every wire or none";
+  return nullptr;
+}
+
+// The same, reported as the benchmark's error; false when it failed.
+bool Simulated(benchmark::State& state, const SimulatingLadder& l, std::vector<char>* power) {
+  const char* failed = PowerFailed(l, power);
+  if (failed != nullptr) state.SkipWithError(failed);
+  return failed == nullptr;
+}
 
 void BM_LadderWirePower(benchmark::State& state) {
   SimulatingLadder l;
   std::vector<char> power;
+  if (!Simulated(state, l, &power)) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    l.SwitchAndScan();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(l.core.GetWirePower(l.wires, &power));
+    benchmark::DoNotOptimize(power.data());
+  }
+  if (const char* failed = PowerFailed(l, &power)) state.SkipWithError(failed);
+  state.counters["wires"] = static_cast<double>(l.wires.size());
+}
+BENCHMARK(BM_LadderWirePower)->Unit(benchmark::kMicrosecond);
+
+void BM_LadderWirePowerRepainted(benchmark::State& state) {
+  SimulatingLadder l;
+  std::vector<char> power;
+  if (!Simulated(state, l, &power)) return;
   for (auto _ : state) {
     benchmark::DoNotOptimize(l.core.GetWirePower(l.wires, &power));
     benchmark::DoNotOptimize(power.data());
   }
   state.counters["wires"] = static_cast<double>(l.wires.size());
 }
-BENCHMARK(BM_LadderWirePower)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LadderWirePowerRepainted)->Unit(benchmark::kMicrosecond);
 
 void BM_WireStretches(benchmark::State& state) {
   SimulatingLadder l;
   std::vector<char> power;
-  l.core.GetWirePower(l.wires, &power);
+  if (!Simulated(state, l, &power)) return;
   size_t stretches = 0;
   for (auto _ : state) {
     CWireStretches s;

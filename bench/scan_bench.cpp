@@ -5,7 +5,6 @@
 // its inputs) and is reported as an error where they did not.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "blocks/block_factory.h"
@@ -13,6 +12,7 @@
 #include "model/block_obj.h"
 #include "model/zarad_doc.h"
 #include "support/sample_document.h"
+#include "support/scans_ran.h"
 
 namespace {
 
@@ -44,17 +44,6 @@ struct Program {
     for (int i = 0; i < 512; ++i) Wire(gates[next(gates.size())], doc.AddBlock(MakeBlockOfType(607)), 0);
   }
 };
-
-// What a benchmark's scans failed to do (nullptr when they did their work): the
-// simulation was entered and runs, and each scan took the clock the ticks moved
-// (a scan outside simulation, or one that stopped early, leaves its time behind).
-const char* ScansFailed(const CScanDriver& driver, const SYSTEMTIME& start) {
-  if (!driver.IsSimulating()) return "the simulation was not entered";
-  const SYSTEMTIME scanned = driver.GetScanTime(), clock = driver.GetSimulatedTime();
-  if (std::memcmp(&scanned, &clock, sizeof clock) != 0 || std::memcmp(&scanned, &start, sizeof start) == 0)
-    return "the scans did not take the clock";
-  return nullptr;
-}
 
 // The outputs of every block after a scan with every input at value.
 std::vector<int> OutputsWithInputsAt(Program& p, CScanDriver& driver, int value) {

@@ -20,7 +20,14 @@ else
   cmake --build build/bench -j "$jobs" --target benchmarks
   for source in bench/*.cpp; do programs+=("bench_$(basename "$source" .cpp)"); done
 fi
+# A program whose benchmarks did not all do their work ends with a status of
+# its own; the others still run, and this script ends with status 1.
+failed=()
 for program in "${programs[@]}"; do
   echo "== build/bench/bench/$program"
-  QT_QPA_PLATFORM=offscreen "build/bench/bench/$program" "$@"
+  QT_QPA_PLATFORM=offscreen "build/bench/bench/$program" "$@" || failed+=("$program")
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "!! did not do all their work: ${failed[*]}" >&2
+  exit 1
+fi

@@ -100,6 +100,22 @@ void CLadderNets::Clear() {
   m_edgesAt.clear();
   m_wireIds.Clear();
   m_nNodes = 0;
+  m_nodePinsFirst.clear();
+  m_nodeDrivingFirst.clear();
+  m_nodeEdgesFirst.clear();
+  m_nodePins.clear();
+  m_nodeDriving.clear();
+  m_nodeEdges.clear();
+  m_nodeReads.clear();
+  m_pinLive.clear();
+  m_nodeWorked.clear();
+  m_edgePower.clear();
+  m_nodeMet.clear();
+  m_nCall = 0;
+  m_degree.clear();
+  m_peeled.clear();
+  m_edgePeeled.clear();
+  m_ends.clear();
 }
 
 void CLadderNets::Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs) {
@@ -192,6 +208,29 @@ void CLadderNets::Build(const CZaradDoc& doc, const CConnectorPairIndex& pairs) 
     if (b != a) edgesKeyed.emplace_back(b, static_cast<int>(k));
   }
   Group(edgesKeyed, m_pins.size(), &m_edgesAtFirst, &m_edgesAt);
+  // Each node's pins, driving pins and edges, and the room to work out their power.
+  const auto nodeCount = static_cast<size_t>(count);
+  std::vector<std::pair<int, int>> pinsKeyed, drivingKeyed, nodeEdgesKeyed;
+  pinsKeyed.reserve(m_pins.size());
+  m_nodeReads.assign(nodeCount, 0);
+  for (size_t p = 0; p < m_pins.size(); ++p) {
+    pinsKeyed.emplace_back(m_pins[p].node, static_cast<int>(p));
+    if (m_pins[p].driver != nullptr) drivingKeyed.emplace_back(m_pins[p].node, static_cast<int>(p));
+    if (m_pins[p].reads) m_nodeReads[static_cast<size_t>(m_pins[p].node)] = 1;
+  }
+  nodeEdgesKeyed.reserve(m_edges.size());
+  for (size_t k = 0; k < m_edges.size(); ++k)
+    nodeEdgesKeyed.emplace_back(m_pins[static_cast<size_t>(m_edges[k].first)].node, static_cast<int>(k));
+  Group(pinsKeyed, nodeCount, &m_nodePinsFirst, &m_nodePins);
+  Group(drivingKeyed, nodeCount, &m_nodeDrivingFirst, &m_nodeDriving);
+  Group(nodeEdgesKeyed, nodeCount, &m_nodeEdgesFirst, &m_nodeEdges);
+  m_pinLive.assign(m_pins.size(), 0);
+  m_nodeWorked.assign(nodeCount, 0);
+  m_edgePower.assign(m_edges.size(), 0);
+  m_nodeMet.assign(nodeCount, 0);
+  m_degree.assign(m_pins.size(), 0);
+  m_peeled.assign(m_pins.size(), 0);
+  m_edgePeeled.assign(m_edges.size(), 0);
 }
 
 bool CLadderNets::WirePower(std::span<const CConnectLineObj* const> wires, std::vector<char>* power) const {
@@ -201,53 +240,89 @@ bool CLadderNets::WirePower(std::span<const CConnectLineObj* const> wires, std::
     edgeOf[k] = m_wireIds.Find(wires[k]);
     if (edgeOf[k] < 0) return false;
   }
-  // Peel off the pins where power ends nowhere (one wire left, and neither
-  // passing power into the node nor reading it: an open contact's output, a
-  // connector half leading on to nothing) with their wires, until none is
-  // left. The wires that remain in a node lie on the ways from the drivers
-  // passing power to the inputs, when the node has both.
-  const size_t pins = m_pins.size();
-  auto live = [this](size_t p) {
-    const CBlockObj* d = m_pins[p].driver;
-    return d != nullptr && d->m_nValue[kFirstOutputPin] != 0;
-  };
-  auto kept = [&](size_t p) { return m_pins[p].reads || live(p); };
-  std::vector<int> degree(pins, 0);
-  for (const auto& [a, b] : m_edges) {
-    if (a == b) continue;  // a wire from a pin back to itself leads on to nothing
-    ++degree[static_cast<size_t>(a)];
-    ++degree[static_cast<size_t>(b)];
+  if (++m_nCall == 0) {  // the count went round: no node counts as met in this call
+    std::fill(m_nodeMet.begin(), m_nodeMet.end(), 0);
+    m_nCall = 1;
   }
-  std::vector<char> nodeLive(static_cast<size_t>(m_nNodes), 0), nodeRead(static_cast<size_t>(m_nNodes), 0);
-  std::vector<char> peeled(pins, 0), edgePeeled(m_edges.size(), 0);
-  std::vector<size_t> ends;
-  for (size_t p = 0; p < pins; ++p) {
-    const auto node = static_cast<size_t>(m_pins[p].node);
-    nodeLive[node] |= live(p) ? 1 : 0;
-    nodeRead[node] |= m_pins[p].reads ? 1 : 0;
-    if (degree[p] <= 1 && !kept(p)) ends.push_back(p);
-  }
-  while (!ends.empty()) {
-    const size_t p = ends.back();
-    ends.pop_back();
-    if (peeled[p]) continue;
-    peeled[p] = 1;
-    for (size_t i = m_edgesAtFirst[p]; i < m_edgesAtFirst[p + 1]; ++i) {
-      const auto e = static_cast<size_t>(m_edgesAt[i]);
-      if (edgePeeled[e]) continue;
-      edgePeeled[e] = 1;
-      const auto [a, b] = m_edges[e];
-      const auto other = static_cast<size_t>(static_cast<size_t>(a) == p ? b : a);
-      if (other != p && --degree[other] <= 1 && !peeled[other] && !kept(other)) ends.push_back(other);
-    }
-  }
-  power->assign(wires.size(), 0);
+  power->resize(wires.size());
   for (size_t k = 0; k < wires.size(); ++k) {
     const auto e = static_cast<size_t>(edgeOf[k]);
     const auto node = static_cast<size_t>(m_pins[static_cast<size_t>(m_edges[e].first)].node);
-    (*power)[k] = !edgePeeled[e] && nodeLive[node] && nodeRead[node] ? 1 : 0;
+    if (m_nodeMet[node] != m_nCall) {
+      m_nodeMet[node] = m_nCall;
+      UpdateNode(node);
+    }
+    (*power)[k] = m_edgePower[e];
   }
   return true;
+}
+
+void CLadderNets::UpdateNode(size_t node) const {
+  bool changed = !m_nodeWorked[node];
+  for (size_t i = m_nodeDrivingFirst[node]; i < m_nodeDrivingFirst[node + 1]; ++i) {
+    const auto p = static_cast<size_t>(m_nodeDriving[i]);
+    const char live = m_pins[p].driver->m_nValue[kFirstOutputPin] != 0 ? 1 : 0;
+    if (m_pinLive[p] == live) continue;
+    m_pinLive[p] = live;
+    changed = true;
+  }
+  if (changed) WorkOutNode(node);
+}
+
+void CLadderNets::WorkOutNode(size_t node) const {
+  m_nodeWorked[node] = 1;
+  const std::span<const int> pins(m_nodePins.data() + m_nodePinsFirst[node],
+                                  m_nodePinsFirst[node + 1] - m_nodePinsFirst[node]);
+  const std::span<const int> edges(m_nodeEdges.data() + m_nodeEdgesFirst[node],
+                                   m_nodeEdgesFirst[node + 1] - m_nodeEdgesFirst[node]);
+  bool live = false;
+  for (size_t i = m_nodeDrivingFirst[node]; i < m_nodeDrivingFirst[node + 1]; ++i)
+    live = live || m_pinLive[static_cast<size_t>(m_nodeDriving[i])] != 0;
+  if (!live || !m_nodeReads[node]) {
+    for (const int e : edges) m_edgePower[static_cast<size_t>(e)] = 0;
+    return;
+  }
+  // Peel off the pins where power ends nowhere (one wire left, and neither
+  // passing power into the node nor reading it: an open contact's output, a
+  // connector half leading on to nothing) with their wires, until none is
+  // left. The wires that remain lie on the ways from the drivers passing
+  // power to the inputs.
+  auto kept = [this](size_t p) {
+    return m_pins[p].reads || (m_pins[p].driver != nullptr && m_pinLive[p] != 0);
+  };
+  for (const int e : edges) {
+    const auto [a, b] = m_edges[static_cast<size_t>(e)];
+    if (a == b) continue;  // a wire from a pin back to itself leads on to nothing
+    ++m_degree[static_cast<size_t>(a)];
+    ++m_degree[static_cast<size_t>(b)];
+  }
+  m_ends.clear();
+  for (const int pin : pins) {
+    const auto p = static_cast<size_t>(pin);
+    if (m_degree[p] <= 1 && !kept(p)) m_ends.push_back(p);
+  }
+  while (!m_ends.empty()) {
+    const size_t p = m_ends.back();
+    m_ends.pop_back();
+    if (m_peeled[p]) continue;
+    m_peeled[p] = 1;
+    for (size_t i = m_edgesAtFirst[p]; i < m_edgesAtFirst[p + 1]; ++i) {
+      const auto e = static_cast<size_t>(m_edgesAt[i]);
+      if (m_edgePeeled[e]) continue;
+      m_edgePeeled[e] = 1;
+      const auto [a, b] = m_edges[e];
+      const auto other = static_cast<size_t>(static_cast<size_t>(a) == p ? b : a);
+      if (other != p && --m_degree[other] <= 1 && !m_peeled[other] && !kept(other)) m_ends.push_back(other);
+    }
+  }
+  for (const int e : edges) {
+    m_edgePower[static_cast<size_t>(e)] = m_edgePeeled[static_cast<size_t>(e)] ? 0 : 1;
+    m_edgePeeled[static_cast<size_t>(e)] = 0;
+  }
+  for (const int pin : pins) {
+    m_degree[static_cast<size_t>(pin)] = 0;
+    m_peeled[static_cast<size_t>(pin)] = 0;
+  }
 }
 
 std::span<const CBlockObj* const> CLadderNets::Drivers(int node) const {

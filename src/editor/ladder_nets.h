@@ -60,7 +60,10 @@ class CLadderNets {
   // contact's other wires to the inputs they reach, as the node feeds every
   // input it joins. (A wire on a loop of wires counts as on a way when power
   // reaches the loop.) False, and power untouched, unless every wire of the
-  // list is one of the nodes'. Time linear in the wires.
+  // list is one of the nodes'. The power of a node's wires is worked out when
+  // the state of one of the node's drivers differs from the last time (time
+  // linear in the node's wires) and kept: a repaint costs the wires of its
+  // list, a look at their nodes' drivers and the nodes whose drivers changed.
   bool WirePower(std::span<const CConnectLineObj* const> wires, std::vector<char>* power) const;
 
  private:
@@ -77,8 +80,6 @@ class CLadderNets {
   std::vector<size_t> m_nodeFirst;
   std::vector<Inputs> m_inputs;
   FlatIdMap<const CBlockObj*, PointerHash> m_inputIds;  // block -> m_inputs
-  std::vector<std::vector<int>> m_driven;               // per m_drivers block id: nodes it drives
-  FlatIdMap<const CBlockObj*, PointerHash> m_driverIds;
   size_t m_nReadingPins = 0;
 
   // The wires as a graph of the pins they join: the wire ends are its
@@ -94,4 +95,26 @@ class CLadderNets {
   std::vector<int> m_edgesAt;
   FlatIdMap<const CConnectLineObj*, PointerHash> m_wireIds;  // wire -> its edge
   int m_nNodes = 0;
+
+  // Each node's pins, the pins that drive it and its edges: node n's pins are
+  // m_nodePins[m_nodePinsFirst[n] .. m_nodePinsFirst[n + 1]), likewise the others.
+  std::vector<size_t> m_nodePinsFirst, m_nodeDrivingFirst, m_nodeEdgesFirst;
+  std::vector<int> m_nodePins, m_nodeDriving, m_nodeEdges;
+  std::vector<char> m_nodeReads;  // the node has an input that reads it
+
+  // Whether each edge carries power, kept per node: worked out from the states
+  // of the node's driving pins that m_pinLive holds, and again when one of
+  // them differs (UpdateNode).
+  void UpdateNode(size_t node) const;
+  void WorkOutNode(size_t node) const;
+  mutable std::vector<char> m_pinLive;
+  mutable std::vector<char> m_nodeWorked;
+  mutable std::vector<char> m_edgePower;
+  // The nodes WirePower met in its current call: m_nodeMet[n] == m_nCall.
+  mutable std::vector<unsigned> m_nodeMet;
+  mutable unsigned m_nCall = 0;
+  // Room for WorkOutNode: by pin and by edge, left zero after each use.
+  mutable std::vector<int> m_degree;
+  mutable std::vector<char> m_peeled, m_edgePeeled;
+  mutable std::vector<size_t> m_ends;
 };

@@ -107,6 +107,10 @@ void CArchive::ReuseBuffer(std::vector<BYTE>&& buffer) {
   m_bytes.clear();
 }
 
+void CArchive::ThrowException(int cause) const {
+  throw CArchiveException(cause, {}, m_strFileName);
+}
+
 void CArchive::ThrowException(int cause, CComposedText detail) const {
   throw CArchiveException(cause, std::move(detail), m_strFileName);
 }
@@ -119,12 +123,10 @@ void CArchive::CheckLoading() const {
   if (!IsLoading()) ThrowException(CArchiveException::writeOnly);
 }
 
-void CArchive::Need(size_t n) const {
+void CArchive::NeedFailed(size_t n) const {
   CheckLoading();
-  if (n > GetBytesLeft()) {
-    ThrowException(CArchiveException::endOfFile,
-                   TableText(u"needed %d bytes at offset %d, %d left", n, m_pos, GetBytesLeft()));
-  }
+  ThrowException(CArchiveException::endOfFile,
+                 TableText(u"needed %d bytes at offset %d, %d left", n, m_pos, GetBytesLeft()));
 }
 
 void CArchive::Write(const void* p, size_t n) {
@@ -164,14 +166,6 @@ UINT CArchive::Read(void* p, size_t n) {
   return static_cast<UINT>(n);
 }
 
-DWORD CArchive::ReadLE(int n) {
-  Need(static_cast<size_t>(n));
-  DWORD v = 0;
-  for (int i = 0; i < n; ++i) v |= static_cast<DWORD>(m_in[m_pos + static_cast<size_t>(i)]) << (8 * i);
-  m_pos += static_cast<size_t>(n);
-  return v;
-}
-
 CArchive& CArchive::operator<<(float v) {
   return WriteLE(std::bit_cast<DWORD>(v), 4);
 }
@@ -204,7 +198,7 @@ void CArchive::WriteCount(size_t count) {
   } else if (count < 0xFFFFFFFFu) {
     *this << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(count);
   } else {
-    ThrowException(CArchiveException::bufferFull, TableText(u"count %d", count));
+    ThrowComposed(CArchiveException::bufferFull, [count] { return TableText(u"count %d", count); });
   }
 }
 
@@ -212,9 +206,10 @@ size_t CArchive::ReadCount(size_t minItemBytes) {
   const size_t at = m_pos;
   size_t count = ReadLE(2);
   if (count == 0xFFFF) count = ReadLE(4);
-  if (minItemBytes != 0 && count > GetBytesLeft() / minItemBytes) {
-    ThrowException(CArchiveException::badCount,
-                   TableText(u"count %d at offset %d, %d bytes left", count, at, GetBytesLeft()));
+  if (minItemBytes != 0 && count > GetBytesLeft() / minItemBytes) [[unlikely]] {
+    ThrowComposed(CArchiveException::badCount, [this, count, at] {
+      return TableText(u"count %d at offset %d, %d bytes left", count, at, GetBytesLeft());
+    });
   }
   return count;
 }
@@ -239,9 +234,10 @@ CArchive& CArchive::operator<<(const CString& s) {
 }
 
 CArchive& CArchive::operator>>(CString& s) {
-  if (m_bUnicodeStringsOnly && !AtUnicodeString()) {
-    ThrowException(CArchiveException::genericException,
-                   TableText(u"the text at offset %d is damaged (it is not in the UTF-16 form)", m_pos));
+  if (m_bUnicodeStringsOnly && !AtUnicodeString()) [[unlikely]] {
+    ThrowComposed(CArchiveException::genericException, [this] {
+      return TableText(u"the text at offset %d is damaged (it is not in the UTF-16 form)", m_pos);
+    });
   }
   ReadString(s);
   return *this;
@@ -270,10 +266,10 @@ void CArchive::ReadString(CString& s) {
       }
     }
   }
-  if (length > GetBytesLeft() / charSize) {
-    ThrowException(
-        CArchiveException::endOfFile,
-        TableText(u"string of %d characters at offset %d, %d bytes left", length, at, GetBytesLeft()));
+  if (length > GetBytesLeft() / charSize) [[unlikely]] {
+    ThrowComposed(CArchiveException::endOfFile, [this, length, at] {
+      return TableText(u"string of %d characters at offset %d, %d bytes left", length, at, GetBytesLeft());
+    });
   }
   std::u16string text(static_cast<size_t>(length), u'\0');
   const BYTE* p = m_in.data() + m_pos;
@@ -317,8 +313,8 @@ UINT CArchive::GetObjectSchema() {
 }
 
 void CArchive::CheckMapCount() const {
-  if (m_nMapCount >= kMaxMapCount)
-    ThrowException(CArchiveException::badIndex, TableText(u"too many objects"));
+  if (m_nMapCount >= kMaxMapCount) [[unlikely]]
+    ThrowComposed(CArchiveException::badIndex, [] { return TableText(u"too many objects"); });
 }
 
 size_t CArchive::StoreMap::Home(const void* key) const {
@@ -355,9 +351,9 @@ void CArchive::StoreMap::Insert(const void* key, DWORD index) {
 }
 
 void CArchive::WriteClass(const CRuntimeClass* cls) {
-  if (!cls->IsSerializable()) {
-    ThrowException(CArchiveException::badClass,
-                   TableText(u"class %s cannot be stored", AsIs(cls->m_lpszClassName)));
+  if (!cls->IsSerializable()) [[unlikely]] {
+    ThrowComposed(CArchiveException::badClass,
+                  [cls] { return TableText(u"class %s cannot be stored", AsIs(cls->m_lpszClassName)); });
   }
   if (const DWORD* found = m_storeMap.Find(cls)) {
     const DWORD index = *found;
@@ -419,21 +415,23 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* expected, UINT* sc
   if (tag == kNewClassTag) {
     storedSchema = ReadLE(2);
     const size_t len = ReadLE(2);
-    if (len > kMaxClassNameLength) {
-      ThrowException(CArchiveException::badClass,
-                     TableText(u"class name of %d characters at offset %d", len, at));
+    if (len > kMaxClassNameLength) [[unlikely]] {
+      ThrowComposed(CArchiveException::badClass,
+                    [len, at] { return TableText(u"class name of %d characters at offset %d", len, at); });
     }
     char name[kMaxClassNameLength + 1] = {};
     Read(name, len);
     cls = CRuntimeClass::FromName(std::string_view(name, len));
-    if (cls == nullptr || !cls->IsSerializable()) {
-      ThrowException(CArchiveException::badClass, TableText(u"class \"%s\"", AsIs(Printable(name, len))));
+    if (cls == nullptr || !cls->IsSerializable()) [[unlikely]] {
+      ThrowComposed(CArchiveException::badClass,
+                    [&name, len] { return TableText(u"class \"%s\"", AsIs(Printable(name, len))); });
     }
     if (cls->GetSchemaNumber() != storedSchema) {
-      if (!cls->IsVersionable()) {
-        ThrowException(CArchiveException::badSchema,
-                       TableText(u"class %s, version %d instead of %d", AsIs(cls->m_lpszClassName),
-                                 storedSchema, cls->GetSchemaNumber()));
+      if (!cls->IsVersionable()) [[unlikely]] {
+        ThrowComposed(CArchiveException::badSchema, [cls, storedSchema] {
+          return TableText(u"class %s, version %d instead of %d", AsIs(cls->m_lpszClassName), storedSchema,
+                           cls->GetSchemaNumber());
+        });
       }
       m_schemaMap[cls] = storedSchema;
     }
@@ -443,16 +441,17 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* expected, UINT* sc
   } else {
     const DWORD classIndex = index & ~kBigClassTag;
     if (classIndex == 0 || classIndex >= m_loadArray.size() ||
-        m_loadArray[classIndex].kind != EntryKind::Class) {
-      ThrowException(CArchiveException::badIndex, TableText(u"class index %d at offset %d", classIndex, at));
+        m_loadArray[classIndex].kind != EntryKind::Class) [[unlikely]] {
+      ThrowComposed(CArchiveException::badIndex,
+                    [classIndex, at] { return TableText(u"class index %d at offset %d", classIndex, at); });
     }
     cls = m_loadArray[classIndex].cls;
     auto it = m_schemaMap.find(cls);
     storedSchema = it != m_schemaMap.end() ? it->second : cls->GetSchemaNumber();
   }
 
-  if (expected != nullptr && !cls->IsDerivedFrom(expected)) {
-    ThrowException(CArchiveException::badClass, Misplaced(cls, expected));
+  if (expected != nullptr && !cls->IsDerivedFrom(expected)) [[unlikely]] {
+    ThrowComposed(CArchiveException::badClass, [cls, expected] { return Misplaced(cls, expected); });
   }
   *schema = storedSchema;
   *obTag = index;
@@ -466,18 +465,21 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool allowBackR
   const CRuntimeClass* cls = ReadClass(expected, &schema, &obTag);
   if (cls == nullptr) {
     if (obTag == 0) return nullptr;
-    if (obTag >= m_loadArray.size() || m_loadArray[obTag].kind != EntryKind::Object || !allowBackReference) {
-      ThrowException(CArchiveException::badIndex, TableText(u"object index %d at offset %d", obTag, at));
+    if (obTag >= m_loadArray.size() || m_loadArray[obTag].kind != EntryKind::Object || !allowBackReference)
+        [[unlikely]] {
+      ThrowComposed(CArchiveException::badIndex,
+                    [obTag, at] { return TableText(u"object index %d at offset %d", obTag, at); });
     }
     CObject* pOb = m_loadArray[obTag].obj;
-    if (expected != nullptr && !pOb->IsKindOf(expected)) {
-      ThrowException(CArchiveException::badClass, Misplaced(pOb->GetRuntimeClass(), expected));
+    if (expected != nullptr && !pOb->IsKindOf(expected)) [[unlikely]] {
+      ThrowComposed(CArchiveException::badClass,
+                    [pOb, expected] { return Misplaced(pOb->GetRuntimeClass(), expected); });
     }
     return pOb;
   }
 
-  if (m_depth >= kMaxObjectDepth)
-    ThrowException(CArchiveException::badClass, TableText(u"objects nested too deeply"));
+  if (m_depth >= kMaxObjectDepth) [[unlikely]]
+    ThrowComposed(CArchiveException::badClass, [] { return TableText(u"objects nested too deeply"); });
   CObject* pOb = cls->CreateObject();
   CheckMapCount();
   // Entered before its fields are read, so that the object's own fields may refer to it.

@@ -189,7 +189,17 @@ class CArchive {
   void SetObjectSchema(UINT schema) { m_nObjectSchema = schema; }
 
   // Throws CArchiveException with this archive's file name.
-  [[noreturn]] void ThrowException(int cause, CComposedText detail = {}) const;
+  [[noreturn, gnu::cold]] void ThrowException(int cause) const;
+  [[noreturn]] void ThrowException(int cause, CComposedText detail) const;
+  // The same with the detail that detail() composes, composed out of line in a
+  // cold function of its own: a reader that may throw keeps the small frame of
+  // its usual path, e.g.
+  //   if (bad) [[unlikely]]
+  //     ar.ThrowComposed(cause, [&] { return TableText(u"count %d", count); });
+  template <typename Detail>
+  [[noreturn, gnu::cold, gnu::noinline]] void ThrowComposed(int cause, const Detail& detail) const {
+    ThrowException(cause, detail());
+  }
 
   // Nesting of objects inside objects that a load accepts before badClass.
   static constexpr int kMaxObjectDepth = 200;
@@ -220,8 +230,25 @@ class CArchive {
   void MakeRoom(size_t n);
   // Storing: how much zeroed room is made ahead of short writes at a time.
   static constexpr size_t kRoomStep = 4096;
-  DWORD ReadLE(int n);
-  void Need(size_t n) const;
+  // Loading: the n bytes (at most 4) at the read position, low byte first.
+  // Every number of a document passes here: inline, a read of a known size is
+  // a check and a load.
+  DWORD ReadLE(int n) {
+    Need(static_cast<size_t>(n));
+    const BYTE* in = m_in.data() + m_pos;
+    DWORD v = 0;
+    for (int i = 0; i < n; ++i) v |= static_cast<DWORD>(in[i]) << (8 * i);
+    m_pos += static_cast<size_t>(n);
+    return v;
+  }
+  // Loading: throws unless n more bytes are left. Every read passes here: the
+  // check stays inline, the exception and its text are made out of line
+  // (NeedFailed), so that a read keeps a small frame.
+  void Need(size_t n) const {
+    if (m_mode != load || n > m_in.size() - m_pos) [[unlikely]]
+      NeedFailed(n);
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] void NeedFailed(size_t n) const;
   // Loading: whether the bytes at the read position are a string in the tagged UTF-16
   // form with a length of that form's shape; ReadString reads a string of either form.
   bool AtUnicodeString() const;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -70,12 +71,15 @@ bool IsCoil(const CBlockObj* b) {
 // Pins joined by wires, and the two halves of a connector pair, are one node;
 // the power bus is live; a closed contact (as drawn) passes the power of the
 // node at its input; a node is live when something driving it is. Power
-// reaches a wire when the wire lies on a way, along wires and through the pins
-// they meet, from a live driver (the bus, a contact passing power) to an input
-// that reads the node: a wire from an open contact into a pin carries none,
-// though it may share its last stretch with one that does. The nodes of the
-// ladders here are trees of wires, where a wire lies on such a way exactly when
-// one side of it holds a live driver and the other an input.
+// reaches a wire of a node that holds a live driver (the bus, a contact
+// passing power) and an input that reads it, when the wire lies on a way,
+// along wires and through the pins they meet, between two of these: live
+// drivers, inputs, loops of wires. A wire on a loop lies on such a way itself
+// (power goes round the loop, whichever way it came in); a wire from an open
+// contact into a pin carries none, though it may share its last stretch with
+// one that does. So a wire that is not on a loop carries power when each of
+// the two parts of its node that it joins holds a live driver, an input or a
+// loop; a part with as many wires as pins (or more) holds a loop.
 class LadderPower {
  public:
   explicit LadderPower(const CZaradDoc& doc) : m_bus(doc.m_powerBus.GetHead()) {
@@ -92,32 +96,47 @@ class LadderPower {
     }
     for (const CBlockObj* b : doc.m_blocks)
       if (IsContact(b)) m_contacts.push_back(b);
-    // The nodes, each a tree rooted at its first pin: the order in which a
-    // walk from the roots meets the pins, and each pin's edge to its parent.
+    m_input.resize(m_pins.size());
+    for (size_t v = 0; v < m_pins.size(); ++v) {
+      const auto [block, pin] = m_pins[v];
+      m_input[v] = pin < kFirstOutputPin && block != m_bus && !IsConnectorType(block->m_nType) ? 1 : 0;
+    }
+    // The nodes: the pins a walk along the wires reaches from each pin not yet met.
     m_node.assign(m_pins.size(), -1);
-    m_parentEdge.assign(m_pins.size(), -1);
     for (size_t root = 0; root < m_pins.size(); ++root) {
       if (m_node[root] >= 0) continue;
-      const int node = m_nodes++;
-      m_node[root] = node;
-      size_t edges = 0, pins = 0;
-      std::vector<int> stack{static_cast<int>(root)};
-      while (!stack.empty()) {
-        const int v = stack.back();
-        stack.pop_back();
-        m_walk.push_back(v);
-        ++pins;
-        for (const int e : m_adjacent[static_cast<size_t>(v)]) {
-          ++edges;
-          const int u = Other(e, v);
-          if (m_node[static_cast<size_t>(u)] >= 0) continue;
-          m_node[static_cast<size_t>(u)] = node;
-          m_parentEdge[static_cast<size_t>(u)] = e;
-          stack.push_back(u);
-        }
+      for (const int v : Reach(static_cast<int>(root), -1)) m_node[static_cast<size_t>(v)] = m_nodes;
+      ++m_nodes;
+    }
+    m_nodePins.assign(static_cast<size_t>(m_nodes), 0);
+    m_nodeEdges.assign(static_cast<size_t>(m_nodes), 0);
+    m_nodeInputs.assign(static_cast<size_t>(m_nodes), 0);
+    for (size_t v = 0; v < m_pins.size(); ++v) {
+      ++m_nodePins[static_cast<size_t>(m_node[v])];
+      m_nodeInputs[static_cast<size_t>(m_node[v])] += m_input[v];
+    }
+    for (const auto& [a, b] : m_edges) ++m_nodeEdges[static_cast<size_t>(m_node[static_cast<size_t>(a)])];
+    // Each edge: on a loop (its ends still meet without it), or the part of
+    // its node on its first end's side.
+    m_sides.resize(m_edges.size());
+    for (size_t e = 0; e < m_edges.size(); ++e) {
+      const auto [a, b] = m_edges[e];
+      Side& side = m_sides[e];
+      side.pins = Reach(a, static_cast<int>(e));
+      side.onLoop = std::find(side.pins.begin(), side.pins.end(), b) != side.pins.end();
+      if (side.onLoop) continue;
+      std::vector<char> in(m_pins.size(), 0);
+      for (const int v : side.pins) {
+        in[static_cast<size_t>(v)] = 1;
+        side.inputs += m_input[static_cast<size_t>(v)];
       }
-      // Each edge was met from both of its ends.
-      if (edges / 2 + 1 != pins) ADD_FAILURE() << "a node of the ladder is not a tree of wires";
+      int edges = 0;
+      for (const auto& [x, y] : m_edges)
+        edges += in[static_cast<size_t>(x)] && in[static_cast<size_t>(y)] ? 1 : 0;
+      const auto node = static_cast<size_t>(m_node[static_cast<size_t>(a)]);
+      const int pins = static_cast<int>(side.pins.size());
+      side.loop = edges >= pins;
+      side.otherLoop = m_nodeEdges[node] - 1 - edges >= m_nodePins[node] - pins;
     }
   }
 
@@ -141,35 +160,26 @@ class LadderPower {
       }
       if (!changed) break;
     }
-    // Live drivers and inputs on the child's side of each pin's parent edge.
-    std::vector<int> drivers(m_pins.size(), 0), inputs(m_pins.size(), 0);
+    std::vector<int> drives(m_pins.size(), 0), nodeDrivers(static_cast<size_t>(m_nodes), 0);
     for (size_t v = 0; v < m_pins.size(); ++v) {
       const auto [block, pin] = m_pins[v];
-      drivers[v] = block == m_bus || (pin >= kFirstOutputPin && passes[block]) ? 1 : 0;
-      inputs[v] = pin < kFirstOutputPin && block != m_bus && !IsConnectorType(block->m_nType) ? 1 : 0;
-    }
-    std::vector<int> nodeDrivers(static_cast<size_t>(m_nodes), 0),
-        nodeInputs(static_cast<size_t>(m_nodes), 0);
-    for (auto it = m_walk.rbegin(); it != m_walk.rend(); ++it) {
-      const auto v = static_cast<size_t>(*it);
-      const int e = m_parentEdge[v];
-      if (e < 0) {
-        nodeDrivers[static_cast<size_t>(m_node[v])] = drivers[v];
-        nodeInputs[static_cast<size_t>(m_node[v])] = inputs[v];
-        continue;
-      }
-      const auto parent = static_cast<size_t>(Other(e, static_cast<int>(v)));
-      drivers[parent] += drivers[v];
-      inputs[parent] += inputs[v];
+      drives[v] = block == m_bus || (pin >= kFirstOutputPin && passes[block]) ? 1 : 0;
+      nodeDrivers[static_cast<size_t>(m_node[v])] += drives[v];
     }
     m_carries.assign(m_edges.size(), 0);
-    for (size_t v = 0; v < m_pins.size(); ++v) {
-      const int e = m_parentEdge[v];
-      if (e < 0) continue;
-      const auto node = static_cast<size_t>(m_node[v]);
-      const int otherDrivers = nodeDrivers[node] - drivers[v], otherInputs = nodeInputs[node] - inputs[v];
-      m_carries[static_cast<size_t>(e)] =
-          (drivers[v] > 0 && otherInputs > 0) || (inputs[v] > 0 && otherDrivers > 0);
+    for (size_t e = 0; e < m_edges.size(); ++e) {
+      const auto node = static_cast<size_t>(m_node[static_cast<size_t>(m_edges[e].first)]);
+      if (nodeDrivers[node] == 0 || m_nodeInputs[node] == 0) continue;
+      const Side& side = m_sides[e];
+      if (side.onLoop) {
+        m_carries[e] = 1;
+        continue;
+      }
+      int drivers = 0;
+      for (const int v : side.pins) drivers += drives[static_cast<size_t>(v)];
+      const bool here = drivers > 0 || side.inputs > 0 || side.loop;
+      const bool there = nodeDrivers[node] > drivers || m_nodeInputs[node] > side.inputs || side.otherLoop;
+      m_carries[e] = here && there ? 1 : 0;
     }
   }
   // Whether power reaches the input (pin 0) of b, and whether it reaches the k-th wire.
@@ -179,8 +189,21 @@ class LadderPower {
            m_live[static_cast<size_t>(m_node[static_cast<size_t>(it->second)])];
   }
   bool Carries(size_t wire) const { return m_carries[wire] != 0; }
+  // Whether some node has a loop of wires.
+  bool HasLoop() const {
+    return std::any_of(m_sides.begin(), m_sides.end(), [](const Side& s) { return s.onLoop; });
+  }
 
  private:
+  // An edge's place in its node.
+  struct Side {
+    bool onLoop = false;
+    std::vector<int> pins;   // off a loop: the pins on its first end's side
+    int inputs = 0;          // the inputs among them
+    bool loop = false;       // whether they hold a loop
+    bool otherLoop = false;  // whether the rest of the node does
+  };
+
   int Vertex(const CBlockObj* b, int pin) {
     const auto [it, added] = m_ids.emplace(std::pair{b, pin}, static_cast<int>(m_pins.size()));
     if (added) {
@@ -195,9 +218,25 @@ class LadderPower {
     m_adjacent[static_cast<size_t>(a)].push_back(e);
     if (b != a) m_adjacent[static_cast<size_t>(b)].push_back(e);
   }
-  int Other(int e, int v) const {
-    const auto [a, b] = m_edges[static_cast<size_t>(e)];
-    return a == v ? b : a;
+  // The pins a walk along the edges reaches from pin `from`, without edge `without`.
+  std::vector<int> Reach(int from, int without) const {
+    std::vector<char> met(m_pins.size(), 0);
+    std::vector<int> reached{from}, stack{from};
+    met[static_cast<size_t>(from)] = 1;
+    while (!stack.empty()) {
+      const int v = stack.back();
+      stack.pop_back();
+      for (const int e : m_adjacent[static_cast<size_t>(v)]) {
+        if (e == without) continue;
+        const auto [a, b] = m_edges[static_cast<size_t>(e)];
+        const int u = a == v ? b : a;
+        if (met[static_cast<size_t>(u)]) continue;
+        met[static_cast<size_t>(u)] = 1;
+        reached.push_back(u);
+        stack.push_back(u);
+      }
+    }
+    return reached;
   }
 
   const CBlockObj* m_bus;
@@ -205,9 +244,11 @@ class LadderPower {
   std::vector<const CBlockObj*> m_contacts;
   std::map<std::pair<const CBlockObj*, int>, int> m_ids;
   std::vector<std::pair<const CBlockObj*, int>> m_pins;
+  std::vector<int> m_input;  // 1 for a pin that reads its node
   std::vector<std::vector<int>> m_adjacent;
   std::vector<std::pair<int, int>> m_edges;
-  std::vector<int> m_node, m_parentEdge, m_walk;
+  std::vector<Side> m_sides;
+  std::vector<int> m_node, m_nodePins, m_nodeEdges, m_nodeInputs;
   int m_nodes = 0;
   std::vector<char> m_live, m_carries;
 };
@@ -270,10 +311,10 @@ class WireLines {
     return it->second.painted[static_cast<size_t>(t - it->second.from)];
   }
 
-  // Each step of a wire must show power when a wire over it carries power,
-  // else not; "" when all do. contested: steps that a wire carrying power
-  // shares with one that carries none.
-  std::string Wrong(const LadderPower& power, int* contested) const {
+  // Each step of a wire (within `within` when given) must show power when a
+  // wire over it carries power, else not; "" when all do. contested: steps
+  // that a wire carrying power shares with one that carries none.
+  std::string Wrong(const LadderPower& power, int* contested, const CRect* within = nullptr) const {
     std::string out;
     int wrong = 0;
     for (const auto& [key, line] : m_lines) {
@@ -281,8 +322,10 @@ class WireLines {
       for (const Run& r : line.runs)
         for (int t = r.from; t < r.to; ++t)
           (power.Carries(r.wire) ? live : dead)[static_cast<size_t>(t - line.from)] = 1;
+      const auto [vertical, at] = key;
       for (const Run& r : line.runs) {
         for (int t = r.from; t < r.to; ++t) {
+          if (within != nullptr && !(vertical ? Inside(*within, at, t) : Inside(*within, t, at))) continue;
           const auto i = static_cast<size_t>(t - line.from);
           if (live[i] && dead[i]) ++*contested;
           const COLORREF want = live[i] ? kRed : kBlue;
@@ -299,6 +342,11 @@ class WireLines {
     }
     if (wrong > 3) out += std::to_string(wrong) + " steps wrong; ";
     return out;
+  }
+
+  // Whether the unit step from (x, y) on lies in r.
+  static bool Inside(const CRect& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
   }
 
  private:
@@ -354,28 +402,76 @@ std::string Disagreements(const CZaradDoc& doc, const LadderPower& power) {
 // The zooms the drawing is checked at, one per scan in turn.
 constexpr float kZooms[] = {1.0f, 2.0f, 0.5f, 4.0f, 0.25f};
 
-// Draws the diagram as the view paints it, at the zoom, on a context that
-// shows all of it, and says where the picture disagrees with the power.
-std::string DrawingDisagreements(CDiagramEditor& core, CZaradDoc& doc, const LadderPower& power,
-                                 WireLines& lines, float zoom, int* contested) {
-  core.StoreZoom(zoom);
+// What the drawing covers: the page and every element, with room around them.
+CRect DiagramArea(const CZaradDoc& doc) {
   CRect all = GetDiagramPageRect(doc);
   for (const CBlockObj* b : doc.m_blocks) {
     all.right = std::max(all.right, b->m_ptPos.x + b->m_nWidth + 100);
     all.bottom = std::max(all.bottom, b->m_ptPos.y + b->m_nHeight + 100);
   }
+  return all;
+}
+
+// What the wires cover.
+CRect WiresArea(const std::vector<const CConnectLineObj*>& wires) {
+  CRect area(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+  for (const CConnectLineObj* w : wires) {
+    for (const CPoint& p : w->m_points) {
+      area.left = std::min(area.left, p.x), area.top = std::min(area.top, p.y);
+      area.right = std::max(area.right, p.x), area.bottom = std::max(area.bottom, p.y);
+    }
+  }
+  return area;
+}
+
+// The parts of the wires' area that the clipped repaints of a run draw in
+// turn, each cutting through rungs and nodes: the left, right, upper and
+// lower half and a band down the middle.
+CRect ClipOf(const CRect& all, int turn) {
+  const int midX = (all.left + all.right) / 2, midY = (all.top + all.bottom) / 2;
+  switch (turn % 5) {
+    case 0:
+      return CRect(all.left, all.top, midX, all.bottom);
+    case 1:
+      return CRect(midX, all.top, all.right, all.bottom);
+    case 2:
+      return CRect(all.left, all.top, all.right, midY);
+    case 3:
+      return CRect(all.left, midY, all.right, all.bottom);
+    default:
+      return CRect(all.left + all.Width() / 4, all.top, all.right - all.Width() / 4, all.bottom);
+  }
+}
+
+// Draws the diagram as the view paints it, at the zoom, on a context that
+// shows all of it (or, given a clip, as the view repaints that part of it),
+// and says where the picture disagrees with the power (in the clip).
+std::string DrawingDisagreements(CDiagramEditor& core, CZaradDoc& doc, const LadderPower& power,
+                                 WireLines& lines, float zoom, int* contested, const CRect* clip = nullptr) {
+  core.StoreZoom(zoom);
+  const CRect all = DiagramArea(doc);
   CRecordingDC dc(CSize(static_cast<int>(static_cast<float>(all.right) * zoom) + 64,
                         static_cast<int>(static_cast<float>(all.bottom) * zoom) + 64));
   core.ApplyZoomMapping(&dc);
+  // What is checked: the clip less a margin its rounding to device pixels may take.
+  std::optional<CRect> checked;
+  if (clip != nullptr) {
+    dc.IntersectClipRect(*clip);
+    checked = *clip;
+    checked->DeflateRect(4, 4);
+  }
   core.Draw(&dc);
   core.StoreZoom(1.0f);
   lines.Paint(dc);
-  std::string out = lines.Wrong(power, contested);
+  std::string out = lines.Wrong(power, contested, checked ? &*checked : nullptr);
   int wrongStubs = 0;
   const std::map<std::pair<int, int>, COLORREF> stubs = InputStubs(dc);
   for (const CBlockObj* b : doc.m_blocks) {
     if (!IsContact(b) && !IsCoil(b)) continue;
-    const auto at = stubs.find({b->m_ptPos.x, b->m_ptPos.y + b->m_nHeight / 2});
+    const int x = b->m_ptPos.x, y = b->m_ptPos.y + b->m_nHeight / 2;
+    if (checked && !(WireLines::Inside(*checked, x - 5, y) && WireLines::Inside(*checked, x - 1, y)))
+      continue;
+    const auto at = stubs.find({x, y});
     const std::optional<COLORREF> stub = at == stubs.end() ? std::nullopt : std::optional(at->second);
     const COLORREF want = power.InputLive(b) ? kRed : kBlue;
     if (stub != want && ++wrongStubs <= 3) {
@@ -461,7 +557,16 @@ Outcome RunAndCompare(CDiagramEditor& core, CZaradDoc& doc, const Drive& drive, 
       int contested = 0;
       const float zoom = kZooms[static_cast<size_t>(scan) % std::size(kZooms)];
       std::string wrong = Disagreements(doc, power);
-      if (scan < plan.drawnScans) wrong += DrawingDisagreements(core, doc, power, lines, zoom, &contested);
+      if (scan < plan.drawnScans) {
+        // A repaint of a part of the diagram too, before or after the whole
+        // (the first repaint after a scan, or one that follows another).
+        const CRect clip = ClipOf(WiresArea(power.Wires()), scan);
+        int clipped = 0;
+        const bool clipFirst = scan % 2 == 0;
+        if (clipFirst) wrong += DrawingDisagreements(core, doc, power, lines, zoom, &clipped, &clip);
+        wrong += DrawingDisagreements(core, doc, power, lines, zoom, &contested);
+        if (!clipFirst) wrong += DrawingDisagreements(core, doc, power, lines, zoom, &clipped, &clip);
+      }
       if (contested > 0) ++o.contested;
       if (!wrong.empty()) {
         if (o.disagreeing == 0) ADD_FAILURE() << "scan " << scan << " at zoom " << zoom << ": " << wrong;
@@ -614,13 +719,49 @@ constexpr int I0 = kFirstInputOperand, I1 = I0 + 1, I2 = I0 + 2, I3 = I0 + 3, I4
 constexpr int Q0 = kFirstOutputOperand, Q1 = Q0 + 1, Q2 = Q0 + 2, Q3 = Q0 + 3;
 constexpr int M0 = kFirstFlagOperand;
 
+// Q0 = (I0 | I1 | I4) & I2, Q1 = (I0 | I1 | I4) & I3, with I0 and I1 each
+// wired on to both I2 and I3: their four wires form a loop of wires, through a
+// connector pair when `throughPair` (the wire from I1 to I3 separated). I4's
+// wire joins I2's input from the bus on its own.
+Drive LoopOfWires(Ladder& l, bool throughPair) {
+  CBlockObj* q0 = l.Coil(kTypeRelayCoil, Q0, 0);
+  CBlockObj* q1 = l.Coil(kTypeRelayCoil, Q1, 1);
+  CBlockObj* i0 = l.Make(I0, 0, 0);
+  CBlockObj* i1 = l.Make(I1, 1, 0);
+  CBlockObj* i2 = l.Make(I2, 0, 2);
+  CBlockObj* i3 = l.Make(I3, 1, 2);
+  CBlockObj* i4 = l.Make(I4, 2, 0);
+  for (auto [from, to] : {std::pair{l.bus, i0},
+                          {l.bus, i1},
+                          {l.bus, i4},
+                          {i0, i2},
+                          {i0, i3},
+                          {i1, i2},
+                          {i1, i3},
+                          {i4, i2},
+                          {i2, q0},
+                          {i3, q1}})
+    l.Wire(from, to);
+  if (throughPair) {
+    CConnectLineObj* wire = nullptr;
+    for (CConnectLineObj* w : l.Doc().m_connections)
+      if (w->m_pStartBlock == i1 && w->m_pEndBlock == i3) wire = w;
+    EXPECT_NE(wire, nullptr);
+    l.Core().SetCurrentConnection(wire);
+    EXPECT_TRUE(l.Core().SeparateConnection());
+  }
+  return Drive{{i0, i1, i2, i3, i4}, {}};
+}
+
 // Rungs whose wires share stretches: into one pin from parallel branches,
 // into two pins of one function block, branches leaving from where others
-// meet. Every drawn stretch shows whether power reaches it, in every scan.
+// meet, loops of wires. Every drawn stretch shows whether power reaches it, in
+// every scan, in a repaint of the whole diagram and of a part of it.
 TEST(LadderDisplay, EveryDrawnStretchShowsWhetherPowerReachesIt) {
   struct Case {
     const char* name;
     std::function<Drive(Ladder&)> build;
+    bool loop = false;  // a node has a loop of wires
   };
   const std::vector<Case> cases = {
       {"a seal-in",
@@ -804,11 +945,15 @@ TEST(LadderDisplay, EveryDrawnStretchShowsWhetherPowerReachesIt) {
          l.Series({l.ContactOf(kTypeMakeContact, counter, 7, 0)}, l.Coil(kTypeRelayCoil, Q1, 7));
          return Drive{{start, stop, part, reset, taken}, {}};
        }},
+      {"two contacts in parallel, each wired on to both of two contacts: a loop of wires",
+       [](Ladder& l) { return LoopOfWires(l, false); }, true},
+      {"the same loop through a connector pair", [](Ladder& l) { return LoopOfWires(l, true); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Ladder l;
     const Drive drive = c.build(l);
+    EXPECT_EQ(LadderPower(l.Doc()).HasLoop(), c.loop);
     const Outcome o = RunAndCompare(l.Core(), l.Doc(), drive, Plan{600, 300, 600});
     EXPECT_EQ(o.disagreeing, 0) << "scans drawn against the power";
     EXPECT_GT(o.coilChanges, 5) << "the rungs must switch";
