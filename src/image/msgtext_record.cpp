@@ -142,8 +142,12 @@ MsgUncarriedValue FindMsgUncarriedValue(const CWidget& element, const CBlockObj*
     case MsgRecord::kIoName:
       return StatusLetterNotCarried(e);
     case MsgRecord::kNone:
-      // A graph that names a block is written as nothing too; any other kind is no kind at all.
-      if (e.m_nKind == MSGELEM_GRAPH) break;
+      // A graph's record names no block: one that names a block would not be written at all.
+      if (e.m_nKind == MSGELEM_GRAPH) {
+        MsgUncarriedValue v;
+        v.field = MsgUncarriedValue::kGraphBlock;
+        return v;
+      }
       return OutOf(MsgUncarriedValue::kKind, e.m_nKind, 0, kMsgValueKinds - 1);
     case MsgRecord::kTextParam:
     case MsgRecord::kAiValue:

@@ -122,6 +122,10 @@ CComposedText UncarriedValueText(const MsgLayoutFault& fault, const CComposedTex
           u"The I/O status name in columns %d to %d has \"%ls\" as letter %d of its name for status %ls; the "
           u"device takes one character of the codes %d to %d there.",
           first, last, AsIs(v.text), v.value, AsIs(v.statusTrue ? u"TRUE" : u"FALSE"), v.low, v.high);
+    case MsgUncarriedValue::kGraphBlock:
+      return TableText(
+          u"The graph in columns %d to %d names %ls; the device shows a graph only when it names no block.",
+          first, last, block);
     case MsgUncarriedValue::kNone:
       break;
   }

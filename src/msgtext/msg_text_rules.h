@@ -102,6 +102,7 @@ struct MsgUncarriedValue {
     kTimeBase,      // scale time
     kPicture,       // graph
     kStatusLetter,  // a letter of an I/O status name
+    kGraphBlock,    // a graph that names a block: its record is written for a graph of none
   };
   Field field = kNone;
   int value = 0;  // what the element holds (kStatusLetter: the letter, 1..8)

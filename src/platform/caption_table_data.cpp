@@ -1186,6 +1186,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"第%d至%d列的元素的最大值为 %d;设备只接受 %d 到 %d。"},
     {u"The scale time in columns %d to %d has the time base %d; the device takes %d to %d only.",
      u"第%d至%d列的刻度时间的时基为 %d;设备只接受 %d 到 %d。"},
+    {u"The graph in columns %d to %d names %ls; the device shows a graph only when it names no block.",
+     u"第%d至%d列的图形指向 %ls;设备只显示不指向任何块的图形。"},
     {u"The graph in columns %d to %d shows picture %d; the device takes pictures %d to %d only.",
      u"第%d至%d列的图形显示图片 %d;设备只接受图片 %d 到 %d。"},
     {u"The I/O status name in columns %d to %d has \"%ls\" as letter %d of its name for status %ls; the "

@@ -494,6 +494,15 @@ TEST_F(UploadLeftOutTest, ValuesTheImageCannotCarryAreRefusedNamingThemAndTheRes
       {"a graph's picture", [&](CZaradDoc& d, int v) { graph(d).m_nOption = v; },
        [&](CZaradDoc& d) { return graph(d).m_nOption; }, 255, 256,
        set2Head + "The graph in columns 13 to 24 shows picture 256" + takes + "pictures 0 to 255 only."},
+      // A graph's record names no block: 1 names the measured block, 0 none.
+      {"a graph that names a block",
+       [&](CZaradDoc& d, int v) {
+         graph(d).m_pBlock = v != 0 ? bar(d).m_pBlock : nullptr;
+         graph(d).m_nNumber = v != 0 ? bar(d).m_nNumber : -1;
+       },
+       [&](CZaradDoc& d) { return graph(d).m_pBlock != nullptr ? 1 : 0; }, 0, 1,
+       set2Head + "The graph in columns 13 to 24 names " + measured +
+           "; the device shows a graph only when it names no block."},
   };
   for (const HeldValue& v : values) {
     for (const bool past : {false, true}) {
