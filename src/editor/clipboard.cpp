@@ -283,28 +283,21 @@ CString PayloadSize(long long bytes) {
 // What is wrong with a damaged payload, said of the clipboard's content (an archive's
 // own texts speak of a file), with where it was found.
 CComposedText PayloadDamage(const CArchiveException& e) {
-  CComposedText cause;
   switch (e.m_cause) {
     case CArchiveException::endOfFile:
-      cause = TableText(u"It ends unexpectedly; the program that copied it may have sent it cut short.");
-      break;
+      return e.Text(
+          TableText(u"It ends unexpectedly; the program that copied it may have sent it cut short."));
     case CArchiveException::badIndex:
-      cause = TableText(u"It refers to an object that it does not contain.");
-      break;
+      return e.Text(TableText(u"It refers to an object that it does not contain."));
     case CArchiveException::badClass:
-      cause = TableText(u"It contains an object of an unknown or unexpected kind.");
-      break;
+      return e.Text(TableText(u"It contains an object of an unknown or unexpected kind."));
     case CArchiveException::badSchema:
-      cause = TableText(u"It contains an object of a version that this program cannot read.");
-      break;
+      return e.Text(TableText(u"It contains an object of a version that this program cannot read."));
     case CArchiveException::badCount:
-      cause = TableText(u"It gives a count larger than the data that follows.");
-      break;
+      return e.Text(TableText(u"It gives a count larger than the data that follows."));
     default:
-      cause = TableText(CString::FromUtf8(CArchiveException::CauseText(e.m_cause)));
-      break;
+      return e.Text();
   }
-  return e.m_detail.IsEmpty() ? cause : TableText(u"%s (%s)", cause, e.m_detail);
 }
 
 }  // namespace

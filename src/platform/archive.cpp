@@ -80,7 +80,11 @@ CArchiveException::CArchiveException(int cause, CComposedText detail, std::strin
       m_message(Text().English().ToUtf8()) {}
 
 CComposedText CArchiveException::Text() const {
-  CComposedText text = TableText(CString::FromUtf8(CauseText(m_cause)));
+  return Text(TableText(CString::FromUtf8(CauseText(m_cause))));
+}
+
+CComposedText CArchiveException::Text(const CComposedText& cause) const {
+  CComposedText text = cause;
   if (!m_detail.IsEmpty()) text = TableText(u"%s (%s)", text, m_detail);
   if (!m_strFileName.empty()) text = TableText(u"%s File: %s", text, AsIs(CString::FromUtf8(m_strFileName)));
   return text;

@@ -54,6 +54,9 @@ class CArchiveException : public std::exception {
   CString GetErrorMessage() const;
   // The message as its parts (what() and GetErrorMessage() are its two readings).
   CComposedText Text() const;
+  // The same with the cause said otherwise (a reader of what is no file says it of
+  // its own content).
+  CComposedText Text(const CComposedText& cause) const;
   // The cause's text alone.
   static const char* CauseText(int cause);
 

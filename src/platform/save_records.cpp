@@ -1550,24 +1550,19 @@ void CatchUpRecordWork() {
   if (!work.news.unmarked.empty() || !work.news.unrecorded.empty()) Wake();
 }
 
+// An answer that the user's Yes or No replaced (or that is held anew): not held any more.
+void ForgetAnswer(const fs::path& record) {
+  std::erase_if(HeldAnswers(), [&](const HeldAnswer& a) { return a.record == record; });
+}
+
 // Holds an answer to keep that could not be written; waiting: another process holds the
 // record, which is waited for.
 void HoldAnswer(const fs::path& record, const SaveRecord& r, bool namesOnly, bool waiting,
                 const UnrecordedAnswer& why) {
-  std::vector<HeldAnswer>& held = HeldAnswers();
-  held.erase(
-      std::remove_if(held.begin(), held.end(), [&](const HeldAnswer& a) { return a.record == record; }),
-      held.end());
-  held.push_back({record, r, namesOnly, waiting, std::chrono::steady_clock::now() + kRecordWait, why});
+  ForgetAnswer(record);
+  HeldAnswers().push_back(
+      {record, r, namesOnly, waiting, std::chrono::steady_clock::now() + kRecordWait, why});
   Wake();
-}
-
-// An answer that the user's Yes or No replaced: not held any more.
-void ForgetAnswer(const fs::path& record) {
-  std::vector<HeldAnswer>& held = HeldAnswers();
-  held.erase(
-      std::remove_if(held.begin(), held.end(), [&](const HeldAnswer& a) { return a.record == record; }),
-      held.end());
 }
 
 }  // namespace
