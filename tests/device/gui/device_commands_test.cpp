@@ -491,17 +491,17 @@ TEST_F(DeviceCommandsTest, TheCauseAndThatNothingWasSentAreSaidInChinese) {
   EXPECT_TRUE(m_sim.Requests().empty());
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0],
-            "有输出由多个线圈驱动:与仿真一样(仿真按块编号的顺序扫描线圈),编号最大的线圈决定该输出,"
-            "其他线圈的梯级不转换到功能块图中:\n"
-            "Q000:由梯级 I004 的线圈决定;梯级 B0 & I002 的线圈被略去。\n"
-            "Q000:由梯级 I004 的线圈决定;梯级 I003 的线圈被略去。\n"
-            "B0:只有梯级 B0 & I002 读取它,而该梯级的线圈被略去:在功能块图中没有块读取它,PC->设备 "
+            "有输出由多个线圈驱动：与仿真一样（仿真按块编号的顺序扫描线圈），编号最大的线圈决定该输出，"
+            "其他线圈的梯级不转换到功能块图中：\n"
+            "Q000：由梯级 I004 的线圈决定；梯级 B0 & I002 的线圈被略去。\n"
+            "Q000：由梯级 I004 的线圈决定；梯级 I003 的线圈被略去。\n"
+            "B0：只有梯级 B0 & I002 读取它，而该梯级的线圈被略去：在功能块图中没有块读取它，PC->设备 "
             "不会发送这样的图。");
-  EXPECT_EQ(
-      shown[1],
-      "有块没有连接到输出!\n"
-      "B0:其输出未连接:只有梯级 B0 & I002 读取它,而该梯级在 Q000 上的线圈被略去(编号最后的线圈决定输出)。\n\n"
-      "没有向设备发送任何内容。");
+  EXPECT_EQ(shown[1],
+            "有块没有连接到输出！\n"
+            "B0：其输出未连接：只有梯级 B0 & I002 读取它，而该梯级在 Q000 "
+            "上的线圈被略去（编号最后的线圈决定输出）。\n\n"
+            "没有向设备发送任何内容。");
 }
 
 // A diagram file made elsewhere whose bar graph runs past its line: PC->Device names
@@ -562,18 +562,18 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
   const Case cases[] = {
       {"a data-log item at position 16", kItemPosition,
        "Data log item 1 records the parameter at position 16 of B1; the device takes positions 0 to 15 only.",
-       "数据记录项 1 记录 B1 位置 16 的参数;设备只接受位置 0 到 15。"},
+       "数据记录项 1 记录 B1 位置 16 的参数；设备只接受位置 0 到 15。"},
       {"a message-text value at position 16", kElementPosition,
        "Message text B2, line 2:\nThe element in columns 1 to 5 shows the parameter at position 16 of B1; "
        "the "
        "device takes positions 0 to 15 only.\nCorrect it in the message text, then download again.",
-       "文本信息 B2,第2行:\n第1至5列的元素显示 B1 位置 16 的参数;设备只接受位置 0 到 15。\n"
-       "请在文本信息中改正,然后重新下载。"},
+       "文本信息 B2，第2行：\n第1至5列的元素显示 B1 位置 16 的参数；设备只接受位置 0 到 15。\n"
+       "请在文本信息中改正，然后重新下载。"},
       {"189 data-log items", kTooManyItems,
        "The data log holds 189 items; the device's data log has room for 188. Remove 1 of them, then "
        "download "
        "again.",
-       "数据记录有 189 项;设备的数据记录只能容纳 188 项。请删除其中 1 项,然后重新下载。"},
+       "数据记录有 189 项；设备的数据记录只能容纳 188 项。请删除其中 1 项，然后重新下载。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -691,7 +691,7 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
     std::string english, chinese;          // the last box
   };
   const std::string head = "Download PC->Device failed!\n\n";
-  const std::string headZh = "下载 PC->设备 失败!\n\n";
+  const std::string headZh = "下载 PC->设备 失败！\n\n";
   const Case cases[] = {
       {"a device of another series",
        0x21,
@@ -700,7 +700,7 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
        {3},
        {MessageIcon::kQuestion, MessageIcon::kError},
        {"Machine type mismatch Error!", "DownLoad Suspend!", "Nothing was sent to the device."},
-       {"机型不匹配错误!", "下载中止!", "没有向设备发送任何内容。"},
+       {"机型不匹配错误！", "下载中止！", "没有向设备发送任何内容。"},
        head + "Nothing was sent to the device.",
        headZh + "没有向设备发送任何内容。"},
       {"firmware older than the model needs",
@@ -711,7 +711,7 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
        {MessageIcon::kError},
        {"RTU Function Code 100(0x64) Error->Machine version mismatch Error!", "DownLoad Fails",
         "Nothing was sent to the device."},
-       {"RTU功能码 100(0x64) 错误->机器版本不匹配错误!", "下载失败", "没有向设备发送任何内容。"},
+       {"RTU功能码 100(0x64) 错误->机器版本不匹配错误！", "下载失败", "没有向设备发送任何内容。"},
        head + "Nothing was sent to the device.",
        headZh + "没有向设备发送任何内容。"},
       {"a transfer that stops part way",
@@ -722,12 +722,12 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
        {MessageIcon::kQuestion, MessageIcon::kError},
        {"Write Data Error!", "DownLoad Suspend!", "Sent to the device before the transfer stopped:",
         "The table image: 1408 of 10240 bytes sent.", "The device was told that the download failed."},
-       {"写入数据错误!", "下载中止!", "传输中止之前已发送到设备的内容:",
-        "表映像:已发送 10240 字节中的 1408 字节。", "已通知设备下载失败。"},
+       {"写入数据错误！", "下载中止！", "传输中止之前已发送到设备的内容：",
+        "表映像：已发送 10240 字节中的 1408 字节。", "已通知设备下载失败。"},
        head + "Sent to the device before the transfer stopped:\nThe table image: 1408 of 10240 bytes sent.\n"
               "The device was told that the download failed.",
-       headZh +
-           "传输中止之前已发送到设备的内容:\n表映像:已发送 10240 字节中的 1408 字节。\n已通知设备下载失败。"},
+       headZh + "传输中止之前已发送到设备的内容：\n表映像：已发送 10240 字节中的 1408 "
+                "字节。\n已通知设备下载失败。"},
   };
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));
   DrawSmallDiagram(m_frame->GetActiveDocument());
@@ -808,13 +808,13 @@ TEST_F(DeviceCommandsTest, PairsThatFeedOnlyThemselvesAreNamedAndChainsGoThrough
        "B0 cannot be sent: its input 2 reads the connector pair 5000/7000, which feeds itself: no block "
        "drives "
        "it.\n\nNothing was sent to the device.",
-       "B0 无法发送:它的输入 2 读取连接器对 5000/7000,该连接器对由自身馈送:没有块驱动它。\n\n"
+       "B0 无法发送：它的输入 2 读取连接器对 5000/7000，该连接器对由自身馈送：没有块驱动它。\n\n"
        "没有向设备发送任何内容。"},
       {"two pairs in a ring", 2,
        "B0 cannot be sent: its input 2 reads the connector pair 5001/7001, which no block drives: the pairs "
        "5001/7001, 5000/7000 feed each other in a ring.\n\nNothing was sent to the device.",
-       "B0 无法发送:它的输入 2 读取连接器对 5001/7001,没有块驱动它:连接器对 5001/7001, 5000/7000 "
-       "彼此馈送,构成环。\n\n没有向设备发送任何内容。"},
+       "B0 无法发送：它的输入 2 读取连接器对 5001/7001，没有块驱动它：连接器对 5001/7001、5000/7000 "
+       "彼此馈送，构成环。\n\n没有向设备发送任何内容。"},
       {"a chain of two pairs from the input", 0, "", ""},
   };
   for (const bool chinese : {false, true}) {
@@ -1084,7 +1084,8 @@ TEST_F(UploadCommandTest, AnElementTheDecodeCannotPlaceIsNamedInBothLanguages) {
       "text "
       "does not have; the element and the line's text were left out.";
   const std::string partZh =
-      "文本信息 B13,第2行:\n第7列的元素显示文本信息 B13 的一个文本信息所没有的值;该元素和该行的文字被略去。";
+      "文本信息 B13，第2行：\n第7列的元素显示文本信息 B13 "
+      "的一个文本信息所没有的值；该元素和该行的文字被略去。";
   for (const bool chinese : {false, true}) {
     SCOPED_TRACE(chinese ? "Chinese" : "English");
     m_sink.Clear();
@@ -1099,22 +1100,23 @@ TEST_F(UploadCommandTest, AnElementTheDecodeCannotPlaceIsNamedInBothLanguages) {
       EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kWarning);
       box = m_sink.messages()[0].text.ToUtf8();
     }
-    EXPECT_EQ(
-        box, chinese ? "从设备读取的程序中有图形无法原样容纳的部分;下面逐一说明各部分的处理结果:\n\n" + partZh
-                     : "The program read from the device holds parts that the diagram could not take as they "
-                       "are; each is named with what became of it:\n\n" +
-                           part);
+    EXPECT_EQ(box,
+              chinese
+                  ? "从设备读取的程序中有图形无法原样容纳的部分；下面逐一说明各部分的处理结果：\n\n" + partZh
+                  : "The program read from the device holds parts that the diagram could not take as they "
+                    "are; each is named with what became of it:\n\n" +
+                        part);
     std::string info = InfoText().substr(before);
     std::erase(info, '\r');
     EXPECT_NE(info.find(chinese ? "上传成功" : "UpLoad Succeeds"), std::string::npos) << info;
     EXPECT_NE(info.find(chinese ? partZh : part), std::string::npos) << info;
     EXPECT_NE(
         info.find(chinese
-                      ? "图形已绘制;它在这些部分与设备中的程序不同。"
+                      ? "图形已绘制；它在这些部分与设备中的程序不同。"
                       : "The diagram is drawn; in these parts it differs from the program on the device."),
         std::string::npos)
         << info;
-    EXPECT_EQ(info.find(chinese ? "绘制完成!" : "It Draws completely!"), std::string::npos) << info;
+    EXPECT_EQ(info.find(chinese ? "绘制完成！" : "It Draws completely!"), std::string::npos) << info;
     // The diagram holds the rest: the element of line 3, none in line 2.
     const auto* text =
         dynamic_cast<const CBlockMSGTEXT*>(m_frame->GetActiveDocument()->FindBlockByNumber(9013));
