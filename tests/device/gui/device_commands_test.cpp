@@ -3,6 +3,7 @@
 // Configuration, the progress dialog and the password dialog.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -10,8 +11,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -22,6 +30,7 @@
 
 #include "app/gui/shell_fixture.h"
 #include "app/information_bar.h"
+#include "app/qt_message_sink.h"
 #include "blocks/analog_blocks.h"
 #include "blocks/block_factory.h"
 #include "blocks/connector_obj.h"
@@ -770,6 +779,91 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
       }
     }
   }
+}
+
+// What the user copies of a failure reads as it was written: the message box's text
+// (Ctrl+C copies the whole text, or the part selected in it; the text's menu copies the
+// selection) and a selection of the information window hold none of the joiners that keep
+// "PC->设备" and "错误->机器" on one line where the windows wrap them.
+TEST_F(DeviceCommandsTest, TextCopiedFromAFailureHoldsNoJoiners) {
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));
+  DrawSmallDiagram(m_frame->GetActiveDocument());
+  m_sim.SetIdentity(0x51, 0x88, 0xB100);  // firmware older than the model needs
+  ChineseInterface chinese;
+  QtMessageSink boxes(m_frame);
+  ScopedMessageSink scoped(&boxes);
+  const QString written = QString::fromUtf16(u"下载 PC->设备 失败！\n\n没有向设备发送任何内容。");
+  const QString part = QString::fromUtf16(u"PC->设备 失败");
+  const QChar joiner(0x2060);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  QString shown;
+  QStringList copied;  // whole text with Ctrl+C, the part with Ctrl+C, the part from the menu
+  OnNextDialog<QMessageBox>([&](QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return box->reject();
+    shown = label->text();
+    // Nothing selected: Ctrl+C where the box has its focus.
+    clipboard->clear();
+    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_C, Qt::ControlModifier);
+    copied << clipboard->text();
+    // "PC->设备 失败" selected in the text as the box shows it.
+    const qsizetype from = shown.indexOf(u'P');
+    const qsizetype to = shown.indexOf(QString::fromUtf16(u"败")) + 1;
+    label->setFocus();
+    label->setSelection(static_cast<int>(from), static_cast<int>(to - from));
+    clipboard->clear();
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    copied << clipboard->text();
+    // The same from the text's menu: its first entry.
+    clipboard->clear();
+    QTimer::singleShot(0, [] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        menu->setActiveAction(menu->actions().value(0));
+        QTest::keyClick(menu, Qt::Key_Return);
+      }
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(label, &menuEvent);
+    copied << clipboard->text();
+    box->accept();
+  });
+  m_frame->SendCommand(ID_PC_TO_DEVICE);
+  RunPosted();
+  // The box showed the joiners (the test would prove nothing without them).
+  EXPECT_TRUE(shown.contains(joiner)) << shown.toStdString();
+  ASSERT_EQ(copied.size(), 3) << shown.toStdString();
+  EXPECT_EQ(copied[0], written);
+  EXPECT_EQ(copied[1], part);
+  EXPECT_EQ(copied[2], part);
+
+  // The information window: all of it selected and copied, then one line, then another.
+  QPlainTextEdit* edit = m_frame->GetInfoBar()->Edit();
+  ASSERT_TRUE(edit->toPlainText().contains(joiner));
+  const QString log =
+      ToQString(m_frame->GetInfoBar()->GetText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  ASSERT_TRUE(log.contains(QString::fromUtf16(u"RTU功能码 100(0x64) 错误->机器版本不匹配错误！")))
+      << log.toStdString();
+  edit->setFocus();
+  edit->selectAll();
+  clipboard->clear();
+  QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), log);
+  const QString line = QString::fromUtf16(u"下载失败");
+  QTextCursor cursor = edit->document()->find(line);
+  ASSERT_FALSE(cursor.isNull());
+  edit->setTextCursor(cursor);
+  clipboard->clear();
+  edit->copy();  // the edit's menu and Edit keys copy through the same path
+  EXPECT_EQ(clipboard->text(), line);
+  // A line with an arrow, from its start to its end.
+  cursor = edit->document()->find(QStringLiteral("RTU"));
+  ASSERT_FALSE(cursor.isNull());
+  cursor.movePosition(QTextCursor::StartOfBlock);
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  edit->setTextCursor(cursor);
+  clipboard->clear();
+  edit->copy();
+  EXPECT_EQ(clipboard->text(), QString::fromUtf16(u"RTU功能码 100(0x64) 错误->机器版本不匹配错误！"));
 }
 
 // A connector pair that feeds itself, and pairs that feed each other in a ring
