@@ -1,18 +1,39 @@
 #include "app/information_bar.h"
 
 #include <QFontDatabase>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 
 #include "platform/gui/qt_string.h"
 #include "platform/gui/wrapped_text.h"
 #include "platform/resource_ids.h"
 
+namespace {
+
+// The log's edit: what the user copies, cuts or drags out of it (and the selection X11
+// offers to a middle click) reads as the log was written, without the joiners that keep
+// an arrow's term on one line.
+class CInformationEdit : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  QMimeData* createMimeDataFromSelection() const override {
+    auto* data = new QMimeData;
+    data->setText(WithoutWordJoiners(textCursor().selection().toPlainText()));
+    return data;
+  }
+};
+
+}  // namespace
+
 CInformationBar::CInformationBar(QWidget* parent) : QDockWidget(QtCaption("Infomation Window"), parent) {
   setObjectName("infoBar");
   setAllowedAreas(Qt::AllDockWidgetAreas);
-  m_wndEdit = new QPlainTextEdit(this);
+  m_wndEdit = new CInformationEdit(this);
   m_wndEdit->setObjectName(QString("edit%1").arg(ID_INFO_BAR));
   m_wndEdit->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
   m_wndEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

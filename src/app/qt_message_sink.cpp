@@ -2,6 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <algorithm>
 
@@ -26,11 +31,78 @@ QMessageBox::StandardButton ButtonOf(int answer) {
   }
 }
 
+// What the user copies from a message box reads as the message was written: without the
+// joiners that keep an arrow's term on one line. Ctrl+C copies the part of the text the
+// user selected, or the whole text when nothing is; the text's context menu copies the
+// selection; a selection made with the mouse is offered (to a middle click) without them.
+class CopyWithoutJoiners : public QObject {
+ public:
+  static constexpr const char* kName = "copyWithoutJoiners";
+
+  CopyWithoutJoiners(QMessageBox* box, QLabel* label) : QObject(box), m_box(box), m_label(label) {
+    setObjectName(kName);
+    box->installEventFilter(this);
+    label->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ShortcutOverride:
+      case QEvent::KeyPress:
+        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) return false;
+        if (event->type() == QEvent::KeyPress) Copy(QClipboard::Clipboard, true);
+        event->accept();
+        return true;
+      case QEvent::ContextMenu:
+        if (watched != m_label) return false;
+        ShowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        if (watched != m_label) return false;
+        // The label takes the click first (it offers the selection as it shows it).
+        watched->event(event);
+        if (QGuiApplication::clipboard()->supportsSelection() && m_label->hasSelectedText())
+          Copy(QClipboard::Selection, false);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  void Copy(QClipboard::Mode mode, bool wholeWithoutSelection) {
+    const QString text = m_label->hasSelectedText() ? m_label->selectedText()
+                         : wholeWithoutSelection    ? m_box->text()
+                                                    : QString();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(WithoutWordJoiners(text), mode);
+  }
+  // The label's own menu, its words as Qt's text controls have them.
+  void ShowMenu(const QPoint& at) {
+    QMenu menu(m_label);
+    QAction* copy = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy") + u'\t' +
+                                   QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
+    copy->setEnabled(m_label->hasSelectedText());
+    connect(copy, &QAction::triggered, this, [this] { Copy(QClipboard::Clipboard, false); });
+    QAction* all = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") + u'\t' +
+                                  QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
+    connect(all, &QAction::triggered, this, [this] { m_label->setSelection(0, m_label->text().size()); });
+    menu.exec(at);
+  }
+
+  QMessageBox* m_box;
+  QLabel* m_label;
+};
+
 }  // namespace
 
 void QtMessageSink::Compose(QMessageBox& box, const Message& m) {
   box.setWindowTitle(ToQString(m.caption.IsEmpty() ? LoadString(IDS_APP_TITLE) : m.caption));
   box.setText(WithArrowTermsWhole(ToQString(m.text)));
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      label && !box.findChild<QObject*>(CopyWithoutJoiners::kName, Qt::FindDirectChildrenOnly))
+    new CopyWithoutJoiners(&box, label);
   switch (m.icon) {
     case MessageIcon::kInformation:
       box.setIcon(QMessageBox::Information);

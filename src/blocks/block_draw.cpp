@@ -77,28 +77,6 @@ bool InRange(int v, int lo, int hi) {
   return v >= lo && v <= hi;
 }
 
-struct OperandPrefix {
-  const char16_t* prefix;
-  int base;
-  int split;  // 0: running number; 16 on 602: the dotted register.bit form
-};
-
-// Operand blocks 600-611 (index type - 600).
-constexpr std::array<OperandPrefix, 12> kOperandPrefixes = {{
-    {u"I", 100, 32},
-    {u"C", 1280, 0},
-    {u"S", 1000, 16},
-    {u"lo", 1870, 0},
-    {u"hi", 2900, 0},
-    {u"Q", 600, 16},
-    {u"X", 4800, 0},
-    {u"M", 1316, 0},
-    {u"AI", 4000, 8},
-    {u"AQ", 4230, 4},
-    {u"AM", 4288, 0},
-    {u"F", 1300, 0},
-}};
-
 // prefix, the number and the tail (as "%s%d%s"), built without a format.
 CString NumberedLabel(std::u16string_view prefix, int n, std::u16string_view tail = {}) {
   std::u16string s(prefix);
@@ -116,15 +94,6 @@ CString SplitLabel(const char16_t* prefix, int offset, int split) {
 }
 
 }  // namespace
-
-CString OperandBlockLabel(int typeCode, int number) {
-  if (!InRange(typeCode, 600, 611)) return CString();
-  const OperandPrefix& e = kOperandPrefixes[static_cast<size_t>(typeCode - 600)];
-  const int offset = number - e.base;
-  if (typeCode == 602) return FormatString(u"%s%d.%d", e.prefix, offset / 16, offset % 16);
-  if (e.split != 0) return SplitLabel(e.prefix, offset, e.split);
-  return NumberedLabel(e.prefix, offset);
-}
 
 CString LadderElementLabel(int typeCode, int operand, const CZaradDoc* doc) {
   if (!InRange(typeCode, 700, 705)) return CString();

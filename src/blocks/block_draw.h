@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/diagram_draw.h"
+#include "model/doc_queries.h"
 #include "platform/cdc.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
@@ -54,9 +55,7 @@ CFont MakeSymbolFont(int height, int width, bool ansiSwiss, bool arial = true, i
 // above): the document's model; without a document, the default model's.
 bool IsNewerSeriesFor(const CZaradDoc* doc);
 
-// The operand label of an operand number in one of the operand ranges 600-611
-// ("I101", "S1.1", "AQ101", "M4"); empty for other types.
-CString OperandBlockLabel(int typeCode, int number);
+// The operand label of an operand block (OperandBlockLabel) is in model/doc_queries.h.
 // The label of a ladder element 700-705 from its operand (a contact on input
 // 100 "I000", a contact on a coil of flag 1320 "M4", "High", "Low"). Elements
 // named by operands from 21000 are looked up in doc; without it, or without

@@ -453,12 +453,14 @@ bool RefuseRingOfPairs(const CZaradDoc& doc, const CBlockObj& b, int pin) {
         u"drives it.",
         BlockLabel(b), pin + 1, AsIs(PairLabel(*half)));
   } else {
-    CString pairs;
-    for (const CBlockObj* f : ring) pairs += (pairs.IsEmpty() ? CString() : CString(u", ")) + PairLabel(*f);
+    // The pairs listed as the interface's language lists names.
+    CComposedText pairs;
+    for (const CBlockObj* f : ring)
+      pairs += (pairs.IsEmpty() ? CComposedText() : TableText(u", ")) + AsIs(PairLabel(*f));
     text = TableText(
         u"%ls cannot be sent: its input %d reads the connector pair %ls, which no block drives: the "
         u"pairs %ls feed each other in a ring.",
-        BlockLabel(b), pin + 1, AsIs(PairLabel(*half)), AsIs(pairs));
+        BlockLabel(b), pin + 1, AsIs(PairLabel(*half)), pairs);
   }
   AfxMessageBox(text, MB_OK | MB_ICONSTOP);
   return true;

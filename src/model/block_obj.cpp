@@ -7,6 +7,7 @@
 
 #include "model/block_codes.h"
 #include "model/diagram_limits.h"
+#include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
 #include "platform/composed_text.h"
@@ -262,7 +263,7 @@ void CBlockObj::Serialize(CArchive& ar) {
       ar >> s;
     } catch (const CArchiveException& e) {
       ar.ThrowException(e.m_cause,
-                        DamageInRecord(TableText(u"%s at offset %d is damaged", TableText(what), at)));
+                        DamageInRecord(ar, TableText(u"%s at offset %d is damaged", TableText(what), at)));
     }
   };
   loadString(m_strReserved, u"its reserved text");
@@ -313,10 +314,9 @@ void CBlockObj::Serialize(CArchive& ar) {
   ar >> m_dParam;
 }
 
-CComposedText CBlockObj::DamageInRecord(const CComposedText& detail) const {
-  if (m_nNumber >= kFirstFunctionBlockNumber)
-    return TableText(u"block B%d: %s", m_nNumber - kFirstFunctionBlockNumber, detail);
-  return TableText(u"block %d: %s", m_nNumber, detail);
+CComposedText CBlockObj::DamageInRecord(const CArchive& ar, const CComposedText& detail) const {
+  return TableText(u"block %s: %s", BlockNameForMessages(DYNAMIC_DOWNCAST(CZaradDoc, ar.m_pDocument), *this),
+                   detail);
 }
 
 // ---- Virtual operations -----------------------------------------------------

@@ -284,10 +284,11 @@ class CBlockObj : public CObject {
   static constexpr const char16_t* kForeignReferenceText =
       u"B%d takes a parameter from block number %d (its reference %d), which is no function block: the "
       u"reference was removed and the parameter takes the value set in the block.";
-  // Where a damage of the block's record lies, for the refusal of the file:
-  // "block B3: " (a number of no function block as it stands), a kind of its own
+  // Where a damage of the block's record lies, for the refusal of the file: the
+  // block as the diagram names it ("block AM0: ", "block B3 \"Pump\": ", a ladder
+  // element by its operand in the document the archive reads), or a kind's own name
   // where it names its places so (the message text's), then the detail.
-  virtual CComposedText DamageInRecord(const CComposedText& detail) const;
+  virtual CComposedText DamageInRecord(const CArchive& ar, const CComposedText& detail) const;
   // Element lists stored after the wires (the message-text block): the
   // current form, and the single old list of older files.
   virtual bool HasElementLists() const { return false; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <iterator>
 
 #include "model/block_captions.h"
 #include "model/block_codes.h"
@@ -15,6 +16,8 @@
 #include "model/connect_line_obj.h"
 #include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
+#include "platform/file_util.h"
 
 namespace {
 
@@ -97,6 +100,19 @@ CString Unknown(const char16_t* prefix) {
 bool InRange(long long v, long long first, long long last) {
   return v >= first && v <= last;
 }
+
+// The operand blocks 600-611 (index type - 600): the prefix of their label, the first
+// number of their range and how the offset splits (0: a running number).
+struct OperandPrefix {
+  const char16_t* prefix;
+  int base;
+  int split;  // 0: running number; 16 on 602: the dotted register.bit form
+};
+constexpr OperandPrefix kOperandPrefixes[] = {
+    {u"I", 100, 32}, {u"C", 1280, 0}, {u"S", 1000, 16}, {u"lo", 1870, 0}, {u"hi", 2900, 0}, {u"Q", 600, 16},
+    {u"X", 4800, 0}, {u"M", 1316, 0}, {u"AI", 4000, 8}, {u"AQ", 4230, 4}, {u"AM", 4288, 0}, {u"F", 1300, 0},
+};
+static_assert(std::size(kOperandPrefixes) == kLastOperandType - kFirstOperandType + 1);
 
 // One row of the ladder label table: the operand range, the element types it
 // names, the prefix, the base and the divisor (0 for none).
@@ -266,6 +282,45 @@ CConnectLineObj* FindConnectorConnection(const CZaradDoc& doc, const CBlockObj* 
     if (wire->m_pEndBlock == half) return wire;
   }
   return nullptr;
+}
+
+CString OperandBlockLabel(int typeCode, int number) {
+  if (!IsOperandType(typeCode)) return CString();
+  const OperandPrefix& e = kOperandPrefixes[typeCode - kFirstOperandType];
+  const int offset = number - e.base;
+  if (typeCode == kTypeShiftBit) return FormatString(u"%s%d.%d", e.prefix, offset / 16, offset % 16);
+  if (e.split != 0) return Channel(e.prefix, offset, e.split);
+  return Plain(e.prefix, offset);
+}
+
+CComposedText BlockNameForMessages(const CZaradDoc* doc, const CBlockObj& block) {
+  const int type = block.m_nType;
+  const int number = block.m_nNumber;
+  CComposedText name;
+  if (IsFunctionBlockNumber(number)) {
+    name = AsIs(Plain(u"B", number - kFirstFunctionBlockNumber));
+  } else if (type == kTypeDataLog) {
+    name = AsIs(Plain(u"L", number - kDataLogNumber));
+  } else if (IsOperandType(type)) {
+    name = AsIs(OperandBlockLabel(type, number));
+  } else if (IsLadderType(type) && doc != nullptr) {
+    name = AsIs(LadderElementLabel(*doc, type, block.m_nOperand));
+  } else if (IsConnectorType(type)) {
+    const int male = type == kTypeFemaleConnector ? number - kFemaleNumberOffset : number;
+    name = TableText(u"Connector pair %d/%d", male, male + kFemaleNumberOffset);
+  } else {
+    name = AsIs(Plain(u"", number));
+  }
+  // The label as the diagram shows it above the block: its first line, cut short.
+  CString label = block.m_strLabel;
+  const int lineEnd = label.FindOneOf(u"\r\n");
+  if (lineEnd >= 0) label = label.Left(lineEnd);
+  label.Trim();
+  if (label.IsEmpty()) return name;
+  constexpr int kShownLabelChars = 24;
+  const bool cut = label.GetLength() > kShownLabelChars || lineEnd >= 0;
+  if (label.GetLength() > kShownLabelChars) label = label.Left(kShownLabelChars);
+  return name + AsIs(u" \"" + VisibleName(label) + (cut ? u"\u2026\"" : u"\""));
 }
 
 CString GetOperandLabel(const CZaradDoc& doc, const CBlockObj* block) {

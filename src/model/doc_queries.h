@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/composed_text.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -66,6 +67,16 @@ BOOL IsDuplicateConnection(const CZaradDoc& doc, const CConnectLineObj* wire, co
 // or CBlockFemale); null for a null block, any other block, or when no wire
 // ends there (FindWireIntoConnector).
 CConnectLineObj* FindConnectorConnection(const CZaradDoc& doc, const CBlockObj* half);
+
+// The label of an operand block 600-611 by its number, as the diagram draws it ("I101",
+// "S1.1", "AQ101", "M4", "AM0"); empty for other types.
+CString OperandBlockLabel(int typeCode, int number);
+// A block as the diagram names it, for a message: "B3", "L0", an operand block's label
+// ("AM0"), a ladder element's operand ("I001"), a connector half's pair ("Connector
+// pair 5000/7000"), any other block its number; then its label in double quotes when it
+// has one (the first line, at most 24 characters, with control characters made visible
+// and "…" where it was cut). doc (null: none) names a ladder element's operand.
+CComposedText BlockNameForMessages(const CZaradDoc* doc, const CBlockObj& block);
 
 // The text that names an operand: "I103", "Q101", "AI201", "S1.2", "M4",
 // "B12", "L0", "High", and for ladder elements the operand they address

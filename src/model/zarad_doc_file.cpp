@@ -19,6 +19,7 @@
 #include "model/block_registry.h"
 #include "model/connect_line_obj.h"
 #include "model/diagram_limits.h"
+#include "model/doc_queries.h"
 #include "model/model_table.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
@@ -283,13 +284,15 @@ void RepairTableIndices(CZaradDoc& doc) {
 // damaged or foreign file) is cut, with a warning.
 void CutOverlongTexts(CZaradDoc& doc, CBlockObj& block) {
   if (block.m_strName.GetLength() > kMaxBlockNameChars) {
-    doc.NoteLoadLoss(TableText(u"The name of block %d (%d characters) was cut to %d characters.",
-                               block.m_nNumber, block.m_strName.GetLength(), kMaxBlockNameChars));
+    doc.NoteLoadLoss(TableText(u"The name of block %s (%d characters) was cut to %d characters.",
+                               BlockNameForMessages(&doc, block), block.m_strName.GetLength(),
+                               kMaxBlockNameChars));
     block.m_strName = block.m_strName.Left(kMaxBlockNameChars);
   }
   if (block.m_strLabel.GetLength() > kMaxLabelChars) {
-    doc.NoteLoadLoss(TableText(u"The label of block %d (%d characters) was cut to %d characters.",
-                               block.m_nNumber, block.m_strLabel.GetLength(), kMaxLabelChars));
+    doc.NoteLoadLoss(TableText(u"The label of block %s (%d characters) was cut to %d characters.",
+                               BlockNameForMessages(&doc, block), block.m_strLabel.GetLength(),
+                               kMaxLabelChars));
     block.m_strLabel = block.m_strLabel.Left(kMaxLabelChars);
   }
 }
@@ -433,6 +436,9 @@ void CZaradDoc::Serialize(CArchive& ar) {
   RepairTableIndices(*this);
 
   LoadList(ar, m_blocks, RUNTIME_CLASS(CBlockObj), u"block list");
+  // The block list no longer changes: numbers resolve through an index from here on (a
+  // cut text's message names a ladder element through the element it addresses).
+  CBlockNumberIndexScope index(*this);
   for (CBlockObj* block : m_blocks) {
     CheckBlockClass(ar, block);
     CutOverlongTexts(*this, *block);
@@ -450,7 +456,6 @@ void CZaradDoc::Serialize(CArchive& ar) {
           u"The diagram held %d power buses; the first was kept and the others were removed.", buses));
     }
   }
-  CBlockNumberIndexScope index(*this);
   LoadList(ar, m_connections, RUNTIME_CLASS(CConnectLineObj), u"connection list");
   ReadElementListsAndResolve(ar, *this);
 }

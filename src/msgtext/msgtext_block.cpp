@@ -142,11 +142,12 @@ void CBlockMSGTEXT::LoadCell(CArchive& ar, bool tagged, int set, int row, int co
   if (LoadMessageString(ar, tagged, (set == 0 ? m_strTextSet1 : m_strTextSet2)[row][col])) return;
   ar.ThrowException(
       CArchiveException::genericException,
-      DamageInRecord(DamagedStringAt(
-          ar, TableText(u"the text cell of line %d, column %d of character set %d", row, col, set + 1))));
+      DamageInRecord(
+          ar, DamagedStringAt(ar, TableText(u"the text cell of line %d, column %d of character set %d", row,
+                                            col, set + 1))));
 }
 
-CComposedText CBlockMSGTEXT::DamageInRecord(const CComposedText& detail) const {
+CComposedText CBlockMSGTEXT::DamageInRecord(const CArchive&, const CComposedText& detail) const {
   return TableText(u"message text B%d: %s", m_nNumber - kFirstFunctionBlockNumber, detail);
 }
 

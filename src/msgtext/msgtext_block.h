@@ -66,7 +66,7 @@ class CBlockMSGTEXT : public CBlockObj {
   void CopyTo(CBlockObj* target, BOOL withGeometry, const CZaradDoc* doc) override;
 
   // "message text B3: " and the detail, as a cell's damage is named.
-  CComposedText DamageInRecord(const CComposedText& detail) const override;
+  CComposedText DamageInRecord(const CArchive& ar, const CComposedText& detail) const override;
   // The document's pass after the wires: the eight element lists, set 1's four
   // lines then set 2's, each a count and that many CWidget records (loading
   // drops null entries and gives each element the line of its list).

@@ -189,18 +189,18 @@ TEST(Clipboard, AnEmptyOrCutShortContentIsSaidOfTheClipboardNotOfAFile) {
       {"no byte",
        {},
        u"The clipboard content did not arrive: the program that holds it sent nothing. Nothing was pasted.",
-       u"剪贴板内容未能传来:持有它的程序没有发送任何内容。未粘贴任何内容。"},
+       u"剪贴板内容未能传来：持有它的程序没有发送任何内容。未粘贴任何内容。"},
       // The magic number and two bytes of the version.
       {"six bytes", head(6),
        u"The clipboard content is damaged and cannot be pasted.\nIt ends unexpectedly; the program that "
        u"copied it may have sent it cut short. (needed 4 bytes at offset 4, 2 left)",
-       u"剪贴板内容已损坏,无法粘贴。\n内容意外结束；复制它的程序可能只发送了其中一部分。"
+       u"剪贴板内容已损坏，无法粘贴。\n内容意外结束；复制它的程序可能只发送了其中一部分。"
        u"（偏移 4 处需要 4 字节，剩余 2 字节）"},
       // The header and a count of one block, without the block.
       {"a count past the data", head(30),
        u"The clipboard content is damaged and cannot be pasted.\nIt gives a count larger than the data that "
        u"follows. (count 1 at offset 28, 0 bytes left)",
-       u"剪贴板内容已损坏,无法粘贴。\n内容给出的数量大于其后的数据。（偏移 28 处的数量为 1，剩余 0 字节）"},
+       u"剪贴板内容已损坏，无法粘贴。\n内容给出的数量大于其后的数据。（偏移 28 处的数量为 1，剩余 0 字节）"},
       {"half of it", head(payload.size() / 2), nullptr, nullptr},
       {"all but its last byte", head(payload.size() - 1), nullptr, nullptr},
   };

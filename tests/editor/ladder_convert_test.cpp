@@ -728,7 +728,7 @@ TEST(LadderToFbd, AKindPastItsLimitIsNamedWithoutTheCataloguesBrackets) {
     const char16_t* line;
   };
   for (const Case& c : {Case{0, u"Output: 70 blocks, 6 more than the limit of 64"},
-                        Case{1, u"输出:70 个块,比上限 64 多 6 个"}}) {
+                        Case{1, u"输出：70 个块，比上限 64 多 6 个"}}) {
     g_LanguageIsChinese = c.chinese;
     LadderFixture f;  // its documents name the kinds in that language
     BuildLadderPastTheOutputLimit(f.ladder.Doc());

@@ -462,7 +462,7 @@ TEST_F(DamagedTextsAndReferencesTest, AReferenceThatNamesNoBlockIsSaidAsALoss) {
     const std::string chinese = doc->m_loadWarnings[0].Shown().ToUtf8();
     g_LanguageIsChinese = 0;
     EXPECT_NE(chinese.find("B2 的一个参数取自"), std::string::npos) << chinese;
-    EXPECT_NE(chinese.find("(其第 1 个引用)"), std::string::npos) << chinese;
+    EXPECT_NE(chinese.find("（其第 1 个引用）"), std::string::npos) << chinese;
     EXPECT_EQ(chinese.find("reference"), std::string::npos) << chinese;
     // Stored and opened again, it holds no reference and no loss: nothing is said twice.
     ASSERT_EQ(Load(doc->SaveToBytes(), &doc, &error), 'W');

@@ -71,6 +71,39 @@ class FileFormatTest : public ::testing::Test {
     return std::make_unique<CZaradDoc>(settings);
   }
 
+  // A damaged string of a block's record (the first byte of its head made 0x00: the rest of
+  // the record reads out of step) refuses the file naming the place: "(<place> at offset N
+  // is damaged) File: damaged.bfb", in Chinese "内容无效。（<chinese>N<chineseEnd>）文件：damaged.bfb".
+  void ExpectDamagedStringNamed(CZaradDoc& doc, CString& string, const std::string& place,
+                                const std::string& chinese, const std::string& chineseEnd) {
+    SCOPED_TRACE(place);
+    const std::vector<BYTE> good = doc.SaveToBytes();
+    // The string's head: four bytes before where one more character shows.
+    const CString kept = string;
+    string += u"Z";
+    const size_t head = FirstDifference(good, doc.SaveToBytes()) - 3;
+    string = kept;
+    ASSERT_EQ(
+        std::vector<BYTE>(good.begin() + static_cast<long>(head), good.begin() + static_cast<long>(head) + 3),
+        (std::vector<BYTE>{0xFF, 0xFE, 0xFF}));
+    std::vector<BYTE> damaged = good;
+    damaged[head] = 0x00;
+    const std::string at = std::to_string(head);
+    CString error;
+    auto loaded = NewDoc(doc.m_nKind);
+    EXPECT_FALSE(loaded->LoadFromBytes(damaged, "damaged.bfb", &error));
+    EXPECT_NE(error.ToUtf8().find("(" + place + " at offset " + at + " is damaged) File: damaged.bfb"),
+              std::string::npos)
+        << error.ToUtf8();
+    g_LanguageIsChinese = 1;
+    loaded = NewDoc(doc.m_nKind);
+    EXPECT_FALSE(loaded->LoadFromBytes(damaged, "damaged.bfb", &error));
+    g_LanguageIsChinese = 0;
+    EXPECT_NE(error.ToUtf8().find("内容无效。（" + chinese + at + chineseEnd + "）文件：damaged.bfb"),
+              std::string::npos)
+        << error.ToUtf8();
+  }
+
   // A ladder diagram: power bus, contact on I1, coil on Q1, wired; names and slider settings.
   static void BuildLadder(CZaradDoc& doc) {
     doc.MakePowerBus();  // sized to the base, as a new ladder document has it
@@ -995,7 +1028,6 @@ TEST_F(FileFormatTest, ADamagedStringOfABlockRefusesTheFileNamingTheBlockAndTheS
   CString error;
   ASSERT_TRUE(doc->LoadFromBytes(ReadFixtureBytes("pump_station.bfb"), "pump_station.bfb", &error))
       << error.ToUtf8();
-  const std::vector<BYTE> good = doc->SaveToBytes();
   CBlockObj* text = doc->FindBlockByNumber(kFirstFunctionBlockNumber + 13);
   CBlockObj* first = doc->FindBlockByNumber(kFirstFunctionBlockNumber);
   ASSERT_NE(dynamic_cast<CBlockMSGTEXT*>(text), nullptr);
@@ -1013,34 +1045,60 @@ TEST_F(FileFormatTest, ADamagedStringOfABlockRefusesTheFileNamingTheBlockAndTheS
        " 处的保留文本已损坏"},
       {&first->m_strLabel, "block B0: its label", "块 B0：偏移 ", " 处的标签已损坏"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.english);
-    // The string's head: four bytes before where one more character shows.
-    const CString kept = *c.string;
-    *c.string += u"Z";
-    const size_t head = FirstDifference(good, doc->SaveToBytes()) - 3;
-    *c.string = kept;
-    ASSERT_EQ(
-        std::vector<BYTE>(good.begin() + static_cast<long>(head), good.begin() + static_cast<long>(head) + 3),
-        (std::vector<BYTE>{0xFF, 0xFE, 0xFF}));
-    std::vector<BYTE> damaged = good;
-    damaged[head] = 0x00;
-    auto loaded = NewDoc();
-    EXPECT_FALSE(loaded->LoadFromBytes(damaged, "damaged.bfb", &error));
-    const std::string at = std::to_string(head);
-    EXPECT_NE(error.ToUtf8().find("(" + std::string(c.english) + " at offset " + at +
-                                  " is damaged) File: damaged.bfb"),
-              std::string::npos)
-        << error.ToUtf8();
-    g_LanguageIsChinese = 1;
-    loaded = NewDoc();
-    EXPECT_FALSE(loaded->LoadFromBytes(damaged, "damaged.bfb", &error));
-    g_LanguageIsChinese = 0;
-    EXPECT_NE(error.ToUtf8().find("内容无效。（" + std::string(c.chinese) + at + c.chineseEnd +
-                                  "）文件：damaged.bfb"),
-              std::string::npos)
-        << error.ToUtf8();
-  }
+  for (const auto& c : cases) ExpectDamagedStringNamed(*doc, *c.string, c.english, c.chinese, c.chineseEnd);
+}
+
+// A damaged string of an operand block's or a ladder element's record, and a name or a
+// label too long for the editor, name the block as the diagram names it: the analog flag
+// by its operand ("AM1"), the contact by the input it reads ("I002"), with its label where
+// it was read before the damage (its first 24 characters, "…" where it goes on); never by
+// the number the diagram keeps inside (4289, 12000). In Chinese as in English.
+TEST_F(FileFormatTest, DamagedAndCutStringsNameTheBlockAsTheDiagramNamesIt) {
+  auto fbd = NewDoc();
+  fbd->AddBlock(MakeBlockOfType(kTypeAnalogFlag));
+  CBlockObj* flag = fbd->AddBlock(MakeBlockOfType(kTypeAnalogFlag));
+  ASSERT_EQ(flag->m_nNumber, 4289);
+  flag->m_strLabel = u"Tank level";
+  auto ladder = NewDoc(kDocLadder);
+  BuildLadder(*ladder);
+  CBlockObj* contact = ladder->m_blocks.GetHead();
+  ASSERT_EQ(contact->m_nType, kTypeMakeContact);
+  contact->m_nOperand = 102;
+  ASSERT_EQ(contact->m_nNumber, 12000);
+
+  ExpectDamagedStringNamed(*fbd, flag->m_strLabel, "block AM1: its label", "块 AM1：偏移 ",
+                           " 处的标签已损坏");
+  ExpectDamagedStringNamed(*fbd, flag->m_strMask, "block AM1 \"Tank level\": its mask",
+                           "块 AM1 \"Tank level\"：偏移 ", " 处的掩码已损坏");
+  ExpectDamagedStringNamed(*ladder, contact->m_strName, "block I002: its name", "块 I002：偏移 ",
+                           " 处的名称已损坏");
+
+  // Too long: the flag's label (its first line cut short as shown) and the contact's name.
+  flag->m_strLabel = CString(u"Tank level of the east basin\r\nsecond line") + CString(u'x', kMaxLabelChars);
+  const int labelLength = flag->m_strLabel.GetLength();
+  contact->m_strName = CString(u'n', kMaxBlockNameChars + 1);
+  contact->m_strLabel = CString();
+  CString error;
+  auto loaded = NewDoc();
+  ASSERT_TRUE(loaded->LoadFromBytes(fbd->SaveToBytes(), "long.bfb", &error)) << error.ToUtf8();
+  ASSERT_EQ(loaded->m_loadWarnings.size(), 1u);
+  const CString labelCut = FormatString(
+      u"The label of block AM1 \"Tank level of the east b\u2026\" (%d characters) was cut to %d characters.",
+      labelLength, kMaxLabelChars);
+  EXPECT_EQ(loaded->m_loadWarnings[0].English().ToUtf8(), labelCut.ToUtf8());
+  g_LanguageIsChinese = 1;
+  EXPECT_EQ(loaded->m_loadWarnings[0].Shown().ToUtf8(),
+            FormatString(u"块 AM1 \"Tank level of the east b\u2026\" 的标签（%d 个字符）已截短为 %d 个字符。",
+                         labelLength, kMaxLabelChars)
+                .ToUtf8());
+  g_LanguageIsChinese = 0;
+  loaded = NewDoc(kDocLadder);
+  ASSERT_TRUE(loaded->LoadFromBytes(ladder->SaveToBytes(), "long.bld", &error)) << error.ToUtf8();
+  ASSERT_EQ(loaded->m_loadWarnings.size(), 1u);
+  EXPECT_EQ(loaded->m_loadWarnings[0].English().ToUtf8(),
+            FormatString(u"The name of block I002 (%d characters) was cut to %d characters.",
+                         kMaxBlockNameChars + 1, kMaxBlockNameChars)
+                .ToUtf8());
 }
 
 // A key that stands twice in a map of the file (one byte of a key damaged: 102 made 101)

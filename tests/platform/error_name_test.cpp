@@ -126,7 +126,7 @@ TEST_F(ErrorNameTest, AFailingPathIsSaidInTheInterfacesLanguageWhateverTheLocale
     ASSERT_EQ(ec.value(), ENOTDIR) << ec.message();
     const CComposedText said = TableText(u"%s: %s", AsIs(u"x"), ErrorName(ec));
     EXPECT_EQ(Shown(said, false), "x: Not a directory");
-    EXPECT_EQ(Shown(said, true), "x:不是目录");
+    EXPECT_EQ(Shown(said, true), "x：不是目录");
     // (Where the C library has German messages, strerror says so here.)
     RecordProperty("strerror", std::strerror(ENOTDIR));
   }

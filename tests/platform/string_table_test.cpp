@@ -71,7 +71,7 @@ TEST_F(StringTableTest, CaptionTextLooksUpCaptionsAndNothingComposed) {
     const char16_t* chinese;
   };
   const Case cases[] = {
-      {u"Open file error!", u"打开文件出错!"},
+      {u"Open file error!", u"打开文件出错！"},
       {u"B3[On-Delay]", u"B3[接通延时定时器]"},
       {u"Coil 12", u"线圈12"},
       {u"GMT(+8)", u"GMT(+8)"},
@@ -100,15 +100,18 @@ TEST_F(StringTableTest, TheCaptionTableHoldsEachEnglishTextOnce) {
 
 namespace {
 
-// The arguments a format of the caption table takes: how many conversions in order
-// ("%d", "%ls", "%.2f") and the highest "%1".."%9".
-struct FormatArguments {
-  int inOrder = 0;
-  int highestNumbered = 0;
+// One conversion of a format ("%d", "%ls", "%.2f", "%1"): where it stands, how long it
+// is, its letter (0 for a numbered one) and its number ("%1".."%9"; 0 for one taken in
+// order). "%%" is none.
+struct FormatConversion {
+  size_t at;
+  size_t length;
+  char16_t letter;
+  int number;
 };
 
-FormatArguments ArgumentsOf(std::u16string_view f) {
-  FormatArguments a;
+std::vector<FormatConversion> ConversionsOf(std::u16string_view f) {
+  std::vector<FormatConversion> found;
   for (size_t i = 0; i + 1 < f.size(); ++i) {
     if (f[i] != u'%') continue;
     if (f[i + 1] == u'%') {
@@ -119,12 +122,30 @@ FormatArguments ArgumentsOf(std::u16string_view f) {
     while (j < f.size() && std::u16string_view(u"-+ 0#.123456789lh").find(f[j]) != std::u16string_view::npos)
       ++j;
     if (j < f.size() && std::u16string_view(u"diuoxXfFeEgGcCsS").find(f[j]) != std::u16string_view::npos) {
-      ++a.inOrder;
+      found.push_back({i, j + 1 - i, f[j], 0});
       i = j;
     } else if (f[i + 1] >= u'1' && f[i + 1] <= u'9') {
-      a.highestNumbered = std::max(a.highestNumbered, f[i + 1] - u'0');
+      found.push_back({i, 2, 0, f[i + 1] - u'0'});
       ++i;
     }
+  }
+  return found;
+}
+
+// The arguments a format of the caption table takes: how many conversions in order
+// ("%d", "%ls", "%.2f") and the highest "%1".."%9".
+struct FormatArguments {
+  int inOrder = 0;
+  int highestNumbered = 0;
+};
+
+FormatArguments ArgumentsOf(std::u16string_view f) {
+  FormatArguments a;
+  for (const FormatConversion& c : ConversionsOf(f)) {
+    if (c.number > 0)
+      a.highestNumbered = std::max(a.highestNumbered, c.number);
+    else
+      ++a.inOrder;
   }
   return a;
 }
@@ -241,6 +262,218 @@ TEST_F(StringTableTest, EveryTableTextOfTheProgramIsInTheTable) {
   EXPECT_GT(literals, 300);
 }
 
+namespace {
+
+// ---- Chinese typography ----------------------------------------------------------------
+
+bool IsHan(char16_t c) {
+  return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// A character a Chinese sentence sets its punctuation against: a Han character, a
+// full-width mark or bracket, Chinese quotation marks, an ellipsis.
+bool IsChineseSide(char16_t c) {
+  return IsHan(c) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF) || c == u'\u201C' ||
+         c == u'\u201D' || c == u'\u2026';
+}
+
+// One piece of a text: a character or a format's conversion ("%ls", "%04X", "%2").
+struct TextPiece {
+  std::u16string text;
+  bool conversion = false;
+  bool string = false;  // a conversion that takes a text, which reads in the interface's language
+};
+
+// The pieces of a Chinese text; a numbered conversion ("%2") takes the kind of the English
+// format's conversion of that number, which says whether a text fills it in.
+std::vector<TextPiece> PiecesOf(std::u16string_view text, std::u16string_view english) {
+  const std::vector<FormatConversion> englishConversions = ConversionsOf(english);
+  const auto isText = [](char16_t letter) { return letter == u's' || letter == u'S'; };
+  std::vector<TextPiece> pieces;
+  const std::vector<FormatConversion> conversions = ConversionsOf(text);
+  auto next = conversions.begin();
+  for (size_t i = 0; i < text.size();) {
+    if (next != conversions.end() && next->at == i) {
+      const size_t n = static_cast<size_t>(next->number - 1);
+      const bool string = next->number == 0
+                              ? isText(next->letter)
+                              : n < englishConversions.size() && englishConversions[n].number == 0 &&
+                                    isText(englishConversions[n].letter);
+      pieces.push_back({std::u16string(text.substr(i, next->length)), true, string});
+      i += next->length;
+      ++next;
+    } else {
+      pieces.push_back({std::u16string(1, text[i]), false, false});
+      ++i;
+    }
+  }
+  return pieces;
+}
+
+bool IsChar(const TextPiece& p, std::u16string_view set) {
+  return !p.conversion && p.text.size() == 1 && set.find(p.text[0]) != set.npos;
+}
+
+// Whether the piece next to `at` in the direction `step` (past spaces, straight quotes and,
+// after the mark, line breaks) is Chinese: a Chinese character or a text the interface's
+// language fills in.
+bool ChineseBeside(const std::vector<TextPiece>& pieces, size_t at, int step) {
+  const std::u16string_view skipped = step < 0 ? u" \"'" : u" \"'\n\r\t";
+  for (long i = static_cast<long>(at) + step; i >= 0 && i < static_cast<long>(pieces.size()); i += step) {
+    const TextPiece& p = pieces[static_cast<size_t>(i)];
+    if (IsChar(p, skipped)) continue;
+    return p.conversion ? p.string : IsChineseSide(p.text[0]);
+  }
+  return false;
+}
+
+// What a Chinese sentence must not hold, each with the reason, as "at N: '...' ..." lines:
+// an ASCII , : ; ! ? beside Chinese (a colon between 时, 分 and 秒 is a time's, as in
+// "时:分"), an ASCII full stop that ends a Chinese sentence, ASCII brackets around Chinese
+// (or around a text the interface's language fills in), and an ASCII space beside a
+// full-width mark, which carries its own.
+std::vector<std::string> TypographyFaults(std::u16string_view text, std::u16string_view english) {
+  const std::vector<TextPiece> pieces = PiecesOf(text, english);
+  std::vector<std::string> faults;
+  const auto context = [&pieces](size_t at) {
+    std::u16string around;
+    for (size_t i = at >= 6 ? at - 6 : 0; i < std::min(pieces.size(), at + 7); ++i) around += pieces[i].text;
+    return "\"" + CString(around.c_str()).ToUtf8() + "\"";
+  };
+  const auto fault = [&](size_t at, const std::string& what) {
+    faults.push_back("at " + std::to_string(at) + ": " + what + " in " + context(at));
+  };
+  bool anyHan = false;
+  for (const TextPiece& p : pieces) anyHan = anyHan || (!p.conversion && IsHan(p.text[0]));
+  const auto han = [&pieces](size_t i, std::u16string_view set) {
+    return i < pieces.size() && !pieces[i].conversion && set.find(pieces[i].text[0]) != set.npos;
+  };
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const TextPiece& p = pieces[i];
+    if (IsChar(p, u",:;!?")) {
+      if (p.text == u":" && i > 0 && han(i - 1, u"时分") && han(i + 1, u"分秒")) continue;
+      if (ChineseBeside(pieces, i, -1) || ChineseBeside(pieces, i, 1))
+        fault(i,
+              "ASCII '" + CString(p.text.c_str()).ToUtf8() + "' beside Chinese text (write it full-width)");
+    } else if (IsChar(p, u".") && i > 0 && !pieces[i - 1].conversion && IsHan(pieces[i - 1].text[0]) &&
+               (i + 1 == pieces.size() || IsChar(pieces[i + 1], u" \n\r\t"))) {
+      fault(i, "ASCII '.' ending a Chinese sentence (write '\u3002')");
+    } else if (IsChar(p, u"\uFF0C\u3002\uFF1A\uFF1B\uFF01\uFF1F")) {
+      if ((i > 0 && IsChar(pieces[i - 1], u" ")) || (i + 1 < pieces.size() && IsChar(pieces[i + 1], u" ")))
+        fault(i, "an ASCII space beside the full-width '" + CString(p.text.c_str()).ToUtf8() +
+                     "', which carries its own space");
+    }
+  }
+  std::vector<size_t> open;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (IsChar(pieces[i], u"(")) {
+      open.push_back(i);
+    } else if (IsChar(pieces[i], u")") && !open.empty()) {
+      const size_t from = open.back();
+      open.pop_back();
+      bool chinese = false;
+      std::vector<const TextPiece*> inside;
+      for (size_t k = from + 1; k < i; ++k) {
+        chinese = chinese || (!pieces[k].conversion && IsHan(pieces[k].text[0]));
+        if (!IsChar(pieces[k], u" \"'")) inside.push_back(&pieces[k]);
+      }
+      const bool filledIn = anyHan && inside.size() == 1 && inside[0]->string;
+      if (chinese || filledIn)
+        fault(from, std::string("ASCII brackets around ") + (chinese ? "Chinese text" : "a text in Chinese") +
+                        " (write '\uFF08' and '\uFF09')");
+    }
+  }
+  return faults;
+}
+
+// The texts the device's own documentation gives in Chinese: they stand as it gives them
+// (its ASCII brackets and marks included), by their ids.
+struct GivenText {
+  UINT id;
+  const char16_t* text;
+};
+constexpr GivenText kGivenChineseTexts[] = {
+    {132, u"脉冲宽度 (TH)"},         {133, u"脉冲间隔 (TL)"},    {134, u"最大接通延时时间 (TH)"},
+    {135, u"最大关断延时时间 (TL)"}, {136, u"接通延时时间(TH)"}, {137, u"关断延时时间(TL)"},
+    {142, u"预警时间 (T!)"},         {143, u"预警周期 (T!L)"},   {144, u"关断延时 (T)"},
+    {145, u"常明使能延时 (TL)"},     {171, u"分钟 (m:s)"},       {172, u"秒 (s:1/100s)"},
+    {1245, u"小时 (h:m)"},
+};
+
+bool IsGivenText(std::u16string_view text) {
+  return std::any_of(std::begin(kGivenChineseTexts), std::end(kGivenChineseTexts),
+                     [text](const GivenText& g) { return text == g.text; });
+}
+
+}  // namespace
+
+// The Chinese interface is set as Chinese: every Chinese text of the caption table and of
+// the string table's columns (its strings, the dialogs' and menus' texts) takes
+// full-width punctuation beside Chinese ("，。：；！？", "（）" around Chinese, no ASCII space
+// beside them), also where a format's conversion stands for a text the interface's
+// language fills in ("%s：%s"). Numbers, names and Latin terms keep theirs ("(TH)",
+// "12:30", "7,1", "PC->设备", "..."). The few texts the device's documentation gives in
+// Chinese stand exactly as given.
+TEST_F(StringTableTest, ChineseTextsTakeFullWidthPunctuation) {
+  struct Row {
+    std::string where;
+    std::u16string_view english;
+    std::u16string_view chinese;
+  };
+  std::vector<Row> rows;
+  for (const CaptionEntry& e : CaptionEntries())
+    rows.push_back({"caption table, \"" + CString(e.english).ToUtf8() + "\"", e.english, e.chinese});
+  for (const StringTableEntry& e : StringTableEntries())
+    rows.push_back({"string table, id " + std::to_string(e.id), e.english, e.chinese});
+  for (const UiTextEntry& e : UiTextEntries())
+    rows.push_back({"dialog and menu texts, id " + std::to_string(e.id), u"", e.chinese});
+  for (const MenuCaptionEntry& e : MenuCaptionEntries())
+    rows.push_back({"menu captions, \"" + CString(e.english).ToUtf8() + "\"", e.english, e.chinese});
+  int checked = 0;
+  for (const Row& row : rows) {
+    if (row.chinese.empty() || IsGivenText(row.chinese)) continue;
+    ++checked;
+    for (const std::string& f : TypographyFaults(row.chinese, row.english))
+      ADD_FAILURE() << row.where << ": \"" << CString(std::u16string(row.chinese).c_str()).ToUtf8() << "\" "
+                    << f;
+  }
+  EXPECT_GT(checked, 1500);
+  for (const GivenText& g : kGivenChineseTexts)
+    EXPECT_EQ(LookupUiText(g.id).ToUtf8(), CString(g.text).ToUtf8()) << "id " << g.id;
+}
+
+// The rule itself, on texts written for it: what it finds and what it leaves.
+TEST_F(StringTableTest, TheTypographyRuleFindsWhatItShould) {
+  struct Case {
+    const char16_t* chinese;
+    const char16_t* english;
+    size_t faults;
+  };
+  const Case cases[] = {
+      {u"无法保存 \"%ls\": %s", u"Cannot save \"%ls\": %s", 1},
+      {u"数据记录项 %1 记录 B%3 位置 %2 的参数;设备只接受位置 0 到 %4。", u"", 1},
+      {u"%s:%s", u"%s: %s", 1},
+      {u"%1:%2 个块", u"%s: %d blocks", 1},
+      {u"光标位于 %1, %2", u"Cursor at %1, %2", 0},  // two numbers
+      {u"(十六进制)", u"(Hex)", 1},
+      {u"无法重做（%s）。", u"(%s)", 0},
+      {u"无法重做(%s)。", u"(%s)", 1},
+      {u"用户 \"%ls\"(%u)", u"user \"%ls\" (%u)", 0},
+      {u"积分时间(TI)", u"", 0},
+      {u"偶校验，7,1", u"", 0},
+      {u"MI-时:分", u"", 0},
+      {u"月.日", u"", 0},
+      {u"开始下载...\n", u"", 0},
+      {u"图形保持原样.", u"", 1},
+      {u"无法保存： 没有文件名。", u"", 1},
+      {u"PC->设备 失败！", u"", 0},
+      {u"失败！!!", u"", 1},
+      {u"%d:%02d", u"%d:%02d", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TypographyFaults(c.chinese, c.english).size(), c.faults) << CString(c.chinese).ToUtf8();
+}
+
 template <typename... Args>
 concept Composes = requires(Args... args) {
   TableText(CString(u"%s %s"), args...);
@@ -280,27 +513,27 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
       {AsIs(u"its label"), u"its label", u"its label"},
       {TableText(u"Can't Find %s, Please Check!", AsIs(u"/opt/a b/ZOVUZI-EDITOR_GBK.CHM")),
        u"Can't Find /opt/a b/ZOVUZI-EDITOR_GBK.CHM, Please Check!",
-       u"找不到 /opt/a b/ZOVUZI-EDITOR_GBK.CHM,请检查!"},
+       u"找不到 /opt/a b/ZOVUZI-EDITOR_GBK.CHM，请检查！"},
       // The Chinese text takes the arguments in its own order.
       {TableText(u"B%d%s : The reference is not supported by this device %s", 7, AsIs(u"[On-Delay]"),
                  TableText(u"Rilo Series")),
        u"B7[On-Delay] : The reference is not supported by this device Rilo Series",
-       u"B7[On-Delay] : 设备 Rilo 系列 不支持引用"},
+       u"B7[On-Delay]：设备 Rilo 系列 不支持引用"},
       // Numbers as the English conversion writes them (hex with a width, a line end after).
       {TableText(
            u"The program read from the device is damaged: an unknown instruction (code %02X%02X) at byte %d.",
            0x0A, 0x1F, 17),
        u"The program read from the device is damaged: an unknown instruction (code 0A1F) at byte 17.",
-       u"从设备读取的程序已损坏:第 17 字节处有未知指令(代码 0A1F)。"},
+       u"从设备读取的程序已损坏：第 17 字节处有未知指令（代码 0A1F）。"},
       {TableText(
            u"Data mismatch! The Block data's [%d]th byte not match,PC=>[0x%02X%2X],Controller=>[0x%02X%2X]\n",
            5, 0x0A, 1, 0x0A, 2),
        u"Data mismatch! The Block data's [5]th byte not match,PC=>[0x0A 1],Controller=>[0x0A 2]\n",
-       u"数据不一致!块数据的第[5]个字节不符,PC=>[0x0A 1],控制器=>[0x0A 2]\n"},
+       u"数据不一致！块数据的第[5]个字节不符，PC=>[0x0A 1]，控制器=>[0x0A 2]\n"},
       {TableText(u"\"%ls\" is a folder of your own that others may enter (mode %04o)", AsIs(u"/tmp/z"),
                  0755u),
        u"\"/tmp/z\" is a folder of your own that others may enter (mode 0755)",
-       u"\"/tmp/z\" 是您自己的文件夹,但其他用户可以进入(权限 0755)"},
+       u"\"/tmp/z\" 是您自己的文件夹，但其他用户可以进入（权限 0755）"},
       {TableText(u"Number between %.2f and %.2f", -10000.0, 10000.0),
        u"Number between -10000.00 and 10000.00", u"Number between -10000.00 and 10000.00"},
       {TableText(u"DownLoading Program - %d%", 45), u"DownLoading Program - 45%", u"正在下载程序 - 45%"},
@@ -312,9 +545,9 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
       // Several sentences, one a line; the breaks stand as they are.
       {TableText(u"Failed to open document.") + AsIs(u"\r\n") + TableText(u"Open file error!") +
            AsIs(u"\nB2\n"),
-       u"Failed to open document.\r\nOpen file error!\nB2\n", u"打开文档失败。\r\n打开文件出错!\nB2\n"},
+       u"Failed to open document.\r\nOpen file error!\nB2\n", u"打开文档失败。\r\n打开文件出错！\nB2\n"},
       {TableText(u"%s: %d blocks, %d more than the limit of %d", AsIs(u"Output"), 70, 6, 64),
-       u"Output: 70 blocks, 6 more than the limit of 64", u"Output:70 个块,比上限 64 多 6 个"},
+       u"Output: 70 blocks, 6 more than the limit of 64", u"Output：70 个块，比上限 64 多 6 个"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.text.English(), CString(c.english));

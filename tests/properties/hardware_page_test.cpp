@@ -104,7 +104,7 @@ TEST(HardwarePage, ChineseInterfaceShowsTheResourcesInChinese) {
   HardwarePage p(&d.Doc());
   const CString text = p.Resources();
   EXPECT_EQ(text, H::ResourcesText(7));
-  EXPECT_EQ(text.Find(u"支持的块:\r\n常量/端子:\t\t输入,"), 0);
+  EXPECT_EQ(text.Find(u"支持的块：\r\n常量/端子：\t\t输入、"), 0);
   EXPECT_NE(text.Find(u"\r\n功能块\t\t1024\r\n"), -1);
   EXPECT_NE(text.Find(u"\r\n移位寄存器位\t\t16\r\n128\r\n"), -1);
   auto lines = [](const CString& t) {
@@ -137,7 +137,7 @@ TEST(HardwarePage, ChineseInterfaceShowsTheResourcesInChinese) {
   EXPECT_FALSE(p.ok);
   EXPECT_EQ(p.Resources(), CheckWifiRule(d.Doc()).Shown());
   EXPECT_EQ(p.Resources().Find(FormatString(u"B%d", wifi->m_nNumber - 9000)), 0);
-  EXPECT_NE(p.Resources().Find(u" : 不支持!"), -1);
+  EXPECT_NE(p.Resources().Find(u"：不支持！"), -1);
   EXPECT_EQ(p.Resources().Find(u"Not supported"), -1);
 }
 

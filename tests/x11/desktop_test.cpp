@@ -9,17 +9,25 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <algorithm>
 #include <vector>
 
 #include "app/gui/shell_fixture.h"
+#include "app/information_bar.h"
+#include "app/qt_message_sink.h"
 #include "blocks/block_factory.h"
 #include "controls/gui/flat_icon_button.h"
 #include "controls/gui/grid_widget.h"
@@ -32,7 +40,9 @@
 #include "editor/gui/zarad_view.h"
 #include "model/block_kind.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
+#include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "properties/gui/qt_block_sheet.h"
 #include "x11/x11_input.h"
@@ -90,6 +100,23 @@ class DesktopTest : public ShellTest {
         return {x + 1, line->height() / 2};
     return line->rect().center();
   }
+  // Drags with the left button from one point of the widget to another, as a user
+  // selects text; done once the program has the release.
+  static void Drag(QWidget* widget, QPoint from, QPoint to) {
+    x11_input::WaitUntilShown(widget);
+    const QPoint a = widget->mapToGlobal(from);
+    const QPoint b = widget->mapToGlobal(to);
+    ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(a.x()), QString::number(a.y())}));
+    ASSERT_TRUE(QTest::qWaitFor([widget] { return x11_input::UnderThePointer(widget); }, 60000));
+    const uint32_t released = x11_input::Marker().Releases();
+    ASSERT_TRUE(Xdo({"mousedown", "1"}));
+    Settle();
+    ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(b.x()), QString::number(b.y())}));
+    Settle();
+    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor([released] { return x11_input::Marker().Releases() > released; }, 60000));
+    Settle();
+  }
   // The X windows from the bottom of the stack to the top.
   static QStringList Stacking() {
     QProcess xprop;
@@ -104,6 +131,63 @@ class DesktopTest : public ShellTest {
 
   CBlockObj* m_message = nullptr;
 };
+
+// What the user copies from the information window and from a message box reads as the
+// program wrote it: a selection dragged with the mouse (which X offers to a middle click)
+// and Ctrl+C hold none of the joiners that keep "PC->设备" on one line where the windows
+// wrap their text.
+TEST_F(DesktopTest, CopiedTextHoldsNoJoiners) {
+  ASSERT_NE(OpenDiagram(), nullptr);
+  const QChar joiner(0x2060);
+  const QString line = QString::fromUtf16(u"下载 PC->设备 失败！");
+  QClipboard* clipboard = QApplication::clipboard();
+  ASSERT_TRUE(clipboard->supportsSelection());
+  m_frame->AppendInformation(AsIs(ToCString(line + u'\n')));
+  QPlainTextEdit* edit = m_frame->GetInfoBar()->Edit();
+  ASSERT_TRUE(edit->toPlainText().contains(joiner));
+  x11_input::WaitUntilShown(edit);
+  const QTextBlock block = edit->document()->lastBlock().previous();
+  ASSERT_TRUE(block.text().contains(joiner));
+  QTextCursor at(block);
+  const QRect first = edit->cursorRect(at);
+  at.movePosition(QTextCursor::EndOfBlock);
+  const QRect last = edit->cursorRect(at);
+  Drag(edit->viewport(), QPoint(first.left(), first.center().y()),
+       QPoint(last.right() + 1, last.center().y()));
+  ASSERT_TRUE(edit->textCursor().hasSelection());
+  EXPECT_EQ(clipboard->text(QClipboard::Selection), line);
+  clipboard->setText(QStringLiteral("before the copy"));
+  Settle();
+  ASSERT_TRUE(Xdo({"key", "ctrl+c"}));
+  Settle();
+  EXPECT_EQ(clipboard->text(), line);
+
+  // A message box: Ctrl+C copies its text; a part dragged over is offered as it reads.
+  QtMessageSink boxes(m_frame);
+  ScopedMessageSink scoped(&boxes);
+  const QString written = line + QString::fromUtf16(u"\n\n没有向设备发送任何内容。");
+  QString copied, dragged, shown;
+  OnNextDialog<QMessageBox>([&](QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return box->reject();
+    shown = label->text();
+    x11_input::WaitUntilActive(box);
+    clipboard->setText(QStringLiteral("before the copy"));
+    Settle();
+    Xdo({"key", "ctrl+c"});
+    Settle();
+    copied = clipboard->text();
+    const int y = label->contentsRect().top() + label->fontMetrics().height() / 2;
+    Drag(label, QPoint(label->contentsRect().left(), y), QPoint(label->contentsRect().right(), y));
+    dragged = clipboard->text(QClipboard::Selection);
+    box->accept();
+  });
+  AfxMessageBox(AsIs(ToCString(written)), MB_OK | MB_ICONSTOP);
+  EXPECT_TRUE(shown.contains(joiner)) << shown.toStdString();
+  EXPECT_EQ(copied, written);
+  EXPECT_TRUE(dragged.contains(QStringLiteral("PC->"))) << dragged.toStdString();
+  EXPECT_TRUE(written.startsWith(dragged)) << dragged.toStdString();
+}
 
 // Set Clock: a click into the year or the hour and typed digits change it; the
 // dialog stays above the main window when the user clicks the Inputs bar; leaving

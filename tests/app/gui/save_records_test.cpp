@@ -674,7 +674,7 @@ TEST_F(SaveRecordsTest, ManyRecordsGiveOneListAndLargeFilesAreNotRead) {
     EXPECT_NE(list.Find(CString::FromUtf8(plan.string())), -1) << list.ToUtf8();
   const CString chinese = StartSaysInChinese();
   EXPECT_NE(chinese.Find(u"程序在保存时中止了 3 次"), -1) << chinese.ToUtf8();
-  EXPECT_NE(chinese.Find(u"现在逐一决定吗?"), -1);
+  EXPECT_NE(chinese.Find(u"现在逐一决定吗？"), -1);
   ExpectChinese(chinese);
   EXPECT_EQ(RecordFiles().size(), 3u);
   m_sink.Clear();
@@ -916,7 +916,7 @@ TEST_F(SaveRecordsTest, ASquattedPrivateFolderIsNamedWithItsShapeAndOwner) {
   // refusal read in Chinese.
   RestartInChinese();
   ASSERT_EQ(m_sink.messages().size(), 1u);
-  EXPECT_NE(m_sink.messages()[0].text.Find(u"是命名管道,属于用户 \""), -1)
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"是命名管道，属于用户 \""), -1)
       << m_sink.messages()[0].text.ToUtf8();
   ExpectChinese(m_sink.messages()[0].text);
   const fs::path plan = Diagram(m_root / "refused-chinese", "plan.bfb");

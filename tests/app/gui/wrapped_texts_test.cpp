@@ -101,9 +101,9 @@ TEST(WrappedTexts, AnArrowsTermStaysOnOneLineInAMessageBox) {
   ASSERT_GE(texts.size(), 20u);
   // Two of the program's messages as they are composed, the arrow's term at each place a
   // line could break around it.
-  texts.push_back(
-      QStringLiteral("B0:只有梯级 B0 & I002 读取它,而该梯级的线圈被略去:在功能块图中没有块读取它,PC->设备 "
-                     "不会发送这样的图。"));
+  texts.push_back(QStringLiteral(
+      "B0：只有梯级 B0 & I002 读取它，而该梯级的线圈被略去：在功能块图中没有块读取它，PC->设备 "
+      "不会发送这样的图。"));
   texts.push_back(QStringLiteral("RTU Function Code 100(0x64) Error->Machine version mismatch Error!"));
   for (const QString& text : texts) {
     QMessageBox box;
@@ -122,7 +122,7 @@ TEST(WrappedTexts, AnArrowsTermStaysOnOneLineInAMessageBox) {
 TEST(WrappedTexts, AnArrowsTermStaysOnOneLineInTheInformationWindow) {
   CInformationBar bar;
   const CString lines(
-      u"RTU Function Code 102->Check Sum Error!\r\nRTU功能码 102->校验和错误!\r\n下载 PC->设备 失败!\r\n");
+      u"RTU Function Code 102->Check Sum Error!\r\nRTU功能码 102->校验和错误！\r\n下载 PC->设备 失败！\r\n");
   bar.AppendText(lines);
   EXPECT_EQ(bar.GetText(), lines);
   const QString shown = bar.Edit()->toPlainText();

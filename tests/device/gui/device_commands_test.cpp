@@ -3,6 +3,7 @@
 // Configuration, the progress dialog and the password dialog.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -10,8 +11,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -22,6 +30,7 @@
 
 #include "app/gui/shell_fixture.h"
 #include "app/information_bar.h"
+#include "app/qt_message_sink.h"
 #include "blocks/analog_blocks.h"
 #include "blocks/block_factory.h"
 #include "blocks/connector_obj.h"
@@ -491,17 +500,17 @@ TEST_F(DeviceCommandsTest, TheCauseAndThatNothingWasSentAreSaidInChinese) {
   EXPECT_TRUE(m_sim.Requests().empty());
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0],
-            "有输出由多个线圈驱动:与仿真一样(仿真按块编号的顺序扫描线圈),编号最大的线圈决定该输出,"
-            "其他线圈的梯级不转换到功能块图中:\n"
-            "Q000:由梯级 I004 的线圈决定;梯级 B0 & I002 的线圈被略去。\n"
-            "Q000:由梯级 I004 的线圈决定;梯级 I003 的线圈被略去。\n"
-            "B0:只有梯级 B0 & I002 读取它,而该梯级的线圈被略去:在功能块图中没有块读取它,PC->设备 "
+            "有输出由多个线圈驱动：与仿真一样（仿真按块编号的顺序扫描线圈），编号最大的线圈决定该输出，"
+            "其他线圈的梯级不转换到功能块图中：\n"
+            "Q000：由梯级 I004 的线圈决定；梯级 B0 & I002 的线圈被略去。\n"
+            "Q000：由梯级 I004 的线圈决定；梯级 I003 的线圈被略去。\n"
+            "B0：只有梯级 B0 & I002 读取它，而该梯级的线圈被略去：在功能块图中没有块读取它，PC->设备 "
             "不会发送这样的图。");
-  EXPECT_EQ(
-      shown[1],
-      "有块没有连接到输出!\n"
-      "B0:其输出未连接:只有梯级 B0 & I002 读取它,而该梯级在 Q000 上的线圈被略去(编号最后的线圈决定输出)。\n\n"
-      "没有向设备发送任何内容。");
+  EXPECT_EQ(shown[1],
+            "有块没有连接到输出！\n"
+            "B0：其输出未连接：只有梯级 B0 & I002 读取它，而该梯级在 Q000 "
+            "上的线圈被略去（编号最后的线圈决定输出）。\n\n"
+            "没有向设备发送任何内容。");
 }
 
 // A diagram file made elsewhere whose bar graph runs past its line: PC->Device names
@@ -562,18 +571,18 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
   const Case cases[] = {
       {"a data-log item at position 16", kItemPosition,
        "Data log item 1 records the parameter at position 16 of B1; the device takes positions 0 to 15 only.",
-       "数据记录项 1 记录 B1 位置 16 的参数;设备只接受位置 0 到 15。"},
+       "数据记录项 1 记录 B1 位置 16 的参数；设备只接受位置 0 到 15。"},
       {"a message-text value at position 16", kElementPosition,
        "Message text B2, line 2:\nThe element in columns 1 to 5 shows the parameter at position 16 of B1; "
        "the "
        "device takes positions 0 to 15 only.\nCorrect it in the message text, then download again.",
-       "文本信息 B2,第2行:\n第1至5列的元素显示 B1 位置 16 的参数;设备只接受位置 0 到 15。\n"
-       "请在文本信息中改正,然后重新下载。"},
+       "文本信息 B2，第2行：\n第1至5列的元素显示 B1 位置 16 的参数；设备只接受位置 0 到 15。\n"
+       "请在文本信息中改正，然后重新下载。"},
       {"189 data-log items", kTooManyItems,
        "The data log holds 189 items; the device's data log has room for 188. Remove 1 of them, then "
        "download "
        "again.",
-       "数据记录有 189 项;设备的数据记录只能容纳 188 项。请删除其中 1 项,然后重新下载。"},
+       "数据记录有 189 项；设备的数据记录只能容纳 188 项。请删除其中 1 项，然后重新下载。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -691,7 +700,7 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
     std::string english, chinese;          // the last box
   };
   const std::string head = "Download PC->Device failed!\n\n";
-  const std::string headZh = "下载 PC->设备 失败!\n\n";
+  const std::string headZh = "下载 PC->设备 失败！\n\n";
   const Case cases[] = {
       {"a device of another series",
        0x21,
@@ -700,7 +709,7 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
        {3},
        {MessageIcon::kQuestion, MessageIcon::kError},
        {"Machine type mismatch Error!", "DownLoad Suspend!", "Nothing was sent to the device."},
-       {"机型不匹配错误!", "下载中止!", "没有向设备发送任何内容。"},
+       {"机型不匹配错误！", "下载中止！", "没有向设备发送任何内容。"},
        head + "Nothing was sent to the device.",
        headZh + "没有向设备发送任何内容。"},
       {"firmware older than the model needs",
@@ -711,7 +720,7 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
        {MessageIcon::kError},
        {"RTU Function Code 100(0x64) Error->Machine version mismatch Error!", "DownLoad Fails",
         "Nothing was sent to the device."},
-       {"RTU功能码 100(0x64) 错误->机器版本不匹配错误!", "下载失败", "没有向设备发送任何内容。"},
+       {"RTU功能码 100(0x64) 错误->机器版本不匹配错误！", "下载失败", "没有向设备发送任何内容。"},
        head + "Nothing was sent to the device.",
        headZh + "没有向设备发送任何内容。"},
       {"a transfer that stops part way",
@@ -722,12 +731,12 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
        {MessageIcon::kQuestion, MessageIcon::kError},
        {"Write Data Error!", "DownLoad Suspend!", "Sent to the device before the transfer stopped:",
         "The table image: 1408 of 10240 bytes sent.", "The device was told that the download failed."},
-       {"写入数据错误!", "下载中止!", "传输中止之前已发送到设备的内容:",
-        "表映像:已发送 10240 字节中的 1408 字节。", "已通知设备下载失败。"},
+       {"写入数据错误！", "下载中止！", "传输中止之前已发送到设备的内容：",
+        "表映像：已发送 10240 字节中的 1408 字节。", "已通知设备下载失败。"},
        head + "Sent to the device before the transfer stopped:\nThe table image: 1408 of 10240 bytes sent.\n"
               "The device was told that the download failed.",
-       headZh +
-           "传输中止之前已发送到设备的内容:\n表映像:已发送 10240 字节中的 1408 字节。\n已通知设备下载失败。"},
+       headZh + "传输中止之前已发送到设备的内容：\n表映像：已发送 10240 字节中的 1408 "
+                "字节。\n已通知设备下载失败。"},
   };
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));
   DrawSmallDiagram(m_frame->GetActiveDocument());
@@ -772,6 +781,91 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
   }
 }
 
+// What the user copies of a failure reads as it was written: the message box's text
+// (Ctrl+C copies the whole text, or the part selected in it; the text's menu copies the
+// selection) and a selection of the information window hold none of the joiners that keep
+// "PC->设备" and "错误->机器" on one line where the windows wrap them.
+TEST_F(DeviceCommandsTest, TextCopiedFromAFailureHoldsNoJoiners) {
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));
+  DrawSmallDiagram(m_frame->GetActiveDocument());
+  m_sim.SetIdentity(0x51, 0x88, 0xB100);  // firmware older than the model needs
+  ChineseInterface chinese;
+  QtMessageSink boxes(m_frame);
+  ScopedMessageSink scoped(&boxes);
+  const QString written = QString::fromUtf16(u"下载 PC->设备 失败！\n\n没有向设备发送任何内容。");
+  const QString part = QString::fromUtf16(u"PC->设备 失败");
+  const QChar joiner(0x2060);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  QString shown;
+  QStringList copied;  // whole text with Ctrl+C, the part with Ctrl+C, the part from the menu
+  OnNextDialog<QMessageBox>([&](QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return box->reject();
+    shown = label->text();
+    // Nothing selected: Ctrl+C where the box has its focus.
+    clipboard->clear();
+    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_C, Qt::ControlModifier);
+    copied << clipboard->text();
+    // "PC->设备 失败" selected in the text as the box shows it.
+    const qsizetype from = shown.indexOf(u'P');
+    const qsizetype to = shown.indexOf(QString::fromUtf16(u"败")) + 1;
+    label->setFocus();
+    label->setSelection(static_cast<int>(from), static_cast<int>(to - from));
+    clipboard->clear();
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    copied << clipboard->text();
+    // The same from the text's menu: its first entry.
+    clipboard->clear();
+    QTimer::singleShot(0, [] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        menu->setActiveAction(menu->actions().value(0));
+        QTest::keyClick(menu, Qt::Key_Return);
+      }
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(label, &menuEvent);
+    copied << clipboard->text();
+    box->accept();
+  });
+  m_frame->SendCommand(ID_PC_TO_DEVICE);
+  RunPosted();
+  // The box showed the joiners (the test would prove nothing without them).
+  EXPECT_TRUE(shown.contains(joiner)) << shown.toStdString();
+  ASSERT_EQ(copied.size(), 3) << shown.toStdString();
+  EXPECT_EQ(copied[0], written);
+  EXPECT_EQ(copied[1], part);
+  EXPECT_EQ(copied[2], part);
+
+  // The information window: all of it selected and copied, then one line, then another.
+  QPlainTextEdit* edit = m_frame->GetInfoBar()->Edit();
+  ASSERT_TRUE(edit->toPlainText().contains(joiner));
+  const QString log =
+      ToQString(m_frame->GetInfoBar()->GetText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  ASSERT_TRUE(log.contains(QString::fromUtf16(u"RTU功能码 100(0x64) 错误->机器版本不匹配错误！")))
+      << log.toStdString();
+  edit->setFocus();
+  edit->selectAll();
+  clipboard->clear();
+  QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), log);
+  const QString line = QString::fromUtf16(u"下载失败");
+  QTextCursor cursor = edit->document()->find(line);
+  ASSERT_FALSE(cursor.isNull());
+  edit->setTextCursor(cursor);
+  clipboard->clear();
+  edit->copy();  // the edit's menu and Edit keys copy through the same path
+  EXPECT_EQ(clipboard->text(), line);
+  // A line with an arrow, from its start to its end.
+  cursor = edit->document()->find(QStringLiteral("RTU"));
+  ASSERT_FALSE(cursor.isNull());
+  cursor.movePosition(QTextCursor::StartOfBlock);
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  edit->setTextCursor(cursor);
+  clipboard->clear();
+  edit->copy();
+  EXPECT_EQ(clipboard->text(), QString::fromUtf16(u"RTU功能码 100(0x64) 错误->机器版本不匹配错误！"));
+}
+
 // A connector pair that feeds itself, and pairs that feed each other in a ring
 // (files made by hand): no block drives them, and the refusal names the reader
 // and the pairs before anything is sent; a chain of pairs that reaches a block
@@ -808,13 +902,13 @@ TEST_F(DeviceCommandsTest, PairsThatFeedOnlyThemselvesAreNamedAndChainsGoThrough
        "B0 cannot be sent: its input 2 reads the connector pair 5000/7000, which feeds itself: no block "
        "drives "
        "it.\n\nNothing was sent to the device.",
-       "B0 无法发送:它的输入 2 读取连接器对 5000/7000,该连接器对由自身馈送:没有块驱动它。\n\n"
+       "B0 无法发送：它的输入 2 读取连接器对 5000/7000，该连接器对由自身馈送：没有块驱动它。\n\n"
        "没有向设备发送任何内容。"},
       {"two pairs in a ring", 2,
        "B0 cannot be sent: its input 2 reads the connector pair 5001/7001, which no block drives: the pairs "
        "5001/7001, 5000/7000 feed each other in a ring.\n\nNothing was sent to the device.",
-       "B0 无法发送:它的输入 2 读取连接器对 5001/7001,没有块驱动它:连接器对 5001/7001, 5000/7000 "
-       "彼此馈送,构成环。\n\n没有向设备发送任何内容。"},
+       "B0 无法发送：它的输入 2 读取连接器对 5001/7001，没有块驱动它：连接器对 5001/7001、5000/7000 "
+       "彼此馈送，构成环。\n\n没有向设备发送任何内容。"},
       {"a chain of two pairs from the input", 0, "", ""},
   };
   for (const bool chinese : {false, true}) {
@@ -1084,7 +1178,8 @@ TEST_F(UploadCommandTest, AnElementTheDecodeCannotPlaceIsNamedInBothLanguages) {
       "text "
       "does not have; the element and the line's text were left out.";
   const std::string partZh =
-      "文本信息 B13,第2行:\n第7列的元素显示文本信息 B13 的一个文本信息所没有的值;该元素和该行的文字被略去。";
+      "文本信息 B13，第2行：\n第7列的元素显示文本信息 B13 "
+      "的一个文本信息所没有的值；该元素和该行的文字被略去。";
   for (const bool chinese : {false, true}) {
     SCOPED_TRACE(chinese ? "Chinese" : "English");
     m_sink.Clear();
@@ -1099,22 +1194,23 @@ TEST_F(UploadCommandTest, AnElementTheDecodeCannotPlaceIsNamedInBothLanguages) {
       EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kWarning);
       box = m_sink.messages()[0].text.ToUtf8();
     }
-    EXPECT_EQ(
-        box, chinese ? "从设备读取的程序中有图形无法原样容纳的部分;下面逐一说明各部分的处理结果:\n\n" + partZh
-                     : "The program read from the device holds parts that the diagram could not take as they "
-                       "are; each is named with what became of it:\n\n" +
-                           part);
+    EXPECT_EQ(box,
+              chinese
+                  ? "从设备读取的程序中有图形无法原样容纳的部分；下面逐一说明各部分的处理结果：\n\n" + partZh
+                  : "The program read from the device holds parts that the diagram could not take as they "
+                    "are; each is named with what became of it:\n\n" +
+                        part);
     std::string info = InfoText().substr(before);
     std::erase(info, '\r');
     EXPECT_NE(info.find(chinese ? "上传成功" : "UpLoad Succeeds"), std::string::npos) << info;
     EXPECT_NE(info.find(chinese ? partZh : part), std::string::npos) << info;
     EXPECT_NE(
         info.find(chinese
-                      ? "图形已绘制;它在这些部分与设备中的程序不同。"
+                      ? "图形已绘制；它在这些部分与设备中的程序不同。"
                       : "The diagram is drawn; in these parts it differs from the program on the device."),
         std::string::npos)
         << info;
-    EXPECT_EQ(info.find(chinese ? "绘制完成!" : "It Draws completely!"), std::string::npos) << info;
+    EXPECT_EQ(info.find(chinese ? "绘制完成！" : "It Draws completely!"), std::string::npos) << info;
     // The diagram holds the rest: the element of line 3, none in line 2.
     const auto* text =
         dynamic_cast<const CBlockMSGTEXT*>(m_frame->GetActiveDocument()->FindBlockByNumber(9013));
