@@ -327,7 +327,8 @@ int main(int argc, char** argv) {
         return g_failed ? 1 : 0;
       }
     }
-    return 1;
+    std::fprintf(stderr, "no such command or diagram: %s\n", spec.c_str());
+    return 2;
   }
   return PrintTable() ? 0 : 1;
 }
