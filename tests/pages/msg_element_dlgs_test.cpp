@@ -140,18 +140,30 @@ TEST(IoStatusNameDlgTest, EntriesAndNumbers) {
   EXPECT_EQ(CIOSN::EntryOfNumber(4, 1021), CString(u"S1.5"));
 }
 
-TEST(IoStatusNameDlgTest, NamesAndOperand) {
-  CDiagramBuilder b(kDocFbd, 0x5188);
+// The I/O status name dialog of a newer-series program with input I0, its names preset
+// (OFF, ON), on a grid of its own.
+struct StatusNameBench {
+  CDiagramBuilder b{kDocFbd, 0x5188};
   CBlockObj* input = b.Add(600);
-  b.Add(800);
-  FakeGridWindow window(CSize(160, 40));
+  FakeGridWindow window{CSize(160, 40)};
   CGridCtrl grid;
-  grid.AttachWindow(&window);
   DialogBench<CIOSN> bench;
-  bench.dlg.m_pDoc = &b.Doc();
-  bench.dlg.PresetNames();
-  bench.dlg.AttachGrid(&grid);
-  bench.Open();
+  void Open() {
+    grid.AttachWindow(&window);
+    bench.dlg.m_pDoc = &b.Doc();
+    bench.dlg.PresetNames();
+    bench.dlg.AttachGrid(&grid);
+    bench.Open();
+  }
+};
+
+TEST(IoStatusNameDlgTest, NamesAndOperand) {
+  StatusNameBench names;
+  names.b.Add(800);
+  names.Open();
+  CBlockObj* input = names.input;
+  CGridCtrl& grid = names.grid;
+  DialogBench<CIOSN>& bench = names.bench;
   EXPECT_EQ(grid.GetItemText(1, 1), CString(u"O"));
   EXPECT_EQ(grid.GetItemText(2, 2), CString(u"N"));
   ASSERT_EQ(bench.host->GetCount(CIOSN::kIdNumber), 1);
@@ -193,16 +205,10 @@ TEST(IoStatusNameDlgTest, OkRefusesLettersTheDeviceCannotShow) {
       {"half a surrogate pair", u"\xD83Dx", u"", u"the character of code 55357"},
       {"code 0", std::u16string(1, u'\0'), u"", u"the character of code 0"},
   };
-  CDiagramBuilder b(kDocFbd, 0x5188);
-  b.Add(600);
-  FakeGridWindow window(CSize(160, 40));
-  CGridCtrl grid;
-  grid.AttachWindow(&window);
-  DialogBench<CIOSN> bench;
-  bench.dlg.m_pDoc = &b.Doc();
-  bench.dlg.PresetNames();
-  bench.dlg.AttachGrid(&grid);
-  bench.Open();
+  StatusNameBench names;
+  names.Open();
+  CGridCtrl& grid = names.grid;
+  DialogBench<CIOSN>& bench = names.bench;
   for (const auto& c : kCells) {
     SCOPED_TRACE(c.what);
     for (const int row : {1, 2}) {

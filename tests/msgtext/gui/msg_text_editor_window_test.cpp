@@ -69,6 +69,19 @@ class MsgTextEditorWindowTest : public SheetWindowTest {
     return nullptr;
   }
 
+  // An I/O status name of input I0 in line 2, columns 3 to 10, its names all "N".
+  static CWidget* AddStatusName(CBlockMSGTEXT* text) {
+    auto names = std::make_unique<CWidget>(0, 0, 0, 0, MsgElementColor(MSGELEM_IOSTATUS));
+    names->m_nKind = MSGELEM_IOSTATUS;
+    names->m_nRow = 2;
+    names->m_nCol = 3;
+    names->m_nWidth = 8;
+    names->m_nNumber = 100;
+    for (int c = 1; c < 9; ++c) names->m_strCell[1][c] = names->m_strCell[2][c] = u"N";
+    text->Elements(0, 1)->push_back(std::move(names));
+    return text->Elements(0, 1)->back().get();
+  }
+
   static void ClickCell(CGridWidget* grid, int row, int col) {
     CRect r;
     ASSERT_TRUE(grid->Grid().GetCellRect(row, col, &r)) << row << "," << col;
@@ -574,15 +587,7 @@ TEST_F(MsgTextEditorWindowTest, ElementDialogsRePlaceTheirElement) {
     auto* text = static_cast<CBlockMSGTEXT*>(doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc))));
     text->m_ptPos = CPoint(300, 150);
     text->SetPriority(0);
-    auto names = std::make_unique<CWidget>(0, 0, 0, 0, MsgElementColor(MSGELEM_IOSTATUS));
-    names->m_nKind = MSGELEM_IOSTATUS;
-    names->m_nRow = 2;
-    names->m_nCol = 3;
-    names->m_nWidth = 8;
-    names->m_nNumber = 100;
-    names->m_strLabel = u"[Input]";
-    for (int c = 1; c < 9; ++c) names->m_strCell[1][c] = names->m_strCell[2][c] = u"N";
-    text->Elements(0, 1)->push_back(std::move(names));
+    AddStatusName(text)->m_strLabel = u"[Input]";
     auto scale = std::make_unique<CWidget>(0, 0, 0, 0, MsgElementColor(MSGELEM_SCALETIME));
     scale->m_nKind = MSGELEM_SCALETIME;
     scale->m_nRow = 3;
@@ -945,16 +950,10 @@ TEST_F(MsgTextEditorWindowTest, StatusNameDialogRefusesLettersTheDeviceCannotSho
        u"Letter 1 of the name for status TRUE is \"\u20ac\" (code 8364); the device takes one character of "
        u"the codes 1 to 255 there."},
       {1,
-       u"\u72b6\u6001\u4e3a FALSE \u65f6\u7684\u540d\u79f0\u7684\u7b2c 2 \u4e2a\u5b57\u6bcd\u4e3a "
-       u"\"\u5f00\"\uff08"
-       u"\u4ee3\u7801 "
-       u"24320\uff09\uff1b\u8bbe\u5907\u5728\u8be5\u5904\u53ea\u63a5\u53d7\u4e00\u4e2a\u4ee3\u7801"
-       u"\u4e3a 1 \u5230 255 \u7684\u5b57\u7b26\u3002",
-       u"\u72b6\u6001\u4e3a TRUE \u65f6\u7684\u540d\u79f0\u7684\u7b2c 1 \u4e2a\u5b57\u6bcd\u4e3a "
-       u"\"\u20ac\"\uff08"
-       u"\u4ee3\u7801 "
-       u"8364\uff09\uff1b\u8bbe\u5907\u5728\u8be5\u5904\u53ea\u63a5\u53d7\u4e00\u4e2a\u4ee3\u7801"
-       u"\u4e3a 1 \u5230 255 \u7684\u5b57\u7b26\u3002"},
+       u"状态为 FALSE 时的名称的第 2 个字母为 \"开\"（代码 24320）；设备在该处只接受一个代码为 1 到 255 "
+       u"的字符。",
+       u"状态为 TRUE 时的名称的第 1 个字母为 \"€\"（代码 8364）；设备在该处只接受一个代码为 1 到 255 "
+       u"的字符。"},
   };
   for (const Language& language : languages) {
     SCOPED_TRACE(language.chinese ? "Chinese" : "English");
@@ -966,15 +965,8 @@ TEST_F(MsgTextEditorWindowTest, StatusNameDialogRefusesLettersTheDeviceCannotSho
       auto* text = static_cast<CBlockMSGTEXT*>(doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc))));
       text->m_ptPos = CPoint(300, 150);
       text->SetPriority(0);
-      auto names = std::make_unique<CWidget>(0, 0, 0, 0, MsgElementColor(MSGELEM_IOSTATUS));
-      names->m_nKind = MSGELEM_IOSTATUS;
-      names->m_nRow = 2;
-      names->m_nCol = 3;
-      names->m_nWidth = 8;
-      names->m_nNumber = 100;
-      for (int c = 1; c < 9; ++c) names->m_strCell[1][c] = names->m_strCell[2][c] = u"N";
-      names->m_strCell[1][2] = u"\u5f00";  // written elsewhere: the dialog's grid takes no such letter
-      text->Elements(0, 1)->push_back(std::move(names));
+      // Written elsewhere: the dialog's grid takes no such letter as it is typed.
+      AddStatusName(text)->m_strCell[1][2] = u"\u5f00";
     });
     ASSERT_NE(view, nullptr);
     CBlockMSGTEXT* text = TextBlock(view->GetDocument());
