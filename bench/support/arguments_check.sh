@@ -1,13 +1,15 @@
 #!/bin/sh
 # The benchmark programs end with an error where they would measure nothing: a
-# filter that matches no benchmark of a program, and a diagram, scale or command
-# that bench_download_prep or bench_editing_growth does not have, each named.
-# Usage: arguments_check.sh DOWNLOAD_PREP EDITING_GROWTH PROGRAM...
+# filter that matches no benchmark of a program, and a diagram, scale, command or
+# argument that bench_download_prep, bench_editing_growth or bench_command_growth
+# does not have, each named.
+# Usage: arguments_check.sh DOWNLOAD_PREP EDITING_GROWTH COMMAND_GROWTH PROGRAM...
 # (PROGRAM: the programs that run their benchmarks through RunCheckedBenchmarks)
 set -u
 prep=$1
 editing=$2
-shift 2
+commands=$3
+shift 3
 folder=$(mktemp -d) || exit 1
 trap 'rm -rf "$folder"' EXIT
 export TMPDIR="$folder" XDG_CONFIG_HOME="$folder/config" XDG_STATE_HOME="$folder/state"
@@ -43,5 +45,8 @@ expect_refusal 2 'no scale "0"' "$prep" --only=upload/0
 expect_refusal 2 'no scale "8x"' "$prep" --only=converted/8x
 expect_refusal 2 'unknown argument "--benchmark_filter=x"' "$prep" --benchmark_filter=x
 expect_refusal 2 'no such command or diagram: nosuch/upload/1' "$editing" --only=nosuch/upload/1
+expect_refusal 2 'unknown argument "--benchmark_filter=x"' "$editing" --benchmark_filter=x
+expect_refusal 2 'no such command, diagram or scale: nosuch/upload/1' "$commands" --only=nosuch/upload/1
+expect_refusal 2 'unknown argument "--benchmark_filter=x"' "$commands" --benchmark_filter=x
 [ "$failed" -eq 0 ] && echo "every refusal named what it refused"
 exit "$failed"
