@@ -32,7 +32,9 @@
 // editor's is. Options:
 //   --only=COMMAND/DIAGRAM/SCALE  runs that command once (for valgrind's
 //        callgrind: --toggle-collect='*RunMeasured*' counts the command alone;
-//        bench/command_growth_counts.sh prints the table in instructions)
+//        bench/command_growth_counts.sh prints the table in instructions); a
+//        command, diagram or scale it does not have, or another argument, ends
+//        the program with status 2, naming it
 //
 // The program uses only what the program has had for long (the tests' large
 // diagrams, the download, upload and save calls, the editor core), so that
@@ -317,6 +319,10 @@ int main(int argc, char** argv) {
       }
     }
     std::fprintf(stderr, "no such command, diagram or scale: %s\n", spec.c_str());
+    return 2;
+  }
+  if (argc >= 2) {
+    std::fprintf(stderr, "unknown argument \"%s\" (the one argument taken is --only=)\n", argv[1]);
     return 2;
   }
   return PrintTable() ? 0 : 1;

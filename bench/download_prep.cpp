@@ -11,7 +11,9 @@
 // (log(t8/t1)/log 8: 1 is linear). Each run checks that the image came out.
 // Options:
 //   --only=DIAGRAM/SCALE  runs the preparation once (for valgrind's callgrind:
-//        --toggle-collect='*RunMeasured*' counts it alone), e.g. --only=upload/8
+//        --toggle-collect='*RunMeasured*' counts it alone), e.g. --only=upload/8;
+//        DIAGRAM is upload or converted, SCALE 1 to 8 (8 when left out). Any other
+//        diagram, scale or argument ends the program with status 2, naming it.
 #include "device/download_prep.h"
 
 #include <time.h>
@@ -74,17 +76,48 @@ double RunOnce(CZaradDoc& doc, RecordingMessageSink& sink, bool* checked) {
   return seconds;
 }
 
+// The diagram and scale --only=DIAGRAM/SCALE names (scale 8 when it names none);
+// false, saying so, for a diagram or scale the benchmark does not have.
+bool ReadOnly(const std::string& spec, Diagram* which, int* scale) {
+  const size_t slash = spec.find('/');
+  const std::string name = spec.substr(0, slash);
+  bool known = false;
+  for (Diagram d : {kUpload, kConverted})
+    if (name == kDiagramNames[d]) *which = d, known = true;
+  if (!known) {
+    std::fprintf(stderr, "--only=%s: no diagram \"%s\" (the diagrams are upload and converted)\n",
+                 spec.c_str(), name.c_str());
+    return false;
+  }
+  *scale = 8;
+  if (slash == std::string::npos) return true;
+  const std::string number = spec.substr(slash + 1);
+  char* end = nullptr;
+  const long value = std::strtol(number.c_str(), &end, 10);
+  if (number.empty() || *end != '\0' || value < 1 || value > 8) {
+    std::fprintf(stderr, "--only=%s: no scale \"%s\" (the scales are 1 to 8)\n", spec.c_str(),
+                 number.c_str());
+    return false;
+  }
+  *scale = static_cast<int>(value);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--only=", 7) != 0) continue;
-    const std::string spec = argv[i] + 7;
-    const size_t slash = spec.find('/');
-    const Diagram which = spec.substr(0, slash) == "converted" ? kConverted : kUpload;
-    auto doc = Build(which, slash == std::string::npos ? 8 : std::atoi(spec.c_str() + slash + 1));
+    if (std::strncmp(argv[i], "--only=", 7) != 0) {
+      std::fprintf(stderr, "unknown argument \"%s\" (the one argument taken is --only=DIAGRAM/SCALE)\n",
+                   argv[i]);
+      return 2;
+    }
+    Diagram which = kUpload;
+    int scale = 8;
+    if (!ReadOnly(argv[i] + 7, &which, &scale)) return 2;
+    auto doc = Build(which, scale);
     bool checked = false;
     RunOnce(*doc, sink, &checked);
     return 0;

@@ -29,6 +29,8 @@
 //        callgrind: --toggle-collect='*RunMeasured*' counts the command alone)
 //   --fingerprints [FILE...]      prints what the commands leave (the test
 //        tests/editor/editing_identity_test.cpp keeps these figures)
+// A command or diagram it does not have, or another argument, ends the program
+// with status 2, naming it.
 #include <time.h>
 
 #include <cmath>
@@ -327,7 +329,13 @@ int main(int argc, char** argv) {
         return g_failed ? 1 : 0;
       }
     }
-    return 1;
+    std::fprintf(stderr, "no such command or diagram: %s\n", spec.c_str());
+    return 2;
+  }
+  if (argc >= 2) {
+    std::fprintf(stderr, "unknown argument \"%s\" (the arguments taken are --only= and --fingerprints)\n",
+                 argv[1]);
+    return 2;
   }
   return PrintTable() ? 0 : 1;
 }

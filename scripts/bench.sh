@@ -20,14 +20,29 @@ else
   cmake --build build/bench -j "$jobs" --target benchmarks
   for source in bench/*.cpp; do programs+=("bench_$(basename "$source" .cpp)"); done
 fi
-# A program whose benchmarks did not all do their work ends with a status of
-# its own; the others still run, and this script ends with status 1.
+# A program whose benchmarks did not all do their work ends with status 1; one
+# that takes none of the arguments (a filter that matches none of its
+# benchmarks, an option it does not have) ends with status 2 and ran nothing.
+# The others still run; this script ends with status 1 when a program did not
+# do its work, and with status 2 when no program took the arguments.
 failed=()
+skipped=()
 for program in "${programs[@]}"; do
   echo "== build/bench/bench/$program"
-  QT_QPA_PLATFORM=offscreen "build/bench/bench/$program" "$@" || failed+=("$program")
+  status=0
+  QT_QPA_PLATFORM=offscreen "build/bench/bench/$program" "$@" || status=$?
+  if [ "$status" -eq 2 ]; then
+    skipped+=("$program")
+  elif [ "$status" -ne 0 ]; then
+    failed+=("$program")
+  fi
 done
+[ ${#skipped[@]} -gt 0 ] && echo "-- took none of the arguments, ran nothing: ${skipped[*]}" >&2
 if [ ${#failed[@]} -gt 0 ]; then
   echo "!! did not do all their work: ${failed[*]}" >&2
   exit 1
+fi
+if [ ${#skipped[@]} -eq ${#programs[@]} ]; then
+  echo "!! no program took the arguments: $*" >&2
+  exit 2
 fi

@@ -35,8 +35,14 @@ int RunCheckedBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   FailureRecorder recorder(benchmark::CreateDefaultDisplayReporter());
-  benchmark::RunSpecifiedBenchmarks(&recorder);
+  const size_t matched = benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
+  // A filter that matches no benchmark measured nothing.
+  if (matched == 0) {
+    std::fprintf(stderr, "! no benchmark of %s matches the filter \"%s\"\n", argv[0],
+                 benchmark::GetBenchmarkFilter().c_str());
+    return 2;
+  }
   if (recorder.Failed().empty()) return 0;
   std::fprintf(stderr, "! %zu benchmark(s) did not do their work:\n", recorder.Failed().size());
   for (const std::string& failed : recorder.Failed()) std::fprintf(stderr, "  %s\n", failed.c_str());

@@ -6,5 +6,6 @@
 #pragma once
 
 // Runs the selected benchmarks; returns 0 when each did its work, 1 when any
-// reported an error, 2 for arguments the benchmarks do not take.
+// reported an error, 2 for arguments the benchmarks do not take and for a filter
+// (--benchmark_filter) that matches none of them.
 int RunCheckedBenchmarks(int argc, char** argv);

@@ -216,8 +216,7 @@ bool CZaradCoreRule::CompileMessageElements(CBlockMSGTEXT* block, BYTE* page, in
           BYTE* names = page + kIoNameStart + set * kSetIoNameBytes + ioNames * kIoNameBytes;
           for (int i = 0; i < kIoNameBytes; ++i) {
             const int text = i < 8 ? 10 + i : 11 + i;  // texts 10..17 and 19..26
-            names[i] = static_cast<BYTE>(
-                e.m_strCell[text / CWidget::kCellCols][text % CWidget::kCellCols][0] & 0xFF);
+            names[i] = StatusLetterByte(e.m_strCell[text / CWidget::kCellCols][text % CWidget::kCellCols]);
           }
           ++ioNames;
           break;

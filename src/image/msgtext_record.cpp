@@ -97,17 +97,15 @@ MsgUncarriedValue RangeNotCarried(const CWidget& e) {
 
 // The letters of an I/O status name: a byte each, 0 for an empty letter.
 MsgUncarriedValue StatusLetterNotCarried(const CWidget& e) {
-  constexpr int kLow = 1;
-  constexpr int kHigh = 0xFF;
   for (int status = 1; status <= 2; ++status) {
     for (int letter = 1; letter < CWidget::kCellCols; ++letter) {
       const CString& cell = e.m_strCell[status][letter];
-      if (cell.IsEmpty() || (cell.GetLength() == 1 && cell[0] >= kLow && cell[0] <= kHigh)) continue;
+      if (IsStatusLetterCarried(cell)) continue;
       MsgUncarriedValue v;
       v.field = MsgUncarriedValue::kStatusLetter;
       v.value = letter;
-      v.low = kLow;
-      v.high = kHigh;
+      v.low = kStatusLetterLowest;
+      v.high = kStatusLetterHighest;
       v.statusTrue = status == 2;
       v.text = cell;
       return v;

@@ -8,6 +8,7 @@
 #include "blocks/block_draw.h"
 #include "blocks/block_factory.h"
 #include "blocks/time_blocks.h"
+#include "controls/edit_behavior.h"
 #include "model/block_captions.h"
 #include "model/name_tables.h"
 #include "model/shell_context.h"
@@ -119,9 +120,10 @@ CComposedText UncarriedValueText(const MsgLayoutFault& fault, const CComposedTex
           last, v.value, v.low, v.high);
     case MsgUncarriedValue::kStatusLetter:
       return TableText(
-          u"The I/O status name in columns %d to %d has \"%ls\" as letter %d of its name for status %ls; the "
+          u"The I/O status name in columns %d to %d has %ls as letter %d of its name for status %ls; the "
           u"device takes one character of the codes %d to %d there.",
-          first, last, AsIs(v.text), v.value, AsIs(v.statusTrue ? u"TRUE" : u"FALSE"), v.low, v.high);
+          first, last, StatusLetterText(v.text), v.value, AsIs(v.statusTrue ? u"TRUE" : u"FALSE"), v.low,
+          v.high);
     case MsgUncarriedValue::kGraphBlock:
       return TableText(
           u"The graph in columns %d to %d names %ls; the device shows a graph only when it names no block.",
@@ -243,6 +245,46 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
     }
   }
   return MsgLayoutFault{};
+}
+
+bool IsStatusLetterCarried(const CString& letter) {
+  return letter.IsEmpty() ||
+         (letter.GetLength() == 1 && letter[0] >= kStatusLetterLowest && letter[0] <= kStatusLetterHighest);
+}
+
+BYTE StatusLetterByte(const CString& letter) {
+  return static_cast<BYTE>(letter.GetAt(0) & 0xFF);  // an empty letter reads as 0
+}
+
+CString StatusLetterOfCell(const CString& cell) {
+  return cell.Left(CharacterAtIndex(cell, 0).units);
+}
+
+CComposedText StatusLetterText(const CString& letter) {
+  int count = 0;
+  int code = 0;
+  bool shows = true;  // every character shows; else code is the first that does not
+  for (int i = 0; i < letter.GetLength(); ++count) {
+    const CharacterAt c = CharacterAtIndex(letter, i);
+    const bool halfPair = c.code >= 0xD800 && c.code <= 0xDFFF;
+    const bool visible = c.units == 2 || (!halfPair && IsPrintableChar(static_cast<char16_t>(c.code)));
+    if (count == 0 || (shows && !visible)) code = static_cast<int>(c.code);
+    shows = shows && visible;
+    i += c.units;
+  }
+  if (count <= 1)
+    return shows ? TableText(u"\"%ls\" (code %d)", AsIs(letter), code)
+                 : TableText(u"the character of code %d", code);
+  return shows ? TableText(u"\"%ls\" (%d characters)", AsIs(letter), count)
+               : TableText(u"%d characters (one of them of code %d)", count, code);
+}
+
+CComposedText StatusLetterRefusalText(bool statusTrue, int letter, const CString& text) {
+  return TableText(
+      u"Letter %d of the name for status %ls is %ls; the device takes one character of the codes %d to %d "
+      u"there.",
+      letter, AsIs(statusTrue ? u"TRUE" : u"FALSE"), StatusLetterText(text), kStatusLetterLowest,
+      kStatusLetterHighest);
 }
 
 CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {

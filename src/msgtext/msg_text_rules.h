@@ -154,6 +154,29 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
 // the set when it is set 2, the line, the element and its columns.
 CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault);
 
+// ---- I/O status names ------------------------------------------------------------------
+// The program image keeps one byte per letter of an I/O status name: the letter's
+// character code (U+0001 .. U+00FF), or 0 for an empty letter. The dialog that edits the
+// names and the download's check ask the same question here, and the compile writes
+// what StatusLetterByte gives.
+constexpr int kStatusLetterLowest = 1;
+constexpr int kStatusLetterHighest = 0xFF;
+// Whether a name cell's text goes to the device as it is: empty, or one character of
+// the codes kStatusLetterLowest .. kStatusLetterHighest.
+bool IsStatusLetterCarried(const CString& letter);
+// The byte the image keeps for a carried letter (0 for an empty one).
+BYTE StatusLetterByte(const CString& letter);
+// The letter a name cell keeps of what the user wrote in it: its first character (a
+// surrogate pair whole).
+CString StatusLetterOfCell(const CString& cell);
+// A letter as a message names it: "\"K\" (code 75)"; a character that does not show
+// (a control character such as code 0, half a surrogate pair) by its code alone; a
+// text of several characters with their number.
+CComposedText StatusLetterText(const CString& letter);
+// The refusal of the I/O status name dialog's OK for a letter the device cannot show:
+// letter `letter` (1..8) of the name for status TRUE or FALSE, and what the device takes.
+CComposedText StatusLetterRefusalText(bool statusTrue, int letter, const CString& text);
+
 // Per-set limits of the insert commands: 8 bar graphs, 2 scopes, 2 pointers,
 // 8 scale times, 2 graphs; 0 for kinds without a limit.
 int MaxElementsPerSet(int kind);

@@ -641,15 +641,30 @@ void CIOSN::DoDataExchange(CDataExchange& dx) {
     AfxMessageBox(TableText(u"Invalid setting. Check I/O type and block number."), MB_ICONSTOP);
     throw DataExchangeFailure();
   }
-  m_nNumberIndex = sel;
-  m_nNumber = number;
-  // Every name cell keeps one character: an empty cell is a blank.
+  // Every name cell keeps one character, which the device shows as one byte: a letter
+  // it cannot show is refused with its cell chosen; an empty cell is a blank.
+  CString names[kRows * kCols];
   if (m_pGrid)
     for (int r = 1; r < kRows; ++r)
       for (int c = 1; c < kCols; ++c) {
-        const CString text = m_pGrid->GetItemText(r, c);
-        m_strNames[r * kCols + c] = text.IsEmpty() ? CString(u" ") : text.Left(1);
+        const CString letter = StatusLetterOfCell(m_pGrid->GetItemText(r, c));
+        if (!IsStatusLetterCarried(letter)) {
+          // The cell is chosen, both halves of a double-width letter, so that Delete clears it.
+          const bool wide = (m_pGrid->GetItemState(r, c) & GVIS_WIDELEFT) && c + 1 < kCols;
+          m_pGrid->SetFocusCell(r, c);
+          m_pGrid->SetSelectedRange(r, c, r, wide ? c + 1 : c, TRUE);
+          dx.SetLastControl(kIdGrid);
+          AfxMessageBox(StatusLetterRefusalText(r == 2, c, letter), MB_ICONSTOP);
+          if (m_pGrid->GetWindow()) m_pGrid->GetWindow()->SetFocus();
+          throw DataExchangeFailure();
+        }
+        names[r * kCols + c] = letter.IsEmpty() ? CString(u" ") : letter;
       }
+  m_nNumberIndex = sel;
+  m_nNumber = number;
+  if (m_pGrid)
+    for (int r = 1; r < kRows; ++r)
+      for (int c = 1; c < kCols; ++c) m_strNames[r * kCols + c] = names[r * kCols + c];
 }
 
 void CIOSN::OnOK() {

@@ -1200,12 +1200,19 @@ constexpr CaptionEntry kCaptions[] = {
      u"第%d至%d列的图形指向 %ls；设备只显示不指向任何块的图形。"},
     {u"The graph in columns %d to %d shows picture %d; the device takes pictures %d to %d only.",
      u"第%d至%d列的图形显示图片 %d；设备只接受图片 %d 到 %d。"},
-    {u"The I/O status name in columns %d to %d has \"%ls\" as letter %d of its name for status %ls; the "
-     u"device "
+    {u"The I/O status name in columns %d to %d has %ls as letter %d of its name for status %ls; the device "
      u"takes one character of the codes %d to %d there.",
-     u"第%1至%2列的I/O状态名称中，状态为%5时的名称的第 %4 个字母为 \"%3\"；设备在该处只接受一个代码为 %6 到 "
-     u"%7 "
-     u"的字符。"},
+     u"第 %1 至 %2 列的 I/O 状态名称中，状态为 %5 时的名称的第 %4 个字母为 %3；"
+     u"设备在该处只接受一个代码为 %6 到 %7 的字符。"},
+    // A letter of an I/O status name the device cannot show, as the name dialog's OK refuses it.
+    {u"Letter %d of the name for status %ls is %ls; the device takes one character of the codes %d to %d "
+     u"there.",
+     u"状态为 %2 时的名称的第 %1 个字母为 %3；设备在该处只接受一个代码为 %4 到 %5 的字符。"},
+    // Such a letter as the messages name it.
+    {u"\"%ls\" (code %d)", u"\"%1\"（代码 %2）"},
+    {u"the character of code %d", u"代码为 %d 的字符"},
+    {u"\"%ls\" (%d characters)", u"\"%1\"（%2 个字符）"},
+    {u"%d characters (one of them of code %d)", u"%1 个字符（其中一个的代码为 %2）"},
     // What an upload's diagram could not take of the program read from the device.
     {u"The program read from the device holds parts that the diagram could not take as they are; each is "
      u"named with what became of it:",

@@ -906,6 +906,17 @@ void AppendDecimal(std::u16string& out, long long value, int width) {
   out.append(at, end);
 }
 
+CharacterAt CharacterAtIndex(const CString& text, int index) {
+  if (index < 0 || index >= text.GetLength()) return {};
+  const char16_t first = text[index];
+  const char16_t second = text[index + 1];
+  if (IsHighSurrogate(first) && IsLowSurrogate(second))
+    return {
+        0x10000 + ((static_cast<char32_t>(first) - 0xD800) << 10) + (static_cast<char32_t>(second) - 0xDC00),
+        2};
+  return {first, 1};
+}
+
 CString FormatString(const char16_t* fmt, ...) {
   CString s;
   va_list ap;

@@ -113,6 +113,15 @@ class CString {
   std::u16string m_str;
 };
 
+// The character that starts at code unit `index` of a text: its code point and the
+// code units it takes (2 for a surrogate pair, 1 for any other unit, a lone surrogate
+// included; 0 units past the end).
+struct CharacterAt {
+  char32_t code = 0;
+  int units = 0;
+};
+CharacterAt CharacterAtIndex(const CString& text, int index);
+
 // printf-style formatting into a new CString (same rules as CString::Format).
 CString FormatString(const char16_t* fmt, ...);
 // Appends value in decimal as "%0*lld" with width writes it (the sign counts in

@@ -481,7 +481,17 @@ TEST_F(UploadLeftOutTest, ValuesTheImageCannotCarryAreRefusedNamingThemAndTheRes
        [&](CZaradDoc& d, int v) { status(d).m_strCell[2][3] = CString(static_cast<char16_t>(v)); },
        [&](CZaradDoc& d) { return static_cast<int>(status(d).m_strCell[2][3][0]); }, 0xFF, 0x100,
        line4Head +
-           "The I/O status name in columns 1 to 8 has \"\u0100\" as letter 3 of its name for status TRUE" +
+           "The I/O status name in columns 1 to 8 has \"\u0100\" (code 256) as letter 3 of its name for "
+           "status "
+           "TRUE" +
+           takes + "one character of the codes 1 to 255 there."},
+      // A letter of code 0 is named by its code, not written into the message (it would end it).
+      {"a letter of an I/O status name below code 1",
+       [&](CZaradDoc& d, int v) { status(d).m_strCell[2][3] = CString(static_cast<char16_t>(v)); },
+       [&](CZaradDoc& d) { return static_cast<int>(status(d).m_strCell[2][3][0]); }, 1, 0,
+       line4Head +
+           "The I/O status name in columns 1 to 8 has the character of code 0 as letter 3 of its name for "
+           "status TRUE" +
            takes + "one character of the codes 1 to 255 there."},
       {"a pointer's minimum", [&](CZaradDoc& d, int v) { pointer(d).m_nMin = v; },
        [&](CZaradDoc& d) { return pointer(d).m_nMin; }, -32768, -32769,
@@ -537,6 +547,33 @@ TEST_F(UploadLeftOutTest, ValuesTheImageCannotCarryAreRefusedNamingThemAndTheRes
       EXPECT_EQ(again.image.pages, image.image.pages);
     }
   }
+}
+
+// A letter of code 0 in an I/O status name, as a file made elsewhere may hold it: the
+// file keeps it, and PC->Device names it by its code; the message goes on after it
+// whole (a raw code 0 would end it there) and nothing is sent.
+TEST_F(UploadLeftOutTest, AStatusLetterOfCodeZeroFromAFileIsNamedByItsCode) {
+  CString error;
+  std::unique_ptr<CZaradDoc> made = OpenFixture("tank_heater.bfb", &error);
+  ASSERT_NE(made, nullptr) << error.ToUtf8();
+  AddTextAndLog(*made);
+  ElementOf(*made, 0, 3).m_strCell[1][5] = CString(u'\0');
+  const std::vector<BYTE> bytes = made->SaveToBytes();
+  CZaradDoc doc;
+  ASSERT_TRUE(doc.LoadFromBytes(bytes, "tank_heater.bfb", &error)) << error.ToUtf8();
+  ASSERT_EQ(ElementOf(doc, 0, 3).m_strCell[1][5], CString(u'\0'));
+  m_messages.Clear();
+  EXPECT_FALSE(CheckDocumentForDownload(doc));
+  DownloadImage refused;
+  EXPECT_FALSE(PrepareDownload(doc, &refused, Stamp()));
+  EXPECT_TRUE(refused.image.table.empty());
+  const CBlockObj* text = FirstBlock(doc, [](const CBlockObj& b) { return b.m_nType == kTypeMessageText; });
+  ASSERT_NE(text, nullptr);
+  const std::string named = "Message text B" + std::to_string(text->m_nNumber - kFirstFunctionBlockNumber) +
+                            ", line 4:\nThe I/O status name in columns 1 to 8 has the character of code 0 as "
+                            "letter 5 of its name for status FALSE; the device takes one character of the "
+                            "codes 1 to 255 there.\nCorrect it in the message text, then download again.";
+  EXPECT_EQ(Messages(), (std::vector<std::string>{named, named}));
 }
 
 // A program on the device that the diagram cannot take whole: what the upload says of

@@ -158,6 +158,28 @@ TEST_F(MessagesInChineseTest, MessageTextLayoutAndElementLimits) {
     fault.uncarried.text = u"\u4e2d";
     cases.push_back({v.what, [fault] { return MsgLayoutFaultText(9005, fault).Shown(); }, v.english});
   }
+  // A status letter as the refusals name it: by its code where it does not show.
+  const struct {
+    const char* what;
+    std::u16string letter;
+    const char16_t* english;
+  } letters[] = {
+      {"status letter of code 0", std::u16string(1, u'\0'), u"has the character of code 0 as letter 16"},
+      {"status letter of two characters", u"\u4e2d\u6587",
+       u"has \"\u4e2d\u6587\" (2 characters) as letter 16"},
+      {"status letter among them code 0", std::u16string(u"a\0b", 3),
+       u"has 3 characters (one of them of code 0) as"},
+  };
+  for (const auto& l : letters) {
+    MsgLayoutFault fault = Fault(MsgLayoutFault::kNotCarried, MSGELEM_IOSTATUS);
+    fault.uncarried.field = MsgUncarriedValue::kStatusLetter;
+    fault.uncarried.value = 16;
+    fault.uncarried.text = CString(l.letter);
+    cases.push_back({l.what, [fault] { return MsgLayoutFaultText(9005, fault).Shown(); }, l.english});
+  }
+  cases.push_back({"the name dialog's refusal",
+                   [] { return StatusLetterRefusalText(false, 2, u"\u5f00").Shown(); },
+                   u"Letter 2 of the name for status FALSE is \"\u5f00\" (code 24320)"});
   for (int kind : {MSGELEM_BARGRAPH, MSGELEM_SCOPE, MSGELEM_POINTER, MSGELEM_SCALETIME, MSGELEM_GRAPH})
     cases.push_back({"element limit", [kind] { return ElementLimitText(kind).Shown(); }, u"Maximun"});
   cases.push_back(

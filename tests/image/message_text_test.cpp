@@ -267,6 +267,52 @@ TEST_F(NewerPageTest, ElementRecordsOfEveryKind) {
   EXPECT_EQ(Bytes(p, 128 + 96 + 12, 3), (std::vector<int>{0xDD, 3, 9}));
 }
 
+// A letter of an I/O status name goes to the device as one byte, its character code:
+// the check of PC->Device takes exactly the letters the page keeps as they are (the
+// dialog that edits the names asks the same rule), and the page holds their codes.
+TEST_F(NewerPageTest, StatusLettersGoAsTheirCodeOrAreRefused) {
+  const struct {
+    const char* what;
+    std::u16string letter;
+    int byte;  // what the page keeps; -1: refused
+  } kLetters[] = {
+      {"U+0001", u"\u0001", 0x01},
+      {"U+007F", u"\u007F", 0x7F},
+      {"U+00E9", u"\u00E9", 0xE9},
+      {"U+00FF", u"\u00FF", 0xFF},
+      {"a blank", u" ", 0x20},
+      {"an empty letter", u"", 0x00},
+      {"U+0100", u"\u0100", -1},
+      {"\u5f00 (double width)", u"\u5F00", -1},
+      {"\u2103 (a special character of the texts)", u"\u2103", -1},
+      {"a surrogate pair", u"\U0001F600", -1},
+      {"half a surrogate pair", u"\xD83D", -1},
+      {"code 0", std::u16string(1, u'\0'), -1},
+      {"two letters", u"AB", -1},
+  };
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  CWidget* io = AddElement(msg, 0, 2, 1, 8, MSGELEM_IOSTATUS, in);
+  for (const auto& l : kLetters) {
+    SCOPED_TRACE(l.what);
+    for (int c = 1; c < 9; ++c) io->m_strCell[1][c] = io->m_strCell[2][c] = u"N";
+    io->m_strCell[2][4] = CString(l.letter);
+    EXPECT_EQ(IsStatusLetterCarried(CString(l.letter)), l.byte >= 0);
+    sink.Clear();
+    EXPECT_EQ(CheckMessageTexts(d.Doc()), l.byte >= 0);
+    if (l.byte < 0) {
+      ASSERT_EQ(sink.texts().size(), 1u);
+      EXPECT_NE(sink.texts()[0].Find(u"as letter 4 of its name for status TRUE"), -1)
+          << sink.texts()[0].ToUtf8();
+      EXPECT_EQ(sink.texts()[0].Find(u'\0'), -1);
+      continue;
+    }
+    ASSERT_EQ(Compile(), 1);
+    EXPECT_EQ(Bytes(Page(), kIoNameStart + 8, 8),
+              (std::vector<int>{'N', 'N', 'N', l.byte, 'N', 'N', 'N', 'N'}));
+  }
+}
+
 TEST_F(NewerPageTest, ElementsThatDoNotFitAreRefused) {
   // A scope needs three rows: on row 3 it would run into set 2.
   AddElement(msg, 0, 3, 1, 12, MSGELEM_SCOPE, counter);

@@ -140,18 +140,30 @@ TEST(IoStatusNameDlgTest, EntriesAndNumbers) {
   EXPECT_EQ(CIOSN::EntryOfNumber(4, 1021), CString(u"S1.5"));
 }
 
-TEST(IoStatusNameDlgTest, NamesAndOperand) {
-  CDiagramBuilder b(kDocFbd, 0x5188);
+// The I/O status name dialog of a newer-series program with input I0, its names preset
+// (OFF, ON), on a grid of its own.
+struct StatusNameBench {
+  CDiagramBuilder b{kDocFbd, 0x5188};
   CBlockObj* input = b.Add(600);
-  b.Add(800);
-  FakeGridWindow window(CSize(160, 40));
+  FakeGridWindow window{CSize(160, 40)};
   CGridCtrl grid;
-  grid.AttachWindow(&window);
   DialogBench<CIOSN> bench;
-  bench.dlg.m_pDoc = &b.Doc();
-  bench.dlg.PresetNames();
-  bench.dlg.AttachGrid(&grid);
-  bench.Open();
+  void Open() {
+    grid.AttachWindow(&window);
+    bench.dlg.m_pDoc = &b.Doc();
+    bench.dlg.PresetNames();
+    bench.dlg.AttachGrid(&grid);
+    bench.Open();
+  }
+};
+
+TEST(IoStatusNameDlgTest, NamesAndOperand) {
+  StatusNameBench names;
+  names.b.Add(800);
+  names.Open();
+  CBlockObj* input = names.input;
+  CGridCtrl& grid = names.grid;
+  DialogBench<CIOSN>& bench = names.bench;
   EXPECT_EQ(grid.GetItemText(1, 1), CString(u"O"));
   EXPECT_EQ(grid.GetItemText(2, 2), CString(u"N"));
   ASSERT_EQ(bench.host->GetCount(CIOSN::kIdNumber), 1);
@@ -168,6 +180,61 @@ TEST(IoStatusNameDlgTest, NamesAndOperand) {
   EXPECT_EQ(bench.sink.texts().back(), CString(u"Invalid setting. Check I/O type and block number."));
   bench.host->Choose(CIOSN::kIdKind, 5);
   EXPECT_EQ(bench.host->GetCount(CIOSN::kIdNumber), 1);  // the counter
+}
+
+// OK keeps of each name cell its first character, where the device shows it (one
+// character of the codes 1 to 255; the image keeps a byte per letter); any other is
+// refused naming the cell and the letter, and the dialog keeps its names.
+TEST(IoStatusNameDlgTest, OkRefusesLettersTheDeviceCannotShow) {
+  const struct {
+    const char* what;
+    std::u16string cell;              // what the grid's cell holds
+    std::u16string kept;              // the letter OK keeps
+    const char16_t* named = nullptr;  // the letter as the refusal names it
+  } kCells[] = {
+      {"U+0001", u"\u0001", u"\u0001"},
+      {"U+007F", u"\u007F", u"\u007F"},
+      {"U+00FF", u"\u00FF", u"\u00FF"},
+      {"an empty cell", u"", u" "},
+      {"two letters", u"AB", u"A"},
+      {"a letter before a double-width one", u"A\u5F00", u"A"},
+      {"U+0100", u"\u0100", u"", u"\"\u0100\" (code 256)"},
+      {"\u5f00", u"\u5F00", u"", u"\"\u5F00\" (code 24320)"},
+      {"\u2103", u"\u2103", u"", u"\"\u2103\" (code 8451)"},
+      {"a surrogate pair, whole", u"\U0001F600x", u"", u"\"\U0001F600\" (code 128512)"},
+      {"half a surrogate pair", u"\xD83Dx", u"", u"the character of code 55357"},
+      {"code 0", std::u16string(1, u'\0'), u"", u"the character of code 0"},
+  };
+  StatusNameBench names;
+  names.Open();
+  CGridCtrl& grid = names.grid;
+  DialogBench<CIOSN>& bench = names.bench;
+  for (const auto& c : kCells) {
+    SCOPED_TRACE(c.what);
+    for (const int row : {1, 2}) {
+      bench.dlg.PresetNames();
+      for (int r = 1; r <= 2; ++r)
+        for (int col = 1; col < 9; ++col) grid.SetItemText(r, col, u"N");
+      grid.SetItemText(row, 6, CString(c.cell));
+      bench.sink.Clear();
+      if (c.named == nullptr) {
+        ASSERT_TRUE(bench.OK());
+        EXPECT_TRUE(bench.sink.messages().empty());
+        EXPECT_EQ(bench.dlg.m_strNames[row * 9 + 6], CString(c.kept));
+        EXPECT_EQ(bench.dlg.m_strNames[row * 9 + 5], CString(u"N"));
+        continue;
+      }
+      EXPECT_FALSE(bench.OK());
+      const CString said = CString(u"Letter 6 of the name for status ") + (row == 2 ? u"TRUE" : u"FALSE") +
+                           u" is " + c.named +
+                           u"; the device takes one character of the codes 1 to 255 there.";
+      ASSERT_EQ(bench.sink.texts().size(), 1u);
+      EXPECT_EQ(bench.sink.texts()[0], said) << bench.sink.texts()[0].ToUtf8();
+      EXPECT_TRUE(grid.GetFocusCell() == CGridCellPos(row, 6));
+      // The names stay as they were before OK.
+      EXPECT_EQ(bench.dlg.m_strNames[row * 9 + 5], CString(u" "));
+    }
+  }
 }
 
 TEST(AiFilterDlgTest, AnalogInputsAndFlags) {

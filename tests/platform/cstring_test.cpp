@@ -196,6 +196,23 @@ TEST(CStringUtf, RoundTripAndInvalidInput) {
   EXPECT_EQ(CString(static_cast<const char*>(nullptr)), u"");
 }
 
+// The characters of a text by code point: a surrogate pair is one, half a pair stands alone.
+TEST(CStringUtf, CharacterAtIndex) {
+  const char16_t text[] = {u'a', 0xD83D, 0xDE00, 0xDC00, 0xD800, u'b', 0};
+  const struct {
+    int index;
+    char32_t code;
+    int units;
+  } kAt[] = {{0, u'a', 1},   {1, 0x1F600, 2}, {2, 0xDE00, 1}, {3, 0xDC00, 1},
+             {4, 0xD800, 1}, {5, u'b', 1},    {6, 0, 0},      {-1, 0, 0}};
+  for (const auto& at : kAt) {
+    const CharacterAt c = CharacterAtIndex(CString(text), at.index);
+    EXPECT_EQ(c.code, at.code) << at.index;
+    EXPECT_EQ(c.units, at.units) << at.index;
+  }
+  EXPECT_EQ(CharacterAtIndex(CString(u'\0'), 0).units, 1);
+}
+
 TEST(CStringMembers, RepeatTakesTheCharacterFirst) {
   EXPECT_EQ(CString(u'-', 3), u"---");
   EXPECT_EQ(CString(u'x'), u"x");

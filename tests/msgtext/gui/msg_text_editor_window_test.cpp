@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -66,6 +67,19 @@ class MsgTextEditorWindowTest : public SheetWindowTest {
     for (CBlockObj* b : doc->m_blocks)
       if (auto* t = dynamic_cast<CBlockMSGTEXT*>(b)) return t;
     return nullptr;
+  }
+
+  // An I/O status name of input I0 in line 2, columns 3 to 10, its names all "N".
+  static CWidget* AddStatusName(CBlockMSGTEXT* text) {
+    auto names = std::make_unique<CWidget>(0, 0, 0, 0, MsgElementColor(MSGELEM_IOSTATUS));
+    names->m_nKind = MSGELEM_IOSTATUS;
+    names->m_nRow = 2;
+    names->m_nCol = 3;
+    names->m_nWidth = 8;
+    names->m_nNumber = 100;
+    for (int c = 1; c < 9; ++c) names->m_strCell[1][c] = names->m_strCell[2][c] = u"N";
+    text->Elements(0, 1)->push_back(std::move(names));
+    return text->Elements(0, 1)->back().get();
   }
 
   static void ClickCell(CGridWidget* grid, int row, int col) {
@@ -573,15 +587,7 @@ TEST_F(MsgTextEditorWindowTest, ElementDialogsRePlaceTheirElement) {
     auto* text = static_cast<CBlockMSGTEXT*>(doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc))));
     text->m_ptPos = CPoint(300, 150);
     text->SetPriority(0);
-    auto names = std::make_unique<CWidget>(0, 0, 0, 0, MsgElementColor(MSGELEM_IOSTATUS));
-    names->m_nKind = MSGELEM_IOSTATUS;
-    names->m_nRow = 2;
-    names->m_nCol = 3;
-    names->m_nWidth = 8;
-    names->m_nNumber = 100;
-    names->m_strLabel = u"[Input]";
-    for (int c = 1; c < 9; ++c) names->m_strCell[1][c] = names->m_strCell[2][c] = u"N";
-    text->Elements(0, 1)->push_back(std::move(names));
+    AddStatusName(text)->m_strLabel = u"[Input]";
     auto scale = std::make_unique<CWidget>(0, 0, 0, 0, MsgElementColor(MSGELEM_SCALETIME));
     scale->m_nKind = MSGELEM_SCALETIME;
     scale->m_nRow = 3;
@@ -918,6 +924,117 @@ TEST_F(MsgTextEditorWindowTest, TheSheetIsAsWideWhateverTheBlocksAreCalled) {
     EXPECT_TRUE(many.cut.isEmpty()) << chinese << ": " << many.cut.join(", ").toStdString();
     EXPECT_LE(std::abs(many.gridLeft - many.gridRight), 3)
         << chinese << ": " << many.gridLeft << " " << many.gridRight;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The I/O status name dialog keeps a letter only where the device shows it (one
+// character of the codes 1 to 255: the program image keeps a byte per letter). A
+// double-width letter from a file, and a special character pasted into a name, are
+// refused at OK naming the cell, the letter and what the device takes, in the
+// interface's language; the dialog stays open with the cell chosen, and once the
+// letters are deleted OK takes the names.
+TEST_F(MsgTextEditorWindowTest, StatusNameDialogRefusesLettersTheDeviceCannotShow) {
+  struct Language {
+    int chinese;
+    const char16_t* wide;  // 开 as letter 2 of the name for FALSE
+    const char16_t* euro;  // € pasted as letter 1 of the name for TRUE
+  };
+  const Language languages[] = {
+      {0,
+       u"Letter 2 of the name for status FALSE is \"\u5f00\" (code 24320); the device takes one character of "
+       u"the codes 1 to 255 there.",
+       u"Letter 1 of the name for status TRUE is \"\u20ac\" (code 8364); the device takes one character of "
+       u"the codes 1 to 255 there."},
+      {1,
+       u"状态为 FALSE 时的名称的第 2 个字母为 \"开\"（代码 24320）；设备在该处只接受一个代码为 1 到 255 "
+       u"的字符。",
+       u"状态为 TRUE 时的名称的第 1 个字母为 \"€\"（代码 8364）；设备在该处只接受一个代码为 1 到 255 "
+       u"的字符。"},
+  };
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.chinese ? "Chinese" : "English");
+    g_LanguageIsChinese = language.chinese;
+    m_sink.Clear();
+    CZaradView* view = OpenSavedDiagram(QString("names%1.bfb").arg(language.chinese), [](CZaradDoc& doc) {
+      doc.m_wModelCode = 0x5188;
+      doc.AddBlock(MakeBlockOfType(600))->m_ptPos = CPoint(100, 250);  // I0
+      auto* text = static_cast<CBlockMSGTEXT*>(doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc))));
+      text->m_ptPos = CPoint(300, 150);
+      text->SetPriority(0);
+      // Written elsewhere: the dialog's grid takes no such letter as it is typed.
+      AddStatusName(text)->m_strCell[1][2] = u"\u5f00";
+    });
+    ASSERT_NE(view, nullptr);
+    CBlockMSGTEXT* text = TextBlock(view->GetDocument());
+    ASSERT_NE(text, nullptr);
+    std::vector<CString> refusals;
+    bool stayedOpen[2] = {false, false};
+    bool closed = false;
+    WhenSheetShows([&](CQtBlockSheet* sheet) {
+      auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
+      ASSERT_NE(grid, nullptr);
+      QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* names = dialog->findChild<CGridWidget*>("statusNameGrid");
+        ASSERT_NE(names, nullptr);
+        QAbstractButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        const auto pressOk = [&](int k) {
+          const size_t before = m_sink.messages().size();
+          ok->click();
+          QCoreApplication::processEvents();
+          stayedOpen[k] = QApplication::activeModalWidget() == dialog && dialog->isVisible();
+          if (m_sink.messages().size() > before) refusals.push_back(m_sink.texts().back());
+        };
+        // The letter from the file: refused, its cell (both halves) chosen; Delete clears it.
+        pressOk(0);
+        EXPECT_TRUE(names->Grid().GetFocusCell() == CGridCellPos(1, 2));
+        EXPECT_TRUE(names->Grid().IsCellSelected(1, 2));
+        QTest::keyClick(names, Qt::Key_Delete);
+        // A special character pasted into the name for TRUE: the grid takes it.
+        QApplication::clipboard()->setText(QString::fromUtf16(u"\u20ac"));
+        CRect r;
+        ASSERT_TRUE(names->Grid().GetCellRect(2, 1, &r));
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        QTest::keyClick(names, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(names->Grid().GetItemText(2, 1), CString(u"\u20ac"));
+        pressOk(1);
+        EXPECT_TRUE(names->Grid().GetFocusCell() == CGridCellPos(2, 1));
+        QTest::keyClick(names, Qt::Key_Delete);
+        ok->click();
+        QCoreApplication::processEvents();
+        closed = !dialog->isVisible();
+        if (!closed) dialog->reject();
+      });
+      CRect r;
+      ASSERT_TRUE(grid->Grid().GetCellRect(2, 5, &r));
+      const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+      QCoreApplication::processEvents();
+      sheet->findChild<QPushButton*>("sheetOK")->click();
+    });
+    DoubleClickBlock(view, text);
+    g_LanguageIsChinese = 0;
+    EXPECT_TRUE(stayedOpen[0]);
+    EXPECT_TRUE(stayedOpen[1]);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(refusals, (std::vector<CString>{language.wide, language.euro}));
+    ASSERT_EQ(m_sink.messages().size(), 2u);
+    for (const Message& message : m_sink.messages()) EXPECT_EQ(message.icon, MessageIcon::kError);
+    // The names the dialog took: the deleted letters are blanks (开 covered letters 2 and 3
+    // as the grid showed it), the others as they were.
+    ASSERT_EQ(text->Elements(0, 1)->size(), 1u);
+    const CWidget& names = *text->Elements(0, 1)->front();
+    for (int c = 1; c < 9; ++c) {
+      EXPECT_EQ(names.m_strCell[1][c], CString(c == 2 || c == 3 ? u" " : u"N")) << c;
+      EXPECT_EQ(names.m_strCell[2][c], CString(c == 1 ? u" " : u"N")) << c;
+    }
   }
 }
 
