@@ -637,3 +637,49 @@ TEST_F(UploadLeftOutTest, EachPartTheUploadCannotTakeSaysWhatBecameOfIt) {
     c.holds(back);
   }
 }
+
+// A graphic element whose block the device's program lacks: the upload keeps it,
+// showing no value, with every field of its record read where the device holds it
+// (the value code of the block it was written for is passed over). tank_heater.bfb
+// with a pointer of range 0 to 1000 and a scale time of time base 1, their
+// records made to name B1000.
+TEST_F(UploadLeftOutTest, AnElementNamingABlockTheImageLacksKeepsTheRangeAndTimeBaseTheDeviceHolds) {
+  CString error;
+  std::unique_ptr<CZaradDoc> doc = OpenFixture("tank_heater.bfb", &error);
+  ASSERT_NE(doc, nullptr) << error.ToUtf8();
+  AddTextAndLog(*doc);
+  CWidget& scale = ElementOf(*doc, 0, 2, 1);
+  CWidget& pointer = ElementOf(*doc, 1, 0);
+  ASSERT_EQ(scale.m_nKind, MSGELEM_SCALETIME);
+  ASSERT_EQ(pointer.m_nKind, MSGELEM_POINTER);
+  scale.m_nOption = 1;
+  pointer.m_nMin = 0, pointer.m_nMax = 1000;
+  DownloadImage held;
+  ASSERT_TRUE(PrepareDownload(*doc, &held, Stamp()));
+  // The scale time in line 3 from column 10 of set 1, the pointer's three rows in
+  // lines 1 to 3 from column 1 of set 2: marker, a byte, the block's place.
+  std::vector<BYTE>& page = held.image.pages;
+  const size_t scaleAt = 2 * 32 + 9;
+  ASSERT_EQ(page[scaleAt], 10);
+  for (int row = 0; row < 3; ++row) {
+    const size_t at = 128 + static_cast<size_t>(row) * 32;
+    ASSERT_EQ(page[at], 12 + 16 * row);
+    page[at + 2] = 1000 & 0xFF, page[at + 3] = 1000 >> 8;
+  }
+  page[scaleAt + 2] = 1000 & 0xFF, page[scaleAt + 3] = 1000 >> 8;
+  Hold(*doc, held);
+  CZaradDoc back(NewDocumentSettings{kDocFbd, doc->m_wModelCode});
+  std::vector<CString> leftOut;
+  ASSERT_TRUE(Upload(back, &leftOut)) << m_host.log;
+  EXPECT_EQ(leftOut.size(), 2u) << Joined(leftOut);
+  const CWidget& scaleBack = ElementOf(back, 0, 2, 1);
+  const CWidget& pointerBack = ElementOf(back, 1, 0);
+  EXPECT_EQ(scaleBack.m_nKind, MSGELEM_SCALETIME);
+  EXPECT_EQ(scaleBack.m_pBlock, nullptr);
+  EXPECT_EQ(scaleBack.m_nNumber, kFirstFunctionBlockNumber + 1000);
+  EXPECT_EQ(scaleBack.m_nOption, 1);
+  EXPECT_EQ(pointerBack.m_nKind, MSGELEM_POINTER);
+  EXPECT_EQ(pointerBack.m_pBlock, nullptr);
+  EXPECT_EQ(pointerBack.m_nMin, 0);
+  EXPECT_EQ(pointerBack.m_nMax, 1000);
+}
