@@ -149,6 +149,13 @@ std::map<std::string, Access> BlockFields() {
                                            "OnOff",  "OffOff",   "Day"};
   for (int c = 0; c < CBlockTime::kCams; ++c)
     for (int w = 0; w < 7; ++w) out["Cam" + std::to_string(c + 1) + kCamFields[w]] = cam(c, w);
+  // The priority of a message text to acknowledge (they share a byte).
+  out["PriorityAcknowledged"].word = [](CBlockObj& b) -> int* {
+    auto* t = dynamic_cast<CBlockMSGTEXT*>(&b);
+    if (t == nullptr) return nullptr;
+    t->SetAcknowledge(1);
+    return &t->m_nParam17;
+  };
   // The message text's settings 1 .. 12.
   for (int k = 1; k <= 12; ++k) {
     Access a;
@@ -196,12 +203,24 @@ std::vector<Row> Table() {
   const Compare exact = Compare::kExact;
   const Compare flag = Compare::kFlag;
   const Compare real = Compare::kHundredths;
+  // The data log's protection, the message text's own values first.
   std::vector<Row> rows = {
+      {{kTypeDataLog}, kNewerOnly, "P1", 0, 1, flag, "protection"},
+      // Message text: its priority slot (-1: none given) and acknowledgement, and
+      // on the newer series the sets' switches and tickers.
+      {{810}, kBothSeries, "X4", -1, 15, exact, "priority"},
+      {{810}, kBothSeries, "X5", 0, 1, flag, ""},
+      {{810}, kBothSeries, "PriorityAcknowledged", 0, 15, exact, "priority"},
+  };
+  // The message text's settings: sets enabled, tickers by character or line, lines ticking.
+  for (int k = 1; k <= 12; ++k)
+    rows.push_back(
+        {{810}, kNewerOnly, "Setting" + std::to_string(k), 0, 1, exact, k <= 2 ? "is enabled" : "ticker"});
+  const std::vector<Row> blocks = {
       // The flag byte: retentive, protection (a flag each).
       {groupB, kBothSeries, "P0", 0, 1, flag, ""},
       {groupB, kBothSeries, "P1", 0, 1, flag, ""},
       {{810}, kBothSeries, "P1", 0, 1, flag, ""},
-      {{kTypeDataLog}, kNewerOnly, "P1", 0, 1, flag, "protection"},
       // Time functions: the times' high and low parts in their base (seconds and
       // hundredths, the base they are made with), up to 99 each; bases 0..2.
       {firstTime, kBothSeries, "P9", 0, 99, exact, "(seconds)"},
@@ -268,10 +287,6 @@ std::vector<Row> Table() {
       {{809}, kBothSeries, "X12", 0, 1, flag, ""},
       {{812}, kBothSeries, "X10", 0, 15, exact, "shift register bit"},
       {{812}, kNewerOnly, "X11", 0, 3, exact, "shift register index"},
-      // Message text: its priority slot (-1: none given) and acknowledgement, and
-      // on the newer series the sets' switches and tickers.
-      {{810}, kBothSeries, "X4", -1, 15, exact, "priority"},
-      {{810}, kBothSeries, "X5", 0, 1, flag, ""},
       // Modbus: the port (0..2) and, newer, the cycle time to 9999.
       {{813, 814}, kBothSeries, "Port", 0, 2, exact, "port"},
       {{813, 814}, kNewerOnly, "P10", 0, 9999, exact, "cycle time"},
@@ -369,6 +384,7 @@ std::vector<Row> Table() {
       {Range(824, 827), kNewerOnly, "WifiBlockType", 0, 1, exact, "kind of point"},
       {Range(824, 827), kNewerOnly, "WifiBlockNumber", 0, 63, exact, "point number"},
   };
+  rows.insert(rows.end(), blocks.begin(), blocks.end());
   // The weekly timer's cams: times of day, each switched on or off, days.
   for (int c = 1; c <= CBlockTime::kCams; ++c) {
     const std::string cam = "Cam" + std::to_string(c);
@@ -379,10 +395,6 @@ std::vector<Row> Table() {
     }
     rows.push_back({{410}, kBothSeries, cam + "Day", 0, 1, flag, ""});
   }
-  // The message text's settings: sets enabled, tickers by character or line, lines ticking.
-  for (int k = 1; k <= 12; ++k)
-    rows.push_back(
-        {{810}, kNewerOnly, "Setting" + std::to_string(k), 0, 1, exact, k <= 2 ? "is enabled" : "ticker"});
   return rows;
 }
 
@@ -450,9 +462,9 @@ std::unique_ptr<CZaradDoc> Upload(const DownloadImage& image, WORD model) {
 // The values every field is tried with: its edges and the first past them, and
 // the edges of the image's fields, negatives, INT_MIN and INT_MAX.
 std::vector<long long> Probes(long long low, long long high) {
-  std::set<long long> v = {low,   high,  low - 1, high + 1, 0,         1,       -1,     2,     99,
-                           100,   255,   256,     -32768,   -32769,    32767,   32768,  65534, 65535,
-                           65536, 16383, 16384,   0xFFFFFF, 0x1000000, INT_MIN, INT_MAX};
+  std::set<long long> v = {low,   high,  low - 1, high + 1, 0,     1,        -1,        2,       99,
+                           100,   127,   128,     255,      256,   16383,    16384,     -32768,  -32769,
+                           32767, 32768, 65534,   65535,    65536, 0xFFFFFF, 0x1000000, INT_MIN, INT_MAX};
   std::vector<long long> out;
   for (long long x : v)
     if (x >= INT_MIN && x <= INT_MAX) out.push_back(x);
@@ -460,6 +472,7 @@ std::vector<long long> Probes(long long low, long long high) {
 }
 
 bool Same(Compare compare, double sent, double back) {
+  if (std::isnan(back)) return false;  // nothing came back
   switch (compare) {
     case Compare::kFlag:
       return (sent != 0) == (back != 0);
@@ -769,9 +782,12 @@ TEST(CarriedValuesTest, MessageTextValuesAreRefusedNamedOrComeBackEqual) {
     for (long long v : Probes(0, s.positions - 1)) {
       TextDiagram t(s.model, s.type);
       const auto set = [&](CZaradDoc&, double x) { t.ShowPosition(static_cast<int>(x)); };
-      const auto get = [](CZaradDoc& doc) -> double {
+      // The position, with the parameter and width the element shows (none when they differ).
+      const auto get = [&](CZaradDoc& doc) -> double {
+        const CWidget& sent = *t.text->Elements(0, 0)->front();
         const CWidget* e = FirstElement(doc, 0);
-        return e != nullptr ? e->m_nKind : NAN;
+        if (e == nullptr || e->m_nParam != sent.m_nParam || e->m_nWidth != sent.m_nWidth) return NAN;
+        return e->m_nKind;
       };
       ++(TryValue(std::string(SeriesName(s.model)) + " position of a value of type " + std::to_string(s.type),
                   t.one.d.Doc(), s.model, v, 0, s.positions - 1, Compare::kExact, "position|kind", set, get)
@@ -790,4 +806,123 @@ TEST(CarriedValuesTest, MessageTextValuesAreRefusedNamedOrComeBackEqual) {
   }
   EXPECT_GT(refused, 0);
   EXPECT_GT(back, 0);
+}
+
+// A value element whose position was changed alone, its parameter and width those of
+// another position, as a file made elsewhere may hold it: the device would show the
+// parameter at the position (on the older series an hours counter's total time, a cell
+// wider than its maintenance interval). PC->Device names both.
+TEST(CarriedValuesTest, AValueElementShowsTheParameterAtItsPosition) {
+  TextDiagram t(kOlder, kTypeHCOUNTER);
+  CWidget& e = *t.text->Elements(0, 0)->front();
+  ASSERT_EQ(e.m_nParam, 19);  // the maintenance interval, at position 0
+  e.m_nKind = 2;
+  const Sent sent = Send(t.one.d.Doc());
+  ASSERT_TRUE(sent.refused);
+  ASSERT_EQ(sent.said.size(), 1u);
+  EXPECT_EQ(
+      sent.said[0],
+      "Message text B1, line 1:\nThe element in columns 1 to 5 shows \"Maintenance Interval(MI)\" at "
+      "position 2 of B0; the device shows \"Total Time(OT)\" there.\nCorrect it in the message text, then "
+      "download again.");
+}
+
+// The texts the image keeps a byte a letter (block names, the program name and the
+// password) and the characters of a message text's screen: a letter or character the
+// image cannot keep is refused, naming it; one it keeps comes back as it was.
+TEST(CarriedValuesTest, LettersTheImageCannotKeepAreRefusedNamingThem) {
+  struct Case {
+    const char* what;
+    WORD model;
+    std::function<void(CZaradDoc&, CBlockObj* counter, CBlockMSGTEXT* text)> change;
+    std::string said;  // the refusal's text about it; empty: it comes back as it was
+    std::function<bool(const CZaradDoc& sent, const CZaradDoc& back)> same;
+  };
+  const auto name = [](const char16_t* n) {
+    return [n](CZaradDoc&, CBlockObj* counter, CBlockMSGTEXT*) { counter->m_strName = n; };
+  };
+  const auto sameName = [](const CZaradDoc& sent, const CZaradDoc& back) {
+    return FirstOfType(sent, kTypeCOUNTER)->m_strName == FirstOfType(back, kTypeCOUNTER)->m_strName;
+  };
+  const auto cell = [](int set, int line, int column, const char16_t* c) {
+    return [=](CZaradDoc&, CBlockObj*, CBlockMSGTEXT* text) {
+      (set == 0 ? text->m_strTextSet1 : text->m_strTextSet2)[line][column] = c;
+    };
+  };
+  const auto sameCells = [](const CZaradDoc& sent, const CZaradDoc& back) {
+    const auto* a = static_cast<const CBlockMSGTEXT*>(FirstOfType(sent, kTypeMessageText));
+    const auto* b = static_cast<const CBlockMSGTEXT*>(FirstOfType(back, kTypeMessageText));
+    // A blank shows as an empty cell.
+    const auto shown = [](const CString& c) { return c == CString(u" ") ? CString() : c; };
+    for (int line = 1; line <= 4; ++line)
+      for (int column = 1; column <= 24; ++column)
+        if (shown(a->m_strTextSet1[line][column]) != shown(b->m_strTextSet1[line][column]) ||
+            shown(a->m_strTextSet2[line][column]) != shown(b->m_strTextSet2[line][column]))
+          return false;
+    return true;
+  };
+  const auto sameProgram = [](const CZaradDoc& sent, const CZaradDoc& back) {
+    return sent.m_strProgramName == back.m_strProgramName && sent.m_strPassword == back.m_strPassword;
+  };
+  const Case cases[] = {
+      {"a name of letters and digits", kNewer, name(u"PUMP 2"), "", sameName},
+      {"a Chinese name", kNewer, name(u"\u6cf5 1"), "B0: its name \"\u6cf5 1\" has the letter \"\u6cf5\"",
+       sameName},
+      {"a name of nine letters", kNewer, name(u"ABCDEFGHI"),
+       "B0: its name \"ABCDEFGHI\" has 9 letters; the device keeps 8.", sameName},
+      {"a name of the older display's letters", kOlder, name(u"Tank-1"), "", sameName},
+      {"a name with a letter the older display has not", kOlder, name(u"T\u00e9"),
+       "B0: its name \"T\u00e9\" has the letter \"\u00e9\"", sameName},
+      {"a program name of 16 letters", kNewer,
+       [](CZaradDoc& d, CBlockObj*, CBlockMSGTEXT*) { d.m_strProgramName = u"PUMP STATION 123"; }, "",
+       sameProgram},
+      {"a program name of 17 letters", kNewer,
+       [](CZaradDoc& d, CBlockObj*, CBlockMSGTEXT*) { d.m_strProgramName = u"PUMP STATION 1234"; },
+       "The program properties: the program name \"PUMP STATION 1234\" has 17 letters; the device keeps 16.",
+       sameProgram},
+      {"a password of 9 letters", kNewer,
+       [](CZaradDoc& d, CBlockObj*, CBlockMSGTEXT*) { d.m_strPassword = u"ABCDEFGHI"; },
+       "The program properties: the password has 9 letters; the device keeps 8.", sameProgram},
+      {"an older text of the display's letters", kOlder, cell(0, 3, 12, u"#"), "", sameCells},
+      {"an older text with a letter the display has not", kOlder, cell(0, 3, 2, u"\u00e9"),
+       "Message text B1, line 3:\nThe character \"\u00e9\" in column 2 is none the device shows in this "
+       "character set.",
+       sameCells},
+      {"an older text under the line's element", kOlder, cell(0, 1, 2, u"A"),
+       "Message text B1, line 1:\nThe character \"A\" in column 2 lies under the element in columns 1 to 6;",
+       sameCells},
+      {"a Chinese character and its second column", kNewer, cell(0, 2, 5, u"\u6cf5"), "", sameCells},
+      {"a Chinese character in column 24", kNewer, cell(0, 2, 24, u"\u6cf5"),
+       "The character \"\u6cf5\" in column 24 takes two columns; the line ends in that column.", sameCells},
+      {"a Chinese character whose second column holds one", kNewer,
+       [](CZaradDoc&, CBlockObj*, CBlockMSGTEXT* text) {
+         text->m_strTextSet1[2][5] = u"\u6cf5";
+         text->m_strTextSet1[2][6] = u"x";
+       },
+       "The character \"\u6cf5\" in column 5 takes two columns, but column 6 holds \"x\".", sameCells},
+      {"a character the simplified Chinese code page has not", kNewer, cell(0, 2, 5, u"\uac00"),
+       "The character \"\uac00\" in column 5 is none the device shows in this character set.", sameCells},
+      {"a Korean character in a set of other languages", kNewer,
+       [](CZaradDoc& d, CBlockObj*, CBlockMSGTEXT* text) {
+         d.m_nCharSet2 = 2;
+         text->m_strTextSet2[2][5] = u"\uac00";
+       },
+       "", sameCells},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A counter, and a message text showing its first value in line 1, columns 1 to 6.
+    TextDiagram t(c.model, kTypeCOUNTER);
+    c.change(t.one.d.Doc(), t.one.block, t.text);
+    const Sent sent = Send(t.one.d.Doc());
+    if (!c.said.empty()) {
+      EXPECT_TRUE(sent.refused);
+      ASSERT_EQ(sent.said.size(), 1u);
+      EXPECT_NE(sent.said[0].find(c.said), std::string::npos) << sent.said[0];
+      continue;
+    }
+    ASSERT_FALSE(sent.refused) << sent.said[0];
+    std::unique_ptr<CZaradDoc> back = Upload(sent.image, c.model);
+    EXPECT_TRUE(c.same(t.one.d.Doc(), *back));
+  }
 }
