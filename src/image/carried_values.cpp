@@ -17,17 +17,18 @@
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
+#include "platform/flat_map.h"
 
 using namespace record_fields;
 
 void CCarriedCheck::Keep(const CComposedText& field, double value, long long low, long long high,
                          bool hundredths) {
-  m_first.field = field;
-  m_first.value = value;
-  m_first.low = low;
-  m_first.high = high;
-  m_first.hundredths = hundredths;
-  m_first.found = true;
+  m_first.emplace();
+  m_first->field = field;
+  m_first->value = value;
+  m_first->low = low;
+  m_first->high = high;
+  m_first->hundredths = hundredths;
 }
 
 namespace {
@@ -41,9 +42,11 @@ constexpr long long kTimeHigh = 0x3FFF;         // a TimeWord's value: 14 bits
 constexpr long long kCountHigh = 0xFFFFFF;      // a counter's value: the low 24 bits of its 32
 constexpr long long kOperandIndexHigh = 0x3FF;  // an OperandWord's index: 10 bits
 
+// Whether a block is of any of the classes (the class tests run once per class and thread).
 template <class... Classes>
 bool IsAny(const CBlockObj* b) {
-  return ((dynamic_cast<const Classes*>(b) != nullptr) || ...);
+  thread_local CPerClassCache<bool> known;
+  return known.Get(*b, [b] { return ((dynamic_cast<const Classes*>(b) != nullptr) || ...); });
 }
 
 // A field's name, made only when its value is kept.
@@ -107,26 +110,29 @@ void HoursMinutesFit(CCarriedCheck& c, int hours, int minutes, long long most, c
 // sentence that says so (with the text unless it is secret); empty when the
 // text fits.
 template <class Keeps>
-CComposedText TextNotKept(const CString& text, int most, const Keeps& keeps, const CComposedText& what,
+CComposedText TextNotKept(const CString& text, int most, const Keeps& keeps, const char16_t* what,
                           bool secret = false) {
   for (int k = 0; k < text.GetLength(); ++k) {
     if (keeps(text[k])) continue;
     const CComposedText letter = AsIs(CString(std::u16string(1, text[k])));
-    return secret ? TableText(u"%s has the letter \"%ls\", which the device cannot keep there.", what, letter)
-                  : TableText(u"%s \"%ls\" has the letter \"%ls\", which the device cannot keep there.", what,
-                              AsIs(text), letter);
+    return secret ? TableText(u"%s has the letter \"%ls\", which the device cannot keep there.",
+                              TableText(what), letter)
+                  : TableText(u"%s \"%ls\" has the letter \"%ls\", which the device cannot keep there.",
+                              TableText(what), AsIs(text), letter);
   }
   if (text.GetLength() <= most) return {};
-  return secret ? TableText(u"%s has %d letters; the device keeps %d.", what, text.GetLength(), most)
-                : TableText(u"%s \"%ls\" has %d letters; the device keeps %d.", what, AsIs(text),
-                            text.GetLength(), most);
+  return secret
+             ? TableText(u"%s has %d letters; the device keeps %d.", TableText(what), text.GetLength(), most)
+             : TableText(u"%s \"%ls\" has %d letters; the device keeps %d.", TableText(what), AsIs(text),
+                         text.GetLength(), most);
 }
 
 // A block's name: on the newer series a character code a letter, on the older
 // series a glyph of the older display.
 void NameFits(CCarriedCheck& c, const CString& name, bool newer) {
   const auto keeps = [newer](char16_t ch) { return ch != 0 && ch <= 0xFF && (newer || LcdCharOf(ch) != 0); };
-  const CComposedText said = TextNotKept(name, kBlockNameBytes, keeps, TableText(u"its name"));
+  if (name.IsEmpty()) return;
+  const CComposedText said = TextNotKept(name, kBlockNameBytes, keeps, u"its name");
   if (!said.IsEmpty()) c.Refuse(said);
 }
 
@@ -800,7 +806,7 @@ void Encoder(const CBlockObj& b, bool, CCarriedCheck& c) {
 
 }  // namespace
 
-UncarriedValue FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries) {
+std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries) {
   using Rule = void (*)(const CBlockObj&, bool, CCarriedCheck&);
   static constexpr std::pair<RecordFamily, Rule> kRules[] = {
       {RecordFamily::kLogic, Logic},
@@ -840,10 +846,10 @@ UncarriedValue FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries)
       break;
     }
   }
-  return c.First();
+  return c.Take();
 }
 
-UncarriedValue FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTextSettings) {
+std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTextSettings) {
   CCarriedCheck c;
   *messageTextSettings = false;
   // The serial ports: a word a field, the role ATP as the device address 0.
@@ -864,7 +870,7 @@ UncarriedValue FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTex
     for (int f = 0; f < ComPortSettings::kFieldCount; ++f) {
       if (kPortFields[f] == nullptr) continue;
       if (!c.In(*port.Field(f), 0, kWordHigh, [&] { return TableText(kPortFields[f], k + 1); }))
-        return c.First();
+        return c.Take();
     }
     // The device knows an ATP port by its device address 0.
     if ((port.nRole == 2) != (port.nAddress == 0)) {
@@ -876,24 +882,24 @@ UncarriedValue FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTex
               : TableText(u"COM%d has the role %d with the device address 0; the device takes a port of the "
                           u"device address 0 as an ATP port (role 2).",
                           k + 1, port.nRole));
-      return c.First();
+      return c.Take();
     }
   }
   // The program name and the password, a byte a letter (0xFF ends them).
   const auto byte = [](char16_t ch) { return ch != 0 && ch < 0xFF; };
   for (const CComposedText& said :
-       {TextNotKept(doc.m_strProgramName, kProgramNameBytes, byte, TableText(u"the program name")),
-        TextNotKept(doc.m_strPassword, kPasswordBytes, byte, TableText(u"the password"), true)}) {
+       {TextNotKept(doc.m_strProgramName, kProgramNameBytes, byte, u"the program name"),
+        TextNotKept(doc.m_strPassword, kPasswordBytes, byte, u"the password", true)}) {
     if (!said.IsEmpty()) {
       c.Refuse(said);
-      return c.First();
+      return c.Take();
     }
   }
   c.In(doc.m_bCopyProtect, 0, kWordHigh, Named(u"the copy protection"));
   c.In(doc.m_nRedundancy, 0, kWordHigh, Named(u"the redundancy"));
   c.In(doc.m_nTempHigh, kSignedWordLow, kSignedWordHigh, Named(u"the high temperature protect point"));
   c.In(doc.m_nTempLow, kSignedWordLow, kSignedWordHigh, Named(u"the low temperature protect point"));
-  if (!c.Ok() || !IsNewerImageSeries(doc.m_wModelCode)) return c.First();
+  if (!c.Ok() || !IsNewerImageSeries(doc.m_wModelCode)) return c.Take();
 
   c.In(doc.m_bKeepOutputs, 0, kWordHigh, Named(u"the setting that the outputs keep their values"));
   // The fixed values of the analog outputs: unsigned words of hundredths.
@@ -907,7 +913,7 @@ UncarriedValue FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTex
   c.In(doc.m_nBacklight, 0, kByteHigh, Named(u"the LCD backlight"));
   c.In(doc.m_nAiRangeType0, 0, kByteHigh, [] { return TableText(u"the value range of AI%d", 1); });
   c.In(doc.m_nAiRangeType1, 0, kByteHigh, [] { return TableText(u"the value range of AI%d", 2); });
-  if (!c.Ok()) return c.First();
+  if (!c.Ok()) return c.Take();
 
   *messageTextSettings = true;
   // Four filter times and one for any other choice.
@@ -917,7 +923,7 @@ UncarriedValue FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTex
   c.In(doc.m_nCharSet1, 0, kWordHigh, [] { return TableText(u"character set %d", 1); });
   c.In(doc.m_nCharSet2, 0, kWordHigh, [] { return TableText(u"character set %d", 2); });
   c.In(doc.m_nDefaultCharSet, 0, kWordHigh, Named(u"the default character set"));
-  return c.First();
+  return c.Take();
 }
 
 CComposedText UncarriedValueText(const CComposedText& owner, const UncarriedValue& v) {

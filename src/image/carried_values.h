@@ -13,13 +13,16 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "platform/composed_text.h"
 
 class CBlockObj;
 class CZaradDoc;
 
-// A value the image would carry changed.
+// A value the image would carry changed: the field and the range it keeps, or
+// (a value that fits only with another one) the whole sentence.
 struct UncarriedValue {
   CComposedText field;  // the field as the user knows it ("On-Delay (minutes)")
   double value = 0;     // what the diagram holds
@@ -27,8 +30,6 @@ struct UncarriedValue {
   long long high = 0;
   bool hundredths = false;  // a real the image keeps in hundredths: low and high are hundredths
   CComposedText whole;      // a value that fits only with another one: the sentence that says so
-  bool found = false;
-  explicit operator bool() const { return found; }
 };
 
 // Walks the fields of one part of the diagram and keeps the first value that
@@ -58,20 +59,21 @@ class CCarriedCheck {
   // A value that does not fit with another one, said whole.
   void Refuse(const CComposedText& sentence) {
     if (m_first) return;
-    m_first.whole = sentence;
-    m_first.found = true;
+    m_first.emplace();
+    m_first->whole = sentence;
   }
   bool Ok() const { return !m_first; }
-  const UncarriedValue& First() const { return m_first; }
+  // The value kept (none when all fit), taken from the check.
+  std::optional<UncarriedValue> Take() { return std::move(m_first); }
 
  private:
   void Keep(const CComposedText& field, double value, long long low, long long high, bool hundredths);
-  UncarriedValue m_first;
+  std::optional<UncarriedValue> m_first;
 };
 
 // The first value of a function block's record (its parameters) that the
 // image of a series would carry changed; none when all fit.
-UncarriedValue FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries);
+std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries);
 
 // The first value of the program's settings the image would carry changed:
 // the serial ports, copy protection, redundancy and the temperature points,
@@ -80,7 +82,7 @@ UncarriedValue FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries)
 // says whether the value is one of the message-text settings (the analog
 // input filter, the ticker, the character sets), edited apart from the
 // program properties.
-UncarriedValue FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTextSettings);
+std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTextSettings);
 
 // "owner: field is value; the device takes low to high only." (or the sentence said whole).
 CComposedText UncarriedValueText(const CComposedText& owner, const UncarriedValue& value);

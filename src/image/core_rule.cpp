@@ -154,7 +154,7 @@ CBlockObj* CZaradCoreRule::FindBlock(int number) const {
 }
 
 bool CZaradCoreRule::IsProgramFunctionBlock(const CBlockObj& block) {
-  return typeid(block) != typeid(CBlockObj) && CZaradDoc::GetTypeClass(static_cast<UINT>(block.m_nType)) == 2;
+  return CZaradDoc::GetTypeClass(static_cast<UINT>(block.m_nType)) == 2 && typeid(block) != typeid(CBlockObj);
 }
 
 void CZaradCoreRule::SetProgramFunctionBlocks(const std::vector<CBlockObj*>& byNumber) {

@@ -439,19 +439,19 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
   const bool newer = IsNewerImageSeries(doc.m_wModelCode);
   const CComposedText newline = AsIs(u"\n");
   bool textSettings = false;
-  if (const UncarriedValue v = FindUncarriedSettingsValue(doc, &textSettings)) {
+  if (const std::optional<UncarriedValue> v = FindUncarriedSettingsValue(doc, &textSettings)) {
     AfxMessageBox(textSettings
-                      ? UncarriedValueText(TableText(u"The message-text settings"), v) + newline +
+                      ? UncarriedValueText(TableText(u"The message-text settings"), *v) + newline +
                             TableText(u"Correct it in the message-text settings, then download again.")
-                      : UncarriedValueText(TableText(u"The program properties"), v) + newline +
+                      : UncarriedValueText(TableText(u"The program properties"), *v) + newline +
                             TableText(u"Correct it in the program properties, then download again."),
                   MB_OK | MB_ICONSTOP);
     return false;
   }
   for (const CBlockObj* b : doc.m_blocks) {
     if (!CZaradCoreRule::IsProgramFunctionBlock(*b)) continue;
-    if (const UncarriedValue v = FindUncarriedBlockValue(*b, newer)) {
-      AfxMessageBox(UncarriedValueText(BlockLabel(*b), v) + newline +
+    if (const std::optional<UncarriedValue> v = FindUncarriedBlockValue(*b, newer)) {
+      AfxMessageBox(UncarriedValueText(BlockLabel(*b), *v) + newline +
                         TableText(u"Correct it in the block's properties, then download again."),
                     MB_OK | MB_ICONSTOP);
       return false;
