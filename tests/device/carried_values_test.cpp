@@ -16,11 +16,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/comm_blocks.h"
-#include "blocks/data_log_block.h"
 #include "blocks/time_blocks.h"
 #include "device/download_prep.h"
 #include "image/download_image.h"
