@@ -11,7 +11,8 @@ bool CheckDocumentForDownload(const CZaradDoc& doc, const CZaradDoc* ladder) {
   const auto why = [ladder] {
     return ladder ? ReadOnlyByLeftOutCauses(*ladder) : std::map<int, CComposedText>{};
   };
-  return CheckUnconnectedBlocks(doc, why) && CheckMessageTexts(doc) && CheckDataLog(doc);
+  return CheckUnconnectedBlocks(doc, why) && CheckMessageTexts(doc) && CheckDataLog(doc) &&
+         CheckValuesCarried(doc);
 }
 
 bool CompileForDownload(CZaradDoc& doc, TransferImage* out, const SYSTEMTIME* stamp) {

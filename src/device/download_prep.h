@@ -7,8 +7,8 @@
 class CZaradDoc;
 
 // The pre-download checks of the document, before the port opens (their messages
-// shown): blocks and their connections, then the message texts and the data
-// log; true to go on.
+// shown): blocks and their connections, then the message texts, the data log
+// and every value the program image would carry changed; true to go on.
 // For the program of a ladder diagram (its Convert to FBD result) the ladder
 // is given: a block that lost its reader to a coil left out is named with
 // that cause.

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kNamedSlots = 256;  // entries of areas A and B
-constexpr int kNameBytes = 8;     // one name in B
 constexpr int kCRecordSize = 16;  // one record of area C
 
 // Attribute rows of one page: 8 rows of 32 bytes, byte 28 of each starts at 0.
@@ -155,7 +154,7 @@ CBlockObj* CZaradCoreRule::FindBlock(int number) const {
 }
 
 bool CZaradCoreRule::IsProgramFunctionBlock(const CBlockObj& block) {
-  return typeid(block) != typeid(CBlockObj) && CZaradDoc::GetTypeClass(static_cast<UINT>(block.m_nType)) == 2;
+  return CZaradDoc::GetTypeClass(static_cast<UINT>(block.m_nType)) == 2 && typeid(block) != typeid(CBlockObj);
 }
 
 void CZaradCoreRule::SetProgramFunctionBlocks(const std::vector<CBlockObj*>& byNumber) {
@@ -277,8 +276,8 @@ bool CZaradCoreRule::WriteBlockName(CBlockObj* block) {
   CAreaWriter a(FindImageArea(u"A").data(), FindImageArea(u"A").size(), 2 * i);
   a.Word(Place(*block));
   std::span<BYTE> areaB = FindImageArea(u"B");
-  CAreaWriter b(areaB.data(), areaB.size(), kNameBytes * i);
-  for (int k = 0; k < kNameBytes; ++k) {
+  CAreaWriter b(areaB.data(), areaB.size(), kBlockNameBytes * i);
+  for (int k = 0; k < kBlockNameBytes; ++k) {
     if (k < name.GetLength()) {
       const unsigned ch = name[k] & 0xFF;
       b.Byte(m_bNewer ? static_cast<int>(ch) : LcdCharOf(ch));
@@ -363,7 +362,7 @@ void CZaradCoreRule::WriteHeaderAreas() {
 
   std::span<BYTE> l = FindImageArea(u"L");
   const CString& password = m_pDoc->m_strPassword;
-  for (int i = 0; i < password.GetLength() && i < 8; ++i) {
+  for (int i = 0; i < password.GetLength() && i < kPasswordBytes; ++i) {
     const char16_t ch = password[i];
     l[static_cast<size_t>(i)] = ch == 0 ? 0xFF : static_cast<BYTE>(ch & 0xFF);
   }

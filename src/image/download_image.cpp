@@ -13,6 +13,7 @@
 #include "blocks/data_log_block.h"
 #include "blocks/ladder_blocks.h"
 #include "blocks/operand_blocks.h"
+#include "image/carried_values.h"
 #include "image/core_rule.h"
 #include "image/msgtext_record.h"
 #include "image/startup_bitmap.h"
@@ -20,6 +21,7 @@
 #include "model/block_kind.h"
 #include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msg_param_table.h"
 #include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
@@ -301,6 +303,41 @@ bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<i
 
 namespace {
 
+// A character of a message text the image cannot carry: the text, line and column.
+CComposedText MsgUncarriedCellText(int blockNumber, const MsgUncarriedCell& cell) {
+  const int block = blockNumber - kFirstFunctionBlockNumber;
+  const CComposedText text = AsIs(cell.text);
+  CComposedText said = cell.set == 0
+                           ? TableText(u"Message text B%d, line %d:", block, cell.line)
+                           : TableText(u"Message text B%d, character set 2, line %d:", block, cell.line);
+  said += AsIs(u"\n");
+  switch (cell.fault) {
+    case MsgUncarriedCell::kNoGlyph:
+      said += TableText(u"The character \"%ls\" in column %d is none the device shows in this character set.",
+                        text, cell.column);
+      break;
+    case MsgUncarriedCell::kUnderElement:
+      said += TableText(
+          u"The character \"%ls\" in column %d lies under the element in columns %d to %d; the device keeps "
+          u"no "
+          u"character there.",
+          text, cell.column, cell.first, cell.last);
+      break;
+    case MsgUncarriedCell::kLastColumn:
+      said +=
+          TableText(u"The character \"%ls\" in column %d takes two columns; the line ends in that column.",
+                    text, cell.column);
+      break;
+    case MsgUncarriedCell::kSecondColumnTaken:
+      said += TableText(u"The character \"%ls\" in column %d takes two columns, but column %d holds \"%ls\".",
+                        text, cell.column, cell.column + 1, AsIs(cell.other));
+      break;
+    case MsgUncarriedCell::kNone:
+      break;
+  }
+  return said + AsIs(u"\n") + TableText(u"Correct it in the message text, then download again.");
+}
+
 // The message texts among blocks checked (the first fault named); true when all fit.
 template <class Blocks>
 bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
@@ -314,8 +351,8 @@ bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
     return MsgLastRecordColumn(MsgElementRecordShape(e, blockOf(e)), set, line);
   };
   // What the element's record would keep changed.
-  const MsgUncarriedCheck uncarried = [&blockOf, newer](const CWidget& e) {
-    return FindMsgUncarriedValue(e, blockOf(e), newer);
+  const MsgUncarriedCheck uncarried = [&blockOf, newer, &doc](const CWidget& e) {
+    return FindMsgUncarriedValue(e, blockOf(e), newer, doc.m_nScopeTime);
   };
   CClassBits bits;
   for (const CBlockObj* b : blocks) {
@@ -325,15 +362,27 @@ bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
       AfxMessageBox(MsgLayoutFaultText(b->m_nNumber, fault), MB_OK | MB_ICONSTOP);
       return false;
     }
+    if (const MsgUncarriedCell cell = FindMsgUncarriedCell(*text, newer, doc.m_nCharSet1, doc.m_nCharSet2)) {
+      AfxMessageBox(MsgUncarriedCellText(b->m_nNumber, cell), MB_OK | MB_ICONSTOP);
+      return false;
+    }
   }
   return true;
 }
 
-// The data log as the program image carries it: no more items than its area
-// holds, and each item names a function block of the diagram (with a parameter
-// position the item keeps), or an input, output, flag, analog input, analog
-// output or analog flag. The first that does not is named.
+// The data log as the program image carries it: a protection the head's word
+// keeps (0xFFFF there says the image holds no data log), no more items than
+// its area holds, and each item names a function block of the diagram (with
+// the position of a parameter that block's type records), or an input,
+// output, flag, analog input, analog output or analog flag. The first that
+// does not is named.
 bool CheckDataLogItems(const CZaradDoc& doc, const CBlockDataLog& log) {
+  if (log.m_nParam2 < 0 || log.m_nParam2 >= kNoDataLogMark) {
+    AfxMessageBox(TableText(u"The data log's protection is %d; the device takes %d to %d only.",
+                            log.m_nParam2, 0, kNoDataLogMark - 1),
+                  MB_OK | MB_ICONSTOP);
+    return false;
+  }
   const int count = static_cast<int>(log.m_items.size());
   if (count > kMaxDataLogItems) {
     AfxMessageBox(
@@ -355,12 +404,19 @@ bool CheckDataLogItems(const CZaradDoc& doc, const CBlockDataLog& log) {
     const int n = item.m_nOperand;
     const CBlockObj* named = doc.FindBlockByNumber(n);
     if (named != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(named->m_nType)) == 2) {
+      // The positions the device logs of the block's type (at most the 4 bits the item keeps).
+      const int positions =
+          std::min(static_cast<int>(GetMsgRecordableParams(named->m_nType).size()), kDataLogParamPositions);
       const int position = item.m_nParamIndex;
-      if (position >= 0 && position < kDataLogParamPositions) continue;
+      if (position >= 0 && position < positions) continue;
       AfxMessageBox(
-          TableText(u"Data log item %d records the parameter at position %d of B%d; the device takes "
-                    u"positions 0 to %d only.",
-                    k, position, n - kFirstFunctionBlockNumber, kDataLogParamPositions - 1),
+          positions == 0
+              ? TableText(u"Data log item %d records a parameter of B%d, which has none the data log "
+                          u"can record.",
+                          k, n - kFirstFunctionBlockNumber)
+              : TableText(u"Data log item %d records the parameter at position %d of B%d; the device "
+                          u"takes positions 0 to %d only.",
+                          k, position, n - kFirstFunctionBlockNumber, positions - 1),
           MB_OK | MB_ICONSTOP);
       return false;
     }
@@ -378,6 +434,31 @@ bool CheckDataLogItems(const CZaradDoc& doc, const CBlockDataLog& log) {
 }
 
 }  // namespace
+
+bool CheckValuesCarried(const CZaradDoc& doc) {
+  const bool newer = IsNewerImageSeries(doc.m_wModelCode);
+  const CComposedText newline = AsIs(u"\n");
+  bool textSettings = false;
+  if (const std::optional<UncarriedValue> v = FindUncarriedSettingsValue(doc, &textSettings)) {
+    AfxMessageBox(textSettings
+                      ? UncarriedValueText(TableText(u"The message-text settings"), *v) + newline +
+                            TableText(u"Correct it in the message-text settings, then download again.")
+                      : UncarriedValueText(TableText(u"The program properties"), *v) + newline +
+                            TableText(u"Correct it in the program properties, then download again."),
+                  MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  for (const CBlockObj* b : doc.m_blocks) {
+    if (!CZaradCoreRule::IsProgramFunctionBlock(*b)) continue;
+    if (const std::optional<UncarriedValue> v = FindUncarriedBlockValue(*b, newer)) {
+      AfxMessageBox(UncarriedValueText(BlockLabel(*b), *v) + newline +
+                        TableText(u"Correct it in the block's properties, then download again."),
+                    MB_OK | MB_ICONSTOP);
+      return false;
+    }
+  }
+  return true;
+}
 
 bool CheckMessageTexts(const CZaradDoc& doc) {
   return CheckTextBlocks(doc, doc.m_blocks);
@@ -530,6 +611,8 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
   }
   // A message text the device cannot show is named, not left to fail the compile.
   if (!CheckTextBlocks(doc, texts)) return false;
+  // So is a value the image would carry changed.
+  if (!CheckValuesCarried(doc)) return false;
   // A link the image cannot carry is named, not dropped.
   if (!CheckLinksCarried(doc, codec)) return false;
 

@@ -77,16 +77,24 @@ bool CheckUnconnectedBlocks(const CZaradDoc& doc,
 // The message texts checked against what the device can show: an element
 // outside its line (a bar graph running past the line's end), a scope, pointer
 // or graph that starts too low, too many bar graphs or I/O status names in a
-// character set, a value its record cannot carry (FindMsgUncarriedValue). The
-// first such element is named (block, line, columns, the value) through the
-// message sink, and the result is false; true when all fit.
+// character set, a value its record cannot carry (FindMsgUncarriedValue), a
+// character of its text the image cannot carry (FindMsgUncarriedCell). The
+// first such element or character is named (block, line, columns, the value)
+// through the message sink, and the result is false; true when all fit.
 bool CheckMessageTexts(const CZaradDoc& doc);
 // The data log checked against what the program image carries (newer series):
-// more items than the device's data log has room for, an item naming a number
-// the data log cannot record, a block the diagram does not hold or a parameter
-// position the item cannot keep. The data log or the first such item is named
-// through the message sink, and the result is false; true when all fit.
+// a protection its word cannot keep, more items than the device's data log
+// has room for, an item naming a number the data log cannot record, a block
+// the diagram does not hold or the position of a parameter the block's type
+// does not record. The data log or the first such item is named through the
+// message sink, and the result is false; true when all fit.
 bool CheckDataLog(const CZaradDoc& doc);
+// The values of the program's settings and of its function blocks checked
+// against what the fields of the program image keep (carried_values.h): the
+// first value that would reach the device changed is named (where it stands,
+// the field, the value and what the device takes) through the message sink,
+// and the result is false; true when all fit.
+bool CheckValuesCarried(const CZaradDoc& doc);
 // Each link the program image can carry: no input reads an open connector
 // (which has no output) or a connector pair that no block drives because the
 // pairs feed only each other (a pair that feeds itself, a ring of pairs). A

@@ -183,7 +183,9 @@ CodeGroup CodeGroupOf(int t) {
 
 BYTE FunctionFlagByte(const CBlockObj& block, CodeGroup group) {
   BYTE b = 0;
-  if (block.m_nParam1 != 0) b |= 0x80;
+  // A message text's word 0 is its acknowledge latch, which only the simulation
+  // sets: no retentivity the device keeps.
+  if (block.m_nParam1 != 0 && block.m_nType != kTypeMessageText) b |= 0x80;
   if (block.m_nParam2 == 0) b |= 0x40;
   const auto ref = [&](int k) { return block.m_bUseRef[k] != 0; };
   switch (group) {

@@ -30,6 +30,14 @@ constexpr int kLogoBytes = 960;          // 108 x 64 logo in the device's banded
 constexpr int kImageBufferTable = 0;     // area row buffer index: the table image
 constexpr int kImageBufferProgram = 1;   // area row buffer index: the program area
 
+// Area B: a block's name in 8 bytes, a letter each (the older series' display
+// glyphs, the newer series' character codes), padded with blanks.
+constexpr int kBlockNameBytes = 8;
+// Areas K and L: the program name in up to 16 bytes, the password in up to 8,
+// a letter each; a byte 0xFF (or 0) ends them.
+constexpr int kProgramNameBytes = 16;
+constexpr int kPasswordBytes = 8;
+
 // Area DL (newer series): the data log's pin, protection and item count in a
 // 16-byte head, then 4 bytes an item; a block item keeps the position of the
 // logged parameter in 4 bits.
@@ -38,6 +46,8 @@ constexpr int kDataLogHeadBytes = 16;
 constexpr int kDataLogItemBytes = 4;
 constexpr int kMaxDataLogItems = (kDataLogAreaBytes - kDataLogHeadBytes) / kDataLogItemBytes;  // 188
 constexpr int kDataLogParamPositions = 16;
+// The protection word of a data log that the image holds no data log by.
+constexpr int kNoDataLogMark = 0xFFFF;
 
 // The analog inputs' filter times (ms) the settings area stores for the four
 // filter choices; any other time reads back as the fifth choice, written as 1000.

@@ -318,15 +318,19 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
                       u"not hold; it shows no value.",
                       c + 1, number - kFirstFunctionBlockNumber));
       };
-      // The value code of a graphic element and the parameter it selects.
+      // The value code of a graphic element and the parameter it selects. The
+      // record holds the two bytes when it was written for a block whose type
+      // has value codes; every block whose actual values an element can show
+      // has them, so the bytes of a block the image lacks are passed over too
+      // (the fields after them are read where they stand).
       const auto valueCode = [&](CWidget& w, CAreaReader& from) {
         const CBlockObj* b = Find(w.m_nNumber);
         w.m_pBlock = const_cast<CBlockObj*>(b);
-        if (b == nullptr) return;
         BYTE probe[2];
-        if (!MsgValueCodeBytes(b->m_nType, 0, probe)) return;
+        if (b != nullptr && !MsgValueCodeBytes(b->m_nType, 0, probe)) return;
         const int code = from.Byte();
         from.Skip(1);
+        if (b == nullptr) return;
         w.m_nValueIndex = std::max(ValueCodeOrdinal(b->m_nType, code), 0);
         w.m_nParam = ActualParam(b->m_nType, w.m_nValueIndex);
         w.m_strLabel = ParamName(w.m_nParam);

@@ -6,8 +6,10 @@
 #include "blocks/time_blocks.h"
 #include "image/image_layout.h"
 #include "image/msgtext_layout.h"
+#include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
+#include "platform/code_page.h"
 
 using namespace msgtext_layout;
 
@@ -114,27 +116,53 @@ MsgUncarriedValue StatusLetterNotCarried(const CWidget& e) {
   return {};
 }
 
+// A block's value: its record names the parameter by its position among those
+// the block's type shows on the series (the element's kind); the parameter
+// (and its width) comes back from that position.
+MsgUncarriedValue ParamNotCarried(const CWidget& e, const CBlockObj* block, bool newerSeries) {
+  if (block == nullptr) return {};
+  const std::vector<int> shown = GetMsgDisplayParams(block->m_nType, newerSeries);
+  MsgUncarriedValue v;
+  if (shown.empty()) {
+    v.field = MsgUncarriedValue::kNoParameter;
+    return v;
+  }
+  v = OutOf(MsgUncarriedValue::kParamPosition, e.m_nKind, 0, static_cast<int>(shown.size()) - 1);
+  if (v) return v;
+  const int there = shown[static_cast<size_t>(e.m_nKind)];
+  if (e.m_nParam == there) return {};
+  v.field = MsgUncarriedValue::kParamElsewhere;
+  v.value = e.m_nKind;
+  v.param = e.m_nParam;
+  v.paramThere = there;
+  return v;
+}
+
 }  // namespace
 
-MsgUncarriedValue FindMsgUncarriedValue(const CWidget& element, const CBlockObj* block, bool newerSeries) {
+MsgUncarriedValue FindMsgUncarriedValue(const CWidget& element, const CBlockObj* block, bool newerSeries,
+                                        int scopeTime) {
   const CWidget& e = element;
   if (!newerSeries) {
-    // A block's value: the parameter position in a byte, one more for a random generator.
-    if (MsgOlderRecordKind(e.m_nParam) != 2) return {};
-    const int more = dynamic_cast<const CBlockRG*>(block) != nullptr ? 1 : 0;
-    return OutOf(MsgUncarriedValue::kParamPosition, e.m_nKind, 0, 0xFF - more);
+    // A block's value by its parameter position (the record's other kinds are the text's own values).
+    if (MsgOlderRecordKind(e.m_nParam) == 2) return ParamNotCarried(e, block, false);
+    return {};
   }
   switch (MsgElementRecordShape(e, block).record) {
     case MsgRecord::kValue:
-      return OutOf(MsgUncarriedValue::kParamPosition, e.m_nKind, 0, kMsgValueKinds - 1);
+      return ParamNotCarried(e, block, true);
     case MsgRecord::kScaleTime:
       if (MsgUncarriedValue v = ValuePositionNotCarried(e, block)) return v;
       return OutOf(MsgUncarriedValue::kTimeBase, e.m_nOption, 0, 0xFF);
     case MsgRecord::kBarGraph:
     case MsgRecord::kPointer:
-    case MsgRecord::kScope:
       if (MsgUncarriedValue v = ValuePositionNotCarried(e, block)) return v;
       return RangeNotCarried(e);
+    case MsgRecord::kScope:
+      if (MsgUncarriedValue v = ValuePositionNotCarried(e, block)) return v;
+      if (MsgUncarriedValue v = RangeNotCarried(e)) return v;
+      // The document's scope time, in a word of each scope's record.
+      return OutOf(MsgUncarriedValue::kScopeTime, scopeTime, 0, 0xFFFF);
     case MsgRecord::kGraph:
       return OutOf(MsgUncarriedValue::kPicture, e.m_nOption, 0, 0xFF);
     case MsgRecord::kIoName:
@@ -153,4 +181,65 @@ MsgUncarriedValue FindMsgUncarriedValue(const CWidget& element, const CBlockObj*
       break;
   }
   return {};
+}
+
+MsgUncarriedCell FindMsgUncarriedCell(const CBlockMSGTEXT& block, bool newerSeries, int charSet1,
+                                      int charSet2) {
+  MsgUncarriedCell found;
+  const auto fault = [&found](MsgUncarriedCell::Fault f, int set, int line, int column, const CString& text) {
+    found.fault = f;
+    found.set = set;
+    found.line = line;
+    found.column = column;
+    found.text = text;
+    return found;
+  };
+  if (!newerSeries) {
+    for (int line = 1; line <= 4; ++line) {
+      const CBlockMSGTEXT::ElementList& list = block.m_ElementsSet1[line - 1];
+      const CWidget* e = list.empty() ? nullptr : list.front().get();
+      for (int column = 1; column <= kOldCells; ++column) {
+        const CString& cell = block.m_strTextSet1[line][column];
+        if (cell.IsEmpty() || cell == CString(u" ")) continue;
+        if (e != nullptr && column >= e->m_nCol && column < e->m_nCol + e->m_nWidth) {
+          found.first = e->m_nCol;
+          found.last = e->m_nCol + e->m_nWidth - 1;
+          return fault(MsgUncarriedCell::kUnderElement, 0, line, column, cell);
+        }
+        if (cell.GetLength() > 1 || cell[0] > 0xFF || LcdCharOf(cell[0]) == 0)
+          return fault(MsgUncarriedCell::kNoGlyph, 0, line, column, cell);
+      }
+    }
+    return found;
+  }
+  for (int set = 0; set < 2; ++set) {
+    const int charSet = set == 0 ? charSet1 : charSet2;
+    const bool chinese = charSet == 0 || charSet == 1;
+    const UINT codePage = charSet == 1 ? kCodePageTraditionalChinese : kCodePageSimplifiedChinese;
+    const auto& grid = set == 0 ? block.m_strTextSet1 : block.m_strTextSet2;
+    for (int line = 1; line <= 4; ++line) {
+      for (int column = 1; column <= kNewCells; ++column) {
+        const CString& cell = grid[line][column];
+        if (cell.IsEmpty()) continue;
+        const char16_t c = cell[0];
+        // A control character's word reads back as a special glyph (or as nothing).
+        const bool control =
+            c == 0 || (c >= kFirstSpecialGlyph && c < kFirstSpecialGlyph + kSpecialCharCount);
+        if (cell.GetLength() > 1 || control)
+          return fault(MsgUncarriedCell::kNoGlyph, set, line, column, cell);
+        if (!chinese || c < 128 || SpecialGlyph(c) != 0) continue;
+        const CodePageBytes bytes = WideToCodePage(codePage, cell);
+        if (!bytes.ok || bytes.bytes.size() != 2)
+          return fault(MsgUncarriedCell::kNoGlyph, set, line, column, cell);
+        if (column == kNewCells) return fault(MsgUncarriedCell::kLastColumn, set, line, column, cell);
+        const CString& second = grid[line][column + 1];
+        if (!second.IsEmpty() && second != CString(u" ")) {
+          found.other = second;
+          return fault(MsgUncarriedCell::kSecondColumnTaken, set, line, column, cell);
+        }
+        ++column;  // the character's second column
+      }
+    }
+  }
+  return found;
 }

@@ -6,8 +6,10 @@
 #pragma once
 
 #include "msgtext/msg_text_rules.h"
+#include "platform/cstring.h"
 #include "platform/types.h"
 
+class CBlockMSGTEXT;
 class CBlockObj;
 class CWidget;
 
@@ -46,11 +48,40 @@ bool IsMsgSettingByte(int set, int line, int byte);
 int MsgLastRecordColumn(const MsgRecordShape& shape, int set, int line);
 
 // What the element's record cannot carry of it (the first such value), none
-// when it carries all. On the newer series: a kind for which no record is
-// written (a graph naming a block aside), a block value's parameter position
-// (4 bits), the position of the actual value shown among the type's value
-// codes, the minimum and maximum of a bar graph, pointer or scope (signed 16
-// bits), a scale time's time base and a graph's picture (a byte each), a letter
-// of an I/O status name (one character of the codes 1..255, or none). On the
-// older series: a block value's parameter position (a byte).
-MsgUncarriedValue FindMsgUncarriedValue(const CWidget& element, const CBlockObj* block, bool newerSeries);
+// when it carries all. On both series: a block value's parameter position
+// (the record names the parameter by its position among those the block's
+// type shows on the series: a block that shows none, a position past them, a
+// parameter that is not the one at its position). On the newer series also: a kind for
+// which no record is written (a graph naming a block aside), the position of
+// the actual value shown among the type's value codes, the minimum and
+// maximum of a bar graph, pointer or scope (signed 16 bits), the document's
+// scope time (scopeTime) of a scope (a word), a scale time's time base and a
+// graph's picture (a byte each), a letter of an I/O status name (one
+// character of the codes 1..255, or none).
+MsgUncarriedValue FindMsgUncarriedValue(const CWidget& element, const CBlockObj* block, bool newerSeries,
+                                        int scopeTime);
+
+// A character of a message text's screen that the program image cannot carry
+// as it stands. On the older series (set 1, columns 1..12): a character the
+// older display has no glyph for, or one under the line's element (its
+// record keeps only the cells beside the element). On the newer series
+// (both sets, columns 1..24): a cell of more than one character, a control
+// character the device takes for a special glyph, and in a set of simplified
+// or traditional Chinese a character from U+0080 that is none of the
+// display's special characters and for which the set's code page has no two
+// bytes, one in the last column (it takes two), or one whose second column
+// holds a character of its own.
+struct MsgUncarriedCell {
+  enum Fault { kNone, kNoGlyph, kUnderElement, kLastColumn, kSecondColumnTaken };
+  Fault fault = kNone;
+  int set = 0;     // character set 0 or 1
+  int line = 0;    // display line 1..4
+  int column = 0;  // 1..24
+  CString text;    // the cell
+  int first = 0;   // kUnderElement: the element's columns
+  int last = 0;
+  CString other;  // kSecondColumnTaken: the cell of the second column
+  explicit operator bool() const { return fault != kNone; }
+};
+MsgUncarriedCell FindMsgUncarriedCell(const CBlockMSGTEXT& block, bool newerSeries, int charSet1,
+                                      int charSet2);

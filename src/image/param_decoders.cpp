@@ -20,6 +20,7 @@
 #include "blocks/time_blocks.h"
 #include "image/image_layout.h"
 #include "image/program_decoder.h"
+#include "image/record_fields.h"
 #include "model/block_codes.h"
 #include "model/block_registry.h"
 #include "model/zarad_doc.h"
@@ -140,52 +141,45 @@ class CRecordDecoder {
 };
 
 void CRecordDecoder::Body() {
-  // The reader of a block's part of the record: the first of these class tests
-  // that the block passes. They depend on the class alone: each class takes
-  // them once (a handful of classes, a thousand blocks).
+  // The reader of the block's family: the inverse of its encoder.
   using Reader = void (CRecordDecoder::*)();
-  const auto readerOf = [](const CBlockObj* b) -> Reader {
-    if (IsAny<CBlockLogic, CBlockBoolean, CBlockTDT, CBlockBCD, CBlockBIN, CBlockODD, CBlockEVEN, CBlockSEG>(
-            b))
-      return &CRecordDecoder::Logic;
-    if (IsAny<CBlockDPR, CBlockDDR, CBlockPLR, CBlockCPG, CBlockMPLR, CBlockRPR, CBlockAPG, CBlockRG,
-              CBlockMFS, CBlockSLS>(b))
-      return &CRecordDecoder::SpecialTimer;
-    if (IsAny<CBlockWT>(b)) return &CRecordDecoder::WeeklyTimer;
-    if (IsAny<CBlockYT>(b)) return &CRecordDecoder::YearlyTimer;
-    if (IsAny<CBlockCOUNTER>(b)) return &CRecordDecoder::Counter;
-    if (IsAny<CBlockHCOUNTER>(b)) return &CRecordDecoder::HoursCounter;
-    if (IsAny<CBlockTHTRG>(b)) return &CRecordDecoder::ThresholdTrigger;
-    if (IsAny<CBlockAC>(b)) return &CRecordDecoder::AstroClock;
-    if (IsAny<CBlockSW>(b)) return &CRecordDecoder::Stopwatch;
-    if (IsAny<CBlockAMUX, CBlockAMATH>(b)) return &CRecordDecoder::AnalogMath;
-    if (IsAny<CBlockAFILTER>(b)) return &CRecordDecoder::AnalogFilter;
-    if (IsAny<CBlockAVGVAL>(b)) return &CRecordDecoder::Average;
-    if (IsAny<CBlockMAXMIN>(b)) return &CRecordDecoder::MaxMin;
-    if (IsAny<CBlockAWDOG>(b)) return &CRecordDecoder::AnalogWatchdog;
-    if (IsAny<CBlockARAMP>(b)) return &CRecordDecoder::AnalogRamp;
-    if (IsAny<CBlockPI>(b)) return &CRecordDecoder::PI;
-    if (IsAny<CBlockPWM>(b)) return &CRecordDecoder::PWM;
-    if (IsAny<CBlockAnalog>(b)) return &CRecordDecoder::Analog;
-    if (IsAny<CBlockLR, CBlockPR, CBlockSREG>(b)) return &CRecordDecoder::Relay;
-    if (IsAny<CBlockMATHERR>(b)) return &CRecordDecoder::MathError;
-    if (IsAny<CBlockMSGTEXT>(b)) return &CRecordDecoder::MessageText;
-    if (IsAny<CBlockMR>(b)) return &CRecordDecoder::Modbus;
-    if (IsAny<CBlockROL, CBlockROR, CBlockSHL, CBlockSHR, CBlockANDM, CBlockORM, CBlockNOTM, CBlockNANDM,
-              CBlockNORM, CBlockXORM, CBlockARRMXIV, CBlockACMXIV, CBlockRAND, CBlockMEM, CBlockSMC,
-              CBlockSMCE, CBlockPTO, CBlockPTOE, CBlockWORD2BIT, CBlockCRC16, CBlockMOD, CBlockREM, CBlockLOG,
-              CBlockSQRT, CBlockABS, CBlockGCD, CBlockLCM, CBlockPOW2, CBlockEXP, CBlockFIX, CBlockROUND,
-              CBlockSIN, CBlockCOS, CBlockTAN, CBlockCOT, CBlockSEC, CBlockCSC>(b))
-      return &CRecordDecoder::DataFunction;
-    if (IsAny<CBlockUDC>(b)) return &CRecordDecoder::Udc;
-    if (IsAny<CBlockQUAD>(b)) return &CRecordDecoder::Quad;
-    if (IsAny<CBlockENCODER>(b)) return &CRecordDecoder::Encoder;
-    if (IsAny<CBlockWIFI>(b)) return &CRecordDecoder::Wifi;
-    return nullptr;  // any other class (the softkey) has only its function code
+  static constexpr std::pair<RecordFamily, Reader> kReaders[] = {
+      {RecordFamily::kLogic, &CRecordDecoder::Logic},
+      {RecordFamily::kSpecialTimer, &CRecordDecoder::SpecialTimer},
+      {RecordFamily::kWeeklyTimer, &CRecordDecoder::WeeklyTimer},
+      {RecordFamily::kYearlyTimer, &CRecordDecoder::YearlyTimer},
+      {RecordFamily::kCounter, &CRecordDecoder::Counter},
+      {RecordFamily::kHoursCounter, &CRecordDecoder::HoursCounter},
+      {RecordFamily::kThresholdTrigger, &CRecordDecoder::ThresholdTrigger},
+      {RecordFamily::kAstroClock, &CRecordDecoder::AstroClock},
+      {RecordFamily::kStopwatch, &CRecordDecoder::Stopwatch},
+      {RecordFamily::kAnalogMath, &CRecordDecoder::AnalogMath},
+      {RecordFamily::kAnalogFilter, &CRecordDecoder::AnalogFilter},
+      {RecordFamily::kAverage, &CRecordDecoder::Average},
+      {RecordFamily::kMaxMin, &CRecordDecoder::MaxMin},
+      {RecordFamily::kAnalogWatchdog, &CRecordDecoder::AnalogWatchdog},
+      {RecordFamily::kAnalogRamp, &CRecordDecoder::AnalogRamp},
+      {RecordFamily::kPI, &CRecordDecoder::PI},
+      {RecordFamily::kPWM, &CRecordDecoder::PWM},
+      {RecordFamily::kAnalog, &CRecordDecoder::Analog},
+      {RecordFamily::kRelay, &CRecordDecoder::Relay},
+      {RecordFamily::kMathError, &CRecordDecoder::MathError},
+      {RecordFamily::kMessageText, &CRecordDecoder::MessageText},
+      {RecordFamily::kModbus, &CRecordDecoder::Modbus},
+      {RecordFamily::kDataFunction, &CRecordDecoder::DataFunction},
+      {RecordFamily::kUdc, &CRecordDecoder::Udc},
+      {RecordFamily::kQuad, &CRecordDecoder::Quad},
+      {RecordFamily::kEncoder, &CRecordDecoder::Encoder},
+      {RecordFamily::kWifi, &CRecordDecoder::Wifi},
   };
-  thread_local CPerClassCache<Reader> readers;
-  const Reader reader = readers.Get(m_b, [this, &readerOf] { return readerOf(&m_b); });
-  if (reader) (this->*reader)();
+  const RecordFamily family = RecordFamilyOf(m_b);
+  for (const auto& [f, reader] : kReaders) {
+    if (f == family) {
+      (this->*reader)();
+      return;
+    }
+  }
+  // Any other class (the softkey) has only its function code.
 }
 
 // ---- Logic, data and math ----------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "blocks/relay_blocks.h"
 #include "blocks/time_blocks.h"
 #include "image/core_rule.h"
+#include "image/record_fields.h"
 #include "model/block_codes.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
@@ -21,84 +22,20 @@
 
 namespace {
 
-// Slot codes of the records (ParamFieldCode).
-constexpr int kCode53 = LINK_EMPTY;
-constexpr int kCode55 = LINK_PARAM;
-
-// The generic parameter words: P0 .. P16 and X0 .. X15.
-int P(const CBlockObj& b, int n) {
-  static constexpr int CBlockObj::*kWords[] = {
-      &CBlockObj::m_nParam1,  &CBlockObj::m_nParam2,  &CBlockObj::m_nParam3,  &CBlockObj::m_nParam4,
-      &CBlockObj::m_nParam5,  &CBlockObj::m_nParam6,  &CBlockObj::m_nParam7,  &CBlockObj::m_nParam8,
-      &CBlockObj::m_nParam9,  &CBlockObj::m_nParam10, &CBlockObj::m_nParam11, &CBlockObj::m_nParam12,
-      &CBlockObj::m_nParam13,
-  };
-  if (n >= 0 && n <= 12) return b.*kWords[n];
-  if (n >= 13 && n <= 16) return b.m_bUseRef[n - 13];
-  return 0;
-}
-
-int X(const CBlockObj& b, int n) {
-  static constexpr int CBlockObj::*kWords[] = {
-      &CBlockObj::m_nLinkSlots, &CBlockObj::m_nParam14, &CBlockObj::m_nParam15, &CBlockObj::m_nParam16,
-      &CBlockObj::m_nParam17,   &CBlockObj::m_nParam18, &CBlockObj::m_nParam19, &CBlockObj::m_nParam20,
-      &CBlockObj::m_nParam21,   &CBlockObj::m_nParam22, &CBlockObj::m_nParam23, &CBlockObj::m_nParam24,
-      &CBlockObj::m_nParam25,   &CBlockObj::m_nParam26, &CBlockObj::m_nParam27, &CBlockObj::m_nParam28,
-  };
-  return n >= 0 && n <= 15 ? b.*kWords[n] : 0;
-}
-
-bool RefInUse(const CBlockObj& b, int n) {
-  return b.m_bUseRef[n - 1] != 0;
-}
-
-// The block of reference n (1..4), null when none.
-const CBlockObj* RefBlock(const CBlockObj& b, int n) {
-  return b.m_pRef[n - 1];
-}
+using namespace record_fields;
 
 // "ref n or X": the referenced block's place while reference n is in use (and
 // names a block), else the fallback.
 long long RefOr(const CZaradCoreRule& c, const CBlockObj& b, int n, long long fallback) {
-  const CBlockObj* ref = RefBlock(b, n);
-  return RefInUse(b, n) && ref != nullptr ? c.Place(*ref) : fallback;
-}
-
-// The slots a walk may visit: the slot count held to the pin arrays.
-int SlotCount(const CBlockObj& b) {
-  return std::clamp(b.m_nLinkSlots, 0, kPinCount);
-}
-
-int NextSlot(const CBlockObj& b, int slot) {
-  return slot + 1 < kPinCount ? b.m_nSource[slot + 1] : -1;
+  return WritesRef(b, n) ? c.Place(*RefBlock(b, n)) : fallback;
 }
 
 // The TimeWord of time parameter n (1..4) of a time block.
 WORD TimeParameter(const CZaradCoreRule& c, const CBlockObj& b, int n) {
-  int high = 0;
-  int low = 0;
-  int base = 0;
-  int refBase = 0;
-  const int thirdBase = RefInUse(b, 2) ? P(b, 12) : X(b, 3);
-  switch (n) {
-    case 1:
-      high = P(b, 9), low = P(b, 8), base = P(b, 10), refBase = P(b, 11);
-      break;
-    case 2:
-      high = X(b, 2), low = X(b, 1), base = X(b, 3), refBase = P(b, 12);
-      break;
-    case 3:
-      high = X(b, 7), low = X(b, 6), base = thirdBase, refBase = thirdBase;
-      break;
-    default:
-      high = X(b, 9), low = X(b, 8), base = thirdBase;
-      refBase = RefInUse(b, 1) ? P(b, 12) : X(b, 3);
-      break;
-  }
-  const CBlockObj* ref = RefBlock(b, n);
-  if (RefInUse(b, n) && ref != nullptr)
-    return static_cast<WORD>(TimeBaseBits(refBase) | (c.Place(*ref) & 0x3FFF));
-  return TimeWordOf(high, low, base);
+  const TimeParts t = TimePartsOf(b, n);
+  if (WritesRef(b, n))
+    return static_cast<WORD>(TimeBaseBits(t.refBase) | (c.Place(*RefBlock(b, n)) & 0x3FFF));
+  return TimeWordOf(t.high, t.low, t.base);
 }
 
 template <class... Classes>
@@ -124,51 +61,90 @@ void CZaradCoreRule::EncodeCommonSlot(const CBlockObj& block, int slot, CAreaWri
   }
 }
 
-void CZaradCoreRule::EncodeBody(CBlockObj* b, CAreaWriter& w) {
-  // The encoder of a class, the first that matches in this order; chosen once per class.
-  using Encoder = void (CZaradCoreRule::*)(CBlockObj*, CAreaWriter&);
-  const auto encoderOf = [](const CBlockObj* b) -> Encoder {
+RecordFamily RecordFamilyOf(const CBlockObj& block) {
+  const auto familyOf = [](const CBlockObj* b) {
     if (IsAny<CBlockLogic, CBlockBoolean, CBlockTDT, CBlockBCD, CBlockBIN, CBlockODD, CBlockEVEN, CBlockSEG>(
             b))
-      return &CZaradCoreRule::EncodeLogic;
+      return RecordFamily::kLogic;
     if (IsAny<CBlockDPR, CBlockDDR, CBlockPLR, CBlockCPG, CBlockMPLR, CBlockRPR, CBlockAPG, CBlockRG,
               CBlockMFS, CBlockSLS>(b))
-      return &CZaradCoreRule::EncodeSpecialTimer;
-    if (IsAny<CBlockWT>(b)) return &CZaradCoreRule::EncodeWeeklyTimer;
-    if (IsAny<CBlockYT>(b)) return &CZaradCoreRule::EncodeYearlyTimer;
-    if (IsAny<CBlockCOUNTER>(b)) return &CZaradCoreRule::EncodeCounter;
-    if (IsAny<CBlockHCOUNTER>(b)) return &CZaradCoreRule::EncodeHoursCounter;
-    if (IsAny<CBlockTHTRG>(b)) return &CZaradCoreRule::EncodeThresholdTrigger;
-    if (IsAny<CBlockAC>(b)) return &CZaradCoreRule::EncodeAstroClock;
-    if (IsAny<CBlockSW>(b)) return &CZaradCoreRule::EncodeStopwatch;
-    if (IsAny<CBlockAMUX, CBlockAMATH>(b)) return &CZaradCoreRule::EncodeAnalogMath;
-    if (IsAny<CBlockAFILTER>(b)) return &CZaradCoreRule::EncodeAnalogFilter;
-    if (IsAny<CBlockAVGVAL>(b)) return &CZaradCoreRule::EncodeAverage;
-    if (IsAny<CBlockMAXMIN>(b)) return &CZaradCoreRule::EncodeMaxMin;
-    if (IsAny<CBlockAWDOG>(b)) return &CZaradCoreRule::EncodeAnalogWatchdog;
-    if (IsAny<CBlockARAMP>(b)) return &CZaradCoreRule::EncodeAnalogRamp;
-    if (IsAny<CBlockPI>(b)) return &CZaradCoreRule::EncodePI;
-    if (IsAny<CBlockPWM>(b)) return &CZaradCoreRule::EncodePWM;
-    if (IsAny<CBlockAnalog>(b)) return &CZaradCoreRule::EncodeAnalog;
-    if (IsAny<CBlockLR, CBlockPR, CBlockSREG>(b)) return &CZaradCoreRule::EncodeRelay;
-    if (IsAny<CBlockMATHERR>(b)) return &CZaradCoreRule::EncodeMathError;
-    if (IsAny<CBlockMSGTEXT>(b)) return &CZaradCoreRule::EncodeMessageText;
-    if (IsAny<CBlockMR>(b)) return &CZaradCoreRule::EncodeModbus;
+      return RecordFamily::kSpecialTimer;
+    if (IsAny<CBlockWT>(b)) return RecordFamily::kWeeklyTimer;
+    if (IsAny<CBlockYT>(b)) return RecordFamily::kYearlyTimer;
+    if (IsAny<CBlockCOUNTER>(b)) return RecordFamily::kCounter;
+    if (IsAny<CBlockHCOUNTER>(b)) return RecordFamily::kHoursCounter;
+    if (IsAny<CBlockTHTRG>(b)) return RecordFamily::kThresholdTrigger;
+    if (IsAny<CBlockAC>(b)) return RecordFamily::kAstroClock;
+    if (IsAny<CBlockSW>(b)) return RecordFamily::kStopwatch;
+    if (IsAny<CBlockAMUX, CBlockAMATH>(b)) return RecordFamily::kAnalogMath;
+    if (IsAny<CBlockAFILTER>(b)) return RecordFamily::kAnalogFilter;
+    if (IsAny<CBlockAVGVAL>(b)) return RecordFamily::kAverage;
+    if (IsAny<CBlockMAXMIN>(b)) return RecordFamily::kMaxMin;
+    if (IsAny<CBlockAWDOG>(b)) return RecordFamily::kAnalogWatchdog;
+    if (IsAny<CBlockARAMP>(b)) return RecordFamily::kAnalogRamp;
+    if (IsAny<CBlockPI>(b)) return RecordFamily::kPI;
+    if (IsAny<CBlockPWM>(b)) return RecordFamily::kPWM;
+    if (IsAny<CBlockAnalog>(b)) return RecordFamily::kAnalog;
+    if (IsAny<CBlockLR, CBlockPR, CBlockSREG>(b)) return RecordFamily::kRelay;
+    if (IsAny<CBlockMATHERR>(b)) return RecordFamily::kMathError;
+    if (IsAny<CBlockMSGTEXT>(b)) return RecordFamily::kMessageText;
+    if (IsAny<CBlockMR>(b)) return RecordFamily::kModbus;
     if (IsAny<CBlockROL, CBlockROR, CBlockSHL, CBlockSHR, CBlockANDM, CBlockORM, CBlockNOTM, CBlockNANDM,
               CBlockNORM, CBlockXORM, CBlockARRMXIV, CBlockACMXIV, CBlockRAND, CBlockMEM, CBlockSMC,
               CBlockSMCE, CBlockPTO, CBlockPTOE, CBlockWORD2BIT, CBlockCRC16, CBlockMOD, CBlockREM, CBlockLOG,
               CBlockSQRT, CBlockABS, CBlockGCD, CBlockLCM, CBlockPOW2, CBlockEXP, CBlockFIX, CBlockROUND,
               CBlockSIN, CBlockCOS, CBlockTAN, CBlockCOT, CBlockSEC, CBlockCSC>(b))
-      return &CZaradCoreRule::EncodeDataFunction;
-    if (IsAny<CBlockUDC>(b)) return &CZaradCoreRule::EncodeUdc;
-    if (IsAny<CBlockQUAD>(b)) return &CZaradCoreRule::EncodeQuad;
-    if (IsAny<CBlockENCODER>(b)) return &CZaradCoreRule::EncodeEncoder;
-    if (IsAny<CBlockWIFI>(b)) return &CZaradCoreRule::EncodeWifi;
-    return nullptr;  // any other class (the softkey) keeps only its function code
+      return RecordFamily::kDataFunction;
+    if (IsAny<CBlockUDC>(b)) return RecordFamily::kUdc;
+    if (IsAny<CBlockQUAD>(b)) return RecordFamily::kQuad;
+    if (IsAny<CBlockENCODER>(b)) return RecordFamily::kEncoder;
+    if (IsAny<CBlockWIFI>(b)) return RecordFamily::kWifi;
+    return RecordFamily::kNone;
   };
-  thread_local CPerClassCache<Encoder> encoders;
-  const Encoder encoder = encoders.Get(*b, [b, &encoderOf] { return encoderOf(b); });
-  if (encoder) (this->*encoder)(b, w);
+  thread_local CPerClassCache<RecordFamily> families;
+  return families.Get(block, [&block, &familyOf] { return familyOf(&block); });
+}
+
+void CZaradCoreRule::EncodeBody(CBlockObj* b, CAreaWriter& w) {
+  // The encoder of the block's family.
+  using Encoder = void (CZaradCoreRule::*)(CBlockObj*, CAreaWriter&);
+  static constexpr std::pair<RecordFamily, Encoder> kEncoders[] = {
+      {RecordFamily::kLogic, &CZaradCoreRule::EncodeLogic},
+      {RecordFamily::kSpecialTimer, &CZaradCoreRule::EncodeSpecialTimer},
+      {RecordFamily::kWeeklyTimer, &CZaradCoreRule::EncodeWeeklyTimer},
+      {RecordFamily::kYearlyTimer, &CZaradCoreRule::EncodeYearlyTimer},
+      {RecordFamily::kCounter, &CZaradCoreRule::EncodeCounter},
+      {RecordFamily::kHoursCounter, &CZaradCoreRule::EncodeHoursCounter},
+      {RecordFamily::kThresholdTrigger, &CZaradCoreRule::EncodeThresholdTrigger},
+      {RecordFamily::kAstroClock, &CZaradCoreRule::EncodeAstroClock},
+      {RecordFamily::kStopwatch, &CZaradCoreRule::EncodeStopwatch},
+      {RecordFamily::kAnalogMath, &CZaradCoreRule::EncodeAnalogMath},
+      {RecordFamily::kAnalogFilter, &CZaradCoreRule::EncodeAnalogFilter},
+      {RecordFamily::kAverage, &CZaradCoreRule::EncodeAverage},
+      {RecordFamily::kMaxMin, &CZaradCoreRule::EncodeMaxMin},
+      {RecordFamily::kAnalogWatchdog, &CZaradCoreRule::EncodeAnalogWatchdog},
+      {RecordFamily::kAnalogRamp, &CZaradCoreRule::EncodeAnalogRamp},
+      {RecordFamily::kPI, &CZaradCoreRule::EncodePI},
+      {RecordFamily::kPWM, &CZaradCoreRule::EncodePWM},
+      {RecordFamily::kAnalog, &CZaradCoreRule::EncodeAnalog},
+      {RecordFamily::kRelay, &CZaradCoreRule::EncodeRelay},
+      {RecordFamily::kMathError, &CZaradCoreRule::EncodeMathError},
+      {RecordFamily::kMessageText, &CZaradCoreRule::EncodeMessageText},
+      {RecordFamily::kModbus, &CZaradCoreRule::EncodeModbus},
+      {RecordFamily::kDataFunction, &CZaradCoreRule::EncodeDataFunction},
+      {RecordFamily::kUdc, &CZaradCoreRule::EncodeUdc},
+      {RecordFamily::kQuad, &CZaradCoreRule::EncodeQuad},
+      {RecordFamily::kEncoder, &CZaradCoreRule::EncodeEncoder},
+      {RecordFamily::kWifi, &CZaradCoreRule::EncodeWifi},
+  };
+  const RecordFamily family = RecordFamilyOf(*b);
+  for (const auto& [f, encoder] : kEncoders) {
+    if (f == family) {
+      (this->*encoder)(b, w);
+      return;
+    }
+  }
+  // Any other class (the softkey) keeps only its function code.
 }
 
 // ---- Logic, data and math ----------------------------------------------------------
@@ -248,7 +224,7 @@ void CZaradCoreRule::EncodeDataFunction(CBlockObj* b, CAreaWriter& w) {
 // ---- Time functions ------------------------------------------------------------------
 
 void CZaradCoreRule::EncodeSpecialTimer(CBlockObj* b, CAreaWriter& w) {
-  const int slots = std::clamp(b->m_wMemSize / 2 - 1, 0, kPinCount);
+  const int slots = TimeSlotCount(*b);
   int next = b->m_nType == kTypeSLS ? 2 : 1;
   bool numberWritten = false;
   for (int slot = 0; slot < slots; ++slot) {
@@ -280,7 +256,7 @@ void CZaradCoreRule::EncodeSpecialTimer(CBlockObj* b, CAreaWriter& w) {
 
 void CZaradCoreRule::EncodeWeeklyTimer(CBlockObj* b, CAreaWriter& w) {
   const auto* t = dynamic_cast<const CBlockTime*>(b);
-  const int units = std::min<int>(b->m_wMemSize / 2, kPinCount);
+  const int units = WeeklySlotCount(*b);
   int timeCam = 0;
   int dayCam = 0;
   for (int slot = 0; slot < units;) {
@@ -829,7 +805,7 @@ void CZaradCoreRule::EncodeWifi(CBlockObj* b, CAreaWriter& w) {
   const auto& f = static_cast<const CBlockWIFI&>(*b);
   // Decided by slot index: the wired inputs are always sources, even when their
   // block number (I0 = 100, I1 = 101) equals one of the family's codes.
-  const int firstCodeSlot = std::max(b->InputPinCount() - 1, 0);
+  const int firstCodeSlot = FirstWifiCodeSlot(*b);
   for (int slot = 0; slot < firstCodeSlot; ++slot) EncodeCommonSlot(*b, slot, w);
   for (int slot = firstCodeSlot; slot < SlotCount(*b); ++slot) {
     switch (b->m_nSource[slot]) {

@@ -92,11 +92,27 @@ CComposedText UncarriedValueText(const MsgLayoutFault& fault, const CComposedTex
     case MsgUncarriedValue::kKind:
       return TableText(u"The element in columns %d to %d is of a kind the device does not know (%d).", first,
                        last, v.value);
+    case MsgUncarriedValue::kNoParameter:
+      return TableText(
+          u"The element in columns %d to %d shows a parameter of %ls, which shows none on the device.", first,
+          last, block);
     case MsgUncarriedValue::kParamPosition:
       return TableText(
           u"The element in columns %d to %d shows the parameter at position %d of %ls; the device takes "
           u"positions %d to %d only.",
           first, last, v.value, block, v.low, v.high);
+    case MsgUncarriedValue::kParamElsewhere:
+      return TableText(
+          u"The element in columns %d to %d shows \"%ls\" at position %d of %ls; the device shows \"%ls\" "
+          u"there.",
+          first, last, TableText(GetMsgParamName(v.param)), v.value, block,
+          TableText(GetMsgParamName(v.paramThere)));
+    case MsgUncarriedValue::kScopeTime:
+      return TableText(
+          u"The scope in columns %d to %d samples at the scope time %d of the message-text settings; the "
+          u"device "
+          u"takes %d to %d only.",
+          first, last, v.value, v.low, v.high);
     case MsgUncarriedValue::kValuePosition:
       return TableText(
           u"The element in columns %d to %d shows the actual value at position %d of %ls; the device takes "

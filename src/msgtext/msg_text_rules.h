@@ -94,19 +94,24 @@ bool IsMsgTextOwnValue(int paramIndex);
 struct MsgUncarriedValue {
   enum Field {
     kNone,
-    kKind,           // an element kind the record does not know: nothing would be written
-    kParamPosition,  // a block value's parameter position (the element's kind)
-    kValuePosition,  // the position of the actual value shown (bar graph, pointer, scope, scale time)
-    kMinimum,        // bar graph, pointer, scope
+    kKind,            // an element kind the record does not know: nothing would be written
+    kNoParameter,     // a block value of a block that shows no parameter on the series
+    kParamPosition,   // a block value's parameter position (the element's kind)
+    kParamElsewhere,  // a block value whose parameter is not the one at its position
+    kValuePosition,   // the position of the actual value shown (bar graph, pointer, scope, scale time)
+    kMinimum,         // bar graph, pointer, scope
     kMaximum,
+    kScopeTime,     // the document's scope time, kept in each scope's record
     kTimeBase,      // scale time
     kPicture,       // graph
     kStatusLetter,  // a letter of an I/O status name
     kGraphBlock,    // a graph that names a block: its record is written for a graph of none
   };
   Field field = kNone;
-  int value = 0;  // what the element holds (kStatusLetter: the letter, 1..8)
-  int low = 0;    // what the record carries: low .. high (kStatusLetter: character codes)
+  int value = 0;   // what the element holds (kStatusLetter: the letter, 1..8)
+  int param = -1;  // kParamElsewhere: the element's parameter and the one at its position
+  int paramThere = -1;
+  int low = 0;  // what the record carries: low .. high (kStatusLetter: character codes)
   int high = 0;
   bool statusTrue = false;  // kStatusLetter: in the name for status TRUE, else FALSE
   CString text;             // kStatusLetter: what stands in the letter's place

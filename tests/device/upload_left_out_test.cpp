@@ -288,7 +288,8 @@ TEST_F(UploadLeftOutTest, AnElementShowingItsOwnMessageTextIsRefusedAndNamedOnTh
 // what the image cannot carry: its own message text, a number no block has, a
 // logic gate (no value to show or log) and an input. Each case is refused by
 // PC->Device before anything is sent, or the device takes it and Device->PC
-// gives back the device's bytes exactly, or names the part it left out.
+// gives back the device's bytes exactly (were a part named as left out, it
+// would have been sent changed).
 TEST_F(UploadLeftOutTest, WhatTheImageCannotCarryIsRefusedOrComesBackOrIsNamed) {
   int refused = 0, exact = 0, named = 0;
   for (const char* fixture : kFixtureDiagrams) {
@@ -362,9 +363,10 @@ TEST_F(UploadLeftOutTest, WhatTheImageCannotCarryIsRefusedOrComesBackOrIsNamed) 
       }
     }
   }
-  // Each way out is taken.
+  // What PC->Device sends comes back whole: a part the upload names comes only from a
+  // device whose program was made elsewhere (EachPartTheUploadCannotTakeSaysWhatBecameOfIt).
   EXPECT_GT(refused, 0);
-  EXPECT_GT(named, 0);
+  EXPECT_EQ(named, 0);
   EXPECT_GT(exact, 0);
 }
 
@@ -425,6 +427,14 @@ TEST_F(UploadLeftOutTest, ValuesTheImageCannotCarryAreRefusedNamingThemAndTheRes
   ASSERT_EQ(barElement.m_pBlock->m_nType, kTypeAMUX);
   const DataLogItem& blockItem = LogOf(*baseline).m_items[2];
   const std::string logged = "B" + std::to_string(blockItem.m_nOperand - kFirstFunctionBlockNumber);
+  // The parameters the device records of the logged block and shows of the shown one:
+  // an item and an element name one by its position among them.
+  const int recorded = static_cast<int>(
+      GetMsgRecordableParams(baseline->FindBlockByNumber(blockItem.m_nOperand)->m_nType).size());
+  const std::vector<int> displayed = GetMsgDisplayParams(shownElement.m_pBlock->m_nType, true);
+  const int offered = static_cast<int>(displayed.size());
+  ASSERT_GT(recorded, 0);
+  ASSERT_GT(offered, 1);
 
   const auto at = [](int set, int line, size_t k) {
     return [=](CZaradDoc& d) -> CWidget& { return ElementOf(d, set, line, k); };
@@ -438,24 +448,34 @@ TEST_F(UploadLeftOutTest, ValuesTheImageCannotCarryAreRefusedNamingThemAndTheRes
   const std::vector<HeldValue> values = {
       {"a data-log item's parameter position",
        [](CZaradDoc& d, int v) { LogOf(d).m_items[2].m_nParamIndex = v; },
-       [](CZaradDoc& d) { return LogOf(d).m_items[2].m_nParamIndex; }, 15, 16,
-       "Data log item 3 records the parameter at position 16 of " + logged + takes +
-           "positions 0 to 15 only."},
+       [](CZaradDoc& d) { return LogOf(d).m_items[2].m_nParamIndex; }, recorded - 1, recorded,
+       "Data log item 3 records the parameter at position " + std::to_string(recorded) + " of " + logged +
+           takes + "positions 0 to " + std::to_string(recorded - 1) + " only."},
       {"a data-log item's parameter position below 0",
        [](CZaradDoc& d, int v) { LogOf(d).m_items[2].m_nParamIndex = v; },
        [](CZaradDoc& d) { return LogOf(d).m_items[2].m_nParamIndex; }, 0, -1,
-       "Data log item 3 records the parameter at position -1 of " + logged + takes +
-           "positions 0 to 15 only."},
+       "Data log item 3 records the parameter at position -1 of " + logged + takes + "positions 0 to " +
+           std::to_string(recorded - 1) + " only."},
       {"the data log's items",
        [](CZaradDoc& d, int v) { LogOf(d).m_items.resize(static_cast<size_t>(v), LogOf(d).m_items[0]); },
        [](CZaradDoc& d) { return static_cast<int>(LogOf(d).m_items.size()); }, 188, 189,
        "The data log holds 189 items; the device's data log has room for 188. Remove 1 of them, then "
        "download "
        "again."},
-      {"a block value's parameter position", [&](CZaradDoc& d, int v) { line2(d).m_nKind = v; },
-       [&](CZaradDoc& d) { return line2(d).m_nKind; }, 15, 16,
-       line2Head + "The element in " + shownColumns + " shows the parameter at position 16 of " + shown +
-           takes + "positions 0 to 15 only."},
+      // The position as the editor sets it, with the parameter there (and its width).
+      {"a block value's parameter position",
+       [&](CZaradDoc& d, int v) {
+         CWidget& e = line2(d);
+         e.m_nKind = v;
+         if (v < offered) {
+           e.m_nParam = displayed[static_cast<size_t>(v)];
+           e.m_nWidth = GetParamDisplayWidth(e.m_nParam);
+         }
+       },
+       [&](CZaradDoc& d) { return line2(d).m_nKind; }, offered - 1, offered,
+       line2Head + "The element in " + shownColumns + " shows the parameter at position " +
+           std::to_string(offered) + " of " + shown + takes + "positions 0 to " +
+           std::to_string(offered - 1) + " only."},
       {"a block value of no kind", [&](CZaradDoc& d, int v) { line2(d).m_nKind = v; },
        [&](CZaradDoc& d) { return line2(d).m_nKind; }, 0, -1,
        line2Head + "The element in " + shownColumns + " is of a kind the device does not know (-1)."},
@@ -673,4 +693,50 @@ TEST_F(UploadLeftOutTest, EachPartTheUploadCannotTakeSaysWhatBecameOfIt) {
     EXPECT_EQ(chinese, c.saidZh);
     c.holds(back);
   }
+}
+
+// A graphic element whose block the device's program lacks: the upload keeps it,
+// showing no value, with every field of its record read where the device holds it
+// (the value code of the block it was written for is passed over). tank_heater.bfb
+// with a pointer of range 0 to 1000 and a scale time of time base 1, their
+// records made to name B1000.
+TEST_F(UploadLeftOutTest, AnElementNamingABlockTheImageLacksKeepsTheRangeAndTimeBaseTheDeviceHolds) {
+  CString error;
+  std::unique_ptr<CZaradDoc> doc = OpenFixture("tank_heater.bfb", &error);
+  ASSERT_NE(doc, nullptr) << error.ToUtf8();
+  AddTextAndLog(*doc);
+  CWidget& scale = ElementOf(*doc, 0, 2, 1);
+  CWidget& pointer = ElementOf(*doc, 1, 0);
+  ASSERT_EQ(scale.m_nKind, MSGELEM_SCALETIME);
+  ASSERT_EQ(pointer.m_nKind, MSGELEM_POINTER);
+  scale.m_nOption = 1;
+  pointer.m_nMin = 0, pointer.m_nMax = 1000;
+  DownloadImage held;
+  ASSERT_TRUE(PrepareDownload(*doc, &held, Stamp()));
+  // The scale time in line 3 from column 10 of set 1, the pointer's three rows in
+  // lines 1 to 3 from column 1 of set 2: marker, a byte, the block's place.
+  std::vector<BYTE>& page = held.image.pages;
+  const size_t scaleAt = 2 * 32 + 9;
+  ASSERT_EQ(page[scaleAt], 10);
+  for (int row = 0; row < 3; ++row) {
+    const size_t at = 128 + static_cast<size_t>(row) * 32;
+    ASSERT_EQ(page[at], 12 + 16 * row);
+    page[at + 2] = 1000 & 0xFF, page[at + 3] = 1000 >> 8;
+  }
+  page[scaleAt + 2] = 1000 & 0xFF, page[scaleAt + 3] = 1000 >> 8;
+  Hold(*doc, held);
+  CZaradDoc back(NewDocumentSettings{kDocFbd, doc->m_wModelCode});
+  std::vector<CString> leftOut;
+  ASSERT_TRUE(Upload(back, &leftOut)) << m_host.log;
+  EXPECT_EQ(leftOut.size(), 2u) << Joined(leftOut);
+  const CWidget& scaleBack = ElementOf(back, 0, 2, 1);
+  const CWidget& pointerBack = ElementOf(back, 1, 0);
+  EXPECT_EQ(scaleBack.m_nKind, MSGELEM_SCALETIME);
+  EXPECT_EQ(scaleBack.m_pBlock, nullptr);
+  EXPECT_EQ(scaleBack.m_nNumber, kFirstFunctionBlockNumber + 1000);
+  EXPECT_EQ(scaleBack.m_nOption, 1);
+  EXPECT_EQ(pointerBack.m_nKind, MSGELEM_POINTER);
+  EXPECT_EQ(pointerBack.m_pBlock, nullptr);
+  EXPECT_EQ(pointerBack.m_nMin, 0);
+  EXPECT_EQ(pointerBack.m_nMax, 1000);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <typeinfo>
 #include <vector>
@@ -163,7 +164,11 @@ void BuildEveryType(CDiagramBuilder& d, const std::vector<int>* types = nullptr)
   log->m_nParam2 = 1;
   for (int operand : {140, 605, 1320, 4003, 4231, 4300})
     log->m_items.push_back(DataLogItem{u"x", u"", operand, 0});
-  log->m_items.push_back(DataLogItem{u"B", u"", blocks[11]->m_nNumber, 1});
+  // The second value of the first block that records two.
+  const CBlockObj* logged = *std::find_if(blocks.begin(), blocks.end(), [](const CBlockObj* b) {
+    return GetMsgRecordableParams(b->m_nType).size() >= 2;
+  });
+  log->m_items.push_back(DataLogItem{u"B", u"", logged->m_nNumber, 1});
 
   doc.m_strProgramName = u"PUMPS";
   doc.m_strPassword = u"1234";
@@ -266,7 +271,8 @@ TEST(ImageDecoderTest, EveryTypeRoundTrips) {
   EXPECT_EQ(log->m_items[6].m_nParamIndex, 1);
   ASSERT_NE(log->m_items[6].m_pBlock, nullptr);
   EXPECT_EQ(log->m_items[6].m_pBlock->m_nNumber, log->m_items[6].m_nOperand);
-  EXPECT_EQ(log->m_items[6].m_strOperand.Left(3), CString(u"B11"));
+  const CString label = FormatString(u"B%d", log->m_items[6].m_nOperand - kFirstFunctionBlockNumber);
+  EXPECT_EQ(log->m_items[6].m_strOperand.Left(label.GetLength()), label);
   const ProgramImage second = Compile(*decoded);
   ExpectSameImage(first, second);
   EXPECT_TRUE(sink.texts().empty());
@@ -424,7 +430,7 @@ TEST(ImageDecoderTest, MessageTextsOfEveryElementKindRoundTrip) {
         e->m_strCell[2][k + 1] = CString(std::u16string(1, on[k]));
       }
     };
-    element(0, 1, 1, 5, 1, counter);  // a parameter value of B1
+    element(0, 1, 1, 5, 1, counter)->m_nParam = 17;  // B1's second value (its on threshold)
     element(0, 1, 8, 4, MSGELEM_UNSET, ai);
     element(0, 1, 15, 4, MSGELEM_UNSET, am);
     element(0, 3, 10, 3, MSGELEM_UNSET, text)->m_nParam = 34;  // the block's own value

@@ -153,7 +153,7 @@ const SettingsCase kSettingsCases[] = {
      [](CZaradDoc& d) {
        for (int p = 0; p < 3; ++p) {
          d.m_ports[p].nRole = p;
-         d.m_ports[p].nAddress = 7 + p * 100;
+         d.m_ports[p].nAddress = p == 2 ? 0 : 7 + p * 100;  // an ATP port has the address 0
          d.m_ports[p].nBaudRate = 1 + p;
          d.m_ports[p].nTimeout = 250 * (p + 1);
        }
@@ -208,7 +208,7 @@ const SettingsCase kSettingsCases[] = {
        log->m_nParam2 = 1;
        for (int operand : {100, 140, 605, 1320, 4003, 4231, 4300})
          log->m_items.push_back(DataLogItem{u"x", u"", operand, 0});
-       log->m_items.push_back(DataLogItem{u"B", u"", counter->m_nNumber, 1, counter});
+       log->m_items.push_back(DataLogItem{u"B", u"", counter->m_nNumber, 0, counter});
      }},
 };
 
@@ -260,6 +260,11 @@ struct TextDiagram {
   CWidget* Element(int set, int row, int col, int width, int kind, CBlockObj* block) {
     auto e = std::make_unique<CWidget>();
     e->m_nRow = row, e->m_nCol = col, e->m_nWidth = width, e->m_nKind = kind;
+    // A block's value shows the parameter at its position, as the editors give it.
+    if (kind >= 0 && block != nullptr && block != text) {
+      const std::vector<int> shown = GetMsgDisplayParams(block->m_nType, d.Doc().IsNewerFamily());
+      if (static_cast<size_t>(kind) < shown.size()) e->m_nParam = shown[static_cast<size_t>(kind)];
+    }
     e->m_pBlock = block;
     e->m_nNumber = block ? block->m_nNumber : -1;
     CWidget* raw = e.get();
@@ -338,8 +343,8 @@ const TextCase kTextCases[] = {
        t.d.Doc().m_nCharSet1 = 1;
        t.d.Doc().m_nCharSet2 = 0;
        t.Put(0, 1, 1, u"\u6c34 \u6cf5");
-       t.Put(1, 2, 3, u"\u6e29\u5ea6 = ");
-       t.Put(0, 4, 21, u"\u20ac");  // a special glyph
+       t.Put(1, 2, 3, u"\u6e29 \u5ea6 = ");  // a double-width character takes two columns
+       t.Put(0, 4, 21, u"\u20ac");           // a special glyph
      }},
     {"IoStatusNamesWithBlanks", true,
      [](TextDiagram& t) {

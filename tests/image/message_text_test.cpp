@@ -86,7 +86,7 @@ TEST(MessageTextTest, OlderSeriesRecordsInAreaC) {
   CBlockObj* counter = d.Add(800);  // B2
   SetRow(second->m_strTextSet1, 1, u"ON");
   SetRow(second->m_strTextSet1, 2, u"ABCDEFGHIJKL");
-  AddElement(second, 0, 2, 4, 5, 0, counter)->m_nParam = 7;  // a value of B2 on cells 4..8
+  AddElement(second, 0, 2, 4, 5, 0, counter)->m_nParam = 16;  // B2's first value on cells 4..8
   SetRow(second->m_strTextSet1, 3, u"xy");
   AddElement(second, 0, 3, 1, 3, MSGELEM_UNSET, second)->m_nParam = 2;  // kind 5 on cells 1..3
   CZaradCoreRule codec(&d.Doc());
@@ -132,12 +132,12 @@ TEST(MessageTextTest, OlderSeriesCheckAndCompileAgree) {
   std::vector<BYTE> bare;
   ASSERT_TRUE(compile(&bare));
   int refused = 0;
-  for (int param : {7, -1, 34, 2})
+  for (int param : {16, -1, 34, 2})
     for (int width : {0, 3, 7, 12})
       for (int line = 1; line <= 4; ++line)
         for (int col = 0; col <= 14; ++col) {
           msg->DeleteElements();
-          AddElement(msg, 0, line, col, width, 0, param == 7 ? counter : msg)->m_nParam = param;
+          AddElement(msg, 0, line, col, width, 0, param == 16 ? counter : msg)->m_nParam = param;
           std::vector<BYTE> c;
           const bool compiled = compile(&c);
           const bool checked = CheckMessageTexts(d.Doc());
@@ -360,8 +360,8 @@ TEST_F(NewerPageTest, TheCheckRefusesExactlyWhatTheCompileOrTheDeviceCannotTake)
     int param = 0;
   };
   const Kind kinds[] = {
-      {"counter value", 0, counter, {3, 7, 11}, 7},
-      {"counter value (second parameter)", 1, counter, {6}, 8},
+      {"counter value", 0, counter, {3, 7, 11}, 16},
+      {"counter value (second parameter)", 1, counter, {6}, 17},
       {"message enable time", 2, msg, {8}, 2},
       {"AI filter", 0, ai, {6}},
       {"AM filter", 0, am, {6}},

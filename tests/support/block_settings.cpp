@@ -27,6 +27,8 @@ void SetNonDefaultParameters(CBlockObj& b, CBlockObj* partner, int variant) {
     *w = variant == 2 ? n % 3 : 1 + ((n + variant) % 2);
     ++n;
   }
+  // A flag is set or clear.
+  if (b.m_nType == kTypeHCOUNTER) b.m_nParam18 = variant % 2;  // "Output is not 0,If En=0"
   b.m_dParam = variant == 2 ? -12.75 : 2.5 + variant;
   b.m_strName = variant == 1 ? u"PUMP 2" : u"N1";
   if (b.m_nType != kTypeMessageText && b.m_nType != kTypeDataLog && partner != nullptr) {
@@ -95,7 +97,8 @@ void SetNonDefaultParameters(CBlockObj& b, CBlockObj* partner, int variant) {
   if (auto* log = dynamic_cast<CBlockDataLog*>(&b)) {
     log->m_nParam2 = 1;
     log->m_items.push_back(DataLogItem{u"x", u"", 140 + variant, 0});
-    if (partner != nullptr) log->m_items.push_back(DataLogItem{u"B1", u"", partner->m_nNumber, 1, partner});
+    // The partner's first value the data log records.
+    if (partner != nullptr) log->m_items.push_back(DataLogItem{u"B1", u"", partner->m_nNumber, 0, partner});
   }
 }
 

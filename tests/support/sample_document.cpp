@@ -7,8 +7,10 @@
 #include "model/block_comment.h"
 #include "model/connect_line_obj.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msg_param_table.h"
 #include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
+#include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
 
 namespace {
@@ -66,19 +68,26 @@ CConnectLineObj* Connect(CZaradDoc& doc, CBlockObj* src, CBlockObj* dst, int pin
   return doc.m_connections.AddTail(std::move(wire));
 }
 
-void AddElements(CBlockMSGTEXT* msg, const std::vector<CBlockObj*>& shown, int seed) {
-  for (int set = 0; set < 2; ++set) {
+// On each line of both sets, the first value of one of the blocks (those that show a
+// value on the series), as the editors give it.
+void AddElements(CBlockMSGTEXT* msg, const std::vector<CBlockObj*>& blocks, int seed, bool newer) {
+  std::vector<CBlockObj*> shown;
+  for (CBlockObj* b : blocks)
+    if (b->m_nType != CBlockMSGTEXT::kTypeCode && !GetMsgDisplayParams(b->m_nType, newer).empty())
+      shown.push_back(b);
+  for (int set = 0; set < 2 && !shown.empty(); ++set) {
     for (int line = 0; line < CBlockMSGTEXT::kLines; ++line) {
       auto element = std::make_unique<CWidget>(24, 8 * (line + 1), 7 * 8, 24, 0x00C0FFC0);
       const CBlockObj* block = shown[static_cast<size_t>(seed + line) % shown.size()];
+      const int param = GetMsgDisplayParams(block->m_nType, newer).front();
       element->m_nRow = line + 1;
       element->m_nCol = 1 + 2 * set;
       element->m_nNumber = block->m_nNumber;
       element->m_pBlock = const_cast<CBlockObj*>(block);
-      element->m_nParam = 0;
+      element->m_nParam = param;
       element->m_nKind = 0;
-      element->m_nWidth = 6;
-      element->m_strLabel = CString(u"Current Time");
+      element->m_nWidth = GetParamDisplayWidth(param);
+      element->m_strLabel = GetMsgParamName(param);
       msg->Elements(set, line)->push_back(std::move(element));
     }
   }
@@ -138,7 +147,8 @@ void BuildSampleDocument(CZaradDoc& doc, const SampleDocumentSize& size) {
     }
   }
 
-  for (size_t i = 0; i < texts.size(); ++i) AddElements(texts[i], functionBlocks, static_cast<int>(i) * 7);
+  for (size_t i = 0; i < texts.size(); ++i)
+    AddElements(texts[i], functionBlocks, static_cast<int>(i) * 7, doc.IsNewerFamily());
 
   for (int i = 0; i < size.nComments; ++i) {
     auto comment = std::make_unique<CBlockComment>();

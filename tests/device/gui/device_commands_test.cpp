@@ -555,13 +555,24 @@ TEST_F(DeviceCommandsTest, ABarGraphPastItsLineIsNamedBeforeThePortOpens) {
 }
 
 // Diagram files made elsewhere whose values the program image cannot carry: a data-log
-// item logging the parameter at position 16 of a counter (the item keeps 4 bits of it), a
-// message-text value of a counter at position 16 (its record keeps 4 bits), a data log of
-// 189 items (the device's holds 188). Each file opens as it was written; PC->Device names
-// the item, element or data log and the value, in English and in Chinese, before a port is
-// chosen or opened: nothing reaches the device, nothing is compiled.
+// item logging the parameter at position 16 of a counter (whose data log records one
+// value), a message-text value of a counter at position 4 (a counter shows four), a
+// data log of 189 items (the device's holds 188), a data log's protection of 65535 (the
+// word that says the image holds no data log), a message text's priority 128 with its
+// acknowledgement (they share a byte), a ticker setting of 256 (a byte), a port's
+// time-out of 70000 (a word). Each file opens as it was written; PC->Device names the
+// item, element, block or setting and the value, in English and in Chinese, before a
+// port is chosen or opened: nothing reaches the device, nothing is compiled.
 TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensInBothLanguages) {
-  enum Change { kItemPosition, kElementPosition, kTooManyItems };
+  enum Change {
+    kItemPosition,
+    kElementPosition,
+    kTooManyItems,
+    kProtection,
+    kPriority,
+    kTicker,
+    kTimeOut,
+  };
   struct Case {
     const char* name;
     Change change;
@@ -570,19 +581,36 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
   };
   const Case cases[] = {
       {"a data-log item at position 16", kItemPosition,
-       "Data log item 1 records the parameter at position 16 of B1; the device takes positions 0 to 15 only.",
-       "数据记录项 1 记录 B1 位置 16 的参数；设备只接受位置 0 到 15。"},
-      {"a message-text value at position 16", kElementPosition,
-       "Message text B2, line 2:\nThe element in columns 1 to 5 shows the parameter at position 16 of B1; "
+       "Data log item 1 records the parameter at position 16 of B1; the device takes positions 0 to 0 only.",
+       "数据记录项 1 记录 B1 位置 16 的参数；设备只接受位置 0 到 0。"},
+      {"a message-text value at position 4", kElementPosition,
+       "Message text B2, line 2:\nThe element in columns 1 to 5 shows the parameter at position 4 of B1; "
        "the "
-       "device takes positions 0 to 15 only.\nCorrect it in the message text, then download again.",
-       "文本信息 B2，第2行：\n第1至5列的元素显示 B1 位置 16 的参数；设备只接受位置 0 到 15。\n"
+       "device takes positions 0 to 3 only.\nCorrect it in the message text, then download again.",
+       "文本信息 B2，第2行：\n第1至5列的元素显示 B1 位置 4 的参数；设备只接受位置 0 到 3。\n"
        "请在文本信息中改正，然后重新下载。"},
       {"189 data-log items", kTooManyItems,
        "The data log holds 189 items; the device's data log has room for 188. Remove 1 of them, then "
        "download "
        "again.",
        "数据记录有 189 项；设备的数据记录只能容纳 188 项。请删除其中 1 项，然后重新下载。"},
+      {"a data log's protection of 65535", kProtection,
+       "The data log's protection is 65535; the device takes 0 to 65534 only.",
+       "数据记录的保护为 65535；设备只接受 0 到 65534。"},
+      {"a message text's priority 128 with its acknowledgement", kPriority,
+       "B2: the priority of a message text to acknowledge is 128; the device takes 0 to 126 only.\nCorrect "
+       "it "
+       "in the block's properties, then download again.",
+       "B2：需确认的文本信息的优先级为 128；设备只接受 0 到 126。\n请在块属性中改正，然后重新下载。"},
+      {"a ticker setting of 256", kTicker,
+       "B2: the ticker mode of character set 1 is 256; the device takes 0 to 255 only.\nCorrect it in the "
+       "block's properties, then download again.",
+       "B2：字符集 1 的滚动方式为 256；设备只接受 0 到 255。\n请在块属性中改正，然后重新下载。"},
+      {"a port's time-out of 70000", kTimeOut,
+       "The program properties: COM1: the time-out is 70000; the device takes 0 to 65535 only.\nCorrect it "
+       "in "
+       "the program properties, then download again.",
+       "程序属性：COM1：超时时间为 70000；设备只接受 0 到 65535。\n请在程序属性中改正，然后重新下载。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -601,7 +629,7 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
       ASSERT_EQ(text->m_nNumber, kFirstFunctionBlockNumber + 2);
       auto value = std::make_unique<CWidget>();
       value->m_nRow = 2, value->m_nCol = 1, value->m_nWidth = 5, value->m_nParam = 16;
-      value->m_nKind = c.change == kElementPosition ? 16 : 0;
+      value->m_nKind = c.change == kElementPosition ? 4 : 0;
       value->m_pBlock = counter, value->m_nNumber = counter->m_nNumber;
       text->Elements(0, 1)->push_back(std::move(value));
       auto* log = d.Add<CBlockDataLog>(kTypeDataLog);
@@ -611,6 +639,11 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
       if (c.change == kTooManyItems)
         log->m_items.resize(189,
                             DataLogItem{CString(u"I000-I007"), CString(), kFirstInputOperand, 0, nullptr});
+      if (c.change == kProtection) log->m_nParam2 = 65535;
+      text->SetPriority(c.change == kPriority ? 128 : 0);
+      text->SetAcknowledge(c.change == kPriority ? 1 : 0);
+      if (c.change == kTicker) *text->Setting(3) = 256;
+      if (c.change == kTimeOut) d.Doc().m_ports[0].nTimeout = 70000;
       CString error;
       ASSERT_TRUE(d.Doc().OnSaveDocument(ToCString(path), &error)) << error.ToUtf8();
     }

@@ -1,0 +1,88 @@
+// Which values of a diagram the program image carries as they are. Most
+// fields of the image keep fewer bits than the diagram's field they come from
+// (a byte or a word for an int, a time in 14 bits, a count in 24, a real in
+// hundredths): a value outside what such a field keeps would reach the device
+// changed, and come back changed from it. PC->Device refuses such a value
+// before the port opens, naming where it stands, the field and the value
+// with what the device takes (CheckValuesCarried, download_image.h); every
+// value that fits goes out as it always did.
+//
+// The rules here follow the record encoders (param_encoders.cpp) and the
+// settings writer (core_rule.cpp) field by field: what a field carries is
+// what its decoder gives back unchanged.
+#pragma once
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "platform/composed_text.h"
+
+class CBlockObj;
+class CZaradDoc;
+
+// A value the image would carry changed: the field and the range it keeps, or
+// (a value that fits only with another one) the whole sentence.
+struct UncarriedValue {
+  CComposedText field;  // the field as the user knows it ("On-Delay (minutes)")
+  double value = 0;     // what the diagram holds
+  long long low = 0;    // what the image carries: low .. high
+  long long high = 0;
+  bool hundredths = false;  // a real the image keeps in hundredths: low and high are hundredths
+  CComposedText whole;      // a value that fits only with another one: the sentence that says so
+};
+
+// Walks the fields of one part of the diagram and keeps the first value that
+// does not fit; the fields after it are not looked at. A field's name is made
+// only for the value kept.
+class CCarriedCheck {
+ public:
+  // Whether value lies in low..high (and no value before it failed).
+  template <class Name>
+  bool In(long long value, long long low, long long high, const Name& name) {
+    if (m_first) return false;
+    if (value >= low && value <= high) return true;
+    Keep(name(), static_cast<double>(value), low, high, false);
+    return false;
+  }
+  // A real the image keeps as hundredths (times 100, truncated toward zero) in
+  // a field of low..high hundredths. Past them (or not a number) it does not fit.
+  template <class Name>
+  bool InHundredths(double value, long long low, long long high, const Name& name) {
+    if (m_first) return false;
+    const double x = value * 100.0;
+    if (std::isfinite(x) && x > static_cast<double>(low) - 1.0 && x < static_cast<double>(high) + 1.0)
+      return true;
+    Keep(name(), value, low, high, true);
+    return false;
+  }
+  // A value that does not fit with another one, said whole.
+  void Refuse(const CComposedText& sentence) {
+    if (m_first) return;
+    m_first.emplace();
+    m_first->whole = sentence;
+  }
+  bool Ok() const { return !m_first; }
+  // The value kept (none when all fit), taken from the check.
+  std::optional<UncarriedValue> Take() { return std::move(m_first); }
+
+ private:
+  void Keep(const CComposedText& field, double value, long long low, long long high, bool hundredths);
+  std::optional<UncarriedValue> m_first;
+};
+
+// The first value of a function block's record (its parameters) that the
+// image of a series would carry changed; none when all fit.
+std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries);
+
+// The first value of the program's settings the image would carry changed:
+// the serial ports, copy protection, redundancy and the temperature points,
+// and on the newer series the message-text settings record, the outputs'
+// settings and the display settings; none when all fit. *messageTextSettings
+// says whether the value is one of the message-text settings (the analog
+// input filter, the ticker, the character sets), edited apart from the
+// program properties.
+std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTextSettings);
+
+// "owner: field is value; the device takes low to high only." (or the sentence said whole).
+CComposedText UncarriedValueText(const CComposedText& owner, const UncarriedValue& value);

@@ -1,0 +1,141 @@
+// What the record encoders (param_encoders.cpp), their decoders
+// (param_decoders.cpp) and the rules of what a record carries
+// (carried_values.cpp) share: the family whose encoder writes a block's
+// record body, the parameter words by their short names and the slot walk.
+#pragma once
+
+#include <algorithm>
+
+#include "model/block_obj.h"
+
+// The family of a block's record body: the first of the class tests that the
+// block passes, in the order the device's format gives them.
+enum class RecordFamily {
+  kNone,  // any other class (the softkey): the function code alone
+  kLogic,
+  kSpecialTimer,
+  kWeeklyTimer,
+  kYearlyTimer,
+  kCounter,
+  kHoursCounter,
+  kThresholdTrigger,
+  kAstroClock,
+  kStopwatch,
+  kAnalogMath,
+  kAnalogFilter,
+  kAverage,
+  kMaxMin,
+  kAnalogWatchdog,
+  kAnalogRamp,
+  kPI,
+  kPWM,
+  kAnalog,
+  kRelay,
+  kMathError,
+  kMessageText,
+  kModbus,
+  kDataFunction,
+  kUdc,
+  kQuad,
+  kEncoder,
+  kWifi,
+};
+
+// The family of the block's class (the class tests run once per class and thread).
+RecordFamily RecordFamilyOf(const CBlockObj& block);
+
+namespace record_fields {
+
+// Slot codes of the records (ParamFieldCode).
+constexpr int kCode53 = LINK_EMPTY;
+constexpr int kCode55 = LINK_PARAM;
+
+// The generic parameter words: P0 .. P16 and X0 .. X15.
+inline int P(const CBlockObj& b, int n) {
+  static constexpr int CBlockObj::*kWords[] = {
+      &CBlockObj::m_nParam1,  &CBlockObj::m_nParam2,  &CBlockObj::m_nParam3,  &CBlockObj::m_nParam4,
+      &CBlockObj::m_nParam5,  &CBlockObj::m_nParam6,  &CBlockObj::m_nParam7,  &CBlockObj::m_nParam8,
+      &CBlockObj::m_nParam9,  &CBlockObj::m_nParam10, &CBlockObj::m_nParam11, &CBlockObj::m_nParam12,
+      &CBlockObj::m_nParam13,
+  };
+  if (n >= 0 && n <= 12) return b.*kWords[n];
+  if (n >= 13 && n <= 16) return b.m_bUseRef[n - 13];
+  return 0;
+}
+
+inline int X(const CBlockObj& b, int n) {
+  static constexpr int CBlockObj::*kWords[] = {
+      &CBlockObj::m_nLinkSlots, &CBlockObj::m_nParam14, &CBlockObj::m_nParam15, &CBlockObj::m_nParam16,
+      &CBlockObj::m_nParam17,   &CBlockObj::m_nParam18, &CBlockObj::m_nParam19, &CBlockObj::m_nParam20,
+      &CBlockObj::m_nParam21,   &CBlockObj::m_nParam22, &CBlockObj::m_nParam23, &CBlockObj::m_nParam24,
+      &CBlockObj::m_nParam25,   &CBlockObj::m_nParam26, &CBlockObj::m_nParam27, &CBlockObj::m_nParam28,
+  };
+  return n >= 0 && n <= 15 ? b.*kWords[n] : 0;
+}
+
+inline bool RefInUse(const CBlockObj& b, int n) {
+  return b.m_bUseRef[n - 1] != 0;
+}
+
+// The block of reference n (1..4), null when none.
+inline const CBlockObj* RefBlock(const CBlockObj& b, int n) {
+  return b.m_pRef[n - 1];
+}
+
+// Whether "ref n or X" writes the referenced block's place: reference n is in
+// use and names a block.
+inline bool WritesRef(const CBlockObj& b, int n) {
+  return RefInUse(b, n) && RefBlock(b, n) != nullptr;
+}
+
+// The slots a walk may visit: the slot count held to the pin arrays.
+inline int SlotCount(const CBlockObj& b) {
+  return std::clamp(b.m_nLinkSlots, 0, kPinCount);
+}
+
+// The code of the slot after slot (-1 past the last).
+inline int NextSlot(const CBlockObj& b, int slot) {
+  return slot + 1 < kPinCount ? b.m_nSource[slot + 1] : -1;
+}
+
+// The slots the time family's walk visits: one per two bytes of the record after its code.
+inline int TimeSlotCount(const CBlockObj& b) {
+  return std::clamp(b.m_wMemSize / 2 - 1, 0, kPinCount);
+}
+
+// The slots of the weekly timer's walk: a code-55 field takes two of them.
+inline int WeeklySlotCount(const CBlockObj& b) {
+  return std::min<int>(b.m_wMemSize / 2, kPinCount);
+}
+
+// The slots of the WiFi blocks' codes: from their last input on (the wired
+// inputs before it are always sources).
+inline int FirstWifiCodeSlot(const CBlockObj& b) {
+  return std::max(b.InputPinCount() - 1, 0);
+}
+
+// The parts of time parameter n (1..4) of a time block: its constant (high
+// part, low part, time base) and the time base it is written with while a
+// reference gives its value. The third and fourth times have no base of their
+// own: they take the second time's (or its reference base).
+struct TimeParts {
+  int high = 0;
+  int low = 0;
+  int base = 0;
+  int refBase = 0;
+};
+inline TimeParts TimePartsOf(const CBlockObj& b, int n) {
+  const int thirdBase = RefInUse(b, 2) ? P(b, 12) : X(b, 3);
+  switch (n) {
+    case 1:
+      return {P(b, 9), P(b, 8), P(b, 10), P(b, 11)};
+    case 2:
+      return {X(b, 2), X(b, 1), X(b, 3), P(b, 12)};
+    case 3:
+      return {X(b, 7), X(b, 6), thirdBase, thirdBase};
+    default:
+      return {X(b, 9), X(b, 8), thirdBase, RefInUse(b, 1) ? P(b, 12) : X(b, 3)};
+  }
+}
+
+}  // namespace record_fields
