@@ -1209,9 +1209,9 @@ constexpr CaptionEntry kCaptions[] = {
      u"there.",
      u"状态为 %2 时的名称的第 %1 个字母为 %3；设备在该处只接受一个代码为 %4 到 %5 的字符。"},
     // Such a letter as the messages name it.
-    {u"\"%ls\" (code %d)", u"\"%1\"（代码 %2）"},
+    {u"\"%ls\" (code %d)", u"“%1”（代码 %2）"},
     {u"the character of code %d", u"代码为 %d 的字符"},
-    {u"\"%ls\" (%d characters)", u"\"%1\"（%2 个字符）"},
+    {u"\"%ls\" (%d characters)", u"“%1”（%2 个字符）"},
     {u"%d characters (one of them of code %d)", u"%1 个字符（其中一个的代码为 %2）"},
     // The values of blocks and settings that the fields of the program image keep.
     {u"%s: %s is %d; the device takes %d to %d only.", u"%s：%s为 %d；设备只接受 %d 到 %d。"},
