@@ -1082,7 +1082,7 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
         SaveRecord r;
         return DecodeSaveRecord(std::string(text.begin(), text.end()), &r) && r.savedSince;
       };
-      QTRY_VERIFY_WITH_TIMEOUT(marked(), 10000);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return marked(); }, 10000));
     }
     ASSERT_EQ(ReadBytes(plan), later) << "the save went through";
     EXPECT_EQ(ReadBytes(copy), m_original);
@@ -1335,7 +1335,7 @@ TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
     if (disk && c.copy == Copy::kReadOnlyStateFolder) {
       ASSERT_TRUE(disk->SetReadOnly(false));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(TheRecord().kept, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TheRecord().kept; }, 10000));
     if (!copyTakesAMark) {
       // Nothing held any more: the window closes without a word (and the editor starts again).
       m_sink.Clear();
@@ -1587,7 +1587,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
   m_frame->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
   view->setFocus();
-  for (const bool heldPastTheWait : {false, true}) {
+  for (const bool heldPastTheWait : {true, false}) {
     SCOPED_TRACE(heldPastTheWait);
     LockHolder holder;
     pid_t heldFor = -1;
@@ -1609,7 +1609,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
     EXPECT_TRUE(child->GetDocument()->IsModified());
     EXPECT_EQ(ReadBytes(record), before) << "the mark waits";
     if (heldPastTheWait) {
-      QTRY_VERIFY_WITH_TIMEOUT(!m_sink.messages().empty(), 20000);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !m_sink.messages().empty(); }, 20000));
       ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
       const CString said = m_sink.messages()[0].text;
       EXPECT_NE(said.Find(u"\"" + CString::FromUtf8(plan.string()) + u"\" is saved, but the record \"" +
@@ -1641,7 +1641,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
       m_sink.Clear();
       holder.Release();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(ReadBytes(record) != before, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadBytes(record) != before; }, 10000));
     EXPECT_TRUE(TheRecord().savedSince);
     EXPECT_EQ(m_sink.messages().size(), heldPastTheWait ? 1u : 0u) << Shown();
     // Saved since: the record is marked, and it keeps what it kept.
