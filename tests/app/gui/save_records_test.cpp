@@ -341,6 +341,22 @@ class SaveRecordsTest : public ShellTest {
     EditRecord([&](SaveRecord* r) { r->copy = moved.string(); });
     return moved;
   }
+  // A save in place of a diagram (in a folder of that name) killed part way through what the
+  // editor writes for tank_heater.bfb (later; source: that diagram's file), its content kept
+  // by the user (Cancel at the start): its one record holds the answer.
+  struct KeptTornSave {
+    fs::path source, plan, copy, record;
+    Bytes later;
+  };
+  void KeepATornSave(const std::string& folder, KeptTornSave* kept) {
+    kept->later = SavedByTheEditor("tank_heater.bfb", &kept->source);
+    kept->plan = Diagram(m_root / folder, "plan.bfb");
+    ASSERT_TRUE(KillSave(kept->plan, kept->later, m_original.size() + 2000, StopAt::kNowhere));
+    kept->copy = CopyBeside(kept->plan);
+    Restart();  // Cancel
+    ASSERT_TRUE(TheRecord().kept);
+    kept->record = RecordFiles().at(0);
+  }
   bool ReadOnly(const fs::path& path) const {
     return (fs::status(path).permissions() & fs::perms::owner_write) == fs::perms::none;
   }
@@ -1659,14 +1675,9 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
 // was writing leaves it and its copy as they are, and the start names it as one it does
 // not act on.
 TEST_F(SaveRecordsTest, ARecordWithATextTheProgramNeverWritesIsNotActedOn) {
-  fs::path source;
-  const Bytes later = SavedByTheEditor("tank_heater.bfb", &source);
-  const fs::path plan = Diagram(m_root / "damaged", "plan.bfb");
-  ASSERT_TRUE(KillSave(plan, later, m_original.size() + 2000, StopAt::kNowhere));
-  const fs::path copy = CopyBeside(plan);
-  Restart();  // Cancel: the record holds the answer
-  ASSERT_TRUE(TheRecord().kept);
-  const fs::path record = RecordFiles().at(0);
+  KeptTornSave kept;
+  ASSERT_NO_FATAL_FAILURE(KeepATornSave("damaged", &kept));
+  const auto& [source, plan, copy, record, later] = kept;
   Bytes text = ReadBytes(record);
   ASSERT_EQ(std::string(text.end() - 2, text.end()), "1\n");
   text[text.size() - 2] = '0';
@@ -1694,14 +1705,9 @@ TEST_F(SaveRecordsTest, ARecordWithATextTheProgramNeverWritesIsNotActedOn) {
 // both languages; it is never offered back, and a save of exactly the content the torn save
 // was writing leaves it and its record.
 TEST_F(SaveRecordsTest, ARecordThatCannotSayWhatItsCopyHoldsStillNamesIt) {
-  fs::path source;
-  const Bytes later = SavedByTheEditor("tank_heater.bfb", &source);
-  const fs::path plan = Diagram(m_root / "unchecked", "plan.bfb");
-  ASSERT_TRUE(KillSave(plan, later, m_original.size() + 2000, StopAt::kNowhere));
-  const fs::path copy = CopyBeside(plan);
-  Restart();  // Cancel: the record holds the answer
-  ASSERT_TRUE(TheRecord().kept);
-  const fs::path record = RecordFiles().at(0);
+  KeptTornSave kept;
+  ASSERT_NO_FATAL_FAILURE(KeepATornSave("unchecked", &kept));
+  const auto& [source, plan, copy, record, later] = kept;
   const Bytes whole = ReadBytes(record);
   EditRecord([](SaveRecord* r) { r->oldHashKnown = false; });
   const Bytes damaged = ReadBytes(record);
