@@ -572,11 +572,12 @@ void NoteTemporaryRecords() {
   // user has none.
   std::filesystem::path readOnly;
   int err = 0;
-  const CComposedText why =
-      IsStateRecordFolderReadOnly(&readOnly, &err)
-          ? TableText(u"The folder \"%ls\" of your state folder is read-only (%ls)", Named(readOnly),
-                      ErrorName(err))
-          : TableText(u"You have no state folder of your own: %ls", GetStateRecordFolderProblem());
+  CComposedText why = TableText(u"You have no state folder of your own: %ls", GetStateRecordFolderProblem());
+  if (IsStateRecordFolderReadOnly(&readOnly, &err))
+    why = readOnly == std::filesystem::path(StateFolderPath()).parent_path()
+              ? TableText(u"Your state folder \"%ls\" is read-only (%ls)", Named(readOnly), ErrorName(err))
+              : TableText(u"The folder \"%ls\" of your state folder is read-only (%ls)", Named(readOnly),
+                          ErrorName(err));
   if (folder.empty()) {
     AfxMessageBox(
         TableText(

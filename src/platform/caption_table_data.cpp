@@ -1949,6 +1949,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The folder \"%ls\" of your state folder is read-only (%ls)",
      u"您的状态文件夹中的文件夹 \"%ls\" 是只读的（%ls）"},
     {u"You have no state folder of your own: %ls", u"您没有属于自己的状态文件夹：%ls"},
+    {u"Your state folder \"%ls\" is read-only (%ls)", u"您的状态文件夹 \"%ls\" 是只读的（%ls）"},
     {u"%ls. The records that keep a save in place safe from a crash are kept in \"%ls\" instead, which does "
      u"not outlive a restart: after a crash, start the editor again before you restart the computer.",
      u"%ls。保护就地保存免受崩溃影响的记录改为保存在 \"%ls\" 中，重启后不会保留：崩溃后，请在重启计算机之前"

@@ -1177,7 +1177,12 @@ TEST_F(FileUtilTest, ASaveInPlaceGoesOnWhenTheStateFolderTakesNoRecord) {
             // A save that completes leaves nothing there.
             if (!SaveBytesAtomically(q, Bytes(6000, 'm')).empty()) return 13;
             if (!ReadFileBytes(q, bytes).empty() || bytes != Bytes(6000, 'm')) return 14;
-            return fs::is_empty(privateCopies) && FindInterruptedSaves().empty() ? 0 : 15;
+            if (!fs::is_empty(privateCopies) || !FindInterruptedSaves().empty()) return 15;
+            // A state folder that is itself read-only (the program's folder not made yet).
+            const fs::path bare = m_dir / "bare-state";
+            if (::mkdir(bare.c_str(), 0500) != 0) return 16;
+            setenv("XDG_STATE_HOME", bare.c_str(), 1);
+            return IsStateRecordFolderReadOnly(&readOnly, &err) && readOnly == bare && err == EACCES ? 0 : 17;
           }),
       0);
   ::chmod(closed.c_str(), 0755);
