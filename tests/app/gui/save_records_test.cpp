@@ -1256,10 +1256,11 @@ TEST_F(SaveRecordsTest, AnAnswerThatCouldNotBeWrittenIsHeldUntilItCanBe) {
 // answer: the box says so at once, with what stays and what may happen, before the editor
 // could end or be killed. The same where that process is writing the record meanwhile (it
 // does not read whole). Closing the main window while the editor still holds such an answer
-// names it and what ending would leave, and No (the default) keeps the editor running. Once
-// the record is free (and takes changes), the editor writes the answer it held into it; the
-// window then closes without a word; a save of exactly the content the torn save was writing
-// keeps the kept content, and the next start asks about it.
+// names it and what ending would leave, and No (the default) keeps the editor running; one
+// that ends all the same (as a kill ends it) wrote nothing, and the next start asks again,
+// the content still there. Once the record is free (and takes changes), the editor writes
+// the answer it held into it; the window then closes without a word; a save of exactly the
+// content the torn save was writing keeps the kept content, and the next start asks about it.
 TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
   fs::path source;
   const Bytes later = SavedByTheEditor("tank_heater.bfb", &source);
@@ -1348,7 +1349,15 @@ TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
     }
     EXPECT_FALSE(TheRecord().kept);
     holder.Release();
-    if (disk && c.copy == Copy::kReadOnlyStateFolder) {
+    if (c.copy == Copy::kReadOnlyStateFolder) {
+      // The editor ends all the same (as a kill ends it) while the folder takes no change:
+      // nothing wrote the answer. The next start asks again, the content still there, and its
+      // Cancel is held and said again.
+      Restart();
+      ASSERT_EQ(Questions(), 1) << Shown();
+      EXPECT_NE(m_sink.messages().back().text.Find(u"This editor holds your answer"), -1) << Shown();
+      EXPECT_EQ(ReadBytes(copy), m_original);
+      EXPECT_FALSE(TheRecord().kept);
       ASSERT_TRUE(disk->SetReadOnly(false));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return TheRecord().kept; }, 10000));
