@@ -1042,7 +1042,9 @@ TEST_F(FileUtilTest, ARecordReadsOnlyAsTheProgramWritesIt) {
 // the answer and a later save's mark are written over the record itself. Where the record
 // takes no change either, the later save (the same content the torn save was writing, in
 // place) says what it could not note, and an answer is recorded by making the copy
-// read-only. Each time the kept content stays and is asked about.
+// read-only; a save of other content then is still judged as saved since by this program,
+// which holds the marks it could not write. Each time the kept content stays and is asked
+// about.
 TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
   const Bytes oldContent(3000, 'o');
   const Bytes newContent(6000, 'n');
@@ -1112,6 +1114,15 @@ TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
                                  notice.IsEmpty())
                                return 15;
                              if (!only(second, InterruptedSave::Kind::kSavedSince, &since)) return 16;
+                             // Saved again with other content: the record says nothing of either save yet,
+                             // but this program, which holds what it could not note, judges it as saved
+                             // since.
+                             if (!SaveBytesAtomically(second, Bytes(7000, 'm'), SaveLinks::kFollow,
+                                                      FileDurability::kDurable, &notice)
+                                      .empty() ||
+                                 notice.IsEmpty() || record(torn).savedSince)
+                               return 20;
+                             if (!only(second, InterruptedSave::Kind::kSavedSince, &since)) return 21;
                              std::vector<BYTE> kept;
                              if (!ReadFileBytes(torn.copy, kept).empty() || kept != oldContent) return 17;
                              // A save over the read-only copy is refused as one over kept content.
