@@ -122,7 +122,7 @@ void Reset(const World& w, const std::string& record) {
   fs::remove_all(w.files, ec);
   fs::remove_all(w.root / "state", ec);
   fs::create_directories(w.files);
-  if (GetSaveRecordFolder().empty() || GetCopyFolder().empty()) std::abort();
+  if (GetSaveRecordFolder().empty() || GetCopyFolder(CopyPlace::kState).folder.empty()) std::abort();
   for (const auto& [name, text] : Files()) Write(w.files / name, text);
   Write(w.copies / "plan.bfb.bak-4242-abcdef", Content('o', 2000));
   Write(w.records / kRecordName, record);

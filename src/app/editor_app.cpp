@@ -56,6 +56,7 @@
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
+#include "platform/record_work.h"
 #include "platform/resource_ids.h"
 #include "platform/save_records.h"
 #include "platform/string_table.h"
@@ -514,6 +515,12 @@ void CEditorApp::OnRecordWork() {
   }
   if (news.next) m_recordWork.start(static_cast<int>(news.next->count()));
   SayRecordWork();
+}
+
+bool CEditorApp::MayEndWithRecordWork() {
+  if (m_pUnattendedSink) return true;
+  const CComposedText said = UnwrittenRecordWorkText(FindUnwrittenRecordWork());
+  return said.IsEmpty() || AfxMessageBox(said, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }
 
 void CEditorApp::SayRecordWork() {

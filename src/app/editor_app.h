@@ -76,6 +76,11 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   DocumentWindow* OpenDocumentFile(const CString& path);
   // Asks about every document with unsaved changes; FALSE keeps the program open.
   BOOL SaveAllModified();
+  // Before the program ends: what it holds for records of saves that stopped and could not
+  // write yet (marks, answers to keep) is said, and the user may keep it running (the
+  // default) so that it writes them when it can; false keeps the program open. An
+  // unattended run asks nothing.
+  bool MayEndWithRecordWork();
 
   // Commands.
   void OnFileNewFbd();

@@ -1024,7 +1024,7 @@ void CMainFrame::changeEvent(QEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (m_pApp && !m_pApp->SaveAllModified()) {
+  if (m_pApp && (!m_pApp->SaveAllModified() || !m_pApp->MayEndWithRecordWork())) {
     event->ignore();
     return;
   }

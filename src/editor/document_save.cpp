@@ -16,6 +16,7 @@
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
+#include "platform/record_work.h"
 #include "platform/resource_ids.h"
 #include "platform/save_records.h"
 #include "platform/string_table.h"
@@ -179,8 +180,7 @@ void ShowSaveNotice(const CComposedText& notice) {
 // An answer to keep that nothing could record: what stays, and what this editor, a later
 // save and another start may do with it.
 CComposedText UnrecordedAnswerText(const UnrecordedAnswer& answer) {
-  const CComposedText why =
-      answer.recordErr == 0 ? TableText(u"another start of the editor held it") : ErrorName(answer.recordErr);
+  const CComposedText why = RecordErrorName(answer.recordErr);
   // A replacement's content is ended by no save but one that puts exactly that content
   // into the file (nothing is lost then).
   if (!answer.inPlace)
@@ -199,8 +199,8 @@ CComposedText UnrecordedAnswerText(const UnrecordedAnswer& answer) {
 
 // The user chose to keep the content of each of the saves (Cancel, or No to deleting it):
 // their records say so, so that no later save's mark (written or not) decides about it.
-// One message names those whose answer nothing could record; one whose record another
-// process holds is said when its wait ends (SayRecordWorkNews).
+// One message names those whose answer nothing could record now (the record taking no
+// change, or another process holding it, and no copy made read-only saying it either).
 void RecordKeptContent(const std::vector<const InterruptedSave*>& saves) {
   CComposedText failed;
   for (const InterruptedSave* save : saves) {
@@ -468,6 +468,26 @@ void AskAboutSavedSince(const InterruptedSave& save) {
   }
 }
 
+// A save in place whose record does not say what the file held before it: its copy is
+// named, never put back; the user may delete it (No, the default, keeps it).
+void AskAboutUnchecked(const InterruptedSave& save) {
+  CComposedText text = TableText(
+      u"The program stopped while it was saving \"%ls\". What the file held before that save was "
+      u"copied to \"%ls\" (%llu bytes, %ls), but the record of that save does not say what that "
+      u"content was (it may be damaged), so the copy cannot be checked and is not offered back. Open "
+      u"a copy of it under a name ending in \".bfb\" or \".bld\" to see what it holds.",
+      Named(save.target), Named(save.copy), Bytes(save.copySize), FormatFileTime(save.copyTime));
+  if (save.fileFound)
+    text +=
+        kLine + TableText(u"The file: %llu bytes, %ls.", Bytes(save.fileSize), FormatFileTime(save.fileTime));
+  text += DeleteQuestion(Named(save.copy));
+  if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
+    DiscardInterruptedSave(save);
+  } else {
+    RecordKeptContent(save);
+  }
+}
+
 // The questions of one interrupted save; true when the answer put its content into the
 // file (a save of the file).
 bool AskAbout(const InterruptedSave& save) {
@@ -477,6 +497,10 @@ bool AskAbout(const InterruptedSave& save) {
   }
   if (save.kind == InterruptedSave::Kind::kSavedSince) {
     AskAboutSavedSince(save);
+    return false;
+  }
+  if (save.kind == InterruptedSave::Kind::kUnchecked) {
+    AskAboutUnchecked(save);
     return false;
   }
   switch (AfxMessageBox(OfferText(save), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
@@ -514,6 +538,9 @@ bool AskToDecideEach(const std::vector<const InterruptedSave*>& saves) {
     text += kLine +
             TableText(save.kind == InterruptedSave::Kind::kTorn ? u"\"%ls\" (stopped part way): "
                                                                   u"its old content is in \"%ls\"."
+                      : save.kind == InterruptedSave::Kind::kUnchecked
+                          ? u"\"%ls\": what it held before that save may be in \"%ls\" (its record "
+                            u"cannot say)."
                       : save.kind == InterruptedSave::Kind::kSavedSince
                           ? (save.copyIsNew ? u"\"%ls\" (saved since): the content that save was writing is "
                                               u"in \"%ls\"."
@@ -541,23 +568,33 @@ void NoteTemporaryRecords() {
   bool temporary = false;
   const std::filesystem::path folder = GetSaveRecordFolder(&temporary);
   if (!temporary) return;
-  const CComposedText why = GetStateRecordFolderProblem();
+  // A state folder of the user's own that is read-only is said as such; otherwise why the
+  // user has none.
+  std::filesystem::path readOnly;
+  int err = 0;
+  CComposedText why = TableText(u"You have no state folder of your own: %ls", GetStateRecordFolderProblem());
+  if (IsStateRecordFolderReadOnly(&readOnly, &err))
+    why = readOnly == std::filesystem::path(StateFolderPath()).parent_path()
+              ? TableText(u"Your state folder \"%ls\" is read-only (%ls)", Named(readOnly), ErrorName(err))
+              : TableText(u"The folder \"%ls\" of your state folder is read-only (%ls)", Named(readOnly),
+                          ErrorName(err));
   if (folder.empty()) {
     AfxMessageBox(
-        TableText(u"You have no state folder of your own (%ls), and the private folder in the temporary "
-                  u"folder cannot be used either: %ls. A diagram that can only be saved in place (it has "
-                  u"a second name, an owner or group you cannot give a new file, or its folder takes no "
-                  u"new file) cannot be saved; Save As under a name in a folder you may write works.",
-                  why, GetPrivateRecordFolderProblem(EACCES)),
+        TableText(
+            u"%ls, and the private folder in the temporary folder cannot be used either: %ls. A diagram "
+            u"that can only be saved in place (it has a second name, an owner or group you cannot give a "
+            u"new file, or its folder takes no new file) cannot be saved; Save As under a name in a "
+            u"folder you may write works.",
+            why, GetPrivateRecordFolderProblem(EACCES)),
         MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   const std::filesystem::path marker = folder / ".records-are-temporary";
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(marker, ec))) return;
-  AfxMessageBox(TableText(u"You have no state folder of your own (%ls). The records that keep a save in "
-                          u"place safe from a crash are kept in \"%ls\" instead, which does not outlive a "
-                          u"restart: after a crash, start the editor again before you restart the computer.",
+  AfxMessageBox(TableText(u"%ls. The records that keep a save in place safe from a crash are kept in \"%ls\" "
+                          u"instead, which does not outlive a restart: after a crash, start the editor again "
+                          u"before you restart the computer.",
                           why, Named(folder)),
                 MB_OK | MB_ICONINFORMATION);
   (void)SaveBytesAtomically(marker, std::vector<BYTE>{}, SaveLinks::kReplace, FileDurability::kScratch);
@@ -604,12 +641,38 @@ void OfferInterruptedSaves(const CString* path) {
 }
 
 CComposedText SayRecordWorkNews(const RecordWorkNews& news) {
-  CComposedText said = UnmarkedRecordsText(news.unmarked);
-  for (const UnrecordedAnswer& answer : news.unrecorded) {
-    if (!said.IsEmpty()) said += kLine;
-    said += UnrecordedAnswerText(answer);
-  }
-  return said;
+  return UnmarkedRecordsText(news.unmarked);
+}
+
+CComposedText UnwrittenRecordWorkText(const UnwrittenRecordWork& left) {
+  if (left.IsEmpty()) return {};
+  CComposedText text =
+      TableText(u"This editor holds what it could not yet write into the records of saves that stopped:") +
+      kLine;
+  for (const UnmarkedRecord& mark : left.marks)
+    text +=
+        kLine + TableText(
+                    u"\"%ls\" was saved, but the record \"%ls\" of an earlier save of it does not "
+                    u"note that yet (%ls). Should this editor end first, another start takes the "
+                    u"file for one moved, renamed or replaced since that save; what it kept stays in "
+                    u"\"%ls\".",
+                    Named(mark.requested), Named(mark.record), RecordErrorName(mark.err), Named(mark.copy));
+  for (const UnrecordedAnswer& answer : left.answers)
+    text +=
+        kLine + TableText(answer.inPlace
+                              ? u"Your answer to keep \"%ls\" (what \"%ls\" held before a save that "
+                                u"stopped) is not yet in its record \"%ls\" (%ls). Should this editor end "
+                                u"first, the next start asks about it again, but deletes it if the file then "
+                                u"holds exactly what that save was writing."
+                              : u"Your answer to keep \"%ls\" (what a save of \"%ls\" that stopped was "
+                                u"writing) is not yet in its record \"%ls\" (%ls). Should this editor end "
+                                u"first, the next start asks about it again.",
+                          Named(answer.copy), Named(answer.target), Named(answer.record),
+                          RecordErrorName(answer.recordErr));
+  return text + kParagraph + TableText(u"End the editor now?") + kParagraph +
+         TableText(
+             u"Yes ends it. No (the default) keeps it running, and it writes them as soon as the records "
+             u"take them.");
 }
 
 CString DescribeUndecidedSave(const CString& path) {

@@ -9,6 +9,7 @@
 #include "platform/cstring.h"
 
 struct RecordWorkNews;
+struct UnwrittenRecordWork;
 
 // The Save As dialog.
 class CSaveNamePrompt {
@@ -58,9 +59,15 @@ CString GetRecoveredName(const CString& path);
 void OfferInterruptedSaves(const CString* path);
 
 // What the work on records that waited for another process came to (ContinueRecordWork),
-// for the user: marks of saves and answers to keep whose wait ended without the record, with
-// what that leaves; empty when there is nothing to say.
+// for the user: marks of saves whose wait ended without the record, with what that leaves
+// (this editor goes on trying); empty when there is nothing to say.
 CComposedText SayRecordWorkNews(const RecordWorkNews& news);
+
+// The question before the editor ends while it holds marks or answers to keep that no
+// record (or copy made read-only) says yet (FindUnwrittenRecordWork): each, what ending now
+// would leave, and whether to end now (No, the default, keeps the editor running); empty
+// when it holds none.
+CComposedText UnwrittenRecordWorkText(const UnwrittenRecordWork& left);
 
 // For an unattended run, which asks nothing and changes nothing: why the file at path
 // should not be used as it is (a save of it stopped and the user has not yet decided

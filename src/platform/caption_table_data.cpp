@@ -459,23 +459,6 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Yes asks about each in turn. No (the default) changes nothing: opening a file asks about its own, and "
      u"the next start asks again.",
      u"“是”逐一询问。“否”（默认）不作任何更改：打开文件时会询问它自己的内容，下次启动时也会再次询问。"},
-    {u"You have no state folder of your own (%ls). The records that keep a save in place safe from a crash "
-     u"are "
-     u"kept in \"%ls\" instead, which does not outlive a restart: after a crash, start the editor again "
-     u"before "
-     u"you restart the computer.",
-     u"您没有属于自己的状态文件夹（%ls）。保护就地保存免受崩溃影响的记录改为保存在 \"%ls\" "
-     u"中，重启后不会保留："
-     u"崩溃后，请在重启计算机之前再次启动编辑器。"},
-    {u"You have no state folder of your own (%ls), and the private folder in the temporary folder cannot be "
-     u"used either: %ls. A diagram that can only be saved in place (it has a second name, an owner or group "
-     u"you cannot give a new file, or its folder takes no new file) cannot be saved; Save As under a name in "
-     u"a "
-     u"folder you may write works.",
-     u"您没有属于自己的状态文件夹（%ls），临时文件夹中的私有文件夹也无法使用：%ls。只能就地保存的图形（"
-     u"它有第二个名称、"
-     u"有您无法赋予新文件的所有者或组，或者它所在的文件夹不接受新文件）无法保存；"
-     u"可以用“另存为”以您可写入的文件夹中的名称保存。"},
     {u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a new file, or "
      u"its "
      u"folder takes no new file), and a save in place needs a record that keeps it safe from a crash. No "
@@ -549,10 +532,6 @@ constexpr CaptionEntry kCaptions[] = {
      u"它所指的另一个文件不是本程序为该次保存创建的文件"},
     {u"its other file no longer holds what that save kept: it keeps nothing any more",
      u"它所指的另一个文件已不再保存该次保存所保留的内容：它已不再保留任何内容"},
-    {u"\"%s\" is saved, but the record \"%s\" of an earlier save of it that stopped could not note that it "
-     u"was saved since (%s); what that save kept is in \"%s\".",
-     u"\"%s\" 已保存，但它先前一次中止的保存的记录 \"%s\" 无法记下此后已保存（%s）；该次保存保留的内容在 "
-     u"\"%s\" 中。"},
     {u"another start of the editor held it", u"编辑器的另一次启动占用了它"},
     {u"Cannot save \"%s\": it keeps the content of a save of \"%s\" that stopped, which the editor asks "
      u"about at its start and when that file is opened. Save under another name.",
@@ -729,10 +708,6 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Cannot create a folder in \"%s\": %s", u"无法在 \"%s\" 中创建文件夹：%s"},
     {u"Cannot open \"%s\": %s", u"无法打开 \"%s\"：%s"},
     {u"Cannot read \"%s\": %s", u"无法读取 \"%s\"：%s"},
-    {u"Cannot save (no room for a copy of the old file) \"%s\": %s",
-     u"无法保存（没有空间存放旧文件的副本）\"%s\"：%s"},
-    {u"Cannot save (the copy of the old file failed) \"%s\": %s",
-     u"无法保存（旧文件的副本创建失败）\"%s\"：%s"},
     {u"Cannot save \"%ls\": %s", u"无法保存 \"%ls\"：%s"},
     {u"Cannot save: no file name.", u"无法保存：没有文件名。"},
     {u"Cannot transfer connections from FBD to LAD.\nPaste the clipboard content without connections?",
@@ -2086,6 +2061,70 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Operation not possible due to RF-kill", u"因 RF-kill 无法进行操作"},
     {u"Memory page has hardware error", u"内存页有硬件错误"},
     {u"Unknown error %d", u"未知错误 %d"},
+    // The records of saves: what waits in the editor, a copy that finds no place, a record
+    // that cannot say what its copy holds.
+    {u"\"%s\" is saved, but the record \"%s\" of an earlier save of it that stopped could not note that it "
+     u"was saved since (%s); what that save kept is in \"%s\". This editor notes it as soon as the record "
+     u"takes it.",
+     u"\"%s\" 已保存，但它先前一次中止的保存的记录 \"%s\" 无法记下此后已保存（%s）；该次保存保留的内容在 "
+     u"\"%s\" 中。本编辑器会在该记录可以写入时立即记下。"},
+    {u"This editor holds what it could not yet write into the records of saves that stopped:",
+     u"本编辑器还保留着尚未能写入中止的保存的记录的内容："},
+    {u"\"%ls\" was saved, but the record \"%ls\" of an earlier save of it does not note that yet (%ls). "
+     u"Should this editor end first, another start takes the file for one moved, renamed or replaced since "
+     u"that save; what it kept stays in \"%ls\".",
+     u"\"%ls\" 已保存，但它先前一次保存的记录 \"%ls\" 尚未记下这一点（%ls）。如果本编辑器先结束，"
+     u"编辑器的另一次启动会把该文件当作那次保存之后被移动、改名或替换的文件；那次保存保留的内容仍在 \"%ls\" "
+     u"中。"},
+    {u"Your answer to keep \"%ls\" (what \"%ls\" held before a save that stopped) is not yet in its record "
+     u"\"%ls\" (%ls). Should this editor end first, the next start asks about it again, but deletes it if "
+     u"the "
+     u"file then holds exactly what that save was writing.",
+     u"您保留 \"%ls\"（\"%ls\" 在一次中止的保存之前的内容）的回答尚未写入它的记录 \"%ls\"（%ls）。"
+     u"如果本编辑器先结束，下次启动时会再次询问它，但如果那时该文件恰好包含那次保存正在写入的内容，就会删除它"
+     u"。"},
+    {u"Your answer to keep \"%ls\" (what a save of \"%ls\" that stopped was writing) is not yet in its "
+     u"record "
+     u"\"%ls\" (%ls). Should this editor end first, the next start asks about it again.",
+     u"您保留 \"%ls\"（一次中止的 \"%ls\" 保存正在写入的内容）的回答尚未写入它的记录 \"%ls\"（%ls）。"
+     u"如果本编辑器先结束，下次启动时会再次询问它。"},
+    {u"End the editor now?", u"现在结束编辑器吗？"},
+    {u"Yes ends it. No (the default) keeps it running, and it writes them as soon as the records take them.",
+     u"“是”结束它。“否”（默认）让它继续运行，并在记录可以写入时立即写入。"},
+    {u"Cannot save \"%ls\": a save in place first copies the file's old content, and no copy could be made:",
+     u"无法保存 \"%ls\"：就地保存要先复制文件的旧内容，但无法创建副本："},
+    {u"beside it: %ls", u"在它旁边：%ls"},
+    {u"in \"%ls\": %ls", u"在 \"%ls\" 中：%ls"},
+    {u"in your state folder: %ls", u"在您的状态文件夹中：%ls"},
+    {u"in the private folder in the temporary folder: %ls", u"在临时文件夹中的私有文件夹中：%ls"},
+    {u"The file is unchanged.", u"该文件未被更改。"},
+    {u"The folder \"%ls\" of your state folder is read-only (%ls)",
+     u"您的状态文件夹中的文件夹 \"%ls\" 是只读的（%ls）"},
+    {u"You have no state folder of your own: %ls", u"您没有属于自己的状态文件夹：%ls"},
+    {u"Your state folder \"%ls\" is read-only (%ls)", u"您的状态文件夹 \"%ls\" 是只读的（%ls）"},
+    {u"%ls. The records that keep a save in place safe from a crash are kept in \"%ls\" instead, which does "
+     u"not outlive a restart: after a crash, start the editor again before you restart the computer.",
+     u"%ls。保护就地保存免受崩溃影响的记录改为保存在 \"%ls\" 中，重启后不会保留：崩溃后，请在重启计算机之前"
+     u"再次启动编辑器。"},
+    {u"%ls, and the private folder in the temporary folder cannot be used either: %ls. A diagram that can "
+     u"only "
+     u"be saved in place (it has a second name, an owner or group you cannot give a new file, or its folder "
+     u"takes no new file) cannot be saved; Save As under a name in a folder you may write works.",
+     u"%ls，临时文件夹中的私有文件夹也无法使用：%ls。只能就地保存的图形（它有第二个名称、有您无法赋予新文件的"
+     u"所有者或组，或者它所在的文件夹不接受新文件）无法保存；可以用“另存为”以您可写入的文件夹中的名称保存。"},
+    {u"The program stopped while it was saving \"%ls\". What the file held before that save was copied to "
+     u"\"%ls\" (%llu bytes, %ls), but the record of that save does not say what that content was (it may be "
+     u"damaged), so the copy cannot be checked and is not offered back. Open a copy of it under a name "
+     u"ending "
+     u"in \".bfb\" or \".bld\" to see what it holds.",
+     u"程序在保存 \"%ls\" 时中止。该文件在那次保存之前的内容已复制到 \"%ls\"（%llu 字节，%ls），但那次保存的"
+     u"记录没有说明该内容是什么（记录可能已损坏），因此无法核对该副本，也不会提供恢复。请将它复制为以 "
+     u"\".bfb\" 或 "
+     u"\".bld\" 结尾的名称后打开，查看其中的内容。"},
+    {u"The file: %llu bytes, %ls.", u"文件：%llu 字节，%ls。"},
+    {u"\"%ls\": what it held before that save may be in \"%ls\" (its record cannot say).",
+     u"\"%ls\"：它在那次保存之前的内容可能在 \"%ls\" 中（其记录无法说明）。"},
+    {u"Cannot restore: what that content is cannot be checked.", u"无法恢复：无法核对该内容是什么。"},
 };
 
 }  // namespace

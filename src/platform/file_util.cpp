@@ -159,10 +159,9 @@ CComposedText UnmarkedRecordsText(const std::vector<UnmarkedRecord>& unmarked) {
     if (!notice.IsEmpty()) notice += AsIs(u"\n");
     notice += TableText(
         u"\"%s\" is saved, but the record \"%s\" of an earlier save of it that stopped could not "
-        u"note that it was saved since (%s); what that save kept is in \"%s\".",
-        ShownFileName(u.requested), ShownFileName(u.record),
-        u.err != 0 ? ErrorName(u.err) : TableText(u"another start of the editor held it"),
-        ShownFileName(u.copy));
+        u"note that it was saved since (%s); what that save kept is in \"%s\". This editor notes it as soon "
+        u"as the record takes it.",
+        ShownFileName(u.requested), ShownFileName(u.record), RecordErrorName(u.err), ShownFileName(u.copy));
   }
   return notice;
 }
@@ -294,7 +293,8 @@ bool NamedLikeASavesFile(const std::string& name) {
 
 // Writes bytes into the file at path itself, which keeps its owner, group, links and
 // mode. First the save's record (naming the file and the copy), then the copy of the
-// old content (beside the file, else in the program's state folder), read back and
+// old content (beside the file, else in the program's state folder, else in the private
+// folder in the temporary folder), read back and
 // compared; only then the file. A write that fails puts the old content back. Only when
 // that fails too are the copy and the record kept (the error names the copy, and the
 // next start offers it back).
@@ -318,17 +318,31 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   record.oldHash = HashBytes(old);
   DescribeNewContent(bytes, &record);
 
-  // The record names the copy before the copy exists: no copy is ever without a record.
+  // The copy of the old content, read back and compared: beside the file, else in the state
+  // folder's copies folder, else in the private folder in the temporary folder's. The record
+  // names each copy before the copy exists: no copy is ever without a record. Where no place
+  // holds a copy, the refusal says why for each.
   CSaveRecordFile recordFile;
   std::filesystem::path copyPath;
   int copy = -1;
-  int err = EEXIST;
   const std::string name = stem + ".bak-" + std::to_string(::getpid()) + "-";
-  const std::filesystem::path folders[] = {path.parent_path(), GetCopyFolder()};
-  for (size_t f = 0; f < std::size(folders) && copy < 0; ++f) {
-    if (f > 0 && folders[f].empty()) continue;
+  CComposedText refused;
+  const CComposedText line = AsIs(u"\n");
+  for (int place = 0; place < 3 && copy < 0; ++place) {
+    std::filesystem::path folder = path.parent_path();
+    if (place > 0) {
+      const CopyFolder copies = GetCopyFolder(place == 1 ? CopyPlace::kState : CopyPlace::kTemporary);
+      if (copies.folder.empty()) {
+        refused += line + TableText(place == 1 ? u"in your state folder: %ls"
+                                               : u"in the private folder in the temporary folder: %ls",
+                                    copies.problem);
+        continue;
+      }
+      folder = copies.folder;
+    }
+    int err = EEXIST;
     for (int attempt = 0; attempt < 20; ++attempt) {
-      copyPath = folders[f] / (name + RandomNameSuffix());
+      copyPath = folder / (name + RandomNameSuffix());
       record.copy = AbsoluteName(copyPath);
       if (!recordFile.Write(record)) {
         err = errno;
@@ -343,13 +357,29 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
         copy = -1;
         errno = EEXIST;
       }
-      if (copy >= 0 || errno != EEXIST) break;
+      err = copy >= 0 ? 0 : errno;
+      if (copy >= 0 || err != EEXIST) break;
     }
-    if (copy < 0) err = errno;
+    if (copy >= 0) {
+      std::vector<BYTE> check;
+      err = Overwrite(copy, old);
+      if (err == 0 && (!ReadAll(copy, check) || check != old)) err = EIO;
+      if (err != 0) {
+        ::close(copy);
+        ::unlink(copyPath.c_str());
+        copy = -1;
+      }
+    }
+    if (copy < 0)
+      refused += line + (place == 0 ? TableText(u"beside it: %ls", ErrorName(err))
+                                    : TableText(u"in \"%ls\": %ls", ShownFileName(folder), ErrorName(err)));
   }
   if (copy < 0) {
     ::close(fd);
-    return Said(ErrorText(u"Cannot save (no room for a copy of the old file) \"%s\": %s", requested, err));
+    return Said(TableText(u"Cannot save \"%ls\": a save in place first copies the file's old content, and no "
+                          u"copy could be made:",
+                          AsIs(ShownPath(requested))) +
+                refused + line + TableText(u"The file is unchanged."));
   }
   const auto finish = [&](bool keep) {
     ::close(copy);
@@ -360,16 +390,8 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
       recordFile.Remove();
     }
   };
-  std::vector<BYTE> check;
-  err = Overwrite(copy, old);
-  if (err == 0 && (!ReadAll(copy, check) || check != old)) err = EIO;
-  if (err != 0) {
-    finish(false);
-    ::close(fd);
-    return Said(ErrorText(u"Cannot save (the copy of the old file failed) \"%s\": %s", requested, err));
-  }
   if (g_saveStep) g_saveStep(SaveStep::kWrite, path);
-  err = Overwrite(fd, bytes);
+  int err = Overwrite(fd, bytes);
   std::string result;
   bool keep = false;
   if (err != 0) {
@@ -476,8 +498,9 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     if (fd < 0 && errno != EEXIST) {
       const int err = errno;
       recordFile.Remove();
-      // A folder the user may not write: a writable file there is written in place.
-      if (hadOld && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM))
+      // A folder that takes no new file (the user may not write it, or it is read-only): a
+      // writable file there is written in place.
+      if (hadOld && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM || err == EROFS))
         return SaveInPlace(requested, path, stem, bytes, notice);
       return Said(ErrorText(u"Cannot create a file beside \"%s\": %s", requested, err));
     }

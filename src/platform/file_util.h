@@ -50,8 +50,10 @@ CString UnescapeTypedFileName(const CString& typed);
 //   that owner or group), or the folder takes no new file, or the file cannot be
 //   replaced by a rename, the file is written in place: its old content is first
 //   copied to a file of its own ("<name>.bak-<pid>-XXXXXX" beside it, else in the
-//   program's state folder) and the copy verified; a failed write puts the old content
-//   back, and only when that fails too does the copy stay (the error names it).
+//   program's state folder, else in the private folder in the temporary folder) and the
+//   copy verified (where none of them holds one, the save is refused, with why for each);
+//   a failed write puts the old content back, and only when that fails too does the copy
+//   stay (the error names it).
 // - A save of the user's own file (kFollow and kDurable) keeps a record of itself while
 //   it runs, in the program's state folder (which a restart keeps), written before the
 //   file it names (the copy, or the temporary file) exists: after a crash or a power cut
@@ -61,9 +63,10 @@ CString UnescapeTypedFileName(const CString& typed);
 //   whose process is gone only where nothing they keep is lost by it (DropRecordsOf); the
 //   others keep their copy or temporary file and note that the file was saved since. What
 //   could not be noted (the disk full, the records' folder closed) goes into *notice (when
-//   given; empty when all was noted), for the user: the save itself succeeded. A record
-//   another process holds is marked later, as the program goes on (ContinueRecordWork),
-//   which says it when its wait ends without the record.
+//   given; empty when all was noted), for the user: the save itself succeeded; the program
+//   goes on trying to note it (record_work.h). A record another process holds is marked
+//   later, as the program goes on (ContinueRecordWork), which says it when its wait ends
+//   without the record.
 // - A file that keeps the content of a save that stopped (its copy or temporary file, by
 //   any of its names, also one made read-only for the user's answer) is not written over
 //   while its record asks about that content: the error says so, and that another name

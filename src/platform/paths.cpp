@@ -208,8 +208,9 @@ SettingsFolderRefusal GetSettingsFolderRefusal() {
 
 namespace {
 
-// The program's state folder, or (empty) why the user has none.
-CString StateFolder(CComposedText* problem) {
+// The user's state folder ($XDG_STATE_HOME, else ~/.local/state), without '/' at its end;
+// empty (and why, when problem is given) when there is no home folder.
+std::string StateFolderBase(CComposedText* problem) {
   std::string base;
   if (const char* xdg = AbsoluteEnv("XDG_STATE_HOME")) {
     base = xdg;
@@ -217,12 +218,19 @@ CString StateFolder(CComposedText* problem) {
     base = HomeFolder();
     if (base.empty()) {
       if (problem) *problem = TableText(kSettingsFolderNoHome);
-      return CString();
+      return {};
     }
     if (base.back() != '/') base += '/';
     base += ".local/state";
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base;
+}
+
+// The program's state folder, or (empty) why the user has none.
+CString StateFolder(CComposedText* problem) {
+  const std::string base = StateFolderBase(problem);
+  if (base.empty()) return CString();
   // As with the settings: only a folder (or the nearest folder above it that exists) of
   // the user's own that others may not write.
   if (const char16_t* reason = SettingsFolderProblem(base)) {
@@ -253,6 +261,11 @@ CComposedText GetStateFolderProblem() {
   CComposedText problem;
   StateFolder(&problem);
   return problem;
+}
+
+std::string StateFolderPath() {
+  const std::string base = StateFolderBase(nullptr);
+  return base.empty() ? base : base + "/zovuzi-editor";
 }
 
 CString MakeUniqueFolder(const CString& parent, const CString& prefix, std::string* error) {

@@ -79,6 +79,9 @@ CComposedText DescribeNotPrivate(const std::string& path);
 CString GetStateFolder();
 // Why GetStateFolder gives no folder; empty when it gives one.
 CComposedText GetStateFolderProblem();
+// "<state folder>zovuzi-editor" (no '/' at the end): where the program's state folder is,
+// whatever stands there; nothing is made. Empty when there is no home folder.
+std::string StateFolderPath();
 
 // Creates a new folder "<parent><prefix>XXXXXX" (six random characters) that no one
 // else can have made at the same time, readable only by the user. parent must end in

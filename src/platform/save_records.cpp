@@ -22,6 +22,7 @@
 #include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/paths.h"
+#include "platform/record_work.h"
 
 namespace {
 
@@ -295,47 +296,6 @@ struct RecordEntry {
   SaveRecord r;
 };
 
-// Whether two records are of the same save: the same files, the same contents.
-bool SameSave(const SaveRecord& a, const SaveRecord& b) {
-  return a.inPlace == b.inPlace && a.target == b.target && a.copy == b.copy &&
-         a.oldHashKnown == b.oldHashKnown && a.oldSize == b.oldSize && a.oldHash == b.oldHash &&
-         a.newSize == b.newSize && a.newHash == b.newHash;
-}
-
-// An answer to keep that this program took and could not write yet (the record took no
-// change, or another process held it): held here, and written as soon as it can be.
-struct HeldAnswer {
-  fs::path record;
-  SaveRecord r;  // the record as the answer found it
-  // Its text could not be read then (another process was writing it): the record is known
-  // by the files it names alone.
-  bool namesOnly = false;
-  // Another process held the record: until the deadline it is waited for, and when the
-  // wait ends without it (and the copy could not be made read-only) that is said.
-  bool waiting = false;
-  std::chrono::steady_clock::time_point deadline;
-  UnrecordedAnswer why;
-};
-
-std::vector<HeldAnswer>& HeldAnswers() {
-  static std::vector<HeldAnswer> held;
-  return held;
-}
-
-// Whether the record read as r at path is the one the answer was given for.
-bool AnswerFor(const HeldAnswer& a, const fs::path& record, const SaveRecord& r) {
-  return a.record == record &&
-         (a.namesOnly ? a.r.inPlace == r.inPlace && a.r.target == r.target && a.r.copy == r.copy
-                      : SameSave(a.r, r));
-}
-
-// A record as this program judges it: an answer to keep that it holds for that record
-// counts as written.
-void ApplyHeldAnswer(const fs::path& record, SaveRecord* r) {
-  for (const HeldAnswer& a : HeldAnswers())
-    if (AnswerFor(a, record, *r)) r->kept = true;
-}
-
 // The records in the record folders, each a regular file of this user named
 // "<pid>-XXXXXX", read once (under its lock, unless a save holds it):
 // visit(entry, fd, atWork, empty) is called with it open (fd is closed afterwards, which
@@ -357,7 +317,7 @@ void ForEachRecord(Visit visit) {
       const bool atWork = IsSaveAtWork(fd);
       const std::string text = ReadRecordText(fd);
       entry.readable = DecodeSaveRecord(text, &entry.r);
-      if (entry.readable) ApplyHeldAnswer(entry.path, &entry.r);
+      if (entry.readable) ApplyHeldWork(entry.path, &entry.r);
       if (!entry.readable) entry.unreadable = UnreadableReason(text);
       // A record file that holds nothing names nothing: a save that died before it
       // wrote its record (or one at work that has not yet written it).
@@ -374,29 +334,6 @@ bool StillNamed(const fs::path& path, int fd) {
   struct stat held = {}, named = {};
   return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
          held.st_ino == named.st_ino;
-}
-
-// How a record file was found when it was opened to act on it.
-enum class RecordHold {
-  kGone,  // not there (or not a file of this user's)
-  kHeld,  // its lock is held here: no save at work and no other start has it
-  kBusy,  // another process holds its lock (a save at work, a start that reads or marks it)
-};
-
-// Opens the record file at path to act on it (*fd, to be closed by the caller unless
-// kGone; open for a look at its text also while another process holds it). A record
-// rewritten meanwhile (a new file put in its place) is opened again as its new file.
-RecordHold OpenRecord(const fs::path& path, int* fd) {
-  for (int attempt = 0;; ++attempt) {
-    struct stat st = {};
-    *fd = OpenOwnFile(path, &st);
-    if (*fd < 0) return RecordHold::kGone;
-    if (IsSaveAtWork(*fd)) return RecordHold::kBusy;
-    if (StillNamed(path, *fd)) return RecordHold::kHeld;
-    // Rewritten over and over: another process is at it (its last text is open).
-    if (attempt == 100) return RecordHold::kBusy;
-    ::close(*fd);
-  }
 }
 
 // Whether the record file is still the one entry was read from and no save holds it: it
@@ -682,13 +619,87 @@ CComposedText GetPrivateRecordFolderProblem(int err) {
   return TableText(u"\"%ls\" takes no new file (%ls)", ShownFileName(folder), ErrorName(err));
 }
 
-fs::path GetCopyFolder() {
-  if (fs::path folder = StateSubfolder("copies"); !folder.empty()) return folder;
-  return TemporarySubfolder("copies");
+bool IsStateRecordFolderReadOnly(fs::path* folder, int* err) {
+  const std::string program = StateFolderPath();
+  if (program.empty()) return false;
+  // The records folder, else the nearest folder above it that is there, up to the state
+  // folder: a folder of the user's own (the program's, one that no one else may enter) that
+  // takes no new file.
+  const fs::path state = fs::path(program).parent_path();
+  for (const fs::path& at : {fs::path(program) / "saves", fs::path(program), state}) {
+    struct stat st = {};
+    if (::lstat(at.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;
+      return false;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & S_IWOTH) != 0 ||
+        (at != state && !IsPrivateFolder(at.string())) || ::access(at.c_str(), W_OK | X_OK) == 0)
+      return false;
+    *folder = at;
+    *err = errno;
+    return true;
+  }
+  return false;
+}
+
+CopyFolder GetCopyFolder(CopyPlace place) {
+  CopyFolder copies;
+  const CString base = place == CopyPlace::kState ? GetStateFolder() : GetPrivateTempFolder();
+  if (base.IsEmpty()) {
+    copies.problem = place == CopyPlace::kState ? GetStateFolderProblem() : GetPrivateTempFolderProblem();
+    return copies;
+  }
+  copies.folder = ProgramSubfolder(base, "copies");
+  if (copies.folder.empty())
+    copies.problem = PrivateFolderProblem((fs::path(base.ToUtf8()) / "copies").string());
+  return copies;
 }
 
 bool IsSaveAtWork(int fd) {
   return ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+}
+
+CComposedText RecordErrorName(int err) {
+  return err == kHeldByAnotherProcess ? TableText(u"another start of the editor held it") : ErrorName(err);
+}
+
+RecordHold OpenRecord(const fs::path& path, int* fd) {
+  for (int attempt = 0;; ++attempt) {
+    struct stat st = {};
+    *fd = OpenOwnFile(path, &st);
+    if (*fd < 0) return RecordHold::kGone;
+    if (IsSaveAtWork(*fd)) return RecordHold::kBusy;
+    if (StillNamed(path, *fd)) return RecordHold::kHeld;
+    // Rewritten over and over: another process is at it (its last text is open).
+    if (attempt == 100) return RecordHold::kBusy;
+    ::close(*fd);
+  }
+}
+
+bool ReadRecord(int fd, SaveRecord* r) {
+  return DecodeSaveRecord(ReadRecordText(fd), r);
+}
+
+const std::vector<fs::path>& OwnCopyFolderList::Get() {
+  if (!m_known) m_folders = OwnCopyFolders();
+  m_known = true;
+  return m_folders;
+}
+
+std::optional<SaveRecord> RecordOfFile(const fs::path& path, int fd, const fs::path& file,
+                                       OwnCopyFolderList* own) {
+  SaveRecord r;
+  if (!ReadRecord(fd, &r)) return std::nullopt;
+  ApplyHeldAnswer(path, &r);
+  // Identity alone (numbers another file or drive may have) never says it is the same file.
+  if (!NamesOwnFileIn(r, PidInName(path.filename().string()), own->Get()) || !IsSameFile(r.target, file))
+    return std::nullopt;
+  return r;
+}
+
+int WriteAnswer(const fs::path& record, int fd, SaveRecord r) {
+  r.kept = true;
+  return RewriteRecord(record, fd, r);
 }
 
 // ---- One save's record -------------------------------------------------------------
@@ -1242,8 +1253,13 @@ Verdict JudgeInPlace(const Candidate& c) {
   const OtherFile other = OtherFileOf(r, copy, IsStartOfOld(c));
   if (const Spent spent = RecordSpent(r, ContentOf(file), other); spent != Spent::kNo) return Ended(spent);
   if (other.holdsOther) return NothingKept(r);
-  if (!other.holdsKept) return {};
   const std::int64_t copyTime = r.identified ? r.oldTime : copy.st.st_mtime;
+  // Without the old content's hash what the copy holds cannot be checked: it is never put
+  // back, but named (a copy that holds nothing keeps nothing).
+  if (!r.oldHashKnown)
+    return copy.found && copy.Size() > 0 ? Offer(InterruptedSave::Kind::kUnchecked, r, file, copy, copyTime)
+                                         : Verdict();
+  if (!other.holdsKept) return {};
   // Saved since: the file is newer than the content kept; only the question whether to
   // keep that content stays.
   if (r.savedSince && file.Holds(r.savedSize, r.savedHash))
@@ -1369,9 +1385,8 @@ void Settle(std::vector<RecordEntry*>& records, bool tidy, bool nameVoid,
   }
 }
 
-// A record of the file (held here as fd) after a save of that file completed: ended when
-// the one rule finds it spent by what the file held before that save or holds now, else
-// marked as saved since. 0, or why the mark could not be written (errno).
+}  // namespace
+
 int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const CompletedSave& saved) {
   Scan other(r.copy);
   other.WantHashOfSize(r.inPlace ? r.oldSize : r.newSize);
@@ -1418,6 +1433,8 @@ int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const C
   return RewriteRecord(record, fd, marked);
 }
 
+namespace {
+
 // Makes the copy of a save in place (a regular file of this user, not through a link)
 // read-only: the user's answer to keep it. 0 when it is read-only now, else why not (errno).
 int MarkCopyKept(const std::string& copy) {
@@ -1432,166 +1449,7 @@ int MarkCopyKept(const std::string& copy) {
   return err;
 }
 
-// ---- Work that waits for another process --------------------------------------------------
-
-// How long a record that another start or save of the editor holds for a moment (while it
-// reads or marks it) is waited for; one held longer is a save at work. Meanwhile the
-// program goes on: it comes back every kRecordPoll; an answer held because its record took
-// no change is tried again every kHeldAnswerRetry.
-constexpr auto kRecordWait = std::chrono::seconds(5);
-constexpr auto kRecordPoll = std::chrono::milliseconds(10);
-constexpr auto kHeldAnswerRetry = std::chrono::milliseconds(1000);
-
-// A completed save's mark of a record of its file that another process held.
-struct WaitingMark {
-  fs::path record;
-  fs::path path;  // the file saved, as the records name it
-  fs::path copy;  // what the record keeps, as it was read
-  CompletedSave saved;
-  std::vector<BYTE> content;  // what that save wrote, where the mark may need it (its content points here)
-  std::chrono::steady_clock::time_point deadline;
-};
-
-struct RecordWork {
-  std::deque<WaitingMark> marks;
-  RecordWorkNews news;  // what ended since ContinueRecordWork last gave it
-  std::function<void()> wake;
-};
-
-RecordWork& Work() {
-  static RecordWork work;
-  return work;
-}
-
-void Wake() {
-  if (Work().wake) Work().wake();
-}
-
-// The answer written into the record held here as fd: 0, or why not (errno).
-int WriteAnswer(const fs::path& record, int fd, SaveRecord r) {
-  r.kept = true;
-  return RewriteRecord(record, fd, r);
-}
-
-// The answers held first, then the marks that wait, each tried once; what ended goes into
-// the news.
-void StepRecordWork() {
-  const auto now = std::chrono::steady_clock::now();
-  RecordWork& work = Work();
-  std::vector<HeldAnswer>& held = HeldAnswers();
-  for (auto it = held.begin(); it != held.end();) {
-    int fd = -1;
-    const RecordHold hold = OpenRecord(it->record, &fd);
-    bool done = hold == RecordHold::kGone;
-    if (hold == RecordHold::kHeld) {
-      SaveRecord r;
-      // Another record in its place, or one that says the answer already, ends it too.
-      done = !DecodeSaveRecord(ReadRecordText(fd), &r) || !AnswerFor(*it, it->record, r) || r.kept;
-      if (!done) it->why.recordErr = WriteAnswer(it->record, fd, r);
-      done = done || it->why.recordErr == 0;
-    }
-    if (fd >= 0) ::close(fd);
-    if (done) {
-      it = held.erase(it);
-      continue;
-    }
-    if (it->waiting && now >= it->deadline) {
-      // The wait ended without the record: the copy of a save in place says the answer, or
-      // the user is told.
-      it->waiting = false;
-      if (it->r.inPlace) it->why.copyErr = MarkCopyKept(it->r.copy);
-      if (!it->r.inPlace || it->why.copyErr != 0) work.news.unrecorded.push_back(it->why);
-    }
-    ++it;
-  }
-  std::vector<fs::path> busy;  // records still held by another process: their later marks wait behind
-  std::vector<fs::path> own;
-  bool ownKnown = false;
-  for (auto it = work.marks.begin(); it != work.marks.end();) {
-    if (std::find(busy.begin(), busy.end(), it->record) != busy.end()) {
-      ++it;
-      continue;
-    }
-    int fd = -1;
-    const RecordHold hold = OpenRecord(it->record, &fd);
-    if (hold == RecordHold::kBusy) {
-      if (fd >= 0) ::close(fd);
-      if (now < it->deadline) {
-        busy.push_back(it->record);
-        ++it;
-        continue;
-      }
-      work.news.unmarked.push_back({it->record, it->copy, 0, it->saved.requested});
-    } else if (hold == RecordHold::kHeld) {
-      SaveRecord r;
-      if (DecodeSaveRecord(ReadRecordText(fd), &r)) {
-        ApplyHeldAnswer(it->record, &r);
-        if (!ownKnown) own = OwnCopyFolders();
-        ownKnown = true;
-        if (NamesOwnFileIn(r, PidInName(it->record.filename().string()), own) &&
-            IsSameFile(r.target, it->path)) {
-          it->saved.content = it->content;
-          if (const int err = SettleAfterSave(it->record, fd, r, it->saved); err != 0)
-            work.news.unmarked.push_back({it->record, r.copy, err, it->saved.requested});
-        }
-      }
-      ::close(fd);
-    }
-    it = work.marks.erase(it);
-  }
-}
-
-// What waits goes on once before a save or a start acts on records: an answer held is
-// written first. What ended is said from the program's event loop.
-void CatchUpRecordWork() {
-  RecordWork& work = Work();
-  if (HeldAnswers().empty() && work.marks.empty()) return;
-  StepRecordWork();
-  if (!work.news.unmarked.empty() || !work.news.unrecorded.empty()) Wake();
-}
-
-// An answer that the user's Yes or No replaced (or that is held anew): not held any more.
-void ForgetAnswer(const fs::path& record) {
-  std::erase_if(HeldAnswers(), [&](const HeldAnswer& a) { return a.record == record; });
-}
-
-// Holds an answer to keep that could not be written; waiting: another process holds the
-// record, which is waited for.
-void HoldAnswer(const fs::path& record, const SaveRecord& r, bool namesOnly, bool waiting,
-                const UnrecordedAnswer& why) {
-  ForgetAnswer(record);
-  HeldAnswers().push_back(
-      {record, r, namesOnly, waiting, std::chrono::steady_clock::now() + kRecordWait, why});
-  Wake();
-}
-
 }  // namespace
-
-RecordWorkNews ContinueRecordWork() {
-  StepRecordWork();
-  RecordWork& work = Work();
-  RecordWorkNews news = std::move(work.news);
-  work.news = RecordWorkNews();
-  const bool waiting = !work.marks.empty() || std::any_of(HeldAnswers().begin(), HeldAnswers().end(),
-                                                          [](const HeldAnswer& a) { return a.waiting; });
-  if (waiting) {
-    news.next = kRecordPoll;
-  } else if (!HeldAnswers().empty()) {
-    news.next = kHeldAnswerRetry;
-  }
-  return news;
-}
-
-void SetRecordWorkWaker(std::function<void()> wake) {
-  Work().wake = std::move(wake);
-}
-
-void EndRecordWork() {
-  StepRecordWork();
-  Work().marks.clear();
-  Work().news = RecordWorkNews();
-  HeldAnswers().clear();
-}
 
 // ---- After a save ------------------------------------------------------------------------
 
@@ -1614,50 +1472,30 @@ CompletedSave CompletedSaveOf(const fs::path& requested, const SaveRecord& recor
 std::vector<UnmarkedRecord> DropRecordsOf(const fs::path& path, const CompletedSave& saved) {
   CatchUpRecordWork();
   std::vector<UnmarkedRecord> unmarked;
-  std::vector<fs::path> own;
-  bool ownKnown = false;
-  RecordWork& work = Work();
+  OwnCopyFolderList own;
   for (const fs::path& folder : RecordFolders()) {
     for (const std::string& name : FolderNames(folder)) {
-      const long pid = PidInName(name);
-      if (pid == 0) continue;
+      if (PidInName(name) == 0) continue;
       const fs::path record = folder / name;
       int fd = -1;
       const RecordHold hold = OpenRecord(record, &fd);
       if (hold == RecordHold::kGone) continue;  // its save ended, or another start ended it
-      SaveRecord r;
       // A record that cannot be read (an empty one a save at work has not written yet, a
       // later version's, a damaged one) is never acted on: it is not waited for either.
-      const bool readable = fd >= 0 && DecodeSaveRecord(ReadRecordText(fd), &r);
-      if (readable) ApplyHeldAnswer(record, &r);
-      if (readable && !ownKnown) own = OwnCopyFolders();
-      ownKnown = ownKnown || readable;
-      // Only a record of the program's own, of the file at this path; identity alone
-      // (numbers another file or drive may have) never says it is the same file.
-      const bool ofThisFile = readable && NamesOwnFileIn(r, pid, own) && IsSameFile(r.target, path);
-      const bool behind = std::any_of(work.marks.begin(), work.marks.end(),
-                                      [&](const WaitingMark& m) { return m.record == record; });
-      if (ofThisFile && hold == RecordHold::kHeld && !behind) {
-        if (const int err = SettleAfterSave(record, fd, r, saved); err != 0)
-          unmarked.push_back({record, r.copy, err, saved.requested});
-      } else if (ofThisFile) {
+      const std::optional<SaveRecord> r = RecordOfFile(record, fd, path, &own);
+      if (r) {
         // Held by another process (a start that reads it, a save that marks it holds it for a
         // moment; one held longer is a save at work), or behind an earlier mark that waits:
         // the mark waits in the program, which goes on meanwhile.
-        WaitingMark& mark = work.marks.emplace_back();
-        mark.record = record;
-        mark.path = path;
-        mark.copy = r.copy;
-        mark.saved = saved;
-        // Only a save that wrote the old content back may need its bytes (a copy shorter
-        // than the old content is compared with their start).
-        if (r.inPlace && r.oldHashKnown && saved.size == r.oldSize && saved.hash == r.oldHash)
-          mark.content.assign(saved.content.begin(), saved.content.end());
-        mark.saved.content = {};
-        mark.deadline = std::chrono::steady_clock::now() + kRecordWait;
-        Wake();
+        const std::optional<int> waits = HeldMarkError(record);
+        int err = hold == RecordHold::kBusy ? kHeldByAnotherProcess : waits ? *waits : 0;
+        if (hold == RecordHold::kHeld && !waits) err = SettleAfterSave(record, fd, *r, saved);
+        if (err != 0) {
+          if (err != kHeldByAnotherProcess) unmarked.push_back({record, r->copy, err, saved.requested});
+          HoldMark(record, path, *r, saved, err);
+        }
       }
-      if (fd >= 0) ::close(fd);
+      ::close(fd);
     }
   }
   return unmarked;
@@ -1760,8 +1598,8 @@ bool JudgeInterruptedSaveAgain(const InterruptedSave& save, InterruptedSave* now
     if (fd < 0) return false;
     entry.dev = st.st_dev;
     entry.ino = st.st_ino;
-    there = !IsSaveAtWork(fd) && DecodeSaveRecord(ReadRecordText(fd), &entry.r);
-    if (there) ApplyHeldAnswer(entry.path, &entry.r);
+    there = !IsSaveAtWork(fd) && ReadRecord(fd, &entry.r);
+    if (there) ApplyHeldWork(entry.path, &entry.r);
     ::close(fd);
   }
   if (!there || !NamesOwnFile(entry.r, entry.pid) || save.kind == InterruptedSave::Kind::kMaybeMoved) {
@@ -1820,6 +1658,8 @@ std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* n
   if (save.target.empty() || save.kind == InterruptedSave::Kind::kVoid ||
       save.kind == InterruptedSave::Kind::kMaybeMoved)
     return TableText(u"Cannot restore: the file that content belongs to is not known.").Shown().ToUtf8();
+  if (save.kind == InterruptedSave::Kind::kUnchecked)
+    return TableText(u"Cannot restore: what that content is cannot be checked.").Shown().ToUtf8();
   std::vector<BYTE> bytes;
   std::string error = ReadFileBytes(save.copy, bytes, kMaxJudgedFileBytes);
   if (error.empty())
@@ -1849,11 +1689,11 @@ KeptAnswer KeepInterruptedSave(const InterruptedSave& save) {
   const RecordHold hold = OpenRecord(save.record, &fd);
   if (hold == RecordHold::kGone) return answer;  // ended meanwhile (by another start's answer, or spent)
   SaveRecord r;
-  const bool readable = fd >= 0 && DecodeSaveRecord(ReadRecordText(fd), &r);
+  const bool readable = fd >= 0 && ReadRecord(fd, &r);
   // Not the record asked about any more (another in its place), one that says the answer
   // already, or one that cannot be read (never acted on: nothing ends it).
   if ((readable && (r.copy != save.copy.string() || r.kept)) || (!readable && hold == RecordHold::kHeld)) {
-    if (fd >= 0) ::close(fd);
+    ::close(fd);
     return answer;
   }
   if (!readable) {
@@ -1867,20 +1707,18 @@ KeptAnswer KeepInterruptedSave(const InterruptedSave& save) {
   why.record = save.record;
   why.copy = save.copy;
   why.inPlace = r.inPlace;
-  why.recordErr = hold == RecordHold::kHeld ? WriteAnswer(save.record, fd, r) : 0;
-  if (fd >= 0) ::close(fd);
-  if (hold == RecordHold::kHeld && why.recordErr == 0) return answer;
+  why.recordErr = hold == RecordHold::kHeld ? WriteAnswer(save.record, fd, r) : kHeldByAnotherProcess;
+  ::close(fd);
+  answer.outcome = KeptAnswer::Outcome::kRecorded;
+  if (why.recordErr == 0) return answer;
   // The record takes no change, or another process holds it: the copy of a save in place,
   // which the file holding the save's new content would otherwise end, is made read-only,
   // which says the same.
   if (r.inPlace) why.copyErr = MarkCopyKept(r.copy);
-  const bool copyMarked = r.inPlace && why.copyErr == 0;
-  if (hold == RecordHold::kHeld && copyMarked) return answer;
-  // Held here meanwhile, written as soon as the record takes it (while another process holds
-  // it, its wait goes on from the event loop; said when it ends without the record, unless
-  // the copy says the answer).
-  HoldAnswer(save.record, r, !readable, hold == RecordHold::kBusy && !copyMarked, why);
-  if (!copyMarked)
-    answer.outcome = hold == RecordHold::kBusy ? KeptAnswer::Outcome::kWaiting : KeptAnswer::Outcome::kHeld;
+  // Held here meanwhile, written into the record as soon as it takes it. Where the copy does
+  // not say it either, that is said now: nothing else would keep the answer should the
+  // program end first.
+  HoldAnswer(save.record, r, !readable, why);
+  if (!r.inPlace || why.copyErr != 0) answer.outcome = KeptAnswer::Outcome::kHeld;
   return answer;
 }

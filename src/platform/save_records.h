@@ -10,10 +10,8 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -116,34 +114,48 @@ struct CompletedSave {
 // content written, bytes) before it took the file's place; the file's look now is not in it.
 CompletedSave CompletedSaveOf(const std::filesystem::path& requested, const SaveRecord& record,
                               std::span<const BYTE> bytes);
+// Why a record took no change: an errno value, or kHeldByAnotherProcess: another process
+// (a start of the editor that reads it, a save that marks it) held its lock.
+inline constexpr int kHeldByAnotherProcess = -1;
+// That reason for the user: the system's text of the error, or that another start of the
+// editor held the record.
+CComposedText RecordErrorName(int err);
+
 // A record that a completed save could not mark: the record, the content it keeps, why
-// (errno; 0: another start of the editor held it until the wait for it ended) and the file
-// as that save was asked to write it.
+// (RecordErrorName) and the file as that save was asked to write it.
 struct UnmarkedRecord {
   std::filesystem::path record, copy;
   int err = 0;
   std::filesystem::path requested;
 };
 // After a save of path has completed: the records of earlier saves of the file at that path
-// (the path they name is this file now) whose save is no longer at work. A record that
-// keeps nothing the user could need, before this save or now (the one rule of
-// RecordSpent), is removed, with its copy or temporary file when that holds only what the
-// record kept. Any other is kept with what it keeps, and notes that the file was saved
-// since: its offer to put the kept content into the file ends, its question whether to
-// keep that content waits for the next start. The records that could not be marked are
-// returned. A record of the file that another process holds (a start that reads it, a save
-// that marks it) is not waited for here: its mark waits in the program
-// (ContinueRecordWork). A record that cannot be read is never waited for.
+// (the path they name is this file now) whose save is no longer at work. The work that
+// waits in this program goes first (record_work.h: CatchUpRecordWork): the answers to keep
+// that it holds are written, and the marks of earlier saves that wait. A record that keeps
+// nothing the user could need, before this save or now (the one rule of RecordSpent), is
+// removed, with its copy or temporary file when that holds only what the record kept. Any
+// other is kept with what it keeps, and notes that the file was saved since: its offer to
+// put the kept content into the file ends, its question whether to keep that content waits
+// for the next start. A mark that cannot be written now waits in the program, which tries it
+// again for as long as it runs (HoldMark): one whose record another process holds is not
+// waited for here, and is said when the wait for it ends (ContinueRecordWork); the others are
+// returned, for the save to say. A record that cannot be read is never waited for.
 std::vector<UnmarkedRecord> DropRecordsOf(const std::filesystem::path& path, const CompletedSave& saved);
 
 // Whether path is a file that a record of a save keeps (its copy or temporary file): a
 // save must not write over it. *target (when given) gets the file that record is of.
 bool IsKeptByRecord(const std::filesystem::path& path, std::filesystem::path* target = nullptr);
 
-// The folder for copies of files written in place whose own folder takes no copy
-// (created when missing): in the state folder, else in the private folder in the
-// temporary folder; empty when there is neither.
-std::filesystem::path GetCopyFolder();
+// The folders for the copy of a file written in place whose own folder takes none, in the
+// order a save tries them: the state folder's, then the private folder in the temporary
+// folder's (created when missing). Where one cannot be had, folder is empty and problem says
+// why (its name and what stands there, or why it cannot be made).
+enum class CopyPlace { kState, kTemporary };
+struct CopyFolder {
+  std::filesystem::path folder;
+  CComposedText problem;
+};
+CopyFolder GetCopyFolder(CopyPlace place);
 
 // The hash of the regular file at path (not through a link) when it holds size bytes, no
 // more than kMaxJudgedFileBytes; false otherwise.
@@ -176,6 +188,10 @@ struct InterruptedSave {
     // content copy keeps (the old content, or the new content that never took the file's
     // place) is no longer offered over the newer file, but kept until the user decides.
     kSavedSince,
+    // A save in place whose record does not say what the file held before it (the hash of
+    // that content): what its copy holds cannot be checked, so it is never put back; it is
+    // named, and kept until the user decides.
+    kUnchecked,
     // A record that this version does not act on (see VoidReason): kept, named, never
     // acted on.
     kVoid,
@@ -209,12 +225,15 @@ struct InterruptedSave {
 enum class SaveTidying { kTidy, kLeave };
 // The saves of processes that are gone that left something for the user to decide
 // (with target, only the saves of that file, found by its name or, when it was renamed
-// or moved since, by its device and inode). With kTidy, records whose file holds exactly
-// the old or exactly the new content, or whose other file is gone or holds only the start
-// of a content that never took the file's place, are removed with what they name; without
-// a target, empty copies in the program's own folders that no record names go too, as do
-// empty record files. Only what a record names, or what the program's own folders hold,
-// is ever removed; a record that cannot be read is kept (kVoid).
+// or moved since, by its device and inode). With kTidy, the work that waits in this program
+// goes first (record_work.h: CatchUpRecordWork: the answers to keep that it holds, then the
+// marks of its saves), and records whose file holds exactly the old or exactly the new
+// content, or whose other file is gone or holds only the start of a content that never took
+// the file's place, are removed with what they name; without a target, empty copies in the
+// program's own folders that no record names go too, as do empty record files. Only what a
+// record names, or what the program's own folders hold, is ever removed; a record that
+// cannot be read is kept (kVoid). Records are judged as this program holds them: with the
+// answers and marks it could not write yet.
 // Each file a record names is read at most once by one call, however many records name it.
 std::vector<InterruptedSave> FindInterruptedSaves(const std::filesystem::path* target = nullptr,
                                                   SaveTidying tidying = SaveTidying::kTidy);
@@ -230,8 +249,8 @@ std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* n
 void DiscardInterruptedSave(const InterruptedSave& save);
 
 // An answer to keep that could not be recorded: the save's file, its record and its kept
-// content; why the record took no answer (errno; 0: another process held it until the
-// wait for it ended) and, in place, why the copy could not be made read-only either.
+// content; why the record took no answer (RecordErrorName) and, in place, why the copy could
+// not be made read-only either (errno; 0: it was, and says the answer).
 struct UnrecordedAnswer {
   std::filesystem::path target, record, copy;
   bool inPlace = true;
@@ -241,53 +260,42 @@ struct UnrecordedAnswer {
 // What became of the user's answer to keep a content.
 struct KeptAnswer {
   enum class Outcome {
-    kRecorded,  // the record says it, or (in place) the copy made read-only says it
-    kWaiting,   // another process holds the record: the program goes on with it
-                // (ContinueRecordWork), which gives it as unrecorded when the wait ends without it
-    kHeld,      // nothing could record it now (why): the program holds it and records it as
-                // soon as it can
+    // Nothing to record: what was asked about is only named, its record ended meanwhile (by
+    // another start's answer, or spent) or another is in its place, it says the answer
+    // already, or it cannot be read (never acted on: nothing ends it).
+    kNothingToRecord,
+    // The record says it, or (in place) the copy made read-only says it; a record that took
+    // no change then gets it from this program as soon as it can (record_work.h).
+    kRecorded,
+    // Nothing took it now (why): this program holds it, judges the record as if it said it,
+    // and writes it as soon as it can.
+    kHeld,
   };
-  Outcome outcome = Outcome::kRecorded;
+  Outcome outcome = Outcome::kNothingToRecord;
   UnrecordedAnswer why;
 };
 // The user chose to keep the content (Cancel, or No to deleting it): the record says so,
 // and from then on only the user's answer or the file holding exactly that content ends it
 // (no later save's mark, written or missing, decides). Every means is tried: the record
 // (a new file in its place, else written over), and for a save in place the copy made
-// read-only, which says the same (also while another process holds the record). An
-// answer none of them took is held by this program, which judges the record as if it said
+// read-only, which says the same (also while another process holds the record). An answer
+// the record did not take is held by this program, which judges the record as if it said
 // so (its own saves never end it) and writes it as soon as it can; the content stays all
 // the same.
 KeptAnswer KeepInterruptedSave(const InterruptedSave& save);
 
-// ---- Work that waits for another process ------------------------------------------------
-// What waits for a record another process holds (a completed save's mark of it, an answer
-// to keep) or for a record that takes no change (an answer held) does not hold the window:
-// the program goes on with it from its event loop. What ended since the last call: marks
-// and answers whose wait ended without the record, to be said to the user; next: when to
-// call again (none: nothing waits).
-struct RecordWorkNews {
-  std::vector<UnmarkedRecord> unmarked;
-  std::vector<UnrecordedAnswer> unrecorded;
-  std::optional<std::chrono::milliseconds> next;
-};
-RecordWorkNews ContinueRecordWork();
-// Called when work starts to wait (the program then calls ContinueRecordWork when next
-// says); none by default.
-void SetRecordWorkWaker(std::function<void()> wake);
-// The program ends: a last try of what waits; what is still left is given up (an answer
-// held and not written is lost with the program, as its message said).
-void EndRecordWork();
-
 // Where the records of saves live (created when missing): the state folder's, else (the
-// user has no state folder of the user's own) the private folder in the temporary folder,
-// which a restart may empty; empty when there is neither. *temporary (when given) says
-// which.
+// user has no state folder of the user's own, or its records folder takes no new file) the
+// private folder in the temporary folder, which a restart may empty; empty when there is
+// neither. *temporary (when given) says which.
 std::filesystem::path GetSaveRecordFolder(bool* temporary = nullptr);
 // Why the records of saves do not go into the state folder:
 // no state folder of the user's own (GetStateFolderProblem), or what stands at its
 // "saves" folder, or why that takes no new file; empty when they go there.
 CComposedText GetStateRecordFolderProblem();
+// Whether the user has a state folder of the user's own whose records folder takes no new
+// file (read-only): *folder gets that folder, *err why (errno).
+bool IsStateRecordFolderReadOnly(std::filesystem::path* folder, int* err);
 // Why the records of saves cannot go into the private folder in the temporary folder
 // either (err: why making a record there failed).
 CComposedText GetPrivateRecordFolderProblem(int err);
@@ -305,3 +313,40 @@ struct LeftFile {
 // Such files beside target that hold anything (regular files of this user); nothing is
 // removed: no record says they are the program's.
 std::vector<LeftFile> FindLeftFilesBeside(const std::filesystem::path& target);
+
+// ---- For the work that waits in the program (record_work.cpp) ---------------------------
+
+// How a record file was found when it was opened to act on it.
+enum class RecordHold {
+  kGone,  // not there (or not a file of this user's)
+  kHeld,  // its lock is held here: no save at work and no other start has it
+  kBusy,  // another process holds its lock (a save at work, a start that reads or marks it)
+};
+// Opens the record file at path to act on it (*fd, to be closed by the caller unless
+// kGone; open for a look at its text also while another process holds it). A record
+// rewritten meanwhile (a new file put in its place) is opened again as its new file.
+RecordHold OpenRecord(const std::filesystem::path& path, int* fd);
+// The record open as fd, read; false when it is not one this version reads.
+bool ReadRecord(int fd, SaveRecord* r);
+// The program's own folders for copies, looked up once for many records.
+class OwnCopyFolderList {
+ public:
+  const std::vector<std::filesystem::path>& Get();
+
+ private:
+  bool m_known = false;
+  std::vector<std::filesystem::path> m_folders;
+};
+// The record file at path, open as fd (in a record folder), read and judged with the answer
+// to keep that this program holds for it: when it is a record of the program's own of a save
+// of the file at file (identity alone, numbers another file or drive may have, never says
+// so), that record; none otherwise (another's, another file's, one that cannot be read).
+std::optional<SaveRecord> RecordOfFile(const std::filesystem::path& path, int fd,
+                                       const std::filesystem::path& file, OwnCopyFolderList* own);
+// A record of the file (held here as fd, read as r) after a later save of that file
+// completed: ended when the one rule finds it spent by what the file held before that save
+// or holds now, else marked as saved since. 0, or why the mark could not be written (errno).
+int SettleAfterSave(const std::filesystem::path& record, int fd, const SaveRecord& r,
+                    const CompletedSave& saved);
+// The user's answer to keep written into the record held here as fd: 0, or why not (errno).
+int WriteAnswer(const std::filesystem::path& record, int fd, SaveRecord r);

@@ -668,7 +668,7 @@ TEST_F(FileUtilTest, ALaterSaveEndsTheOfferNeverTheKeptContent) {
     SaveRecord r;
     const Bytes text = Read(record);
     ASSERT_TRUE(DecodeSaveRecord(std::string(text.begin(), text.end()), &r));
-    const fs::path moved = GetCopyFolder() / fs::path(r.copy).filename();
+    const fs::path moved = GetCopyFolder(CopyPlace::kState).folder / fs::path(r.copy).filename();
     fs::rename(r.copy, moved);
     r.copy = moved.string();
     WriteRaw(record, EncodeSaveRecord(r));
@@ -1042,7 +1042,9 @@ TEST_F(FileUtilTest, ARecordReadsOnlyAsTheProgramWritesIt) {
 // the answer and a later save's mark are written over the record itself. Where the record
 // takes no change either, the later save (the same content the torn save was writing, in
 // place) says what it could not note, and an answer is recorded by making the copy
-// read-only. Each time the kept content stays and is asked about.
+// read-only; a save of other content then is still judged as saved since by this program,
+// which holds the marks it could not write. Each time the kept content stays and is asked
+// about.
 TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
   const Bytes oldContent(3000, 'o');
   const Bytes newContent(6000, 'n');
@@ -1112,6 +1114,15 @@ TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
                                  notice.IsEmpty())
                                return 15;
                              if (!only(second, InterruptedSave::Kind::kSavedSince, &since)) return 16;
+                             // Saved again with other content: the record says nothing of either save yet,
+                             // but this program, which holds what it could not note, judges it as saved
+                             // since.
+                             if (!SaveBytesAtomically(second, Bytes(7000, 'm'), SaveLinks::kFollow,
+                                                      FileDurability::kDurable, &notice)
+                                      .empty() ||
+                                 notice.IsEmpty() || record(torn).savedSince)
+                               return 20;
+                             if (!only(second, InterruptedSave::Kind::kSavedSince, &since)) return 21;
                              std::vector<BYTE> kept;
                              if (!ReadFileBytes(torn.copy, kept).empty() || kept != oldContent) return 17;
                              // A save over the read-only copy is refused as one over kept content.
@@ -1128,29 +1139,64 @@ TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
 }
 
 // A state folder whose saves/ takes no new file (read-only): a file with a second name
-// still saves in place, its record in the private folder in the temporary folder.
+// still saves in place, its record in the private folder in the temporary folder. So does a
+// file whose own folder takes no new file either when the state folder's copies/ is read-only
+// too: its copy goes into the private folder in the temporary folder (what the save keeps
+// there while it runs is found by a start, should it die), and nothing is left there after.
 TEST_F(FileUtilTest, ASaveInPlaceGoesOnWhenTheStateFolderTakesNoRecord) {
   const fs::path p = m_dir / "plan.bfb";
   WriteRaw(p, "old content");
   fs::create_hard_link(p, m_dir / "second-name.bfb");
-  EXPECT_EQ(RunAsPlainUser(m_dir,
-                           [&] {
-                             const fs::path saves = GetSaveRecordFolder();
-                             if (saves.empty() || ::chmod(saves.c_str(), 0500) != 0) return 1;
-                             bool temporary = false;
-                             if (GetSaveRecordFolder(&temporary).empty() || !temporary) return 2;
-                             // The start says why, with the folder and the system's reason.
-                             const std::string why = GetStateRecordFolderProblem().English().ToUtf8();
-                             if (why != "\"" + saves.string() + "\" takes no new file (Permission denied)")
-                               return 5;
-                             if (!SaveBytesAtomically(p, Bytes(5000, 'n')).empty()) return 3;
-                             std::vector<BYTE> bytes;
-                             return ReadFileBytes(m_dir / "second-name.bfb", bytes).empty() &&
-                                            bytes == Bytes(5000, 'n')
-                                        ? 0
-                                        : 4;
-                           }),
-            0);
+  const fs::path closed = m_dir / "closed";
+  fs::create_directory(closed);
+  const fs::path q = closed / "plan.bfb";
+  WriteRaw(q, std::string(3000, 'o'));
+  EXPECT_EQ(
+      RunAsPlainUser(
+          m_dir,
+          [&] {
+            const fs::path saves = GetSaveRecordFolder();
+            if (saves.empty() || ::chmod(saves.c_str(), 0500) != 0) return 1;
+            bool temporary = false;
+            if (GetSaveRecordFolder(&temporary).empty() || !temporary) return 2;
+            // The start says why, with the folder and the system's reason.
+            const std::string why = GetStateRecordFolderProblem().English().ToUtf8();
+            if (why != "\"" + saves.string() + "\" takes no new file (Permission denied)") return 5;
+            fs::path readOnly;
+            int err = 0;
+            if (!IsStateRecordFolderReadOnly(&readOnly, &err) || readOnly != saves || err != EACCES) return 6;
+            if (!SaveBytesAtomically(p, Bytes(5000, 'n')).empty()) return 3;
+            std::vector<BYTE> bytes;
+            if (!ReadFileBytes(m_dir / "second-name.bfb", bytes).empty() || bytes != Bytes(5000, 'n'))
+              return 4;
+
+            // The folder of q takes no new file, nor does the state folder's copies/.
+            const fs::path copies = GetCopyFolder(CopyPlace::kState).folder;
+            if (copies.empty() || ::chmod(copies.c_str(), 0500) != 0 || ::chmod(closed.c_str(), 0555) != 0)
+              return 7;
+            const fs::path privateCopies = GetCopyFolder(CopyPlace::kTemporary).folder;
+            if (privateCopies.empty()) return 8;
+            // A save that dies while it writes the file: its copy is there, and
+            // a start offers it back.
+            if (!KillSave(q, Bytes(9000, 'n'), 4000, StopAt::kNowhere)) return 9;
+            const std::vector<InterruptedSave> found = FindInterruptedSaves(&q);
+            if (found.size() != 1 || found[0].kind != InterruptedSave::Kind::kTorn ||
+                found[0].copy.parent_path() != privateCopies)
+              return 10;
+            if (!RestoreInterruptedSave(found[0]).empty()) return 11;
+            if (!ReadFileBytes(q, bytes).empty() || bytes != Bytes(3000, 'o')) return 12;
+            // A save that completes leaves nothing there.
+            if (!SaveBytesAtomically(q, Bytes(6000, 'm')).empty()) return 13;
+            if (!ReadFileBytes(q, bytes).empty() || bytes != Bytes(6000, 'm')) return 14;
+            if (!fs::is_empty(privateCopies) || !FindInterruptedSaves().empty()) return 15;
+            // A state folder that is itself read-only (the program's folder not made yet).
+            const fs::path bare = m_dir / "bare-state";
+            if (::mkdir(bare.c_str(), 0500) != 0) return 16;
+            setenv("XDG_STATE_HOME", bare.c_str(), 1);
+            return IsStateRecordFolderReadOnly(&readOnly, &err) && readOnly == bare && err == EACCES ? 0 : 17;
+          }),
+      0);
+  ::chmod(closed.c_str(), 0755);
 }
 
 // Only what the program's own records name, or its own folders hold, is ever removed: a

@@ -34,6 +34,7 @@
 #include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
+#include "platform/record_work.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
 #include "shell_fixture.h"
@@ -333,11 +334,28 @@ class SaveRecordsTest : public ShellTest {
   // whose folder takes no new file leaves it), on whatever file system is mounted there.
   fs::path MoveCopyToCopies(const fs::path& copy) {
     fs::create_directories(m_state.Copies());
+    ::chmod(m_state.Copies().c_str(), 0700);  // as the program makes it
     const fs::path moved = m_state.Copies() / copy.filename();
     fs::copy_file(copy, moved);
     fs::remove(copy);
     EditRecord([&](SaveRecord* r) { r->copy = moved.string(); });
     return moved;
+  }
+  // A save in place of a diagram (in a folder of that name) killed part way through what the
+  // editor writes for tank_heater.bfb (later; source: that diagram's file), its content kept
+  // by the user (Cancel at the start): its one record holds the answer.
+  struct KeptTornSave {
+    fs::path source, plan, copy, record;
+    Bytes later;
+  };
+  void KeepATornSave(const std::string& folder, KeptTornSave* kept) {
+    kept->later = SavedByTheEditor("tank_heater.bfb", &kept->source);
+    kept->plan = Diagram(m_root / folder, "plan.bfb");
+    ASSERT_TRUE(KillSave(kept->plan, kept->later, m_original.size() + 2000, StopAt::kNowhere));
+    kept->copy = CopyBeside(kept->plan);
+    Restart();  // Cancel
+    ASSERT_TRUE(TheRecord().kept);
+    kept->record = RecordFiles().at(0);
   }
   bool ReadOnly(const fs::path& path) const {
     return (fs::status(path).permissions() & fs::perms::owner_write) == fs::perms::none;
@@ -365,6 +383,7 @@ TEST_F(SaveRecordsTest, DeviceAndInodeAloneNeverDecide) {
   });
   ASSERT_NE(bak, beside.end());
   fs::create_directories(m_state.Copies());
+  ::chmod(m_state.Copies().c_str(), 0700);  // as the program makes it
   const fs::path copy = m_state.Copies() / bak->filename();
   fs::rename(*bak, copy);
   const fs::path other = m_root / "other" / "other.bfb";
@@ -1079,7 +1098,7 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
         SaveRecord r;
         return DecodeSaveRecord(std::string(text.begin(), text.end()), &r) && r.savedSince;
       };
-      QTRY_VERIFY_WITH_TIMEOUT(marked(), 10000);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return marked(); }, 10000));
     }
     ASSERT_EQ(ReadBytes(plan), later) << "the save went through";
     EXPECT_EQ(ReadBytes(copy), m_original);
@@ -1231,43 +1250,52 @@ TEST_F(SaveRecordsTest, AnAnswerThatCouldNotBeWrittenIsHeldUntilItCanBe) {
 }
 
 // A torn save in place, and another process holds its record from the moment the start
-// asks about it until after the wait for it ended (a start of the editor stopped in its
-// look, say): the user's Cancel makes the copy read-only at once, which records it; where
-// the copy takes no change either (in the state folder's copies/, read-only), the wait ends
-// without the record and the box says what stays and what may happen. The same where that
-// process is writing the record meanwhile (it does not read whole). Once the record is free,
-// the editor writes the answer it held into it; a save of exactly the content the torn save
-// was writing keeps the kept content, and the next start asks about it.
+// asks about it (a start of the editor stopped in its look, say): the user's Cancel makes the
+// copy read-only at once, which records it. Where the copy takes no change either (in the
+// state folder's copies/, read-only; or the whole state folder read-only), nothing took the
+// answer: the box says so at once, with what stays and what may happen, before the editor
+// could end or be killed. The same where that process is writing the record meanwhile (it
+// does not read whole). Closing the main window while the editor still holds such an answer
+// names it and what ending would leave, and No (the default) keeps the editor running; one
+// that ends all the same (as a kill ends it) wrote nothing, and the next start asks again,
+// the content still there. Once the record is free (and takes changes), the editor writes
+// the answer it held into it; the window then closes without a word; a save of exactly the
+// content the torn save was writing keeps the kept content, and the next start asks about it.
 TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
   fs::path source;
   const Bytes later = SavedByTheEditor("tank_heater.bfb", &source);
   int n = 0;
+  enum class Copy { kTakesAMark, kReadOnlyCopies, kReadOnlyStateFolder };
   struct Case {
     const char* what;
-    bool copyTakesAMark;
+    Copy copy;
     bool cutOff;  // the record does not read whole while it is held
   } cases[] = {
-      {"the copy takes the mark", true, false},
-      {"the copy takes no mark", false, false},
-      {"the record is being written", true, true},
+      {"the copy takes the mark", Copy::kTakesAMark, false},
+      {"the copy takes no mark", Copy::kReadOnlyCopies, false},
+      {"the state folder is read-only", Copy::kReadOnlyStateFolder, false},
+      {"the record is being written", Copy::kTakesAMark, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const bool copyTakesAMark = c.copyTakesAMark;
+    const bool copyTakesAMark = c.copy == Copy::kTakesAMark;
     const fs::path plan = Diagram(m_root / ("busy" + std::to_string(++n)), "plan.bfb");
-    std::optional<ScopedSmallDisk> copies;
+    std::optional<ScopedSmallDisk> disk;
     if (!copyTakesAMark) {
-      fs::create_directories(m_state.Copies());
-      copies.emplace(m_state.Copies());
-      if (!copies->Mounted()) {
-        std::printf("skipped (no file system of its own may be mounted here): a copy that takes no mark\n");
+      const fs::path mounted =
+          c.copy == Copy::kReadOnlyCopies ? m_state.Copies() : m_state.Records().parent_path();
+      fs::create_directories(mounted);
+      disk.emplace(mounted);
+      if (!disk->Mounted()) {
+        std::printf("skipped (no file system of its own may be mounted here): %s\n", c.what);
         continue;
       }
+      ::chmod(mounted.c_str(), 0700);
     }
     ASSERT_TRUE(KillSave(plan, later, m_original.size() + 2000, StopAt::kNowhere));
     const fs::path copy = copyTakesAMark ? CopyBeside(plan) : MoveCopyToCopies(CopyBeside(plan));
-    if (copies) {
-      ASSERT_TRUE(copies->SetReadOnly(true));
+    if (disk) {
+      ASSERT_TRUE(disk->SetReadOnly(true));
     }
     const fs::path record = RecordFiles().at(0);
 
@@ -1290,19 +1318,57 @@ TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
       EXPECT_TRUE(ReadOnly(copy)) << "the answer, recorded by the copy";
       EXPECT_EQ(m_sink.messages().size(), 1u) << Shown();
     } else {
-      // Said when the wait for the record ends without it, while the window goes on.
-      QTRY_VERIFY_WITH_TIMEOUT(m_sink.messages().size() == 2u, 20000);
-      const CString said = m_sink.messages()[1].text;
+      // Said at once, at the answer: the start has not yet returned to the event loop.
+      const CString said = m_sink.messages().back().text;
       EXPECT_NE(said.Find(u"could not be recorded, neither in \"" + CString::FromUtf8(record.string()) +
                           u"\" (another start of the editor held it) nor by making \"" +
                           CString::FromUtf8(copy.string()) + u"\" read-only (Read-only file system)"),
                 -1)
           << said.ToUtf8();
       EXPECT_NE(said.Find(u"This editor holds your answer"), -1);
+      EXPECT_NE(
+          said.Find(u"deletes it if the file then holds exactly what the save that stopped was writing"), -1);
+      // The window closed meanwhile: the answer is named with what ending would leave, and
+      // the default keeps the editor running.
+      m_sink.Clear();
+      m_frame->show();
+      EXPECT_FALSE(m_frame->close());
+      ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+      const Message& asked = m_sink.messages()[0];
+      EXPECT_EQ(asked.buttons, MessageButtons::kYesNo);
+      EXPECT_EQ(DefaultAnswer(asked), IDNO);
+      for (const CString& part :
+           {u"Your answer to keep \"" + CString::FromUtf8(copy.string()) + u"\"",
+            u"is not yet in its record \"" + CString::FromUtf8(record.string()) +
+                u"\" (another start of the editor held it)",
+            CString(u"the next start asks about it again, but deletes it if the file then holds exactly what "
+                    u"that save was writing"),
+            CString(u"End the editor now?")})
+        EXPECT_NE(asked.text.Find(part), -1) << asked.text.ToUtf8();
+      EXPECT_TRUE(m_frame->isVisible());
     }
     EXPECT_FALSE(TheRecord().kept);
     holder.Release();
-    QTRY_VERIFY_WITH_TIMEOUT(TheRecord().kept, 10000);
+    if (c.copy == Copy::kReadOnlyStateFolder) {
+      // The editor ends all the same (as a kill ends it) while the folder takes no change:
+      // nothing wrote the answer. The next start asks again, the content still there, and its
+      // Cancel is held and said again.
+      Restart();
+      ASSERT_EQ(Questions(), 1) << Shown();
+      EXPECT_NE(m_sink.messages().back().text.Find(u"This editor holds your answer"), -1) << Shown();
+      EXPECT_EQ(ReadBytes(copy), m_original);
+      EXPECT_FALSE(TheRecord().kept);
+      ASSERT_TRUE(disk->SetReadOnly(false));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TheRecord().kept; }, 10000));
+    if (!copyTakesAMark) {
+      // Nothing held any more: the window closes without a word (and the editor starts again).
+      m_sink.Clear();
+      EXPECT_TRUE(m_frame->close());
+      EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+      Restart();
+      ASSERT_EQ(Questions(), 1);
+    }
 
     m_sink.Clear();
     ASSERT_TRUE(SaveAs(source, plan));
@@ -1317,15 +1383,126 @@ TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
     EXPECT_EQ(ReadBytes(copy), m_original);
 
     // Clear for the next case.
-    if (copies) {
-      ASSERT_TRUE(copies->SetReadOnly(false));
+    if (disk) {
+      ASSERT_TRUE(disk->SetReadOnly(false));
     }
-    copies.reset();
+    disk.reset();
     std::error_code ec;
     fs::remove_all(m_state.Records(), ec);
     fs::remove_all(m_state.Copies(), ec);
     fs::remove(copy, ec);
   }
+}
+
+// A diagram saved in place whose folder takes no new file (a read-only mount; the diagram
+// itself a writable mount of its own), with the state folder read-only: the start says that
+// the state folder's records folder is read-only (not that the user has none). Ctrl+S saves,
+// its record and its copy in the private folder in the temporary folder, and leaves nothing
+// there, with a second name and without. Where the private folder's copies cannot go either
+// (something else stands at that folder), Ctrl+S is refused naming each place and its real
+// cause, in both languages: a folder that takes no file is no lack of room.
+TEST_F(SaveRecordsTest, ASaveInPlaceWithAReadOnlyStateFolderKeepsItsCopyInThePrivateFolder) {
+  const fs::path program = m_state.Records().parent_path();
+  ScopedSmallDisk state(program);
+  if (!state.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  for (const fs::path& f : {program, m_state.Records(), m_state.Copies()}) {
+    fs::create_directories(f);
+    ::chmod(f.c_str(), 0700);
+  }
+  ASSERT_TRUE(state.SetReadOnly(true));
+  const fs::path temporary = m_state.Path() / "tmp" / ("zovuzi-" + std::to_string(::geteuid()));
+  Restart();
+  ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+  const CString note = m_sink.messages()[0].text;
+  EXPECT_EQ(
+      note.Find(u"The folder \"" + CString::FromUtf8(m_state.Records().string()) +
+                u"\" of your state folder is read-only (Read-only file system). The records that keep a "
+                u"save in place safe from a crash are kept in \"" +
+                CString::FromUtf8((temporary / "saves").string()) + u"\" instead"),
+      0)
+      << note.ToUtf8();
+  EXPECT_EQ(note.Find(u"no state folder"), -1) << note.ToUtf8();
+  fs::remove(temporary / "saves" / ".records-are-temporary");
+  const CString chinese = StartSaysInChinese();
+  ExpectChinese(chinese);
+  EXPECT_NE(chinese.Find(u"是只读的（"), -1) << chinese.ToUtf8();
+
+  for (const bool secondName : {true, false}) {
+    SCOPED_TRACE(secondName);
+    const fs::path folder = m_root / (secondName ? "closed-linked" : "closed");
+    ScopedSmallDisk closed(folder);
+    ASSERT_TRUE(closed.Mounted());
+    const fs::path plan = Diagram(folder, "plan.bfb", secondName);
+    // The diagram a writable mount of its own; its folder then takes no new file.
+    ASSERT_EQ(::mount(plan.c_str(), plan.c_str(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    const std::vector<fs::path> before = Entries(folder);
+    ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    // Just before the file is written: the record and the copy that keep it safe.
+    fs::path copy, recordOfIt;
+    Bytes copied;
+    g_saveStep = [&](SaveStep step, const fs::path&) {
+      if (step != SaveStep::kWrite) return;
+      for (const fs::path& p : Entries(temporary / "copies")) copy = p;
+      if (!copy.empty()) copied = ReadBytes(copy);
+      for (const fs::path& p : Entries(temporary / "saves")) recordOfIt = p;
+    };
+    m_sink.Clear();
+    const bool saved = m_frame->SendCommand(ID_FILE_SAVE);
+    g_saveStep = {};
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
+    EXPECT_EQ(copy.parent_path(), temporary / "copies");
+    EXPECT_EQ(copy.filename().string().rfind("plan.bfb.bak-" + std::to_string(::getpid()) + "-", 0), 0u)
+        << copy;
+    EXPECT_EQ(copied, m_original) << "the old content, kept while the file was written";
+    ASSERT_FALSE(recordOfIt.empty());
+    EXPECT_EQ(Entries(temporary / "copies"), std::vector<fs::path>{}) << "nothing left";
+    EXPECT_EQ(Entries(temporary / "saves"), std::vector<fs::path>{}) << "nothing left";
+    EXPECT_EQ(Entries(folder), before);
+    EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+
+    if (!secondName) {
+      // The private folder's copies folder is something else: no place takes the copy.
+      fs::remove_all(temporary / "copies");
+      WriteBytes(temporary / "copies", Bytes(3, 'x'));
+      const Bytes now = ReadBytes(plan);
+      for (const bool inChinese : {false, true}) {
+        ActiveChild()->GetDocument()->SetModifiedFlag(true);
+        m_sink.Clear();
+        g_LanguageIsChinese = inChinese ? 1 : 0;
+        m_frame->SendCommand(ID_FILE_SAVE);
+        g_LanguageIsChinese = 0;
+        ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+        const CString refusal = m_sink.messages()[0].text;
+        if (inChinese) {
+          ExpectChinese(refusal);
+          EXPECT_NE(refusal.Find(u"在它旁边："), -1) << refusal.ToUtf8();
+        } else {
+          for (const CString& part :
+               {u"Cannot save \"" + CString::FromUtf8(plan.string()) +
+                    u"\": a save in place first copies the file's old content, and no copy could be made:\n"
+                    u"beside it: Read-only file system\nin \"" +
+                    CString::FromUtf8(m_state.Copies().string()) + u"\": Read-only file system\n" +
+                    u"in the private folder in the temporary folder: \"" +
+                    CString::FromUtf8((temporary / "copies").string()) + u"\" is a file",
+                CString(u"\nThe file is unchanged.")})
+            EXPECT_NE(refusal.Find(part), -1) << refusal.ToUtf8();
+          EXPECT_EQ(refusal.Find(u"room"), -1) << refusal.ToUtf8();
+        }
+        EXPECT_TRUE(ActiveChild()->GetDocument()->IsModified());
+        EXPECT_EQ(ReadBytes(plan), now);
+        EXPECT_EQ(Entries(temporary / "saves"), std::vector<fs::path>{}) << "nothing left";
+      }
+      fs::remove(temporary / "copies");
+      ActiveChild()->GetDocument()->SetModifiedFlag(false);
+    }
+    m_frame->SendCommand(ID_FILE_CLOSE);
+    ::umount2(plan.c_str(), MNT_DETACH);
+  }
+  ASSERT_TRUE(state.SetReadOnly(false));
 }
 
 // An answer this editor holds acts only on the record it was given for: where another save's
@@ -1341,7 +1518,7 @@ TEST_F(SaveRecordsTest, AHeldAnswerActsOnlyOnTheRecordItWasGivenFor) {
   const fs::path record = RecordFiles().at(0);
   ASSERT_TRUE(disk.SetReadOnly(true));
   Restart();  // Cancel: held, nothing could record it
-  ASSERT_EQ(Questions(), 1);
+  ASSERT_EQ(Questions(), 1) << Shown();
   ASSERT_NE(m_sink.messages().back().text.Find(u"This editor holds your answer"), -1) << Shown();
 
   // Another save of the file in its place: one whose new content the file holds.
@@ -1372,11 +1549,13 @@ TEST_F(SaveRecordsTest, AHeldAnswerActsOnlyOnTheRecordItWasGivenFor) {
 
 // A save waits only for a record that names its own file. Another process holds a record
 // this version cannot read: an empty one (a save that has not written it yet, or one that
-// stopped there) or one of a later version's form. Ctrl+S saves at once and leaves nothing
-// to wait for. A record of the diagram that another process holds is not waited for by the
-// save either: its mark waits in the program while the window answers (an edit goes
-// through meanwhile), and it is written once the record is free; a wait that ends without
-// the record is said.
+// stopped there) or one of a later version's form. Ctrl+S saves at once (well within the
+// program's own wait for a held record) and leaves nothing to wait for. A record of the
+// diagram that another process holds is not waited for by the save either: its mark waits in
+// the program while the window answers (an edit goes through meanwhile), and it is written
+// once the record is free, also when it is held past the wait (6.5 s): that is said when the
+// wait ends, and the same editor writes the mark after the release, so that the next start
+// asks about the kept content as one whose file was saved since.
 TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
   const fs::path plan = Diagram(m_root / "waits", "plan.bfb", false);
   fs::create_directories(m_state.Records());
@@ -1390,6 +1569,18 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
   } unreadable[] = {{"an empty record", ""}, {"a later version's record", later}};
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
   CChildFrame* child = ActiveChild();
+  // Ctrl+S, timed: it must not wait for any record (a quarter of the wait is far more than
+  // a save takes, even under load).
+  const auto timedSave = [&](const char* what) {
+    const auto begun = std::chrono::steady_clock::now();
+    const bool saved = m_frame->SendCommand(ID_FILE_SAVE);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+    std::printf("Ctrl+S beside %s held by another process: %lld ms\n", what,
+                static_cast<long long>(took.count()));
+    EXPECT_TRUE(saved);
+    EXPECT_LT(took, std::chrono::milliseconds(kRecordWait) / 4) << what;
+  };
   for (const Unreadable& u : unreadable) {
     SCOPED_TRACE(u.what);
     const fs::path record = m_state.Records() / (std::to_string(::getpid()) + "-other1");
@@ -1398,11 +1589,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
     ASSERT_TRUE(holder.Hold(record));
     child->GetDocument()->SetModifiedFlag(true);
     m_sink.Clear();
-    const auto begun = std::chrono::steady_clock::now();
-    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
-    const auto took = std::chrono::steady_clock::now() - begun;
-    std::printf("Ctrl+S beside %s held by another process: %lld ms\n", u.what,
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    timedSave(u.what);
     EXPECT_FALSE(child->GetDocument()->IsModified());
     EXPECT_TRUE(m_sink.messages().empty()) << Shown();
     EXPECT_FALSE(ContinueRecordWork().next) << "nothing waits";
@@ -1425,14 +1612,20 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
   m_frame->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
   view->setFocus();
-  for (const bool heldPastTheWait : {false, true}) {
+  for (const bool heldPastTheWait : {true, false}) {
     SCOPED_TRACE(heldPastTheWait);
     LockHolder holder;
-    ASSERT_TRUE(holder.Hold(record));
+    pid_t heldFor = -1;
+    if (heldPastTheWait) {
+      heldFor = HoldLockFor(record, std::chrono::milliseconds(6500));
+      ASSERT_GT(heldFor, 0);
+    } else {
+      ASSERT_TRUE(holder.Hold(record));
+    }
     const Bytes before = ReadBytes(record);
     child->GetDocument()->SetModifiedFlag(true);
     m_sink.Clear();
-    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+    timedSave("a record of the diagram");
     EXPECT_FALSE(child->GetDocument()->IsModified());
     EXPECT_TRUE(m_sink.messages().empty()) << Shown();
     // The window answers while the mark waits: an edit goes through.
@@ -1441,7 +1634,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
     EXPECT_TRUE(child->GetDocument()->IsModified());
     EXPECT_EQ(ReadBytes(record), before) << "the mark waits";
     if (heldPastTheWait) {
-      QTRY_VERIFY_WITH_TIMEOUT(!m_sink.messages().empty(), 20000);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !m_sink.messages().empty(); }, 20000));
       ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
       const CString said = m_sink.messages()[0].text;
       EXPECT_NE(said.Find(u"\"" + CString::FromUtf8(plan.string()) + u"\" is saved, but the record \"" +
@@ -1450,16 +1643,40 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
                           u"(another start of the editor held it)"),
                 -1)
           << said.ToUtf8();
-      holder.Release();
+      EXPECT_NE(said.Find(u"This editor notes it as soon as the record takes it."), -1) << said.ToUtf8();
+      EXPECT_EQ(ReadBytes(record), before) << "still held";
+      // Released at 6.5 s: the same editor writes the mark.
+      ::waitpid(heldFor, nullptr, 0);
     } else {
+      // The window closed meanwhile (the edit given up): the mark it holds is named with what
+      // ending would leave, and No (the default) keeps the editor running.
+      child->GetDocument()->SetModifiedFlag(false);
+      EXPECT_FALSE(m_frame->close());
+      ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+      const Message& asked = m_sink.messages()[0];
+      EXPECT_EQ(asked.buttons, MessageButtons::kYesNo);
+      EXPECT_EQ(DefaultAnswer(asked), IDNO);
+      EXPECT_NE(asked.text.Find(u"\"" + CString::FromUtf8(plan.string()) +
+                                u"\" was saved, but the record \"" + CString::FromUtf8(record.string()) +
+                                u"\" of an earlier save of it does not note that yet (another start of the "
+                                u"editor held it)."),
+                -1)
+          << asked.text.ToUtf8();
+      EXPECT_TRUE(m_frame->isVisible());
+      m_sink.Clear();
       holder.Release();
-      QTRY_VERIFY_WITH_TIMEOUT(ReadBytes(record) != before, 10000);
-      EXPECT_TRUE(TheRecord().savedSince);
-      EXPECT_TRUE(m_sink.messages().empty()) << Shown();
-      // Saved since: the record is marked, and it keeps what it kept.
-      EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
     }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadBytes(record) != before; }, 10000));
+    EXPECT_TRUE(TheRecord().savedSince);
+    EXPECT_EQ(m_sink.messages().size(), heldPastTheWait ? 1u : 0u) << Shown();
+    // Saved since: the record is marked, and it keeps what it kept.
+    EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+    EXPECT_FALSE(ContinueRecordWork().next) << "nothing waits any more";
   }
+  // The next start asks about the kept content as one whose file was saved since.
+  Restart();
+  ASSERT_EQ(Questions(), 1);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"and the file was saved since"), -1) << Shown();
 }
 
 // One byte of a record that holds the user's answer, changed from keep to an answer the
@@ -1467,14 +1684,9 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
 // was writing leaves it and its copy as they are, and the start names it as one it does
 // not act on.
 TEST_F(SaveRecordsTest, ARecordWithATextTheProgramNeverWritesIsNotActedOn) {
-  fs::path source;
-  const Bytes later = SavedByTheEditor("tank_heater.bfb", &source);
-  const fs::path plan = Diagram(m_root / "damaged", "plan.bfb");
-  ASSERT_TRUE(KillSave(plan, later, m_original.size() + 2000, StopAt::kNowhere));
-  const fs::path copy = CopyBeside(plan);
-  Restart();  // Cancel: the record holds the answer
-  ASSERT_TRUE(TheRecord().kept);
-  const fs::path record = RecordFiles().at(0);
+  KeptTornSave kept;
+  ASSERT_NO_FATAL_FAILURE(KeepATornSave("damaged", &kept));
+  const auto& [source, plan, copy, record, later] = kept;
   Bytes text = ReadBytes(record);
   ASSERT_EQ(std::string(text.end() - 2, text.end()), "1\n");
   text[text.size() - 2] = '0';
@@ -1492,6 +1704,63 @@ TEST_F(SaveRecordsTest, ARecordWithATextTheProgramNeverWritesIsNotActedOn) {
   EXPECT_NE(
       std::string(listed.begin(), listed.end()).find(record.string() + "\": it cannot be read (damaged)"),
       std::string::npos);
+  EXPECT_EQ(ReadBytes(copy), m_original);
+}
+
+// One byte of the record of a torn save in place that the user kept: "the old content's hash
+// known", 1 -> 0 (a form the program writes itself, for a replacement whose old file could
+// not be read). The copy can no longer be checked, but the kept content is still named and
+// asked about, at the start and at the opening of the file (No, the default, keeps it), in
+// both languages; it is never offered back, and a save of exactly the content the torn save
+// was writing leaves it and its record.
+TEST_F(SaveRecordsTest, ARecordThatCannotSayWhatItsCopyHoldsStillNamesIt) {
+  KeptTornSave kept;
+  ASSERT_NO_FATAL_FAILURE(KeepATornSave("unchecked", &kept));
+  const auto& [source, plan, copy, record, later] = kept;
+  const Bytes whole = ReadBytes(record);
+  EditRecord([](SaveRecord* r) { r->oldHashKnown = false; });
+  const Bytes damaged = ReadBytes(record);
+  ASSERT_EQ(damaged.size(), whole.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < whole.size(); ++i) changed += whole[i] != damaged[i];
+  ASSERT_EQ(changed, 1u) << "one byte, 1 -> 0";
+
+  const CString copyName = CString::FromUtf8(copy.string());
+  const auto askedAboutTheCopy = [&] {
+    const Message* asked = nullptr;
+    for (const Message& m : m_sink.messages())
+      if (m.buttons != MessageButtons::kOk && m.text.Find(copyName) != -1) asked = &m;
+    return asked;
+  };
+  Restart();
+  const Message* asked = askedAboutTheCopy();
+  ASSERT_NE(asked, nullptr) << Shown();
+  EXPECT_EQ(asked->buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(DefaultAnswer(*asked), IDNO);
+  EXPECT_NE(
+      asked->text.Find(u"The program stopped while it was saving \"" + CString::FromUtf8(plan.string()) +
+                       u"\". What the file held before that save was copied to \"" + copyName + u"\""),
+      -1)
+      << asked->text.ToUtf8();
+  EXPECT_NE(asked->text.Find(u"does not say what that content was"), -1);
+  EXPECT_EQ(asked->text.Find(u"Put"), -1) << "never offered back";
+  ExpectChinese(StartSaysInChinese());
+  EXPECT_EQ(ReadBytes(copy), m_original);
+
+  // Opening the file asks too.
+  m_sink.Clear();
+  m_app->OpenDocumentFile(CString::FromUtf8(plan.string()));
+  EXPECT_NE(askedAboutTheCopy(), nullptr) << Shown();
+  EXPECT_EQ(ReadBytes(copy), m_original);
+
+  // A save of exactly what the torn save was writing leaves the kept content.
+  m_sink.Clear();
+  ASSERT_TRUE(SaveAs(source, plan));
+  EXPECT_EQ(ReadBytes(plan), later);
+  EXPECT_EQ(ReadBytes(copy), m_original);
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+  Restart();
+  EXPECT_NE(askedAboutTheCopy(), nullptr) << Shown();
   EXPECT_EQ(ReadBytes(copy), m_original);
 }
 

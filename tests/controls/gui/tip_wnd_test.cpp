@@ -39,7 +39,7 @@ TEST(InfoTipGui, HoverShowsTheToolTextBelowTheCursor) {
 
   QTest::mouseMove(owner.first, QPoint(10, 5));
   EXPECT_FALSE(tip.isVisible());
-  QTRY_VERIFY_WITH_TIMEOUT(tip.isVisible(), 60000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 60000));
   EXPECT_EQ(tip.ShownText(), CString(u"Number between 0 and 100"));
   EXPECT_EQ(tip.geometry().topLeft(), QCursor::pos() + QPoint(0, 20));
 
@@ -47,7 +47,7 @@ TEST(InfoTipGui, HoverShowsTheToolTextBelowTheCursor) {
   EXPECT_FALSE(tip.isVisible());
 
   QTest::mouseMove(owner.second, QPoint(10, 5));  // another tool: shown after the delay
-  QTRY_VERIFY_WITH_TIMEOUT(tip.isVisible(), 60000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 60000));
   EXPECT_EQ(tip.ShownText(), CString(u"asked 7"));
 
   tip.RemoveTool(owner.second, 7);
@@ -80,7 +80,7 @@ TEST(PopupTipGui, OpensAtTheAnchorAfterRestAndHidesOnMove) {
   tip.ShowTip(u"B001\nOn Delay");  // anchored at the cursor
   EXPECT_EQ(tip.GetAnchor(), CPoint(350, 300));
   EXPECT_TRUE(tip.IsPending());
-  QTRY_VERIFY_WITH_TIMEOUT(tip.isVisible(), 60000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 60000));
   const BalloonLayout layout = tip.Measure();
   EXPECT_GT(layout.h, 2 * tip.fontMetrics().height());  // two lines
   EXPECT_EQ(tip.geometry().topLeft() + QPoint(layout.TailTip().x, layout.TailTip().y), QPoint(350, 300));
@@ -98,9 +98,9 @@ TEST(PopupTipGui, OpensAtTheAnchorAfterRestAndHidesOnMove) {
 
   // A one-pixel move while it is shown hides it within the poll.
   tip.ShowTip(u"again");
-  QTRY_VERIFY_WITH_TIMEOUT(tip.isVisible(), 60000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 60000));
   QCursor::setPos(351, 300);
-  QTRY_VERIFY_WITH_TIMEOUT(!tip.isVisible(), 60000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tip.isVisible(); }, 60000));
 }
 
 }  // namespace

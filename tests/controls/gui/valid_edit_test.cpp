@@ -97,7 +97,7 @@ TEST(ValidEditGui, FocusLossClampsAndWarnsByFlags) {
   fields.second->setFocus();
   ASSERT_EQ(sink.texts().size(), 1u);
   EXPECT_EQ(sink.texts()[0].ToUtf8(), "Please specify a numeric value between 20 and 30.");
-  QTRY_VERIFY(fields.first->hasFocus());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fields.first->hasFocus(); }));
 }
 
 TEST(ValidEditGui, MaskedFieldKeepsItsPattern) {

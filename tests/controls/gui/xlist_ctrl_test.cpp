@@ -78,7 +78,7 @@ TEST(XListCtrlGui, TrackSelectPicksTheRowTheMouseRestsOn) {
   CloseAll c(4);
   QTest::mouseMove(c.list.viewport(), c.CellCentre(2, 1));
   EXPECT_EQ(c.list.GetCurSel(), -1);
-  QTRY_COMPARE_WITH_TIMEOUT(c.list.GetCurSel(), 2, 60000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.list.GetCurSel() == 2; }, 60000)) << c.list.GetCurSel();
   c.list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   QTest::mouseMove(c.list.viewport(), c.CellCentre(0, 1));
   QTest::qWait(2 * CXListCtrl::kTrackSelectDelay);
