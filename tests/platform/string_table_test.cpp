@@ -352,7 +352,9 @@ std::vector<std::string> TypographyFaults(std::u16string_view text, std::u16stri
     const TextPiece& p = pieces[i];
     if (IsChar(p, u",:;!?")) {
       if (p.text == u":" && i > 0 && han(i - 1, u"时分") && han(i + 1, u"分秒")) continue;
-      if (ChineseBeside(pieces, i, -1) || ChineseBeside(pieces, i, 1))
+      // A Chinese label's colon ends it ("字符集1：") where its value follows later.
+      const bool endsLabel = p.text == u":" && anyHan && i + 1 == pieces.size();
+      if (endsLabel || ChineseBeside(pieces, i, -1) || ChineseBeside(pieces, i, 1))
         fault(i,
               "ASCII '" + CString(p.text.c_str()).ToUtf8() + "' beside Chinese text (write it full-width)");
     } else if (IsChar(p, u".") && i > 0 && !pieces[i - 1].conversion && IsHan(pieces[i - 1].text[0]) &&
@@ -469,6 +471,8 @@ TEST_F(StringTableTest, TheTypographyRuleFindsWhatItShould) {
       {u"PC->设备 失败！", u"", 0},
       {u"失败！!!", u"", 1},
       {u"%d:%02d", u"%d:%02d", 0},
+      {u"字符集1:", u"Character set1:", 1},  // a label its value follows
+      {u"%d:", u"%d:", 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TypographyFaults(c.chinese, c.english).size(), c.faults) << CString(c.chinese).ToUtf8();
