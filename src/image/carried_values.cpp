@@ -17,7 +17,6 @@
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
-#include "platform/flat_map.h"
 
 using namespace record_fields;
 
@@ -42,11 +41,9 @@ constexpr long long kTimeHigh = 0x3FFF;         // a TimeWord's value: 14 bits
 constexpr long long kCountHigh = 0xFFFFFF;      // a counter's value: the low 24 bits of its 32
 constexpr long long kOperandIndexHigh = 0x3FF;  // an OperandWord's index: 10 bits
 
-// Whether a block is of any of the classes (the class tests run once per class and thread).
 template <class... Classes>
 bool IsAny(const CBlockObj* b) {
-  thread_local CPerClassCache<bool> known;
-  return known.Get(*b, [b] { return ((dynamic_cast<const Classes*>(b) != nullptr) || ...); });
+  return IsAnyClass<Classes...>(b);
 }
 
 // A field's name, made only when its value is kept.
@@ -808,7 +805,7 @@ void Encoder(const CBlockObj& b, bool, CCarriedCheck& c) {
 
 std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries) {
   using Rule = void (*)(const CBlockObj&, bool, CCarriedCheck&);
-  static constexpr std::pair<RecordFamily, Rule> kRules[] = {
+  static constexpr RecordFamilyTable<Rule> kRules = {
       {RecordFamily::kLogic, Logic},
       {RecordFamily::kSpecialTimer, SpecialTimer},
       {RecordFamily::kWeeklyTimer, WeeklyTimer},
@@ -839,13 +836,8 @@ std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bo
   };
   CCarriedCheck c;
   NameFits(c, block.m_strName, newerSeries);
-  const RecordFamily family = RecordFamilyOf(block);
-  for (const auto& [f, rule] : kRules) {
-    if (f == family) {
-      rule(block, newerSeries, c);
-      break;
-    }
-  }
+  static_assert(InFamilyOrder(kRules));
+  if (const Rule rule = HandlerOf(kRules, RecordFamilyOf(block))) rule(block, newerSeries, c);
   return c.Take();
 }
 

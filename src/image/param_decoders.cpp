@@ -29,8 +29,14 @@
 
 namespace {
 
-constexpr int kCode53 = LINK_EMPTY;
-constexpr int kCode55 = LINK_PARAM;
+// The codes and slot walks the encoders write by (P and X below give the words to set).
+using record_fields::FirstWifiCodeSlot;
+using record_fields::kCode53;
+using record_fields::kCode55;
+using record_fields::NextSlot;
+using record_fields::SlotCount;
+using record_fields::TimeSlotCount;
+using record_fields::WeeklySlotCount;
 
 // The generic parameter words P0 .. P16 and X1 .. X15 (as the encoders name them).
 int& P(CBlockObj& b, int n) {
@@ -57,14 +63,6 @@ int& X(CBlockObj& b, int n) {
 template <class... Classes>
 bool IsAny(const CBlockObj* b) {
   return IsAnyClass<Classes...>(b);
-}
-
-int SlotCount(const CBlockObj& b) {
-  return std::clamp(b.m_nLinkSlots, 0, kPinCount);
-}
-
-int NextSlot(const CBlockObj& b, int slot) {
-  return slot + 1 < kPinCount ? b.m_nSource[slot + 1] : -1;
 }
 
 // Sensor fields derived from an offset: the range starts at the offset and
@@ -143,7 +141,7 @@ class CRecordDecoder {
 void CRecordDecoder::Body() {
   // The reader of the block's family: the inverse of its encoder.
   using Reader = void (CRecordDecoder::*)();
-  static constexpr std::pair<RecordFamily, Reader> kReaders[] = {
+  static constexpr RecordFamilyTable<Reader> kReaders = {
       {RecordFamily::kLogic, &CRecordDecoder::Logic},
       {RecordFamily::kSpecialTimer, &CRecordDecoder::SpecialTimer},
       {RecordFamily::kWeeklyTimer, &CRecordDecoder::WeeklyTimer},
@@ -172,14 +170,9 @@ void CRecordDecoder::Body() {
       {RecordFamily::kEncoder, &CRecordDecoder::Encoder},
       {RecordFamily::kWifi, &CRecordDecoder::Wifi},
   };
-  const RecordFamily family = RecordFamilyOf(m_b);
-  for (const auto& [f, reader] : kReaders) {
-    if (f == family) {
-      (this->*reader)();
-      return;
-    }
-  }
+  static_assert(InFamilyOrder(kReaders));
   // Any other class (the softkey) has only its function code.
+  if (const Reader reader = HandlerOf(kReaders, RecordFamilyOf(m_b))) (this->*reader)();
 }
 
 // ---- Logic, data and math ----------------------------------------------------------
@@ -334,7 +327,7 @@ void CRecordDecoder::TimeParameter(int n, int word) {
 }
 
 void CRecordDecoder::SpecialTimer() {
-  const int slots = std::clamp(m_b.m_wMemSize / 2 - 1, 0, kPinCount);
+  const int slots = TimeSlotCount(m_b);
   int next = m_b.m_nType == kTypeSLS ? 2 : 1;
   for (int slot = 0; slot < slots; ++slot) {
     switch (m_b.m_nSource[slot]) {
@@ -359,7 +352,7 @@ void CRecordDecoder::SpecialTimer() {
 
 void CRecordDecoder::WeeklyTimer() {
   auto* t = dynamic_cast<CBlockTime*>(&m_b);
-  const int units = std::min<int>(m_b.m_wMemSize / 2, kPinCount);
+  const int units = WeeklySlotCount(m_b);
   int timeCam = 0;
   int dayCam = 0;
   const auto time = [this](int* hm, int* unset) {
@@ -998,7 +991,7 @@ void CRecordDecoder::Modbus() {
 void CRecordDecoder::Wifi() {
   auto& f = static_cast<CBlockWIFI&>(m_b);
   // Decided by slot index, as the encoder does: the wired inputs are always sources.
-  const int firstCodeSlot = std::max(m_b.InputPinCount() - 1, 0);
+  const int firstCodeSlot = FirstWifiCodeSlot(m_b);
   for (int slot = 0; slot < firstCodeSlot; ++slot) Slot(slot);
   for (int slot = firstCodeSlot; slot < SlotCount(m_b); ++slot) {
     switch (m_b.m_nSource[slot]) {

@@ -108,7 +108,7 @@ RecordFamily RecordFamilyOf(const CBlockObj& block) {
 void CZaradCoreRule::EncodeBody(CBlockObj* b, CAreaWriter& w) {
   // The encoder of the block's family.
   using Encoder = void (CZaradCoreRule::*)(CBlockObj*, CAreaWriter&);
-  static constexpr std::pair<RecordFamily, Encoder> kEncoders[] = {
+  static constexpr RecordFamilyTable<Encoder> kEncoders = {
       {RecordFamily::kLogic, &CZaradCoreRule::EncodeLogic},
       {RecordFamily::kSpecialTimer, &CZaradCoreRule::EncodeSpecialTimer},
       {RecordFamily::kWeeklyTimer, &CZaradCoreRule::EncodeWeeklyTimer},
@@ -137,14 +137,9 @@ void CZaradCoreRule::EncodeBody(CBlockObj* b, CAreaWriter& w) {
       {RecordFamily::kEncoder, &CZaradCoreRule::EncodeEncoder},
       {RecordFamily::kWifi, &CZaradCoreRule::EncodeWifi},
   };
-  const RecordFamily family = RecordFamilyOf(*b);
-  for (const auto& [f, encoder] : kEncoders) {
-    if (f == family) {
-      (this->*encoder)(b, w);
-      return;
-    }
-  }
+  static_assert(InFamilyOrder(kEncoders));
   // Any other class (the softkey) keeps only its function code.
+  if (const Encoder encoder = HandlerOf(kEncoders, RecordFamilyOf(*b))) (this->*encoder)(b, w);
 }
 
 // ---- Logic, data and math ----------------------------------------------------------

@@ -18,24 +18,15 @@
 
 #include "editor/grid_spacing.h"
 #include "image/download_image.h"
+#include "image/record_fields.h"
 #include "model/block_obj.h"
 #include "platform/composed_text.h"
 #include "platform/cstring.h"
-#include "platform/flat_map.h"
 #include "platform/types.h"
 
 class CBlockObj;
 class CBlockMSGTEXT;
 class CZaradDoc;
-
-// Whether a block is of any of the classes (the class tests run once per
-// class and thread).
-template <class... Classes>
-bool IsAnyClass(const CBlockObj* b) {
-  if (b == nullptr) return false;
-  thread_local CPerClassCache<bool> known;
-  return known.Get(*b, [b] { return ((dynamic_cast<const Classes*>(b) != nullptr) || ...); });
-}
 
 // Reads little-endian fields from one record or area. A read past the end
 // gives zeros and marks the reader failed; the position still advances.

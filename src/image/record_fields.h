@@ -5,8 +5,20 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 #include "model/block_obj.h"
+#include "platform/flat_map.h"
+
+// Whether a block is of any of the classes (the class tests run once per
+// class and thread).
+template <class... Classes>
+bool IsAnyClass(const CBlockObj* b) {
+  if (b == nullptr) return false;
+  thread_local CPerClassCache<bool> known;
+  return known.Get(*b, [b] { return ((dynamic_cast<const Classes*>(b) != nullptr) || ...); });
+}
 
 // The family of a block's record body: the first of the class tests that the
 // block passes, in the order the device's format gives them.
@@ -43,6 +55,26 @@ enum class RecordFamily {
 
 // The family of the block's class (the class tests run once per class and thread).
 RecordFamily RecordFamilyOf(const CBlockObj& block);
+
+// A table of what each family has (its encoder, reader or rule), one entry a family from
+// kLogic on in the order of RecordFamily, so that a family finds its entry by its place.
+template <class Handler>
+using RecordFamilyTable = std::pair<RecordFamily, Handler>[static_cast<size_t>(RecordFamily::kWifi)];
+
+// Whether each entry of the table stands at its family's place.
+template <class Handler>
+constexpr bool InFamilyOrder(const RecordFamilyTable<Handler>& table) {
+  for (size_t i = 0; i < std::size(table); ++i)
+    if (static_cast<size_t>(table[i].first) != i + 1) return false;
+  return true;
+}
+
+// The entry of the family in the table; none (null) for kNone.
+template <class Handler>
+Handler HandlerOf(const RecordFamilyTable<Handler>& table, RecordFamily family) {
+  const auto place = static_cast<size_t>(family);
+  return place == 0 ? Handler() : table[place - 1].second;
+}
 
 namespace record_fields {
 

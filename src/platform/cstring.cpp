@@ -27,6 +27,10 @@ bool IsHighSurrogate(char32_t c) {
 bool IsLowSurrogate(char32_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
 }
+// The code point of a surrogate pair.
+char32_t CodePointOfPair(char32_t high, char32_t low) {
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
 
 void AppendCodePoint(std::u16string& out, char32_t cp) {
   if (cp < 0x10000) {
@@ -97,7 +101,7 @@ std::string EncodeUtf8(std::u16string_view in) {
   for (size_t i = 0; i < in.size(); ++i) {
     char32_t cp = in[i];
     if (IsHighSurrogate(cp) && i + 1 < in.size() && IsLowSurrogate(in[i + 1])) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+      cp = CodePointOfPair(cp, in[i + 1]);
       ++i;
     } else if (IsHighSurrogate(cp) || IsLowSurrogate(cp)) {
       cp = kReplacement;
@@ -910,10 +914,7 @@ CharacterAt CharacterAtIndex(const CString& text, int index) {
   if (index < 0 || index >= text.GetLength()) return {};
   const char16_t first = text[index];
   const char16_t second = text[index + 1];
-  if (IsHighSurrogate(first) && IsLowSurrogate(second))
-    return {
-        0x10000 + ((static_cast<char32_t>(first) - 0xD800) << 10) + (static_cast<char32_t>(second) - 0xDC00),
-        2};
+  if (IsHighSurrogate(first) && IsLowSurrogate(second)) return {CodePointOfPair(first, second), 2};
   return {first, 1};
 }
 

@@ -208,6 +208,9 @@ SettingsFolderRefusal GetSettingsFolderRefusal() {
 
 namespace {
 
+// The program's folder in the user's state folder.
+constexpr char kProgramStateFolder[] = "/zovuzi-editor";
+
 // The user's state folder ($XDG_STATE_HOME, else ~/.local/state), without '/' at its end;
 // empty (and why, when problem is given) when there is no home folder.
 std::string StateFolderBase(CComposedText* problem) {
@@ -239,7 +242,7 @@ CString StateFolder(CComposedText* problem) {
                            TableText(reason));
     return CString();
   }
-  const std::string dir = base + "/zovuzi-editor";
+  const std::string dir = base + kProgramStateFolder;
   MakeFolders(dir);
   if (!IsPrivateFolder(dir)) {
     if (problem) {
@@ -265,7 +268,7 @@ CComposedText GetStateFolderProblem() {
 
 std::string StateFolderPath() {
   const std::string base = StateFolderBase(nullptr);
-  return base.empty() ? base : base + "/zovuzi-editor";
+  return base.empty() ? base : base + kProgramStateFolder;
 }
 
 CString MakeUniqueFolder(const CString& parent, const CString& prefix, std::string* error) {
