@@ -15,6 +15,7 @@
 #include "model/block_registry.h"
 #include "model/connect_line_obj.h"
 #include "model/connector_pair_index.h"
+#include "model/diagram_limits.h"
 #include "model/zarad_doc.h"
 #include "platform/composed_text.h"
 #include "platform/file_util.h"
@@ -287,8 +288,9 @@ CConnectLineObj* FindConnectorConnection(const CZaradDoc& doc, const CBlockObj* 
 CString OperandBlockLabel(int typeCode, int number) {
   if (!IsOperandType(typeCode)) return CString();
   const OperandPrefix& e = kOperandPrefixes[typeCode - kFirstOperandType];
-  const int offset = number - e.base;
-  if (typeCode == kTypeShiftBit) return FormatString(u"%s%d.%d", e.prefix, offset / 16, offset % 16);
+  // Wide: a damaged record is named by whatever number it holds.
+  const long long offset = static_cast<long long>(number) - e.base;
+  if (typeCode == kTypeShiftBit) return Plain(e.prefix, offset / 16) + u"." + Plain(u"", offset % 16);
   if (e.split != 0) return Channel(e.prefix, offset, e.split);
   return Plain(e.prefix, offset);
 }
@@ -297,7 +299,10 @@ CComposedText BlockNameForMessages(const CZaradDoc* doc, const CBlockObj& block)
   const int type = block.m_nType;
   const int number = block.m_nNumber;
   CComposedText name;
-  if (IsFunctionBlockNumber(number)) {
+  if (number < -kMaxStoredNumber || number > kMaxStoredNumber) {
+    // A record read before its numbers are checked: named by the number it holds.
+    name = AsIs(Plain(u"", number));
+  } else if (IsFunctionBlockNumber(number)) {
     name = AsIs(Plain(u"B", number - kFirstFunctionBlockNumber));
   } else if (type == kTypeDataLog) {
     name = AsIs(Plain(u"L", number - kDataLogNumber));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +119,19 @@ TEST(BlockDrawTest, LabelsReadAsTheirPrintfForms) {
       else
         expected = FormatString(u"%s%d", p.prefix, offset);
       EXPECT_EQ(OperandBlockLabel(p.type, number), expected);
+    }
+    // Numbers at the ends of int (a damaged record's): the offset is worked out wide.
+    for (const long long number : {static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)}) {
+      const long long offset = number - p.base;
+      char digits[64];
+      if (p.type == 602)
+        std::snprintf(digits, sizeof digits, "%lld.%lld", offset / 16, offset % 16);
+      else if (p.split != 0)
+        std::snprintf(digits, sizeof digits, "%lld%02lld", offset / p.split, offset % p.split);
+      else
+        std::snprintf(digits, sizeof digits, "%lld", offset);
+      const CString expected = CString(p.prefix) + CString::FromUtf8(digits);
+      EXPECT_EQ(OperandBlockLabel(p.type, static_cast<int>(number)), expected) << number;
     }
   }
   CDiagramBuilder d;

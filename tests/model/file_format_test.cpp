@@ -1101,6 +1101,24 @@ TEST_F(FileFormatTest, DamagedAndCutStringsNameTheBlockAsTheDiagramNamesIt) {
                 .ToUtf8());
 }
 
+// A record whose string is damaged may hold any number, since its numbers are checked
+// after its strings: the refusal names the block by the number it holds, whatever its
+// type (an operand's, a data log's or a connector's name would be worked out from it).
+TEST_F(FileFormatTest, ADamagedStringOfARecordWithAnyNumberNamesIt) {
+  for (const int type : {kTypeAnalogFlag, kTypeShiftBit, kTypeDataLog, kTypeFemaleConnector, kTypeInput}) {
+    for (const int number : {INT_MIN, INT_MIN + 1, -kMaxStoredNumber - 1, kMaxStoredNumber + 1, INT_MAX}) {
+      SCOPED_TRACE(std::to_string(type) + " " + std::to_string(number));
+      auto doc = NewDoc();
+      CBlockObj* block = doc->AddBlock(MakeBlockOfType(type));
+      ASSERT_NE(block, nullptr);
+      block->m_nNumber = number;
+      const std::string name = std::to_string(number);
+      ExpectDamagedStringNamed(*doc, block->m_strLabel, "block " + name + ": its label",
+                               "块 " + name + "：偏移 ", " 处的标签已损坏");
+    }
+  }
+}
+
 // A key that stands twice in a map of the file (one byte of a key damaged: 102 made 101)
 // cannot be kept twice: the second entry is left out, said, and the document counts as
 // opened without it, so Save asks before it writes over the file.
