@@ -4,7 +4,10 @@
 # Usage: scripts/fuzz.sh <target> [libFuzzer options], e.g. scripts/fuzz.sh fuzz_archive -max_total_time=60
 #        scripts/fuzz.sh --all [seconds]: builds the whole tree in that build and runs every
 #        fuzz target (one per fuzz/fuzz_*.cpp) from its seed corpus for the seconds given
-#        (default 3), the targets side by side; new inputs they find are not kept.
+#        (default 3), the targets side by side; new inputs they find are not kept. The
+#        run's random seed is fixed (ZOVUZI_FUZZ_SEED, default 1), so a run repeats what the
+#        last one on this commit did; give another seed, or run a target alone and long, to
+#        look further.
 # ZOVUZI_JOBS sets the build's parallel jobs and how many targets run at once (default:
 # the number of processors).
 set -euo pipefail
@@ -39,7 +42,7 @@ run_one() {
   local seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
   mkdir -p "$scratch/$name" build/fuzz/artifacts
-  if "build/fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
+  if "build/fuzz/fuzz/$name" -seed="${ZOVUZI_FUZZ_SEED:-1}" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="build/fuzz/artifacts/$name-" "$scratch/$name" "${seeds[@]}" >"$scratch/$name.log" 2>&1; then
     echo "$name: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$scratch/$name.log" | grep -o '[0-9]*$') runs"
   else
