@@ -148,7 +148,9 @@ void CBlockMSGTEXT::LoadCell(CArchive& ar, bool tagged, int set, int row, int co
 }
 
 CComposedText CBlockMSGTEXT::DamageInRecord(const CArchive&, const CComposedText& detail) const {
-  return TableText(u"message text B%d: %s", m_nNumber - kFirstFunctionBlockNumber, detail);
+  // Wide: a record read before its numbers are checked may hold any number.
+  return TableText(u"message text B%d: %s", static_cast<long long>(m_nNumber) - kFirstFunctionBlockNumber,
+                   detail);
 }
 
 BOOL CBlockMSGTEXT::Simulate(CViewContext* view) {

@@ -1117,6 +1117,16 @@ TEST_F(FileFormatTest, ADamagedStringOfARecordWithAnyNumberNamesIt) {
                                "块 " + name + "：偏移 ", " 处的标签已损坏");
     }
   }
+  // A message text names itself by its function-block number, whatever that is.
+  for (const int number : {INT_MIN, INT_MAX}) {
+    auto doc = NewDoc();
+    CBlockObj* text = doc->AddBlock(MakeBlockOfType(kTypeMessageText));
+    ASSERT_NE(dynamic_cast<CBlockMSGTEXT*>(text), nullptr);
+    text->m_nNumber = number;
+    const std::string name = "B" + std::to_string(static_cast<long long>(number) - kFirstFunctionBlockNumber);
+    ExpectDamagedStringNamed(*doc, text->m_strLabel, "message text " + name + ": its label",
+                             "文本信息 " + name + "：偏移 ", " 处的标签已损坏");
+  }
 }
 
 // A key that stands twice in a map of the file (one byte of a key damaged: 102 made 101)
