@@ -41,6 +41,13 @@ void CopyText(CAreaWriter& w, const std::array<BYTE, kOldCells>& glyphs, int cou
   }
 }
 
+// The place an element names when the diagram lacks its block: its number as a function
+// block's, kept to the record's word. PC->Device refuses such an element first; a number
+// from a file may be any int, so it is worked out wide.
+int PlaceOfMissingBlock(const CWidget& e) {
+  return static_cast<WORD>(static_cast<long long>(e.m_nNumber) - kFirstFunctionBlockNumber);
+}
+
 }  // namespace
 
 CBlockObj* CZaradCoreRule::ElementBlock(const CWidget& element) const {
@@ -83,7 +90,7 @@ bool CZaradCoreRule::CompileMessageTextArea(CBlockMSGTEXT* block, std::span<BYTE
       const CBlockObj* b = ElementBlock(e);
       WORD code = 0;
       if (b != nullptr) EncodeFunctionCode(*b, &code);
-      w.Word(b != nullptr ? Place(*b) : e.m_nNumber - kFirstFunctionBlockNumber);
+      w.Word(b != nullptr ? Place(*b) : PlaceOfMissingBlock(e));
       w.Byte(code >> 8);
       w.Byte(e.m_nKind + (dynamic_cast<const CBlockRG*>(b) != nullptr ? 1 : 0));
       w.Skip(1);
@@ -171,7 +178,7 @@ bool CZaradCoreRule::CompileMessageElements(CBlockMSGTEXT* block, BYTE* page, in
       const auto rowWriter = [&](int row) {
         return CAreaWriter(attrBase + (row - 1) * kAttrRow, kAttrRow, static_cast<size_t>(col));
       };
-      const int number = b != nullptr ? Place(*b) : e.m_nNumber - kFirstFunctionBlockNumber;
+      const int number = b != nullptr ? Place(*b) : PlaceOfMissingBlock(e);
       const auto putValueCode = [&](CAreaWriter& w) {
         if (!shape.hasValueCode) return;
         w.Byte(shape.valueCode[0]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -110,6 +111,29 @@ TEST(MessageTextTest, OlderSeriesRecordsInAreaC) {
   CZaradCoreRule refused(&d.Doc());
   refused.AllocateBuffers(kImageModeDownload, 0);
   EXPECT_EQ(refused.CompileBlock(first), 0);
+}
+
+// An element naming a block the diagram lacks (PC->Device refuses it before the compile)
+// still compiles into its record without overflowing, whatever number a file gave it:
+// the older record keeps the place the number names, a function block's, in its word.
+TEST(MessageTextTest, AnElementNamingNoBlockCompilesWhateverItsNumber) {
+  for (const int number : {9005, INT_MIN, INT_MAX}) {
+    SCOPED_TRACE(number);
+    for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+      CDiagramBuilder d(kDocFbd, model);
+      auto* msg = d.Add<CBlockMSGTEXT>(810);
+      CWidget* e = AddElement(msg, 0, 2, 1, 5, 0, nullptr);
+      e->m_nNumber = number;
+      e->m_nParam = 16;  // a value of the block: the record names it
+      CZaradCoreRule codec(&d.Doc());
+      codec.AllocateBuffers(kImageModeDownload, model == 0x5188 ? 1 : 0);
+      ASSERT_EQ(codec.CompileBlock(msg), 1);
+      if (model != 0x1188) continue;
+      const long long place = (static_cast<long long>(number) - 9000) & 0xFFFF;
+      EXPECT_EQ(Bytes(codec.FindImageArea(u"C"), 16 + 2, 2),
+                (std::vector<int>{static_cast<int>(place & 0xFF), static_cast<int>(place >> 8)}));
+    }
+  }
 }
 
 // The older series in both directions too: the check refuses exactly the
