@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kNamedSlots = 256;  // entries of areas A and B
 constexpr int kCRecordSize = 16;  // one record of area C
 
 // Attribute rows of one page: 8 rows of 32 bytes, byte 28 of each starts at 0.
@@ -271,7 +270,7 @@ int CZaradCoreRule::WriteOperandArea(CBlockObj* block) {
 bool CZaradCoreRule::WriteBlockName(CBlockObj* block) {
   const CString& name = block->m_strName;
   if (name.IsEmpty()) return true;
-  if (m_nNamedIndex >= kNamedSlots) return false;
+  if (m_nNamedIndex >= kMaxNamedBlocks) return false;
   const size_t i = static_cast<size_t>(m_nNamedIndex);
   CAreaWriter a(FindImageArea(u"A").data(), FindImageArea(u"A").size(), 2 * i);
   a.Word(Place(*block));

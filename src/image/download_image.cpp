@@ -448,6 +448,22 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
                   MB_OK | MB_ICONSTOP);
     return false;
   }
+  // The names past the areas' last entry: the first of them, as the compile meets them, named.
+  std::vector<const CBlockObj*> named;
+  for (const CBlockObj* b : doc.m_blocks) {
+    if (CZaradCoreRule::IsProgramFunctionBlock(*b) && !b->m_strName.IsEmpty()) named.push_back(b);
+  }
+  if (named.size() > static_cast<size_t>(kMaxNamedBlocks)) {
+    const auto firstPast = named.begin() + kMaxNamedBlocks;
+    std::nth_element(named.begin(), firstPast, named.end(),
+                     [](const CBlockObj* a, const CBlockObj* b) { return a->m_nNumber < b->m_nNumber; });
+    AfxMessageBox(TableText(u"%d blocks of the program have a name; the device keeps the names of %d blocks "
+                            u"only, and %ls is the first past them.",
+                            static_cast<int>(named.size()), kMaxNamedBlocks, BlockLabel(**firstPast)) +
+                      newline + TableText(u"Clear the names of blocks that need none, then download again."),
+                  MB_OK | MB_ICONSTOP);
+    return false;
+  }
   for (const CBlockObj* b : doc.m_blocks) {
     if (!CZaradCoreRule::IsProgramFunctionBlock(*b)) continue;
     if (const std::optional<UncarriedValue> v = FindUncarriedBlockValue(*b, newer)) {

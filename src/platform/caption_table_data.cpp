@@ -1192,6 +1192,11 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%s: %s is %d; the device takes %d to %d only.", u"%s：%s为 %d；设备只接受 %d 到 %d。"},
     {u"%s: %s is %.2f; the device takes %.2f to %.2f only.", u"%s：%s为 %.2f；设备只接受 %.2f 到 %.2f。"},
     {u"Correct it in the block's properties, then download again.", u"请在块属性中改正，然后重新下载。"},
+    {u"%d blocks of the program have a name; the device keeps the names of %d blocks only, and %ls is the "
+     u"first past them.",
+     u"程序中有 %d 个块带名称；设备只保存 %d 个块的名称，%ls 是超出的第一个。"},
+    {u"Clear the names of blocks that need none, then download again.",
+     u"请清除不需要名称的块的名称，然后重新下载。"},
     {u"The program properties", u"程序属性"},
     {u"Correct it in the program properties, then download again.", u"请在程序属性中改正，然后重新下载。"},
     {u"The message-text settings", u"文本信息设置"},

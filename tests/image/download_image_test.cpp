@@ -282,6 +282,37 @@ TEST(DownloadImageTest, CompileFailuresAreReportedAndNothingIsPrepared) {
   EXPECT_EQ(sink.texts(), (std::vector<CString>{modbus, modbus}));
 }
 
+// The device keeps the names of 256 function blocks: a 257th name is refused before
+// anything is compiled, naming the first block past them in the order of numbers (the
+// order the compile writes them), on both series; 256 names go.
+TEST(DownloadImageTest, NamesPastTheDevicesLastAreRefusedNamingTheFirstBlockPastThem) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    SCOPED_TRACE(model);
+    sink.Clear();
+    CDiagramBuilder d(kDocFbd, model);
+    std::vector<CBlockObj*> gates;
+    for (int i = 0; i < 258; ++i) gates.push_back(d.Add(300));
+    // B0 stays unnamed; B1 to B257 are named, and B1 stands last in the list: the first
+    // past them is found by its number, not by its place in the list.
+    for (size_t i = 1; i <= 257; ++i) gates[i]->m_strName = u"G";
+    d.Doc().m_blocks.AddTail(d.Doc().m_blocks.Detach(gates[1]));
+    DownloadImage out;
+    EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+    EXPECT_EQ(Texts(sink),
+              (std::vector<std::string>{
+                  "257 blocks of the program have a name; the device keeps the names of 256 blocks "
+                  "only, and B257 is the first past them.\nClear the names of blocks that need "
+                  "none, then download again."}));
+    EXPECT_TRUE(out.image.table.empty());
+    sink.Clear();
+    gates[100]->m_strName.Empty();
+    EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
+    EXPECT_TRUE(sink.texts().empty()) << Texts(sink).front();
+  }
+}
+
 // A bar graph that runs past its line (a file made elsewhere) is named by its block,
 // line and columns, not reported as an internal error; the check runs before the port
 // opens, and the compile says the same when it is called alone.

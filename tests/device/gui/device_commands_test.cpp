@@ -560,8 +560,8 @@ TEST_F(DeviceCommandsTest, ABarGraphPastItsLineIsNamedBeforeThePortOpens) {
 // data log of 189 items (the device's holds 188), a data log's protection of 65535 (the
 // word that says the image holds no data log), a message text's priority 128 with its
 // acknowledgement (they share a byte), a ticker setting of 256 (a byte), a port's
-// time-out of 70000 (a word). Each file opens as it was written; PC->Device names the
-// item, element, block or setting and the value, in English and in Chinese, before a
+// time-out of 70000 (a word), a name on 257 blocks (the device keeps 256). Each file opens as it was written;
+// PC->Device names the item, element, block or setting and the value, in English and in Chinese, before a
 // port is chosen or opened: nothing reaches the device, nothing is compiled.
 TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensInBothLanguages) {
   enum Change {
@@ -572,6 +572,7 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
     kPriority,
     kTicker,
     kTimeOut,
+    kNames,
   };
   struct Case {
     const char* name;
@@ -611,6 +612,11 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
        "in "
        "the program properties, then download again.",
        "程序属性：COM1：超时时间为 70000；设备只接受 0 到 65535。\n请在程序属性中改正，然后重新下载。"},
+      {"257 named blocks", kNames,
+       "257 blocks of the program have a name; the device keeps the names of 256 blocks only, and B257 is "
+       "the first past them.\nClear the names of blocks that need none, then download again.",
+       "程序中有 257 个块带名称；设备只保存 256 个块的名称，B257 是超出的第一个。\n"
+       "请清除不需要名称的块的名称，然后重新下载。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -644,6 +650,20 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
       text->SetAcknowledge(c.change == kPriority ? 1 : 0);
       if (c.change == kTicker) *text->Setting(3) = 256;
       if (c.change == kTimeOut) d.Doc().m_ports[0].nTimeout = 70000;
+      if (c.change == kNames) {
+        // B1, B2 and a chain of 255 gates (B3 to B257), each named.
+        counter->m_strName = u"C";
+        text->m_strName = u"T";
+        CBlockObj* previous = input;
+        for (int i = 0; i < 255; ++i) {
+          CBlockObj* gate = d.Add(kTypeAnd);
+          gate->m_strName = u"G";
+          CDiagramBuilder::Wire(previous, gate, 0);
+          previous = gate;
+        }
+        ASSERT_EQ(previous->m_nNumber, kFirstFunctionBlockNumber + 257);
+        CDiagramBuilder::Wire(previous, d.Add(kTypeFlag), 0);
+      }
       CString error;
       ASSERT_TRUE(d.Doc().OnSaveDocument(ToCString(path), &error)) << error.ToUtf8();
     }
