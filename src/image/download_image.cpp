@@ -448,11 +448,18 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
                   MB_OK | MB_ICONSTOP);
     return false;
   }
-  // The names past the areas' last entry: the first of them, as the compile meets them, named.
   std::vector<const CBlockObj*> named;
   for (const CBlockObj* b : doc.m_blocks) {
-    if (CZaradCoreRule::IsProgramFunctionBlock(*b) && !b->m_strName.IsEmpty()) named.push_back(b);
+    if (!CZaradCoreRule::IsProgramFunctionBlock(*b)) continue;
+    if (const std::optional<UncarriedValue> v = FindUncarriedBlockValue(*b, newer)) {
+      AfxMessageBox(UncarriedValueText(BlockLabel(*b), *v) + newline +
+                        TableText(u"Correct it in the block's properties, then download again."),
+                    MB_OK | MB_ICONSTOP);
+      return false;
+    }
+    if (!b->m_strName.IsEmpty()) named.push_back(b);
   }
+  // The names past the areas' last entry: the first of them, as the compile meets them, named.
   if (named.size() > static_cast<size_t>(kMaxNamedBlocks)) {
     const auto firstPast = named.begin() + kMaxNamedBlocks;
     std::nth_element(named.begin(), firstPast, named.end(),
@@ -463,15 +470,6 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
                       newline + TableText(u"Clear the names of blocks that need none, then download again."),
                   MB_OK | MB_ICONSTOP);
     return false;
-  }
-  for (const CBlockObj* b : doc.m_blocks) {
-    if (!CZaradCoreRule::IsProgramFunctionBlock(*b)) continue;
-    if (const std::optional<UncarriedValue> v = FindUncarriedBlockValue(*b, newer)) {
-      AfxMessageBox(UncarriedValueText(BlockLabel(*b), *v) + newline +
-                        TableText(u"Correct it in the block's properties, then download again."),
-                    MB_OK | MB_ICONSTOP);
-      return false;
-    }
   }
   return true;
 }
