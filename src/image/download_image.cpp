@@ -449,8 +449,10 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
     return false;
   }
   std::vector<const CBlockObj*> named;
+  int functionBlocks = 0;
   for (const CBlockObj* b : doc.m_blocks) {
     if (!CZaradCoreRule::IsProgramFunctionBlock(*b)) continue;
+    ++functionBlocks;
     if (const std::optional<UncarriedValue> v = FindUncarriedBlockValue(*b, newer)) {
       AfxMessageBox(UncarriedValueText(BlockLabel(*b), *v) + newline +
                         TableText(u"Correct it in the block's properties, then download again."),
@@ -458,6 +460,15 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
       return false;
     }
     if (!b->m_strName.IsEmpty()) named.push_back(b);
+  }
+  // More function blocks than the device holds (a file made elsewhere: the editor adds no more).
+  if (functionBlocks > kMaxFunctionBlocks) {
+    AfxMessageBox(
+        TableText(u"The program has %d function blocks; the device holds %d only. Remove %d of them, "
+                  u"then download again.",
+                  functionBlocks, kMaxFunctionBlocks, functionBlocks - kMaxFunctionBlocks),
+        MB_OK | MB_ICONSTOP);
+    return false;
   }
   // The names past the areas' last entry: the first of them, as the compile meets them, named.
   if (named.size() > static_cast<size_t>(kMaxNamedBlocks)) {

@@ -313,6 +313,21 @@ TEST(DownloadImageTest, NamesPastTheDevicesLastAreRefusedNamingTheFirstBlockPast
   }
 }
 
+// A file made elsewhere may hold more function blocks than the device does (the editor
+// adds no more than 1024): PC->Device says how many and compiles nothing.
+TEST(DownloadImageTest, MoreFunctionBlocksThanTheDeviceHoldsAreRefusedSayingHowMany) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  CDiagramBuilder d(kDocFbd, 0x5188);
+  for (int i = 0; i < 1026; ++i) d.Add(300);
+  DownloadImage out;
+  EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+  EXPECT_EQ(Texts(sink),
+            (std::vector<std::string>{"The program has 1026 function blocks; the device holds 1024 "
+                                      "only. Remove 2 of them, then download again."}));
+  EXPECT_TRUE(out.image.table.empty());
+}
+
 // A bar graph that runs past its line (a file made elsewhere) is named by its block,
 // line and columns, not reported as an internal error; the check runs before the port
 // opens, and the compile says the same when it is called alone.
