@@ -355,8 +355,10 @@ bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
     return FindMsgUncarriedValue(e, blockOf(e), newer, doc.m_nScopeTime);
   };
   CClassBits bits;
+  int count = 0;
   for (const CBlockObj* b : blocks) {
     if (!(bits(b) & kMessageTextClass)) continue;
+    ++count;
     const auto* text = static_cast<const CBlockMSGTEXT*>(b);
     if (const MsgLayoutFault fault = FindMsgLayoutFault(*text, newer, lastStart, uncarried)) {
       AfxMessageBox(MsgLayoutFaultText(b->m_nNumber, fault), MB_OK | MB_ICONSTOP);
@@ -366,6 +368,15 @@ bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
       AfxMessageBox(MsgUncarriedCellText(b->m_nNumber, cell), MB_OK | MB_ICONSTOP);
       return false;
     }
+  }
+  // The newer series keeps each message text on a page of its own (a file made elsewhere
+  // may hold more than the editor adds).
+  if (newer && count > kMaxTextPages) {
+    AfxMessageBox(TableText(u"The program has %d message texts; the device holds %d only. Remove %d of them, "
+                            u"then download again.",
+                            count, kMaxTextPages, count - kMaxTextPages),
+                  MB_OK | MB_ICONSTOP);
+    return false;
   }
   return true;
 }
@@ -630,11 +641,8 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
     if ((is & kDataLogClass) && newer && !CheckDataLogItems(doc, *static_cast<const CBlockDataLog*>(b)))
       return false;
   }
-  if (textBlocks > kMaxTextPages) {
-    Fail(kIdsInternalError);
-    return false;
-  }
-  // A message text the device cannot show is named, not left to fail the compile.
+  // A message text the device cannot show, or one past its pages, is named, not left to
+  // fail the compile.
   if (!CheckTextBlocks(doc, texts)) return false;
   // So is a value the image would carry changed.
   if (!CheckValuesCarried(doc)) return false;

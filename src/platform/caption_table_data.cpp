@@ -1197,6 +1197,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"程序中有 %d 个块带名称；设备只保存 %d 个块的名称，%ls 是超出的第一个。"},
     {u"The program has %d function blocks; the device holds %d only. Remove %d of them, then download again.",
      u"程序有 %d 个功能块；设备只能容纳 %d 个。请删除其中 %d 个，然后重新下载。"},
+    {u"The program has %d message texts; the device holds %d only. Remove %d of them, then download again.",
+     u"程序有 %d 个文本信息；设备只能容纳 %d 个。请删除其中 %d 个，然后重新下载。"},
     {u"Clear the names of blocks that need none, then download again.",
      u"请清除不需要名称的块的名称，然后重新下载。"},
     {u"The program properties", u"程序属性"},

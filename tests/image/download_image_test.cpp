@@ -328,6 +328,27 @@ TEST(DownloadImageTest, MoreFunctionBlocksThanTheDeviceHoldsAreRefusedSayingHowM
   EXPECT_TRUE(out.image.table.empty());
 }
 
+// The same for message texts on the newer series, which keeps each on a page of its own
+// (16 pages); 16 go.
+TEST(DownloadImageTest, MoreMessageTextsThanTheNewerSeriesHoldsAreRefusedSayingHowMany) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  CDiagramBuilder d(kDocFbd, 0x5188);
+  std::vector<CBlockObj*> texts;
+  for (int i = 0; i < 17; ++i) texts.push_back(d.Add<CBlockMSGTEXT>(810));
+  DownloadImage out;
+  EXPECT_FALSE(CheckMessageTexts(d.Doc()));
+  EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+  const std::string said =
+      "The program has 17 message texts; the device holds 16 only. Remove 1 of them, then download again.";
+  EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
+  EXPECT_TRUE(out.image.table.empty());
+  sink.Clear();
+  d.Doc().m_blocks.Detach(texts.back()).reset();
+  EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
+  EXPECT_TRUE(sink.texts().empty()) << Texts(sink).front();
+}
+
 // A bar graph that runs past its line (a file made elsewhere) is named by its block,
 // line and columns, not reported as an internal error; the check runs before the port
 // opens, and the compile says the same when it is called alone.
