@@ -522,7 +522,7 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
       {TableText(u"B%d%s : The reference is not supported by this device %s", 7, AsIs(u"[On-Delay]"),
                  TableText(u"Rilo Series")),
        u"B7[On-Delay] : The reference is not supported by this device Rilo Series",
-       u"B7[On-Delay]：设备 Rilo 系列 不支持引用"},
+       u"B7[On-Delay]：设备 Rilo 系列不支持引用"},
       // Numbers as the English conversion writes them (hex with a width, a line end after).
       {TableText(
            u"The program read from the device is damaged: an unknown instruction (code %02X%02X) at byte %d.",
@@ -567,6 +567,37 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
   EXPECT_EQ(e.GetErrorMessage().ToUtf8(), "内容无效。（偏移 3577 处的标签已损坏）文件：/tmp/a b.bfb");
   EXPECT_STREQ(e.what(),
                "The content is not valid. (its label at offset 3577 is damaged) File: /tmp/a b.bfb");
+}
+
+// A format of the table is spaced for what its arguments usually are; an argument whose
+// edge is other than that is set against the Chinese beside it as the Chinese interface
+// sets it: a Latin word or a number one space from Chinese, a full-width mark none, and a
+// Chinese phrase of the table none from the Chinese around it. A name stands as given.
+TEST_F(StringTableTest, ComposedTextsSetTheEdgesOfTheirArgumentsAgainstChinese) {
+  struct Case {
+    CComposedText text;
+    const char16_t* chinese;
+  };
+  const Case cases[] = {
+      // A phrase that starts with a number, where a Chinese phrase stands.
+      {TableText(u"Please enter a %s", AsIs(u"1 到 8 之间的数")), u"请输入 1 到 8 之间的数"},
+      // A phrase that ends in a Latin name, where a Chinese phrase stands.
+      {TableText(u"%s: %s is %d; the device takes %d to %d only.", AsIs(u"B3"),
+                 TableText(u"coefficient %ls", AsIs(u"A")), 5, 0, 3),
+       u"B3：系数 A 为 5；设备只接受 0 到 3。"},
+      // Full-width brackets and a Chinese phrase where a name stands.
+      {TableText(u"%s: the coil of rung %s decides it; the coil of rung %s is left out.", AsIs(u"Q1"),
+                 TableText(u"(nothing wired)"), TableText(u"Connector pair %d/%d", 5000, 7000)),
+       u"Q1：由梯级（未接线）的线圈决定；梯级连接器对 5000/7000 的线圈被略去。"},
+      // A name keeps its spaces, whatever its letters.
+      {TableText(u"The port %ls is in use by another program.", AsIs(u"/dev/串口")),
+       u"端口 /dev/串口 正被其他程序使用。"},
+      {TableText(u"The port %ls is in use by another program.", AsIs(u"（1）")),
+       u"端口（1）正被其他程序使用。"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text.Shown(), c.text.English()) << "English interface";
+  g_LanguageIsChinese = 1;
+  for (const Case& c : cases) EXPECT_EQ(c.text.Shown().ToUtf8(), CString(c.chinese).ToUtf8());
 }
 
 TEST_F(StringTableTest, CStringLoadString) {
