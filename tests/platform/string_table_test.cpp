@@ -73,7 +73,7 @@ TEST_F(StringTableTest, CaptionTextLooksUpCaptionsAndNothingComposed) {
   const Case cases[] = {
       {u"Open file error!", u"打开文件出错！"},
       {u"B3[On-Delay]", u"B3[接通延时定时器]"},
-      {u"Coil 12", u"线圈12"},
+      {u"Coil 12", u"线圈 12"},
       {u"GMT(+8)", u"GMT(+8)"},
       // Finished texts of the table's formats stay as they are.
       {u"Can't Find /opt/a b/ZOVUZI-EDITOR_GBK.CHM, Please Check!",
