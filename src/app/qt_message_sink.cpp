@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
@@ -88,19 +89,23 @@ class CopyWithoutJoiners : public QObject {
 
  private:
   bool AfterTheLabel(QEvent* event) {
+    const Selection before = Selected();
     static_cast<QObject*>(m_label)->event(event);
-    Offer();
+    // A key offers the selection where it selects (Ctrl+A), a click where the label has one.
+    if (event->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll) || Selected() != before)
+      Offer();
     return true;
   }
+  using Selection = std::pair<int, QString>;
+  Selection Selected() const { return {m_label->selectionStart(), m_label->selectedText()}; }
   // A press inside the selection may drag it out (the label keeps the selection then): the
   // drag goes as the text reads, not as the label would send it.
   bool Press(QMouseEvent* event) {
-    const int start = m_label->selectionStart();
-    const QString selected = m_label->selectedText();
+    const Selection before = Selected();
     static_cast<QObject*>(m_label)->event(event);
     m_dragFrom.reset();
-    if (event->button() == Qt::LeftButton && !selected.isEmpty() && m_label->selectionStart() == start &&
-        m_label->selectedText() == selected)
+    if (event->button() == Qt::LeftButton && !before.second.isEmpty() && Selected() == before)
       m_dragFrom = event->position().toPoint();
     return true;
   }

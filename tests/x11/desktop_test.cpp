@@ -181,6 +181,12 @@ TEST_F(DesktopTest, CopiedTextHoldsNoJoiners) {
   ASSERT_TRUE(Xdo({"key", "ctrl+c"}));
   Settle();
   EXPECT_EQ(clipboard->text(), line);
+  // Ctrl+A offers the whole log, its lines ending in line feeds.
+  ASSERT_TRUE(Xdo({"key", "ctrl+a"}));
+  Settle();
+  const QString log = clipboard->text(QClipboard::Selection);
+  EXPECT_TRUE(log.contains(line + u'\n')) << log.toStdString();
+  EXPECT_FALSE(log.contains(joiner) || log.contains(QChar::ParagraphSeparator)) << log.toStdString();
 
   // A message box: Ctrl+C copies its text; a part dragged over is offered as it reads.
   QtMessageSink boxes(m_frame);
