@@ -1073,14 +1073,14 @@ TEST_F(MsgTextEditorWindowTest, StatusNameDialogRefusesLettersTheDeviceCannotSho
 // The name cells take every letter the keyboard types: é (code 233, which the device shows)
 // stands in its cell; Ā (code 256) in its cell and 开 in two are typed too, and OK refuses
 // each, naming it, as it refuses such a letter from a file; once they are deleted, OK takes
-// the names with é.
+// the names with é (and ü, pasted).
 TEST_F(MsgTextEditorWindowTest, StatusNameCellsTakeTypedLettersAndOkJudgesThem) {
   CZaradView* view = OpenStatusNameDiagram("typed.bfb");
   ASSERT_NE(view, nullptr);
   CBlockMSGTEXT* text = TextBlock(view->GetDocument());
   ASSERT_NE(text, nullptr);
   std::vector<CString> refusals;
-  std::vector<CString> typed;  // cells (1, 1), (1, 2), (1, 5), (2, 3), (2, 4) once typed
+  std::vector<CString> typed;  // cells (1, 1), (1, 2), (1, 5), (2, 3), (2, 4) once typed, (1, 7) pasted
   bool closed = false;
   InStatusNameDialog(view, text, [&](QDialog* dialog, CGridWidget* names) {
     CGridCtrl& g = names->Grid();
@@ -1093,6 +1093,14 @@ TEST_F(MsgTextEditorWindowTest, StatusNameCellsTakeTypedLettersAndOkJudgesThem) 
       typed.push_back(g.GetItemText(r, c));
     EXPECT_TRUE(g.GetItemState(2, 3) & GVIS_WIDELEFT);
     EXPECT_TRUE(g.GetItemState(2, 4) & GVIS_WIDERIGHT);
+    // Pasted as it types: ü (code 252) into letter 7 of the name for FALSE.
+    QApplication::clipboard()->setText(QString::fromUtf16(u"\u00fc"));
+    CRect r;
+    ASSERT_TRUE(g.GetCellRect(1, 7, &r));
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    QTest::keyClick(names, Qt::Key_V, Qt::ControlModifier);
+    typed.push_back(g.GetItemText(1, 7));
     QAbstractButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
     for (const CGridCellPos refused : {CGridCellPos(1, 5), CGridCellPos(2, 3)}) {
       const size_t before = m_sink.messages().size();
@@ -1107,7 +1115,7 @@ TEST_F(MsgTextEditorWindowTest, StatusNameCellsTakeTypedLettersAndOkJudgesThem) 
     QCoreApplication::processEvents();
     closed = !dialog->isVisible();
   });
-  EXPECT_EQ(typed, (std::vector<CString>{u"\u00e9", u"N", u"\u0100", u"\u5f00", u""}));
+  EXPECT_EQ(typed, (std::vector<CString>{u"\u00e9", u"N", u"\u0100", u"\u5f00", u"", u"\u00fc"}));
   EXPECT_EQ(refusals,
             (std::vector<CString>{
                 u"Letter 5 of the name for status FALSE is \"\u0100\" (code 256); the device takes one "
@@ -1118,7 +1126,11 @@ TEST_F(MsgTextEditorWindowTest, StatusNameCellsTakeTypedLettersAndOkJudgesThem) 
   ASSERT_EQ(text->Elements(0, 1)->size(), 1u);
   const CWidget& names = *text->Elements(0, 1)->front();
   for (int c = 1; c < 9; ++c) {
-    EXPECT_EQ(names.m_strCell[1][c], CString(c == 1 ? u"\u00e9" : c == 5 ? u" " : u"N")) << c;
+    EXPECT_EQ(names.m_strCell[1][c], CString(c == 1   ? u"\u00e9"
+                                             : c == 5 ? u" "
+                                             : c == 7 ? u"\u00fc"
+                                                      : u"N"))
+        << c;
     EXPECT_EQ(names.m_strCell[2][c], CString(c == 3 || c == 4 ? u" " : u"N")) << c;
   }
 }
