@@ -9,13 +9,14 @@
 
 #include "platform/gui/qt_string.h"
 #include "platform/gui/wrapped_text.h"
+#include "platform/gui/written_text_access.h"
 #include "platform/resource_ids.h"
 
 namespace {
 
 // The log's edit: what the user copies, cuts or drags out of it (and the selection X11
 // offers to a middle click) reads as the log was written, without the joiners that keep
-// an arrow's term on one line.
+// an arrow's term on one line; so does what a screen reader reads of it.
 class CInformationEdit : public QPlainTextEdit {
  public:
   using QPlainTextEdit::QPlainTextEdit;
@@ -35,6 +36,7 @@ CInformationBar::CInformationBar(QWidget* parent) : QDockWidget(QtCaption("Infom
   setAllowedAreas(Qt::AllDockWidgetAreas);
   m_wndEdit = new CInformationEdit(this);
   m_wndEdit->setObjectName(QString("edit%1").arg(ID_INFO_BAR));
+  ReadAsWritten(m_wndEdit);
   m_wndEdit->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
   m_wndEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_wndEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -4,15 +4,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
 #include "platform/gui/wrapped_text.h"
+#include "platform/gui/written_text_access.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
 
@@ -31,10 +37,12 @@ QMessageBox::StandardButton ButtonOf(int answer) {
   }
 }
 
-// What the user copies from a message box reads as the message was written: without the
-// joiners that keep an arrow's term on one line. Ctrl+C copies the part of the text the
-// user selected, or the whole text when nothing is; the text's context menu copies the
-// selection; a selection made with the mouse is offered (to a middle click) without them.
+// What leaves a message box's text reads as the message was written: without the joiners
+// that keep an arrow's term on one line, its lines ending in line feeds. Ctrl+C copies the
+// part of the text the user selected, or the whole text when nothing is; the text's context
+// menu copies the selection; a selection the user makes (with the mouse, Ctrl+A or the
+// menu's Select All) is offered to a middle click; a selection dragged out of the box goes
+// as the text it reads.
 class CopyWithoutJoiners : public QObject {
  public:
   static constexpr const char* kName = "copyWithoutJoiners";
@@ -50,33 +58,82 @@ class CopyWithoutJoiners : public QObject {
     switch (event->type()) {
       case QEvent::ShortcutOverride:
       case QEvent::KeyPress:
-        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) return false;
-        if (event->type() == QEvent::KeyPress) Copy(QClipboard::Clipboard, true);
-        event->accept();
-        return true;
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+          if (event->type() == QEvent::KeyPress) Copy(QClipboard::Clipboard, true);
+          event->accept();
+          return true;
+        }
+        // The label selects its whole text with Ctrl+A, and offers it as it shows it.
+        if (watched != m_label || event->type() != QEvent::KeyPress) return false;
+        return AfterTheLabel(event);
       case QEvent::ContextMenu:
         if (watched != m_label) return false;
         ShowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
+      case QEvent::MouseButtonPress:
+        if (watched != m_label) return false;
+        return Press(static_cast<QMouseEvent*>(event));
+      case QEvent::MouseMove:
+        if (watched != m_label || !m_dragFrom) return false;
+        return Move(static_cast<QMouseEvent*>(event));
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
         if (watched != m_label) return false;
+        m_dragFrom.reset();
         // The label takes the click first (it offers the selection as it shows it).
-        watched->event(event);
-        if (QGuiApplication::clipboard()->supportsSelection() && m_label->hasSelectedText())
-          Copy(QClipboard::Selection, false);
-        return true;
+        return AfterTheLabel(event);
       default:
         return false;
     }
   }
 
  private:
+  bool AfterTheLabel(QEvent* event) {
+    const Selection before = Selected();
+    static_cast<QObject*>(m_label)->event(event);
+    // A key offers the selection where it selects (Ctrl+A), a click where the label has one.
+    if (event->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll) || Selected() != before)
+      Offer();
+    return true;
+  }
+  using Selection = std::pair<int, QString>;
+  Selection Selected() const { return {m_label->selectionStart(), m_label->selectedText()}; }
+  // A press inside the selection may drag it out (the label keeps the selection then): the
+  // drag goes as the text reads, not as the label would send it.
+  bool Press(QMouseEvent* event) {
+    const Selection before = Selected();
+    static_cast<QObject*>(m_label)->event(event);
+    m_dragFrom.reset();
+    if (event->button() == Qt::LeftButton && !before.second.isEmpty() && Selected() == before)
+      m_dragFrom = event->position().toPoint();
+    return true;
+  }
+  bool Move(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+      m_dragFrom.reset();
+      return false;
+    }
+    if ((event->position().toPoint() - *m_dragFrom).manhattanLength() > QApplication::startDragDistance()) {
+      m_dragFrom.reset();
+      auto* data = new QMimeData;
+      data->setText(AsWritten(m_label->selectedText()));
+      auto* drag = new QDrag(m_label);
+      drag->setMimeData(data);
+      drag->exec(Qt::CopyAction);
+    }
+    return true;
+  }
+  // The selection, offered to a middle click.
+  void Offer() {
+    if (QGuiApplication::clipboard()->supportsSelection() && m_label->hasSelectedText())
+      Copy(QClipboard::Selection, false);
+  }
   void Copy(QClipboard::Mode mode, bool wholeWithoutSelection) {
     const QString text = m_label->hasSelectedText() ? m_label->selectedText()
                          : wholeWithoutSelection    ? m_box->text()
                                                     : QString();
-    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(WithoutWordJoiners(text), mode);
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(AsWritten(text), mode);
   }
   // The label's own menu, its words as Qt's text controls have them.
   void ShowMenu(const QPoint& at) {
@@ -87,12 +144,16 @@ class CopyWithoutJoiners : public QObject {
     connect(copy, &QAction::triggered, this, [this] { Copy(QClipboard::Clipboard, false); });
     QAction* all = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") + u'\t' +
                                   QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
-    connect(all, &QAction::triggered, this, [this] { m_label->setSelection(0, m_label->text().size()); });
+    connect(all, &QAction::triggered, this, [this] {
+      m_label->setSelection(0, static_cast<int>(m_label->text().size()));
+      Offer();
+    });
     menu.exec(at);
   }
 
   QMessageBox* m_box;
   QLabel* m_label;
+  std::optional<QPoint> m_dragFrom;  // a press inside the selection, until it moves or ends
 };
 
 }  // namespace
@@ -103,6 +164,7 @@ void QtMessageSink::Compose(QMessageBox& box, const Message& m) {
   if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
       label && !box.findChild<QObject*>(CopyWithoutJoiners::kName, Qt::FindDirectChildrenOnly))
     new CopyWithoutJoiners(&box, label);
+  ReadAsWritten(&box);
   switch (m.icon) {
     case MessageIcon::kInformation:
       box.setIcon(QMessageBox::Information);

@@ -407,7 +407,16 @@ BOOL CGridCell::Edit(int row, int col, CRect rect, CPoint point, UINT id, UINT n
   }
   const int wanted = grid != nullptr ? grid->WantedCharClass() : 0;
   const int cls = grid != nullptr && grid->GetHost() ? grid->GetHost()->GetCharClass(nChar) : 0;
-  if (wanted <= 0 || cls == 0 || cls != wanted || nChar > 0xFFFF) {
+  if (wanted == CGridHost::kAnyCharClass && nChar > 0xFFFF) {
+    // A character beyond the 16-bit codes: one cell, as its surrogate pair.
+    const UINT above = nChar - 0x10000;
+    const char16_t pair[] = {static_cast<char16_t>(0xD800 + (above >> 10)),
+                             static_cast<char16_t>(0xDC00 + (above & 0x3FF))};
+    StoreText(row, col, CString(pair, 2));
+    advance();
+    return TRUE;
+  }
+  if (wanted != CGridHost::kAnyCharClass && (wanted <= 0 || cls == 0 || cls != wanted || nChar > 0xFFFF)) {
     StoreText(row, col, current);
     return TRUE;
   }

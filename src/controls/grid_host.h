@@ -117,7 +117,10 @@ class CGridHost {
 
   // Typing rules for characters from 0x80: the class the host accepts (1 a
   // double-width CJK character, 2 an accented letter that takes one cell;
-  // 0 none: everything from 0x80 is refused) and the class of a character.
+  // 0 none: everything from 0x80 is refused; kAnyCharClass every character, a class 1
+  // one in two cells, any other in one, for the host to judge later) and the class of a
+  // character.
+  static constexpr int kAnyCharClass = 3;
   virtual int GetWantedCharClass(CGridCtrl* grid) { return 0; }
   virtual int GetCharClass(UINT ch) { return 0; }
 

@@ -251,7 +251,7 @@ CGridCtrl::PasteStop CGridCtrl::PasteCell(int row, int col, const CString& t, bo
   if (high && !special) {
     const int wanted = WantedCharClass();
     const int cls = m_pHost ? m_pHost->GetCharClass(t.GetAt(0)) : 0;
-    if (wanted <= 0 || cls != wanted) return PasteStop::kFail;
+    if (wanted != CGridHost::kAnyCharClass && (wanted <= 0 || cls != wanted)) return PasteStop::kFail;
     if (cls == 1 && IsValid(row, col + 1)) {
       if ((state & GVIS_WIDERIGHT) || (GetItemState(row, col + 1) & GVIS_WIDELEFT)) return PasteStop::kFail;
       SetItemState(row, col, GetItemState(row, col) | GVIS_WIDELEFT);

@@ -8,6 +8,7 @@
 #include "model/block_codes.h"
 #include "model/help_topics.h"
 #include "model/name_tables.h"
+#include "model/shell_context.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msg_text_rules.h"
@@ -447,6 +448,10 @@ constexpr IoKind kIoKinds[] = {
     {u"Function block output", 0, 0, -1},
 };
 constexpr int kIoKindCount = 6;
+constexpr int kIoKindOutputs = 1;
+constexpr int kIdNamesGroup = 1405;
+constexpr int kIdFalseLabel = 1406;
+constexpr int kIdTrueLabel = 1407;
 constexpr COLORREF kNameCellColour = 0x559D55;
 constexpr BYTE kCapsNoStatusName = 0x20;
 
@@ -475,9 +480,9 @@ const PageDesc& CIOSN::Describe() const {
           {kIdKind, K::kCombo, u"", CRect(104, 14, 210, 27)},
           {1404, K::kStatic, u"Select an I/O:", CRect(10, 31, 100, 40)},
           {kIdNumber, K::kCombo, u"", CRect(104, 29, 210, 42)},
-          {1405, K::kGroup, u"Input status name", CRect(4, 50, 216, 124)},
-          {1406, K::kStatic, u"Input name for status FALSE", CRect(10, 64, 110, 82)},
-          {1407, K::kStatic, u"Input name for status TRUE", CRect(10, 88, 110, 106)},
+          {kIdNamesGroup, K::kGroup, u"Input status name", CRect(4, 50, 216, 124)},
+          {kIdFalseLabel, K::kStatic, u"Input name for status FALSE", CRect(10, 64, 110, 82)},
+          {kIdTrueLabel, K::kStatic, u"Input name for status TRUE", CRect(10, 88, 110, 106)},
           {kIdGrid, K::kStatic, u"", CRect(112, 62, 210, 110)},
       }};
   return desc;
@@ -597,10 +602,19 @@ void CIOSN::OnInitDialog() {
   OnKindSelChange();
 }
 
+int CIOSN::GetCharClass(UINT ch) {
+  return ::GetCharClass(ch);
+}
+
 void CIOSN::OnKindSelChange() {
   CControlHost& host = Host();
   host.ResetContent(kIdNumber);
   const int kind = host.GetCurSel(kIdKind);
+  // An output's names (a digital output's, a function block output's) are called so.
+  const bool output = kind == kIoKindOutputs || kind == kIoKindCount - 1;
+  host.SetText(kIdNamesGroup, output ? u"Output status name" : u"Input status name");
+  host.SetText(kIdFalseLabel, output ? u"Output name for status FALSE" : u"Input name for status FALSE");
+  host.SetText(kIdTrueLabel, output ? u"Output name for status TRUE" : u"Input name for status TRUE");
   if (kind < 0 || !m_pDoc) return;
   std::vector<CString> entries;
   auto add = [&](const CString& e) {

@@ -159,7 +159,8 @@ class CMsgTxtSettingDlg : public CParamPage {
 
 // "I/O status name": the operand or function block an I/O status name
 // element watches and its two names (FALSE in row 1, TRUE in row 2 of a
-// 3 x 9 grid whose header row and column are hidden).
+// 3 x 9 grid whose header row and column are hidden), labelled as an output's
+// names while the element watches an output.
 class CIOSN : public CParamPage, public CGridHost, public CGridPage {
  public:
   static constexpr int kTemplate = 384;
@@ -178,7 +179,10 @@ class CIOSN : public CParamPage, public CGridHost, public CGridPage {
   void OnOK() override;
   void AttachGrid(CGridCtrl* grid) override;
   void FitGrid() override;
-  int GetWantedCharClass(CGridCtrl*) override { return 0; }
+  // Every letter types into a name cell (a double-width one into two); OK refuses one the
+  // device cannot show, naming it.
+  int GetWantedCharClass(CGridCtrl*) override { return kAnyCharClass; }
+  int GetCharClass(UINT ch) override;
 
   // Presets a new element's names: OFF for FALSE, ON for TRUE.
   void PresetNames();

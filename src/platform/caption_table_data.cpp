@@ -1436,6 +1436,9 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Output is not 0,If En=0", u"En=0 时输出不为 0"},
     {u"Output Number:", u"输出编号："},
     {u"Output Set", u"输出设置"},
+    {u"Output status name", u"输出状态名称"},
+    {u"Output name for status FALSE", u"状态为 FALSE 时的输出名称"},
+    {u"Output name for status TRUE", u"状态为 TRUE 时的输出名称"},
     {u"Output Time", u"输出时间"},
     {u"Outputs", u"输出"},
     {u"Outputs driven by more than one coil: as in the simulation, which scans the coils in the order of "

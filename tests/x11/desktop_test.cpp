@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QDrag>
+#include <QGridLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +24,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimeEdit>
+#include <QTimer>
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/gui/shell_fixture.h"
@@ -48,6 +53,21 @@
 #include "x11/x11_input.h"
 
 namespace {
+
+// Shows each event an object receives to a function (the object takes it as before).
+class EventWatch : public QObject {
+ public:
+  EventWatch(QObject* watched, std::function<void(QEvent*)> see) : m_see(std::move(see)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    m_see(event);
+    return false;
+  }
+
+ private:
+  std::function<void(QEvent*)> m_see;
+};
 
 class DesktopTest : public ShellTest {
  protected:
@@ -161,6 +181,12 @@ TEST_F(DesktopTest, CopiedTextHoldsNoJoiners) {
   ASSERT_TRUE(Xdo({"key", "ctrl+c"}));
   Settle();
   EXPECT_EQ(clipboard->text(), line);
+  // Ctrl+A offers the whole log, its lines ending in line feeds.
+  ASSERT_TRUE(Xdo({"key", "ctrl+a"}));
+  Settle();
+  const QString log = clipboard->text(QClipboard::Selection);
+  EXPECT_TRUE(log.contains(line + u'\n')) << log.toStdString();
+  EXPECT_FALSE(log.contains(joiner) || log.contains(QChar::ParagraphSeparator)) << log.toStdString();
 
   // A message box: Ctrl+C copies its text; a part dragged over is offered as it reads.
   QtMessageSink boxes(m_frame);
@@ -187,6 +213,96 @@ TEST_F(DesktopTest, CopiedTextHoldsNoJoiners) {
   EXPECT_EQ(copied, written);
   EXPECT_TRUE(dragged.contains(QStringLiteral("PC->"))) << dragged.toStdString();
   EXPECT_TRUE(written.startsWith(dragged)) << dragged.toStdString();
+}
+
+// What leaves a message box's text reads as the message was written, in an English and in
+// a Chinese box: a selection dragged over its lines with the mouse, and the whole text
+// selected with Ctrl+A, are offered to a middle click with the text's line feeds and none
+// of the joiners that keep "PC->Device" and "PC->设备" on one line; Ctrl+C copies the
+// whole selection so; the selection dragged out of the box into a text field goes so.
+TEST_F(DesktopTest, TextLeavesAMessageBoxAsWritten) {
+  const QChar joiner(0x2060);
+  QClipboard* clipboard = QApplication::clipboard();
+  ASSERT_TRUE(clipboard->supportsSelection());
+  QtMessageSink boxes(m_frame);
+  ScopedMessageSink scoped(&boxes);
+  struct Case {
+    const char16_t* text;
+    int joiners;  // between the letters of its "PC->..." as the box shows it
+  };
+  for (const Case& c : {Case{u"Download PC->Device failed!\n\nNothing was sent to the device.", 9},
+                        Case{u"下载 PC->设备 失败！\n\n没有向设备发送任何内容。", 5}}) {
+    const QString written = QString::fromUtf16(c.text);
+    SCOPED_TRACE(written.toStdString());
+    QString shown, draggedOver, selectedAll, copied, dropped;
+    OnNextDialog<QMessageBox>([&](QMessageBox* box) {
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      auto* grid = qobject_cast<QGridLayout*>(box->layout());
+      if (!label || !grid) return box->reject();
+      shown = label->text();
+      // A text field below the box's text, to drop into.
+      auto* field = new QPlainTextEdit(box);
+      grid->addWidget(field, grid->rowCount(), 0, 1, -1);
+      x11_input::WaitUntilActive(box);
+      x11_input::WaitUntilShown(field);
+      const QRect text = label->contentsRect();
+      const QPoint first(text.left(), text.top() + label->fontMetrics().height() / 2);
+
+      // From the first letter to the end of the text.
+      Drag(label, first, text.bottomRight());
+      draggedOver = clipboard->text(QClipboard::Selection);
+      clipboard->setText(QStringLiteral("before the selection"), QClipboard::Selection);
+      Settle();
+      Xdo({"key", "ctrl+a"});
+      Settle();
+      selectedAll = clipboard->text(QClipboard::Selection);
+      clipboard->setText(QStringLiteral("before the copy"));
+      Settle();
+      Xdo({"key", "ctrl+c"});
+      Settle();
+      copied = clipboard->text();
+
+      // The whole selection, taken at its first line and dropped into the field: once the
+      // drag has started, the pointer goes over the field, and once the field has seen the
+      // drag there, the button comes up.
+      bool over = false;
+      EventWatch overField(field->viewport(),
+                           [&over](QEvent* e) { over = over || e->type() == QEvent::DragMove; });
+      int step = 0;
+      QTimer steps;
+      QObject::connect(&steps, &QTimer::timeout, [&] {
+        if (step == 0 && label->findChild<QDrag*>() != nullptr) {
+          const QPoint to = field->viewport()->mapToGlobal(field->viewport()->rect().center());
+          Xdo({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
+          step = 1;
+        } else if (step == 1 && over) {
+          Xdo({"mouseup", "1"});
+          step = 2;
+        }
+      });
+      steps.start(10);
+      const QPoint at = label->mapToGlobal(first + QPoint(20, 0));
+      Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+      Xdo({"mousedown", "1"});
+      Settle();
+      const QPoint away = at + QPoint(3 * QApplication::startDragDistance() + 4, 0);
+      Xdo({"mousemove", "--sync", QString::number(away.x()), QString::number(away.y())});
+      EXPECT_TRUE(QTest::qWaitFor([&] { return step == 2 && !field->toPlainText().isEmpty(); }, 60000))
+          << "the drag reached step " << step;
+      steps.stop();
+      if (step < 2) Xdo({"mouseup", "1"});
+      Settle();
+      dropped = field->toPlainText();
+      box->accept();
+    });
+    AfxMessageBox(AsIs(ToCString(written)), MB_OK | MB_ICONSTOP);
+    // The box showed the joiners (the test would prove nothing without them).
+    EXPECT_EQ(shown.count(joiner), c.joiners) << shown.toStdString();
+    EXPECT_EQ(draggedOver, written);
+    EXPECT_EQ(selectedAll, written);
+    EXPECT_EQ(copied, written);
+    EXPECT_EQ(dropped, written);
+  }
 }
 
 // Set Clock: a click into the year or the hour and typed digits change it; the

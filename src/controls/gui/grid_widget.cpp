@@ -489,9 +489,8 @@ void CGridWidget::keyPressEvent(QKeyEvent* e) {
     m_grid->OnChar(VK_BACK);
     return;
   }
-  const QString text = e->text();
-  for (QChar ch : text) {
-    const char16_t c = ch.unicode();
+  // One character at a time, a surrogate pair as the character it makes.
+  for (const char32_t c : e->text().toUcs4()) {
     if (c < 0x20 || c == 0x7F) continue;
     if (c >= 0x80) {
       m_grid->OnImeChar(c);
@@ -506,7 +505,7 @@ void CGridWidget::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void CGridWidget::inputMethodEvent(QInputMethodEvent* e) {
-  for (QChar ch : e->commitString()) m_grid->OnImeChar(ch.unicode());
+  for (const char32_t c : e->commitString().toUcs4()) m_grid->OnImeChar(c);
   e->accept();
 }
 

@@ -1,10 +1,10 @@
 #include "platform/gui/wrapped_text.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-constexpr QChar kWordJoiner(0x2060);
 constexpr int kMostTermLetters = 16;  // on each side of an arrow
 
 }  // namespace
@@ -44,4 +44,16 @@ QString WithArrowTermsWhole(const QString& text) {
 QString WithoutWordJoiners(QString text) {
   text.remove(kWordJoiner);
   return text;
+}
+
+QString AsWritten(QString shown) {
+  shown.remove(kWordJoiner);
+  shown.replace(QChar::ParagraphSeparator, u'\n');
+  shown.replace(QChar::LineSeparator, u'\n');
+  return shown;
+}
+
+qsizetype WrittenOffset(const QString& shown, qsizetype shownOffset) {
+  const qsizetype end = std::clamp<qsizetype>(shownOffset, 0, shown.size());
+  return end - QStringView(shown).left(end).count(kWordJoiner);
 }

@@ -1,8 +1,9 @@
 // Texts in windows that wrap them: a term an arrow joins ("PC->设备", "PC->Device",
 // "选项->属性->常规") stays on one line at every width of a message box or the information
-// window, in both languages; the text reads as it was written.
+// window, in both languages; the text reads as it was written, also to a screen reader.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
@@ -13,10 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/shell_fixture.h"
 #include "app/information_bar.h"
+#include "app/main_frame.h"
 #include "app/qt_message_sink.h"
+#include "platform/composed_text.h"
 #include "platform/gui/qt_string.h"
 #include "platform/gui/wrapped_text.h"
+#include "platform/gui/written_text_access.h"
+#include "platform/message_sink.h"
+#include "platform/resource_ids.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -137,6 +144,172 @@ TEST(WrappedTexts, AnArrowsTermStaysOnOneLineInTheInformationWindow) {
       narrowest = std::max(narrowest, metrics.horizontalAdvance(written[i].mid(term.at, term.length)) + 2);
     ExpectTermsWhole(written[i], shownLines[i], bar.Edit()->font(), bar.Edit()->wordWrapMode(), narrowest);
   }
+}
+
+// What a screen reader reads of the information window is the log as it was written: no
+// joiner, and every place in it (the caret, the selection, a word, a paragraph, a
+// character's rectangle, a typed insertion) counted in that text.
+class WrittenTextAccessTest : public ShellTest {
+ protected:
+  static QString Unjoined(QString shown) { return shown.remove(QChar(0x2060)); }
+};
+
+TEST_F(WrittenTextAccessTest, AScreenReaderReadsTheInformationWindowAsWritten) {
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));  // the window shows with a document
+  QPlainTextEdit* edit = m_frame->GetInfoBar()->Edit();
+  ASSERT_TRUE(edit->toPlainText().isEmpty());
+  m_frame->AppendInformation(
+      AsIs(CString(u"RTU Function Code 102->Check Sum Error!\n下载 PC->设备 失败！\n")));
+  const QString written =
+      QString::fromUtf16(u"RTU Function Code 102->Check Sum Error!\n下载 PC->设备 失败！\n");
+  ASSERT_TRUE(edit->toPlainText().contains(QChar(0x2060)));  // shown with joiners
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(edit);
+  ASSERT_NE(access, nullptr);
+  QAccessibleTextInterface* text = access->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(access->text(QAccessible::Value), written);
+  EXPECT_EQ(text->characterCount(), written.size());
+  EXPECT_EQ(text->text(0, text->characterCount()), written);
+
+  // The caret just after "PC->设备": the edit's caret stands after those letters.
+  const int term = static_cast<int>(written.indexOf(QString::fromUtf16(u"PC->设备")));
+  const int after = term + 6;
+  text->setCursorPosition(after);
+  EXPECT_EQ(Unjoined(edit->toPlainText().left(edit->textCursor().position())), written.left(after));
+  EXPECT_EQ(text->cursorPosition(), after);
+  // The term selected.
+  text->setSelection(0, term, after);
+  EXPECT_EQ(Unjoined(edit->textCursor().selectedText()), QString::fromUtf16(u"PC->设备"));
+  int start = -1, end = -1;
+  text->selection(0, &start, &end);
+  EXPECT_EQ(start, term);
+  EXPECT_EQ(end, after);
+  // Selected in the edit: the same places.
+  QTextCursor cursor = edit->document()->find(QStringLiteral("Sum"));
+  ASSERT_FALSE(cursor.isNull());
+  edit->setTextCursor(cursor);
+  const int sum = static_cast<int>(written.indexOf(QStringLiteral("Sum")));
+  text->selection(0, &start, &end);
+  EXPECT_EQ(start, sum);
+  EXPECT_EQ(end, sum + 3);
+
+  // Words, paragraphs and characters, at places past joiners ("Check" is shown joined).
+  const int check = static_cast<int>(written.indexOf(QStringLiteral("Check")));
+  EXPECT_EQ(text->textAtOffset(check + 2, QAccessible::WordBoundary, &start, &end), QStringLiteral("Check"));
+  EXPECT_EQ(start, check);
+  EXPECT_EQ(end, check + 5);
+  EXPECT_EQ(text->textAtOffset(after, QAccessible::ParagraphBoundary, &start, &end),
+            QString::fromUtf16(u"下载 PC->设备 失败！"));
+  EXPECT_EQ(text->textAtOffset(check, QAccessible::CharBoundary, &start, &end), QStringLiteral("C"));
+  EXPECT_EQ(text->textAfterOffset(check, QAccessible::CharBoundary, &start, &end), QStringLiteral("h"));
+  EXPECT_EQ(text->textBeforeOffset(check, QAccessible::CharBoundary, &start, &end), QStringLiteral(">"));
+  // The rectangle of a letter leads back to it.
+  const QRect c = text->characterRect(after - 1);  // 备
+  ASSERT_FALSE(c.isEmpty());
+  EXPECT_EQ(text->offsetAtPoint(c.center()), after - 1);
+
+  // Typed through the screen reader after the term: it stands there.
+  QAccessibleEditableTextInterface* typing = access->editableTextInterface();
+  ASSERT_NE(typing, nullptr);
+  typing->insertText(after, QStringLiteral("X"));
+  EXPECT_EQ(Unjoined(edit->toPlainText()), written.left(after) + u'X' + written.mid(after));
+  EXPECT_EQ(access->text(QAccessible::Value), written.left(after) + u'X' + written.mid(after));
+}
+
+// A message box reads as its message was written: the box's value and its text's name.
+TEST_F(WrittenTextAccessTest, AScreenReaderReadsAMessageBoxAsWritten) {
+  QtMessageSink boxes(m_frame);
+  ScopedMessageSink scoped(&boxes);
+  const QString written = QString::fromUtf16(u"下载 PC->设备 失败！\n\n没有向设备发送任何内容。");
+  QString shown, value, name;
+  OnNextDialog<QMessageBox>([&](QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return box->reject();
+    shown = label->text();
+    if (QAccessibleInterface* access = QAccessible::queryAccessibleInterface(box))
+      value = access->text(QAccessible::Value);
+    if (QAccessibleInterface* access = QAccessible::queryAccessibleInterface(label))
+      name = access->text(QAccessible::Name);
+    box->accept();
+  });
+  AfxMessageBox(AsIs(ToCString(written)), MB_OK | MB_ICONSTOP);
+  EXPECT_TRUE(shown.contains(QChar(0x2060))) << shown.toStdString();
+  EXPECT_EQ(value, written);
+  EXPECT_EQ(name, written);
+}
+
+// What the information window's changes tell a screen reader: the lines appended as
+// written, where they stand in the log as written; the caret and a selection at their
+// places there; a change of joiners alone tells nothing.
+TEST_F(WrittenTextAccessTest, TheInformationWindowsChangesAreToldAsWritten) {
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));
+  QPlainTextEdit* edit = m_frame->GetInfoBar()->Edit();
+  m_frame->AppendInformation(AsIs(CString(u"下载开始\n")));
+  std::vector<std::unique_ptr<QAccessibleEvent>> told;
+  const auto tell = [&told](QAccessibleEvent* e) {
+    switch (e->type()) {
+      case QAccessible::TextInserted: {
+        auto* i = static_cast<QAccessibleTextInsertEvent*>(e);
+        told.push_back(std::make_unique<QAccessibleTextInsertEvent>(e->object(), i->changePosition(),
+                                                                    i->textInserted()));
+        break;
+      }
+      case QAccessible::TextRemoved: {
+        auto* r = static_cast<QAccessibleTextRemoveEvent*>(e);
+        told.push_back(
+            std::make_unique<QAccessibleTextRemoveEvent>(e->object(), r->changePosition(), r->textRemoved()));
+        break;
+      }
+      case QAccessible::TextCaretMoved:
+        told.push_back(std::make_unique<QAccessibleTextCursorEvent>(
+            e->object(), static_cast<QAccessibleTextCursorEvent*>(e)->cursorPosition()));
+        break;
+      case QAccessible::TextSelectionChanged: {
+        auto* s = static_cast<QAccessibleTextSelectionEvent*>(e);
+        told.push_back(std::make_unique<QAccessibleTextSelectionEvent>(e->object(), s->selectionStart(),
+                                                                       s->selectionEnd()));
+        break;
+      }
+      default:
+        told.push_back(std::make_unique<QAccessibleEvent>(e->object(), e->type()));
+    }
+  };
+  // What the log held so far was told.
+  {
+    QAccessibleTextInsertEvent change(edit, 0, edit->toPlainText());
+    TellAsWritten(&change, tell);
+  }
+  told.clear();
+  const QString before = QString::fromUtf16(u"下载开始\n");
+  const QString line = QString::fromUtf16(u"下载 PC->设备 失败！\n");
+  m_frame->AppendInformation(AsIs(CString(u"下载 PC->设备 失败！\n")));
+  const QString shown = edit->toPlainText();
+  ASSERT_TRUE(shown.contains(QChar(0x2060)));
+  // The edit tells of its whole text, as shown, set anew.
+  QAccessibleTextUpdateEvent change(edit, 0, before, shown);
+  TellAsWritten(&change, tell);
+  ASSERT_EQ(told.size(), 1u);
+  ASSERT_EQ(told[0]->type(), QAccessible::TextInserted);
+  EXPECT_EQ(static_cast<QAccessibleTextInsertEvent*>(told[0].get())->textInserted(), line);
+  EXPECT_EQ(static_cast<QAccessibleTextInsertEvent*>(told[0].get())->changePosition(), before.size());
+  // The caret after "设备" (its place in the text as shown).
+  const qsizetype shownAfter = shown.indexOf(QString::fromUtf16(u"备")) + 1;
+  QAccessibleTextCursorEvent caret(edit, static_cast<int>(shownAfter));
+  TellAsWritten(&caret, tell);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(static_cast<QAccessibleTextCursorEvent*>(told[1].get())->cursorPosition(),
+            before.size() + line.indexOf(QString::fromUtf16(u"备")) + 1);
+  QAccessibleTextSelectionEvent selection(edit, static_cast<int>(shown.indexOf(u'P')),
+                                          static_cast<int>(shownAfter));
+  TellAsWritten(&selection, tell);
+  ASSERT_EQ(told.size(), 3u);
+  const auto* selected = static_cast<QAccessibleTextSelectionEvent*>(told[2].get());
+  EXPECT_EQ(selected->selectionStart(), before.size() + line.indexOf(u'P'));
+  EXPECT_EQ(selected->selectionEnd(), before.size() + line.indexOf(QString::fromUtf16(u"备")) + 1);
+  // The same text told again (its joiners alone could differ): nothing to tell.
+  QAccessibleTextUpdateEvent again(edit, 0, shown, shown);
+  TellAsWritten(&again, tell);
+  EXPECT_EQ(told.size(), 3u);
 }
 
 }  // namespace

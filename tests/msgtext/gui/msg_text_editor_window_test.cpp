@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -80,6 +81,60 @@ class MsgTextEditorWindowTest : public SheetWindowTest {
     for (int c = 1; c < 9; ++c) names->m_strCell[1][c] = names->m_strCell[2][c] = u"N";
     text->Elements(0, 1)->push_back(std::move(names));
     return text->Elements(0, 1)->back().get();
+  }
+
+  // A newer-series diagram of input I0, the blocks more adds and a message text with an I/O
+  // status name of I0 (as change leaves it), saved as name and opened; its view.
+  CZaradView* OpenStatusNameDiagram(const QString& name, const std::function<void(CZaradDoc&)>& more = {},
+                                    const std::function<void(CWidget&)>& change = {}) {
+    return OpenSavedDiagram(name, [&](CZaradDoc& doc) {
+      doc.m_wModelCode = 0x5188;
+      doc.AddBlock(MakeBlockOfType(600))->m_ptPos = CPoint(100, 250);  // I0
+      if (more) more(doc);
+      auto* text = static_cast<CBlockMSGTEXT*>(doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc))));
+      text->m_ptPos = CPoint(300, 150);
+      text->SetPriority(0);
+      CWidget* names = AddStatusName(text);
+      if (change) change(*names);
+    });
+  }
+
+  // The I/O status name dialog of the status name element (a double click on it in the
+  // editor), run by act; the block sheet then closes with OK.
+  static void InStatusNameDialog(CZaradView* view, CBlockMSGTEXT* text,
+                                 const std::function<void(QDialog*, CGridWidget*)>& act) {
+    bool ran = false;
+    WhenSheetShows([&](CQtBlockSheet* sheet) {
+      auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
+      ASSERT_NE(grid, nullptr);
+      QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* names = dialog->findChild<CGridWidget*>("statusNameGrid");
+        ASSERT_NE(names, nullptr);
+        ran = true;
+        act(dialog, names);
+        if (dialog->isVisible()) dialog->reject();
+      });
+      CRect r;
+      ASSERT_TRUE(grid->Grid().GetCellRect(2, 5, &r));
+      const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+      QCoreApplication::processEvents();
+      sheet->findChild<QPushButton*>("sheetOK")->click();
+    });
+    DoubleClickBlock(view, text);
+    EXPECT_TRUE(ran) << "the dialog did not open";
+  }
+
+  // A letter typed into a name cell, as the keyboard gives it.
+  static void TypeLetter(CGridWidget* names, int row, int col, const QString& letter) {
+    CRect r;
+    ASSERT_TRUE(names->Grid().GetCellRect(row, col, &r));
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    QTest::sendKeyEvent(QTest::Click, names, Qt::Key_unknown, letter, Qt::NoModifier);
   }
 
   static void ClickCell(CGridWidget* grid, int row, int col) {
@@ -959,67 +1014,44 @@ TEST_F(MsgTextEditorWindowTest, StatusNameDialogRefusesLettersTheDeviceCannotSho
     SCOPED_TRACE(language.chinese ? "Chinese" : "English");
     g_LanguageIsChinese = language.chinese;
     m_sink.Clear();
-    CZaradView* view = OpenSavedDiagram(QString("names%1.bfb").arg(language.chinese), [](CZaradDoc& doc) {
-      doc.m_wModelCode = 0x5188;
-      doc.AddBlock(MakeBlockOfType(600))->m_ptPos = CPoint(100, 250);  // I0
-      auto* text = static_cast<CBlockMSGTEXT*>(doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc))));
-      text->m_ptPos = CPoint(300, 150);
-      text->SetPriority(0);
-      // Written elsewhere: the dialog's grid takes no such letter as it is typed.
-      AddStatusName(text)->m_strCell[1][2] = u"\u5f00";
-    });
+    // 开 from a file.
+    CZaradView* view = OpenStatusNameDiagram(QString("names%1.bfb").arg(language.chinese), {},
+                                             [](CWidget& names) { names.m_strCell[1][2] = u"\u5f00"; });
     ASSERT_NE(view, nullptr);
     CBlockMSGTEXT* text = TextBlock(view->GetDocument());
     ASSERT_NE(text, nullptr);
     std::vector<CString> refusals;
     bool stayedOpen[2] = {false, false};
     bool closed = false;
-    WhenSheetShows([&](CQtBlockSheet* sheet) {
-      auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
-      ASSERT_NE(grid, nullptr);
-      QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        auto* names = dialog->findChild<CGridWidget*>("statusNameGrid");
-        ASSERT_NE(names, nullptr);
-        QAbstractButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-        const auto pressOk = [&](int k) {
-          const size_t before = m_sink.messages().size();
-          ok->click();
-          QCoreApplication::processEvents();
-          stayedOpen[k] = QApplication::activeModalWidget() == dialog && dialog->isVisible();
-          if (m_sink.messages().size() > before) refusals.push_back(m_sink.texts().back());
-        };
-        // The letter from the file: refused, its cell (both halves) chosen; Delete clears it.
-        pressOk(0);
-        EXPECT_TRUE(names->Grid().GetFocusCell() == CGridCellPos(1, 2));
-        EXPECT_TRUE(names->Grid().IsCellSelected(1, 2));
-        QTest::keyClick(names, Qt::Key_Delete);
-        // A special character pasted into the name for TRUE: the grid takes it.
-        QApplication::clipboard()->setText(QString::fromUtf16(u"\u20ac"));
-        CRect r;
-        ASSERT_TRUE(names->Grid().GetCellRect(2, 1, &r));
-        QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
-                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-        QTest::keyClick(names, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(names->Grid().GetItemText(2, 1), CString(u"\u20ac"));
-        pressOk(1);
-        EXPECT_TRUE(names->Grid().GetFocusCell() == CGridCellPos(2, 1));
-        QTest::keyClick(names, Qt::Key_Delete);
+    InStatusNameDialog(view, text, [&](QDialog* dialog, CGridWidget* names) {
+      QAbstractButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+      const auto pressOk = [&](int k) {
+        const size_t before = m_sink.messages().size();
         ok->click();
         QCoreApplication::processEvents();
-        closed = !dialog->isVisible();
-        if (!closed) dialog->reject();
-      });
+        stayedOpen[k] = QApplication::activeModalWidget() == dialog && dialog->isVisible();
+        if (m_sink.messages().size() > before) refusals.push_back(m_sink.texts().back());
+      };
+      // The letter from the file: refused, its cell (both halves) chosen; Delete clears it.
+      pressOk(0);
+      EXPECT_TRUE(names->Grid().GetFocusCell() == CGridCellPos(1, 2));
+      EXPECT_TRUE(names->Grid().IsCellSelected(1, 2));
+      QTest::keyClick(names, Qt::Key_Delete);
+      // A special character pasted into the name for TRUE: the grid takes it.
+      QApplication::clipboard()->setText(QString::fromUtf16(u"\u20ac"));
       CRect r;
-      ASSERT_TRUE(grid->Grid().GetCellRect(2, 5, &r));
-      const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-      QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+      ASSERT_TRUE(names->Grid().GetCellRect(2, 1, &r));
+      QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                        QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+      QTest::keyClick(names, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(names->Grid().GetItemText(2, 1), CString(u"\u20ac"));
+      pressOk(1);
+      EXPECT_TRUE(names->Grid().GetFocusCell() == CGridCellPos(2, 1));
+      QTest::keyClick(names, Qt::Key_Delete);
+      ok->click();
       QCoreApplication::processEvents();
-      sheet->findChild<QPushButton*>("sheetOK")->click();
+      closed = !dialog->isVisible();
     });
-    DoubleClickBlock(view, text);
     g_LanguageIsChinese = 0;
     EXPECT_TRUE(stayedOpen[0]);
     EXPECT_TRUE(stayedOpen[1]);
@@ -1035,6 +1067,137 @@ TEST_F(MsgTextEditorWindowTest, StatusNameDialogRefusesLettersTheDeviceCannotSho
       EXPECT_EQ(names.m_strCell[1][c], CString(c == 2 || c == 3 ? u" " : u"N")) << c;
       EXPECT_EQ(names.m_strCell[2][c], CString(c == 1 ? u" " : u"N")) << c;
     }
+  }
+}
+
+// The name cells take every letter the keyboard types: é (code 233, which the device shows)
+// stands in its cell; Ā (code 256) in its cell and 开 in two are typed too, and OK refuses
+// each, naming it, as it refuses such a letter from a file; once they are deleted, OK takes
+// the names with é (and ü, pasted).
+TEST_F(MsgTextEditorWindowTest, StatusNameCellsTakeTypedLettersAndOkJudgesThem) {
+  CZaradView* view = OpenStatusNameDiagram("typed.bfb");
+  ASSERT_NE(view, nullptr);
+  CBlockMSGTEXT* text = TextBlock(view->GetDocument());
+  ASSERT_NE(text, nullptr);
+  std::vector<CString> refusals;
+  std::vector<CString> typed;  // cells (1, 1), (1, 2), (1, 5), (2, 3), (2, 4) once typed, (1, 7) pasted
+  bool closed = false;
+  InStatusNameDialog(view, text, [&](QDialog* dialog, CGridWidget* names) {
+    CGridCtrl& g = names->Grid();
+    TypeLetter(names, 1, 1, QString::fromUtf16(u"\u00e9"));
+    EXPECT_TRUE(g.GetFocusCell() == CGridCellPos(1, 2));  // on to the next letter
+    TypeLetter(names, 1, 5, QString::fromUtf16(u"\u0100"));
+    TypeLetter(names, 2, 3, QString::fromUtf16(u"\u5f00"));
+    for (const auto& [r, c] :
+         {std::pair(1, 1), std::pair(1, 2), std::pair(1, 5), std::pair(2, 3), std::pair(2, 4)})
+      typed.push_back(g.GetItemText(r, c));
+    EXPECT_TRUE(g.GetItemState(2, 3) & GVIS_WIDELEFT);
+    EXPECT_TRUE(g.GetItemState(2, 4) & GVIS_WIDERIGHT);
+    // Pasted as it types: ü (code 252) into letter 7 of the name for FALSE.
+    QApplication::clipboard()->setText(QString::fromUtf16(u"\u00fc"));
+    CRect r;
+    ASSERT_TRUE(g.GetCellRect(1, 7, &r));
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    QTest::keyClick(names, Qt::Key_V, Qt::ControlModifier);
+    typed.push_back(g.GetItemText(1, 7));
+    QAbstractButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    for (const CGridCellPos refused : {CGridCellPos(1, 5), CGridCellPos(2, 3)}) {
+      const size_t before = m_sink.messages().size();
+      ok->click();
+      QCoreApplication::processEvents();
+      if (m_sink.messages().size() > before) refusals.push_back(m_sink.texts().back());
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_TRUE(g.GetFocusCell() == refused);
+      QTest::keyClick(names, Qt::Key_Delete);
+    }
+    ok->click();
+    QCoreApplication::processEvents();
+    closed = !dialog->isVisible();
+  });
+  EXPECT_EQ(typed, (std::vector<CString>{u"\u00e9", u"N", u"\u0100", u"\u5f00", u"", u"\u00fc"}));
+  EXPECT_EQ(refusals,
+            (std::vector<CString>{
+                u"Letter 5 of the name for status FALSE is \"\u0100\" (code 256); the device takes one "
+                u"character of the codes 1 to 255 there.",
+                u"Letter 3 of the name for status TRUE is \"\u5f00\" (code 24320); the device takes one "
+                u"character of the codes 1 to 255 there."}));
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(text->Elements(0, 1)->size(), 1u);
+  const CWidget& names = *text->Elements(0, 1)->front();
+  for (int c = 1; c < 9; ++c) {
+    EXPECT_EQ(names.m_strCell[1][c], CString(c == 1   ? u"\u00e9"
+                                             : c == 5 ? u" "
+                                             : c == 7 ? u"\u00fc"
+                                                      : u"N"))
+        << c;
+    EXPECT_EQ(names.m_strCell[2][c], CString(c == 3 || c == 4 ? u" " : u"N")) << c;
+  }
+}
+
+// The names are an input's while the element watches an input, and an output's while it
+// watches a digital output or a function block's output, in both languages.
+TEST_F(MsgTextEditorWindowTest, StatusNameDialogCallsAnOutputsNamesAnOutputs) {
+  struct Labels {
+    QString group, forFalse, forTrue;
+  };
+  struct Language {
+    int chinese;
+    Labels output;
+    const char16_t* input;    // the word for an input, in each label for an input
+    const char16_t* outputs;  // the word for an output, in none of them
+  };
+  const Language languages[] = {
+      {0,
+       {"Output status name", "Output name for status FALSE", "Output name for status TRUE"},
+       u"Input",
+       u"Output"},
+      {1,
+       {QString::fromUtf16(u"输出状态名称"), QString::fromUtf16(u"状态为 FALSE 时的输出名称"),
+        QString::fromUtf16(u"状态为 TRUE 时的输出名称")},
+       u"输入",
+       u"输出"},
+  };
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.chinese ? "Chinese" : "English");
+    g_LanguageIsChinese = language.chinese;
+    CZaradView* view =
+        OpenStatusNameDiagram(QString("outputs%1.bfb").arg(language.chinese), [](CZaradDoc& doc) {
+          doc.AddBlock(MakeBlockOfType(800))->m_ptPos = CPoint(100, 100);  // a counter
+          doc.AddBlock(MakeBlockOfType(605))->m_ptPos = CPoint(500, 250);  // Q0
+          doc.AddBlock(MakeBlockOfType(607))->m_ptPos = CPoint(500, 350);  // M0
+        });
+    ASSERT_NE(view, nullptr);
+    CBlockMSGTEXT* text = TextBlock(view->GetDocument());
+    ASSERT_NE(text, nullptr);
+    std::map<int, Labels> seen;  // by the kind chosen
+    InStatusNameDialog(view, text, [&](QDialog* dialog, CGridWidget*) {
+      CQtPageHost* host = dialog->findChild<CQtPageHost*>();
+      auto* kinds = qobject_cast<QComboBox*>(host->Control(CIOSN::kIdKind));
+      auto* group = qobject_cast<QGroupBox*>(host->Control(1405));
+      auto* forFalse = qobject_cast<QLabel*>(host->Control(1406));
+      auto* forTrue = qobject_cast<QLabel*>(host->Control(1407));
+      ASSERT_TRUE(kinds && group && forFalse && forTrue);
+      for (const int kind : {0, 1, 5, 2, 0}) {
+        kinds->setCurrentIndex(kind);
+        emit kinds->activated(kind);
+        seen[kind] = {group->title(), forFalse->text(), forTrue->text()};
+        // Each label fits its text.
+        EXPECT_GE(forFalse->width(), forFalse->sizeHint().width()) << kind;
+        EXPECT_GE(group->width(), group->minimumSizeHint().width()) << kind;
+      }
+    });
+    g_LanguageIsChinese = 0;
+    for (const int kind : {1, 5}) {
+      EXPECT_EQ(seen[kind].group, language.output.group) << kind;
+      EXPECT_EQ(seen[kind].forFalse, language.output.forFalse) << kind;
+      EXPECT_EQ(seen[kind].forTrue, language.output.forTrue) << kind;
+    }
+    const QString input = QString::fromUtf16(language.input);
+    for (const int kind : {0, 2})
+      for (const QString& label : {seen[kind].group, seen[kind].forFalse, seen[kind].forTrue})
+        EXPECT_TRUE(label.contains(input) && !label.contains(QString::fromUtf16(language.outputs)))
+            << kind << " " << label.toStdString();
   }
 }
 
