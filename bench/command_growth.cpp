@@ -44,6 +44,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -90,6 +91,13 @@ std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
   return doc;
 }
 
+// Ends the program with status 2, saying why, where what a command works on was
+// not made before it runs.
+[[noreturn]] void Refused(const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  std::exit(2);
+}
+
 int FunctionBlocks(const CZaradDoc& doc) {
   int n = 0;
   for (const CBlockObj* b : doc.m_blocks) n += CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2;
@@ -130,7 +138,8 @@ class CPrepare : public CRun {
 class CDecode : public CRun {
  public:
   CDecode(Diagram which, int scale) : CRun(which, scale) {
-    if (!PrepareDownload(*m_doc, &m_prepared, kStamp)) std::exit(2);
+    if (!PrepareDownload(*m_doc, &m_prepared, kStamp))
+      Refused("PC->Device's preparation refused the diagram");
   }
   void Run() override { m_ok = DecodeProgramImage(m_prepared.image, 0x5188, m_decoded, m_error); }
   const char* Done() override {
@@ -152,7 +161,8 @@ class CSave : public CRun {
     m_path = CString::FromUtf8(name);
     m_file = name;
     // Saved once before: Save writes over the diagram's file.
-    if (!m_doc->OnSaveDocument(m_path, &m_error)) std::exit(2);
+    if (!m_doc->OnSaveDocument(m_path, &m_error))
+      Refused(("the diagram was not saved to " + name + ": " + m_error.ToUtf8()).c_str());
   }
   void Run() override { m_ok = m_doc->OnSaveDocument(m_path, &m_error); }
   const char* Done() override {
@@ -290,7 +300,10 @@ bool PrintTable() {
 int main(int argc, char** argv) {
   // Saves and their records go to a folder of this run's own.
   char folder[] = "/tmp/bench_command_growth_XXXXXX";
-  if (!mkdtemp(folder)) return 2;
+  if (!mkdtemp(folder)) {
+    std::fprintf(stderr, "no folder %s for the saves: %s\n", folder, std::strerror(errno));
+    return 2;
+  }
   g_folder = folder;
   setenv("TMPDIR", folder, 1);
   setenv("XDG_STATE_HOME", folder, 1);

@@ -5,9 +5,12 @@
 # (ZOVUZI_BENCH=command_growth scripts/bench.sh builds and runs it):
 #   bench/command_growth_counts.sh [build/bench/bench/bench_command_growth]
 # ZOVUZI_JOBS sets how many valgrind runs go at once (default 3). A command
-# that did not do its work is marked "!" and named below the table.
+# that did not do its work is marked "!" and named below the table. A program
+# that is not there, or valgrind missing, is named and ends it with status 2.
 set -euo pipefail
 program=${1:-build/bench/bench/bench_command_growth}
+. "$(dirname "$0")/support/counts.sh"
+require_programs "$program"
 jobs=${ZOVUZI_JOBS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -2,18 +2,20 @@
 // can send and on their eighth, quarter and half: the checks before the port
 // opens (CheckDocumentForDownload) and the compile into the send copies
 // (CompileForDownload), the compile whatever the checks decide. The diagrams are the 1,024-function-block
-// program as Device->PC gives it back (scale 1 is 128 function blocks) and the Convert to FBD result of a
-// ladder of 64 to 512 rungs, as tests/support/large_diagrams.h builds them. The target is under 10 ms at 8x,
-// growing linearly.
+// program as Device->PC gives it back (scale 1 is 128 function blocks), the Convert to FBD result of a
+// ladder of 64 to 512 rungs, as tests/support/large_diagrams.h builds them, and message texts whose lines
+// are filled with Chinese (1, 3, 7 and 15 texts; their characters checked and converted for the device's
+// code pages cell by cell). The target is under 10 ms at 8x, growing linearly.
 //
 // It prints the thread's CPU time (the least of the runs after one that warms
 // the heap) at 1x, 2x, 4x and 8x and the growth exponent from 1x to 8x
 // (log(t8/t1)/log 8: 1 is linear). Each run checks that the image came out.
 // Options:
 //   --only=DIAGRAM/SCALE  runs the preparation once (for valgrind's callgrind:
-//        --toggle-collect='*RunMeasured*' counts it alone), e.g. --only=upload/8;
-//        DIAGRAM is upload or converted, SCALE 1 to 8 (8 when left out). Any other
-//        diagram, scale or argument ends the program with status 2, naming it.
+//        --toggle-collect='*RunMeasured*' counts it alone, 'CheckDocumentForDownload*'
+//        the checks, 'CompileForDownload*' the compile), e.g. --only=texts/8;
+//        DIAGRAM is upload, converted or texts, SCALE 1 to 8 (8 when left out). Any
+//        other diagram, scale or argument ends the program with status 2, naming it.
 #include "device/download_prep.h"
 
 #include <time.h>
@@ -25,7 +27,9 @@
 #include <memory>
 #include <string>
 
+#include "blocks/block_factory.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msgtext_block.h"
 #include "platform/message_sink.h"
 #include "support/large_diagrams.h"
 
@@ -39,12 +43,50 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-enum Diagram { kUpload, kConverted };
-constexpr const char* kDiagramNames[] = {"upload", "converted"};
+enum Diagram { kUpload, kConverted, kTexts };
+constexpr Diagram kDiagrams[] = {kUpload, kConverted, kTexts};
+constexpr const char* kDiagramNames[] = {"upload", "converted", "texts"};
+
+// texts message texts of a newer-series program, every line of both character
+// sets twelve Chinese characters (two columns each): simplified Chinese in set 1,
+// traditional in set 2, each line its own run of a sentence, as a user writes
+// them. One input switches them all and drives an output; each sets a flag.
+bool BuildChineseTexts(CZaradDoc& doc, int texts) {
+  static constexpr std::u16string_view kSimplified =
+      u"温度过高请检查冷却水泵运行状态压力正常液位低于下限报警已确认设备启动停止手动自动模式切换完成";
+  static constexpr std::u16string_view kTraditional =
+      u"溫度過高請檢查冷卻水泵運行狀態壓力正常液位低於下限報警已確認設備啟動停止手動自動模式切換完成";
+  doc.m_nCharSet1 = 0;
+  doc.m_nCharSet2 = 1;
+  CBlockObj* input = doc.AddBlock(MakeBlockOfType(600));
+  Wire(input, doc.AddBlock(MakeBlockOfType(605)), 0);
+  for (int t = 0; t < texts; ++t) {
+    auto* text = dynamic_cast<CBlockMSGTEXT*>(doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc))));
+    if (text == nullptr) return false;
+    Wire(input, text, 0);
+    Wire(text, doc.AddBlock(MakeBlockOfType(607)), 0);
+    for (int line = 1; line <= 4; ++line) {
+      const size_t start = static_cast<size_t>(t * 4 + line) * 5;
+      for (int k = 0; k < 12; ++k) {
+        const size_t at = (start + static_cast<size_t>(k)) % kSimplified.size();
+        text->m_strTextSet1[line][1 + 2 * k] = CString(std::u16string(1, kSimplified[at]));
+        text->m_strTextSet2[line][1 + 2 * k] = CString(std::u16string(1, kTraditional[at]));
+      }
+    }
+  }
+  return true;
+}
+
+// The message texts at scale 1..8: 1, 3, 7, 15.
+int TextsAt(int scale) {
+  return 2 * scale - 1;
+}
 
 std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
   auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, 0x5188});
-  const bool built = which == kUpload ? BuildUpload(*doc, scale) : BuildConvertedLadder(*doc, 64 * scale);
+  const bool built = which == kUpload      ? BuildUpload(*doc, scale)
+                     : which == kConverted ? BuildConvertedLadder(*doc, 64 * scale)
+                                           : BuildChineseTexts(*doc, TextsAt(scale));
   if (!built) {
     std::fprintf(stderr, "the %s diagram at %dx was refused\n", kDiagramNames[which], scale);
     std::exit(1);
@@ -82,10 +124,10 @@ bool ReadOnly(const std::string& spec, Diagram* which, int* scale) {
   const size_t slash = spec.find('/');
   const std::string name = spec.substr(0, slash);
   bool known = false;
-  for (Diagram d : {kUpload, kConverted})
+  for (Diagram d : kDiagrams)
     if (name == kDiagramNames[d]) *which = d, known = true;
   if (!known) {
-    std::fprintf(stderr, "--only=%s: no diagram \"%s\" (the diagrams are upload and converted)\n",
+    std::fprintf(stderr, "--only=%s: no diagram \"%s\" (the diagrams are upload, converted and texts)\n",
                  spec.c_str(), name.c_str());
     return false;
   }
@@ -120,13 +162,17 @@ int main(int argc, char** argv) {
     auto doc = Build(which, scale);
     bool checked = false;
     RunOnce(*doc, sink, &checked);
+    if (!checked) {
+      std::fprintf(stderr, "the checks refused the diagram (the compile went on):\n");
+      for (const CString& text : sink.texts()) std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+    }
     return 0;
   }
   constexpr int kScales[] = {1, 2, 4, 8};
   std::printf(
       "CPU ms of PC->Device's preparation (least of the runs); exponent of the growth from 1x to 8x\n");
   std::printf("%-12s %10s %10s %10s %10s  exponent\n", "", "1x", "2x", "4x", "8x");
-  for (Diagram which : {kUpload, kConverted}) {
+  for (Diagram which : kDiagrams) {
     std::printf("%-12s", kDiagramNames[which]);
     double first = 0, last = 0;
     std::string verdicts;

@@ -29,10 +29,11 @@
 //        callgrind: --toggle-collect='*RunMeasured*' counts the command alone)
 //   --fingerprints [FILE...]      prints what the commands leave (the test
 //        tests/editor/editing_identity_test.cpp keeps these figures)
-// A command or diagram it does not have, or another argument, ends the program
-// with status 2, naming it.
+// A command or diagram it does not have, another argument, or a FILE that does
+// not open as a diagram, ends the program with status 2, naming it and why.
 #include <time.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -296,15 +297,28 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--fingerprints") == 0) {
     for (int i = 2; i < argc; ++i) {
       FILE* f = std::fopen(argv[i], "rb");
-      if (!f) return 1;
+      if (!f) {
+        std::fprintf(stderr, "--fingerprints: cannot open the diagram %s: %s\n", argv[i],
+                     std::strerror(errno));
+        return 2;
+      }
       std::vector<BYTE> bytes;
       for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<BYTE>(c));
+      const bool read = !std::ferror(f);
       std::fclose(f);
+      if (!read) {
+        std::fprintf(stderr, "--fingerprints: cannot read the diagram %s\n", argv[i]);
+        return 2;
+      }
       CZaradDoc doc;
       CString error;
       const char* base = std::strrchr(argv[i], '/');
       base = base ? base + 1 : argv[i];
-      if (!doc.LoadFromBytes(bytes, base, &error)) return 1;
+      if (!doc.LoadFromBytes(bytes, base, &error)) {
+        std::fprintf(stderr, "--fingerprints: the diagram %s does not open: %s\n", argv[i],
+                     error.ToUtf8().c_str());
+        return 2;
+      }
       PrintFingerprints(doc, base, doc);
     }
     for (Diagram which : {kUpload, kConverted, kLadder}) {

@@ -3,9 +3,12 @@
 # counting the command alone) rather than CPU time: the figures a loaded
 # machine cannot disturb. Usage, from a build made by scripts/bench.sh:
 #   bench/editing_growth_counts.sh [build/bench/bench/bench_editing_growth]
-# ZOVUZI_JOBS sets how many valgrind runs go at once (default 3).
+# ZOVUZI_JOBS sets how many valgrind runs go at once (default 3). A program
+# that is not there, or valgrind missing, is named and ends it with status 2.
 set -euo pipefail
 program=${1:-build/bench/bench/bench_editing_growth}
+. "$(dirname "$0")/support/counts.sh"
+require_programs "$program"
 jobs=${ZOVUZI_JOBS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -44,12 +44,16 @@ void Settle() {
   }
 }
 
+constexpr char kStatusFile[] = "/proc/self/status";
+
+// The process's resident memory, from the kernel's status file; -1 when that
+// file is not there or names none.
 double ResidentMiB() {
-  std::ifstream in("/proc/self/status");
+  std::ifstream in(kStatusFile);
   std::string line;
   while (std::getline(in, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
+  return -1;
 }
 
 bool SaveSample(const QString& path, const SampleDocumentSize& size) {
@@ -61,6 +65,12 @@ bool SaveSample(const QString& path, const SampleDocumentSize& size) {
 }
 
 void BM_MemoryKeptAfterClosing(benchmark::State& state) {
+  if (ResidentMiB() < 0) {
+    state.SkipWithError((std::string("no resident memory to measure: ") + kStatusFile +
+                         " is not there or holds no VmRSS line")
+                            .c_str());
+    return;
+  }
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   QTemporaryDir dir;

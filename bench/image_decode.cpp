@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -115,15 +116,29 @@ bool WriteImage(const ProgramImage& image, const std::string& path) {
   return static_cast<bool>(out);
 }
 
+// False, saying why, when the file is not there or does not hold a whole image.
 bool ReadImage(const std::string& path, ProgramImage* image) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot open the image file %s: %s\n", kDecodeOnce, path.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
   for (std::vector<BYTE>* area : {&image->table, &image->program, &image->pages}) {
     unsigned long long size = 0;
-    if (!in.read(reinterpret_cast<char*>(&size), sizeof size) || size > (1u << 24)) return false;
-    area->resize(size);
-    in.read(reinterpret_cast<char*>(area->data()), static_cast<std::streamsize>(size));
+    bool whole = in.read(reinterpret_cast<char*>(&size), sizeof size) && size <= (1u << 24);
+    if (whole) {
+      area->resize(size);
+      whole = static_cast<bool>(
+          in.read(reinterpret_cast<char*>(area->data()), static_cast<std::streamsize>(size)));
+    }
+    if (!whole) {
+      std::fprintf(stderr, "%s: the image file %s is cut short or holds no image\n", kDecodeOnce,
+                   path.c_str());
+      return false;
+    }
   }
-  return static_cast<bool>(in);
+  return true;
 }
 
 // The process's processor time (user and system) and its page faults so far.
@@ -141,7 +156,7 @@ int DecodeOnce(const char* path) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   ProgramImage image;
-  if (!ReadImage(path, &image)) return 1;
+  if (!ReadImage(path, &image)) return 2;
   CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188});
   CString error;
   const auto [cpu0, faults0] = Used();
@@ -149,7 +164,10 @@ int DecodeOnce(const char* path) {
   const bool decoded = DecodeProgramImage(image, 0x5188, doc, error);
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
   const auto [cpu1, faults1] = Used();
-  if (!decoded) return 1;
+  if (!decoded) {
+    std::fprintf(stderr, "%s: the image in %s was refused: %s\n", kDecodeOnce, path, error.ToUtf8().c_str());
+    return 1;
+  }
   std::printf("%.9f %.9f %ld\n", wall.count(), cpu1 - cpu0, faults1 - faults0);
   std::fflush(stdout);
   _exit(0);  // the time to end the process is no part of the decode
@@ -198,7 +216,12 @@ void BM_DecodeProgramImageFirstInProcess(benchmark::State& state) {
     int status = 0;
     if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0 || reply.empty()) {
-      state.SkipWithError("the decode did not run");
+      // The process said why on the error output it shares with this one.
+      const std::string why = spawned != 0 ? std::string("it did not start: ") + std::strerror(spawned)
+                              : !WIFEXITED(status)
+                                  ? "its process was ended by a signal"
+                                  : "its process ended with status " + std::to_string(WEXITSTATUS(status));
+      state.SkipWithError(("the decode in a process of its own did not run: " + why).c_str());
       break;
     }
     double wall = 0, processor = 0;

@@ -14,9 +14,12 @@
 # cmake --build build/bench --target bench_editing_growth the third):
 #   bench/reading_counts.sh [build/bench/bench]
 # A run that did not count one reading (the program failed, or valgrind
-# counted nothing) is marked "!" and the script ends with status 1.
+# counted nothing) is marked "!" and the script ends with status 1; a program
+# that is not there, or valgrind missing, is named and ends it with status 2.
 set -euo pipefail
 dir=${1:-build/bench/bench}
+. "$(dirname "$0")/support/counts.sh"
+require_programs "$dir/bench_file_format" "$dir/bench_undo" "$dir/bench_editing_growth"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0

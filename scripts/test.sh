@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds everything (tests, benchmarks, fuzz targets) in a Debug
 # build with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test (each one
-# in a process of its own, and each test program whole once), then builds everything once
-# more with clang exactly as scripts/fuzz.sh builds it (optimised, warnings as errors, the
-# fuzz targets linked with libFuzzer) and runs every fuzz target a few seconds from its
-# seed corpus.
+# in a process of its own, and each test program whole once, its tests in a shuffled order
+# from the fixed seed ZOVUZI_TEST_SEED: 1 unless set, 0 a new seed each run, which the
+# program prints; ZOVUZI_TEST_SEED=19 scripts/test.sh tries another order), then builds
+# everything once more with clang exactly as scripts/fuzz.sh builds it (optimised,
+# warnings as errors, the fuzz targets linked with libFuzzer) and runs every fuzz target
+# a few seconds from its seed corpus.
 # Both builds carry line tables only (-g1): sanitizer reports still name files and lines,
 # and the two build trees stay small enough for a CI machine's disk. Under CI the first
 # tree is removed once its tests have passed, before the second one is built.

@@ -2,7 +2,9 @@
 # The benchmark programs end with an error where they would measure nothing: a
 # filter that matches no benchmark of a program, and a diagram, scale, command or
 # argument that bench_download_prep, bench_editing_growth or bench_command_growth
-# does not have, each named.
+# does not have, each named; so do an input that is not there or does not open
+# (a diagram to fingerprint, an image to decode, the programs the instruction-count
+# scripts run), each named with why.
 # Usage: arguments_check.sh DOWNLOAD_PREP EDITING_GROWTH COMMAND_GROWTH PROGRAM...
 # (PROGRAM: the programs that run their benchmarks through RunCheckedBenchmarks)
 set -u
@@ -48,5 +50,27 @@ expect_refusal 2 'no such command or diagram: nosuch/upload/1' "$editing" --only
 expect_refusal 2 'unknown argument "--benchmark_filter=x"' "$editing" --benchmark_filter=x
 expect_refusal 2 'no such command, diagram or scale: nosuch/upload/1' "$commands" --only=nosuch/upload/1
 expect_refusal 2 'unknown argument "--benchmark_filter=x"' "$commands" --benchmark_filter=x
+echo junk >"$folder/junk.bfb"
+expect_refusal 2 "cannot open the diagram $folder/none.bfb: No such file" "$editing" --fingerprints "$folder/none.bfb"
+expect_refusal 2 "the diagram $folder/junk.bfb does not open: " "$editing" --fingerprints "$folder/junk.bfb"
+decoder=0
+for program in "$@"; do
+  case $program in
+    */bench_image_decode)
+      decoder=1
+      expect_refusal 2 "cannot open the image file $folder/none: No such file" "$program" --decode-once "$folder/none"
+      expect_refusal 2 "the image file $folder/junk.bfb is cut short" "$program" --decode-once "$folder/junk.bfb"
+      ;;
+  esac
+done
+if [ "$decoder" -eq 0 ]; then
+  echo "FAIL: bench_image_decode is not among the programs given"
+  failed=1
+fi
+bench=$(dirname "$0")/..
+expect_refusal 2 "no benchmark program $folder/none/bench_file_format" "$bench/reading_counts.sh" "$folder/none"
+expect_refusal 2 "no benchmark program $folder/none" "$bench/editing_growth_counts.sh" "$folder/none"
+expect_refusal 2 "no benchmark program $folder/none" "$bench/command_growth_counts.sh" "$folder/none"
+expect_refusal 2 "no benchmark program $folder/none" "$bench/download_prep_counts.sh" "$folder/none"
 [ "$failed" -eq 0 ] && echo "every refusal named what it refused"
 exit "$failed"

@@ -112,7 +112,7 @@ bool CZaradCoreRule::CompileMessageTextPages(CBlockMSGTEXT* block, int pageIndex
   for (int set = 0; set < 2; ++set) {
     const int charSet = set == 0 ? m_pDoc->m_nCharSet1 : m_pDoc->m_nCharSet2;
     const BYTE code = charSet == 0 ? 0x61 : charSet == 1 ? 0x51 : 0x01;
-    const UINT codePage = code == 0x51 ? kCodePageTraditionalChinese : kCodePageSimplifiedChinese;
+    const CDoubleByteTable pairs(code == 0x51 ? kCodePageTraditionalChinese : kCodePageSimplifiedChinese);
     const auto& grid = set == 0 ? block->m_strTextSet1 : block->m_strTextSet2;
     for (int r = 1; r <= 4; ++r) {
       BYTE* attr = page + set * kSetAttrBytes + (r - 1) * kAttrRow;
@@ -130,8 +130,8 @@ bool CZaradCoreRule::CompileMessageTextPages(CBlockMSGTEXT* block, int pageIndex
           t[1] = static_cast<BYTE>((value >> 8) & 0xFF);
           continue;
         }
-        const CodePageBytes bytes = WideToCodePage(codePage, CString(std::u16string(1, c)));
-        if (!bytes.ok || bytes.bytes.size() != 2 || k == kNewCells) {
+        const WORD pair = pairs(c);
+        if (pair == 0 || k == kNewCells) {
           // Not a double-byte character of the set, or no room for its second column.
           *a = 1;
           t[0] = '?';
@@ -139,8 +139,8 @@ bool CZaradCoreRule::CompileMessageTextPages(CBlockMSGTEXT* block, int pageIndex
           continue;
         }
         *a = code;
-        t[0] = static_cast<BYTE>(bytes.bytes[1]);
-        t[1] = static_cast<BYTE>(bytes.bytes[0]);
+        t[0] = static_cast<BYTE>(pair & 0xFF);  // trail byte, then lead byte
+        t[1] = static_cast<BYTE>(pair >> 8);
         t[2] = 0x20;  // the next column belongs to the character
         t[3] = 0x00;
         ++k;

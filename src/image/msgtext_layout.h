@@ -46,8 +46,16 @@ constexpr char16_t kSpecialChars[] = {0x20AC, 0x2109, 0x25BA, 0x25C4, 0x25BC,
                                       0x25B2, 0x00B1, 0x2103, 0x2551, 0x25A0};
 constexpr int kSpecialCharCount = static_cast<int>(sizeof(kSpecialChars) / sizeof(kSpecialChars[0]));
 
+// The highest of them: a character above it (every Chinese one) is looked for no further.
+constexpr char16_t kHighestSpecialChar = [] {
+  char16_t highest = 0;
+  for (char16_t c : kSpecialChars) highest = c > highest ? c : highest;
+  return highest;
+}();
+
 // The device glyph of a special character, 0 when none.
 constexpr int SpecialGlyph(char16_t c) {
+  if (c > kHighestSpecialChar) return 0;
   for (int i = 0; i < kSpecialCharCount; ++i)
     if (kSpecialChars[i] == c) return kFirstSpecialGlyph + i;
   return 0;

@@ -212,28 +212,30 @@ MsgUncarriedCell FindMsgUncarriedCell(const CBlockMSGTEXT& block, bool newerSeri
     }
     return found;
   }
+  // A control character's word reads back as a special glyph (or as nothing).
+  static_assert(kFirstSpecialGlyph + kSpecialCharCount <= 128);
   for (int set = 0; set < 2; ++set) {
     const int charSet = set == 0 ? charSet1 : charSet2;
     const bool chinese = charSet == 0 || charSet == 1;
-    const UINT codePage = charSet == 1 ? kCodePageTraditionalChinese : kCodePageSimplifiedChinese;
+    const CDoubleByteTable pairs(charSet == 1 ? kCodePageTraditionalChinese : kCodePageSimplifiedChinese);
     const auto& grid = set == 0 ? block.m_strTextSet1 : block.m_strTextSet2;
     for (int line = 1; line <= 4; ++line) {
       for (int column = 1; column <= kNewCells; ++column) {
         const CString& cell = grid[line][column];
-        if (cell.IsEmpty()) continue;
-        const char16_t c = cell[0];
-        // A control character's word reads back as a special glyph (or as nothing).
-        const bool control =
-            c == 0 || (c >= kFirstSpecialGlyph && c < kFirstSpecialGlyph + kSpecialCharCount);
-        if (cell.GetLength() > 1 || control)
-          return fault(MsgUncarriedCell::kNoGlyph, set, line, column, cell);
-        if (!chinese || c < 128 || SpecialGlyph(c) != 0) continue;
-        const CodePageBytes bytes = WideToCodePage(codePage, cell);
-        if (!bytes.ok || bytes.bytes.size() != 2)
-          return fault(MsgUncarriedCell::kNoGlyph, set, line, column, cell);
+        const std::u16string& units = cell.str();
+        if (units.empty()) continue;
+        const char16_t c = units[0];
+        if (units.size() > 1) return fault(MsgUncarriedCell::kNoGlyph, set, line, column, cell);
+        if (c < 128) {
+          if (c == 0 || (c >= kFirstSpecialGlyph && c < kFirstSpecialGlyph + kSpecialCharCount))
+            return fault(MsgUncarriedCell::kNoGlyph, set, line, column, cell);
+          continue;
+        }
+        if (!chinese || SpecialGlyph(c) != 0) continue;
+        if (pairs(c) == 0) return fault(MsgUncarriedCell::kNoGlyph, set, line, column, cell);
         if (column == kNewCells) return fault(MsgUncarriedCell::kLastColumn, set, line, column, cell);
         const CString& second = grid[line][column + 1];
-        if (!second.IsEmpty() && second != CString(u" ")) {
+        if (!second.IsEmpty() && !(second.GetLength() == 1 && second.str()[0] == u' ')) {
           found.other = second;
           return fault(MsgUncarriedCell::kSecondColumnTaken, set, line, column, cell);
         }

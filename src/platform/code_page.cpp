@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -19,6 +21,8 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
   bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+  // Back to the initial state, whatever an earlier conversion left.
+  void Reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
 
   // Converts as much of [*in, *in + *in_left) as possible, appending to out.
   // Returns 0 when all input was consumed, otherwise the errno that stopped it
@@ -33,7 +37,7 @@ class Converter {
       out.append(buf, static_cast<size_t>(out_ptr - buf));
       if (err == E2BIG) continue;
       if (err != 0) {
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        Reset();
         return err;
       }
     }
@@ -47,6 +51,11 @@ class Converter {
 std::string IconvName(UINT code_page) {
   return "CP" + std::to_string(code_page);
 }
+
+// The answers of the double-byte tables, one array per code page, filled as code units are
+// asked for. Threads that fill the same entry at once write the same answer.
+constexpr UINT kPairCodePages[] = {kCodePageSimplifiedChinese, kCodePageTraditionalChinese};
+std::atomic<WORD> g_pairs[std::size(kPairCodePages)][0x10000];
 
 bool IsHigh(char16_t c) {
   return c >= 0xD800 && c <= 0xDBFF;
@@ -125,4 +134,34 @@ CodePageText CodePageToWide(UINT code_page, std::string_view bytes) {
     --in_left;
   }
   return result;
+}
+
+CDoubleByteTable::CDoubleByteTable(UINT code_page) {
+  for (size_t i = 0; i < std::size(kPairCodePages); ++i) {
+    if (kPairCodePages[i] != code_page) continue;
+    m_known = g_pairs[i];
+    m_table = static_cast<int>(i);
+  }
+}
+
+WORD CDoubleByteTable::Convert(char16_t c) const {
+  // The thread's own descriptor for the code page, opened at its first use and set back to
+  // its initial state before each conversion (iconv keeps a shift state; a descriptor is
+  // used by one thread at a time only).
+  thread_local std::unique_ptr<Converter> converters[std::size(kPairCodePages)];
+  std::unique_ptr<Converter>& conv = converters[m_table];
+  if (!conv) conv = std::make_unique<Converter>(IconvName(kPairCodePages[m_table]), "UTF-16LE");
+  if (!conv->ok()) return 0;  // not kept: the code page itself is missing
+  const char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  const char* in_ptr = in;
+  size_t in_left = sizeof in;
+  std::string out;
+  conv->Reset();
+  const bool whole = conv->Run(&in_ptr, &in_left, out) == 0;
+  const WORD pair =
+      whole && out.size() == 2
+          ? static_cast<WORD>(static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]))
+          : 0;
+  m_known[c].store(pair != 0 ? pair : kNone, std::memory_order_relaxed);
+  return pair;
 }

@@ -40,6 +40,7 @@
 #include "properties/block_sheet.h"
 #include "properties/gui/qt_block_sheet.h"
 #include "shell_fixture.h"
+#include "support/double_click.h"
 
 namespace {
 
@@ -877,14 +878,14 @@ TEST_F(SimulationWindowTest, OpenSheetsShowLiveValuesAndCloseWithTheSimulation) 
   ASSERT_TRUE(in && delay);
 
   // A double click on the input only switches it (its first click), as a click does.
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, Centre(view, in));
+  DoubleClick(view->viewport(), Centre(view, in));
   QCoreApplication::processEvents();
   EXPECT_TRUE(OpenSheets(view).empty());
   EXPECT_EQ(view->Core().GetCurrentBlock(), nullptr);
   in->m_nValue[kFirstOutputPin] = in->m_nValue[0] = 1;
   in->m_bChanged[kFirstOutputPin] = 1;
 
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, Centre(view, delay));
+  DoubleClick(view->viewport(), Centre(view, delay));
   QCoreApplication::processEvents();
   const auto sheets = OpenSheets(view);
   ASSERT_EQ(sheets.size(), 1u);
@@ -917,7 +918,7 @@ TEST_F(SimulationWindowTest, WeeklyTimerShowsItsValueOnTheCamPage) {
   CZaradView* view = child->GetActiveView();
   CBlockObj* weekly = child->GetDocument()->m_blocks.GetHead();
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, Centre(view, weekly));
+  DoubleClick(view->viewport(), Centre(view, weekly));
   QCoreApplication::processEvents();
   const auto sheets = OpenSheets(view);
   ASSERT_EQ(sheets.size(), 1u);
@@ -1098,8 +1099,13 @@ TEST_F(SimulationWindowTest, ValuePopupClosesOnAltRightClickAndActivation) {
   EXPECT_EQ(view->ValuePopup(), nullptr);
 
   ASSERT_NE(open(), nullptr);
-  QTest::mousePress(view->viewport(), Qt::RightButton, {}, QPoint(5, 5));  // (its release shows a menu)
+  QTest::mousePress(view->viewport(), Qt::RightButton, {}, QPoint(5, 5));
   EXPECT_EQ(view->ValuePopup(), nullptr);
+  {
+    // The button is let go off the view: its release on the view shows a menu.
+    QWidget elsewhere;
+    QTest::mouseRelease(&elsewhere, Qt::RightButton);
+  }
 
   popup = open();
   ASSERT_NE(popup, nullptr);

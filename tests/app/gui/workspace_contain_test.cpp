@@ -9,6 +9,7 @@
 
 #include "app/workspace_view.h"
 #include "model/toolbox_lists.h"
+#include "support/double_click.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ TEST(WorkSpaceContainTest, TabsSwitchTheCategory) {
   QTest::mouseClick(&contain, Qt::LeftButton, {}, QPoint(10, 380));
   EXPECT_EQ(contain.GetSelectedTab(), 2);
   // Toggle requests go to a set notification window, on a click only while the container is narrow.
-  QTest::mouseDClick(&contain, Qt::LeftButton, {}, QPoint(10, 20));
+  DoubleClick(&contain, QPoint(10, 20));
   QCoreApplication::processEvents();
   EXPECT_EQ(notify.count, 0);
   contain.SetNotifyWindow(&notify);
   QTest::mouseClick(&contain, Qt::LeftButton, {}, QPoint(10, 30));
   QCoreApplication::processEvents();
   EXPECT_EQ(notify.count, 0);
-  QTest::mouseDClick(&contain, Qt::LeftButton, {}, QPoint(10, 30));
+  DoubleClick(&contain, QPoint(10, 30));
   QCoreApplication::processEvents();
   EXPECT_GE(notify.count, 1);
   const int before = notify.count;

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/double_click.h"
+
 namespace {
 
 TEST(CJFlatBarsTest, ToolBarIsMovableWithItsFont) {
@@ -57,7 +59,7 @@ TEST(CJFlatBarsTest, CaptionBarButtonsHideAndToggleDocking) {
   EXPECT_FALSE(bar->isFloating());
   bar->MinimizeButton()->click();
   EXPECT_TRUE(bar->isFloating());
-  QTest::mouseDClick(bar->titleBarWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+  DoubleClick(bar->titleBarWidget(), QPoint(5, 5));
   EXPECT_FALSE(bar->isFloating());
   bar->HideButton()->click();
   EXPECT_FALSE(bar->isVisible());

@@ -18,6 +18,9 @@ struct Owner {
   QLineEdit* first = new QLineEdit;
   QLineEdit* second = new QLineEdit;
   Owner() {
+    // The cursor starts off the window: a test before may have left it just where this one
+    // moves it, and a move to where the cursor already is makes no event.
+    QCursor::setPos(20, 20);
     auto* layout = new QHBoxLayout(&window);
     layout->addWidget(first);
     layout->addWidget(second);

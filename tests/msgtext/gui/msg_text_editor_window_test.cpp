@@ -45,6 +45,7 @@
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
 #include "properties/gui/sheet_window_fixture.h"
+#include "support/double_click.h"
 #include "support/fixture_files.h"
 
 namespace {
@@ -120,7 +121,7 @@ class MsgTextEditorWindowTest : public SheetWindowTest {
       ASSERT_TRUE(grid->Grid().GetCellRect(2, 5, &r));
       const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
       QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-      QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+      DoubleClick(grid->viewport(), at);
       QCoreApplication::processEvents();
       sheet->findChild<QPushButton*>("sheetOK")->click();
     });
@@ -679,7 +680,7 @@ TEST_F(MsgTextEditorWindowTest, ElementDialogsRePlaceTheirElement) {
     ASSERT_TRUE(grid->Grid().GetCellRect(2, 5, &r));
     QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    DoubleClick(grid->viewport(), at);
     QCoreApplication::processEvents();
     for (int c = 3; c <= 10; ++c) EXPECT_TRUE(grid->Grid().GetItemText(2, c).IsEmpty()) << c;
     // The scale time: OK as it stands.
@@ -691,7 +692,7 @@ TEST_F(MsgTextEditorWindowTest, ElementDialogsRePlaceTheirElement) {
     ASSERT_TRUE(grid->Grid().GetCellRect(3, 4, &r));
     at = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    DoubleClick(grid->viewport(), at);
     QCoreApplication::processEvents();
     EXPECT_TRUE(grid->Grid().GetItemText(3, 2).IsEmpty());
     sheet->findChild<QPushButton*>("sheetOK")->click();

@@ -27,6 +27,7 @@
 #include "msgtext/msgtext_display.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
+#include "support/double_click.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(MsgTextPreviewWindowTest, SimulationShowsTheLiveMessage) {
   const CRect r = grid.GetShownElements(2)[0]->m_rect;
   const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {}, centre);
-  QTest::mouseDClick(page->Grid()->viewport(), Qt::LeftButton, {}, centre);
+  DoubleClick(page->Grid()->viewport(), centre);
   CMsgElementEditDlg* editor = page->GetElementEditor();
   ASSERT_NE(editor, nullptr);
   auto* high = qobject_cast<QSpinBox*>(editor->Control(kEditorEdit1));
@@ -196,7 +197,7 @@ TEST_F(MsgTextPreviewWindowTest, ValueEditorClosesWithoutWriting) {
   const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   const auto open = [&] {
     QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {}, centre);
-    QTest::mouseDClick(page->Grid()->viewport(), Qt::LeftButton, {}, centre);
+    DoubleClick(page->Grid()->viewport(), centre);
     return page->GetElementEditor();
   };
 

@@ -34,6 +34,7 @@
 #include "properties/block_sheet.h"
 #include "properties/gui/qt_block_sheet.h"
 #include "properties/gui/sheet_window_fixture.h"
+#include "support/double_click.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(BlockPropertiesWindowTest, EmptyingACommentRemovesIt) {
     sheet->findChild<QPushButton*>("sheetOK")->click();
   });
   const CPoint client = view->Core().DiagramToClient(CPoint(420, 310));
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(client.x, client.y));
+  DoubleClick(view->viewport(), QPoint(client.x, client.y));
   EXPECT_EQ(doc->m_comments.GetCount(), 0);
   EXPECT_EQ(view->Core().GetCurrentComment(), nullptr);
 }

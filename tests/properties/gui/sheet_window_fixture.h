@@ -15,6 +15,7 @@
 #include "model/zarad_doc.h"
 #include "platform/gui/qt_string.h"
 #include "properties/gui/qt_block_sheet.h"
+#include "support/double_click.h"
 
 class SheetWindowTest : public ShellTest {
  protected:
@@ -51,6 +52,6 @@ class SheetWindowTest : public ShellTest {
   static void DoubleClickBlock(CZaradView* view, const CBlockObj* block) {
     const CPoint centre(block->m_ptPos.x + block->m_nWidth / 2, block->m_ptPos.y + block->m_nHeight / 2);
     const CPoint client = view->Core().DiagramToClient(centre);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(client.x, client.y));
+    DoubleClick(view->viewport(), QPoint(client.x, client.y));
   }
 };
