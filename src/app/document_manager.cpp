@@ -102,8 +102,11 @@ void DocumentManager::Forget(QObject* window) {
 DocumentWindow* DocumentManager::NewDocument(int kind) {
   DocumentWindow* doc = CreateWindow();
   if (!doc) return nullptr;
+  // The number stands one space from a Chinese name ("图形 1"), close to a Latin one ("Diagram1").
+  const CString name = GetDocString(IDS_FBD_TEMPLATE, kDocName);
+  const bool afterChinese = !name.IsEmpty() && IsHanCharacter(name[name.GetLength() - 1]);
   CString title;
-  title.Format(u"%ls%d", GetDocString(IDS_FBD_TEMPLATE, kDocName).GetString(), ++m_nUntitledCount);
+  title.Format(afterChinese ? u"%ls %d" : u"%ls%d", name.GetString(), ++m_nUntitledCount);
   doc->SetTitle(title);
   if (!doc->OnNewDocument(kind)) {
     delete doc->GetWidget();

@@ -396,7 +396,7 @@ void DrawModulesPicture(CDC* dc, int marked) {
         dc->Rectangle(x, y, x + 8, y + 8);
       }
     } else {
-      // The module's name as the module list and the I/O monitor name it (扩展1 in Chinese).
+      // The module's name as the module list and the I/O monitor name it (扩展 1 in Chinese).
       const CString label = TableText(u"Ext.%d", m).Shown();
       const CSize size = dc->GetTextExtent(label);
       dc->TextOut(body.left + (body.Width() - size.cx) / 2, body.top + (body.Height() - size.cy) / 2, label);

@@ -50,7 +50,7 @@ int ValueBoxWidth(const CBlockObj& block, double factor) {
 void PaintTimeValueBox(CDC* dc, const CBlockTime& block) {
   if (!ValueBoxMayShow(dc, block, 1)) return;
   const double factor = block.m_nType == 411 ? 3.0 : 1.5;
-  // The box holds its whole text: a date in Chinese ("2026年12月12日") runs wider
+  // The box holds its whole text: a date in Chinese ("2026 年 12 月 12 日") runs wider
   // than the block's share.
   const CFont font = MakeValueFont();
   const CFont oldFont = dc->SelectObject(&font);

@@ -843,12 +843,12 @@ CString CScanDriver::FormatTime(const SYSTEMTIME& st, BOOL abbreviateMonth, int 
     const char16_t* noon = pm ? u"下午" : u"上午";
     const char16_t* day = st.wDayOfWeek < 7 ? kChineseWeekdays[st.wDayOfWeek] : u"";
     if (format == 0)
-      out.Format(u"%d年%d月%d日 %s %s%d:%02d:%02d", st.wYear, st.wMonth, st.wDay, day, noon, hour12,
+      out.Format(u"%d 年 %d 月 %d 日%s%s %d:%02d:%02d", st.wYear, st.wMonth, st.wDay, day, noon, hour12,
                  st.wMinute, st.wSecond);
     else if (format == 1)
-      out.Format(u"%d年%d月%d日", st.wYear, st.wMonth, st.wDay);
+      out.Format(u"%d 年 %d 月 %d 日", st.wYear, st.wMonth, st.wDay);
     else
-      out.Format(u"%s%d:%02d:%02d", noon, hour12, st.wMinute, st.wSecond);
+      out.Format(u"%s %d:%02d:%02d", noon, hour12, st.wMinute, st.wSecond);
     return out;
   }
   switch (format) {

@@ -56,7 +56,38 @@ std::vector<FormatPiece> SplitFormat(std::u16string_view f) {
   return pieces;
 }
 
+// ---- Where a filled-in argument meets a Chinese format ----------------------------------
+// The Chinese interface sets one half-width space between Chinese and a Latin word or a
+// number, and none beside full-width punctuation or between a Chinese phrase and the
+// Chinese around it. A format of the table is spaced for what its arguments usually are
+// ("第 %d 行", "块 %s：", "指向%s的链接"); an argument whose edge is other than that
+// ("系数 A" where a Chinese phrase stands, "（未接线）" where a name stands) is set here.
+
+bool IsLatinEdge(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'"';
+}
+
+bool IsFullWidthMark(char16_t c) {
+  return (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF) || c == u'\u201C' || c == u'\u201D' ||
+         c == u'\u2026';
+}
+
+// What the argument's edge asks of the format's Chinese beside it: a space (a Latin word or
+// a number), none (a full-width mark; Chinese when the argument is a phrase of the table),
+// or as the format has it.
+enum class EdgeSpace { kAsFormat, kSpace, kNone };
+
+EdgeSpace SpaceAt(char16_t edge, bool phrase) {
+  if (IsLatinEdge(edge)) return EdgeSpace::kSpace;
+  if (IsFullWidthMark(edge) || (phrase && IsHanCharacter(edge))) return EdgeSpace::kNone;
+  return EdgeSpace::kAsFormat;
+}
+
 }  // namespace
+
+bool IsHanCharacter(char16_t c) {
+  return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+}
 
 CComposedText TableText(const CString& text) {
   CComposedText t;
@@ -181,17 +212,38 @@ CString CComposedText::Compose(bool chinese) const {
         part.m_kind == Kind::kSigned || part.m_kind == Kind::kUnsigned || part.m_kind == Kind::kDecimal;
     args.push_back(number ? part.Number(conversions[i]) : part.Compose(chinese));
   }
+  // The Chinese form sets its arguments' edges against its own Chinese (above); the English
+  // one stands as written.
+  const bool setEdges = chinese && format != m_text;
   std::u16string out;
   next = 0;
+  EdgeSpace after = EdgeSpace::kAsFormat;  // what the last argument's end asks of the literal after it
   for (const FormatPiece& p :
        SplitFormat(std::u16string_view(format.GetString(), static_cast<size_t>(format.GetLength())))) {
     if (!p.conversion) {
-      out += p.literal;
+      std::u16string_view literal = p.literal;
+      if (after == EdgeSpace::kSpace && !literal.empty() && IsHanCharacter(literal.front())) out += u' ';
+      if (after == EdgeSpace::kNone && literal.size() > 1 && literal.front() == u' ' &&
+          IsHanCharacter(literal[1]))
+        literal.remove_prefix(1);
+      out += literal;
+      after = EdgeSpace::kAsFormat;
       continue;
     }
     const size_t index = p.position > 0 ? static_cast<size_t>(p.position - 1) : next++;
-    if (index < args.size())
-      out.append(args[index].GetString(), static_cast<size_t>(args[index].GetLength()));
+    after = EdgeSpace::kAsFormat;
+    if (index >= args.size() || args[index].IsEmpty()) continue;
+    const std::u16string_view arg(args[index].GetString(), static_cast<size_t>(args[index].GetLength()));
+    if (setEdges) {
+      const bool phrase = m_parts[index].m_kind == Kind::kTable;
+      const EdgeSpace before = SpaceAt(arg.front(), phrase);
+      if (before == EdgeSpace::kSpace && !out.empty() && IsHanCharacter(out.back())) out += u' ';
+      if (before == EdgeSpace::kNone && out.size() > 1 && out.back() == u' ' &&
+          IsHanCharacter(out[out.size() - 2]))
+        out.pop_back();
+      after = SpaceAt(arg.back(), phrase);
+    }
+    out += arg;
   }
   return CString(std::move(out));
 }

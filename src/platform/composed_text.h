@@ -115,6 +115,10 @@ CComposedText TableText(const CString& format, const Args&... args) {
 // A text that stands as it is in every language.
 CComposedText AsIs(const CString& text);
 
+// A Chinese (Han) character: the Chinese interface sets a Latin word or a number one
+// half-width space from it ("第 3 行"), and a Chinese text it composes sets its arguments so.
+bool IsHanCharacter(char16_t c);
+
 // The system's text of an error number (errno's), as the caption table holds it: the C
 // library's English text in English, whatever the process's locale.
 CComposedText ErrorName(int err);

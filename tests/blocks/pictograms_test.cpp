@@ -115,7 +115,7 @@ TEST(Pictograms, ModulePictureShowsTheMainUnitAndSevenMarkedExtensions) {
 }
 
 // In the Chinese interface the modules read as the module list and the I/O monitor
-// name them (扩展1 .. 扩展7), each inside its module.
+// name them (扩展 1 .. 扩展 7), each inside its module.
 TEST(Pictograms, ModulePictureNamesTheModulesInTheInterfacesLanguage) {
   g_LanguageIsChinese = 1;
   CRecordingDC dc;
@@ -127,7 +127,7 @@ TEST(Pictograms, ModulePictureNamesTheModulesInTheInterfacesLanguage) {
   ASSERT_EQ(bodies.size(), 8u);
   for (int m = 1; m <= 7; ++m) {
     EXPECT_EQ(dc.FindText(FormatString(u"Ext.%d", m)), nullptr) << m;
-    const DCCall* label = dc.FindText(FormatString(u"\u6269\u5c55%d", m));
+    const DCCall* label = dc.FindText(FormatString(u"\u6269\u5c55 %d", m));
     ASSERT_NE(label, nullptr) << m;
     EXPECT_GE(label->rect.left, bodies[static_cast<size_t>(m)].left);
     EXPECT_LE(label->rect.right, bodies[static_cast<size_t>(m)].right);

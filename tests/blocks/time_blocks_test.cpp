@@ -705,7 +705,7 @@ TEST(TimeScanTest, ValueBoxTextAndParameterSheets) {
 // A value box holds its whole text: the yearly timer's date in Chinese is wider
 // than the box the block's width gives; a short text keeps that width.
 TEST(TimeScanTest, ValueBoxHoldsItsWholeText) {
-  for (const char16_t* text : {u"2026年12月12日", u"Dec 12, 2026"}) {
+  for (const char16_t* text : {u"2026 年 12 月 12 日", u"Dec 12, 2026"}) {
     auto block = std::unique_ptr<CBlockObj>(MakeBlockOfType(411));
     auto& yearly = static_cast<CBlockTime&>(*block);
     yearly.m_strValueText = text;

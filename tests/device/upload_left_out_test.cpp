@@ -624,7 +624,7 @@ TEST_F(UploadLeftOutTest, EachPartTheUploadCannotTakeSaysWhatBecameOfIt) {
   const size_t item3 = static_cast<size_t>(FindImageAreaRow(u"DL")->nOffset) + 16 + 2 * 4;
   ASSERT_EQ(compiled.image.table[item3] & 0xFF, 7);  // a block item
   const std::string head = "Message text B" + std::to_string(textNumber) + ", line 2:\n";
-  const std::string headZh = "文本信息 B" + std::to_string(textNumber) + "，第2行：\n";
+  const std::string headZh = "文本信息 B" + std::to_string(textNumber) + "，第 2 行：\n";
   const struct {
     const char* what;
     std::function<void(ProgramImage&)> change;
@@ -639,7 +639,7 @@ TEST_F(UploadLeftOutTest, EachPartTheUploadCannotTakeSaysWhatBecameOfIt) {
        },
        head + "The element in column 1 names B1000, which the program read from the device does not hold; it "
               "shows no value.",
-       headZh + "第1列的元素指向 B1000，而从设备读取的程序中没有该块；它不显示数值。",
+       headZh + "第 1 列的元素指向 B1000，而从设备读取的程序中没有该块；它不显示数值。",
        [](CZaradDoc& back) {
          const CWidget& kept = ElementOf(back, 0, 1);
          EXPECT_EQ(kept.m_nCol, 1);
@@ -653,7 +653,8 @@ TEST_F(UploadLeftOutTest, EachPartTheUploadCannotTakeSaysWhatBecameOfIt) {
        },
        head + "The element in columns 24 to " + std::to_string(23 + width) +
            " lies outside the line (columns 1 to 24). It was left out.",
-       headZh + "第24至" + std::to_string(23 + width) + "列的元素超出了该行（第1至24列）。该元素被略去。",
+       headZh + "第 24 至 " + std::to_string(23 + width) +
+           " 列的元素超出了该行（第 1 至 24 列）。该元素被略去。",
        [](CZaradDoc& back) {
          for (CBlockObj* b : back.m_blocks) {
            if (auto* t = dynamic_cast<CBlockMSGTEXT*>(b)) {

@@ -15,6 +15,7 @@
 #include "blocks/time_blocks.h"
 #include "model/block_eval.h"
 #include "platform/ms_clock.h"
+#include "platform/string_table.h"
 #include "support/diagram_builder.h"
 #include "support/sim_time.h"
 
@@ -1094,6 +1095,17 @@ TEST(ScanDriverTest, FormatsTheClock) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(CScanDriver::FormatTime(c.t, c.abbreviate, c.format), CString(c.text));
+  // In Chinese order and words, the numbers one space from the Chinese.
+  const Case chinese[] = {
+      {SimTime(2026, 1, 5, 0, 5, 9, 0, 1), FALSE, 0, u"2026 年 1 月 5 日星期一上午 0:05:09"},
+      {SimTime(2026, 12, 12, 13, 7, 9, 0, 6), TRUE, 1, u"2026 年 12 月 12 日"},
+      {SimTime(2026, 1, 5, 13, 30, 0, 0, 1), FALSE, 2, u"下午 1:30:00"},
+      {SimTime(2026, 1, 5, 13, 7, 9, 0, 1), FALSE, 3, u"260105130709"},
+  };
+  g_LanguageIsChinese = 1;
+  for (const Case& c : chinese)
+    EXPECT_EQ(CScanDriver::FormatTime(c.t, c.abbreviate, c.format).ToUtf8(), CString(c.text).ToUtf8());
+  g_LanguageIsChinese = 0;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -73,7 +74,7 @@ TEST_F(StringTableTest, CaptionTextLooksUpCaptionsAndNothingComposed) {
   const Case cases[] = {
       {u"Open file error!", u"打开文件出错！"},
       {u"B3[On-Delay]", u"B3[接通延时定时器]"},
-      {u"Coil 12", u"线圈12"},
+      {u"Coil 12", u"线圈 12"},
       {u"GMT(+8)", u"GMT(+8)"},
       // Finished texts of the table's formats stay as they are.
       {u"Can't Find /opt/a b/ZOVUZI-EDITOR_GBK.CHM, Please Check!",
@@ -282,6 +283,7 @@ struct TextPiece {
   std::u16string text;
   bool conversion = false;
   bool string = false;  // a conversion that takes a text, which reads in the interface's language
+  int argument = 0;     // a conversion's argument: its number ("%2"), or its place among those in order
 };
 
 // The pieces of a Chinese text; a numbered conversion ("%2") takes the kind of the English
@@ -292,6 +294,7 @@ std::vector<TextPiece> PiecesOf(std::u16string_view text, std::u16string_view en
   std::vector<TextPiece> pieces;
   const std::vector<FormatConversion> conversions = ConversionsOf(text);
   auto next = conversions.begin();
+  int inOrder = 0;
   for (size_t i = 0; i < text.size();) {
     if (next != conversions.end() && next->at == i) {
       const size_t n = static_cast<size_t>(next->number - 1);
@@ -299,7 +302,8 @@ std::vector<TextPiece> PiecesOf(std::u16string_view text, std::u16string_view en
                               ? isText(next->letter)
                               : n < englishConversions.size() && englishConversions[n].number == 0 &&
                                     isText(englishConversions[n].letter);
-      pieces.push_back({std::u16string(text.substr(i, next->length)), true, string});
+      pieces.push_back({std::u16string(text.substr(i, next->length)), true, string,
+                        next->number > 0 ? next->number : ++inOrder});
       i += next->length;
       ++next;
     } else {
@@ -478,6 +482,318 @@ TEST_F(StringTableTest, TheTypographyRuleFindsWhatItShould) {
     EXPECT_EQ(TypographyFaults(c.chinese, c.english).size(), c.faults) << CString(c.chinese).ToUtf8();
 }
 
+namespace {
+
+// ---- Spacing between Chinese and Latin words and numbers ------------------------------
+
+// A conversion that a Chinese phrase fills: a text of the table composed in the
+// interface's language ("偏移 %2 处的%1已损坏" with "标签"), which sets against the Chinese
+// beside it without a space. Every other conversion stands for a number, a Latin name or a
+// file name and takes a space beside Chinese ("第 %d 行", "端口 %ls 不存在"). An entry names
+// the caption table's text by its English text, or the string table's by its id, and the
+// argument the conversion takes (its number, or its place among the conversions in order).
+struct ChinesePhraseArgument {
+  UINT id;               // the string table's entry; 0 for the caption table's
+  const char16_t* text;  // the caption table's English text
+  int argument;
+};
+constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
+    // The file dialog's filter: the documents' names ("功能块文件(*.bfb)").
+    {912, nullptr, 2},
+    {912, nullptr, 3},
+    {0, u"%s at offset %d is damaged", 1},
+    {0, u"%s File: %s", 1},
+    {0, u"empty entry in the %s", 1},
+    {0, u"Maximun %d %s can be used in one message text.", 2},
+    {0, u"The list of %ls held %d entries; the %d beyond the first %d were left out.", 1},
+    {0, u"wire %s list of %d points", 1},
+    {0,
+     u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a new file, or "
+     u"its folder takes no new file), and a save in place needs a record that keeps it safe from a crash. No "
+     u"record can be kept: %s; and %s. The file is unchanged. Save As under a name in a folder you may write "
+     u"works.",
+     3},
+    {0, u"\"%ls\" is %ls, owned by %ls", 2},
+    {0, u"\"%ls\" is %ls, owned by %ls", 3},
+    // The series as the model tree names it ("Rilo 系列").
+    {0, u"B%d%s : The reference is not supported by this device %s", 3},
+    {0, u"%s: %s is %d; the device takes %d to %d only.", 2},
+    {0, u"%s: %s is %.2f; the device takes %.2f to %.2f only.", 2},
+    {0, u"%s has the letter \"%ls\", which the device cannot keep there.", 1},
+    {0, u"%s has %d letters; the device keeps %d.", 1},
+    {0,
+     u"The I/O status name in columns %d to %d has %ls as letter %d of its name for status %ls; the device "
+     u"takes one character of the codes %d to %d there.",
+     3},
+    {0,
+     u"Letter %d of the name for status %ls is %ls; the device takes one character of the codes %d to %d "
+     u"there.",
+     3},
+    {0, u"%s It was left out.", 1},
+    {0, u"%s The element and the line's text were left out.", 1},
+    // The string table's "Number between %d and %d" in the interface's language.
+    {0, u"Please enter a %s", 1},
+    {0,
+     u"The settings cannot be kept in \"%s\": it is %s, not a file. It is left as it is.\nThe recent-file "
+     u"list is kept only until the program ends; remove or rename it to keep the list again.",
+     2},
+    {0,
+     u"The settings cannot be kept while \"%s\" is %s: the program locks them through a file of that name. "
+     u"It is left as it is.\nThe recent-file list is kept only until the program ends; remove or rename it "
+     u"to keep the list again.",
+     2},
+    {0, u"a link to %s", 1},
+};
+
+// The same for a Chinese literal of the program's own sources, named by the literal.
+struct ChinesePhraseInSource {
+  const char16_t* literal;
+  int argument;
+};
+constexpr ChinesePhraseInSource kChinesePhrasesInSources[] = {
+    // A date with its weekday and the half of the day ("2026 年 12 月 12 日星期六下午 3:05:00").
+    {u"%d 年 %d 月 %d 日%s%s %d:%02d:%02d", 4},
+};
+
+// Texts whose spaces at the start and end pad what they size (a status bar pane).
+constexpr UINT kPaddedTexts[] = {59135};
+
+enum class SpacingSide { kOther, kHan, kLatin, kPhrase };
+
+// What a Chinese text breaks of the spacing rule, as "at N: ... in \"...\"" lines: a Latin
+// word, a number, a straight quote or a conversion (a number or a name) that touches a
+// Chinese character; a space between Chinese and a conversion that a Chinese phrase fills
+// (`phrase` says which arguments are such); a space at the start or end of the text or of
+// a line.
+std::vector<std::string> SpacingFaults(std::u16string_view text, std::u16string_view english,
+                                       const std::function<bool(int)>& phrase) {
+  const std::vector<TextPiece> pieces = PiecesOf(text, english);
+  const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  const auto side = [&](long i) {
+    if (i < 0 || i >= static_cast<long>(pieces.size())) return SpacingSide::kOther;
+    const TextPiece& p = pieces[static_cast<size_t>(i)];
+    if (p.conversion) return phrase(p.argument) ? SpacingSide::kPhrase : SpacingSide::kLatin;
+    const char16_t c = p.text[0];
+    if (IsHan(c)) return SpacingSide::kHan;
+    if (digit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'"')
+      return SpacingSide::kLatin;
+    // A sign belongs to the number after it ("请输入 -32767 到 32767").
+    const size_t after = static_cast<size_t>(i) + 1;
+    if ((c == u'-' || c == u'+') && after < pieces.size() &&
+        (pieces[after].conversion || digit(pieces[after].text[0])))
+      return SpacingSide::kLatin;
+    return SpacingSide::kOther;
+  };
+  std::vector<std::string> faults;
+  const auto fault = [&](long at, const char* what) {
+    std::u16string around;
+    for (long i = std::max(0L, at - 6); i < std::min(static_cast<long>(pieces.size()), at + 7); ++i)
+      around += pieces[static_cast<size_t>(i)].text;
+    faults.push_back("at " + std::to_string(at) + ": " + what + " in \"" + CString(around.c_str()).ToUtf8() +
+                     "\"");
+  };
+  const long n = static_cast<long>(pieces.size());
+  for (long i = 0; i < n; ++i) {
+    const SpacingSide here = side(i);
+    const SpacingSide next = side(i + 1);
+    if ((here == SpacingSide::kHan && next == SpacingSide::kLatin) ||
+        (here == SpacingSide::kLatin && next == SpacingSide::kHan))
+      fault(i + 1, "no space between Chinese and a Latin word, a number or a name");
+    if (!IsChar(pieces[static_cast<size_t>(i)], u" ")) continue;
+    const SpacingSide before = side(i - 1);
+    if ((before == SpacingSide::kHan && next == SpacingSide::kPhrase) ||
+        (before == SpacingSide::kPhrase && next == SpacingSide::kHan))
+      fault(i, "a space between Chinese and a Chinese phrase filled in");
+    if (i == 0 || i + 1 == n || IsChar(pieces[static_cast<size_t>(i - 1)], u"\n") ||
+        IsChar(pieces[static_cast<size_t>(i + 1)], u"\n"))
+      fault(i, "a space at the start or end of the text or of a line");
+  }
+  return faults;
+}
+
+bool IsChinesePhrase(UINT id, std::u16string_view english, int argument) {
+  return std::any_of(std::begin(kChinesePhraseArguments), std::end(kChinesePhraseArguments),
+                     [&](const ChinesePhraseArgument& a) {
+                       return a.argument == argument &&
+                              (id != 0 ? a.id == id : a.id == 0 && english == a.text);
+                     });
+}
+
+// The Chinese string literals of the program's sources outside the two tables (adjacent
+// literals joined), with their files and lines; comments are skipped.
+struct SourceLiteral {
+  std::string where;
+  std::u16string text;
+};
+
+std::vector<SourceLiteral> ChineseLiteralsOfTheSources() {
+  const std::filesystem::path root =
+      std::filesystem::path(ZOVUZI_TEST_DATA_DIR).parent_path().parent_path() / "src";
+  std::vector<SourceLiteral> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string ext = entry.path().extension().string();
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h") || name == "string_table_data.cpp" ||
+        name == "caption_table_data.cpp")
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const CString source = CString::FromUtf8(bytes);
+    const std::u16string src(source.GetString(), static_cast<size_t>(source.GetLength()));
+    std::u16string text;
+    int line = 1;
+    int textLine = 0;
+    const auto flush = [&] {
+      if (std::any_of(text.begin(), text.end(), IsHan))
+        found.push_back({entry.path().string() + ":" + std::to_string(textLine), text});
+      text.clear();
+    };
+    for (size_t i = 0; i < src.size(); ++i) {
+      const char16_t c = src[i];
+      if (c == u'\n') {
+        ++line;
+      } else if (c == u'/' && i + 1 < src.size() && src[i + 1] == u'/') {
+        while (i + 1 < src.size() && src[i + 1] != u'\n') ++i;
+      } else if (c == u'/' && i + 1 < src.size() && src[i + 1] == u'*') {
+        for (i += 2; i + 1 < src.size() && !(src[i] == u'*' && src[i + 1] == u'/'); ++i)
+          if (src[i] == u'\n') ++line;
+        ++i;
+      } else if (c == u'\'') {
+        for (++i; i < src.size() && src[i] != u'\''; ++i)
+          if (src[i] == u'\\') ++i;
+      } else if (c == u'"') {
+        size_t end = i + 1;
+        while (end < src.size() && src[end] != u'"') end += src[end] == u'\\' ? 2 : 1;
+        if (text.empty()) textLine = line;
+        text += Unescaped(std::u16string_view(src).substr(i + 1, end - i - 1));
+        i = end;
+      } else if (c != u' ' && c != u'u' && c != u'\r') {
+        flush();
+      }
+    }
+    flush();
+  }
+  return found;
+}
+
+}  // namespace
+
+// The Chinese interface spaces Latin words and numbers one way everywhere: one half-width
+// space between Chinese and a Latin word, a number or a conversion that stands for a
+// number, a Latin name or a file name ("第 %d 行", "I/O 状态名称", "端口 %ls 不存在"); none
+// beside full-width punctuation (the full-width test above), none at a text's start or end,
+// and none between Chinese and a conversion that a Chinese phrase fills
+// (kChinesePhraseArguments). Every Chinese text of both tables is checked.
+TEST_F(StringTableTest, ChineseTextsSpaceLatinWordsAndNumbers) {
+  struct Row {
+    std::string where;
+    UINT id;
+    std::u16string_view english;
+    std::u16string_view chinese;
+  };
+  std::vector<Row> rows;
+  for (const CaptionEntry& e : CaptionEntries())
+    rows.push_back({"caption table, \"" + CString(e.english).ToUtf8() + "\"", 0, e.english, e.chinese});
+  for (const StringTableEntry& e : StringTableEntries())
+    rows.push_back({"string table, id " + std::to_string(e.id), e.id, e.english, e.chinese});
+  for (const UiTextEntry& e : UiTextEntries())
+    rows.push_back({"dialog and menu texts, id " + std::to_string(e.id), 0, u"", e.chinese});
+  for (const MenuCaptionEntry& e : MenuCaptionEntries())
+    rows.push_back({"menu captions, \"" + CString(e.english).ToUtf8() + "\"", 0, u"", e.chinese});
+  int checked = 0;
+  for (const Row& row : rows) {
+    if (row.chinese.empty() ||
+        std::find(std::begin(kPaddedTexts), std::end(kPaddedTexts), row.id) != std::end(kPaddedTexts))
+      continue;
+    ++checked;
+    const auto phrase = [&row](int argument) { return IsChinesePhrase(row.id, row.english, argument); };
+    for (const std::string& f : SpacingFaults(row.chinese, row.english, phrase))
+      ADD_FAILURE() << row.where << ": \"" << CString(std::u16string(row.chinese).c_str()).ToUtf8() << "\" "
+                    << f
+                    << " (a conversion that a Chinese phrase fills is listed in kChinesePhraseArguments)";
+  }
+  EXPECT_GT(checked, 1500);
+  // Each entry of the list names a conversion of a table's Chinese text that takes a text.
+  for (const ChinesePhraseArgument& a : kChinesePhraseArguments) {
+    const auto row = std::find_if(rows.begin(), rows.end(), [&a](const Row& r) {
+      return a.id != 0 ? r.id == a.id
+                       : r.id == 0 && r.english == a.text && r.where.rfind("caption table", 0) == 0;
+    });
+    const std::string name = a.id != 0 ? "id " + std::to_string(a.id) : CString(a.text).ToUtf8();
+    ASSERT_NE(row, rows.end()) << name << " is no text of the tables";
+    const std::vector<TextPiece> pieces = PiecesOf(row->chinese, row->english);
+    EXPECT_TRUE(std::any_of(pieces.begin(), pieces.end(),
+                            [&a](const TextPiece& p) {
+                              return p.conversion && p.argument == a.argument &&
+                                     (p.string || p.text.size() == 2);
+                            }))
+        << name << " has no conversion of argument " << a.argument << " that takes a text";
+  }
+}
+
+// The Chinese literals of the program's own sources (a date's format, the weekdays) keep
+// the same rule.
+TEST_F(StringTableTest, ChineseLiteralsOfTheSourcesSpaceLatinWordsAndNumbers) {
+  const std::vector<SourceLiteral> literals = ChineseLiteralsOfTheSources();
+  for (const SourceLiteral& s : literals) {
+    const auto phrase = [&s](int argument) {
+      return std::any_of(
+          std::begin(kChinesePhrasesInSources), std::end(kChinesePhrasesInSources),
+          [&](const ChinesePhraseInSource& p) { return s.text == p.literal && p.argument == argument; });
+    };
+    for (const std::string& f : SpacingFaults(s.text, u"", phrase))
+      ADD_FAILURE() << s.where << ": \"" << CString(s.text.c_str()).ToUtf8() << "\" " << f;
+  }
+  // The date and time of the simulated clock are among them.
+  EXPECT_TRUE(std::any_of(literals.begin(), literals.end(), [](const SourceLiteral& s) {
+    return s.text == kChinesePhrasesInSources[0].literal;
+  }));
+}
+
+// The rule itself, on texts written for it: what it finds and what it leaves.
+TEST_F(StringTableTest, TheSpacingRuleFindsWhatItShould) {
+  struct Case {
+    const char16_t* chinese;
+    const char16_t* english;
+    int phraseArgument;  // the argument a Chinese phrase fills; 0: none
+    size_t faults;
+  };
+  const Case cases[] = {
+      {u"程序中有 257 个块", u"", 0, 0},
+      {u"程序中有257个块", u"", 0, 2},
+      {u"第 %d 行", u"Line%d", 0, 0},
+      {u"第%d行", u"Line%d", 0, 2},
+      {u"I/O 状态名称", u"", 0, 0},
+      {u"I/O状态名称", u"", 0, 1},
+      {u"WiFi 设置", u"", 0, 0},
+      {u"块 B3", u"", 0, 0},
+      {u"块B3", u"", 0, 1},
+      {u"端口 %ls 不存在。", u"The port %ls does not exist.", 0, 0},
+      {u"端口%ls不存在。", u"The port %ls does not exist.", 0, 2},
+      // A numbered conversion takes the kind of the English one: a name, or a phrase.
+      {u"偏移 %2 处的%1已损坏", u"%s at offset %d is damaged", 1, 0},
+      {u"偏移 %2 处的 %1 已损坏", u"%s at offset %d is damaged", 1, 2},
+      {u"偏移 %2 处的%1已损坏", u"%s at offset %d is damaged", 0, 2},
+      {u"偏移%2处的%1已损坏", u"%s at offset %d is damaged", 1, 2},
+      // Beside full-width marks, quotes and brackets no space is asked.
+      {u"%s：其输出未连接。", u"%s: its output is not connected.", 0, 0},
+      {u"“%1”（代码 %2）", u"\"%ls\" (code %d)", 0, 0},
+      {u"文件(*.bfb)", u"", 0, 0},
+      {u"PC->设备 失败！", u"", 0, 0},
+      {u"En=\"0\"时输出为", u"", 0, 1},
+      {u"请输入-32767到32767之间的整数", u"", 0, 4},
+      {u"请输入 -32767 到 32767 之间的整数", u"", 0, 0},
+      {u"数据不一致！\n", u"", 0, 0},
+      {u" 缩放 ", u"", 0, 2},
+      {u"第一行 \n第二行", u"", 0, 1},
+      {u"100%", u"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto phrase = [&c](int argument) { return argument == c.phraseArgument; };
+    EXPECT_EQ(SpacingFaults(c.chinese, c.english, phrase).size(), c.faults) << CString(c.chinese).ToUtf8();
+  }
+}
+
 template <typename... Args>
 concept Composes = requires(Args... args) {
   TableText(CString(u"%s %s"), args...);
@@ -522,7 +838,7 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
       {TableText(u"B%d%s : The reference is not supported by this device %s", 7, AsIs(u"[On-Delay]"),
                  TableText(u"Rilo Series")),
        u"B7[On-Delay] : The reference is not supported by this device Rilo Series",
-       u"B7[On-Delay]：设备 Rilo 系列 不支持引用"},
+       u"B7[On-Delay]：设备 Rilo 系列不支持引用"},
       // Numbers as the English conversion writes them (hex with a width, a line end after).
       {TableText(
            u"The program read from the device is damaged: an unknown instruction (code %02X%02X) at byte %d.",
@@ -567,6 +883,37 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
   EXPECT_EQ(e.GetErrorMessage().ToUtf8(), "内容无效。（偏移 3577 处的标签已损坏）文件：/tmp/a b.bfb");
   EXPECT_STREQ(e.what(),
                "The content is not valid. (its label at offset 3577 is damaged) File: /tmp/a b.bfb");
+}
+
+// A format of the table is spaced for what its arguments usually are; an argument whose
+// edge is other than that is set against the Chinese beside it as the Chinese interface
+// sets it: a Latin word or a number one space from Chinese, a full-width mark none, and a
+// Chinese phrase of the table none from the Chinese around it. A name stands as given.
+TEST_F(StringTableTest, ComposedTextsSetTheEdgesOfTheirArgumentsAgainstChinese) {
+  struct Case {
+    CComposedText text;
+    const char16_t* chinese;
+  };
+  const Case cases[] = {
+      // A phrase that starts with a number, where a Chinese phrase stands.
+      {TableText(u"Please enter a %s", AsIs(u"1 到 8 之间的数")), u"请输入 1 到 8 之间的数"},
+      // A phrase that ends in a Latin name, where a Chinese phrase stands.
+      {TableText(u"%s: %s is %d; the device takes %d to %d only.", AsIs(u"B3"),
+                 TableText(u"coefficient %ls", AsIs(u"A")), 5, 0, 3),
+       u"B3：系数 A 为 5；设备只接受 0 到 3。"},
+      // Full-width brackets and a Chinese phrase where a name stands.
+      {TableText(u"%s: the coil of rung %s decides it; the coil of rung %s is left out.", AsIs(u"Q1"),
+                 TableText(u"(nothing wired)"), TableText(u"Connector pair %d/%d", 5000, 7000)),
+       u"Q1：由梯级（未接线）的线圈决定；梯级连接器对 5000/7000 的线圈被略去。"},
+      // A name keeps its spaces, whatever its letters.
+      {TableText(u"The port %ls is in use by another program.", AsIs(u"/dev/串口")),
+       u"端口 /dev/串口 正被其他程序使用。"},
+      {TableText(u"The port %ls is in use by another program.", AsIs(u"（1）")),
+       u"端口（1）正被其他程序使用。"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text.Shown(), c.text.English()) << "English interface";
+  g_LanguageIsChinese = 1;
+  for (const Case& c : cases) EXPECT_EQ(c.text.Shown().ToUtf8(), CString(c.chinese).ToUtf8());
 }
 
 TEST_F(StringTableTest, CStringLoadString) {

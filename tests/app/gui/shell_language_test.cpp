@@ -147,7 +147,9 @@ TEST_F(ShellLanguageTest, ChineseChosenInTheDialogShowsAtTheNextStart) {
                                               "窗口(&W)", "帮助(&H)"}));
   EXPECT_EQ(m_frame->GetAction(ID_EDIT_UNDO)->text(), "撤销(&U)\tCtrl+Z");
   EXPECT_EQ(m_frame->GetAction(ID_CLOCK_SETTING)->text(), "时钟设置/校准");
-  EXPECT_EQ(m_frame->GetAction(ID_CONVERT_TO_FBD)->text(), "转换为FBD");
+  EXPECT_EQ(m_frame->GetAction(ID_CONVERT_TO_FBD)->text(), "转换为 FBD");
+  // Its name: the number one space from the Chinese ("Diagram1" in English).
+  EXPECT_EQ(m_frame->GetActiveDocumentWindow()->GetTitle(), CString(u"图形 1"));
   // Every item of both menu bars is Chinese: the Align popup, the two bars and the
   // WiFi items too, and the recent-file entry while it names no file.
   EXPECT_EQ(m_frame->GetAction(ID_ALIGN_VERTICALLY)->text(), "垂直对齐");

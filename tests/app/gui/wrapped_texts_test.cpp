@@ -122,7 +122,7 @@ TEST(WrappedTexts, AnArrowsTermStaysOnOneLineInAMessageBox) {
 TEST(WrappedTexts, AnArrowsTermStaysOnOneLineInTheInformationWindow) {
   CInformationBar bar;
   const CString lines(
-      u"RTU Function Code 102->Check Sum Error!\r\nRTU功能码 102->校验和错误！\r\n下载 PC->设备 失败！\r\n");
+      u"RTU Function Code 102->Check Sum Error!\r\nRTU 功能码 102->校验和错误！\r\n下载 PC->设备 失败！\r\n");
   bar.AppendText(lines);
   EXPECT_EQ(bar.GetText(), lines);
   const QString shown = bar.Edit()->toPlainText();

@@ -588,7 +588,7 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
        "Message text B2, line 2:\nThe element in columns 1 to 5 shows the parameter at position 4 of B1; "
        "the "
        "device takes positions 0 to 3 only.\nCorrect it in the message text, then download again.",
-       "文本信息 B2，第2行：\n第1至5列的元素显示 B1 位置 4 的参数；设备只接受位置 0 到 3。\n"
+       "文本信息 B2，第 2 行：\n第 1 至 5 列的元素显示 B1 位置 4 的参数；设备只接受位置 0 到 3。\n"
        "请在文本信息中改正，然后重新下载。"},
       {"189 data-log items", kTooManyItems,
        "The data log holds 189 items; the device's data log has room for 188. Remove 1 of them, then "
@@ -773,7 +773,7 @@ TEST_F(DeviceCommandsTest, RefusalsAfterTheLinkTalkedSayWhatWasSentInBothLanguag
        {MessageIcon::kError},
        {"RTU Function Code 100(0x64) Error->Machine version mismatch Error!", "DownLoad Fails",
         "Nothing was sent to the device."},
-       {"RTU功能码 100(0x64) 错误->机器版本不匹配错误！", "下载失败", "没有向设备发送任何内容。"},
+       {"RTU 功能码 100(0x64) 错误->机器版本不匹配错误！", "下载失败", "没有向设备发送任何内容。"},
        head + "Nothing was sent to the device.",
        headZh + "没有向设备发送任何内容。"},
       {"a transfer that stops part way",
@@ -894,7 +894,7 @@ TEST_F(DeviceCommandsTest, TextCopiedFromAFailureHoldsNoJoiners) {
   ASSERT_TRUE(edit->toPlainText().contains(joiner));
   const QString log =
       ToQString(m_frame->GetInfoBar()->GetText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  ASSERT_TRUE(log.contains(QString::fromUtf16(u"RTU功能码 100(0x64) 错误->机器版本不匹配错误！")))
+  ASSERT_TRUE(log.contains(QString::fromUtf16(u"RTU 功能码 100(0x64) 错误->机器版本不匹配错误！")))
       << log.toStdString();
   edit->setFocus();
   edit->selectAll();
@@ -916,7 +916,7 @@ TEST_F(DeviceCommandsTest, TextCopiedFromAFailureHoldsNoJoiners) {
   edit->setTextCursor(cursor);
   clipboard->clear();
   edit->copy();
-  EXPECT_EQ(clipboard->text(), QString::fromUtf16(u"RTU功能码 100(0x64) 错误->机器版本不匹配错误！"));
+  EXPECT_EQ(clipboard->text(), QString::fromUtf16(u"RTU 功能码 100(0x64) 错误->机器版本不匹配错误！"));
 }
 
 // A connector pair that feeds itself, and pairs that feed each other in a ring
@@ -1231,7 +1231,7 @@ TEST_F(UploadCommandTest, AnElementTheDecodeCannotPlaceIsNamedInBothLanguages) {
       "text "
       "does not have; the element and the line's text were left out.";
   const std::string partZh =
-      "文本信息 B13，第2行：\n第7列的元素显示文本信息 B13 "
+      "文本信息 B13，第 2 行：\n第 7 列的元素显示文本信息 B13 "
       "的一个文本信息所没有的值；该元素和该行的文字被略去。";
   for (const bool chinese : {false, true}) {
     SCOPED_TRACE(chinese ? "Chinese" : "English");

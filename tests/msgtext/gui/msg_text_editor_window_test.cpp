@@ -950,9 +950,9 @@ TEST_F(MsgTextEditorWindowTest, StatusNameDialogRefusesLettersTheDeviceCannotSho
        u"Letter 1 of the name for status TRUE is \"\u20ac\" (code 8364); the device takes one character of "
        u"the codes 1 to 255 there."},
       {1,
-       u"状态为 FALSE 时的名称的第 2 个字母为 “开”（代码 24320）；设备在该处只接受一个代码为 1 到 255 "
+       u"状态为 FALSE 时的名称的第 2 个字母为“开”（代码 24320）；设备在该处只接受一个代码为 1 到 255 "
        u"的字符。",
-       u"状态为 TRUE 时的名称的第 1 个字母为 “€”（代码 8364）；设备在该处只接受一个代码为 1 到 255 "
+       u"状态为 TRUE 时的名称的第 1 个字母为“€”（代码 8364）；设备在该处只接受一个代码为 1 到 255 "
        u"的字符。"},
   };
   for (const Language& language : languages) {

@@ -106,6 +106,13 @@ void LayoutChecker::CheckText(const QString& raw, QWidget* widget, const QString
   static const QRegularExpression word(QStringLiteral("(?<![A-Za-z0-9_])[A-Za-z]{2,}(?![A-Za-z_])"));
   QString words = text;
   words.replace(path, QStringLiteral(" "));
+  // Chinese and a Latin word or a number stand one space apart ("字符集 1", "I/O 状态").
+  static const QRegularExpression touching(
+      QStringLiteral("[\\x{3400}-\\x{9fff}][A-Za-z0-9]|[A-Za-z0-9][\\x{3400}-\\x{9fff}]"));
+  if (const QRegularExpressionMatch m = touching.match(words); m.hasMatch())
+    Problem(where, widget,
+            QStringLiteral("no space between Chinese and a Latin word or number (\"%1\") in \"%2\"")
+                .arg(m.captured(), text));
   QStringList english;
   for (auto it = word.globalMatch(words); it.hasNext();) {
     const QString w = it.next().captured();

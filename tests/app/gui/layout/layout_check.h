@@ -8,7 +8,8 @@
 // - a list, tree or tab bar that cannot show its own items without scrolling
 //   sideways;
 // - in the Chinese interface, a caption still in English where the tables have a
-//   Chinese text, or an English word the tables do not know at all.
+//   Chinese text, or an English word the tables do not know at all, and a Latin word
+//   or a number that touches a Chinese character ("字符集1" for "字符集 1").
 // Only what is visible counts. With ZOVUZI_LAYOUT_SHOTS naming a folder, every
 // checked window is also saved there as a PNG.
 #pragma once
