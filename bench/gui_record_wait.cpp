@@ -14,7 +14,6 @@
 //        instructions a minute. Another state or argument ends the program with
 //        status 2, naming it; a state that could not be set up, with status 1.
 #include <benchmark/benchmark.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,48 +40,11 @@
 #include "platform/record_work.h"
 #include "platform/resource_ids.h"
 #include "support/checked_run.h"
+#include "support/lock_holder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Holds the lock of a file in a child process (as another start of the editor holds a
-// record while it reads it) from Hold until the object goes.
-class LockHolder {
- public:
-  LockHolder() = default;
-  ~LockHolder() {
-    if (m_release >= 0) ::close(m_release);
-    if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
-  }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-  bool Hold(const fs::path& path) {
-    int locked[2], release[2];
-    if (::pipe(locked) != 0 || ::pipe(release) != 0) return false;
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      ::close(locked[0]);
-      ::close(release[1]);
-      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(locked[1], "l", 1) != 1) ::_exit(1);
-      char byte = 0;
-      (void)::read(release[0], &byte, 1);  // until the holder goes
-      ::_exit(0);
-    }
-    ::close(locked[1]);
-    ::close(release[0]);
-    m_release = release[1];
-    char byte = 0;
-    const bool held = m_pid > 0 && ::read(locked[0], &byte, 1) == 1;
-    ::close(locked[0]);
-    return held;
-  }
-
- private:
-  pid_t m_pid = -1;
-  int m_release = -1;
-};
 
 // The editor with one diagram open, in a folder of its own (its records of saves too), idle
 // or with a mark waiting; Problem() says what could not be set up.

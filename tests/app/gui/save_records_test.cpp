@@ -40,6 +40,7 @@
 #include "shell_fixture.h"
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
+#include "support/lock_holder.h"
 
 namespace {
 
@@ -157,50 +158,6 @@ pid_t HoldLockFor(const fs::path& path, std::chrono::milliseconds time) {
   ::close(locked[0]);
   return held ? pid : -1;
 }
-
-// Holds the lock of a file in a child process (as another start of the editor holds a
-// record's while it reads or marks it, or a save at work its own) from Hold until Release.
-class LockHolder {
- public:
-  LockHolder() = default;
-  ~LockHolder() { Release(); }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-  // Returns once the child has the lock.
-  bool Hold(const fs::path& path) {
-    int locked[2], release[2];
-    if (::pipe(locked) != 0 || ::pipe(release) != 0) return false;
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      ::alarm(60);
-      ::close(locked[0]);
-      ::close(release[1]);
-      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(locked[1], "l", 1) != 1) ::_exit(1);
-      char byte = 0;
-      (void)::read(release[0], &byte, 1);  // until the test lets go
-      ::_exit(0);
-    }
-    ::close(locked[1]);
-    ::close(release[0]);
-    m_release = release[1];
-    char byte = 0;
-    const bool held = m_pid > 0 && ::read(locked[0], &byte, 1) == 1;
-    ::close(locked[0]);
-    return held;
-  }
-  bool Held() const { return m_pid > 0; }
-  void Release() {
-    if (m_release >= 0) ::close(m_release);
-    m_release = -1;
-    if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-  }
-
- private:
-  pid_t m_pid = -1;
-  int m_release = -1;
-};
 
 // A sink that acts when a message comes (before it is answered), then lets the test's
 // sink record and answer it.
