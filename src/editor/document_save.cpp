@@ -516,15 +516,19 @@ void AskAboutLost(const InterruptedSave& save) {
                 u"The program stopped while it was saving \"%ls\" in place, and the file is not there "
                 u"now (moved, renamed, or its folder or drive not there).",
                 name);
+  // Records of an older form do not say when that content was the file's.
+  const bool copyTimeKnown = save.copyTime > 0;
   text += kLine + TableText(
                       u"Its content from before that save (%llu bytes, %ls) was kept in \"%ls\", in the "
                       u"temporary folder, which a restart empties. It is gone: no copy of it is left to "
                       u"put back.",
-                      Bytes(save.copySize), FormatFileTime(save.copyTime), Named(save.copy));
+                      Bytes(save.copySize),
+                      copyTimeKnown ? FormatFileTime(save.copyTime) : TableText(u"an unknown time"),
+                      Named(save.copy));
   if (save.fileFound)
     text +=
         kLine +
-        (save.fileTorn
+        (save.fileTorn && copyTimeKnown
              ? TableText(u"The file now: %llu bytes, %ls (%ls, incomplete).", Bytes(save.fileSize),
                          FormatFileTime(save.fileTime), NewerOrOlder(save.fileTime, save.copyTime))
              : TableText(u"The file: %llu bytes, %ls.", Bytes(save.fileSize), FormatFileTime(save.fileTime)));

@@ -241,7 +241,9 @@ enum class SaveTidying { kTidy, kLeave };
 // goes first (record_work.h: CatchUpRecordWork: the answers to keep that it holds, then the
 // marks of its saves), and records whose file holds exactly the old or exactly the new
 // content, or whose other file is gone or holds only the start of a content that never took
-// the file's place, are removed with what they name; without a target, empty copies in the
+// the file's place, are removed with what they name (as are records of saves in place whose
+// copy went with its temporary folder, where the file holds its old content or all of the new
+// one, or was saved since); without a target, empty copies in the
 // program's own folders that no record names go too, as do empty record files. Only what a
 // record names, or what the program's own folders hold, is ever removed; a record that
 // cannot be read is kept (kVoid). Records are judged as this program holds them: with the
