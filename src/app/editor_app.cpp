@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -283,9 +284,16 @@ BOOL CEditorApp::InitInstance(const QStringList& arguments) {
                     MB_OK | MB_ICONEXCLAMATION);
   }
 
-  // Idle work runs each time the event loop is about to wait.
+  // Idle work runs each time the event loop is about to wait after events came; the retries
+  // of record work that waits (every second while another process holds a record) do not
+  // wake it.
+  qApp->installEventFilter(this);
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { OnIdle(0); });
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+      if (!m_bIdleDue) return;
+      OnIdle(0);
+      m_bIdleDue = false;  // what the pass itself sent is no reason for another
+    });
   }
 
   // Files named on the command line open; the program starts without a document otherwise.
@@ -564,6 +572,11 @@ CString CEditorApp::GetZoomText() const {
   CString text;
   text.Format(LoadString(IDS_ZOOM_FORMAT).GetString(), percent);
   return text + u"%";
+}
+
+bool CEditorApp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &m_recordWork || event->type() != QEvent::Timer) m_bIdleDue = true;
+  return QObject::eventFilter(watched, event);
 }
 
 BOOL CEditorApp::OnIdle(long count) {

@@ -184,6 +184,10 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
   DocumentManager::Factory m_factory;
   std::unique_ptr<CMainFrame> m_pMainWnd;
   bool m_bInIdle = false;
+  // Events came since the last idle pass, other than the retries of the record work (which
+  // change nothing the commands show): the next wait of the event loop runs one.
+  bool m_bIdleDue = true;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool m_bCityFileRead = false;  // the start read the city file (or found none)
 
   // The work on records of saves that waits for another process (a completed save's mark

@@ -472,12 +472,21 @@ void AskAboutSavedSince(const InterruptedSave& save) {
 // named, never put back; the user may delete it (No, the default, keeps it).
 void AskAboutUnchecked(const InterruptedSave& save) {
   CComposedText text = TableText(
-      u"The program stopped while it was saving \"%ls\". What the file held before that save was "
-      u"copied to \"%ls\" (%llu bytes, %ls), but the record of that save does not say what that "
-      u"content was (it may be damaged), so the copy cannot be checked and is not offered back. Open "
-      u"a copy of it under a name ending in \".bfb\" or \".bld\" to see what it holds.",
+      save.fileTorn
+          ? u"The program stopped while it was saving \"%ls\", so the file is incomplete: the save stopped "
+            u"part way through it. What the file held before that save was copied to \"%ls\" (%llu bytes, "
+            u"%ls), but the record of that save does not say what that content was (it may be damaged), so "
+            u"the copy cannot be checked and is not offered back. Open a copy of it under a name ending in "
+            u"\".bfb\" or \".bld\" to see what it holds."
+          : u"The program stopped while it was saving \"%ls\". What the file held before that save was "
+            u"copied to \"%ls\" (%llu bytes, %ls), but the record of that save does not say what that "
+            u"content was (it may be damaged), so the copy cannot be checked and is not offered back. Open "
+            u"a copy of it under a name ending in \".bfb\" or \".bld\" to see what it holds.",
       Named(save.target), Named(save.copy), Bytes(save.copySize), FormatFileTime(save.copyTime));
-  if (save.fileFound)
+  if (save.fileTorn)
+    text += kLine + TableText(u"The file now: %llu bytes, %ls (%ls, incomplete).", Bytes(save.fileSize),
+                              FormatFileTime(save.fileTime), NewerOrOlder(save.fileTime, save.copyTime));
+  else if (save.fileFound)
     text +=
         kLine + TableText(u"The file: %llu bytes, %ls.", Bytes(save.fileSize), FormatFileTime(save.fileTime));
   text += DeleteQuestion(Named(save.copy));
@@ -488,9 +497,57 @@ void AskAboutUnchecked(const InterruptedSave& save) {
   }
 }
 
+// A save in place whose copy of the old content lay in the temporary folder and went with it:
+// the file is named, nothing can be put back. The user may let its record go (No, the
+// default, keeps it and asks again).
+void AskAboutLost(const InterruptedSave& save) {
+  const CComposedText name = Named(save.target);
+  CComposedText text =
+      save.fileTorn ? TableText(
+                          u"The program stopped while it was saving \"%ls\", so the file is incomplete: "
+                          u"the save stopped part way through it.",
+                          name)
+      : save.fileFound
+          ? TableText(
+                u"The program stopped while it was saving \"%ls\" in place. The file holds neither its "
+                u"content from before that save nor all of what that save was writing.",
+                name)
+          : TableText(
+                u"The program stopped while it was saving \"%ls\" in place, and the file is not there "
+                u"now (moved, renamed, or its folder or drive not there).",
+                name);
+  // Records of an older form do not say when that content was the file's.
+  const bool copyTimeKnown = save.copyTime > 0;
+  text += kLine + TableText(
+                      u"Its content from before that save (%llu bytes, %ls) was kept in \"%ls\", in the "
+                      u"temporary folder, which a restart empties. It is gone: no copy of it is left to "
+                      u"put back.",
+                      Bytes(save.copySize),
+                      copyTimeKnown ? FormatFileTime(save.copyTime) : TableText(u"an unknown time"),
+                      Named(save.copy));
+  if (save.fileFound)
+    text +=
+        kLine +
+        (save.fileTorn && copyTimeKnown
+             ? TableText(u"The file now: %llu bytes, %ls (%ls, incomplete).", Bytes(save.fileSize),
+                         FormatFileTime(save.fileTime), NewerOrOlder(save.fileTime, save.copyTime))
+             : TableText(u"The file: %llu bytes, %ls.", Bytes(save.fileSize), FormatFileTime(save.fileTime)));
+  text += kParagraph + TableText(u"Forget that save?") + kParagraph +
+          TableText(
+              u"Yes deletes its record \"%ls\"; the file stays as it is. No keeps the record, and this "
+              u"is said again at the next start and when the file is opened.",
+              Named(save.record));
+  if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES)
+    DiscardInterruptedSave(save);
+}
+
 // The questions of one interrupted save; true when the answer put its content into the
 // file (a save of the file).
 bool AskAbout(const InterruptedSave& save) {
+  if (save.kind == InterruptedSave::Kind::kCopyLost) {
+    AskAboutLost(save);
+    return false;
+  }
   if (save.kind == InterruptedSave::Kind::kKept) {
     AskAboutKept(save);
     return false;
@@ -538,6 +595,9 @@ bool AskToDecideEach(const std::vector<const InterruptedSave*>& saves) {
     text += kLine +
             TableText(save.kind == InterruptedSave::Kind::kTorn ? u"\"%ls\" (stopped part way): "
                                                                   u"its old content is in \"%ls\"."
+                      : save.kind == InterruptedSave::Kind::kCopyLost
+                          ? u"\"%ls\" (stopped part way): its old content was in \"%ls\", in the temporary "
+                            u"folder, and is gone."
                       : save.kind == InterruptedSave::Kind::kUnchecked
                           ? u"\"%ls\": what it held before that save may be in \"%ls\" (its record "
                             u"cannot say)."
@@ -677,13 +737,22 @@ CComposedText UnwrittenRecordWorkText(const UnwrittenRecordWork& left) {
 
 CString DescribeUndecidedSave(const CString& path) {
   const std::filesystem::path target = ToPath(path);
-  bool waiting = false;
-  for (const InterruptedSave& save : FindInterruptedSaves(&target, SaveTidying::kLeave))
-    waiting = waiting ||
-              (save.kind != InterruptedSave::Kind::kVoid && save.kind != InterruptedSave::Kind::kMaybeMoved &&
-               save.kind != InterruptedSave::Kind::kSavedSince);
-  if (!waiting) return {};
-  return CString(
-      u"a save of it stopped part way and the program kept its other content: start the editor without the "
-      u"print switch to decide which to keep");
+  bool waiting = false, lost = false;
+  for (const InterruptedSave& save : FindInterruptedSaves(&target, SaveTidying::kLeave)) {
+    lost = lost || save.kind == InterruptedSave::Kind::kCopyLost;
+    waiting =
+        waiting ||
+        (save.kind != InterruptedSave::Kind::kVoid && save.kind != InterruptedSave::Kind::kMaybeMoved &&
+         save.kind != InterruptedSave::Kind::kSavedSince && save.kind != InterruptedSave::Kind::kCopyLost);
+  }
+  if (waiting)
+    return CString(
+        u"a save of it stopped part way and the program kept its other content: start the editor without the "
+        u"print switch to decide which to keep");
+  if (lost)
+    return CString(
+        u"a save of it stopped part way, and its content from before that save, kept in the temporary "
+        u"folder, "
+        u"is gone: start the editor without the print switch to see what it says of the file");
+  return {};
 }

@@ -54,8 +54,10 @@ CString GetRecoveredName(const CString& path);
 // the kept content (No), or decide later (Cancel, the default). Kept content whose file
 // is not where it was is named and may be deleted (No, the default, keeps it). With a
 // path, files beside it that saves left without a record are named, and offered (No,
-// the default, keeps the file as it is) when the file does not open whole. What nothing
-// needs any more is removed on the way.
+// the default, keeps the file as it is) when the file does not open whole. A save in place
+// whose copy went with the temporary folder names its file (cut off part way, its old
+// content gone), and the user may let its record go (No, the default, keeps it). What
+// nothing needs any more is removed on the way.
 void OfferInterruptedSaves(const CString* path);
 
 // What the work on records that waited for another process came to (ContinueRecordWork),
@@ -71,5 +73,6 @@ CComposedText UnwrittenRecordWorkText(const UnwrittenRecordWork& left);
 
 // For an unattended run, which asks nothing and changes nothing: why the file at path
 // should not be used as it is (a save of it stopped and the user has not yet decided
-// between its contents), or empty.
+// between its contents, or its content from before that save went with the temporary
+// folder), or empty.
 CString DescribeUndecidedSave(const CString& path);

@@ -2139,6 +2139,42 @@ constexpr CaptionEntry kCaptions[] = {
     {u"\"%ls\": what it held before that save may be in \"%ls\" (its record cannot say).",
      u"\"%ls\"：它在那次保存之前的内容可能在 \"%ls\" 中（其记录无法说明）。"},
     {u"Cannot restore: what that content is cannot be checked.", u"无法恢复：无法核对该内容是什么。"},
+    {u"The program stopped while it was saving \"%ls\", so the file is incomplete: the save stopped part way "
+     u"through it. What the file held before that save was copied to \"%ls\" (%llu bytes, %ls), but the "
+     u"record of that save does not say what that content was (it may be damaged), so the copy cannot be "
+     u"checked and is not offered back. Open a copy of it under a name ending in \".bfb\" or \".bld\" to see "
+     u"what it holds.",
+     u"程序在保存 \"%ls\" 时中止，文件不完整：保存在写入途中中止。该文件在那次保存之前的内容已复制到 \"%ls\""
+     u"（%llu "
+     u"字节，%ls），但那次保存的记录没有说明该内容是什么（记录可能已损坏），因此无法核对该副本，也不会提供"
+     u"恢复。请将它复制为以 \".bfb\" 或 \".bld\" 结尾的名称后打开，查看其中的内容。"},
+    {u"The program stopped while it was saving \"%ls\", so the file is incomplete: the save stopped part way "
+     u"through it.",
+     u"程序在保存 \"%ls\" 时中止，文件不完整：保存在写入途中中止。"},
+    {u"The program stopped while it was saving \"%ls\" in place. The file holds neither its content from "
+     u"before that save nor all of what that save was writing.",
+     u"程序在就地保存 \"%ls\" 时中止。该文件既不是那次保存之前的内容，也不是那次保存正在写入的全部内容。"},
+    {u"The program stopped while it was saving \"%ls\" in place, and the file is not there now (moved, "
+     u"renamed, or its folder or drive not there).",
+     u"程序在就地保存 \"%ls\" 时中止，而该文件现在不在（已被移动、改名，或者它所在的文件夹或驱动器不在）。"},
+    {u"Its content from before that save (%llu bytes, %ls) was kept in \"%ls\", in the temporary folder, "
+     u"which a restart empties. It is gone: no copy of it is left to put back.",
+     u"它在那次保存之前的内容（%llu 字节，%ls）保留在临时文件夹中的 \"%ls\"，而重启会清空临时文件夹。该内容"
+     u"已不存在：没有可放回的副本。"},
+    {u"Forget that save?", u"忘记那次保存吗？"},
+    {u"Yes deletes its record \"%ls\"; the file stays as it is. No keeps the record, and this is said again "
+     u"at the next start and when the file is opened.",
+     u"“是”删除其记录 \"%ls\"；文件保持现状。“否”保留该记录，下次启动时以及打开该文件时会再次说明。"},
+    {u"\"%ls\" (stopped part way): its old content was in \"%ls\", in the temporary folder, and is gone.",
+     u"\"%ls\"（在写入途中中止）：它的旧内容曾在临时文件夹中的 \"%ls\"，现已不存在。"},
+    {u"\"%ls\" is saved. While it was written in place, the copy of its old content that keeps it safe from "
+     u"a "
+     u"crash was in \"%ls\", which does not outlive a restart; no other place took it (%ls; %ls). After a "
+     u"crash, start the editor again before you restart the computer: its start names the file, and offers "
+     u"that content back while it is there.",
+     u"\"%ls\" 已保存。在就地写入期间，保护它免受崩溃影响的旧内容副本位于 \"%ls\"，重启后不会保留；其他位置"
+     u"都无法存放该副本（%ls；%ls）。崩溃后，请在重启计算机之前再次启动编辑器：启动时会指出该文件，并在该内容"
+     u"仍在时提供恢复。"},
 };
 
 }  // namespace

@@ -291,6 +291,17 @@ bool NamedLikeASavesFile(const std::string& name) {
   return false;
 }
 
+// Whether a copy that a save in place put into the copies folder of the private folder in the
+// temporary folder is the first there to be said: a note in that folder says it was (so
+// once for each life of that folder, which a restart empties); one that cannot be written
+// leaves each such copy to be said.
+bool NoteFirstTemporaryCopy(const std::filesystem::path& copies) {
+  const int fd = ::open((copies / ".copies-are-temporary").c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 || errno != EEXIST;
+}
+
 // Writes bytes into the file at path itself, which keeps its owner, group, links and
 // mode. First the save's record (naming the file and the copy), then the copy of the
 // old content (beside the file, else in the program's state folder, else in the private
@@ -326,20 +337,23 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   std::filesystem::path copyPath;
   int copy = -1;
   const std::string name = stem + ".bak-" + std::to_string(::getpid()) + "-";
-  CComposedText refused;
+  // Why each place took no copy, in the order they were tried.
+  std::vector<CComposedText> refused;
   const CComposedText line = AsIs(u"\n");
+  bool temporaryCopy = false;
   for (int place = 0; place < 3 && copy < 0; ++place) {
     std::filesystem::path folder = path.parent_path();
     if (place > 0) {
       const CopyFolder copies = GetCopyFolder(place == 1 ? CopyPlace::kState : CopyPlace::kTemporary);
       if (copies.folder.empty()) {
-        refused += line + TableText(place == 1 ? u"in your state folder: %ls"
-                                               : u"in the private folder in the temporary folder: %ls",
-                                    copies.problem);
+        refused.push_back(TableText(
+            place == 1 ? u"in your state folder: %ls" : u"in the private folder in the temporary folder: %ls",
+            copies.problem));
         continue;
       }
       folder = copies.folder;
     }
+    temporaryCopy = place == 2;
     int err = EEXIST;
     for (int attempt = 0; attempt < 20; ++attempt) {
       copyPath = folder / (name + RandomNameSuffix());
@@ -371,15 +385,17 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
       }
     }
     if (copy < 0)
-      refused += line + (place == 0 ? TableText(u"beside it: %ls", ErrorName(err))
-                                    : TableText(u"in \"%ls\": %ls", ShownFileName(folder), ErrorName(err)));
+      refused.push_back(place == 0 ? TableText(u"beside it: %ls", ErrorName(err))
+                                   : TableText(u"in \"%ls\": %ls", ShownFileName(folder), ErrorName(err)));
   }
   if (copy < 0) {
     ::close(fd);
-    return Said(TableText(u"Cannot save \"%ls\": a save in place first copies the file's old content, and no "
-                          u"copy could be made:",
-                          AsIs(ShownPath(requested))) +
-                refused + line + TableText(u"The file is unchanged."));
+    CComposedText text = TableText(
+        u"Cannot save \"%ls\": a save in place first copies the file's old content, and no copy could be "
+        u"made:",
+        AsIs(ShownPath(requested)));
+    for (const CComposedText& why : refused) text += line + why;
+    return Said(text + line + TableText(u"The file is unchanged."));
   }
   const auto finish = [&](bool keep) {
     ::close(copy);
@@ -410,8 +426,20 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   }
   finish(keep);
   if (result.empty()) {
-    const CComposedText unmarked = MarkRecordsAfterSave(requested, path, record, bytes);
-    if (notice) *notice = unmarked;
+    CComposedText said = MarkRecordsAfterSave(requested, path, record, bytes);
+    // A copy in the temporary folder beside a record that a restart keeps: said (once for
+    // each life of that folder), as temporary records are said at the start.
+    if (temporaryCopy && !recordFile.IsTemporary() && refused.size() == 2 &&
+        NoteFirstTemporaryCopy(copyPath.parent_path())) {
+      const CComposedText note = TableText(
+          u"\"%ls\" is saved. While it was written in place, the copy of its old content that keeps it "
+          u"safe from a crash was in \"%ls\", which does not outlive a restart; no other place took it "
+          u"(%ls; %ls). After a crash, start the editor again before you restart the computer: its "
+          u"start names the file, and offers that content back while it is there.",
+          AsIs(ShownPath(requested)), ShownFileName(copyPath.parent_path()), refused[0], refused[1]);
+      said = said.IsEmpty() ? note : note + AsIs(u"\n\n") + said;
+    }
+    if (notice) *notice = said;
   }
   return result;
 }

@@ -56,8 +56,12 @@ CComposedText NotARegularFile(const std::string& path) {
   return linked ? TableText(u"a link to %s", TableText(kind)) : TableText(kind);
 }
 
+std::string PrivateTempFolderName() {
+  return "zovuzi-" + std::to_string(::geteuid());
+}
+
 std::string PrivateTempFolderPath() {
-  return GetTempFolder().ToUtf8() + "zovuzi-" + std::to_string(::geteuid());
+  return GetTempFolder().ToUtf8() + PrivateTempFolderName();
 }
 
 namespace {

@@ -53,6 +53,8 @@ CComposedText PrivateFolderProblem(const std::string& path);
 // "<temporary folder>zovuzi-<uid>" (no '/' at the end): where the private folder in the
 // temporary folder is, whatever stands there; nothing is made.
 std::string PrivateTempFolderPath();
+// "zovuzi-<uid>": the name of that folder, in whatever temporary folder.
+std::string PrivateTempFolderName();
 // "<temporary folder>zovuzi-<uid>/": a folder of the user's own in the shared temporary
 // folder, created readable by the user alone. Empty when what stands there is not such a
 // folder (a link, another user's folder, or one others may enter).

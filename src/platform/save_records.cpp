@@ -269,6 +269,25 @@ std::string OwnFilePrefix(const fs::path& target, bool copy, long pid) {
   return stem + (copy ? ".bak-" : ".tmp-") + pidPart;
 }
 
+// Whether folder is, by its name, the private folder in a temporary folder ("zovuzi-<uid>",
+// where earlier versions kept their copies) or its copies folder, in whatever temporary folder:
+// $TMPDIR may differ from one start to the next.
+bool NamedAsTemporaryCopyFolder(const fs::path& folder) {
+  const fs::path own = folder.filename() == "copies" ? folder.parent_path() : folder;
+  return own.filename() == PrivateTempFolderName();
+}
+
+// Whether folder is such a folder where it stands: its private folder a folder of the user's
+// own that no one else may enter, or not there at all (a restart emptied that temporary
+// folder). Only the user could have put anything into it.
+bool IsTemporaryCopyFolder(const fs::path& folder) {
+  if (!NamedAsTemporaryCopyFolder(folder)) return false;
+  const fs::path own = folder.filename() == "copies" ? folder.parent_path() : folder;
+  struct stat st = {};
+  if (::lstat(own.c_str(), &st) != 0) return errno == ENOENT;
+  return IsPrivateFolder(own.string());
+}
+
 bool NamesOwnFileIn(const SaveRecord& r, long pid, const std::vector<fs::path>& ownFolders) {
   if (pid <= 0) return false;
   const fs::path target(r.target), copy(r.copy);
@@ -281,8 +300,10 @@ bool NamesOwnFileIn(const SaveRecord& r, long pid, const std::vector<fs::path>& 
     return false;
   const fs::path folder = copy.parent_path();
   if (folder == target.parent_path()) return true;
-  // Copies of files written in place may lie in one of the program's copies folders.
-  return r.inPlace && std::find(ownFolders.begin(), ownFolders.end(), folder) != ownFolders.end();
+  // Copies of files written in place may lie in one of the program's copies folders, or in
+  // the private folder of the temporary folder a save had (which may be another now).
+  return r.inPlace && (std::find(ownFolders.begin(), ownFolders.end(), folder) != ownFolders.end() ||
+                       IsTemporaryCopyFolder(folder));
 }
 
 // One record file as a look through the record folders found it.
@@ -762,6 +783,7 @@ bool CSaveRecordFile::Write(const SaveRecord& record) {
     m_fd = MakeRecordFile(folder, &m_path);
     if (m_fd >= 0 && put()) {
       SyncFolder(folder);
+      m_temporary = place == 1;
       return true;
     }
     err = errno;
@@ -829,6 +851,7 @@ class Scan {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (m_fd < 0) {
       other = errno == ELOOP || errno == ENXIO;  // a link, a socket
+      absent = errno == ENOENT;
       struct stat folder = {};
       missing = errno == ENOENT &&
                 ::stat(path.parent_path().empty() ? "." : path.parent_path().c_str(), &folder) == 0 &&
@@ -877,6 +900,7 @@ class Scan {
 
   bool found = false;    // a regular file is there and could be looked at
   bool missing = false;  // nothing is there, in a folder that is there
+  bool absent = false;   // nothing is there, nor perhaps its folder
   bool other = false;    // something that is not a regular file is there (a link, a folder, a pipe)
   struct stat st = {};
 
@@ -1044,6 +1068,9 @@ struct OtherFile {
   bool holdsOther = false;   // something else: another content, or what is not a regular file
   bool markedKept = false;   // in place: the copy was made read-only, the user's answer to keep
                              // it where the record took no change (KeepInterruptedSave)
+  // In place: the copy lay in the private folder in a temporary folder, and nothing is there
+  // now (nor perhaps that folder): a restart emptied it, and the old content is lost.
+  bool lost = false;
 };
 
 // The other file as a look at it found it (its hash asked for when it has the size of what
@@ -1059,6 +1086,7 @@ OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start) {
   o.holdsOther = other.other || (known && other.Readable() && !o.holdsKept && !o.startOfKept &&
                                  (other.Size() != size || other.HashKnown()));
   o.markedKept = r.inPlace && other.found && (other.st.st_mode & S_IWUSR) == 0;
+  o.lost = r.inPlace && other.absent && NamedAsTemporaryCopyFolder(fs::path(r.copy).parent_path());
   return o;
 }
 
@@ -1071,11 +1099,20 @@ OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start) {
 //   took no change by making the copy read-only), and it is the file the save wrote into
 //   (its device and inode; a file put in its place is another save's);
 // - a replacement: its temporary file holds only the start of the new content (which never
-//   took the file's place), or holds it whole and so does the file.
+//   took the file's place), or holds it whole and so does the file;
+// - in place, its copy gone with a temporary folder: the file holds exactly its old content
+//   or the new one, or a later save of it completed (the file is whole).
 // The other file goes with the record only when it holds what the record kept, or only a
 // start of it.
 enum class Spent { kNo, kRecord, kWithOther };
 Spent RecordSpent(const SaveRecord& r, const FileContent& file, const OtherFile& other) {
+  if (other.lost) {
+    // Nothing is kept; the file is named unless nothing of it was lost: it holds its old
+    // content, or the new one whole, or a later save made it whole again.
+    const bool whole =
+        (r.oldHashKnown && file.Holds(r.oldSize, r.oldHash)) || file.Holds(r.newSize, r.newHash);
+    return whole || r.savedSince ? Spent::kRecord : Spent::kNo;
+  }
   if (other.missing) return Spent::kRecord;
   bool spent = false;
   if (r.inPlace) {
@@ -1161,13 +1198,17 @@ struct Candidate {
   PieceProbe* copyPieces = nullptr;  // a replacement's temporary file shorter than the new content
   RangeProbe* copyPartial = nullptr;
   RangeProbe* fileStart = nullptr;  // in place, the file's first bytes, as many as a shorter copy holds
+  // In place: the size of the file's content before the save, as a tear is judged: the
+  // record's, or (where the record does not know that content) the copy's, unchecked.
+  std::uint64_t oldSize = 0;
 };
 
 // Whether the file may be the record's file written in place and cut off part way: its
-// size between the old and the larger of both.
-bool MayBeTorn(const SaveRecord& r, const Scan& file) {
-  return r.inPlace && r.oldHashKnown && file.Readable() && file.Size() >= r.oldSize &&
-         file.Size() <= std::max(r.oldSize, r.newSize);
+// size between the old (c.oldSize) and the larger of both.
+bool MayBeTorn(const Candidate& c, const Scan& file) {
+  const SaveRecord& r = c.entry->r;
+  return r.inPlace && file.Readable() && file.Size() >= c.oldSize &&
+         file.Size() <= std::max(c.oldSize, r.newSize);
 }
 
 // What the record asks of its file, before the file is read.
@@ -1177,15 +1218,16 @@ void AskOfFile(Candidate& c) {
   if (r.oldHashKnown) file.WantHashOfSize(r.oldSize);
   file.WantHashOfSize(r.newSize);
   if (r.savedSince) file.WantHashOfSize(r.savedSize);
-  if (MayBeTorn(r, file)) {
+  struct stat copy = {};
+  const bool copyThere = r.inPlace && ::lstat(r.copy.c_str(), &copy) == 0 && S_ISREG(copy.st_mode);
+  c.oldSize = r.oldHashKnown || !copyThere ? r.oldSize : static_cast<std::uint64_t>(copy.st_size);
+  if (MayBeTorn(c, file)) {
     c.filePieces = file.AddPieces(r, true);
-    if (file.Size() == r.oldSize) file.WantBlocks();
+    if (file.Size() == c.oldSize) file.WantBlocks();
   }
   // A copy shorter than the old content (a save that died while it made the copy) is only
   // the start of it when a file that holds the old content begins with the copy's bytes.
-  struct stat copy = {};
-  if (r.inPlace && r.oldHashKnown && file.Readable() && file.Size() == r.oldSize &&
-      ::lstat(r.copy.c_str(), &copy) == 0 && S_ISREG(copy.st_mode) &&
+  if (copyThere && r.oldHashKnown && file.Readable() && file.Size() == r.oldSize &&
       static_cast<std::uint64_t>(copy.st_size) < r.oldSize)
     c.fileStart = file.AddRange(0, static_cast<std::uint64_t>(copy.st_size));
 }
@@ -1200,13 +1242,13 @@ void AskOfCopy(Candidate& c) {
       c.copyPieces = copy.AddPieces(r, false);
     return;
   }
-  if (!r.oldHashKnown) return;
-  copy.WantHashOfSize(r.oldSize);
-  const bool fileOld = c.file->Holds(r.oldSize, r.oldHash);
+  if (r.oldHashKnown) copy.WantHashOfSize(r.oldSize);
+  const bool fileOld = r.oldHashKnown && c.file->Holds(r.oldSize, r.oldHash);
   if (fileOld && c.fileStart && copy.Size() == c.fileStart->to) copy.WantHash();
+  // Where the file may be cut off inside the old content: the copy's blocks after that point.
   const std::uint64_t size = c.file->Size();
-  if (!fileOld && c.filePieces && c.filePieces->from < size && size == r.oldSize &&
-      copy.Size() == r.oldSize) {
+  if (!fileOld && c.filePieces && c.filePieces->from < size && size == c.oldSize &&
+      copy.Size() == c.oldSize) {
     copy.WantBlocks();
     c.copyPartial = copy.AddRange(c.filePieces->from, std::min(BlockEnd(c.filePieces->from), size));
   }
@@ -1225,14 +1267,13 @@ bool IsStartOfOld(const Candidate& c) {
 // offsets (the copy's, which holds the old content), its size between the old and the
 // larger of both.
 bool IsTorn(const Candidate& c) {
-  const SaveRecord& r = c.entry->r;
   const Scan& file = *c.file;
   const Scan& copy = *c.copy;
-  if (!c.filePieces || !MayBeTorn(r, file)) return false;
+  if (!c.filePieces || !MayBeTorn(c, file)) return false;
   const std::uint64_t size = file.Size();
   const std::uint64_t from = c.filePieces->from;
   if (from >= size) return true;
-  if (size != r.oldSize || copy.Size() != size || !c.copyPartial || !file.BlocksKnown() ||
+  if (size != c.oldSize || copy.Size() != size || !c.copyPartial || !file.BlocksKnown() ||
       !copy.BlocksKnown())
     return false;
   if (c.copyPartial->hash != c.filePieces->partialHash) return false;
@@ -1252,19 +1293,32 @@ Verdict JudgeInPlace(const Candidate& c) {
   const Scan& copy = *c.copy;
   const OtherFile other = OtherFileOf(r, copy, IsStartOfOld(c));
   if (const Spent spent = RecordSpent(r, ContentOf(file), other); spent != Spent::kNo) return Ended(spent);
+  const bool holdsNew = file.Holds(r.newSize, r.newHash);
+  if (other.lost) {
+    // The copy went with its temporary folder: the file is named, nothing can be put back. It
+    // is called cut off only where its start holds the content that save was writing (the
+    // rest cannot be compared with the old content any more).
+    Verdict v = Offer(InterruptedSave::Kind::kCopyLost, r, file, copy, r.identified ? r.oldTime : 0);
+    v.save.copySize = r.oldSize;
+    v.save.fileTorn =
+        c.filePieces && MayBeTorn(c, file) && (c.filePieces->from >= file.Size() || c.filePieces->pieces > 0);
+    return v;
+  }
   if (other.holdsOther) return NothingKept(r);
   const std::int64_t copyTime = r.identified ? r.oldTime : copy.st.st_mtime;
   // Without the old content's hash what the copy holds cannot be checked: it is never put
-  // back, but named (a copy that holds nothing keeps nothing).
-  if (!r.oldHashKnown)
-    return copy.found && copy.Size() > 0 ? Offer(InterruptedSave::Kind::kUnchecked, r, file, copy, copyTime)
-                                         : Verdict();
+  // back, but named (a copy that holds nothing keeps nothing), and so is a file cut off by it.
+  if (!r.oldHashKnown) {
+    if (!copy.found || copy.Size() == 0) return {};
+    Verdict v = Offer(InterruptedSave::Kind::kUnchecked, r, file, copy, copyTime);
+    v.save.fileTorn = file.found && !holdsNew && IsTorn(c);
+    return v;
+  }
   if (!other.holdsKept) return {};
   // Saved since: the file is newer than the content kept; only the question whether to
   // keep that content stays.
   if (r.savedSince && file.Holds(r.savedSize, r.savedHash))
     return Offer(InterruptedSave::Kind::kSavedSince, r, file, copy, copyTime);
-  const bool holdsNew = file.Holds(r.newSize, r.newHash);
   if (file.found && !holdsNew && IsTorn(c))
     return Offer(InterruptedSave::Kind::kTorn, r, file, copy, copyTime);
   // The file holds the save's new content and that did not end the record (another save
@@ -1405,6 +1459,11 @@ int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const C
                       HashBytes(saved.content.first(static_cast<size_t>(other.Size()))) == other.Hash()
                 : HoldsStartOfNew(r, other, pieces);
   const OtherFile look = OtherFileOf(r, other, start);
+  // A copy that went with its temporary folder keeps nothing, and the file is whole now.
+  if (look.lost) {
+    EndHeldRecord(record, r.copy, false);
+    return 0;
+  }
   FileContent before;
   before.known = saved.priorKnown;
   before.size = saved.priorSize;
@@ -1658,7 +1717,7 @@ std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* n
   if (save.target.empty() || save.kind == InterruptedSave::Kind::kVoid ||
       save.kind == InterruptedSave::Kind::kMaybeMoved)
     return TableText(u"Cannot restore: the file that content belongs to is not known.").Shown().ToUtf8();
-  if (save.kind == InterruptedSave::Kind::kUnchecked)
+  if (save.kind == InterruptedSave::Kind::kUnchecked || save.kind == InterruptedSave::Kind::kCopyLost)
     return TableText(u"Cannot restore: what that content is cannot be checked.").Shown().ToUtf8();
   std::vector<BYTE> bytes;
   std::string error = ReadFileBytes(save.copy, bytes, kMaxJudgedFileBytes);
@@ -1672,7 +1731,8 @@ std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* n
 void DiscardInterruptedSave(const InterruptedSave& save) {
   // What a record only names is never acted on.
   if (save.kind == InterruptedSave::Kind::kVoid || save.kind == InterruptedSave::Kind::kMaybeMoved) return;
-  RemoveNamedFile(save.copy.string());
+  // A copy that is gone is not looked for again: only its record goes.
+  if (save.kind != InterruptedSave::Kind::kCopyLost) RemoveNamedFile(save.copy.string());
   if (!save.record.empty()) {
     ::unlink(save.record.c_str());
     ForgetAnswer(save.record);
@@ -1681,9 +1741,10 @@ void DiscardInterruptedSave(const InterruptedSave& save) {
 
 KeptAnswer KeepInterruptedSave(const InterruptedSave& save) {
   KeptAnswer answer;
-  // What is only named has no question, so no answer to record.
+  // What is only named has no question, so no answer to record; a copy that is gone keeps
+  // nothing to answer for.
   if (save.record.empty() || save.kind == InterruptedSave::Kind::kVoid ||
-      save.kind == InterruptedSave::Kind::kMaybeMoved)
+      save.kind == InterruptedSave::Kind::kMaybeMoved || save.kind == InterruptedSave::Kind::kCopyLost)
     return answer;
   int fd = -1;
   const RecordHold hold = OpenRecord(save.record, &fd);

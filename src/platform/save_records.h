@@ -67,9 +67,10 @@ std::string EncodeSaveRecord(const SaveRecord& r);
 bool DecodeSaveRecord(std::string_view text, SaveRecord* r);
 
 // Whether record (in a record file of process pid) names as its other file one the
-// program makes for such a save: "<name>.bak-<pid>-XXXXXX" (in place: beside the file, or
-// in one of the program's copies folders) or "<name>.tmp-<pid>-XXXXXX" (a replacement:
-// beside the file), never the file itself. A record naming anything else is void.
+// program makes for such a save: "<name>.bak-<pid>-XXXXXX" (in place: beside the file, in
+// one of the program's copies folders, or in the private folder in a temporary folder, that
+// of another $TMPDIR too) or "<name>.tmp-<pid>-XXXXXX" (a replacement: beside the file), never
+// the file itself. A record naming anything else is void.
 bool NamesOwnFile(const SaveRecord& r, long pid);
 
 std::uint64_t HashBytes(std::span<const BYTE> bytes);
@@ -90,10 +91,13 @@ class CSaveRecordFile {
   // The save failed in a way that leaves the copy the user needs: the record stays.
   void Keep();
   bool IsWritten() const { return m_fd >= 0; }
+  // The record lies in the private folder in the temporary folder (GetSaveRecordFolder).
+  bool IsTemporary() const { return m_temporary; }
 
  private:
   int m_fd = -1;
   std::filesystem::path m_path;
+  bool m_temporary = false;
 };
 
 // What a completed save wrote over what: the content the file holds now, and (when it
@@ -192,6 +196,11 @@ struct InterruptedSave {
     // that content): what its copy holds cannot be checked, so it is never put back; it is
     // named, and kept until the user decides.
     kUnchecked,
+    // A save in place whose copy of the old content lay in the private folder in a temporary
+    // folder, which a restart empties, and is gone: the file is named (cut off part way, or
+    // holding neither content), nothing can be put back; the record stays until the user
+    // lets it go.
+    kCopyLost,
     // A record that this version does not act on (see VoidReason): kept, named, never
     // acted on.
     kVoid,
@@ -208,13 +217,16 @@ struct InterruptedSave {
   Kind kind = Kind::kKept;
   std::filesystem::path target;  // the file (empty: not known)
   std::filesystem::path opened;  // kMaybeMoved: the file opened
-  std::filesystem::path copy;    // the other content
+  std::filesystem::path copy;    // the other content (kCopyLost: where it was)
   std::filesystem::path record;  // the save's record (empty: none)
   bool copyIsNew = false;        // copy holds the new content (else the content before that save)
   bool fileFound = false;        // the file is there and could be looked at
+  // kUnchecked, kCopyLost: the file holds the start of the content that save was writing, as
+  // a save cut off part way leaves it (for kUnchecked also the rest as the copy holds it).
+  bool fileTorn = false;
   std::uint64_t fileSize = 0;
-  std::int64_t fileTime = 0;  // the file's modification time (seconds since 1970)
-  std::uint64_t copySize = 0;
+  std::int64_t fileTime = 0;   // the file's modification time (seconds since 1970)
+  std::uint64_t copySize = 0;  // kCopyLost: the size the record gives the content that was lost
   std::int64_t copyTime = 0;   // when copy's content was the file's (old) or was written (new)
   std::int64_t savedTime = 0;  // kSavedSince: when the later save completed
   VoidReason voidReason = VoidReason::kForeign;  // kVoid
@@ -229,7 +241,9 @@ enum class SaveTidying { kTidy, kLeave };
 // goes first (record_work.h: CatchUpRecordWork: the answers to keep that it holds, then the
 // marks of its saves), and records whose file holds exactly the old or exactly the new
 // content, or whose other file is gone or holds only the start of a content that never took
-// the file's place, are removed with what they name; without a target, empty copies in the
+// the file's place, are removed with what they name (as are records of saves in place whose
+// copy went with its temporary folder, where the file holds its old content or all of the new
+// one, or was saved since); without a target, empty copies in the
 // program's own folders that no record names go too, as do empty record files. Only what a
 // record names, or what the program's own folders hold, is ever removed; a record that
 // cannot be read is kept (kVoid). Records are judged as this program holds them: with the

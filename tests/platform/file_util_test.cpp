@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/save_records.h"
 #include "support/killed_saves.h"
 
@@ -1310,6 +1312,237 @@ TEST_F(FileUtilTest, WhatKilledSavesLeaveIsClearedOrOfferedAtTheNextStart) {
       EXPECT_EQ(CountIn(m_state / "zovuzi-editor" / "copies"), 0u);
     }
   }
+}
+
+// The one record of a save there is, as its text reads, edited and written back.
+void EditTheRecord(const fs::path& records, const std::function<void(SaveRecord*)>& edit) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(records)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  std::ifstream in(files[0], std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SaveRecord r;
+  ASSERT_TRUE(DecodeSaveRecord(text, &r));
+  edit(&r);
+  std::ofstream(files[0], std::ios::binary | std::ios::trunc) << EncodeSaveRecord(r);
+}
+
+// A save in place whose copy of the old content lay in the private folder in the temporary
+// folder ("zovuzi-<uid>/copies", where a save puts it when neither the file's folder nor the
+// state folder takes it), its record in the state folder. Where the copy went with its
+// folder (a restart emptied the temporary folder, whichever $TMPDIR the save had), the file
+// is named, and said to be cut off part way only where its start holds what that save was
+// writing; nothing can be put back, and only the user's answer ends the record (nothing
+// else is removed by it, whatever stands at the copy's path by then). Where the file holds
+// its old content, the new one whole, or a later save completed, the record goes without a
+// word. A copy still there in another $TMPDIR's private folder is offered as any torn
+// file's; one in a folder of that name that is not the user's own, or of another user's
+// number, is never acted on.
+TEST_F(FileUtilTest, ACopyThatWentWithItsTemporaryFolderNamesItsFile) {
+  const Bytes oldContent(300000, 'o');
+  const fs::path p = m_dir / "plan.bfb";
+  const fs::path records = m_state / "zovuzi-editor" / "saves";
+  const std::string own = "zovuzi-" + std::to_string(::geteuid());
+  const fs::path otherTmp = m_state / "other-tmp";
+  enum class Copy { kGoneWithItsFolder, kGoneFromItsFolder, kInAnotherTmpDir, kOthersNumber, kOpenFolder };
+  enum class File { kCutLonger, kCutInside, kOld, kNew, kMissing, kOther, kSavedSince };
+  struct Case {
+    const char* what;
+    Copy copy;
+    File file;
+    std::optional<InterruptedSave::Kind> found;  // none: nothing found and the record gone
+    bool torn = false;
+  } cases[] = {
+      {"cut off past its old size, its copy's folder gone", Copy::kGoneWithItsFolder, File::kCutLonger,
+       InterruptedSave::Kind::kCopyLost, true},
+      {"cut off inside its old size, its copy's folder gone", Copy::kGoneWithItsFolder, File::kCutInside,
+       InterruptedSave::Kind::kCopyLost, true},
+      {"cut off, the copy gone from its folder", Copy::kGoneFromItsFolder, File::kCutLonger,
+       InterruptedSave::Kind::kCopyLost, true},
+      {"another content of another size", Copy::kGoneWithItsFolder, File::kOther,
+       InterruptedSave::Kind::kCopyLost, false},
+      {"the file not there", Copy::kGoneWithItsFolder, File::kMissing, InterruptedSave::Kind::kCopyLost,
+       false},
+      {"the file holds its old content", Copy::kGoneWithItsFolder, File::kOld, std::nullopt},
+      {"the file holds the new content", Copy::kGoneWithItsFolder, File::kNew, std::nullopt},
+      {"a later save completed", Copy::kGoneWithItsFolder, File::kSavedSince, std::nullopt},
+      {"the copy there, in another $TMPDIR", Copy::kInAnotherTmpDir, File::kCutLonger,
+       InterruptedSave::Kind::kTorn, false},
+      {"a folder of another user's number", Copy::kOthersNumber, File::kCutLonger,
+       InterruptedSave::Kind::kVoid},
+      {"a folder others may enter", Copy::kOpenFolder, File::kCutLonger, InterruptedSave::Kind::kVoid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::path& f : {m_dir, records, otherTmp}) {
+      std::error_code ec;
+      fs::remove_all(f, ec);
+    }
+    fs::create_directory(m_dir);
+    WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    fs::create_hard_link(p, m_dir / "second-name.bfb");
+    // Cut off inside its old size: stopped before it writes the file, which is then cut off
+    // by hand as a save that stopped part way leaves it (the limit on file sizes that kills a
+    // save would kill it while it makes the copy).
+    const bool inside = c.file == File::kCutInside;
+    const Bytes newContent(inside ? 200000 : 600000, 'n');
+    ASSERT_TRUE(KillSave(p, newContent, inside ? 0 : 400000, inside));
+    if (inside) WriteRaw(p, std::string(100000, 'n') + std::string(200000, 'o'));
+    // The copy, where a save whose file's folder and state folder took none puts it.
+    fs::path copy;
+    for (const auto& e : fs::directory_iterator(m_dir))
+      if (e.path().filename().string().rfind("plan.bfb.bak-", 0) == 0) copy = e.path();
+    ASSERT_FALSE(copy.empty());
+    const fs::path privateFolder =
+        (c.copy == Copy::kInAnotherTmpDir ? otherTmp : m_tmp) /
+        (c.copy == Copy::kOthersNumber ? "zovuzi-" + std::to_string(::geteuid() + 1) : own);
+    fs::create_directories(privateFolder / "copies");
+    fs::permissions(privateFolder, c.copy == Copy::kOpenFolder ? fs::perms(0755) : fs::perms(0700));
+    const fs::path moved = privateFolder / "copies" / copy.filename();
+    fs::rename(copy, moved);
+    EditTheRecord(records, [&](SaveRecord* r) { r->copy = moved.string(); });
+    if (c.copy == Copy::kGoneWithItsFolder) fs::remove_all(privateFolder);  // the restart
+    if (c.copy == Copy::kGoneFromItsFolder) fs::remove(moved);
+    const Bytes torn = Read(p);
+    switch (c.file) {
+      case File::kOld:
+        WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+        break;
+      case File::kNew:
+        WriteRaw(p, std::string(newContent.begin(), newContent.end()));
+        break;
+      case File::kMissing:
+        fs::remove(p);
+        break;
+      case File::kOther:
+        WriteRaw(p, "another content");
+        break;
+      case File::kSavedSince:
+        ASSERT_EQ(SaveBytesAtomically(p, Bytes(1000, 'l')), "");
+        EXPECT_EQ(CountIn(records), 0u) << "ended by that save";
+        break;
+      default:
+        break;
+    }
+    const bool fileThere = c.file != File::kMissing;
+    const Bytes now = fileThere ? Read(p) : Bytes();
+
+    // An unattended look finds the same and changes nothing.
+    EXPECT_EQ(FindInterruptedSaves(&p, SaveTidying::kLeave).size(),
+              c.found && *c.found != InterruptedSave::Kind::kVoid ? 1u : 0u);
+    const std::vector<InterruptedSave> found = FindInterruptedSaves();
+    if (!c.found) {
+      EXPECT_TRUE(found.empty());
+      EXPECT_EQ(CountIn(records), 0u) << "it keeps nothing, and nothing was lost";
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    const InterruptedSave& save = found[0];
+    EXPECT_EQ(save.kind, *c.found);
+    EXPECT_EQ(save.target, p);
+    EXPECT_EQ(save.copy, moved);
+    EXPECT_EQ(CountIn(records), 1u);
+    if (save.kind == InterruptedSave::Kind::kVoid) {
+      EXPECT_EQ(save.voidReason, InterruptedSave::VoidReason::kForeign);
+      EXPECT_EQ(Read(moved), oldContent) << "never acted on";
+      continue;
+    }
+    if (save.kind == InterruptedSave::Kind::kTorn) {
+      EXPECT_EQ(Read(save.copy), oldContent);
+      EXPECT_EQ(RestoreInterruptedSave(save), "");
+      EXPECT_EQ(Read(p), oldContent);
+      EXPECT_FALSE(fs::exists(moved));
+      EXPECT_EQ(CountIn(records), 0u);
+      continue;
+    }
+    EXPECT_EQ(save.fileTorn, c.torn);
+    EXPECT_EQ(save.fileFound, fileThere);
+    EXPECT_EQ(save.fileSize, now.size());
+    EXPECT_EQ(save.copySize, oldContent.size()) << "what was lost";
+    if (c.torn) {
+      EXPECT_EQ(now, torn);
+    }
+    // Nothing to put back, nothing to record as kept.
+    EXPECT_NE(RestoreInterruptedSave(save), "");
+    EXPECT_EQ(KeepInterruptedSave(save).outcome, KeptAnswer::Outcome::kNothingToRecord);
+    EXPECT_EQ(FindInterruptedSaves().size(), 1u) << "said again at the next start";
+    // The user lets it go: the record alone, not what stands at the copy's path by now.
+    fs::create_directories(moved.parent_path());
+    const std::string users = "the user's own file";
+    WriteRaw(moved, users);
+    DiscardInterruptedSave(save);
+    EXPECT_EQ(CountIn(records), 0u);
+    EXPECT_EQ(Read(moved), Bytes(users.begin(), users.end()));
+    if (fileThere) {
+      EXPECT_EQ(Read(p), now);
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(otherTmp, ec);
+}
+
+// A save in place whose copy goes into the private folder in the temporary folder (neither the
+// file's folder nor the state folder takes it: its copies/ is a file) while its record goes
+// into the state folder says so with the save: the folder, that it does not outlive a
+// restart, and why each other place took no copy; once for each life of that folder. Where
+// the records are in the temporary folder too, the start says so, and the save says nothing.
+TEST_F(FileUtilTest, ACopyInTheTemporaryFolderIsSaidWithTheSave) {
+  const fs::path closed = m_dir / "closed";
+  fs::create_directory(closed);
+  const fs::path q = closed / "plan.bfb";
+  WriteRaw(q, std::string(3000, 'o'));
+  EXPECT_EQ(
+      RunAsPlainUser(m_dir,
+                     [&] {
+                       const fs::path copies =
+                           fs::path(GetStateFolder().ToUtf8()) / "copies";  // a file stands there
+                       if (copies.parent_path().empty() || !fs::is_directory(GetSaveRecordFolder())) return 1;
+                       std::ofstream(copies) << "x";
+                       if (::chmod(closed.c_str(), 0555) != 0) return 2;
+                       const fs::path privateCopies = GetCopyFolder(CopyPlace::kTemporary).folder;
+                       CComposedText notice;
+                       if (!SaveBytesAtomically(q, Bytes(5000, 'n'), SaveLinks::kFollow,
+                                                FileDurability::kDurable, &notice)
+                                .empty())
+                         return 3;
+                       const std::string said = notice.English().ToUtf8();
+                       const std::string want =
+                           "\"" + q.string() +
+                           "\" is saved. While it was written in place, the copy of its old content that "
+                           "keeps it safe from a crash was in \"" +
+                           privateCopies.string() +
+                           "\", which does not outlive a restart; no other place took it (beside it: "
+                           "Permission denied; in your state folder: \"" +
+                           copies.string() + "\" is a file, owned by you).";
+                       if (said.rfind(want, 0) != 0) {
+                         std::fprintf(stderr, "said: %s\nwant: %s\n", said.c_str(), want.c_str());
+                         return 4;
+                       }
+                       // Once for each life of that folder.
+                       if (!SaveBytesAtomically(q, Bytes(6000, 'n'), SaveLinks::kFollow,
+                                                FileDurability::kDurable, &notice)
+                                .empty() ||
+                           !notice.IsEmpty())
+                         return 5;
+                       fs::remove_all(privateCopies.parent_path());  // the restart
+                       if (!SaveBytesAtomically(q, Bytes(7000, 'n'), SaveLinks::kFollow,
+                                                FileDurability::kDurable, &notice)
+                                .empty() ||
+                           notice.English().ToUtf8().rfind(want, 0) != 0)
+                         return 6;
+                       // The records in the temporary folder too: the start says that.
+                       fs::remove(privateCopies / ".copies-are-temporary");
+                       if (::chmod(GetSaveRecordFolder().c_str(), 0500) != 0) return 7;
+                       if (!SaveBytesAtomically(q, Bytes(8000, 'n'), SaveLinks::kFollow,
+                                                FileDurability::kDurable, &notice)
+                                .empty() ||
+                           !notice.IsEmpty())
+                         return 8;
+                       std::vector<BYTE> bytes;
+                       return ReadFileBytes(q, bytes).empty() && bytes == Bytes(8000, 'n') ? 0 : 9;
+                     }),
+      0);
+  ::chmod(closed.c_str(), 0755);
 }
 
 // An unattended run looks without changing anything: what a search that may tidy would

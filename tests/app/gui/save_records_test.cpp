@@ -40,6 +40,7 @@
 #include "shell_fixture.h"
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
+#include "support/lock_holder.h"
 
 namespace {
 
@@ -114,12 +115,15 @@ class ScopedSmallDisk {
   ScopedSmallDisk(const ScopedSmallDisk&) = delete;
   ScopedSmallDisk& operator=(const ScopedSmallDisk&) = delete;
   bool Mounted() const { return m_mounted; }
-  // No page is left for a file to grow into.
-  void Fill() const {
+  // No page is left for a file to grow into, or (leave) that many bytes.
+  void Fill(off_t leave = 0) const {
     const int fd = ::open((m_folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const std::vector<char> page(4096, 'f');
     while (fd >= 0 && ::write(fd, page.data(), page.size()) > 0) {
     }
+    struct stat st = {};
+    if (fd >= 0 && leave > 0 && ::fstat(fd, &st) == 0)
+      (void)::ftruncate(fd, std::max<off_t>(st.st_size - leave, 0));
     if (fd >= 0) ::close(fd);
   }
   bool SetReadOnly(bool readOnly) const {
@@ -154,50 +158,6 @@ pid_t HoldLockFor(const fs::path& path, std::chrono::milliseconds time) {
   ::close(locked[0]);
   return held ? pid : -1;
 }
-
-// Holds the lock of a file in a child process (as another start of the editor holds a
-// record's while it reads or marks it, or a save at work its own) from Hold until Release.
-class LockHolder {
- public:
-  LockHolder() = default;
-  ~LockHolder() { Release(); }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-  // Returns once the child has the lock.
-  bool Hold(const fs::path& path) {
-    int locked[2], release[2];
-    if (::pipe(locked) != 0 || ::pipe(release) != 0) return false;
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      ::alarm(60);
-      ::close(locked[0]);
-      ::close(release[1]);
-      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(locked[1], "l", 1) != 1) ::_exit(1);
-      char byte = 0;
-      (void)::read(release[0], &byte, 1);  // until the test lets go
-      ::_exit(0);
-    }
-    ::close(locked[1]);
-    ::close(release[0]);
-    m_release = release[1];
-    char byte = 0;
-    const bool held = m_pid > 0 && ::read(locked[0], &byte, 1) == 1;
-    ::close(locked[0]);
-    return held;
-  }
-  bool Held() const { return m_pid > 0; }
-  void Release() {
-    if (m_release >= 0) ::close(m_release);
-    m_release = -1;
-    if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-  }
-
- private:
-  pid_t m_pid = -1;
-  int m_release = -1;
-};
 
 // A sink that acts when a message comes (before it is answered), then lets the test's
 // sink record and answer it.
@@ -1505,6 +1465,201 @@ TEST_F(SaveRecordsTest, ASaveInPlaceWithAReadOnlyStateFolderKeepsItsCopyInThePri
   ASSERT_TRUE(state.SetReadOnly(false));
 }
 
+// A diagram saved in place whose folder takes no new file (a read-only mount; the diagram a
+// writable mount of its own), while the state folder takes the record but not the copy: its
+// copies/ is a file, a folder others may enter, or its disk has room for the record only.
+// Ctrl+S keeps the copy in the private folder in the temporary folder and says so: that
+// folder, that it does not outlive a restart, and why no other place took it; once in that
+// folder's life, in both languages. A save killed part way then leaves its record in the
+// state folder and its copy in the temporary folder, and a restart empties that: the next
+// start names the torn file in a box (its save stopped part way, its old content was in the
+// temporary folder and is gone), and names no record as one not acted on. No (the default)
+// keeps the record: opening the file says it again, and an unattended run says why it does
+// not use the file; Yes forgets that save, the file as it is. A start with another $TMPDIR,
+// the copy still in the first one's, offers it back as any torn file's old content.
+TEST_F(SaveRecordsTest, ACopyInTheTemporaryFolderIsSaidAndItsLossNamed) {
+  const fs::path folder = m_root / "closed";
+  ScopedSmallDisk closed(folder);
+  if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path plan = Diagram(folder, "plan.bfb", false);
+  struct Unmount {
+    fs::path path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{plan};
+  ASSERT_EQ(::mount(plan.c_str(), plan.c_str(), nullptr, MS_BIND, nullptr), 0);
+  ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+  const fs::path program = m_state.Records().parent_path();
+  const fs::path copies = m_state.Copies();
+  const fs::path temporary = m_state.Path() / "tmp" / ("zovuzi-" + std::to_string(::geteuid()));
+  const CString planName = CString::FromUtf8(plan.string());
+  const CString copiesName = CString::FromUtf8(copies.string());
+  const auto prepare = [&] {
+    std::error_code ec;
+    fs::remove_all(program, ec);
+    fs::create_directories(m_state.Records());
+    for (const fs::path& f : {program, m_state.Records()}) ::chmod(f.c_str(), 0700);
+  };
+  std::optional<ScopedSmallDisk> disk;
+  struct Case {
+    const char* what;
+    std::function<bool()> on;  // false: cannot be set up here
+    CString why;               // what the note says of the state folder
+  } cases[] = {
+      {"its copies/ is a file",
+       [&] {
+         prepare();
+         WriteBytes(copies, Bytes(1, 'x'));
+         return true;
+       },
+       u"in your state folder: \"" + copiesName + u"\" is a file, owned by you"},
+      {"its copies/ is a folder others may enter",
+       [&] {
+         prepare();
+         fs::create_directory(copies);
+         return ::chmod(copies.c_str(), 0755) == 0;
+       },
+       u"in your state folder: \"" + copiesName +
+           u"\" is a folder of your own that others may enter (mode 0755)"},
+      {"its disk has room for a record only",
+       [&] {
+         std::error_code ec;
+         fs::remove_all(program, ec);
+         disk.emplace(program);
+         if (!disk->Mounted()) return false;
+         prepare();
+         disk->Fill(8192);
+         return true;
+       },
+       u"in \"" + copiesName + u"\": No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.on()) {
+      std::printf("skipped (no file system of its own may be mounted here): %s\n", c.what);
+      continue;
+    }
+    const bool first = &c == &cases[0];
+    std::error_code ec;
+    fs::remove_all(temporary, ec);
+    Restart();
+    ASSERT_EQ(m_sink.messages().size(), 0u) << Shown();
+    ASSERT_NE(m_app->OpenDocumentFile(planName), nullptr);
+    // Ctrl+S: the copy goes into the temporary folder, and the save says so.
+    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    m_sink.Clear();
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+    EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
+    ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+    EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kOk);
+    const CString note = m_sink.messages()[0].text;
+    EXPECT_EQ(
+        note.Find(u"\"" + planName +
+                  u"\" is saved. While it was written in place, the copy of its old content that keeps it "
+                  u"safe from a crash was in \"" +
+                  CString::FromUtf8((temporary / "copies").string()) +
+                  u"\", which does not outlive a restart; no other place took it (beside it: Read-only file "
+                  u"system; " +
+                  c.why + u")."),
+        0)
+        << note.ToUtf8();
+    EXPECT_NE(note.Find(u"start the editor again before you restart the computer"), -1) << note.ToUtf8();
+    EXPECT_EQ(Entries(temporary / "copies"), std::vector<fs::path>{}) << "nothing left";
+    // Once in that folder's life.
+    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    m_sink.Clear();
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    if (first) {
+      fs::remove(temporary / "copies" / ".copies-are-temporary");
+      const CString chinese = SaidInChinese([&] {
+        ActiveChild()->GetDocument()->SetModifiedFlag(true);
+        m_frame->SendCommand(ID_FILE_SAVE);
+      });
+      ExpectChinese(chinese);
+      EXPECT_NE(chinese.Find(u"重启后不会保留"), -1) << chinese.ToUtf8();
+    }
+
+    // A save killed part way: its record in the state folder, its copy in the temporary one.
+    const Bytes before = ReadBytes(plan);
+    TearSave(plan);
+    const Bytes torn = ReadBytes(plan);
+    const std::vector<fs::path> records = RecordFiles();
+    ASSERT_EQ(records.size(), 1u);
+    const fs::path record = records[0];
+    const fs::path copy = TheRecord().copy;
+    EXPECT_EQ(copy.parent_path(), temporary / "copies");
+    EXPECT_EQ(ReadBytes(copy), before);
+
+    // The restart empties the temporary folder: the start names the torn file.
+    fs::remove_all(temporary);
+    Restart();  // No, the default
+    ASSERT_EQ(Questions(), 1) << Shown();
+    const Message& asked = m_sink.messages().back();
+    EXPECT_EQ(asked.buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(DefaultAnswer(asked), IDNO);
+    for (const CString& part :
+         {u"The program stopped while it was saving \"" + planName +
+              u"\", so the file is incomplete: the save stopped part way through it.",
+          u"Its content from before that save (" + CString::FromUtf8(std::to_string(before.size())) +
+              u" bytes, ",
+          u") was kept in \"" + CString::FromUtf8(copy.string()) +
+              u"\", in the temporary folder, which a restart empties. It is gone: no copy of it is left to "
+              u"put "
+              u"back.",
+          u"The file now: " + CString::FromUtf8(std::to_string(torn.size())) + u" bytes, ",
+          CString(u"Forget that save?"),
+          u"Yes deletes its record \"" + CString::FromUtf8(record.string()) +
+              u"\"; the file stays as it is."})
+      EXPECT_NE(asked.text.Find(part), -1) << asked.text.ToUtf8();
+    EXPECT_EQ(m_sink.information().Find(u"does not act on"), -1) << m_sink.information().ToUtf8();
+    EXPECT_FALSE(fs::exists(program / "records-not-acted-on.txt"));
+    EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+    EXPECT_EQ(ReadBytes(plan), torn);
+    if (first) {
+      ExpectChinese(StartSaysInChinese());
+      // Opening the file says it again; an unattended run does not use the file, and says why.
+      m_sink.Clear();
+      m_app->OpenDocumentFile(planName);
+      int named = 0;
+      for (const Message& m : m_sink.messages())
+        named += m.buttons == MessageButtons::kYesNo && m.text.Find(u"so the file is incomplete") != -1;
+      EXPECT_EQ(named, 1) << Shown();
+      EXPECT_NE(DescribeUndecidedSave(planName).Find(u"kept in the temporary folder, is gone"), -1);
+      EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+    }
+    // Yes forgets that save; the file stays as it is, and nothing is said of it again.
+    Restart({IDYES});
+    EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+    EXPECT_EQ(ReadBytes(plan), torn);
+    Restart();
+    EXPECT_EQ(Questions(), 0) << Shown();
+    EXPECT_TRUE(DescribeUndecidedSave(planName).IsEmpty());
+    WriteBytes(plan, m_original);
+  }
+  disk.reset();
+
+  // The next start has another temporary folder; the copy is still in the first one's.
+  ASSERT_TRUE(cases[0].on());
+  std::error_code ec;
+  fs::remove_all(temporary, ec);
+  TearSave(plan);
+  const fs::path copy = TheRecord().copy;
+  ASSERT_EQ(copy.parent_path(), temporary / "copies");
+  const fs::path otherTmp = m_state.Path() / "tmp-2";
+  fs::create_directory(otherTmp);
+  ::chmod(otherTmp.c_str(), 01777);
+  setenv("TMPDIR", otherTmp.c_str(), 1);
+  Restart({IDYES});
+  setenv("TMPDIR", (m_state.Path() / "tmp").c_str(), 1);
+  ASSERT_EQ(Questions(), 1) << Shown();
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"Put that content back into \"" + planName + u"\"?"), -1)
+      << Shown();
+  EXPECT_EQ(ReadBytes(plan), m_original);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+  fs::remove(copies);
+}
+
 // An answer this editor holds acts only on the record it was given for: where another save's
 // record has taken that record's name (made by hand here: the names carry a process number
 // and six random characters), a later save neither writes the answer into it nor judges it
@@ -1711,8 +1866,9 @@ TEST_F(SaveRecordsTest, ARecordWithATextTheProgramNeverWritesIsNotActedOn) {
 // known", 1 -> 0 (a form the program writes itself, for a replacement whose old file could
 // not be read). The copy can no longer be checked, but the kept content is still named and
 // asked about, at the start and at the opening of the file (No, the default, keeps it), in
-// both languages; it is never offered back, and a save of exactly the content the torn save
-// was writing leaves it and its record.
+// both languages, and the question says that the file is incomplete while it is cut off as
+// the save left it; it is never offered back, and a save of exactly the content the torn save
+// was writing leaves it and its record (the file no longer called incomplete).
 TEST_F(SaveRecordsTest, ARecordThatCannotSayWhatItsCopyHoldsStillNamesIt) {
   KeptTornSave kept;
   ASSERT_NO_FATAL_FAILURE(KeepATornSave("unchecked", &kept));
@@ -1737,11 +1893,19 @@ TEST_F(SaveRecordsTest, ARecordThatCannotSayWhatItsCopyHoldsStillNamesIt) {
   ASSERT_NE(asked, nullptr) << Shown();
   EXPECT_EQ(asked->buttons, MessageButtons::kYesNo);
   EXPECT_EQ(DefaultAnswer(*asked), IDNO);
+  // The file is cut off part way, and the question says so, as the offer of a torn file does.
   EXPECT_NE(
       asked->text.Find(u"The program stopped while it was saving \"" + CString::FromUtf8(plan.string()) +
-                       u"\". What the file held before that save was copied to \"" + copyName + u"\""),
+                       u"\", so the file is incomplete: the save stopped part way through it. What the "
+                       u"file held before that save was copied to \"" +
+                       copyName + u"\""),
       -1)
       << asked->text.ToUtf8();
+  EXPECT_NE(asked->text.Find(u"The file now: " + CString::FromUtf8(std::to_string(fs::file_size(plan))) +
+                             u" bytes, "),
+            -1)
+      << asked->text.ToUtf8();
+  EXPECT_NE(asked->text.Find(u", incomplete)."), -1) << asked->text.ToUtf8();
   EXPECT_NE(asked->text.Find(u"does not say what that content was"), -1);
   EXPECT_EQ(asked->text.Find(u"Put"), -1) << "never offered back";
   ExpectChinese(StartSaysInChinese());
@@ -1760,7 +1924,15 @@ TEST_F(SaveRecordsTest, ARecordThatCannotSayWhatItsCopyHoldsStillNamesIt) {
   EXPECT_EQ(ReadBytes(copy), m_original);
   EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
   Restart();
-  EXPECT_NE(askedAboutTheCopy(), nullptr) << Shown();
+  asked = askedAboutTheCopy();
+  ASSERT_NE(asked, nullptr) << Shown();
+  // The file holds all of what that save was writing now: it is not called incomplete.
+  EXPECT_NE(
+      asked->text.Find(u"The program stopped while it was saving \"" + CString::FromUtf8(plan.string()) +
+                       u"\". What the file held before that save was copied to \"" + copyName + u"\""),
+      -1)
+      << asked->text.ToUtf8();
+  EXPECT_EQ(asked->text.Find(u"incomplete"), -1) << asked->text.ToUtf8();
   EXPECT_EQ(ReadBytes(copy), m_original);
 }
 
