@@ -7,10 +7,14 @@
 #   bench/record_wait_counts.sh [build/bench/bench/bench_gui_record_wait [SECONDS]]
 # SECONDS (default 60) is how long each state runs; the figures are scaled to a
 # minute. A state that could not be set up, or that changed while it ran (the
-# mark no longer waiting), is marked "!" and the script ends with status 1.
+# mark no longer waiting), is marked "!" and the script ends with status 1; a
+# program that is not there, or valgrind missing, is named and ends it with
+# status 2.
 set -euo pipefail
 program=${1:-build/bench/bench/bench_gui_record_wait}
 seconds=${2:-60}
+. "$(dirname "$0")/support/counts.sh"
+require_programs "$program"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

@@ -72,5 +72,6 @@ expect_refusal 2 "no benchmark program $folder/none/bench_file_format" "$bench/r
 expect_refusal 2 "no benchmark program $folder/none" "$bench/editing_growth_counts.sh" "$folder/none"
 expect_refusal 2 "no benchmark program $folder/none" "$bench/command_growth_counts.sh" "$folder/none"
 expect_refusal 2 "no benchmark program $folder/none" "$bench/download_prep_counts.sh" "$folder/none"
+expect_refusal 2 "no benchmark program $folder/none" "$bench/record_wait_counts.sh" "$folder/none"
 [ "$failed" -eq 0 ] && echo "every refusal named what it refused"
 exit "$failed"

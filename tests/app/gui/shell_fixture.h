@@ -8,9 +8,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
-#include <QWidget>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -61,22 +59,12 @@ class ScriptedDialogs : public FileDialogs {
   std::vector<FileDialogRequest> requests;
 };
 
-// Ends what an earlier test left of a mouse gesture: QTest's double click on a widget sends
-// no release, and a press may stand alone. Until its release the button counts as held, and
-// what the editor gives only to free hands (a wait's outcome, a paste) would wait for it. The
-// release goes to a widget of its own, which does nothing with it.
-inline void ReleaseHeldMouseButtons() {
-  QWidget nowhere;
-  for (const Qt::MouseButton button :
-       {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton})
-    if (QGuiApplication::mouseButtons() & button) QTest::mouseRelease(&nowhere, button, {}, QPoint(1, 1));
-}
-
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
-    ReleaseHeldMouseButtons();
+    // Each test ends with its buttons released (gui_main's listener holds every test to it):
+    // a button held counts against the free hands a wait's outcome or a paste waits for.
     ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
     g_ShowPropertiesOnNew = 1;
     // A program starts with the default model: the main frame's palette tabs follow it.
