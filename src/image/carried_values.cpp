@@ -41,11 +41,6 @@ constexpr long long kTimeHigh = 0x3FFF;         // a TimeWord's value: 14 bits
 constexpr long long kCountHigh = 0xFFFFFF;      // a counter's value: the low 24 bits of its 32
 constexpr long long kOperandIndexHigh = 0x3FF;  // an OperandWord's index: 10 bits
 
-template <class... Classes>
-bool IsAny(const CBlockObj* b) {
-  return IsAnyClass<Classes...>(b);
-}
-
 // A field's name, made only when its value is kept.
 auto Named(const char16_t* text) {
   return [text] { return TableText(text); };

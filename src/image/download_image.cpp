@@ -15,6 +15,7 @@
 #include "blocks/operand_blocks.h"
 #include "image/carried_values.h"
 #include "image/core_rule.h"
+#include "image/record_fields.h"
 #include "image/msgtext_record.h"
 #include "image/startup_bitmap.h"
 #include "model/block_codes.h"
@@ -62,11 +63,6 @@ bool OutputsConnected(const CBlockObj& b) {
     if (b.m_nSource[kFirstOutputPin + pin] == 0) return false;
   }
   return true;
-}
-
-template <class... Classes>
-bool IsAny(const CBlockObj* b) {
-  return ((dynamic_cast<const Classes*>(b) != nullptr) || ...);
 }
 
 // What the checks and the compile ask of a block's class.

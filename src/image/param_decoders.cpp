@@ -34,36 +34,11 @@ using record_fields::FirstWifiCodeSlot;
 using record_fields::kCode53;
 using record_fields::kCode55;
 using record_fields::NextSlot;
+using record_fields::P;
 using record_fields::SlotCount;
 using record_fields::TimeSlotCount;
 using record_fields::WeeklySlotCount;
-
-// The generic parameter words P0 .. P16 and X1 .. X15 (as the encoders name them).
-int& P(CBlockObj& b, int n) {
-  static constexpr int CBlockObj::*kWords[] = {
-      &CBlockObj::m_nParam1,  &CBlockObj::m_nParam2,  &CBlockObj::m_nParam3,  &CBlockObj::m_nParam4,
-      &CBlockObj::m_nParam5,  &CBlockObj::m_nParam6,  &CBlockObj::m_nParam7,  &CBlockObj::m_nParam8,
-      &CBlockObj::m_nParam9,  &CBlockObj::m_nParam10, &CBlockObj::m_nParam11, &CBlockObj::m_nParam12,
-      &CBlockObj::m_nParam13,
-  };
-  if (n >= 13 && n <= 16) return b.m_bUseRef[n - 13];
-  return b.*kWords[std::clamp(n, 0, 12)];
-}
-
-int& X(CBlockObj& b, int n) {
-  static constexpr int CBlockObj::*kWords[] = {
-      &CBlockObj::m_nLinkSlots, &CBlockObj::m_nParam14, &CBlockObj::m_nParam15, &CBlockObj::m_nParam16,
-      &CBlockObj::m_nParam17,   &CBlockObj::m_nParam18, &CBlockObj::m_nParam19, &CBlockObj::m_nParam20,
-      &CBlockObj::m_nParam21,   &CBlockObj::m_nParam22, &CBlockObj::m_nParam23, &CBlockObj::m_nParam24,
-      &CBlockObj::m_nParam25,   &CBlockObj::m_nParam26, &CBlockObj::m_nParam27, &CBlockObj::m_nParam28,
-  };
-  return b.*kWords[std::clamp(n, 1, 15)];
-}
-
-template <class... Classes>
-bool IsAny(const CBlockObj* b) {
-  return IsAnyClass<Classes...>(b);
-}
+using record_fields::X;
 
 // Sensor fields derived from an offset: the range starts at the offset and
 // spans the gain's thousand.

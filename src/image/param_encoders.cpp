@@ -38,11 +38,6 @@ WORD TimeParameter(const CZaradCoreRule& c, const CBlockObj& b, int n) {
   return TimeWordOf(t.high, t.low, t.base);
 }
 
-template <class... Classes>
-bool IsAny(const CBlockObj* b) {
-  return ((dynamic_cast<const Classes*>(b) != nullptr) || ...);
-}
-
 }  // namespace
 
 void CZaradCoreRule::EncodeCommonSlot(const CBlockObj& block, int slot, CAreaWriter& w) {
