@@ -182,6 +182,8 @@ void CRecordDecoder::DataFunction() {
           m_r.Skip(1);
         else if (realParam)
           m_b.m_dParam = FromHundredths(m_r.SignedDword());
+        else if (IsAny<CBlockMOD, CBlockREM>(b))  // a base of either sign
+          RefOr(1, m_r.SignedWord(), P(m_b, 9));
         else
           RefOr(1, m_r.Word(), IsAny<CBlockLOG, CBlockFIX, CBlockROUND>(b) ? P(m_b, 10) : P(m_b, 9));
         // The mask blocks show their mask as four hexadecimal digits.
@@ -946,8 +948,13 @@ void CRecordDecoder::Modbus() {
     return;
   }
   const int n = m.m_wDataAddress;
+  // The coil commands address the coils: I from 0, Q from 256, M from 384 on.
+  const int f = m.m_byFunction;
+  const bool coils = f == 1 || f == 2 || f == 5 || f == 15;
   if (n == 0xFFFF) {
     m.m_wDataIndex = 0xFFFF;
+  } else if (coils && n >= 384) {
+    m.m_nDataType = 0, m.m_wDataIndex = static_cast<WORD>(n - 384);
   } else if (n >= 596) {
     m.m_nDataType = 0, m.m_wDataIndex = static_cast<WORD>(n - 596);
   } else if (n >= 564) {
@@ -1019,17 +1026,17 @@ void CRecordDecoder::Udc() {
         P(m_b, 10) = w == 0xFFFF ? 0 : w;
         continue;
       }
-      case 82: {
+      case 82: {  // the first operand sent and its area
         const int w = m_r.Word();
-        X(m_b, 7) = selector(w);
+        X(m_b, 6) = selector(w);
         P(m_b, 5) = w & 0x3FF;
         continue;
       }
       case 83:
         X(m_b, 9) = m_r.Word();
         continue;
-      case 84:
-        X(m_b, 6) = 0;
+      case 84:  // the first operand received, an AM
+        X(m_b, 7) = 0;
         P(m_b, 6) = m_r.Word() & 0x3FF;
         continue;
       case 85:

@@ -835,8 +835,8 @@ void CZaradCoreRule::EncodeUdc(CBlockObj* b, CAreaWriter& w) {
       case 57:
         w.Word(P(*b, 10) == 0 ? 0xFFFF : P(*b, 10));
         continue;
-      case 82:
-        w.Word(AnalogOperandWord(X(*b, 7), P(*b, 5)));
+      case 82:  // the first operand sent, from the area chosen for sending (the received go to AM)
+        w.Word(AnalogOperandWord(X(*b, 6), P(*b, 5)));
         continue;
       case 83:
         w.Word(X(*b, 9));
