@@ -435,7 +435,7 @@ void MessageText(const CBlockObj& b, bool newer, CCarriedCheck& c) {
     if (b.m_nSource[slot] != kCode55 || slot != 1) continue;
     if (X(b, 5) != 0)
       c.In(X(b, 4), 0, 0x7E, [] {
-        return TableText(u"%s (with %s)", Caption(u"Priority", 1353), Caption(u"Acknowledge Message", 1068));
+        return TableText(u"%s (%s)", Caption(u"Priority", 1353), Caption(u"Acknowledge Message", 1068));
       });
     else
       c.In(X(b, 4), -1, 0x7F, Label(u"Priority", 1353));
@@ -999,19 +999,16 @@ std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, b
       };
       if (f != 4 && !c.In(*port.Field(f), 0, kWordHigh, name)) return c.Take();
     }
-    // The device knows an ATP port by its device address 0.
-    if ((port.nRole == 2) != (port.nAddress == 0)) {
-      static const char16_t* const kRoles[] = {u"Slave", u"Master", u"ATP"};
+    // The device knows an ATP port by its device address 0, and takes a port of the device
+    // address 0 for an ATP port: the address is named with the role.
+    static const char16_t* const kRoles[] = {u"Slave", u"Master", u"ATP"};
+    const auto address = [&] {
       const CComposedText role = port.nRole >= 0 && port.nRole <= 2 ? Caption(kRoles[port.nRole], -1)
                                                                     : AsIs(FormatString(u"%d", port.nRole));
-      const CComposedText model = Caption(u"Model", -1), address = Caption(u"Device Address", -1),
-                          atp = Caption(u"ATP", -1);
-      c.Refuse(port.nRole == 2 ? TableText(u"%s: %s is %s, %s is %d; with %s the device takes %s 0 only.",
-                                           portName(), model, role, address, port.nAddress, atp, address)
-                               : TableText(u"%s: %s is %s, %s is 0; the device takes %s 0 with %s only.",
-                                           portName(), model, role, address, address, atp));
+      return TableText(u"%s: %s", portName(), TableText(u"%s (%s)", Caption(u"Device Address", -1), role));
+    };
+    if (port.nRole == 2 ? !c.In(port.nAddress, 0, 0, address) : !c.In(port.nAddress, 1, kWordHigh, address))
       return c.Take();
-    }
   }
   // The program name and the password, a byte a letter (0xFF ends them).
   const auto byte = [](char16_t ch) { return ch != 0 && ch < 0xFF; };

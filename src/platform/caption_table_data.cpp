@@ -1198,12 +1198,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%s (day)", u"%s（日）"},
     {u"%s (month)", u"%s（月）"},
     {u"%s (degrees)", u"%s（度）"},
-    {u"%s (with %s)", u"%s（带%s）"},
     {u"the reserved value", u"保留值"},
-    {u"%s: %s is %s, %s is %d; with %s the device takes %s 0 only.",
-     u"%1：%2为%3，%4为 %5；设备在%6时只接受%7为 0。"},
-    {u"%s: %s is %s, %s is 0; the device takes %s 0 with %s only.",
-     u"%1：%2为%3，%4为 0；设备只在%6时接受%5为 0。"},
     {u"%d blocks of the program have a name; the device keeps the names of %d blocks only, and %ls is the "
      u"first past them.",
      u"程序中有 %d 个块带名称；设备只保存 %d 个块的名称，%ls 是超出的第一个。"},

@@ -215,7 +215,7 @@ std::vector<Row> Table() {
       // on the newer series the sets' switches and tickers.
       {{810}, kBothSeries, "X4", -1, 15, exact, "Priority"},
       {{810}, kBothSeries, "X5", 0, 1, flag, ""},
-      {{810}, kBothSeries, "PriorityAcknowledged", 0, 15, exact, "Priority (with Acknowledge Message)"},
+      {{810}, kBothSeries, "PriorityAcknowledged", 0, 15, exact, "Priority (Acknowledge Message)"},
   };
   // The message text's settings: sets enabled, tickers by character or line, lines ticking.
   for (int k = 1; k <= 12; ++k)

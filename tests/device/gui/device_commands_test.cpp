@@ -603,9 +603,9 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
        "properties, then download again.",
        "数据记录：激活参数保护为 65535；设备只接受 0 到 65534。\n请在数据记录属性中改正，然后重新下载。"},
       {"a message text's priority 128 with its acknowledgement", kPriority,
-       "B2: Priority (with Acknowledge Message) is 128; the device takes 0 to 126 only.\nCorrect it in the "
+       "B2: Priority (Acknowledge Message) is 128; the device takes 0 to 126 only.\nCorrect it in the "
        "block's properties, then download again.",
-       "B2：优先级（带确认信息）为 128；设备只接受 0 到 126。\n请在块属性中改正，然后重新下载。"},
+       "B2：优先级（确认信息）为 128；设备只接受 0 到 126。\n请在块属性中改正，然后重新下载。"},
       {"a ticker setting of 256", kTicker,
        "B2: Ticker setting (character set 1) is 256; the device takes 0 to 255 only.\nCorrect it in the "
        "block's properties, then download again.",

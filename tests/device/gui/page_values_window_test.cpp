@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <optional>
@@ -111,7 +112,12 @@ class PageValuesWindowTest : public ShellTest {
     });
     const CPoint centre(block->m_ptPos.x + block->m_nWidth / 2, block->m_ptPos.y + block->m_nHeight / 2);
     const CPoint client = view->Core().DiagramToClient(centre);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(client.x, client.y));
+    const QPoint at(client.x, client.y);
+    const QPointer<QWidget> target(view->viewport());
+    QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+    // The button is let go again (over the view, or over nothing when the view went).
+    QWidget nowhere;
+    QTest::mouseRelease(target ? target.data() : &nowhere, Qt::LeftButton, {}, target ? at : QPoint());
     EXPECT_TRUE(shown);
   }
 
