@@ -1199,6 +1199,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%s (month)", u"%s（月）"},
     {u"%s (degrees)", u"%s（度）"},
     {u"the reserved value", u"保留值"},
+    {u"coefficient %ls", u"系数 %ls"},
     {u"%d blocks of the program have a name; the device keeps the names of %d blocks only, and %ls is the "
      u"first past them.",
      u"程序中有 %d 个块带名称；设备只保存 %d 个块的名称，%ls 是超出的第一个。"},
