@@ -31,6 +31,7 @@
 #include "model/doc_queries.h"
 #include "model/name_tables.h"
 #include "model/owning_list.h"
+#include "model/param_words.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
 #include "platform/archive.h"
@@ -60,19 +61,8 @@ bool Is(const CBlockObj* b) {
 // Parameter word w of a block's record (0..40); null for the words that are
 // not plain numbers (the references) or out of range.
 int* Word(CBlockObj& b, int w) {
-  static int CBlockObj::*const kP[] = {&CBlockObj::m_nParam1,  &CBlockObj::m_nParam2,  &CBlockObj::m_nParam3,
-                                       &CBlockObj::m_nParam4,  &CBlockObj::m_nParam5,  &CBlockObj::m_nParam6,
-                                       &CBlockObj::m_nParam7,  &CBlockObj::m_nParam8,  &CBlockObj::m_nParam9,
-                                       &CBlockObj::m_nParam10, &CBlockObj::m_nParam11, &CBlockObj::m_nParam12,
-                                       &CBlockObj::m_nParam13};
-  static int CBlockObj::*const kX[] = {
-      &CBlockObj::m_nParam14, &CBlockObj::m_nParam15, &CBlockObj::m_nParam16, &CBlockObj::m_nParam17,
-      &CBlockObj::m_nParam18, &CBlockObj::m_nParam19, &CBlockObj::m_nParam20, &CBlockObj::m_nParam21,
-      &CBlockObj::m_nParam22, &CBlockObj::m_nParam23, &CBlockObj::m_nParam24, &CBlockObj::m_nParam25,
-      &CBlockObj::m_nParam26, &CBlockObj::m_nParam27, &CBlockObj::m_nParam28};
-  if (w >= 0 && w <= 12) return &(b.*kP[w]);
-  if (w == 25) return &b.m_nLinkSlots;
-  if (w >= 26 && w <= 40) return &(b.*kX[w - 26]);
+  if (w >= 0 && w <= 12) return ParamWordP(b, w);
+  if (w >= 25 && w <= 40) return ParamWordX(b, w - 25);
   return nullptr;
 }
 

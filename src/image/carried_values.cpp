@@ -15,8 +15,8 @@
 #include "image/msgtext_layout.h"
 #include "image/record_fields.h"
 #include "model/zarad_doc.h"
-#include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
+#include "platform/string_table.h"
 
 using namespace record_fields;
 
@@ -41,28 +41,82 @@ constexpr long long kTimeHigh = 0x3FFF;         // a TimeWord's value: 14 bits
 constexpr long long kCountHigh = 0xFFFFFF;      // a counter's value: the low 24 bits of its 32
 constexpr long long kOperandIndexHigh = 0x3FF;  // an OperandWord's index: 10 bits
 
-template <class... Classes>
-bool IsAny(const CBlockObj* b) {
-  return IsAnyClass<Classes...>(b);
+// ---- The fields' names ------------------------------------------------------------------
+
+// A field is named by the caption of its control as its page shows it, without the colon
+// after it: text is the caption the page sets (in the Chinese interface a text of the
+// interface's table where the page or its sheet takes one), shown in the interface's
+// language as the page shows it.
+CComposedText Caption(const CString& text) {
+  CString shown = CaptionText(text);
+  shown.TrimRight();
+  if (shown.Right(1) == CString(u":") || shown.Right(1) == CString(u"\uFF1A"))
+    shown = shown.Left(shown.GetLength() - 1);
+  shown.TrimRight();
+  return AsIs(shown);
+}
+// The caption of a control to which the sheet gives the interface's text of textId.
+CComposedText Caption(const char16_t* english, int textId) {
+  return Caption(UiText(textId, english));
 }
 
 // A field's name, made only when its value is kept.
-auto Named(const char16_t* text) {
-  return [text] { return TableText(text); };
+auto Label(const char16_t* english, int textId = -1) {
+  return [english, textId] { return Caption(english, textId); };
 }
-auto Param(int paramIndex) {
-  return [paramIndex] { return TableText(GetMsgParamName(paramIndex)); };
+// A field by its caption and that of the part of the page it stands in: "Count (Transmit)".
+auto Label(const char16_t* english, const char16_t* part) {
+  return [english, part] { return TableText(u"%s (%s)", Caption(english, -1), Caption(part, -1)); };
 }
 
 // ---- Times ------------------------------------------------------------------------------
 
-// The name of time parameter n (1..4) of a time function: the parameter the
-// message texts show of it, else "time n".
+// Time parameter n (1..4) of a time function as its page names it.
 CComposedText TimeName(int type, int n) {
-  for (int param : GetMsgDisplayParams(type, true)) {
-    if (MsgPresetSlot(type, param) == n) return TableText(GetMsgParamName(param));
+  struct Named {
+    const char16_t* english;
+    int textId;    // the interface's text the page takes in the Chinese interface, or
+    int stringId;  // the string table's
+  };
+  static constexpr Named kOnDelay = {u"On-Delay", -1, 1579}, kOffDelay = {u"Off-Delay", -1, 1580},
+                         kWarningTime = {u"Pre-warning time (T!)", 142, -1},
+                         kWarningPeriod = {u"Pre-warning period (T!L)", 143, -1};
+  Named named = {nullptr, -1, -1};
+  switch (type) {
+    case kTypeDPR:
+    case kTypePLR:
+      named = kOnDelay;
+      break;
+    case kTypeDDR:
+      named = kOffDelay;
+      break;
+    case kTypeCPG:
+      named = {u"Off Time(TL)", 137, -1};
+      break;
+    case kTypeMPLR:
+      named = n == 1 ? Named{u"On Time(TH)", 136, -1} : Named{u"Off Time(TL)", 137, -1};
+      break;
+    case kTypeRPR:
+    case kTypeAPG:
+      named = n == 1 ? Named{u"Pulse Width(TH)", 132, -1} : Named{u"Interpulse Width(TL)", 133, -1};
+      break;
+    case kTypeRG:
+      named = n == 1 ? Named{u"Max. On Delay(TH)", 134, -1} : Named{u"Max. Off Delay(TL)", 135, -1};
+      break;
+    case kTypeSLS:
+    case kTypeMFS:
+      named = n == 3             ? kWarningTime
+              : n == 4           ? kWarningPeriod
+              : type == kTypeSLS ? kOffDelay
+                                 : (n == 1 ? Named{u"Off Delay Time (T)", 144, -1}
+                                           : Named{u"Permanent Light (TL)", 145, -1});
+      break;
+    default:
+      return TableText(u"time %d", n);
   }
-  return TableText(u"time %d", n);
+  if (named.stringId >= 0 && g_LanguageIsChinese)
+    return Caption(LoadString(static_cast<UINT>(named.stringId)));
+  return Caption(named.english, named.textId);
 }
 
 // A time base written into the two top bits of a TimeWord: 0, 1 or 2.
@@ -107,21 +161,19 @@ void HoursMinutesFit(CCarriedCheck& c, int hours, int minutes, long long most, c
 // sentence that says so (with the text unless it is secret); empty when the
 // text fits.
 template <class Keeps>
-CComposedText TextNotKept(const CString& text, int most, const Keeps& keeps, const char16_t* what,
+CComposedText TextNotKept(const CString& text, int most, const Keeps& keeps, const CComposedText& what,
                           bool secret = false) {
   for (int k = 0; k < text.GetLength(); ++k) {
     if (keeps(text[k])) continue;
     const CComposedText letter = AsIs(CString(std::u16string(1, text[k])));
-    return secret ? TableText(u"%s has the letter \"%ls\", which the device cannot keep there.",
-                              TableText(what), letter)
-                  : TableText(u"%s \"%ls\" has the letter \"%ls\", which the device cannot keep there.",
-                              TableText(what), AsIs(text), letter);
+    return secret ? TableText(u"%s has the letter \"%ls\", which the device cannot keep there.", what, letter)
+                  : TableText(u"%s \"%ls\" has the letter \"%ls\", which the device cannot keep there.", what,
+                              AsIs(text), letter);
   }
   if (text.GetLength() <= most) return {};
-  return secret
-             ? TableText(u"%s has %d letters; the device keeps %d.", TableText(what), text.GetLength(), most)
-             : TableText(u"%s \"%ls\" has %d letters; the device keeps %d.", TableText(what), AsIs(text),
-                         text.GetLength(), most);
+  return secret ? TableText(u"%s has %d letters; the device keeps %d.", what, text.GetLength(), most)
+                : TableText(u"%s \"%ls\" has %d letters; the device keeps %d.", what, AsIs(text),
+                            text.GetLength(), most);
 }
 
 // A block's name: on the newer series a character code a letter, on the older
@@ -129,7 +181,7 @@ CComposedText TextNotKept(const CString& text, int most, const Keeps& keeps, con
 void NameFits(CCarriedCheck& c, const CString& name, bool newer) {
   const auto keeps = [newer](char16_t ch) { return ch != 0 && ch <= 0xFF && (newer || LcdCharOf(ch) != 0); };
   if (name.IsEmpty()) return;
-  const CComposedText said = TextNotKept(name, kBlockNameBytes, keeps, u"its name");
+  const CComposedText said = TextNotKept(name, kBlockNameBytes, keeps, Caption(u"Block name", 1371));
   if (!said.IsEmpty()) c.Refuse(said);
 }
 
@@ -138,27 +190,58 @@ void NameFits(CCarriedCheck& c, const CString& name, bool newer) {
 void Logic(const CBlockObj& b, bool, CCarriedCheck& c) {
   if (!IsAny<CBlockBoolean>(&b)) return;
   for (int slot = b.InputPinCount(); slot < SlotCount(b); ++slot)
-    if (b.m_nSource[slot] == kCode55) c.In(X(b, 11), 0, kWordHigh, Named(u"the truth table"));
+    if (b.m_nSource[slot] == kCode55) c.In(X(b, 11), 0, kWordHigh, Label(u"Output Set"));
+}
+
+// The caption of what a data or math block keeps in its own word (P9, or P10 of the
+// logarithm and the rounding blocks).
+const char16_t* DataValueCaption(int type) {
+  switch (type) {
+    case kTypeROL:
+    case kTypeROR:
+      return u"Number of bit(s) of Rotation";
+    case kTypeSHL:
+    case kTypeSHR:
+      return u"Number of bit(s) of Shift";
+    case kTypeWORD2BIT:
+      return u"Bit Position:";
+    case kTypeARRMXIV:
+    case kTypeACMXIV:
+      return u"Mode";
+    case kTypeCRC16:
+      return u"Type";
+    case kTypeRAND:
+    case kTypeLOG:
+    case kTypeFIX:
+    case kTypeROUND:
+      return u"Base";
+    default:  // the masks
+      return u"Mask";
+  }
 }
 
 void DataFunction(const CBlockObj& b, bool, CCarriedCheck& c) {
   const bool realParam = IsAny<CBlockSQRT, CBlockPOW2, CBlockEXP, CBlockSIN, CBlockCOS, CBlockTAN, CBlockCOT,
                                CBlockSEC, CBlockCSC>(&b);
   const bool mem = IsAny<CBlockMEM>(&b);
-  const auto factor = [&] { c.InHundredths(b.m_dParam, INT_MIN, INT_MAX, Named(u"the factor")); };
+  const auto factor = [&] { c.InHundredths(b.m_dParam, INT_MIN, INT_MAX, Label(u"Amplification")); };
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         if (IsAny<CBlockSMC, CBlockSMCE, CBlockPTO, CBlockPTOE>(&b)) {
           const bool stepper = IsAny<CBlockSMC, CBlockSMCE>(&b);
-          c.In(stepper ? P(b, 9) : P(b, 8), 0, kWordHigh, Named(u"the value"));
+          c.In(stepper ? P(b, 9) : P(b, 8), 0, kWordHigh, Label(stepper ? u"Mode" : u"Pin"));
         } else if (mem) {
           // the byte 7
         } else if (realParam) {
           factor();
-        } else if (!WritesRef(b, 1)) {
+        } else if (WritesRef(b, 1)) {
+          // the referenced block's place
+        } else if (IsAny<CBlockMOD, CBlockREM>(&b)) {
+          c.In(P(b, 9), kSignedWordLow, kSignedWordHigh, Label(u"Base"));  // a signed word
+        } else {
           c.In(IsAny<CBlockLOG, CBlockFIX, CBlockROUND>(&b) ? P(b, 10) : P(b, 9), 0, kWordHigh,
-               Named(u"the value"));
+               Label(DataValueCaption(b.m_nType)));
         }
         break;
       case 72:
@@ -166,17 +249,17 @@ void DataFunction(const CBlockObj& b, bool, CCarriedCheck& c) {
         break;
       case 83:
         if (mem) {
-          if (RefBlock(b, 1) != nullptr) c.In(P(b, 8), 0, 15, Named(u"the position of the parameter stored"));
+          if (RefBlock(b, 1) != nullptr) c.In(P(b, 8), 0, 15, Label(u"Index"));
         } else if (!WritesRef(b, 2)) {
-          c.In(X(b, 2), 0, kWordHigh, Named(u"the count"));
+          c.In(X(b, 2), 0, kWordHigh, Label(u"Count"));
         }
         break;
       case 85:
-        if (c.In(P(b, 8), 0, 2, Named(u"the kind of analog operand")))
-          c.In(X(b, 1), 0, kOperandIndexHigh, Named(u"the number of the analog operand"));
+        if (c.In(P(b, 8), 0, 2, Label(u"Data Address")))
+          c.In(X(b, 1), 0, kOperandIndexHigh, Label(u"Data Address"));
         break;
       case 95:
-        c.In(P(b, 8), 0, kWordHigh, Named(u"the second value"));
+        c.In(P(b, 8), 0, kWordHigh, Label(u"Pin"));
         break;
       default:  // 77 and 78 carry their 32 bits whole
         break;
@@ -193,7 +276,7 @@ void SpecialTimer(const CBlockObj& b, bool, CCarriedCheck& c) {
       TimeParameterFits(c, b, n, [&b, n] { return TimeName(b.m_nType, n); });
     } else if (code == 58) {
       // Written as one more than it holds, in a byte.
-      c.In(X(b, 4), -1, kByteHigh - 1, Named(u"the number of pulse cycles"));
+      c.In(X(b, 4), -1, kByteHigh - 1, Label(u"Number of pulse cycle", 1200));
     }
   }
 }
@@ -203,8 +286,15 @@ void WeeklyTimer(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   if (t == nullptr) return;
   // A time of day in minutes; 0xFFFF marks a time switched off.
   constexpr long long kMostMinutes = 0xFFFE;
-  // The cams' times, as the message texts name them: On Time1, Off Time1, ...
-  static constexpr int kOnTime[CBlockTime::kCams] = {42, 45, 48};
+  // The cams' times, by their captions and their pages' titles (in the Chinese interface
+  // the interface's texts 146, 148 and 149): "On Time (Cams 1)" ...
+  const auto camTime = [](int cam, const char16_t* time) {
+    return [cam, time] {
+      static constexpr int kTitles[CBlockTime::kCams] = {146, 148, 149};
+      return TableText(u"%s (%s)", Caption(time, -1),
+                       Caption(UiText(kTitles[cam], FormatString(u"Cams %d", cam + 1))));
+    };
+  };
   int timeCam = 0;
   for (int slot = 0; slot < WeeklySlotCount(b);) {
     const int code = b.m_nSource[slot];
@@ -212,59 +302,68 @@ void WeeklyTimer(const CBlockObj& b, bool newer, CCarriedCheck& c) {
       if (timeCam < CBlockTime::kCams) {
         const int cam = timeCam++;
         if (!t->m_bCamOnUnset[cam])
-          HoursMinutesFit(c, t->m_nCamOn[cam][0], t->m_nCamOn[cam][1], kMostMinutes, Param(kOnTime[cam]));
+          HoursMinutesFit(c, t->m_nCamOn[cam][0], t->m_nCamOn[cam][1], kMostMinutes,
+                          camTime(cam, u"On Time"));
         if (!t->m_bCamOffUnset[cam])
           HoursMinutesFit(c, t->m_nCamOff[cam][0], t->m_nCamOff[cam][1], kMostMinutes,
-                          Param(kOnTime[cam] + 1));
+                          camTime(cam, u"Off Time"));
       }
       slot += 2;
       continue;
     }
-    if (code == 56 && newer) c.In(P(b, 3), 0, kByteHigh, Named(u"the pulse output"));
+    if (code == 56 && newer) c.In(P(b, 3), 0, kByteHigh, Label(u"Pulse Output"));
     ++slot;
   }
 }
 
 void YearlyTimer(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   const bool monthly = P(b, 2) != 0;
-  c.In(P(b, 8), 0, kByteHigh, Named(u"the on day"));
-  if (!monthly) c.In(P(b, 9), 0, kByteHigh, Named(u"the on month"));
-  if (newer) c.In(P(b, 6), 0, kWordHigh, Named(u"the on year"));
-  c.In(X(b, 1), 0, kByteHigh, Named(u"the off day"));
+  const auto part = [](const char16_t* time, int textId, const char16_t* format) {
+    return [=] { return TableText(format, Caption(time, textId)); };
+  };
+  c.In(P(b, 8), 0, kByteHigh, part(u"On Time", 150, u"%s (day)"));
+  if (!monthly) c.In(P(b, 9), 0, kByteHigh, part(u"On Time", 150, u"%s (month)"));
+  if (newer) c.In(P(b, 6), 0, kWordHigh, Label(u"On Year"));
+  c.In(X(b, 1), 0, kByteHigh, part(u"Off Time", 151, u"%s (day)"));
   // The older record marks a monthly timer by the off month 0xFF.
-  if (!monthly) c.In(X(b, 2), 0, newer ? kByteHigh : kByteHigh - 1, Named(u"the off month"));
-  if (newer) c.In(P(b, 5), 0, kWordHigh, Named(u"the off year"));
+  if (!monthly) c.In(X(b, 2), 0, newer ? kByteHigh : kByteHigh - 1, part(u"Off Time", 151, u"%s (month)"));
+  if (newer) c.In(P(b, 5), 0, kWordHigh, Label(u"Off Year"));
 }
 
 void AstroClock(const CBlockObj& b, bool, CCarriedCheck& c) {
-  c.In(X(b, 2), 0, kByteHigh, Named(u"the longitude (degrees)"));
-  c.In(X(b, 7), 0, kByteHigh, Named(u"the longitude (minutes)"));
-  c.In(X(b, 9), 0, kByteHigh, Named(u"the longitude (seconds)"));
-  c.In(P(b, 9), 0, kByteHigh, Named(u"the longitude's hemisphere"));
-  c.In(X(b, 1), 0, kByteHigh, Named(u"the latitude (degrees)"));
-  c.In(X(b, 6), 0, kByteHigh, Named(u"the latitude (minutes)"));
-  c.In(X(b, 8), 0, kByteHigh, Named(u"the latitude (seconds)"));
-  c.In(P(b, 8), 0, kByteHigh, Named(u"the latitude's hemisphere"));
+  // An angle's degrees, minutes, seconds and its hemisphere (E or W, N or S).
+  const auto angle = [&c](const char16_t* caption, int degrees, int minutes, int seconds, int hemisphere) {
+    const auto part = [caption](const char16_t* format) {
+      return [=] { return TableText(format, Caption(caption, -1)); };
+    };
+    c.In(degrees, 0, kByteHigh, part(u"%s (degrees)"));
+    c.In(minutes, 0, kByteHigh, part(u"%s (minutes)"));
+    c.In(seconds, 0, kByteHigh, part(u"%s (seconds)"));
+    c.In(hemisphere, 0, kByteHigh, Label(caption));
+  };
+  angle(u"Longitude:", X(b, 2), X(b, 7), X(b, 9), P(b, 9));
+  angle(u"Latitude:", X(b, 1), X(b, 6), X(b, 8), P(b, 8));
   // Up to 12 as it is, above it as the byte 12 less and a flag.
-  c.In(X(b, 3), 0, kByteHigh + 12, Param(77));
+  c.In(X(b, 3), 0, kByteHigh + 12, Label(u"Time Zone(E+;W-):"));
 }
 
 void Stopwatch(const CBlockObj& b, bool, CCarriedCheck& c) {
   for (int slot = 0; slot < SlotCount(b); ++slot)
-    if (b.m_nSource[slot] == kCode55) c.In(P(b, 10), 3 - kWordHigh, 3, Param(80));  // written as 3 less it
+    if (b.m_nSource[slot] == kCode55)
+      c.In(P(b, 10), 3 - kWordHigh, 3, Label(u"Time Base"));  // written as 3 less it
 }
 
 void Counter(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        if (!WritesRef(b, 1)) c.In(P(b, 9), 0, kCountHigh, Param(17));
+        if (!WritesRef(b, 1)) c.In(P(b, 9), 0, kCountHigh, Label(u"On Threshold", 1344));
         break;
       case 59:
-        if (!WritesRef(b, 2)) c.In(X(b, 2), 0, kCountHigh, Param(18));
+        if (!WritesRef(b, 2)) c.In(X(b, 2), 0, kCountHigh, Label(u"Off Threshold", 1345));
         break;
       case kCode53:
-        if (newer) c.In(P(b, 7), 0, kCountHigh, Param(64));
+        if (newer) c.In(P(b, 7), 0, kCountHigh, Label(u"Start Value:"));
         break;
       default:
         break;
@@ -273,23 +372,25 @@ void Counter(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 }
 
 void HoursCounter(const CBlockObj& b, bool newer, CCarriedCheck& c) {
+  const auto total = Label(u"Start time for OT", 1347);
+  const auto interval = Label(u"Maintenance Interval(MI)", 1346);
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:  // the total time (OT)
         if (newer)
-          HoursMinutesFit(c, X(b, 2), X(b, 1), kCountHigh, Param(21));
+          HoursMinutesFit(c, X(b, 2), X(b, 1), kCountHigh, total);
         else
-          c.In(X(b, 2), 0, kCountHigh / 60, [] { return TableText(u"%s (hours)", Param(21)()); });
+          c.In(X(b, 2), 0, kCountHigh / 60, [&] { return TableText(u"%s (hours)", total()); });
         break;
       case 59:  // the maintenance interval (MI)
         if (newer) {
-          if (!WritesRef(b, 1)) HoursMinutesFit(c, P(b, 9), P(b, 8), kCountHigh, Param(19));
+          if (!WritesRef(b, 1)) HoursMinutesFit(c, P(b, 9), P(b, 8), kCountHigh, interval);
         } else {
-          c.In(P(b, 9), 0, kWordHigh, [] { return TableText(u"%s (hours)", Param(19)()); });
+          c.In(P(b, 9), 0, kWordHigh, [&] { return TableText(u"%s (hours)", interval()); });
         }
         break;
       case 58:  // 1 or 0: any other value would go out as 0
-        c.In(X(b, 5), 0, 1, Named(u"the setting \"Output is not 0,If En=0\""));
+        c.In(X(b, 5), 0, 1, Label(u"Output is not 0,If En=0", 1026));
         break;
       default:
         break;
@@ -301,14 +402,14 @@ void ThresholdTrigger(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        c.In(P(b, 9), 0, kWordHigh, Param(37));
+        c.In(P(b, 9), 0, kWordHigh, Label(u"On", 1342));
         break;
       case 59:
-        c.In(P(b, 8), 0, kWordHigh, Param(38));
+        c.In(P(b, 8), 0, kWordHigh, Label(u"Off", 1343));
         break;
       case 58:  // a TimeWord of seconds and hundredths
         if (!(newer && WritesRef(b, 1))) {
-          const auto name = Param(23);
+          const auto name = Label(u"Time Parameter", 1350);
           if (c.In(X(b, 1), 0, 99, [&] { return TableText(u"%s (hundredths of a second)", name()); }))
             c.In(X(b, 2), 0, (kTimeHigh - X(b, 1)) / 100, [&] { return TableText(u"%s (seconds)", name()); });
         }
@@ -323,8 +424,8 @@ void Relay(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   if (!IsAny<CBlockSREG>(&b)) return;  // the pulse relay's flag goes as 1 or 0
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     const int code = b.m_nSource[slot];
-    if (code == kCode55) c.In(X(b, 10), 0, 15, Named(u"the shift register bit at the output"));
-    if (code == kCode53 && newer) c.In(X(b, 11), 0, kWordHigh, Named(u"the shift register index"));
+    if (code == kCode55) c.In(X(b, 10), 0, 15, Label(u"Shift register bit at the output connector", 1113));
+    if (code == kCode53 && newer) c.In(X(b, 11), 0, kWordHigh, Label(u"Shift register index"));
   }
 }
 
@@ -333,9 +434,11 @@ void MessageText(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     if (b.m_nSource[slot] != kCode55 || slot != 1) continue;
     if (X(b, 5) != 0)
-      c.In(X(b, 4), 0, 0x7E, Named(u"the priority of a message text to acknowledge"));
+      c.In(X(b, 4), 0, 0x7E, [] {
+        return TableText(u"%s (%s)", Caption(u"Priority", 1353), Caption(u"Acknowledge Message", 1068));
+      });
     else
-      c.In(X(b, 4), -1, 0x7F, Named(u"the priority"));
+      c.In(X(b, 4), -1, 0x7F, Label(u"Priority", 1353));
   }
   if (!newer) return;
   // The settings of the page, a byte each.
@@ -345,51 +448,71 @@ void MessageText(const CBlockObj& b, bool newer, CCarriedCheck& c) {
     const int set = p.setting <= 2 ? p.setting : (p.setting - 3) % 2 + 1;
     const int line = p.setting <= 4 ? 0 : (p.setting - 5) / 2 + 1;
     c.In(*text->Setting(p.setting), 0, kByteHigh, [set, line, &p] {
-      if (p.setting <= 2) return TableText(u"whether character set %d is enabled", set);
-      if (line == 0) return TableText(u"the ticker mode of character set %d", set);
-      return TableText(u"the ticker of line %d of character set %d", line, set);
+      const CComposedText inSet = TableText(u"character set %d", set);
+      if (p.setting <= 2) return TableText(u"%s (%s)", Caption(u"Enable", -1), inSet);
+      if (line == 0) return TableText(u"%s (%s)", Caption(u"Ticker setting", -1), inSet);
+      return TableText(u"%s (%s)", Caption(FormatString(u"Line%d", line)), inSet);
     });
   }
 }
 
-// The analog family's own fields by what they are in a block of a type.
-struct AnalogNames {
-  int level1;  // parameter names of m_nThreshold1 and m_nThreshold2
-  int level2;
-};
-AnalogNames AnalogNamesOf(int type) {
-  switch (type) {
-    case kTypeAWDOG:
-      return {68, 69};
-    case kTypeADTRG:
-      return {24, 31};
-    case kTypeARAMP:
-      return {103, 104};
-    case kTypePI:
-      return {110, 113};
-    case kTypePWM:
-      return {96, 97};
-    default:
-      return {24, 25};
-  }
+// The analog functions' captions: the comparators' pages (803..807) take the
+// interface's text of textId in the Chinese interface.
+CComposedText AnalogCaption(int type, const char16_t* english, int textId) {
+  return Caption(english, type >= kFirstAnalogType && type <= kLastAnalogType ? textId : -1);
 }
 
-void Level(CCarriedCheck& c, const CBlockObj& b, int which) {
+// The captions of m_nThreshold1 and m_nThreshold2 in a block of a type.
+struct AnalogNames {
+  const char16_t* level1;
+  int textId1;
+  const char16_t* level2;
+  int textId2;
+};
+AnalogNames AnalogNamesOf(int type, bool newer) {
+  switch (type) {
+    case kTypeAWDOG:
+      return {u"Threshold 1(upper: +)", 139, newer ? u"Threshold 2(lower: -)" : u"Threshold(difference)",
+              140};
+    case kTypeADTRG:
+      return {u"On", 1108, u"Differential", 138};
+    case kTypeARAMP:
+      return {u"Level1(L1)", -1, u"Level2(L2)", -1};
+    case kTypePI:
+      return {u"Set value(SP)", -1, u"Manual output(Mq)", -1};
+    case kTypePWM:
+      return {u"Range Min:", -1, u"Range Max:", -1};
+    default:
+      return {u"On", 1108, u"Off", 1109};
+  }
+}
+auto LevelName(const CBlockObj& b, bool newer, int which) {
+  return [&b, newer, which] {
+    const AnalogNames n = AnalogNamesOf(b.m_nType, newer);
+    return which == 1 ? AnalogCaption(b.m_nType, n.level1, n.textId1)
+                      : AnalogCaption(b.m_nType, n.level2, n.textId2);
+  };
+}
+auto AnalogLabel(const CBlockObj& b, const char16_t* english, int textId) {
+  return [&b, english, textId] { return AnalogCaption(b.m_nType, english, textId); };
+}
+
+void Level(CCarriedCheck& c, const CBlockObj& b, bool newer, int which) {
   const auto& a = static_cast<const CBlockAnalog&>(b);
-  const AnalogNames names = AnalogNamesOf(b.m_nType);
-  if (which == 1)
-    c.In(a.m_nThreshold1, kSignedWordLow, kSignedWordHigh, Param(names.level1));
-  else
-    c.In(a.m_nThreshold2, kSignedWordLow, kSignedWordHigh, Param(names.level2));
+  c.In(which == 1 ? a.m_nThreshold1 : a.m_nThreshold2, kSignedWordLow, kSignedWordHigh,
+       LevelName(b, newer, which));
 }
 void Gain(CCarriedCheck& c, const CBlockObj& b) {
-  c.InHundredths(static_cast<const CBlockAnalog&>(b).m_dGain, kSignedWordLow, kSignedWordHigh, Param(26));
+  c.InHundredths(static_cast<const CBlockAnalog&>(b).m_dGain, kSignedWordLow, kSignedWordHigh,
+                 AnalogLabel(b, u"Gain", 1106));
 }
 void Offset(CCarriedCheck& c, const CBlockObj& b) {
-  c.In(static_cast<const CBlockAnalog&>(b).m_nOffset, kSignedWordLow, kSignedWordHigh, Param(27));
+  c.In(static_cast<const CBlockAnalog&>(b).m_nOffset, kSignedWordLow, kSignedWordHigh,
+       AnalogLabel(b, u"Offset", 1107));
 }
 void Decimals(CCarriedCheck& c, const CBlockObj& b, long long most = kWordHigh) {
-  c.In(static_cast<const CBlockAnalog&>(b).m_nPoint, 0, most, Named(u"the decimal places"));
+  c.In(static_cast<const CBlockAnalog&>(b).m_nPoint, 0, most,
+       AnalogLabel(b, u"Decimals in the Message text", 1351));
 }
 
 void Analog(const CBlockObj& b, bool newer, CCarriedCheck& c) {
@@ -397,13 +520,13 @@ void Analog(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        if (!(newer && WritesRef(b, 1))) Level(c, b, 1);
+        if (!(newer && WritesRef(b, 1))) Level(c, b, newer, 1);
         break;
       case 70:
-        Level(c, b, 1);
+        Level(c, b, newer, 1);
         break;
       case 71:
-        if (!(newer && WritesRef(b, 2))) Level(c, b, 2);
+        if (!(newer && WritesRef(b, 2))) Level(c, b, newer, 2);
         break;
       case 72:
         Gain(c, b);
@@ -418,7 +541,7 @@ void Analog(const CBlockObj& b, bool newer, CCarriedCheck& c) {
         // The sum of both levels in 32 bits, over two words.
         const long long low = static_cast<long long>(INT_MIN) - a.m_nThreshold1;
         const long long high = static_cast<long long>(INT_MAX) - a.m_nThreshold1;
-        c.In(a.m_nThreshold2, low, high, Param(AnalogNamesOf(b.m_nType).level2));
+        c.In(a.m_nThreshold2, low, high, LevelName(b, newer, 2));
         break;
       }
       default:
@@ -432,15 +555,15 @@ void AnalogWatchdog(const CBlockObj& b, bool newer, CCarriedCheck& c) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         if (!newer)
-          Level(c, b, 2);
+          Level(c, b, newer, 2);
         else if (!WritesRef(b, 1))
-          Level(c, b, 1);
+          Level(c, b, newer, 1);
         break;
       case 72:
         if (!newer)
           Gain(c, b);
         else if (!WritesRef(b, 2))
-          Level(c, b, 2);
+          Level(c, b, newer, 2);
         break;
       case 73:
         newer ? Gain(c, b) : Offset(c, b);
@@ -460,37 +583,38 @@ void AnalogWatchdog(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 void AnalogMath(const CBlockObj& b, bool, CCarriedCheck& c) {
   // The four values (V1..V4), signed words; the operators a byte each; the
   // priorities and the value when disabled two bits each.
-  const auto value = [&](int ref, int v, int name) {
-    if (!WritesRef(b, ref)) c.In(v, kSignedWordLow, kSignedWordHigh, Param(name));
+  const bool mux = b.m_nType == kTypeAMUX;
+  const auto value = [&](int ref, int v, const char16_t* math, const char16_t* multiplexed) {
+    if (!WritesRef(b, ref)) c.In(v, kSignedWordLow, kSignedWordHigh, Label(mux ? multiplexed : math));
   };
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        value(1, P(b, 9), 71);
+        value(1, P(b, 9), u"V1", u"V1(S1=0;S2=0)");
         break;
       case 70:
-        value(2, X(b, 2), 72);
+        value(2, X(b, 2), u"V2", u"V2(S1=0;S2=1)");
         break;
       case 71:
-        value(3, X(b, 7), 73);
+        value(3, X(b, 7), u"V3", u"V3(S1=1;S2=0)");
         break;
       case 73:
-        value(4, X(b, 9), 74);
+        value(4, X(b, 9), u"V4", u"V4(S1=1;S2=1)");
         break;
       case 61:
-        c.In(P(b, 8), 0, kByteHigh, [] { return TableText(u"operator %d", 1); });
+        c.In(P(b, 8), 0, kByteHigh, Label(u"Operator 1"));
         break;
       case 62:
-        c.In(X(b, 1), 0, kByteHigh, [] { return TableText(u"operator %d", 2); });
+        c.In(X(b, 1), 0, kByteHigh, Label(u"Operator 2"));
         break;
       case 63:
-        c.In(X(b, 6), 0, kByteHigh, [] { return TableText(u"operator %d", 3); });
+        c.In(X(b, 6), 0, kByteHigh, Label(u"Operator 3"));
         break;
       case 64:
-        c.In(P(b, 10), 0, 3, [] { return TableText(u"the priority of operator %d", 1); });
-        c.In(X(b, 3), 0, 3, [] { return TableText(u"the priority of operator %d", 2); });
-        c.In(X(b, 8), 0, 3, [] { return TableText(u"the priority of operator %d", 3); });
-        c.In(X(b, 12), 0, 3, Named(u"the value when disabled"));
+        c.In(P(b, 10), 0, 3, Label(u"Priority 1"));
+        c.In(X(b, 3), 0, 3, Label(u"Priority 2"));
+        c.In(X(b, 8), 0, 3, Label(u"Priority 3"));
+        c.In(X(b, 12), 0, 3, Label(u"When En=\"0\", output is"));
         break;
       case 74:
         Decimals(c, b);
@@ -503,7 +627,8 @@ void AnalogMath(const CBlockObj& b, bool, CCarriedCheck& c) {
 
 void AnalogFilter(const CBlockObj& b, bool, CCarriedCheck& c) {
   for (int slot = 0; slot < SlotCount(b); ++slot)
-    if (b.m_nSource[slot] == kCode55) c.In(P(b, 10), -3, kByteHigh - 3, Param(88));  // written as 3 more
+    if (b.m_nSource[slot] == kCode55)
+      c.In(P(b, 10), -3, kByteHigh - 3, Label(u"Number of samples"));  // written as 3 more
 }
 
 void Average(const CBlockObj& b, bool, CCarriedCheck& c) {
@@ -511,10 +636,10 @@ void Average(const CBlockObj& b, bool, CCarriedCheck& c) {
     const int code = b.m_nSource[slot];
     if (code == kCode55) {
       // 4 less the base in the low 3 bits, the time in the 13 above them.
-      c.In(P(b, 10), -3, 4, [] { return TableText(u"%s (time base)", Param(91)()); });
-      c.In(P(b, 9), 0, kWordHigh / 8, Param(91));
+      c.In(P(b, 10), -3, 4, [] { return TableText(u"%s (time base)", Caption(u"Sampling time", -1)); });
+      c.In(P(b, 9), 0, kWordHigh / 8, Label(u"Sampling time"));
     } else if (code == 72) {
-      c.In(P(b, 8), 0, kWordHigh, Param(92));
+      c.In(P(b, 8), 0, kWordHigh, Label(u"Number of samples"));
     }
   }
 }
@@ -522,27 +647,27 @@ void Average(const CBlockObj& b, bool, CCarriedCheck& c) {
 void MaxMin(const CBlockObj& b, bool, CCarriedCheck& c) {
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     const int code = b.m_nSource[slot];
-    if (code == kCode55 && RefBlock(b, 1) == nullptr) c.In(P(b, 9), 0, kWordHigh, Param(95));
-    if (code == 72) c.In(X(b, 5), 0, kWordHigh, Named(u"the setting \"Reset when disabled\""));
+    if (code == kCode55 && RefBlock(b, 1) == nullptr) c.In(P(b, 9), 0, kWordHigh, Label(u"Mode"));
+    if (code == 72) c.In(X(b, 5), 0, kWordHigh, Label(u"When Enable=0,reset Max/Min"));
   }
 }
 
 void MathError(const CBlockObj& b, bool, CCarriedCheck& c) {
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     const int code = b.m_nSource[slot];
-    if (code == 58) c.In(X(b, 5), 0, kByteHigh, Named(u"the setting \"Auto reset\""));
-    if (code == 59) c.In(P(b, 8), 0, 2, Named(u"the error watched"));  // the device's 1, 2 and 3
+    if (code == 58) c.In(X(b, 5), 0, kByteHigh, Label(u"Automatically reset"));
+    if (code == 59) c.In(P(b, 8), 0, 2, Label(u"Error to be detected"));  // the device's 1, 2 and 3
   }
 }
 
-void AnalogRamp(const CBlockObj& b, bool, CCarriedCheck& c) {
+void AnalogRamp(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        if (!WritesRef(b, 1)) Level(c, b, 1);
+        if (!WritesRef(b, 1)) Level(c, b, newer, 1);
         continue;
       case 71:
-        if (!WritesRef(b, 2)) Level(c, b, 2);
+        if (!WritesRef(b, 2)) Level(c, b, newer, 2);
         continue;
       case 73:
         Offset(c, b);
@@ -551,13 +676,13 @@ void AnalogRamp(const CBlockObj& b, bool, CCarriedCheck& c) {
         Gain(c, b);
         continue;
       case 76:
-        c.In(X(b, 2), kSignedWordLow, kSignedWordHigh, Param(105));
+        c.In(X(b, 2), kSignedWordLow, kSignedWordHigh, Label(u"Largest output value"));
         continue;
       case 77:
-        c.In(X(b, 7), kSignedWordLow, kSignedWordHigh, Param(106));
+        c.In(X(b, 7), kSignedWordLow, kSignedWordHigh, Label(u"Start/Stop offset"));
         continue;
       case 78:
-        c.In(P(b, 9), kSignedWordLow, kSignedWordHigh, Param(107));
+        c.In(P(b, 9), kSignedWordLow, kSignedWordHigh, Label(u"Speed of change"));
         continue;
       default:
         break;
@@ -566,36 +691,36 @@ void AnalogRamp(const CBlockObj& b, bool, CCarriedCheck& c) {
   }
 }
 
-void PI(const CBlockObj& b, bool, CCarriedCheck& c) {
+void PI(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   const auto& a = static_cast<const CBlockAnalog&>(b);
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        if (!WritesRef(b, 1)) Level(c, b, 1);
+        if (!WritesRef(b, 1)) Level(c, b, newer, 1);
         continue;
       case 71:
         // An unsigned word.
-        if (!WritesRef(b, 2)) c.In(a.m_nThreshold2, 0, kWordHigh, Param(AnalogNamesOf(b.m_nType).level2));
+        if (!WritesRef(b, 2)) c.In(a.m_nThreshold2, 0, kWordHigh, LevelName(b, newer, 2));
         continue;
       case 72:
         Gain(c, b);
         continue;
       case 76:
-        c.InHundredths(a.m_dKc, kSignedWordLow, kSignedWordHigh, Param(111));
+        c.InHundredths(a.m_dKc, kSignedWordLow, kSignedWordHigh, Label(u"Controller amplification(KC)"));
         continue;
       case 77: {
         // Seconds from 0x8000 on, read back with their sign.
-        const auto name = Param(112);
+        const auto name = Label(u"Intergration time(TI)");
         if (c.In(a.m_nTiSeconds, 0, 59, [&] { return TableText(u"%s (seconds)", name()); }))
           c.In(a.m_nTiMinutes, 0, (kSignedWordHigh - a.m_nTiSeconds) / 60,
                [&] { return TableText(u"%s (minutes)", name()); });
         continue;
       }
       case 79:
-        c.In(a.m_nRangeMax, kSignedWordLow, kSignedWordHigh, Param(109));
+        c.In(a.m_nRangeMax, kSignedWordLow, kSignedWordHigh, Label(u"Maximum"));
         continue;
       case 89:
-        c.In(a.m_nRangeMin, kSignedWordLow, kSignedWordHigh, Param(108));
+        c.In(a.m_nRangeMin, kSignedWordLow, kSignedWordHigh, Label(u"Minimum"));
         continue;
       default:
         break;
@@ -608,7 +733,7 @@ void PI(const CBlockObj& b, bool, CCarriedCheck& c) {
         Decimals(c, b, kByteHigh);
         break;
       case kCode53:
-        c.In(a.m_nOption3, 0, kByteHigh, Named(u"the parameter set"));
+        c.In(a.m_nOption3, 0, kByteHigh, Label(u"Parameter set"));
         break;
       default:
         break;
@@ -616,12 +741,12 @@ void PI(const CBlockObj& b, bool, CCarriedCheck& c) {
   }
 }
 
-void PWM(const CBlockObj& b, bool, CCarriedCheck& c) {
+void PWM(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   const auto& a = static_cast<const CBlockAnalog&>(b);
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        TimeParameterFits(c, b, 1, Param(116));
+        TimeParameterFits(c, b, 1, Label(u"Periodic time"));
         break;
       case 72:
         Gain(c, b);
@@ -633,16 +758,16 @@ void PWM(const CBlockObj& b, bool, CCarriedCheck& c) {
         Decimals(c, b);
         break;
       case 79:
-        Level(c, b, 2);
+        Level(c, b, newer, 2);
         break;
       case 89:
-        Level(c, b, 1);
+        Level(c, b, newer, 1);
         break;
       case 95:
-        c.In(a.m_nSelect, 0, kByteHigh, Named(u"the output chosen"));
+        c.In(a.m_nSelect, 0, kByteHigh, Label(u"High Speed Out"));
         break;
       case 96:
-        c.In(a.m_nSensor, 0, 4, Named(u"the sensor"));  // one of five, written one on
+        c.In(a.m_nSensor, 0, 4, Label(u"Sensor"));  // one of five, written one on
         break;
       default:
         break;
@@ -655,7 +780,7 @@ void Modbus(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   const bool write = IsAny<CBlockMW>(&b);
   const int slots = std::min(SlotCount(b) + (write && newer ? 2 : 0), kPinCount);
   // The cycle time's 0 goes as 0xFFFF, so 0xFFFF itself cannot.
-  const auto cycle = [&] { c.In(P(b, 10), 0, kWordHigh - 1, Named(u"the cycle time")); };
+  const auto cycle = [&] { c.In(P(b, 10), 0, kWordHigh - 1, Label(u"Cycle", 1326)); };
   for (int slot = 0; slot < slots; ++slot) {
     switch (b.m_nSource[slot]) {
       case 57:
@@ -663,14 +788,13 @@ void Modbus(const CBlockObj& b, bool newer, CCarriedCheck& c) {
         break;
       case 84:
         // Writing one coil by a constant: any value but 0 goes as ON.
-        if (m.m_byFunction == 5 && m.m_byDataMode != 0)
-          c.In(m.m_wDataAddress, 0, 1, Named(u"the value written to the coil"));
+        if (m.m_byFunction == 5 && m.m_byDataMode != 0) c.In(m.m_wDataAddress, 0, 1, Label(u"Manual", 1181));
         break;
       case 85:
         if (newer && !write) cycle();
         break;
       case 86:
-        c.In(m.m_nPort, 0, 2, Named(u"the port"));
+        c.In(m.m_nPort, 0, 2, Label(u"Port(Master)", 1356));
         break;
       default:
         break;
@@ -680,26 +804,27 @@ void Modbus(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 
 void Wifi(const CBlockObj& b, bool, CCarriedCheck& c) {
   const auto& f = static_cast<const CBlockWIFI&>(b);
+  const bool reads = b.m_nType == kTypeWifiIn || b.m_nType == kTypeWifiAI;
   for (int slot = FirstWifiCodeSlot(b); slot < SlotCount(b); ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        c.In(f.m_nWifiSource, 0, kByteHigh, Named(u"the source"));
+        c.In(f.m_nWifiSource, 0, kByteHigh, Label(reads ? u"Read value from" : u"Write value to"));
         break;
       case 98:
         // A station's ID goes one on; another source's ID is its own.
         if (f.m_nWifiSource == 0)
-          c.In(f.m_nWifiId, -1, kByteHigh - 1, Named(u"the WiFi ID"));
+          c.In(f.m_nWifiId, -1, kByteHigh - 1, Label(u"WiFi ID"));
         else if (f.m_nWifiSource == 1)
-          c.In(f.m_nWifiId, 0, kByteHigh, Named(u"the WiFi ID"));
+          c.In(f.m_nWifiId, 0, kByteHigh, Label(u"WiFi ID"));
         break;
       case 99:
-        c.In(f.m_nWifiBlockType, 0, kByteHigh, Named(u"the kind of point"));
+        c.In(f.m_nWifiBlockType, 0, kByteHigh, Label(u"Block Type"));
         break;
       case 100:
-        c.In(f.m_nWifiBlockNumber, 0, kByteHigh, Named(u"the point number"));
+        c.In(f.m_nWifiBlockNumber, 0, kByteHigh, Label(u"Block Number"));
         break;
       case 101:
-        if (f.m_nWifiSource == 2) c.In(f.m_nWifiBlockType, -1, kByteHigh - 1, Named(u"the kind of point"));
+        if (f.m_nWifiSource == 2) c.In(f.m_nWifiBlockType, -1, kByteHigh - 1, Label(u"Block Type"));
         break;
       default:
         break;
@@ -708,32 +833,33 @@ void Wifi(const CBlockObj& b, bool, CCarriedCheck& c) {
 }
 
 void Udc(const CBlockObj& b, bool, CCarriedCheck& c) {
-  const auto option = [&](int v, int k) {
-    c.In(v, 0, kByteHigh, [k] { return TableText(u"frame option %d", k); });
-  };
-  const auto character = [&](int v, int k) {
-    c.In(v, 0, kByteHigh, [k] { return TableText(u"frame character %d", k); });
-  };
+  // The start and end characters of the frames sent and received, and whether each is sent.
+  static const char16_t* const kChars[4][2] = {{u"Start-Char", u"Transmit"},
+                                               {u"End-Char", u"Transmit"},
+                                               {u"Start-Char", u"Receive"},
+                                               {u"End-Char", u"Receive"}};
+  const auto option = [&](int v, int k) { c.In(v, 0, kByteHigh, Label(kChars[k - 1][0], kChars[k - 1][1])); };
+  const auto& character = option;
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        c.In(X(b, 3), 0, kWordHigh, Named(u"the port"));
+        c.In(X(b, 3), 0, kWordHigh, Label(u"ComPort"));
         continue;
       case 57:
-        c.In(P(b, 10), 0, kWordHigh - 1, Named(u"the cycle time"));
+        c.In(P(b, 10), 0, kWordHigh - 1, Label(u"Cycle"));
         continue;
       case 82:
-        if (c.In(X(b, 7), 0, 2, Named(u"the kind of the received data's operand")))
-          c.In(P(b, 5), 0, kOperandIndexHigh, Named(u"the number of the received data's operand"));
+        if (c.In(X(b, 6), 0, 2, Label(u"Data Address", u"Transmit")))
+          c.In(P(b, 5), 0, kOperandIndexHigh, Label(u"Data Address", u"Transmit"));
         continue;
       case 83:
-        c.In(X(b, 9), 0, kWordHigh, Named(u"the number of bytes sent"));
+        c.In(X(b, 9), 0, kWordHigh, Label(u"Count", u"Transmit"));
         continue;
       case 84:
-        c.In(P(b, 6), 0, kOperandIndexHigh, Named(u"the number of the sent data's operand"));
+        c.In(P(b, 6), 0, kOperandIndexHigh, Label(u"Data Address", u"Receive"));
         continue;
       case 85:
-        c.In(X(b, 8), 0, kWordHigh, Named(u"the number of bytes received"));
+        c.In(X(b, 8), 0, kWordHigh, Label(u"Count", u"Receive"));
         continue;
       case 58:
         option(P(b, 4), 1);
@@ -773,22 +899,19 @@ void Quad(const CBlockObj& b, bool, CCarriedCheck& c) {
   for (int slot = 0; slot < SlotCount(b); ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        c.In(P(b, 9), kSignedWordLow, kSignedWordHigh,
-             [] { return TableText(u"coefficient %ls", AsIs(u"A")); });
+        c.In(P(b, 9), kSignedWordLow, kSignedWordHigh, Label(u"A"));
         break;
       case 61:
-        c.In(X(b, 2), kSignedWordLow, kSignedWordHigh,
-             [] { return TableText(u"coefficient %ls", AsIs(u"B")); });
+        c.In(X(b, 2), kSignedWordLow, kSignedWordHigh, Label(u"B"));
         break;
       case 62:
-        c.In(X(b, 7), kSignedWordLow, kSignedWordHigh,
-             [] { return TableText(u"coefficient %ls", AsIs(u"C")); });
+        c.In(X(b, 7), kSignedWordLow, kSignedWordHigh, Label(u"C"));
         break;
       case 63:
-        c.In(P(b, 10), 0, kWordHigh, Named(u"the result chosen"));
+        c.In(P(b, 10), 0, kWordHigh, Label(u"Dir"));
         break;
       case 72:
-        c.InHundredths(b.m_dParam, INT_MIN, INT_MAX, Named(u"the factor"));
+        c.InHundredths(b.m_dParam, INT_MIN, INT_MAX, Label(u"Amplification"));
         break;
       default:
         break;
@@ -798,7 +921,7 @@ void Quad(const CBlockObj& b, bool, CCarriedCheck& c) {
 
 void Encoder(const CBlockObj& b, bool, CCarriedCheck& c) {
   for (int slot = 0; slot < SlotCount(b); ++slot)
-    if (b.m_nSource[slot] == 58) c.In(X(b, 7), 0, kWordHigh, Named(u"the source"));
+    if (b.m_nSource[slot] == 58) c.In(X(b, 7), 0, kWordHigh, Label(u"Source:", 1239));
 }
 
 }  // namespace
@@ -841,80 +964,104 @@ std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bo
   return c.Take();
 }
 
+std::optional<UncarriedValue> FindUncarriedDataLogValue(const CBlockObj& log) {
+  CCarriedCheck c;
+  c.In(P(log, 1), 0, kNoDataLogMark - 1, Label(u"Protection Active"));
+  return c.Take();
+}
+
 std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTextSettings) {
   CCarriedCheck c;
   *messageTextSettings = false;
-  // The serial ports: a word a field, the role ATP as the device address 0.
-  static const char16_t* const kPortFields[ComPortSettings::kFieldCount] = {u"COM%d: the role",
-                                                                            u"COM%d: the protocol",
-                                                                            u"COM%d: the device address",
-                                                                            u"COM%d: the baud rate",
+  // The serial ports, each on the page of its name (COM0, COM1, COM2): a word a field, the
+  // role ATP as the device address 0. The reserved value is the file's own.
+  static const char16_t* const kPortFields[ComPortSettings::kFieldCount] = {u"Model",
+                                                                            u"Protocol",
+                                                                            u"Device Address",
+                                                                            u"Baudrate",
                                                                             nullptr,
-                                                                            u"COM%d: the parity",
-                                                                            u"COM%d: the data bits",
-                                                                            u"COM%d: the stop bits",
-                                                                            u"COM%d: the time-out",
-                                                                            u"COM%d: the delay between polls",
-                                                                            u"COM%d: the register order",
-                                                                            u"COM%d: the reserved value"};
+                                                                            u"Parity/Databit/Stopbit",
+                                                                            u"Parity/Databit/Stopbit",
+                                                                            u"Parity/Databit/Stopbit",
+                                                                            u"Timeout",
+                                                                            u"Delay Between Polls",
+                                                                            u"Data Register Index",
+                                                                            nullptr};
+  static constexpr int kPortTitles[3] = {177, 178, 179};
   for (int k = 0; k < 3; ++k) {
     const ComPortSettings& port = doc.m_ports[static_cast<size_t>(k)];
+    const auto portName = [k] { return Caption(UiText(kPortTitles[k], FormatString(u"COM%d", k))); };
     for (int f = 0; f < ComPortSettings::kFieldCount; ++f) {
-      if (kPortFields[f] == nullptr) continue;
-      if (!c.In(*port.Field(f), 0, kWordHigh, [&] { return TableText(kPortFields[f], k + 1); }))
-        return c.Take();
+      const char16_t* caption = kPortFields[f];
+      const auto name = [&] {
+        return caption ? TableText(u"%s: %s", portName(), Caption(caption, -1))
+                       : TableText(u"%s: %s", portName(), TableText(u"the reserved value"));
+      };
+      if (f != 4 && !c.In(*port.Field(f), 0, kWordHigh, name)) return c.Take();
     }
-    // The device knows an ATP port by its device address 0.
-    if ((port.nRole == 2) != (port.nAddress == 0)) {
-      c.Refuse(
-          port.nRole == 2
-              ? TableText(u"COM%d has the role %d (ATP) with the device address %d; the device knows an ATP "
-                          u"port by the device address 0 only.",
-                          k + 1, port.nRole, port.nAddress)
-              : TableText(u"COM%d has the role %d with the device address 0; the device takes a port of the "
-                          u"device address 0 as an ATP port (role 2).",
-                          k + 1, port.nRole));
+    // The device knows an ATP port by its device address 0, and takes a port of the device
+    // address 0 for an ATP port: the address is named with the role.
+    static const char16_t* const kRoles[] = {u"Slave", u"Master", u"ATP"};
+    const auto address = [&] {
+      const CComposedText role = port.nRole >= 0 && port.nRole <= 2 ? Caption(kRoles[port.nRole], -1)
+                                                                    : AsIs(FormatString(u"%d", port.nRole));
+      return TableText(u"%s: %s", portName(), TableText(u"%s (%s)", Caption(u"Device Address", -1), role));
+    };
+    if (port.nRole == 2 ? !c.In(port.nAddress, 0, 0, address) : !c.In(port.nAddress, 1, kWordHigh, address))
       return c.Take();
-    }
   }
   // The program name and the password, a byte a letter (0xFF ends them).
   const auto byte = [](char16_t ch) { return ch != 0 && ch < 0xFF; };
   for (const CComposedText& said :
-       {TextNotKept(doc.m_strProgramName, kProgramNameBytes, byte, u"the program name"),
-        TextNotKept(doc.m_strPassword, kPasswordBytes, byte, u"the password", true)}) {
+       {TextNotKept(doc.m_strProgramName, kProgramNameBytes, byte, Caption(u"Program Name :", 1362)),
+        TextNotKept(doc.m_strPassword, kPasswordBytes, byte, Caption(u"Program Password(Reused by TD)", 1363),
+                    true)}) {
     if (!said.IsEmpty()) {
       c.Refuse(said);
       return c.Take();
     }
   }
-  c.In(doc.m_bCopyProtect, 0, kWordHigh, Named(u"the copy protection"));
-  c.In(doc.m_nRedundancy, 0, kWordHigh, Named(u"the redundancy"));
-  c.In(doc.m_nTempHigh, kSignedWordLow, kSignedWordHigh, Named(u"the high temperature protect point"));
-  c.In(doc.m_nTempLow, kSignedWordLow, kSignedWordHigh, Named(u"the low temperature protect point"));
+  c.In(doc.m_bCopyProtect, 0, kWordHigh, Label(u"Copy Protect", 1201));
+  c.In(doc.m_nRedundancy, 0, kWordHigh, Label(u"Redundancy", 1367));
+  const auto temperature = [](const char16_t* point, int textId) {
+    return [=] {
+      return TableText(u"%s (%s)", Caption(u"Temperature Protect point", 1192), Caption(point, textId));
+    };
+  };
+  c.In(doc.m_nTempHigh, kSignedWordLow, kSignedWordHigh, temperature(u"High", 1194));
+  c.In(doc.m_nTempLow, kSignedWordLow, kSignedWordHigh, temperature(u"Low", 1195));
   if (!c.Ok() || !IsNewerImageSeries(doc.m_wModelCode)) return c.Take();
 
-  c.In(doc.m_bKeepOutputs, 0, kWordHigh, Named(u"the setting that the outputs keep their values"));
-  // The fixed values of the analog outputs: unsigned words of hundredths.
+  c.In(doc.m_bKeepOutputs, 0, kWordHigh, Label(u"All outputs keep the last values", 1176));
+  // The fixed values of the analog outputs: unsigned words of hundredths (the page sets one for all).
   for (size_t i = 0; i < doc.m_aqFixedValue.size() && i < kAnalogOutputCount; ++i)
-    c.InHundredths(doc.m_aqFixedValue[i], 0, kWordHigh,
-                   [i] { return TableText(u"the fixed value of AQ%d", static_cast<int>(i) + 1); });
-  c.In(doc.m_nLanguage, 0, kByteHigh, Named(u"the device language"));
-  c.In(doc.m_nLogoTime, 0, kByteHigh, Named(u"the logo display time"));
+    c.InHundredths(doc.m_aqFixedValue[i], 0, kWordHigh, [i] {
+      return TableText(u"%s (%s)", Caption(u"Fixed value of all output AQs", 1177),
+                       AsIs(FormatString(u"AQ%d", static_cast<int>(i) + 1)));
+    });
+  c.In(doc.m_nLanguage, 0, kByteHigh, Label(u"Language Setting:"));
+  c.In(doc.m_nLogoTime, 0, kByteHigh, Label(u"Logo Display time:"));
   // Three steps a contrast from 32 on, in a byte read back from 32.
-  c.In(doc.m_nContrast, -10, (kByteHigh - 32) / 3, Named(u"the LCD contrast"));
-  c.In(doc.m_nBacklight, 0, kByteHigh, Named(u"the LCD backlight"));
-  c.In(doc.m_nAiRangeType0, 0, kByteHigh, [] { return TableText(u"the value range of AI%d", 1); });
-  c.In(doc.m_nAiRangeType1, 0, kByteHigh, [] { return TableText(u"the value range of AI%d", 2); });
+  c.In(doc.m_nContrast, -10, (kByteHigh - 32) / 3, Label(u"LCD Brightness Contrast Intensity:"));
+  c.In(doc.m_nBacklight, 0, kByteHigh, Label(u"LCD Backlight:"));
+  const auto inputRange = [](int input) {
+    return [input] {
+      return TableText(u"%s (%s)", Caption(u"Set analog inputs value range type", 1375),
+                       AsIs(FormatString(u"AI%d", input)));
+    };
+  };
+  c.In(doc.m_nAiRangeType0, 0, kByteHigh, inputRange(0));
+  c.In(doc.m_nAiRangeType1, 0, kByteHigh, inputRange(1));
   if (!c.Ok()) return c.Take();
 
   *messageTextSettings = true;
   // Four filter times and one for any other choice.
   c.In(doc.m_nAiFilter, 0, static_cast<long long>(std::size(kAiFilterMs)),
-       Named(u"the analog input filter time"));
-  c.In(doc.m_nTickerCharMs, 0, kWordHigh, Named(u"the ticker time character by character"));
-  c.In(doc.m_nCharSet1, 0, kWordHigh, [] { return TableText(u"character set %d", 1); });
-  c.In(doc.m_nCharSet2, 0, kWordHigh, [] { return TableText(u"character set %d", 2); });
-  c.In(doc.m_nDefaultCharSet, 0, kWordHigh, Named(u"the default character set"));
+       Label(u"Analog input filter timer"));
+  c.In(doc.m_nTickerCharMs, 0, kWordHigh, Label(u"Character by character", u"Ticker Timer Setting"));
+  c.In(doc.m_nCharSet1, 0, kWordHigh, Label(u"Character Set1"));
+  c.In(doc.m_nCharSet2, 0, kWordHigh, Label(u"Character Set2"));
+  c.In(doc.m_nDefaultCharSet, 0, kWordHigh, Label(u"Default", u"Language setting"));
   return c.Take();
 }
 

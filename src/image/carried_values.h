@@ -3,9 +3,10 @@
 // (a byte or a word for an int, a time in 14 bits, a count in 24, a real in
 // hundredths): a value outside what such a field keeps would reach the device
 // changed, and come back changed from it. PC->Device refuses such a value
-// before the port opens, naming where it stands, the field and the value
-// with what the device takes (CheckValuesCarried, download_image.h); every
-// value that fits goes out as it always did.
+// before the port opens, naming where it stands, the field (by the caption
+// its page shows it with, in the interface's language) and the value with
+// what the device takes (CheckValuesCarried, download_image.h); every value
+// that fits goes out as it always did. What a page takes at OK always fits.
 //
 // The rules here follow the record encoders (param_encoders.cpp) and the
 // settings writer (core_rule.cpp) field by field: what a field carries is
@@ -24,7 +25,7 @@ class CZaradDoc;
 // A value the image would carry changed: the field and the range it keeps, or
 // (a value that fits only with another one) the whole sentence.
 struct UncarriedValue {
-  CComposedText field;  // the field as the user knows it ("On-Delay (minutes)")
+  CComposedText field;  // the field as its page names it ("On-Delay (minutes)", "Count (Transmit)")
   double value = 0;     // what the diagram holds
   long long low = 0;    // what the image carries: low .. high
   long long high = 0;
@@ -74,6 +75,10 @@ class CCarriedCheck {
 // The first value of a function block's record (its parameters) that the
 // image of a series would carry changed; none when all fit.
 std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries);
+
+// The data log's own value the image would carry changed (its protection, whose word
+// 0xFFFF says the image holds no data log); none when it fits.
+std::optional<UncarriedValue> FindUncarriedDataLogValue(const CBlockObj& log);
 
 // The first value of the program's settings the image would carry changed:
 // the serial ports, copy protection, redundancy and the temperature points,

@@ -16,6 +16,7 @@
 #include "image/carried_values.h"
 #include "image/core_rule.h"
 #include "image/msgtext_record.h"
+#include "image/record_fields.h"
 #include "image/startup_bitmap.h"
 #include "model/block_codes.h"
 #include "model/block_kind.h"
@@ -62,11 +63,6 @@ bool OutputsConnected(const CBlockObj& b) {
     if (b.m_nSource[kFirstOutputPin + pin] == 0) return false;
   }
   return true;
-}
-
-template <class... Classes>
-bool IsAny(const CBlockObj* b) {
-  return ((dynamic_cast<const Classes*>(b) != nullptr) || ...);
 }
 
 // What the checks and the compile ask of a block's class.
@@ -388,10 +384,10 @@ bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
 // output, flag, analog input, analog output or analog flag. The first that
 // does not is named.
 bool CheckDataLogItems(const CZaradDoc& doc, const CBlockDataLog& log) {
-  if (log.m_nParam2 < 0 || log.m_nParam2 >= kNoDataLogMark) {
-    AfxMessageBox(TableText(u"The data log's protection is %d; the device takes %d to %d only.",
-                            log.m_nParam2, 0, kNoDataLogMark - 1),
-                  MB_OK | MB_ICONSTOP);
+  const CComposedText correct =
+      AsIs(u"\n") + TableText(u"Correct it in the data log's properties, then download again.");
+  if (const std::optional<UncarriedValue> v = FindUncarriedDataLogValue(log)) {
+    AfxMessageBox(UncarriedValueText(TableText(u"The data log"), *v) + correct, MB_OK | MB_ICONSTOP);
     return false;
   }
   const int count = static_cast<int>(log.m_items.size());
@@ -424,20 +420,23 @@ bool CheckDataLogItems(const CZaradDoc& doc, const CBlockDataLog& log) {
           positions == 0
               ? TableText(u"Data log item %d records a parameter of B%d, which has none the data log "
                           u"can record.",
-                          k, n - kFirstFunctionBlockNumber)
+                          k, n - kFirstFunctionBlockNumber) +
+                    correct
               : TableText(u"Data log item %d records the parameter at position %d of B%d; the device "
                           u"takes positions 0 to %d only.",
-                          k, position, n - kFirstFunctionBlockNumber, positions - 1),
+                          k, position, n - kFirstFunctionBlockNumber, positions - 1) +
+                    correct,
           MB_OK | MB_ICONSTOP);
       return false;
     }
     if (std::any_of(std::begin(kLogged), std::end(kLogged),
                     [n](const std::pair<int, int>& r) { return n >= r.first && n < r.first + r.second; }))
       continue;
-    AfxMessageBox(IsFunctionBlockNumber(n)
-                      ? TableText(u"Data log item %d names B%d, which the diagram does not hold.", k,
-                                  n - kFirstFunctionBlockNumber)
-                      : TableText(u"Data log item %d names %d, which the data log cannot record.", k, n),
+    AfxMessageBox((IsFunctionBlockNumber(n)
+                       ? TableText(u"Data log item %d names B%d, which the diagram does not hold.", k,
+                                   n - kFirstFunctionBlockNumber)
+                       : TableText(u"Data log item %d names %d, which the data log cannot record.", k, n)) +
+                      correct,
                   MB_OK | MB_ICONSTOP);
     return false;
   }

@@ -68,7 +68,7 @@ bool IsSinkType(int type) {
 // Blocks that stay in the first (rightmost) column: the output-like operands
 // and the blocks without an output.
 bool StaysInFirstColumnOfLayout(const CBlockObj* b) {
-  return IsSinkType(b->m_nType) || IsAnyClass<CBlockWIFIOut, CBlockWIFIAOut>(b);
+  return IsSinkType(b->m_nType) || IsAny<CBlockWIFIOut, CBlockWIFIAOut>(b);
 }
 
 }  // namespace
@@ -533,7 +533,7 @@ void CProgramDecoder::DecodeInputArea() {
     if (pw[k] == 1) OperandBlock(kFirstInputOperand + static_cast<int>(k), kTypeInput);
   }
   for (CBlockObj* b : m_doc.m_blocks) {
-    auto* input = IsAnyClass<CBlockIn>(b) ? static_cast<CBlockIn*>(b) : nullptr;
+    auto* input = IsAny<CBlockIn>(b) ? static_cast<CBlockIn*>(b) : nullptr;
     const int at = b->m_nNumber - kFirstInputOperand;
     if (input != nullptr && b->m_nType == kTypeInput && at >= 0 && static_cast<size_t>(at) < pw.size())
       input->m_bHighSpeed = pw[static_cast<size_t>(at)];
@@ -542,8 +542,8 @@ void CProgramDecoder::DecodeInputArea() {
 
 void CProgramDecoder::ResolveReferences() {
   for (CBlockObj* b : m_doc.m_blocks) {
-    if (IsAnyClass<CBlockLogic>(b)) continue;
-    if (IsAnyClass<CBlockDataLog>(b)) {
+    if (IsAny<CBlockLogic>(b)) continue;
+    if (IsAny<CBlockDataLog>(b)) {
       auto* log = static_cast<CBlockDataLog*>(b);
       int itemNumber = 0;
       for (DataLogItem& item : log->m_items) {

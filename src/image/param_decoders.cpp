@@ -34,36 +34,11 @@ using record_fields::FirstWifiCodeSlot;
 using record_fields::kCode53;
 using record_fields::kCode55;
 using record_fields::NextSlot;
+using record_fields::P;
 using record_fields::SlotCount;
 using record_fields::TimeSlotCount;
 using record_fields::WeeklySlotCount;
-
-// The generic parameter words P0 .. P16 and X1 .. X15 (as the encoders name them).
-int& P(CBlockObj& b, int n) {
-  static constexpr int CBlockObj::*kWords[] = {
-      &CBlockObj::m_nParam1,  &CBlockObj::m_nParam2,  &CBlockObj::m_nParam3,  &CBlockObj::m_nParam4,
-      &CBlockObj::m_nParam5,  &CBlockObj::m_nParam6,  &CBlockObj::m_nParam7,  &CBlockObj::m_nParam8,
-      &CBlockObj::m_nParam9,  &CBlockObj::m_nParam10, &CBlockObj::m_nParam11, &CBlockObj::m_nParam12,
-      &CBlockObj::m_nParam13,
-  };
-  if (n >= 13 && n <= 16) return b.m_bUseRef[n - 13];
-  return b.*kWords[std::clamp(n, 0, 12)];
-}
-
-int& X(CBlockObj& b, int n) {
-  static constexpr int CBlockObj::*kWords[] = {
-      &CBlockObj::m_nLinkSlots, &CBlockObj::m_nParam14, &CBlockObj::m_nParam15, &CBlockObj::m_nParam16,
-      &CBlockObj::m_nParam17,   &CBlockObj::m_nParam18, &CBlockObj::m_nParam19, &CBlockObj::m_nParam20,
-      &CBlockObj::m_nParam21,   &CBlockObj::m_nParam22, &CBlockObj::m_nParam23, &CBlockObj::m_nParam24,
-      &CBlockObj::m_nParam25,   &CBlockObj::m_nParam26, &CBlockObj::m_nParam27, &CBlockObj::m_nParam28,
-  };
-  return b.*kWords[std::clamp(n, 1, 15)];
-}
-
-template <class... Classes>
-bool IsAny(const CBlockObj* b) {
-  return IsAnyClass<Classes...>(b);
-}
+using record_fields::X;
 
 // Sensor fields derived from an offset: the range starts at the offset and
 // spans the gain's thousand.
@@ -207,6 +182,8 @@ void CRecordDecoder::DataFunction() {
           m_r.Skip(1);
         else if (realParam)
           m_b.m_dParam = FromHundredths(m_r.SignedDword());
+        else if (IsAny<CBlockMOD, CBlockREM>(b))  // a base of either sign
+          RefOr(1, m_r.SignedWord(), P(m_b, 9));
         else
           RefOr(1, m_r.Word(), IsAny<CBlockLOG, CBlockFIX, CBlockROUND>(b) ? P(m_b, 10) : P(m_b, 9));
         // The mask blocks show their mask as four hexadecimal digits.
@@ -971,8 +948,13 @@ void CRecordDecoder::Modbus() {
     return;
   }
   const int n = m.m_wDataAddress;
+  // The coil commands address the coils: I from 0, Q from 256, M from 384 on.
+  const int f = m.m_byFunction;
+  const bool coils = f == 1 || f == 2 || f == 5 || f == 15;
   if (n == 0xFFFF) {
     m.m_wDataIndex = 0xFFFF;
+  } else if (coils && n >= 384) {
+    m.m_nDataType = 0, m.m_wDataIndex = static_cast<WORD>(n - 384);
   } else if (n >= 596) {
     m.m_nDataType = 0, m.m_wDataIndex = static_cast<WORD>(n - 596);
   } else if (n >= 564) {
@@ -1044,17 +1026,17 @@ void CRecordDecoder::Udc() {
         P(m_b, 10) = w == 0xFFFF ? 0 : w;
         continue;
       }
-      case 82: {
+      case 82: {  // the first operand sent and its area
         const int w = m_r.Word();
-        X(m_b, 7) = selector(w);
+        X(m_b, 6) = selector(w);
         P(m_b, 5) = w & 0x3FF;
         continue;
       }
       case 83:
         X(m_b, 9) = m_r.Word();
         continue;
-      case 84:
-        X(m_b, 6) = 0;
+      case 84:  // the first operand received, an AM
+        X(m_b, 7) = 0;
         P(m_b, 6) = m_r.Word() & 0x3FF;
         continue;
       case 85:

@@ -38,11 +38,6 @@ WORD TimeParameter(const CZaradCoreRule& c, const CBlockObj& b, int n) {
   return TimeWordOf(t.high, t.low, t.base);
 }
 
-template <class... Classes>
-bool IsAny(const CBlockObj* b) {
-  return ((dynamic_cast<const Classes*>(b) != nullptr) || ...);
-}
-
 }  // namespace
 
 void CZaradCoreRule::EncodeCommonSlot(const CBlockObj& block, int slot, CAreaWriter& w) {
@@ -840,8 +835,8 @@ void CZaradCoreRule::EncodeUdc(CBlockObj* b, CAreaWriter& w) {
       case 57:
         w.Word(P(*b, 10) == 0 ? 0xFFFF : P(*b, 10));
         continue;
-      case 82:
-        w.Word(AnalogOperandWord(X(*b, 7), P(*b, 5)));
+      case 82:  // the first operand sent, from the area chosen for sending (the received go to AM)
+        w.Word(AnalogOperandWord(X(*b, 6), P(*b, 5)));
         continue;
       case 83:
         w.Word(X(*b, 9));

@@ -9,12 +9,13 @@
 #include <utility>
 
 #include "model/block_obj.h"
+#include "model/param_words.h"
 #include "platform/flat_map.h"
 
 // Whether a block is of any of the classes (the class tests run once per
 // class and thread).
 template <class... Classes>
-bool IsAnyClass(const CBlockObj* b) {
+bool IsAny(const CBlockObj* b) {
   if (b == nullptr) return false;
   thread_local CPerClassCache<bool> known;
   return known.Get(*b, [b] { return ((dynamic_cast<const Classes*>(b) != nullptr) || ...); });
@@ -82,27 +83,21 @@ namespace record_fields {
 constexpr int kCode53 = LINK_EMPTY;
 constexpr int kCode55 = LINK_PARAM;
 
-// The generic parameter words: P0 .. P16 and X0 .. X15.
+// The generic parameter words P0 .. P16 and X0 .. X15 (model/param_words.h): a word
+// read of a const block, or one to set of a block.
 inline int P(const CBlockObj& b, int n) {
-  static constexpr int CBlockObj::*kWords[] = {
-      &CBlockObj::m_nParam1,  &CBlockObj::m_nParam2,  &CBlockObj::m_nParam3,  &CBlockObj::m_nParam4,
-      &CBlockObj::m_nParam5,  &CBlockObj::m_nParam6,  &CBlockObj::m_nParam7,  &CBlockObj::m_nParam8,
-      &CBlockObj::m_nParam9,  &CBlockObj::m_nParam10, &CBlockObj::m_nParam11, &CBlockObj::m_nParam12,
-      &CBlockObj::m_nParam13,
-  };
-  if (n >= 0 && n <= 12) return b.*kWords[n];
-  if (n >= 13 && n <= 16) return b.m_bUseRef[n - 13];
-  return 0;
+  const int* word = ParamWordP(b, n);
+  return word != nullptr ? *word : 0;
 }
-
 inline int X(const CBlockObj& b, int n) {
-  static constexpr int CBlockObj::*kWords[] = {
-      &CBlockObj::m_nLinkSlots, &CBlockObj::m_nParam14, &CBlockObj::m_nParam15, &CBlockObj::m_nParam16,
-      &CBlockObj::m_nParam17,   &CBlockObj::m_nParam18, &CBlockObj::m_nParam19, &CBlockObj::m_nParam20,
-      &CBlockObj::m_nParam21,   &CBlockObj::m_nParam22, &CBlockObj::m_nParam23, &CBlockObj::m_nParam24,
-      &CBlockObj::m_nParam25,   &CBlockObj::m_nParam26, &CBlockObj::m_nParam27, &CBlockObj::m_nParam28,
-  };
-  return n >= 0 && n <= 15 ? b.*kWords[n] : 0;
+  const int* word = ParamWordX(b, n);
+  return word != nullptr ? *word : 0;
+}
+inline int& P(CBlockObj& b, int n) {
+  return ParamP(b, n);
+}
+inline int& X(CBlockObj& b, int n) {
+  return ParamX(b, n);
 }
 
 inline bool RefInUse(const CBlockObj& b, int n) {

@@ -556,8 +556,9 @@ bool IsDoubleWidthChar(char16_t ch) {
 }
 
 int TickerLineForChar(int v) {
-  const int line = (v - v % 100) * 10;
-  return std::clamp(line, 1000, 100000);
+  // In wide arithmetic: a file may hold any character ticker.
+  const long long line = (static_cast<long long>(v) - v % 100) * 10;
+  return static_cast<int>(std::clamp<long long>(line, 1000, 100000));
 }
 
 int TickerCharAfterSpin(int value, int delta) {

@@ -192,7 +192,8 @@ void Settle(int kind, Fields& f, Pending& p, Members& m) {
     }
     p.max = p.min = 0;
   }
-  if (p.gain > kGainLimit || p.gain < -kGainLimit || p.gainRest != 0 || OutsideOffset(p.offset)) {
+  // A gain held to its limits (on the ramp page 0 and above): the range follows it.
+  if (p.gain > kGainLimit || p.gain < f.gainLower || p.gainRest != 0 || OutsideOffset(p.offset)) {
     if (kind != SENSOR_PT100) {
       const double g = f.gain;
       f.hundredths = Trunc(1000 * g) / 10;

@@ -13,6 +13,21 @@ const ControlDesc* PageDesc::Find(int id) const {
   return nullptr;
 }
 
+std::vector<int> PageDesc::RadioGroupOf(int id) const {
+  std::vector<int> group;
+  bool found = false;
+  for (const ControlDesc& c : controls) {
+    if (c.kind != ControlKind::kRadio) continue;
+    if (c.style & kStyleGroup) {
+      if (found) break;
+      group.clear();
+    }
+    group.push_back(c.id);
+    found = found || c.id == id;
+  }
+  return found ? group : std::vector<int>{id};
+}
+
 bool ParseInt(const CString& text, int* out) {
   const std::u16string& s = text.str();
   size_t i = 0;

@@ -111,6 +111,11 @@ struct PageDesc {
 
   // The control with that id, or null.
   const ControlDesc* Find(int id) const;
+  // The radio buttons of the group of radio button id, in template order: from
+  // the radio button that starts the group (kStyleGroup) up to the next one
+  // that starts a group; other controls between them do not end it. A click
+  // checks the one and clears the others.
+  std::vector<int> RadioGroupOf(int id) const;
 };
 
 // The control states of one page, by id.

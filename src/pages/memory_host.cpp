@@ -4,7 +4,7 @@
 
 #include "pages/param_page.h"
 
-CMemoryHost::CMemoryHost(const PageDesc& desc, CParamPage* page) : m_pPage(page) {
+CMemoryHost::CMemoryHost(const PageDesc& desc, CParamPage* page) : m_pPage(page), m_template(desc) {
   for (const ControlDesc& c : desc.controls) AddControl(c);
 }
 
@@ -75,19 +75,8 @@ void CMemoryHost::Click(int id) {
   if (c.desc.kind == ControlKind::kCheck) {
     c.check = c.check ? 0 : 1;
   } else if (c.desc.kind == ControlKind::kRadio) {
-    // Clear the other radios of the group: the run from the group's first
-    // button up to the next group start, in template order.
-    auto pos = std::find(m_order.begin(), m_order.end(), id);
-    auto first = pos;
-    while (first != m_order.begin() && !(m_controls[*first].desc.style & kStyleGroup) &&
-           m_controls[*std::prev(first)].desc.kind == ControlKind::kRadio)
-      --first;
-    for (auto it = first; it != m_order.end(); ++it) {
-      Control& r = m_controls[*it];
-      if (r.desc.kind != ControlKind::kRadio || (it != first && (r.desc.style & kStyleGroup))) break;
-      r.check = 0;
-    }
-    c.check = 1;
+    // Check it and clear the others of its group.
+    for (int other : m_template.RadioGroupOf(id)) At(other).check = other == id ? 1 : 0;
   }
   Send(id, Notify::kClicked);
 }

@@ -98,6 +98,7 @@ class CMemoryHost : public CControlHost {
   void Send(int id, Notify code);
 
   CParamPage* m_pPage;
+  PageDesc m_template;  // as built (its radio groups)
   std::map<int, Control> m_controls;
   std::vector<int> m_order;
   int m_nFocus = 0;

@@ -367,8 +367,11 @@ void CModbusPropPage::UpdateDataAddress() {
       m_nDataHigh = n >= 2 ? w2 : 0;
       break;
     default:
-      break;
+      return;
   }
+  // The words keep what is written: the bits of the coils the count names.
+  m_strManualLow.Format(u"%X", m_nDataLow);
+  m_strManualHigh.Format(u"%X", m_nDataHigh);
 }
 
 void CModbusPropPage::OnOK() {

@@ -15,12 +15,6 @@
 
 namespace {
 
-int& Dummy() {
-  static int dummy = 0;
-  dummy = 0;
-  return dummy;
-}
-
 // One row of a table: page value and block field, copied in the direction of
 // the exchange. Rows marked open only use Open.
 struct Exchange {
@@ -555,22 +549,6 @@ bool HasName(PageFamily f) {
 
 PageFamily FamilyOfType(int type) {
   return BlockKindOf(type).page;
-}
-
-int& ParamP(CBlockObj& b, int k) {
-  int* const words[] = {&b.m_nParam1,    &b.m_nParam2,   &b.m_nParam3,  &b.m_nParam4,    &b.m_nParam5,
-                        &b.m_nParam6,    &b.m_nParam7,   &b.m_nParam8,  &b.m_nParam9,    &b.m_nParam10,
-                        &b.m_nParam11,   &b.m_nParam12,  &b.m_nParam13, &b.m_bUseRef[0], &b.m_bUseRef[1],
-                        &b.m_bUseRef[2], &b.m_bUseRef[3]};
-  return k >= 0 && k < 17 ? *words[k] : Dummy();
-}
-
-int& ParamX(CBlockObj& b, int k) {
-  int* const words[] = {&b.m_nLinkSlots, &b.m_nParam14, &b.m_nParam15, &b.m_nParam16,
-                        &b.m_nParam17,   &b.m_nParam18, &b.m_nParam19, &b.m_nParam20,
-                        &b.m_nParam21,   &b.m_nParam22, &b.m_nParam23, &b.m_nParam24,
-                        &b.m_nParam25,   &b.m_nParam26, &b.m_nParam27, &b.m_nParam28};
-  return k >= 0 && k < 16 ? *words[k] : Dummy();
 }
 
 void CopyBlockToPage(const CZaradDoc* doc, CBlockObj& block, BlockPageValues& v) {

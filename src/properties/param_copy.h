@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/block_kind.h"
+#include "model/param_words.h"
 #include "pages/page_values.h"
 
 class CBlockObj;
@@ -13,10 +14,6 @@ class CZaradDoc;
 
 // The page family of a type code (its descriptor's).
 PageFamily FamilyOfType(int type);
-
-// The block's word P0..P16 and X0..X15 by number.
-int& ParamP(CBlockObj& block, int k);
-int& ParamX(CBlockObj& block, int k);
 
 // Opening: the page values of the block (the common head: name, comment,
 // block number, references possible and the references; then the family's

@@ -6,6 +6,8 @@
 //
 // The table holds every field of every block kind that changes the image: a
 // field found to change the image but missing from the table fails the test.
+#include "image/carried_values.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -32,8 +35,10 @@
 #include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
 #include "platform/message_sink.h"
+#include "platform/string_table.h"
 #include "support/block_settings.h"
 #include "support/diagram_builder.h"
+#include "support/open_sheets.h"
 
 namespace {
 
@@ -205,17 +210,24 @@ std::vector<Row> Table() {
   const Compare real = Compare::kHundredths;
   // The data log's protection, the message text's own values first.
   std::vector<Row> rows = {
-      {{kTypeDataLog}, kNewerOnly, "P1", 0, 1, flag, "protection"},
+      {{kTypeDataLog}, kNewerOnly, "P1", 0, 1, flag, "Protection Active"},
       // Message text: its priority slot (-1: none given) and acknowledgement, and
       // on the newer series the sets' switches and tickers.
-      {{810}, kBothSeries, "X4", -1, 15, exact, "priority"},
+      {{810}, kBothSeries, "X4", -1, 15, exact, "Priority"},
       {{810}, kBothSeries, "X5", 0, 1, flag, ""},
-      {{810}, kBothSeries, "PriorityAcknowledged", 0, 15, exact, "priority"},
+      {{810}, kBothSeries, "PriorityAcknowledged", 0, 15, exact, "Priority (Acknowledge Message)"},
   };
   // The message text's settings: sets enabled, tickers by character or line, lines ticking.
   for (int k = 1; k <= 12; ++k)
-    rows.push_back(
-        {{810}, kNewerOnly, "Setting" + std::to_string(k), 0, 1, exact, k <= 2 ? "is enabled" : "ticker"});
+    rows.push_back({{810},
+                    kNewerOnly,
+                    "Setting" + std::to_string(k),
+                    0,
+                    1,
+                    exact,
+                    k <= 2   ? "Enable"
+                    : k <= 4 ? "Ticker setting"
+                             : "Line"});
   const std::vector<Row> blocks = {
       // The flag byte: retentive, protection (a flag each).
       {groupB, kBothSeries, "P0", 0, 1, flag, ""},
@@ -233,28 +245,28 @@ std::vector<Row> Table() {
       {{408, 409}, kBothSeries, "X6", 0, 99, exact, "(hundredths of a second)"},
       {{408, 409}, kBothSeries, "X9", 0, 99, exact, "(seconds)"},
       {{408, 409}, kBothSeries, "X8", 0, 99, exact, "(hundredths of a second)"},
-      {{405}, kBothSeries, "X4", 0, 8, exact, "pulse cycles"},  // 1 to 9 cycles
+      {{405}, kBothSeries, "X4", 0, 8, exact, "Number of pulse cycle"},  // 1 to 9 cycles
       // Weekly timer: each cam's times of day, its switches and days.
-      {{410}, kNewerOnly, "P3", 0, 1, flag, "pulse output"},
+      {{410}, kNewerOnly, "P3", 0, 1, flag, "Pulse Output"},
       // Yearly timer: days, months, years and the monthly, pulse and yearly switches.
-      {{411}, kBothSeries, "P8", 1, 31, exact, "on day"},
-      {{411}, kBothSeries, "P9", 1, 12, exact, "on month"},
-      {{411}, kBothSeries, "X1", 1, 31, exact, "off day"},
-      {{411}, kBothSeries, "X2", 1, 12, exact, "off month"},
+      {{411}, kBothSeries, "P8", 1, 31, exact, "On Time (day)"},
+      {{411}, kBothSeries, "P9", 1, 12, exact, "On Time (month)"},
+      {{411}, kBothSeries, "X1", 1, 31, exact, "Off Time (day)"},
+      {{411}, kBothSeries, "X2", 1, 12, exact, "Off Time (month)"},
       {{411}, kBothSeries, "P2", 0, 1, flag, ""},
       {{411}, kNewerOnly, "P3", 0, 1, flag, ""},
       {{411}, kNewerOnly, "P4", 0, 1, flag, ""},
-      {{411}, kNewerOnly, "P6", 2000, 2099, exact, "on year"},
-      {{411}, kNewerOnly, "P5", 2000, 2099, exact, "off year"},
+      {{411}, kNewerOnly, "P6", 2000, 2099, exact, "On Year"},
+      {{411}, kNewerOnly, "P5", 2000, 2099, exact, "Off Year"},
       // Astronomical clock: longitude and latitude, hemispheres, time zone (25 zones).
-      {{412}, kNewerOnly, "X2", 0, 180, exact, "longitude (degrees)"},
-      {{412}, kNewerOnly, "X7", 0, 59, exact, "longitude (minutes)"},
-      {{412}, kNewerOnly, "X9", 0, 59, exact, "longitude (seconds)"},
-      {{412}, kNewerOnly, "P9", 0, 1, exact, "longitude's hemisphere"},
-      {{412}, kNewerOnly, "X1", 0, 90, exact, "latitude (degrees)"},
-      {{412}, kNewerOnly, "X6", 0, 59, exact, "latitude (minutes)"},
-      {{412}, kNewerOnly, "X8", 0, 59, exact, "latitude (seconds)"},
-      {{412}, kNewerOnly, "P8", 0, 1, exact, "latitude's hemisphere"},
+      {{412}, kNewerOnly, "X2", 0, 180, exact, "Longitude (degrees)"},
+      {{412}, kNewerOnly, "X7", 0, 59, exact, "Longitude (minutes)"},
+      {{412}, kNewerOnly, "X9", 0, 59, exact, "Longitude (seconds)"},
+      {{412}, kNewerOnly, "P9", 0, 1, exact, ": Longitude is"},
+      {{412}, kNewerOnly, "X1", 0, 90, exact, "Latitude (degrees)"},
+      {{412}, kNewerOnly, "X6", 0, 59, exact, "Latitude (minutes)"},
+      {{412}, kNewerOnly, "X8", 0, 59, exact, "Latitude (seconds)"},
+      {{412}, kNewerOnly, "P8", 0, 1, exact, ": Latitude is"},
       {{412}, kNewerOnly, "X3", 0, 24, exact, "Time Zone"},
       // Stopwatch: its time base.
       {{413}, kNewerOnly, "P10", 0, 3, exact, "Time Base"},
@@ -269,40 +281,40 @@ std::vector<Row> Table() {
       {{801}, kNewerOnly, "X1", 0, 59, exact, "(minutes)"},
       {{801}, kBothSeries, "X5", 0, 1, flag, "Output is not 0"},
       // Threshold trigger: thresholds to 9999, gate time of seconds and hundredths to 99.
-      {{802}, kBothSeries, "P9", 0, 9999, exact, "On Threshold"},
-      {{802}, kBothSeries, "P8", 0, 9999, exact, "Off Threshold"},
-      {{802}, kBothSeries, "X2", 0, 99, exact, "Gate Time (seconds)"},
-      {{802}, kBothSeries, "X1", 0, 99, exact, "Gate Time (hundredths of a second)"},
+      {{802}, kBothSeries, "P9", 0, 9999, exact, ": On is"},
+      {{802}, kBothSeries, "P8", 0, 9999, exact, ": Off is"},
+      {{802}, kBothSeries, "X2", 0, 99, exact, "Time Parameter (seconds)"},
+      {{802}, kBothSeries, "X1", 0, 99, exact, "Time Parameter (hundredths of a second)"},
       // Analog comparators, amplifier, watchdog: levels and offset in -32767..32767,
       // decimals 0..3, gains -10.00..10.00.
       {{803, 804, 807}, kBothSeries, "Threshold1", -32767, 32767, exact, "On"},
       {{803, 804}, kBothSeries, "Threshold2", -32767, 32767, exact, "Off"},
       {{807}, kBothSeries, "Threshold2", -32767, 32767, exact, "Differential"},
-      {{806}, kNewerOnly, "Threshold1", -32767, 32767, exact, "Threshold 1(+)"},
-      {{806}, kBothSeries, "Threshold2", -32767, 32767, exact, "Threshold 2(-)"},
+      {{806}, kNewerOnly, "Threshold1", -32767, 32767, exact, "Threshold 1(upper: +)"},
+      {{806}, kBothSeries, "Threshold2", -32767, 32767, exact, "Threshold 2(lower: -)|Threshold(difference)"},
       {Range(803, 807), kBothSeries, "Offset", -32767, 32767, exact, "Offset"},
-      {Range(803, 807), kBothSeries, "Point", 0, 3, exact, "decimal places"},
+      {Range(803, 807), kBothSeries, "Point", 0, 3, exact, "Decimals in the Message text"},
       {Range(803, 807), kBothSeries, "Gain", -1000, 1000, real, "Gain"},
       // Relays: the pulse relay's priority, the shift register's bit and register.
       {{809}, kBothSeries, "X12", 0, 1, flag, ""},
-      {{812}, kBothSeries, "X10", 0, 15, exact, "shift register bit"},
-      {{812}, kNewerOnly, "X11", 0, 3, exact, "shift register index"},
+      {{812}, kBothSeries, "X10", 0, 15, exact, "Shift register bit"},
+      {{812}, kNewerOnly, "X11", 0, 3, exact, "Shift register index"},
       // Modbus: the port (0..2) and, newer, the cycle time to 9999.
-      {{813, 814}, kBothSeries, "Port", 0, 2, exact, "port"},
-      {{813, 814}, kNewerOnly, "P10", 0, 9999, exact, "cycle time"},
+      {{813, 814}, kBothSeries, "Port", 0, 2, exact, "Port(Master)"},
+      {{813, 814}, kNewerOnly, "P10", 0, 9999, exact, ": Cycle is"},
       // Mathematical instruction and analog MUX: values, operators, priorities.
       {{815, 816}, kNewerOnly, "P9", -32768, 32767, exact, "V1"},
       {{815, 816}, kNewerOnly, "X2", -32768, 32767, exact, "V2"},
       {{815, 816}, kNewerOnly, "X7", -32768, 32767, exact, "V3"},
       {{815, 816}, kNewerOnly, "X9", -32768, 32767, exact, "V4"},
-      {{815, 816}, kNewerOnly, "Point", 0, 3, exact, "decimal places"},
-      {{815}, kNewerOnly, "P8", 0, 3, exact, "operator 1"},
-      {{815}, kNewerOnly, "X1", 0, 3, exact, "operator 2"},
-      {{815}, kNewerOnly, "X6", 0, 3, exact, "operator 3"},
-      {{815}, kNewerOnly, "P10", 0, 3, exact, "priority of operator 1"},
-      {{815}, kNewerOnly, "X3", 0, 3, exact, "priority of operator 2"},
-      {{815}, kNewerOnly, "X8", 0, 3, exact, "priority of operator 3"},
-      {{815}, kNewerOnly, "X12", 0, 3, exact, "value when disabled"},
+      {{815, 816}, kNewerOnly, "Point", 0, 3, exact, "Decimals in the Message text"},
+      {{815}, kNewerOnly, "P8", 0, 3, exact, "Operator 1"},
+      {{815}, kNewerOnly, "X1", 0, 3, exact, "Operator 2"},
+      {{815}, kNewerOnly, "X6", 0, 3, exact, "Operator 3"},
+      {{815}, kNewerOnly, "P10", 0, 3, exact, "Priority 1"},
+      {{815}, kNewerOnly, "X3", 0, 3, exact, "Priority 2"},
+      {{815}, kNewerOnly, "X8", 0, 3, exact, "Priority 3"},
+      {{815}, kNewerOnly, "X12", 0, 3, exact, "When En=\"0\", output is"},
       // Analog ramp: levels, speed, largest output, start/stop offset.
       {{817}, kNewerOnly, "Threshold1", -20000, 20000, exact, "Level1"},
       {{817}, kNewerOnly, "Threshold2", -20000, 20000, exact, "Level2"},
@@ -310,79 +322,81 @@ std::vector<Row> Table() {
       {{817}, kNewerOnly, "X2", -10000, 20000, exact, "Largest output value"},
       {{817}, kNewerOnly, "X7", 0, 20000, exact, "Start/Stop offset"},
       {{817, 818, 819}, kNewerOnly, "Offset", -32767, 32767, exact, "Offset"},
-      {{817, 818, 819}, kNewerOnly, "Point", 0, 3, exact, "decimal places"},
+      {{817, 818, 819}, kNewerOnly, "Point", 0, 3, exact, "Decimals in the Message text"},
       {{817, 818, 819}, kNewerOnly, "Gain", -1000, 1000, real, "Gain"},
       // PI controller: set value, manual output, process range, Kc 0..100, Ti, sign, set.
       {{818}, kNewerOnly, "Threshold1", -20000, 20000, exact, "Set value"},
       {{818}, kNewerOnly, "Threshold2", 0, 20000, exact, "Manual output"},
-      {{818}, kNewerOnly, "RangeMin", -20000, 20000, exact, "Smallest process value"},
-      {{818}, kNewerOnly, "RangeMax", -20000, 20000, exact, "Largest process value"},
+      {{818}, kNewerOnly, "RangeMin", -20000, 20000, exact, ": Minimum is"},
+      {{818}, kNewerOnly, "RangeMax", -20000, 20000, exact, ": Maximum is"},
       {{818}, kNewerOnly, "Kc", 0, 10000, real, "Controller amplification"},
       {{818}, kNewerOnly, "TiMinutes", 0, 99, exact, "(minutes)"},
       {{818}, kNewerOnly, "TiSeconds", 0, 59, exact, "(seconds)"},
       {{818}, kNewerOnly, "Select", 0, 1, flag, ""},
-      {{818}, kNewerOnly, "Option3", 0, 9, exact, "parameter set"},
+      {{818}, kNewerOnly, "Option3", 0, 9, exact, "Parameter set"},
       // PWM: its period (99 seconds and hundredths), levels, sensor and output.
       {{819}, kNewerOnly, "P9", 0, 99, exact, "(seconds)"},
       {{819}, kNewerOnly, "P8", 0, 99, exact, "(hundredths of a second)"},
       {{819}, kNewerOnly, "P10", 0, 2, exact, "(time base)"},
-      {{819}, kNewerOnly, "Threshold1", -20000, 20000, exact, "Minimum value"},
-      {{819}, kNewerOnly, "Threshold2", -20000, 20000, exact, "Maximum value"},
-      {{819}, kNewerOnly, "Sensor", 0, 4, exact, "sensor"},
-      {{819}, kNewerOnly, "Select", 0, 4, exact, "output chosen"},
+      {{819}, kNewerOnly, "Threshold1", -20000, 20000, exact, "Range Min"},
+      {{819}, kNewerOnly, "Threshold2", -20000, 20000, exact, "Range Max"},
+      {{819}, kNewerOnly, "Sensor", 0, 4, exact, "Sensor"},
+      {{819}, kNewerOnly, "Select", 0, 4, exact, "High Speed Out"},
       // Analog filter, max/min, average, math error.
       {{820}, kNewerOnly, "P10", 0, 7, exact, "Number of samples"},
       {{821}, kNewerOnly, "P9", 0, 3, exact, "Mode"},
-      {{821}, kNewerOnly, "X5", 0, 1, flag, "Reset when disabled"},
+      {{821}, kNewerOnly, "X5", 0, 1, flag, "When Enable=0,reset Max/Min"},
       {{822}, kNewerOnly, "P9", 0, 99, exact, "Sampling time"},
       {{822}, kNewerOnly, "P10", 0, 4, exact, "(time base)"},
       {{822}, kNewerOnly, "P8", 1, 10000, exact, "Number of samples"},
-      {{823}, kNewerOnly, "P8", 0, 2, exact, "error watched"},
-      {{823}, kNewerOnly, "X5", 0, 1, flag, "Auto reset"},
+      {{823}, kNewerOnly, "P8", 0, 2, exact, "Error to be detected"},
+      {{823}, kNewerOnly, "X5", 0, 1, flag, "Automatically reset"},
       // Data and math functions: their constants.
-      {{830}, kNewerOnly, "X11", 0, 0xFFFF, exact, "truth table"},
-      {Join(Join(Range(834, 839), Range(841, 846)), {854}), kNewerOnly, "P9", 0, 0xFFFF, exact, "value"},
-      {{844, 856}, kNewerOnly, "P8", 0, 2, exact, "kind of analog operand"},
-      {{844, 856}, kNewerOnly, "X1", 0, 511, exact, "number of the analog operand"},
-      {{844, 856}, kNewerOnly, "X2", 0, 0xFFFF, exact, "count"},
-      {{856}, kNewerOnly, "P9", 0, 0xFFFF, exact, "value"},
+      {{830}, kNewerOnly, "X11", 0, 0xFFFF, exact, "Output Set"},
+      {Join(Join(Range(834, 839), Range(841, 846)), {854}), kNewerOnly, "P9", 0, 0xFFFF, exact,
+       "Number of bit(s)|Mask|Mode|Base|Bit Position"},
+      {{844, 856}, kNewerOnly, "P8", 0, 2, exact, "Data Address"},
+      {{844, 856}, kNewerOnly, "X1", 0, 511, exact, "Data Address"},
+      {{844, 856}, kNewerOnly, "X2", 0, 0xFFFF, exact, "Count"},
+      {{856}, kNewerOnly, "P9", 0, 0xFFFF, exact, ": Type is"},
       {{848}, kNewerOnly, "P7", INT_MIN, INT_MAX, exact, ""},
       {{848}, kNewerOnly, "P9", INT_MIN, INT_MAX, exact, ""},
       {{848}, kNewerOnly, "X2", INT_MIN, INT_MAX, exact, ""},
-      {{848}, kNewerOnly, "X7", 0, 2, exact, "source"},
-      {Range(849, 852), kNewerOnly, "P8", 0, 0xFFFF, exact, "value"},
-      {{849, 850}, kNewerOnly, "P9", 0, 0xFFFF, exact, "value"},
+      {{848}, kNewerOnly, "X7", 0, 2, exact, "Source"},
+      {Range(849, 852), kNewerOnly, "P8", 0, 0xFFFF, exact, ": Pin is"},
+      {{849, 850}, kNewerOnly, "P9", 0, 0xFFFF, exact, ": Mode is"},
       {Range(849, 852), kNewerOnly, "X2", INT_MIN, INT_MAX, exact, ""},
       {{850, 852}, kNewerOnly, "X7", INT_MIN, INT_MAX, exact, ""},
-      {{862, 863}, kNewerOnly, "P9", 1, 32767, exact, "value"},
-      {{864, 871, 872}, kNewerOnly, "P10", 0, 9999, exact, "value"},
+      // Modulo and Remainder: a base of either sign (their page takes -32767..32767).
+      {{862, 863}, kNewerOnly, "P9", -32768, 32767, exact, ": Base is"},
+      {{864, 871, 872}, kNewerOnly, "P10", 0, 9999, exact, ": Base is"},
       {Join({864, 865, 869, 870}, Range(873, 879)), kNewerOnly, "Amplification", -2000000000, 2000000000,
-       real, "factor"},
-      {{879}, kNewerOnly, "P9", -32767, 32767, exact, "coefficient A"},
-      {{879}, kNewerOnly, "X2", -32767, 32767, exact, "coefficient B"},
-      {{879}, kNewerOnly, "X7", -32767, 32767, exact, "coefficient C"},
-      {{879}, kNewerOnly, "P10", 0, 3, exact, "result chosen"},
+       real, "Amplification"},
+      {{879}, kNewerOnly, "P9", -32767, 32767, exact, ": A is"},
+      {{879}, kNewerOnly, "X2", -32767, 32767, exact, ": B is"},
+      {{879}, kNewerOnly, "X7", -32767, 32767, exact, ": C is"},
+      {{879}, kNewerOnly, "P10", 0, 3, exact, ": Dir is"},
       // UDC: port, cycle, operands, counts, frame options and characters.
-      {{855}, kNewerOnly, "X3", 0, 2, exact, "port"},
-      {{855}, kNewerOnly, "P10", 0, 9999, exact, "cycle time"},
-      {{855}, kNewerOnly, "X7", 0, 2, exact, "kind of the received"},
-      {{855}, kNewerOnly, "P5", 0, 511, exact, "number of the received"},
-      {{855}, kNewerOnly, "P6", 0, 511, exact, "number of the sent"},
-      {{855}, kNewerOnly, "X9", 1, 127, exact, "bytes sent"},
-      {{855}, kNewerOnly, "X8", 1, 127, exact, "bytes received"},
-      {{855}, kNewerOnly, "P4", 0, 1, exact, "frame option 1"},
-      {{855}, kNewerOnly, "P2", 0, 1, exact, "frame option 2"},
-      {{855}, kNewerOnly, "X5", 0, 1, exact, "frame option 3"},
-      {{855}, kNewerOnly, "P3", 0, 1, exact, "frame option 4"},
-      {{855}, kNewerOnly, "P9", 0, 255, exact, "frame character 1"},
-      {{855}, kNewerOnly, "X2", 0, 255, exact, "frame character 2"},
-      {{855}, kNewerOnly, "P8", 0, 255, exact, "frame character 3"},
-      {{855}, kNewerOnly, "X1", 0, 255, exact, "frame character 4"},
+      {{855}, kNewerOnly, "X3", 0, 2, exact, "ComPort"},
+      {{855}, kNewerOnly, "P10", 0, 9999, exact, ": Cycle is"},
+      {{855}, kNewerOnly, "X6", 0, 2, exact, "Data Address (Transmit)"},
+      {{855}, kNewerOnly, "P5", 0, 511, exact, "Data Address (Transmit)"},
+      {{855}, kNewerOnly, "P6", 0, 511, exact, "Data Address (Receive)"},
+      {{855}, kNewerOnly, "X9", 1, 127, exact, "Count (Transmit)"},
+      {{855}, kNewerOnly, "X8", 1, 127, exact, "Count (Receive)"},
+      {{855}, kNewerOnly, "P4", 0, 1, exact, "Start-Char (Transmit)"},
+      {{855}, kNewerOnly, "P2", 0, 1, exact, "End-Char (Transmit)"},
+      {{855}, kNewerOnly, "X5", 0, 1, exact, "Start-Char (Receive)"},
+      {{855}, kNewerOnly, "P3", 0, 1, exact, "End-Char (Receive)"},
+      {{855}, kNewerOnly, "P9", 0, 255, exact, "Start-Char (Transmit)"},
+      {{855}, kNewerOnly, "X2", 0, 255, exact, "End-Char (Transmit)"},
+      {{855}, kNewerOnly, "P8", 0, 255, exact, "Start-Char (Receive)"},
+      {{855}, kNewerOnly, "X1", 0, 255, exact, "End-Char (Receive)"},
       // WiFi: the source (station, memory, diagnostic), the point.
-      {Range(824, 827), kNewerOnly, "WifiSource", 0, 2, exact, "source"},
+      {Range(824, 827), kNewerOnly, "WifiSource", 0, 2, exact, "Read value from|Write value to"},
       {Range(824, 827), kNewerOnly, "WifiId", 0, 6, exact, "WiFi ID"},
-      {Range(824, 827), kNewerOnly, "WifiBlockType", 0, 1, exact, "kind of point"},
-      {Range(824, 827), kNewerOnly, "WifiBlockNumber", 0, 63, exact, "point number"},
+      {Range(824, 827), kNewerOnly, "WifiBlockType", 0, 1, exact, "Block Type"},
+      {Range(824, 827), kNewerOnly, "WifiBlockNumber", 0, 63, exact, "Block Number"},
   };
   rows.insert(rows.end(), blocks.begin(), blocks.end());
   // The weekly timer's cams: times of day, each switched on or off, days.
@@ -484,10 +498,52 @@ bool Same(Compare compare, double sent, double back) {
   return sent == back;
 }
 
+// The Chinese interface while it lives.
+struct ChineseInterface {
+  ChineseInterface() { g_LanguageIsChinese = 1; }
+  ~ChineseInterface() { g_LanguageIsChinese = 0; }
+};
+
+// A caption as a field's name takes it: without the colon after it.
+std::string AsName(std::string caption) {
+  for (const std::string colon : {":", "\uFF1A"})
+    while (caption.size() >= colon.size() &&
+           caption.compare(caption.size() - colon.size(), colon.size(), colon) == 0)
+      caption.erase(caption.size() - colon.size());
+  while (!caption.empty() && caption.back() == ' ') caption.pop_back();
+  return caption;
+}
+
+// The refused value's field is named by a caption of the sheet the value is edited in,
+// as that sheet shows it, in English and in Chinese: the field is the caption, or the
+// caption and a part after it ("Count (Transmit)", "COM0: Timeout").
+void ExpectNamedAsShown(const std::function<std::optional<UncarriedValue>()>& find,
+                        const std::function<std::vector<std::string>()>& captions) {
+  for (const bool chinese : {false, true}) {
+    std::optional<ChineseInterface> language;
+    if (chinese) language.emplace();
+    const std::optional<UncarriedValue> v = find();
+    ASSERT_TRUE(v.has_value());
+    if (!v->whole.IsEmpty()) continue;  // said whole: its own tests
+    const std::string field = v->field.Shown().ToUtf8();
+    bool named = false;
+    for (const std::string& shown : captions()) {
+      const std::string caption = AsName(shown);
+      if (caption.empty()) continue;
+      for (const std::string after : {"", " (", ": ", "\uFF08", "\uFF1A"})
+        named = named || (after.empty() ? field == caption : field.rfind(caption + after, 0) == 0);
+    }
+    EXPECT_TRUE(named) << (chinese ? "Chinese: " : "English: ") << field;
+  }
+}
+
 // One value of a field: refused naming it, or back equal; never refused within what it means.
+// asShown, when given, checks the name of a refused value's field against its sheet.
 template <class SetFn, class GetFn>
 bool TryValue(const std::string& what, CZaradDoc& doc, WORD model, long long v, long long low, long long high,
-              Compare compare, const std::string& named, const SetFn& set, const GetFn& get) {
+              Compare compare, const std::string& named, const SetFn& set, const GetFn& get,
+              const std::function<void(CZaradDoc&)>& asShown = {},
+              const std::vector<std::string>& entries = {}) {
   SCOPED_TRACE(what + " = " + std::to_string(v));
   const double value =
       compare == Compare::kHundredths ? static_cast<double>(v) / 100.0 : static_cast<double>(v);
@@ -506,11 +562,17 @@ bool TryValue(const std::string& what, CZaradDoc& doc, WORD model, long long v, 
       from = bar + 1;
     }
     EXPECT_TRUE(namesIt) << said;
-    const std::string shown =
-        compare == Compare::kHundredths ? FormatString(u"%.2f", value).ToUtf8() : std::to_string(v);
+    // The value as written, or as the page shows an entry of its list.
+    const std::string shown = compare == Compare::kHundredths ? FormatString(u"%.2f", value).ToUtf8()
+                              : v >= 0 && v < static_cast<long long>(entries.size())
+                                  ? entries[static_cast<size_t>(v)]
+                                  : std::to_string(v);
     if (compare != Compare::kFlag) {
       EXPECT_NE(said.find(shown), std::string::npos) << said;
     }
+    // With the line that says how to correct it.
+    EXPECT_NE(said.find("Correct it in "), std::string::npos) << said;
+    if (asShown) asShown(doc);
     return true;
   }
   std::unique_ptr<CZaradDoc> back = Upload(sent.image, model);
@@ -552,7 +614,17 @@ TEST(CarriedValuesTest, EveryBlockFieldIsRefusedNamedOrComesBackEqual) {
           };
           const std::string what =
               std::string(SeriesName(model)) + " type " + std::to_string(type) + " " + row.field;
-          ++(TryValue(what, one.d.Doc(), model, v, row.low, row.high, row.compare, row.named, set, get)
+          const auto asShown = [&](CZaradDoc& d) {
+            ExpectNamedAsShown(
+                [&] {
+                  const CBlockObj& b = *FirstOfType(d, type);
+                  return type == kTypeDataLog ? FindUncarriedDataLogValue(b)
+                                              : FindUncarriedBlockValue(b, model == kNewer);
+                },
+                [&] { return OpenBlockSheet(d, type).ShownCaptions(); });
+          };
+          ++(TryValue(what, one.d.Doc(), model, v, row.low, row.high, row.compare, row.named, set, get,
+                      asShown)
                  ? refused
                  : back);
         }
@@ -618,6 +690,7 @@ struct SettingRow {
   long long high;
   Compare compare;
   std::string named;
+  std::vector<std::string> entries = {};  // a value as the page shows it (an entry of its list)
 };
 
 std::vector<SettingRow> SettingsTable() {
@@ -644,34 +717,40 @@ std::vector<SettingRow> SettingsTable() {
   for (int k = 0; k < 3; ++k) {
     for (int f = 0; f < ComPortSettings::kFieldCount; ++f) {
       if (kPortFields[f] == nullptr) continue;  // the frame format shows parity, data and stop bits
-      rows.push_back({"COM" + std::to_string(k + 1) + " " + kPortFields[f],
-                      kBothSeries,
-                      [k, f](CZaradDoc& d) { return d.m_ports[static_cast<size_t>(k)].Field(f); },
-                      {},
-                      kPortLow[f],
-                      kPortHigh[f],
-                      exact,
-                      "COM" + std::to_string(k + 1)});
+      rows.push_back(
+          {"COM" + std::to_string(k + 1) + " " + kPortFields[f],
+           kBothSeries,
+           [k, f](CZaradDoc& d) { return d.m_ports[static_cast<size_t>(k)].Field(f); },
+           {},
+           kPortLow[f],
+           kPortHigh[f],
+           exact,
+           "COM" + std::to_string(k) + ": ",
+           // The role as its list shows it.
+           f == 0 ? std::vector<std::string>{"Slave", "Master", "ATP"} : std::vector<std::string>{}});
     }
   }
-  word("copy protection", kBothSeries, &CZaradDoc::m_bCopyProtect, 0, 1, flag, "copy protection");
-  word("redundancy", kBothSeries, &CZaradDoc::m_nRedundancy, 0, 2, exact, "redundancy");
+  word("copy protection", kBothSeries, &CZaradDoc::m_bCopyProtect, 0, 1, flag, "Copy Protect");
+  word("redundancy", kBothSeries, &CZaradDoc::m_nRedundancy, 0, 2, exact, "Redundancy");
   word("synchronizing time", kBothSeries, &CZaradDoc::m_nSyncTime, 1000, 3600000, exact, "");
-  word("high temperature point", kBothSeries, &CZaradDoc::m_nTempHigh, -50, 150, exact, "high temperature");
-  word("low temperature point", kBothSeries, &CZaradDoc::m_nTempLow, -50, 150, exact, "low temperature");
-  word("outputs keep their values", kNewerOnly, &CZaradDoc::m_bKeepOutputs, 0, 1, flag, "keep their values");
-  word("device language", kNewerOnly, &CZaradDoc::m_nLanguage, 0, 1, exact, "device language");
-  word("logo display time", kNewerOnly, &CZaradDoc::m_nLogoTime, 0, 1, exact, "logo display time");
-  word("LCD contrast", kNewerOnly, &CZaradDoc::m_nContrast, 0, 7, exact, "LCD contrast");
-  word("LCD backlight", kNewerOnly, &CZaradDoc::m_nBacklight, 0, 1, exact, "LCD backlight");
-  word("AI1 value range", kNewerOnly, &CZaradDoc::m_nAiRangeType0, 0, 1, exact, "value range of AI1");
-  word("AI2 value range", kNewerOnly, &CZaradDoc::m_nAiRangeType1, 0, 1, exact, "value range of AI2");
-  word("analog input filter", kNewerOnly, &CZaradDoc::m_nAiFilter, 0, 4, exact, "analog input filter");
-  word("ticker time", kNewerOnly, &CZaradDoc::m_nTickerCharMs, 100, 10000, exact, "ticker time");
-  word("character set 1", kNewerOnly, &CZaradDoc::m_nCharSet1, 0, 2, exact, "character set 1");
-  word("character set 2", kNewerOnly, &CZaradDoc::m_nCharSet2, 0, 2, exact, "character set 2");
+  word("high temperature point", kBothSeries, &CZaradDoc::m_nTempHigh, -50, 150, exact,
+       "Temperature Protect point (High)");
+  word("low temperature point", kBothSeries, &CZaradDoc::m_nTempLow, -50, 150, exact,
+       "Temperature Protect point (Low)");
+  word("outputs keep their values", kNewerOnly, &CZaradDoc::m_bKeepOutputs, 0, 1, flag,
+       "All outputs keep the last values");
+  word("device language", kNewerOnly, &CZaradDoc::m_nLanguage, 0, 1, exact, "Language Setting");
+  word("logo display time", kNewerOnly, &CZaradDoc::m_nLogoTime, 0, 1, exact, "Logo Display time");
+  word("LCD contrast", kNewerOnly, &CZaradDoc::m_nContrast, 0, 7, exact, "LCD Brightness Contrast Intensity");
+  word("LCD backlight", kNewerOnly, &CZaradDoc::m_nBacklight, 0, 1, exact, "LCD Backlight");
+  word("AI1 value range", kNewerOnly, &CZaradDoc::m_nAiRangeType0, 0, 1, exact, "(AI0)");
+  word("AI2 value range", kNewerOnly, &CZaradDoc::m_nAiRangeType1, 0, 1, exact, "(AI1)");
+  word("analog input filter", kNewerOnly, &CZaradDoc::m_nAiFilter, 0, 4, exact, "Analog input filter timer");
+  word("ticker time", kNewerOnly, &CZaradDoc::m_nTickerCharMs, 100, 10000, exact, "Character by character");
+  word("character set 1", kNewerOnly, &CZaradDoc::m_nCharSet1, 0, 2, exact, "Character Set1");
+  word("character set 2", kNewerOnly, &CZaradDoc::m_nCharSet2, 0, 2, exact, "Character Set2");
   word("default character set", kNewerOnly, &CZaradDoc::m_nDefaultCharSet, 0, 1, exact,
-       "default character set");
+       "Default (Language setting)");
   // The analog outputs' fixed values: 0.00 to 20.00 (mA or V, in hundredths here).
   for (int k : {0, 31})
     rows.push_back({"fixed value of AQ" + std::to_string(k + 1),
@@ -681,7 +760,7 @@ std::vector<SettingRow> SettingsTable() {
                     0,
                     2000,
                     Compare::kHundredths,
-                    "fixed value of AQ" + std::to_string(k + 1)});
+                    "Fixed value of all output AQs (AQ" + std::to_string(k + 1) + ")"});
   return rows;
 }
 
@@ -703,8 +782,20 @@ TEST(CarriedValuesTest, EverySettingIsRefusedNamedOrComesBackEqual) {
             *row.word(doc) = static_cast<int>(x);
         };
         const auto get = [&](CZaradDoc& doc) -> double { return row.real ? *row.real(doc) : *row.word(doc); };
+        const auto asShown = [](CZaradDoc& doc) {
+          ExpectNamedAsShown(
+              [&] {
+                bool textSettings = false;
+                return FindUncarriedSettingsValue(doc, &textSettings);
+              },
+              [&] {
+                std::vector<std::string> captions = OpenProgramSheet(doc).ShownCaptions();
+                for (const std::string& c : OpenSettingsSheet(doc).ShownCaptions()) captions.push_back(c);
+                return captions;
+              });
+        };
         ++(TryValue(std::string(SeriesName(model)) + " " + row.what, d.Doc(), model, v, row.low, row.high,
-                    row.compare, row.named, set, get)
+                    row.compare, row.named, set, get, asShown, row.entries)
                ? refused
                : back);
       }
@@ -866,23 +957,24 @@ TEST(CarriedValuesTest, LettersTheImageCannotKeepAreRefusedNamingThem) {
   };
   const Case cases[] = {
       {"a name of letters and digits", kNewer, name(u"PUMP 2"), "", sameName},
-      {"a Chinese name", kNewer, name(u"\u6cf5 1"), "B0: its name \"\u6cf5 1\" has the letter \"\u6cf5\"",
+      {"a Chinese name", kNewer, name(u"\u6cf5 1"), "B0: Block name \"\u6cf5 1\" has the letter \"\u6cf5\"",
        sameName},
       {"a name of nine letters", kNewer, name(u"ABCDEFGHI"),
-       "B0: its name \"ABCDEFGHI\" has 9 letters; the device keeps 8.", sameName},
+       "B0: Block name \"ABCDEFGHI\" has 9 letters; the device keeps 8.", sameName},
       {"a name of the older display's letters", kOlder, name(u"Tank-1"), "", sameName},
       {"a name with a letter the older display has not", kOlder, name(u"T\u00e9"),
-       "B0: its name \"T\u00e9\" has the letter \"\u00e9\"", sameName},
+       "B0: Block name \"T\u00e9\" has the letter \"\u00e9\"", sameName},
       {"a program name of 16 letters", kNewer,
        [](CZaradDoc& d, CBlockObj*, CBlockMSGTEXT*) { d.m_strProgramName = u"PUMP STATION 123"; }, "",
        sameProgram},
       {"a program name of 17 letters", kNewer,
        [](CZaradDoc& d, CBlockObj*, CBlockMSGTEXT*) { d.m_strProgramName = u"PUMP STATION 1234"; },
-       "The program properties: the program name \"PUMP STATION 1234\" has 17 letters; the device keeps 16.",
+       "The program properties: Program Name \"PUMP STATION 1234\" has 17 letters; the device keeps 16.",
        sameProgram},
       {"a password of 9 letters", kNewer,
        [](CZaradDoc& d, CBlockObj*, CBlockMSGTEXT*) { d.m_strPassword = u"ABCDEFGHI"; },
-       "The program properties: the password has 9 letters; the device keeps 8.", sameProgram},
+       "The program properties: Program Password(Reused by TD) has 9 letters; the device keeps 8.",
+       sameProgram},
       {"an older text of the display's letters", kOlder, cell(0, 3, 12, u"#"), "", sameCells},
       {"an older text with a letter the display has not", kOlder, cell(0, 3, 2, u"\u00e9"),
        "Message text B1, line 3:\nThe character \"\u00e9\" in column 2 is none the device shows in this "

@@ -545,9 +545,13 @@ TEST_F(UploadLeftOutTest, ValuesTheImageCannotCarryAreRefusedNamingThemAndTheRes
       if (past) {
         EXPECT_FALSE(CheckDocumentForDownload(doc));
         EXPECT_FALSE(PrepareDownload(doc, &image, Stamp()));
+        // With the line that says where to correct it.
         const bool isText = v.refusal.rfind("Message text", 0) == 0;
+        const bool isItem = v.refusal.rfind("Data log item", 0) == 0;
         const std::string said =
-            v.refusal + (isText ? "\nCorrect it in the message text, then download again." : "");
+            v.refusal + (isText   ? "\nCorrect it in the message text, then download again."
+                         : isItem ? "\nCorrect it in the data log's properties, then download again."
+                                  : "");
         EXPECT_EQ(Messages(), (std::vector<std::string>{said, said}));
         EXPECT_TRUE(image.image.table.empty());
         continue;

@@ -207,9 +207,41 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(m.m_byFunction, 3);
                     EXPECT_EQ(m.m_nPort, 2);
                   }},
-        FieldCase{"UdcAnalogOperand", 0x5188, 855, [](CBlockObj& b) { b.m_nParam20 = 2, b.m_nParam6 = 3; },
+        // A coil command's address lies in the coils' areas (M from 384 on), whatever the
+        // registers' areas make of the same number.
+        FieldCase{"ModbusCoilAddressOfAnM", 0x5188, 814,
+                  [](CBlockObj& b) {
+                    auto& m = static_cast<CBlockMR&>(b);
+                    m.m_byDataMode = 0;
+                    m.m_wDataAddress = 384 + 511;
+                    m.m_byFunction = 15;
+                  },
                   [](const CBlockObj& b) {
-                    EXPECT_EQ(b.m_nParam20, 2);
+                    const auto& m = static_cast<const CBlockMR&>(b);
+                    EXPECT_EQ(m.m_nDataType, 0);
+                    EXPECT_EQ(m.m_wDataIndex, 511);
+                  }},
+        FieldCase{"ModbusRegisterAddressOfAnAm", 0x5188, 813,
+                  [](CBlockObj& b) {
+                    auto& m = static_cast<CBlockMR&>(b);
+                    m.m_byDataMode = 0;
+                    m.m_wDataAddress = 596 + 511;
+                    m.m_byFunction = 4;
+                  },
+                  [](const CBlockObj& b) {
+                    const auto& m = static_cast<const CBlockMR&>(b);
+                    EXPECT_EQ(m.m_nDataType, 0);
+                    EXPECT_EQ(m.m_wDataIndex, 511);
+                  }},
+        // A Remainder's base below 0 (P9), a signed word.
+        FieldCase{"RemainderNegativeBase", 0x5188, 863, [](CBlockObj& b) { b.m_nParam10 = -5; },
+                  [](const CBlockObj& b) { EXPECT_EQ(b.m_nParam10, -5); }},
+        FieldCase{"ModuloLowestBase", 0x5188, 862, [](CBlockObj& b) { b.m_nParam10 = -32768; },
+                  [](const CBlockObj& b) { EXPECT_EQ(b.m_nParam10, -32768); }},
+        // The area of the operands sent (X6) with the first of them (P5).
+        FieldCase{"UdcAnalogOperand", 0x5188, 855, [](CBlockObj& b) { b.m_nParam19 = 2, b.m_nParam6 = 3; },
+                  [](const CBlockObj& b) {
+                    EXPECT_EQ(b.m_nParam19, 2);
                     EXPECT_EQ(b.m_nParam6, 3);
                   }},
         FieldCase{"QuadraticFactor", 0x5188, 879, [](CBlockObj& b) { b.m_dParam = 0.29; },

@@ -305,7 +305,7 @@ const std::vector<RecordCase>& Cases() {
        {0x5C, 0x40, 0xFF, 0xFF, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}},
       {"UDC: the trailing bytes by look-ahead", 855, kNewer,
        [](CBlockObj* b, Rig&) {
-         b->m_nParam16 = 1, b->m_nParam11 = 0, b->m_nParam20 = 2, b->m_nParam6 = 5, b->m_nParam22 = 6;
+         b->m_nParam16 = 1, b->m_nParam11 = 0, b->m_nParam19 = 2, b->m_nParam6 = 5, b->m_nParam22 = 6;
          b->m_nParam7 = 7, b->m_nParam21 = 8, b->m_nParam5 = 9, b->m_nParam3 = 10, b->m_nParam18 = 11;
          b->m_nParam4 = 12, b->m_nParam10 = 13, b->m_nParam15 = 14, b->m_nParam9 = 15, b->m_nParam14 = 16;
        },

@@ -136,6 +136,27 @@ TEST(RampPage, Limits) {
   EXPECT_GT(h.host->GetCount(R::kList1), 0);
 }
 
+// The ramp's gain is 0 or more: a maximum below the minimum would need a gain below 0, which
+// the gain edit holds at 0. At OK the range follows the gain the block keeps (0: the
+// maximum is the offset), so that the page shows what the device gets.
+TEST(RampPage, ARangeThatNeedsANegativeGainFollowsTheGainKept) {
+  using R = CARAMP;
+  CDiagramBuilder d(kDocFbd, 0x5188);
+  PageHarness<R> h(&d.Doc());
+  h.page.m_nType = kTypeARAMP;
+  h.page.m_nSensor = 0;
+  h.page.m_nRangeMin = 0, h.page.m_nRangeMax = 1000, h.page.m_dGain = 1.0, h.page.m_nOffset = 0;
+  h.Open();
+  h.host->Type(R::kIdMax, u"-5000");
+  EXPECT_EQ(h.host->GetText(R::kIdGain), CString(u"0"));
+  ASSERT_TRUE(h.page.UpdateData(true));
+  h.page.OnOK();
+  EXPECT_EQ(h.page.m_dGain, 0.0);
+  EXPECT_EQ(h.page.m_nRangeMin, 0);
+  EXPECT_EQ(h.page.m_nRangeMax, 0);
+  EXPECT_EQ(h.host->GetText(R::kIdMax), CString(u"0"));
+}
+
 TEST(PiPage, ParameterSets) {
   using P = CPI;
   CDiagramBuilder d;

@@ -429,22 +429,8 @@ void CQtPageHost::AddControl(const ControlDesc& c) {
       auto* radio = new QRadioButton(caption, this);
       radio->setAutoExclusive(false);
       connect(radio, &QRadioButton::clicked, this, [this, id] {
-        // Check this one and clear the others of its group (template order).
-        bool inGroup = false;
-        std::vector<int> group;
-        for (const ControlDesc& d : m_pPage->Describe().controls) {
-          if (d.kind != ControlKind::kRadio) {
-            if (inGroup) break;
-            continue;
-          }
-          if (d.style & kStyleGroup) {
-            if (inGroup) break;
-            group.clear();
-          }
-          group.push_back(d.id);
-          if (d.id == id) inGroup = true;
-        }
-        for (int other : group) SetCheck(other, other == id ? 1 : 0);
+        // Check this one and clear the others of its group.
+        for (int other : m_pPage->Describe().RadioGroupOf(id)) SetCheck(other, other == id ? 1 : 0);
         Notify(id, ::Notify::kClicked);
       });
       w = radio;

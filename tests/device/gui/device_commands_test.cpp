@@ -582,8 +582,10 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
   };
   const Case cases[] = {
       {"a data-log item at position 16", kItemPosition,
-       "Data log item 1 records the parameter at position 16 of B1; the device takes positions 0 to 0 only.",
-       "数据记录项 1 记录 B1 位置 16 的参数；设备只接受位置 0 到 0。"},
+       "Data log item 1 records the parameter at position 16 of B1; the device takes positions 0 to 0 only.\n"
+       "Correct it in the data log's properties, then download again.",
+       "数据记录项 1 记录 B1 位置 16 的参数；设备只接受位置 0 到 "
+       "0。\n请在数据记录属性中改正，然后重新下载。"},
       {"a message-text value at position 4", kElementPosition,
        "Message text B2, line 2:\nThe element in columns 1 to 5 shows the parameter at position 4 of B1; "
        "the "
@@ -596,22 +598,22 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
        "again.",
        "数据记录有 189 项；设备的数据记录只能容纳 188 项。请删除其中 1 项，然后重新下载。"},
       {"a data log's protection of 65535", kProtection,
-       "The data log's protection is 65535; the device takes 0 to 65534 only.",
-       "数据记录的保护为 65535；设备只接受 0 到 65534。"},
+       "The data log: Protection Active is 65535; the device takes 0 to 65534 only.\nCorrect it in the data "
+       "log's "
+       "properties, then download again.",
+       "数据记录：激活参数保护为 65535；设备只接受 0 到 65534。\n请在数据记录属性中改正，然后重新下载。"},
       {"a message text's priority 128 with its acknowledgement", kPriority,
-       "B2: the priority of a message text to acknowledge is 128; the device takes 0 to 126 only.\nCorrect "
-       "it "
-       "in the block's properties, then download again.",
-       "B2：需确认的文本信息的优先级为 128；设备只接受 0 到 126。\n请在块属性中改正，然后重新下载。"},
-      {"a ticker setting of 256", kTicker,
-       "B2: the ticker mode of character set 1 is 256; the device takes 0 to 255 only.\nCorrect it in the "
+       "B2: Priority (Acknowledge Message) is 128; the device takes 0 to 126 only.\nCorrect it in the "
        "block's properties, then download again.",
-       "B2：字符集 1 的滚动方式为 256；设备只接受 0 到 255。\n请在块属性中改正，然后重新下载。"},
+       "B2：优先级（确认信息）为 128；设备只接受 0 到 126。\n请在块属性中改正，然后重新下载。"},
+      {"a ticker setting of 256", kTicker,
+       "B2: Ticker setting (character set 1) is 256; the device takes 0 to 255 only.\nCorrect it in the "
+       "block's properties, then download again.",
+       "B2：滚动设置（字符集 1）为 256；设备只接受 0 到 255。\n请在块属性中改正，然后重新下载。"},
       {"a port's time-out of 70000", kTimeOut,
-       "The program properties: COM1: the time-out is 70000; the device takes 0 to 65535 only.\nCorrect it "
-       "in "
-       "the program properties, then download again.",
-       "程序属性：COM1：超时时间为 70000；设备只接受 0 到 65535。\n请在程序属性中改正，然后重新下载。"},
+       "The program properties: COM0: Timeout is 70000; the device takes 0 to 65535 only.\nCorrect it in the "
+       "program properties, then download again.",
+       "程序属性：COM0：超时为 70000；设备只接受 0 到 65535。\n请在程序属性中改正，然后重新下载。"},
       {"257 named blocks", kNames,
        "257 blocks of the program have a name; the device keeps the names of 256 blocks only, and B257 is "
        "the first past them.\nClear the names of blocks that need none, then download again.",

@@ -13,6 +13,7 @@
 #include "pages/gui/qt_page_host.h"
 #include "pages/logic_pages.h"
 #include "pages/memory_host.h"
+#include "pages/modbus_page.h"
 #include "pages/operand_pages.h"
 #include "pages/stopwatch_page.h"
 #include "pages/timer_page.h"
@@ -200,6 +201,27 @@ TEST_P(HostContract, DecimalSpinStepsItsBuddyByHundredths) {
   EXPECT_EQ(host.GetText(CStopWatch::kIdValue), CString(u"10000"));
   ASSERT_TRUE(page.UpdateData(true));
   EXPECT_DOUBLE_EQ(page.m_dAmplification, 10000.0);
+}
+
+// The Modbus write page's "Auto" and "Manual" are one group with a combo box and edits
+// between them: a click on one clears the other, both ways.
+TEST_P(HostContract, ARadioClearsTheOthersOfItsGroupPastTheControlsBetweenThem) {
+  CDiagramBuilder d;
+  CModbusPropPage page;
+  page.m_nType = kTypeMW;
+  auto driver = Open(page, &d.Doc());
+  CControlHost& host = driver->Host();
+  ASSERT_EQ(host.GetCheck(CModbusPropPage::kIdAuto), 1);
+  driver->Click(CModbusPropPage::kIdManual);
+  EXPECT_EQ(host.GetCheck(CModbusPropPage::kIdManual), 1);
+  EXPECT_EQ(host.GetCheck(CModbusPropPage::kIdAuto), 0);
+  ASSERT_TRUE(page.UpdateData(true));
+  EXPECT_EQ(page.m_nAddressMode, 1);
+  driver->Click(CModbusPropPage::kIdAuto);
+  EXPECT_EQ(host.GetCheck(CModbusPropPage::kIdAuto), 1);
+  EXPECT_EQ(host.GetCheck(CModbusPropPage::kIdManual), 0);
+  ASSERT_TRUE(page.UpdateData(true));
+  EXPECT_EQ(page.m_nAddressMode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHosts, HostContract, ::testing::Values(HostKind::kMemory, HostKind::kQt),

@@ -1,0 +1,81 @@
+// The sheets a user edits a document's values in, open on memory hosts: the Block
+// Properties sheet of a block, the program properties and the message-text settings.
+// Each page is initialised as the sheet shows it (with the captions the sheet sets).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pages/memory_host.h"
+#include "pages/msg_element_dlgs.h"
+#include "pages/param_page.h"
+#include "properties/block_properties.h"
+#include "properties/block_sheet.h"
+#include "properties/program_sheet.h"
+
+class CBlockObj;
+class CZaradDoc;
+
+// A sheet open on a document, each page on a memory host.
+class OpenSheet {
+ public:
+  virtual ~OpenSheet() = default;
+  const std::vector<CParamPage*>& Pages() const { return m_pages; }
+  CMemoryHost& Host(size_t page) { return *m_hosts[page]; }
+  // OK with the page in front: false when a page refused a value (its message shown).
+  virtual bool OK(size_t page) = 0;
+  // What OK writes into the document.
+  virtual void Store() = 0;
+  // The block the sheet shows (none for the program's settings).
+  virtual const CBlockObj* Block() const { return nullptr; }
+
+  // The captions the sheet's pages show (labels, group boxes, check boxes, radio
+  // buttons, buttons and tab titles) in the interface's language, as the window shows them.
+  std::vector<std::string> ShownCaptions();
+
+ protected:
+  void Open(const std::vector<CParamPage*>& pages, const CPageContext& context);
+
+ private:
+  std::vector<CParamPage*> m_pages;
+  std::vector<std::unique_ptr<CMemoryHost>> m_hosts;
+};
+
+// The Block Properties sheet of the document's first block of a type.
+class OpenBlockSheet : public OpenSheet {
+ public:
+  OpenBlockSheet(CZaradDoc& doc, int type);
+  bool Found() const { return m_block != nullptr; }
+  bool OK(size_t page) override;
+  void Store() override;
+  const CBlockObj* Block() const override { return m_block; }
+
+ private:
+  CBlockProperties m_props;
+  CBlockObj* m_block = nullptr;
+  std::unique_ptr<CBlockSheet> m_sheet;
+};
+
+// The program properties.
+class OpenProgramSheet : public OpenSheet {
+ public:
+  explicit OpenProgramSheet(CZaradDoc& doc);
+  bool OK(size_t page) override;
+  void Store() override;
+
+ private:
+  CPropertiesPropSh m_sheet;
+};
+
+// The message-text settings.
+class OpenSettingsSheet : public OpenSheet {
+ public:
+  explicit OpenSettingsSheet(CZaradDoc& doc);
+  bool OK(size_t page) override;
+  void Store() override;
+
+ private:
+  CZaradDoc& m_doc;
+  CMsgTxtSettingDlg m_dialog;
+};
