@@ -181,7 +181,7 @@ CComposedText TextNotKept(const CString& text, int most, const Keeps& keeps, con
 void NameFits(CCarriedCheck& c, const CString& name, bool newer) {
   const auto keeps = [newer](char16_t ch) { return ch != 0 && ch <= 0xFF && (newer || LcdCharOf(ch) != 0); };
   if (name.IsEmpty()) return;
-  const CComposedText said = TextNotKept(name, kBlockNameBytes, keeps, Caption(u"Block name", 1371));
+  const CComposedText said = TextNotKept(name, kBlockNameChars, keeps, Caption(u"Block name", 1371));
   if (!said.IsEmpty()) c.Refuse(said);
 }
 

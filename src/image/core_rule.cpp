@@ -275,8 +275,8 @@ bool CZaradCoreRule::WriteBlockName(CBlockObj* block) {
   CAreaWriter a(FindImageArea(u"A").data(), FindImageArea(u"A").size(), 2 * i);
   a.Word(Place(*block));
   std::span<BYTE> areaB = FindImageArea(u"B");
-  CAreaWriter b(areaB.data(), areaB.size(), kBlockNameBytes * i);
-  for (int k = 0; k < kBlockNameBytes; ++k) {
+  CAreaWriter b(areaB.data(), areaB.size(), kBlockNameChars * i);
+  for (int k = 0; k < kBlockNameChars; ++k) {
     if (k < name.GetLength()) {
       const unsigned ch = name[k] & 0xFF;
       b.Byte(m_bNewer ? static_cast<int>(ch) : LcdCharOf(ch));

@@ -15,24 +15,23 @@
 #include <span>
 #include <string_view>
 
+#include "model/block_codes.h"
 #include "platform/types.h"
 
 class CBlockObj;
 
 // ---- Buffers ----------------------------------------------------------------
-constexpr int kTableImageSize = 10240;   // table image of the named areas
-constexpr int kProgramAreaMax = 0x6000;  // largest program area (J)
-constexpr int kProgramAreaStep = 128;    // the program area grows in steps of 128 bytes
-constexpr int kTextPageSize = 1280;      // one message-text page (newer series)
-constexpr int kClearBufferSize = 8576;   // the buffer of the clear operation
-constexpr int kMaxTextPages = 16;        // message-text blocks a device holds
-constexpr int kLogoBytes = 960;          // 108 x 64 logo in the device's banded layout
-constexpr int kImageBufferTable = 0;     // area row buffer index: the table image
-constexpr int kImageBufferProgram = 1;   // area row buffer index: the program area
+constexpr int kTableImageSize = 10240;  // table image of the named areas
+constexpr int kProgramAreaStep = 128;   // the program area grows in steps of 128 bytes
+constexpr int kTextPageSize = 1280;     // one message-text page (newer series)
+constexpr int kClearBufferSize = 8576;  // the buffer of the clear operation
+constexpr int kMaxTextPages = 16;       // message-text blocks a device holds
+constexpr int kLogoBytes = 960;         // 108 x 64 logo in the device's banded layout
+constexpr int kImageBufferTable = 0;    // area row buffer index: the table image
+constexpr int kImageBufferProgram = 1;  // area row buffer index: the program area
 
-// Area B: a block's name in 8 bytes, a letter each (the older series' display
-// glyphs, the newer series' character codes), padded with blanks.
-constexpr int kBlockNameBytes = 8;
+// Area B: a block's name in kBlockNameChars bytes, a letter each (the older
+// series' display glyphs, the newer series' character codes), padded with blanks.
 // Areas K and L: the program name in up to 16 bytes, the password in up to 8,
 // a letter each; a byte 0xFF (or 0) ends them.
 constexpr int kProgramNameBytes = 16;

@@ -499,23 +499,10 @@ std::vector<CString> PossibleMsgTextBlockEntries(bool newerSeries) {
 std::vector<CString> PossibleDisplayParamNames(bool newerSeries) {
   std::vector<CString> names;
   for (int type : ListedTypes(newerSeries))
-    for (int param : DisplayParamsOf(FindMsgParamRow(type), type, newerSeries))
+    for (int param : GetMsgDisplayParams(type, newerSeries))
       if (param >= 0 && param < static_cast<int>(g_ParameterNames.size()))
         names.push_back(g_ParameterNames[static_cast<size_t>(param)]);
   return names;
-}
-
-std::vector<int> DisplayParamsOf(const MsgParamRow* row, int type, bool newerSeries) {
-  std::vector<int> params;
-  if (!row) return params;
-  const int count = newerSeries ? row->nCount : row->nCountOld;
-  const int first = newerSeries && type == kTypeAWDOG ? 1 : 0;
-  for (int k = 0; k < count; ++k) {
-    const size_t at = static_cast<size_t>(first + k);
-    if (at >= row->display.size() || row->display[at] < 0) break;
-    params.push_back(row->display[at]);
-  }
-  return params;
 }
 
 std::vector<int> ActualValuesOf(const MsgParamRow* row) {

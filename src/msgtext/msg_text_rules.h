@@ -210,10 +210,6 @@ CString MsgTextBlockEntry(const CBlockObj& block);
 // parameter list may show: the lists are made wide enough for all of them.
 std::vector<CString> PossibleMsgTextBlockEntries(bool newerSeries);
 std::vector<CString> PossibleDisplayParamNames(bool newerSeries);
-// The display parameters the editors offer for a type (indexes into
-// g_ParameterNames): nCountOld entries on the older series, nCount on the
-// newer one, from the first entry on (type 806 on the newer series from the second).
-std::vector<int> DisplayParamsOf(const MsgParamRow* row, int type, bool newerSeries);
 // The actual values of a type offered to bar graphs, pointers, scopes and scale times.
 std::vector<int> ActualValuesOf(const MsgParamRow* row);
 // The label of a parameter element: the parameter's name with the editors'

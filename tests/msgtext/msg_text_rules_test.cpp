@@ -146,14 +146,14 @@ TEST(MsgTextListsTest, OfferedBlocksAndParameters) {
   }
   const MsgParamRow* row806 = FindMsgParamRow(806);
   ASSERT_NE(row806, nullptr);
-  const std::vector<int> newer = DisplayParamsOf(row806, 806, true);
+  const std::vector<int> newer = GetMsgDisplayParams(806, true);
   ASSERT_EQ(static_cast<int>(newer.size()), row806->nCount);
   EXPECT_EQ(newer.front(), row806->display[1]);  // the newer list starts at the second entry
-  const std::vector<int> older = DisplayParamsOf(row806, 806, false);
+  const std::vector<int> older = GetMsgDisplayParams(806, false);
   ASSERT_EQ(static_cast<int>(older.size()), row806->nCountOld);
   EXPECT_EQ(older.front(), row806->display[0]);
-  EXPECT_TRUE(DisplayParamsOf(FindMsgParamRow(832), 832, false).empty());  // none on the older series
-  EXPECT_TRUE(DisplayParamsOf(nullptr, 999, true).empty());
+  EXPECT_TRUE(GetMsgDisplayParams(832, false).empty());  // none on the older series
+  EXPECT_TRUE(GetMsgDisplayParams(999, true).empty());
   EXPECT_EQ(MsgElementLabel(77), CString(u"Time Z"));
   EXPECT_EQ(MsgElementLabel(12), CString(u"Pre-warning time"));
   EXPECT_EQ(MsgElementLabel(-1), CString());
