@@ -23,6 +23,7 @@
 #include "model/block_codes.h"
 #include "model/block_kind.h"
 #include "model/connector_pair_index.h"
+#include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msg_text_rules.h"
@@ -475,11 +476,12 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
         int first = 0;
         int last = 0;
         OperandNumbersOf(b->m_nType, &first, &last);
-        AfxMessageBox(
-            TableText(u"%ls: its number is %d; the device numbers blocks of its kind %d to %d only.",
-                      BlockLabel(*b), b->m_nNumber, first, last) +
-                newline + TableText(u"Replace it with a new block of its kind, then download again."),
-            MB_OK | MB_ICONSTOP);
+        AfxMessageBox(TableText(u"%ls (number %d): the device numbers blocks of its kind %ls to %ls only.",
+                                BlockLabel(*b), b->m_nNumber, AsIs(OperandBlockLabel(b->m_nType, first)),
+                                AsIs(OperandBlockLabel(b->m_nType, last))) +
+                          newline +
+                          TableText(u"Replace it with a new block of its kind, then download again."),
+                      MB_OK | MB_ICONSTOP);
         return false;
       }
       continue;

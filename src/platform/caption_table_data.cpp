@@ -1229,8 +1229,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"%ls：文件中它的记录的链接槽 %d 为 %d；同类块在该处为 %d。"},
     {u"Replace it with a new block of its kind, then download again.",
      u"请用一个新的同类块替换它，然后重新下载。"},
-    {u"%ls: its number is %d; the device numbers blocks of its kind %d to %d only.",
-     u"%ls：它的编号为 %d；设备只给此类块编号 %d 到 %d。"},
+    {u"%ls (number %d): the device numbers blocks of its kind %ls to %ls only.",
+     u"%ls（编号 %d）：设备只给此类块编号 %ls 到 %ls。"},
     {u"The function blocks of the program take %d bytes; the device's program area holds %d bytes only, and "
      u"%ls is the first past it.",
      u"程序的功能块占用 %d 字节；设备的程序区只能容纳 %d 字节，%ls 是超出的第一个。"},

@@ -566,6 +566,47 @@ TEST(DownloadImageTest, TheLinkSlotsAreCheckedWhereTheEncoderWalksThem) {
   EXPECT_GT(notWalked, 0);
 }
 
+// The compile ends in no internal error for a record laid out as its type's: every
+// type of both series the program holds as a function block has a function code, and
+// its record (inputs wired, every reference in use) stays within its length, so the
+// next record and the end of the program area are never reached.
+TEST(DownloadImageTest, EveryTypesRecordStaysWithinItsLength) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  int types = 0;
+  for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    for (int type = 0; type <= kLastTypeCode; ++type) {
+      CDiagramBuilder d(kDocFbd, model);
+      const std::unique_ptr<CBlockObj> probe = MakeBlockOfType(type, BlockContext::For(&d.Doc()));
+      if (probe == nullptr || !CZaradCoreRule::IsProgramFunctionBlock(*probe)) continue;
+      SCOPED_TRACE(testing::Message() << "type " << type << " model 0x" << std::hex << model);
+      EXPECT_NE(CodeGroupOf(type), CodeGroup::kNone);
+      CBlockObj* referenced = d.Add(kTypeCOUNTER);  // B0, the first record
+      CBlockObj* b = d.Add(type);                   // B1, the last one
+      CBlockObj* input = d.Add(kTypeInput);
+      for (int pin = 0; pin < b->InputPinCount(); ++pin)
+        if (b->m_nSource[pin] == LINK_OPEN) CDiagramBuilder::Wire(input, b, pin);
+      for (int r = 0; r < kRefCount; ++r) {
+        b->m_bUseRef[r] = 1;
+        b->m_pRef[r] = referenced;
+        b->m_nRefNumber[r] = referenced->m_nNumber;
+      }
+      ASSERT_FALSE(FindRecordLayoutFault(*b, model));
+      CZaradCoreRule codec(&d.Doc());
+      d.Doc().AdjustBlocksForModel();
+      codec.AllocateBuffers(kImageModeDownload, IsNewerImageSeries(model) ? 1 : 0);
+      ASSERT_TRUE(CompileProgram(d.Doc(), codec));
+      const std::vector<BYTE>& j = codec.ProgramArea();
+      const size_t end = static_cast<size_t>(referenced->m_wMemSize) + b->m_wMemSize;
+      ASSERT_LE(end, j.size());
+      for (size_t i = end; i < j.size(); ++i) ASSERT_EQ(j[i], 0xFF) << "byte " << i << " past the record";
+      ++types;
+    }
+  }
+  EXPECT_GT(types, 150);
+  EXPECT_TRUE(sink.texts().empty());
+}
+
 // An operand block numbered past what the image names (a file made elsewhere): an
 // output past Q128 has no word in area E (an internal error before), an analog input
 // past AI64 no index in a link (the link went out to another input). Each is named
@@ -593,8 +634,9 @@ TEST(DownloadImageTest, AnOperandNumberedPastWhatTheImageNamesIsRefused) {
       ASSERT_EQ(sink.texts().size(), 1u);
       const std::string said = Texts(sink)[0];
       EXPECT_NE(
-          said.find(output ? "its number is 728; the device numbers blocks of its kind 600 to 727 only."
-                           : "its number is 4064; the device numbers blocks of its kind 4000 to 4063 only."),
+          said.find(output
+                        ? "Q800 (number 728): the device numbers blocks of its kind Q000 to Q715 only."
+                        : "AI800 (number 4064): the device numbers blocks of its kind AI000 to AI707 only."),
           std::string::npos)
           << said;
       EXPECT_NE(said.find("\nReplace it with a new block of its kind, then download again."),
@@ -726,9 +768,9 @@ TEST(DownloadImageTest, ATickerTimeLineByLineTheDeviceDoesNotRunIsNamed) {
     EXPECT_FALSE(CheckValuesCarried(d.Doc()));
     EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
     const std::string said =
-        "The message-text settings: the ticker time line by line is 5000 ms; the device ticks line by line "
-        "at 10 times the ticker time character by character (1000 ms): 10000 ms.\nCorrect it in the "
-        "message-text settings, then download again.";
+        "The message-text settings: Line by line (Ticker Timer Setting) is 5000 ms; the device ticks line by "
+        "line at 10 times the 1000 ms of Character by character: 10000 ms.\nCorrect it in the message-text "
+        "settings, then download again.";
     EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
     // As the settings dialog sets them (500 ms and 5000 ms), they go and come back.
     sink.Clear();

@@ -298,7 +298,8 @@ TEST_F(MsgTxtSettingDlgTest, TickerSpeeds) {
 TEST_F(MsgTxtSettingDlgTest, ATimeLineByLineTheDeviceDoesNotRunIsRefusedAtOK) {
   CMemoryHost& host = *m_bench.host;
   host.Type(CMsgTxtSettingDlg::kIdTickerLine, u"5000");
-  EXPECT_FALSE(m_bench.OK());
+  ASSERT_FALSE(m_bench.OK());
+  ASSERT_FALSE(m_bench.sink.texts().empty());
   EXPECT_EQ(
       m_bench.sink.texts().back(),
       CString(u"The device ticks line by line at 10 times the ticker time character by character (1000 "
