@@ -7,6 +7,7 @@
 #include "blocks/block_factory.h"
 #include "blocks/logic_blocks.h"
 #include "image/core_rule.h"
+#include "image/image_layout.h"
 #include "image/record_fields.h"
 #include "model/block_codes.h"
 #include "model/block_registry.h"
@@ -121,38 +122,9 @@ CComposedText RecordLayoutFaultText(const CComposedText& block, const RecordLayo
   return said + AsIs(u"\n") + TableText(u"Replace it with a new block of its kind, then download again.");
 }
 
-bool OperandNumbersOf(int typeCode, int* first, int* last) {
-  // The element indexes the image's operand words and operand areas keep.
-  static constexpr struct {
-    int type;
-    int first;
-    int count;
-  } kNumbers[] = {
-      {kTypeInput, kFirstInputOperand, kInputOperandCount},
-      {kTypeCursorKey, kFirstCursorKeyOperand, kCursorKeyOperandCount},
-      {kTypeShiftBit, kFirstShiftBitOperand, kShiftBitOperandCountNewer},
-      {kTypeLowSignal, kFirstLowOperand, kLowOperandCount},
-      {kTypeHighSignal, kFirstHighOperand, kHighOperandCount},
-      {kTypeOutput, kFirstOutputOperand, kOutputOperandCount},
-      {kTypeOpenConnector, kFirstOpenConnectorOperand, kOpenConnectorOperandCount},
-      {kTypeFlag, kFirstFlagOperand, kFlagOperandCount},
-      {kTypeAnalogInput, kFirstAnalogInputOperand, kAnalogInputOperandCount},
-      {kTypeAnalogOutput, kFirstAnalogOutputOperand, kAnalogOutputOperandCount},
-      {kTypeAnalogFlag, kFirstAnalogFlagOperand, kAnalogFlagOperandCount},
-      {kTypeFunctionKey, kFirstFunctionKeyOperand, kFunctionKeyOperandCount},
-  };
-  for (const auto& n : kNumbers) {
-    if (n.type != typeCode) continue;
-    *first = n.first;
-    *last = n.first + n.count - 1;
-    return true;
-  }
-  return false;
-}
-
 bool IsOperandNumberCarried(const CBlockObj& block) {
   int first = 0;
-  int last = 0;
-  if (!OperandNumbersOf(block.m_nType, &first, &last)) return true;
-  return block.m_nNumber >= first && block.m_nNumber <= last;
+  int count = 0;
+  if (!OperandNumberRange(block.m_nType, &first, &count)) return true;
+  return block.m_nNumber >= first && block.m_nNumber < first + count;
 }

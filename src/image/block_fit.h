@@ -42,10 +42,6 @@ RecordLayoutFault FindRecordLayoutFault(const CBlockObj& block, WORD modelCode);
 // "B3: its record in the file has 2 link slots; a block of its kind has 6."
 CComposedText RecordLayoutFaultText(const CComposedText& block, const RecordLayoutFault& fault);
 
-// The numbers of an operand type that the image can name (its OperandWord keeps
-// the element index): first .. last. False for a type that is no operand the
-// image names.
-bool OperandNumbersOf(int typeCode, int* first, int* last);
-// Whether an operand block's number is one the image can name (true for any
-// other block).
+// Whether an operand block's number is one the image can name
+// (OperandNumberRange, image_layout.h); true for any other block.
 bool IsOperandNumberCarried(const CBlockObj& block);

@@ -474,11 +474,11 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
       // An operand numbered past what the image names (a file made elsewhere).
       if (!IsOperandNumberCarried(*b)) {
         int first = 0;
-        int last = 0;
-        OperandNumbersOf(b->m_nType, &first, &last);
+        int count = 0;
+        OperandNumberRange(b->m_nType, &first, &count);
         AfxMessageBox(TableText(u"%ls (number %d): the device numbers blocks of its kind %ls to %ls only.",
                                 BlockLabel(*b), b->m_nNumber, AsIs(OperandBlockLabel(b->m_nType, first)),
-                                AsIs(OperandBlockLabel(b->m_nType, last))) +
+                                AsIs(OperandBlockLabel(b->m_nType, first + count - 1))) +
                           newline +
                           TableText(u"Replace it with a new block of its kind, then download again."),
                       MB_OK | MB_ICONSTOP);

@@ -260,45 +260,41 @@ int OperandKindByte(int typeCode) {
   return -1;
 }
 
+bool OperandNumberRange(int typeCode, int* first, int* count) {
+  static constexpr struct {
+    int type;
+    int first;
+    int count;
+  } kRanges[] = {
+      {kTypeInput, kFirstInputOperand, kInputOperandCount},
+      {kTypeCursorKey, kFirstCursorKeyOperand, kCursorKeyOperandCount},
+      {kTypeShiftBit, kFirstShiftBitOperand, kShiftBitOperandCountNewer},
+      {kTypeLowSignal, kFirstLowOperand, kLowOperandCount},
+      {kTypeHighSignal, kFirstHighOperand, kHighOperandCount},
+      {kTypeOutput, kFirstOutputOperand, kOutputOperandCount},
+      {kTypeOpenConnector, kFirstOpenConnectorOperand, kOpenConnectorOperandCount},
+      {kTypeFlag, kFirstFlagOperand, kFlagOperandCount},
+      {kTypeAnalogInput, kFirstAnalogInputOperand, kAnalogInputOperandCount},
+      {kTypeAnalogOutput, kFirstAnalogOutputOperand, kAnalogOutputOperandCount},
+      {kTypeAnalogFlag, kFirstAnalogFlagOperand, kAnalogFlagOperandCount},
+      {kTypeFunctionKey, kFirstFunctionKeyOperand, kFunctionKeyOperandCount},
+  };
+  for (const auto& r : kRanges) {
+    if (r.type != typeCode) continue;
+    *first = r.first;
+    *count = r.count;
+    return true;
+  }
+  return false;
+}
+
 int OperandCode(int typeCode, int n) {
   const int kind = OperandKindByte(typeCode);
   if (kind < 0) return -1;
   if (typeCode == kTypeLowSignal || typeCode == kTypeHighSignal) return kind;
+  int first = 0;
   int limit = 0;
-  switch (typeCode) {
-    case kTypeInput:
-      limit = kInputOperandCount;
-      break;
-    case kTypeCursorKey:
-      limit = kCursorKeyOperandCount;
-      break;
-    case kTypeShiftBit:
-      limit = kShiftBitOperandCountNewer;
-      break;
-    case kTypeOutput:
-      limit = kOutputOperandCount;
-      break;
-    case kTypeOpenConnector:
-      limit = kOpenConnectorOperandCount;
-      break;
-    case kTypeFlag:
-      limit = kFlagOperandCount;
-      break;
-    case kTypeAnalogInput:
-      limit = kAnalogInputOperandCount;
-      break;
-    case kTypeAnalogOutput:
-      limit = kAnalogOutputOperandCount;
-      break;
-    case kTypeAnalogFlag:
-      limit = kAnalogFlagOperandCount;
-      break;
-    case kTypeFunctionKey:
-      limit = kFunctionKeyOperandCount;
-      break;
-    default:
-      return -1;
-  }
+  if (!OperandNumberRange(typeCode, &first, &limit)) return -1;
   if (n < 0 || n >= limit) return -1;
   if (typeCode == kTypeOpenConnector) return 0xFFFF;
   if (n >= 256) return ((n & 0xFF) << 8) | (kind + 1);

@@ -122,6 +122,9 @@ int TypeOfFunctionCode(WORD code);
 // The kind byte of an operand type (0x00 I .. 0xB0 F; 0xFFFF open connector),
 // -1 for other types.
 int OperandKindByte(int typeCode);
+// The numbers of an operand type the image names (its operand words and operand
+// areas keep the element index): the first and how many; false for any other type.
+bool OperandNumberRange(int typeCode, int* first, int* count);
 // The operand code of element n of an operand type; -1 when n is outside the
 // type's map (Low and High give their kind byte whatever n).
 int OperandCode(int typeCode, int n);

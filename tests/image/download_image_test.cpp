@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/comm_blocks.h"
@@ -330,25 +331,31 @@ TEST(DownloadImageTest, MoreFunctionBlocksThanTheDeviceHoldsAreRefusedSayingHowM
   EXPECT_TRUE(out.image.table.empty());
 }
 
-// The same for message texts on the newer series, which keeps each on a page of its own
-// (16 pages); 16 go.
-TEST(DownloadImageTest, MoreMessageTextsThanTheNewerSeriesHoldsAreRefusedSayingHowMany) {
+// The same for message texts: the newer series keeps each on a page of its own (16
+// pages), the older one in 64 bytes of area C (32 of them, an internal error before);
+// as many as the device holds go.
+TEST(DownloadImageTest, MoreMessageTextsThanTheDeviceHoldsAreRefusedSayingHowMany) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
-  CDiagramBuilder d(kDocFbd, 0x5188);
-  std::vector<CBlockObj*> texts;
-  for (int i = 0; i < 17; ++i) texts.push_back(d.Add<CBlockMSGTEXT>(810));
-  DownloadImage out;
-  EXPECT_FALSE(CheckMessageTexts(d.Doc()));
-  EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
-  const std::string said =
-      "The program has 17 message texts; the device holds 16 only. Remove 1 of them, then download again.";
-  EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
-  EXPECT_TRUE(out.image.table.empty());
-  sink.Clear();
-  d.Doc().m_blocks.Detach(texts.back()).reset();
-  EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
-  EXPECT_TRUE(sink.texts().empty()) << Texts(sink).front();
+  for (const auto& [model, holds] : {std::pair{WORD{0x5188}, 16}, std::pair{WORD{0x1188}, 32}}) {
+    SCOPED_TRACE(model);
+    sink.Clear();
+    CDiagramBuilder d(kDocFbd, model);
+    std::vector<CBlockObj*> texts;
+    for (int i = 0; i <= holds; ++i) texts.push_back(d.Add<CBlockMSGTEXT>(810));
+    DownloadImage out;
+    EXPECT_FALSE(CheckMessageTexts(d.Doc()));
+    EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+    const std::string said = "The program has " + std::to_string(holds + 1) +
+                             " message texts; the device holds " + std::to_string(holds) +
+                             " only. Remove 1 of them, then download again.";
+    EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
+    EXPECT_TRUE(out.image.table.empty());
+    sink.Clear();
+    d.Doc().m_blocks.Detach(texts.back()).reset();
+    EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
+    EXPECT_TRUE(sink.texts().empty()) << Texts(sink).front();
+  }
 }
 
 // A bar graph that runs past its line (a file made elsewhere) is named by its block,
@@ -387,28 +394,6 @@ TEST(DownloadImageTest, ABarGraphPastItsLineIsNamed) {
   EXPECT_TRUE(CheckMessageTexts(d.Doc()));
   EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
   EXPECT_EQ(sink.texts().size(), 2u);
-}
-
-// The older series keeps each message text in 64 bytes of area C, 32 of them: a
-// file made elsewhere with a 33rd is refused saying how many, before anything is
-// compiled; 32 go.
-TEST(DownloadImageTest, MoreMessageTextsThanTheOlderSeriesHoldsAreRefusedSayingHowMany) {
-  RecordingMessageSink sink;
-  ScopedMessageSink scope(&sink);
-  CDiagramBuilder d(kDocFbd, 0x1188);
-  std::vector<CBlockObj*> texts;
-  for (int i = 0; i < 33; ++i) texts.push_back(d.Add<CBlockMSGTEXT>(810));
-  DownloadImage out;
-  EXPECT_FALSE(CheckMessageTexts(d.Doc()));
-  EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
-  const std::string said =
-      "The program has 33 message texts; the device holds 32 only. Remove 1 of them, then download again.";
-  EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
-  EXPECT_TRUE(out.image.table.empty());
-  sink.Clear();
-  d.Doc().m_blocks.Detach(texts.back()).reset();
-  EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
-  EXPECT_TRUE(sink.texts().empty()) << Texts(sink).front();
 }
 
 // The records of the function blocks lie back to back in the program area of 0x6000
@@ -623,8 +608,6 @@ TEST(DownloadImageTest, AnOperandNumberedPastWhatTheImageNamesIsRefused) {
       CBlockObj* ai = d.Add(kTypeAnalogInput);
       CBlockObj* compare = d.Add(kTypeATHTRG);
       CBlockObj* q = d.Add(kTypeOutput);
-      CDiagramBuilder::Wire(ai, compare, 0);
-      CDiagramBuilder::Wire(compare, q, 0);
       CBlockObj* past = output ? q : ai;
       past->m_nNumber = output ? kFirstOutputOperand + kOutputOperandCount : kFirstAnalogInputOperand + 64;
       CDiagramBuilder::Wire(ai, compare, 0);

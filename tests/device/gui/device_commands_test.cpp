@@ -125,6 +125,10 @@ class DeviceCommandsTest : public ShellTest {
     QCoreApplication::processEvents();
   }
 
+  // Ctrl+D on the active diagram, in English and then in Chinese: one error box, the
+  // refusal in the interface's language, and no port chosen, nothing sent or compiled.
+  void ExpectRefusedBeforeThePortOpens(const char* english, const char* chinese);
+
   DeviceSimulator m_sim;
   CDeviceController* m_device = nullptr;
   int m_choices = 0;
@@ -446,6 +450,31 @@ struct ChineseInterface {
   ~ChineseInterface() { g_LanguageIsChinese = 0; }
 };
 
+void DeviceCommandsTest::ExpectRefusedBeforeThePortOpens(const char* english, const char* chinese) {
+  for (const bool inChinese : {false, true}) {
+    SCOPED_TRACE(inChinese ? "Chinese" : "English");
+    m_sink.Clear();
+    std::string shown;
+    {
+      std::optional<ChineseInterface> language;
+      if (inChinese) language.emplace();
+      QAction* accelerator = m_frame->findChild<QAction*>(QString("acc%1").arg(ID_PC_TO_DEVICE));
+      ASSERT_NE(accelerator, nullptr);
+      accelerator->trigger();
+      RunPosted();
+      ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+      EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kError);
+      shown = m_sink.messages()[0].text.ToUtf8();
+    }
+    EXPECT_EQ(shown,
+              std::string(inChinese ? chinese : english) +
+                  (inChinese ? "\n\n没有向设备发送任何内容。" : "\n\nNothing was sent to the device."));
+    EXPECT_EQ(m_choices, 0);
+    EXPECT_TRUE(m_sim.Requests().empty());
+    EXPECT_TRUE(m_compiled.table.empty());
+  }
+}
+
 }  // namespace
 
 // The program of that ladder has nothing that reads B0, which the device does
@@ -592,13 +621,13 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "Message text B2, line 2:\nThe element in columns 4 to 9 overlaps the element in line 2, columns 1 to "
        "6; the device takes no two elements on one cell.\nCorrect it in the message text, then download "
        "again.",
-       "文本信息 B2，第2行：\n第 4 至 9 列的元素与第 2 行第 1 至 6 "
+       "文本信息 B2，第 2 行：\n第 4 至 9 列的元素与第 2 行第 1 至 6 "
        "列的元素重叠；设备不接受两个元素占用同一格。\n"
        "请在文本信息中改正，然后重新下载。"},
       {"an older value of no parameter", kNoParameter, 0x1188,
        "Message text B2, line 3:\nThe element in columns 2 to 6 names no parameter; the device would show "
        "neither it nor the rest of its line.\nCorrect it in the message text, then download again.",
-       "文本信息 B2，第3行：\n第 2 至 6 列的元素未指定参数；设备既不会显示它，也不会显示该行的其余内容。\n"
+       "文本信息 B2，第 3 行：\n第 2 至 6 列的元素未指定参数；设备既不会显示它，也不会显示该行的其余内容。\n"
        "请在文本信息中改正，然后重新下载。"},
       {"a ticker time line by line of 5000 ms", kTickerLine, 0x5188,
        "The message-text settings: Line by line (Ticker Timer Setting) is 5000 ms; the device ticks line by "
@@ -673,28 +702,7 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
     m_sink.Clear();
     ASSERT_NE(m_app->OpenDocumentFile(ToCString(path)), nullptr);
     EXPECT_TRUE(m_sink.messages().empty()) << Shown();
-    for (const bool chinese : {false, true}) {
-      SCOPED_TRACE(chinese ? "Chinese" : "English");
-      m_sink.Clear();
-      std::string shown;
-      {
-        std::optional<ChineseInterface> language;
-        if (chinese) language.emplace();
-        QAction* accelerator = m_frame->findChild<QAction*>(QString("acc%1").arg(ID_PC_TO_DEVICE));
-        ASSERT_NE(accelerator, nullptr);
-        accelerator->trigger();
-        RunPosted();
-        ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
-        EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kError);
-        shown = m_sink.messages()[0].text.ToUtf8();
-      }
-      EXPECT_EQ(shown,
-                std::string(chinese ? c.chinese : c.english) +
-                    (chinese ? "\n\n没有向设备发送任何内容。" : "\n\nNothing was sent to the device."));
-      EXPECT_EQ(m_choices, 0);
-      EXPECT_TRUE(m_sim.Requests().empty());
-      EXPECT_TRUE(m_compiled.table.empty());
-    }
+    ExpectRefusedBeforeThePortOpens(c.english, c.chinese);
     m_frame->SendCommand(ID_FILE_CLOSE);
     Flush();
   }
@@ -819,28 +827,7 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
     ASSERT_NE(m_app->OpenDocumentFile(ToCString(path)), nullptr);
     EXPECT_TRUE(m_sink.messages().empty()) << Shown();
     EXPECT_FALSE(m_frame->GetActiveDocument()->IsOpenedWithLosses());
-    for (const bool chinese : {false, true}) {
-      SCOPED_TRACE(chinese ? "Chinese" : "English");
-      m_sink.Clear();
-      std::string shown;
-      {
-        std::optional<ChineseInterface> language;
-        if (chinese) language.emplace();
-        QAction* accelerator = m_frame->findChild<QAction*>(QString("acc%1").arg(ID_PC_TO_DEVICE));
-        ASSERT_NE(accelerator, nullptr);
-        accelerator->trigger();
-        RunPosted();
-        ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
-        EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kError);
-        shown = m_sink.messages()[0].text.ToUtf8();
-      }
-      EXPECT_EQ(shown,
-                std::string(chinese ? c.chinese : c.english) +
-                    (chinese ? "\n\n没有向设备发送任何内容。" : "\n\nNothing was sent to the device."));
-      EXPECT_EQ(m_choices, 0);
-      EXPECT_TRUE(m_sim.Requests().empty());
-      EXPECT_TRUE(m_compiled.table.empty());
-    }
+    ExpectRefusedBeforeThePortOpens(c.english, c.chinese);
     m_frame->SendCommand(ID_FILE_CLOSE);
     Flush();
   }
