@@ -600,7 +600,7 @@ int CDeviceLink::TransferDownload(const TransferImage& image) {
 
 bool CDeviceLink::DownloadProgram(const TransferImage& image) {
   if (image.table.size() != kTableImageBytes || image.program.size() % kFrameDataBytes != 0 ||
-      image.program.size() > kMaxProgramBytes || image.texts.size() % kMessageTextPageBytes != 0) {
+      image.program.size() > kProgramAreaMax || image.texts.size() % kMessageTextPageBytes != 0) {
     AfxMessageBox(IDS_INTERNAL_ERROR, MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -766,7 +766,7 @@ int CDeviceLink::StartUploadSession(int* error, UploadSizes* sizes) {
             : TableText(
                   u"Program size Error! The device reports a program of %d bytes; a program holds %d to %d "
                   u"bytes in steps of %d.",
-                  2 * BigEndianWord(reply + 13), kTableImageBytes, kTableImageBytes + kMaxProgramBytes,
+                  2 * BigEndianWord(reply + 13), kTableImageBytes, kTableImageBytes + kProgramAreaMax,
                   kFrameDataBytes);
     Log(TableText(u"RTU Function Code 102->%s\n", why));
     m_uploadRefusal = why;

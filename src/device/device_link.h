@@ -78,7 +78,6 @@ constexpr WORD kRegWifi = 9160;
 constexpr WORD kRegTableImage = 0x8C00;
 constexpr WORD kRegProgramArea = 0xA000;
 constexpr int kTableImageBytes = 10240;
-constexpr int kMaxProgramBytes = 0x6000;
 constexpr int kClearBytes = 8576;
 constexpr int kFrameDataBytes = 128;  // 64 registers a data frame
 constexpr int kMessageTextPageBytes = 1280;

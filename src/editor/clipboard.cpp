@@ -43,8 +43,6 @@ namespace {
 
 constexpr int kClipMagic = 0x5A56434C;  // "ZVCL"
 constexpr int kClipVersion = 1;
-constexpr int kMaxNamedBlocks = 256;
-constexpr int kPasteMemoryLimit = 0x6000;
 constexpr size_t kMaxPastedBlocks = 3840;
 constexpr UINT IDS_TOO_MANY_BLOCKS = 336;
 constexpr UINT IDS_NO_RESOURCES = 612;
@@ -534,7 +532,7 @@ bool CDiagramEditor::CheckPasteLimits(const PastePayload& p) {
     return false;
   }
   if (named + m_pDoc->CountNamedBlocks() > kMaxNamedBlocks ||
-      memory + m_pDoc->GetProgramMemorySize() >= kPasteMemoryLimit) {
+      memory + m_pDoc->GetProgramMemorySize() >= kProgramAreaMax) {
     AfxMessageBox(IDS_NO_RESOURCES, MB_ICONSTOP);
     return false;
   }

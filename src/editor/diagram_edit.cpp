@@ -259,7 +259,7 @@ std::unique_ptr<CBlockObj> CDiagramEditor::PlaceNewBlock(int typeCode, CPoint p)
   // never with less than the block's own cost word, which the program size and
   // the image count: a block costing more than its figure must not overrun.
   const int cost = std::max<int>(block->m_wMemSize, GetPlacementCheckCost(typeCode, m_pDoc->m_wModelCode));
-  if (functionBlock && m_pDoc->GetProgramMemorySize() + cost >= kProgramMemoryLimit) {
+  if (functionBlock && m_pDoc->GetProgramMemorySize() + cost >= kProgramAreaMax) {
     AfxMessageBox(IDS_NO_RESOURCES, MB_ICONSTOP);
     return nullptr;
   }

@@ -1265,7 +1265,7 @@ std::vector<CComposedText> LimitsPassed(CZaradDoc& fbd, int refusedPairs) {
   }
   check(u"%d function blocks, %d more than the limit of %d", functionBlocks, kMaxFunctionBlocks);
   check(u"%d bytes of program memory, %d more than the limit of %d", fbd.GetProgramMemorySize(),
-        kProgramMemoryLimit);
+        kProgramAreaMax);
   const int pairs = perType[kTypeMaleConnector] + refusedPairs;
   check(u"%d connector pairs, %d more than the limit of %d", pairs, fbd.GetTypeLimit(kTypeMaleConnector));
   for (const auto& [type, count] : perType) {

@@ -15,6 +15,7 @@
 #include "image/msgtext_layout.h"
 #include "image/record_fields.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "platform/string_table.h"
 
@@ -181,7 +182,7 @@ CComposedText TextNotKept(const CString& text, int most, const Keeps& keeps, con
 void NameFits(CCarriedCheck& c, const CString& name, bool newer) {
   const auto keeps = [newer](char16_t ch) { return ch != 0 && ch <= 0xFF && (newer || LcdCharOf(ch) != 0); };
   if (name.IsEmpty()) return;
-  const CComposedText said = TextNotKept(name, kBlockNameBytes, keeps, Caption(u"Block name", 1371));
+  const CComposedText said = TextNotKept(name, kBlockNameChars, keeps, Caption(u"Block name", 1371));
   if (!said.IsEmpty()) c.Refuse(said);
 }
 
@@ -1062,6 +1063,13 @@ std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, b
   c.In(doc.m_nCharSet1, 0, kWordHigh, Label(u"Character Set1"));
   c.In(doc.m_nCharSet2, 0, kWordHigh, Label(u"Character Set2"));
   c.In(doc.m_nDefaultCharSet, 0, kWordHigh, Label(u"Default", u"Language setting"));
+  // The image keeps no ticker time line by line: the device ticks a line at a fixed
+  // multiple of the time character by character, and an upload gives that back.
+  const long long lineMs = static_cast<long long>(kTickerLinePerChar) * doc.m_nTickerCharMs;
+  if (c.Ok() && !IsTickerLineOfChar(doc.m_nTickerLineMs, doc.m_nTickerCharMs))
+    c.Refuse(TableText(u"%s is %d ms; the device ticks line by line at %d times the %d ms of %s: %d ms.",
+                       Label(u"Line by line", u"Ticker Timer Setting")(), doc.m_nTickerLineMs,
+                       kTickerLinePerChar, doc.m_nTickerCharMs, Label(u"Character by character")(), lineMs));
   return c.Take();
 }
 

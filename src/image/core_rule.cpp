@@ -12,6 +12,7 @@
 #include "blocks/time_blocks.h"
 #include "image/msgtext_layout.h"
 #include "model/block_codes.h"
+#include "model/block_registry.h"
 #include "model/connect_line_obj.h"
 #include "model/connector_pair_index.h"
 #include "model/zarad_doc.h"
@@ -275,8 +276,8 @@ bool CZaradCoreRule::WriteBlockName(CBlockObj* block) {
   CAreaWriter a(FindImageArea(u"A").data(), FindImageArea(u"A").size(), 2 * i);
   a.Word(Place(*block));
   std::span<BYTE> areaB = FindImageArea(u"B");
-  CAreaWriter b(areaB.data(), areaB.size(), kBlockNameBytes * i);
-  for (int k = 0; k < kBlockNameBytes; ++k) {
+  CAreaWriter b(areaB.data(), areaB.size(), kBlockNameChars * i);
+  for (int k = 0; k < kBlockNameChars; ++k) {
     if (k < name.GetLength()) {
       const unsigned ch = name[k] & 0xFF;
       b.Byte(m_bNewer ? static_cast<int>(ch) : LcdCharOf(ch));
@@ -289,27 +290,11 @@ bool CZaradCoreRule::WriteBlockName(CBlockObj* block) {
 }
 
 void CZaradCoreRule::SetBlockDataSize(CBlockObj* block) const {
-  // Which of the three a class is, worked out once per class.
-  enum Sized { kOther, kYearly, kShift, kModbusWrite };
-  thread_local CPerClassCache<Sized> sized;
-  switch (sized.Get(*block, [block] {
-    return dynamic_cast<CBlockYT*>(block)     ? kYearly
-           : dynamic_cast<CBlockSREG*>(block) ? kShift
-           : dynamic_cast<CBlockMW*>(block)   ? kModbusWrite
-                                              : kOther;
-  })) {
-    case kYearly:
-      block->m_wMemSize = m_bNewer ? 14 : 8;
-      break;
-    case kShift:
-      block->m_wMemSize = m_bNewer ? 16 : 12;
-      break;
-    case kModbusWrite:
-      block->m_wMemSize = m_bNewer ? 22 : 18;
-      break;
-    case kOther:
-      break;
-  }
+  // The types whose record differs by series (the yearly timer, the shift register,
+  // Modbus write) take their series' length, as the program area was sized with it.
+  if (m_pDoc == nullptr) return;
+  if (const int cost = GetModelMemoryCost(block->m_nType, m_pDoc->m_wModelCode))
+    block->m_wMemSize = static_cast<WORD>(cost);
 }
 
 int CZaradCoreRule::CompileBlockRecord(CBlockObj* block) {

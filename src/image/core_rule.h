@@ -19,9 +19,6 @@
 #include "platform/object.h"
 #include "platform/types.h"
 
-// Areas A and B keep the names of this many function blocks, in the order of their numbers.
-constexpr int kMaxNamedBlocks = 256;
-
 class CBlockObj;
 class CBlockDataLog;
 class CBlockMSGTEXT;

@@ -13,14 +13,17 @@
 #include "blocks/data_log_block.h"
 #include "blocks/ladder_blocks.h"
 #include "blocks/operand_blocks.h"
+#include "image/block_fit.h"
 #include "image/carried_values.h"
 #include "image/core_rule.h"
+#include "image/msgtext_layout.h"
 #include "image/msgtext_record.h"
 #include "image/record_fields.h"
 #include "image/startup_bitmap.h"
 #include "model/block_codes.h"
 #include "model/block_kind.h"
 #include "model/connector_pair_index.h"
+#include "model/doc_queries.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msg_text_rules.h"
@@ -350,13 +353,17 @@ bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
   const MsgUncarriedCheck uncarried = [&blockOf, newer, &doc](const CWidget& e) {
     return FindMsgUncarriedValue(e, blockOf(e), newer, doc.m_nScopeTime);
   };
+  // The columns its record takes (a record may take more than a narrow element).
+  const MsgRecordColumns recordColumns = [&blockOf](const CWidget& e) {
+    return MsgElementRecordShape(e, blockOf(e)).bytes;
+  };
   CClassBits bits;
   int count = 0;
   for (const CBlockObj* b : blocks) {
     if (!(bits(b) & kMessageTextClass)) continue;
     ++count;
     const auto* text = static_cast<const CBlockMSGTEXT*>(b);
-    if (const MsgLayoutFault fault = FindMsgLayoutFault(*text, newer, lastStart, uncarried)) {
+    if (const MsgLayoutFault fault = FindMsgLayoutFault(*text, newer, lastStart, uncarried, recordColumns)) {
       AfxMessageBox(MsgLayoutFaultText(b->m_nNumber, fault), MB_OK | MB_ICONSTOP);
       return false;
     }
@@ -365,12 +372,13 @@ bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
       return false;
     }
   }
-  // The newer series keeps each message text on a page of its own (a file made elsewhere
-  // may hold more than the editor adds).
-  if (newer && count > kMaxTextPages) {
+  // The newer series keeps each message text on a page of its own, the older one in
+  // 64 bytes of area C (a file made elsewhere may hold more than the editor adds).
+  const int most = newer ? kMaxTextPages : FindImageAreaRow(u"C")->nSize / msgtext_layout::kTextAreaPerBlock;
+  if (count > most) {
     AfxMessageBox(TableText(u"The program has %d message texts; the device holds %d only. Remove %d of them, "
                             u"then download again.",
-                            count, kMaxTextPages, count - kMaxTextPages),
+                            count, most, count - most),
                   MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -460,9 +468,31 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
   }
   std::vector<const CBlockObj*> named;
   int functionBlocks = 0;
+  long long programBytes = 0;
   for (const CBlockObj* b : doc.m_blocks) {
-    if (!CZaradCoreRule::IsProgramFunctionBlock(*b)) continue;
+    if (!CZaradCoreRule::IsProgramFunctionBlock(*b)) {
+      // An operand numbered past what the image names (a file made elsewhere).
+      if (!IsOperandNumberCarried(*b)) {
+        int first = 0;
+        int count = 0;
+        OperandNumberRange(b->m_nType, &first, &count);
+        AfxMessageBox(TableText(u"%ls (number %d): the device numbers blocks of its kind %ls to %ls only.",
+                                BlockLabel(*b), b->m_nNumber, AsIs(OperandBlockLabel(b->m_nType, first)),
+                                AsIs(OperandBlockLabel(b->m_nType, first + count - 1))) +
+                          newline +
+                          TableText(u"Replace it with a new block of its kind, then download again."),
+                      MB_OK | MB_ICONSTOP);
+        return false;
+      }
+      continue;
+    }
     ++functionBlocks;
+    // A record laid out otherwise than its type's: the device reads every record as its type's.
+    if (const RecordLayoutFault fault = FindRecordLayoutFault(*b, doc.m_wModelCode)) {
+      AfxMessageBox(RecordLayoutFaultText(BlockLabel(*b), fault), MB_OK | MB_ICONSTOP);
+      return false;
+    }
+    programBytes += RecordBytes(*b, doc.m_wModelCode);
     if (const std::optional<UncarriedValue> v = FindUncarriedBlockValue(*b, newer)) {
       AfxMessageBox(UncarriedValueText(BlockLabel(*b), *v) + newline +
                         TableText(u"Correct it in the block's properties, then download again."),
@@ -478,6 +508,29 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
                   u"then download again.",
                   functionBlocks, kMaxFunctionBlocks, functionBlocks - kMaxFunctionBlocks),
         MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  // Records past the program area: the first of them, in the order the compile lays them, named.
+  if (programBytes > kProgramAreaMax) {
+    std::vector<const CBlockObj*> functions;
+    for (const CBlockObj* b : doc.m_blocks)
+      if (CZaradCoreRule::IsProgramFunctionBlock(*b)) functions.push_back(b);
+    std::stable_sort(functions.begin(), functions.end(),
+                     [](const CBlockObj* a, const CBlockObj* b) { return a->m_nNumber < b->m_nNumber; });
+    long long end = 0;
+    const CBlockObj* firstPast = functions.back();
+    for (const CBlockObj* b : functions) {
+      end += RecordBytes(*b, doc.m_wModelCode);
+      if (end > kProgramAreaMax) {
+        firstPast = b;
+        break;
+      }
+    }
+    AfxMessageBox(TableText(u"The function blocks of the program take %d bytes; the device's program area "
+                            u"holds %d bytes only, and %ls is the first past it.",
+                            static_cast<int>(programBytes), kProgramAreaMax, BlockLabel(*firstPast)) +
+                      newline + TableText(u"Remove blocks the program can do without, then download again."),
+                  MB_OK | MB_ICONSTOP);
     return false;
   }
   // The names past the areas' last entry: the first of them, as the compile meets them, named.

@@ -24,6 +24,7 @@
 #include "model/name_tables.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "platform/composed_text.h"
 
@@ -331,7 +332,7 @@ void CProgramDecoder::DecodeSettingsAreas() {
   for (int i = 0; i < filters; ++i)
     if (filterMs == kAiFilterMs[i]) doc.m_nAiFilter = i;
   doc.m_nTickerCharMs = c.Word();
-  doc.m_nTickerLineMs = doc.m_nTickerCharMs * 10;
+  doc.m_nTickerLineMs = doc.m_nTickerCharMs * kTickerLinePerChar;
   doc.m_nCharSet1 = c.Word();
   doc.m_nCharSet2 = c.Word();
   doc.m_nDefaultCharSet = c.Word();

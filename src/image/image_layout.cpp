@@ -12,21 +12,35 @@
 namespace {
 
 constexpr ImageAreaRow kAreas[] = {
-    {0, u"LC", 0x0000, 0x400}, {0, u"A", 0x0400, 0x200},
-    {0, u"B", 0x0600, 0x800},  {0, u"C", 0x0E00, 0x800},
-    {0, u"E", 0x1600, 0x100},  {0, u"F", 0x1700, 0x400},
-    {0, u"G1", 0x1B00, 0x040}, {0, u"G2", 0x1B40, 0x400},
-    {0, u"H", 0x1F40, 0x100},  {0, u"PW", 0x2040, 0x100},
-    {0, u"PS", 0x2140, 2},     {0, u"K", 0x2142, 0x10},
-    {0, u"M1", 0x2152, 2},     {0, u"M2", 0x2154, 2},
-    {0, u"V1", 0x2156, 2},     {0, u"V2", 0x2158, 2},
-    {0, u"PR", 0x215A, 2},     {0, u"L", 0x215C, 0x10},
-    {0, u"RD", 0x216C, 6},     {0, u"CM", 0x2172, 0xB0},
-    {0, u"ID", 0x2222, 0x10},  {0, u"HT", 0x2232, 2},
-    {0, u"LT", 0x2234, 2},     {0, u"KV", 0x2236, 2},
-    {0, u"QT", 0x2238, 0x20},  {0, u"FV", 0x2258, 0x40},
-    {0, u"RV", 0x2298, 0x268}, {0, u"DL", 0x2500, kDataLogAreaBytes},
-    {1, u"J", 0x0000, 0x6000},
+    {0, u"LC", 0x0000, 0x400},
+    {0, u"A", 0x0400, 0x200},
+    {0, u"B", 0x0600, 0x800},
+    {0, u"C", 0x0E00, 0x800},
+    {0, u"E", 0x1600, 0x100},
+    {0, u"F", 0x1700, 0x400},
+    {0, u"G1", 0x1B00, 0x040},
+    {0, u"G2", 0x1B40, 0x400},
+    {0, u"H", 0x1F40, 0x100},
+    {0, u"PW", 0x2040, 0x100},
+    {0, u"PS", 0x2140, 2},
+    {0, u"K", 0x2142, 0x10},
+    {0, u"M1", 0x2152, 2},
+    {0, u"M2", 0x2154, 2},
+    {0, u"V1", 0x2156, 2},
+    {0, u"V2", 0x2158, 2},
+    {0, u"PR", 0x215A, 2},
+    {0, u"L", 0x215C, 0x10},
+    {0, u"RD", 0x216C, 6},
+    {0, u"CM", 0x2172, 0xB0},
+    {0, u"ID", 0x2222, 0x10},
+    {0, u"HT", 0x2232, 2},
+    {0, u"LT", 0x2234, 2},
+    {0, u"KV", 0x2236, 2},
+    {0, u"QT", 0x2238, 0x20},
+    {0, u"FV", 0x2258, 0x40},
+    {0, u"RV", 0x2298, 0x268},
+    {0, u"DL", 0x2500, kDataLogAreaBytes},
+    {1, u"J", 0x0000, kProgramAreaMax},
 };
 
 // Kind and base of the OperandWord by source type.
@@ -246,45 +260,41 @@ int OperandKindByte(int typeCode) {
   return -1;
 }
 
+bool OperandNumberRange(int typeCode, int* first, int* count) {
+  static constexpr struct {
+    int type;
+    int first;
+    int count;
+  } kRanges[] = {
+      {kTypeInput, kFirstInputOperand, kInputOperandCount},
+      {kTypeCursorKey, kFirstCursorKeyOperand, kCursorKeyOperandCount},
+      {kTypeShiftBit, kFirstShiftBitOperand, kShiftBitOperandCountNewer},
+      {kTypeLowSignal, kFirstLowOperand, kLowOperandCount},
+      {kTypeHighSignal, kFirstHighOperand, kHighOperandCount},
+      {kTypeOutput, kFirstOutputOperand, kOutputOperandCount},
+      {kTypeOpenConnector, kFirstOpenConnectorOperand, kOpenConnectorOperandCount},
+      {kTypeFlag, kFirstFlagOperand, kFlagOperandCount},
+      {kTypeAnalogInput, kFirstAnalogInputOperand, kAnalogInputOperandCount},
+      {kTypeAnalogOutput, kFirstAnalogOutputOperand, kAnalogOutputOperandCount},
+      {kTypeAnalogFlag, kFirstAnalogFlagOperand, kAnalogFlagOperandCount},
+      {kTypeFunctionKey, kFirstFunctionKeyOperand, kFunctionKeyOperandCount},
+  };
+  for (const auto& r : kRanges) {
+    if (r.type != typeCode) continue;
+    *first = r.first;
+    *count = r.count;
+    return true;
+  }
+  return false;
+}
+
 int OperandCode(int typeCode, int n) {
   const int kind = OperandKindByte(typeCode);
   if (kind < 0) return -1;
   if (typeCode == kTypeLowSignal || typeCode == kTypeHighSignal) return kind;
+  int first = 0;
   int limit = 0;
-  switch (typeCode) {
-    case kTypeInput:
-      limit = kInputOperandCount;
-      break;
-    case kTypeCursorKey:
-      limit = kCursorKeyOperandCount;
-      break;
-    case kTypeShiftBit:
-      limit = kShiftBitOperandCountNewer;
-      break;
-    case kTypeOutput:
-      limit = kOutputOperandCount;
-      break;
-    case kTypeOpenConnector:
-      limit = kOpenConnectorOperandCount;
-      break;
-    case kTypeFlag:
-      limit = kFlagOperandCount;
-      break;
-    case kTypeAnalogInput:
-      limit = kAnalogInputOperandCount;
-      break;
-    case kTypeAnalogOutput:
-      limit = kAnalogOutputOperandCount;
-      break;
-    case kTypeAnalogFlag:
-      limit = kAnalogFlagOperandCount;
-      break;
-    case kTypeFunctionKey:
-      limit = kFunctionKeyOperandCount;
-      break;
-    default:
-      return -1;
-  }
+  if (!OperandNumberRange(typeCode, &first, &limit)) return -1;
   if (n < 0 || n >= limit) return -1;
   if (typeCode == kTypeOpenConnector) return 0xFFFF;
   if (n >= 256) return ((n & 0xFF) << 8) | (kind + 1);

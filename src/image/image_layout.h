@@ -15,24 +15,23 @@
 #include <span>
 #include <string_view>
 
+#include "model/block_codes.h"
 #include "platform/types.h"
 
 class CBlockObj;
 
 // ---- Buffers ----------------------------------------------------------------
-constexpr int kTableImageSize = 10240;   // table image of the named areas
-constexpr int kProgramAreaMax = 0x6000;  // largest program area (J)
-constexpr int kProgramAreaStep = 128;    // the program area grows in steps of 128 bytes
-constexpr int kTextPageSize = 1280;      // one message-text page (newer series)
-constexpr int kClearBufferSize = 8576;   // the buffer of the clear operation
-constexpr int kMaxTextPages = 16;        // message-text blocks a device holds
-constexpr int kLogoBytes = 960;          // 108 x 64 logo in the device's banded layout
-constexpr int kImageBufferTable = 0;     // area row buffer index: the table image
-constexpr int kImageBufferProgram = 1;   // area row buffer index: the program area
+constexpr int kTableImageSize = 10240;  // table image of the named areas
+constexpr int kProgramAreaStep = 128;   // the program area grows in steps of 128 bytes
+constexpr int kTextPageSize = 1280;     // one message-text page (newer series)
+constexpr int kClearBufferSize = 8576;  // the buffer of the clear operation
+constexpr int kMaxTextPages = 16;       // message-text blocks a device holds
+constexpr int kLogoBytes = 960;         // 108 x 64 logo in the device's banded layout
+constexpr int kImageBufferTable = 0;    // area row buffer index: the table image
+constexpr int kImageBufferProgram = 1;  // area row buffer index: the program area
 
-// Area B: a block's name in 8 bytes, a letter each (the older series' display
-// glyphs, the newer series' character codes), padded with blanks.
-constexpr int kBlockNameBytes = 8;
+// Area B: a block's name in kBlockNameChars bytes, a letter each (the older
+// series' display glyphs, the newer series' character codes), padded with blanks.
 // Areas K and L: the program name in up to 16 bytes, the password in up to 8,
 // a letter each; a byte 0xFF (or 0) ends them.
 constexpr int kProgramNameBytes = 16;
@@ -123,6 +122,9 @@ int TypeOfFunctionCode(WORD code);
 // The kind byte of an operand type (0x00 I .. 0xB0 F; 0xFFFF open connector),
 // -1 for other types.
 int OperandKindByte(int typeCode);
+// The numbers of an operand type the image names (its operand words and operand
+// areas keep the element index): the first and how many; false for any other type.
+bool OperandNumberRange(int typeCode, int* first, int* count);
 // The operand code of element n of an operand type; -1 when n is outside the
 // type's map (Low and High give their kind byte whatever n).
 int OperandCode(int typeCode, int n);

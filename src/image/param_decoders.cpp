@@ -1204,12 +1204,6 @@ bool CProgramDecoder::DecodeRecord(int type, int index, size_t offset, size_t* n
   // The record length as the compiler set it for the model.
   const int cost = GetModelMemoryCost(type, m_wModelCode);
   if (cost != 0) block->m_wMemSize = static_cast<WORD>(cost);
-  if (IsAny<CBlockYT>(created))
-    block->m_wMemSize = m_bNewer ? 14 : 8;
-  else if (IsAny<CBlockSREG>(created))
-    block->m_wMemSize = m_bNewer ? 16 : 12;
-  else if (IsAny<CBlockMW>(created))
-    block->m_wMemSize = m_bNewer ? 22 : 18;
   const size_t size = block->m_wMemSize;
   if (size < 2 || offset + size > j.size()) {
     Fail(

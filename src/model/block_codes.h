@@ -188,8 +188,13 @@ constexpr bool IsConnectorType(int type) {
 constexpr int kFirstFunctionBlockNumber = 9000;  // "B0"
 constexpr int kLastFunctionBlockNumber = 10999;
 constexpr int kMaxFunctionBlocks = 1024;
-constexpr int kProgramMemoryLimit = 0x6000;  // bytes of the device's program area
-constexpr int kDataLogNumber = 8950;         // "L0"
+// What the device keeps of a program: the bytes of its program area (the
+// function blocks' records, back to back), the names of this many function
+// blocks, and this many characters of a block's name (one byte each).
+constexpr int kProgramAreaMax = 0x6000;
+constexpr int kMaxNamedBlocks = 256;
+constexpr int kBlockNameChars = 8;
+constexpr int kDataLogNumber = 8950;  // "L0"
 constexpr int kPowerBusNumber = -1;
 constexpr int kFirstMaleNumber = 5000;    // male connector halves, 1900 numbers
 constexpr int kFirstFemaleNumber = 7000;  // female connector halves, 1900 numbers

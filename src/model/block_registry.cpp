@@ -133,7 +133,7 @@ int GetPlacementCheckCost(int typeCode, WORD modelCode) {
 }
 
 int GetModelMemoryCost(int typeCode, WORD modelCode) {
-  const bool newer = modelCode >= 0x5188;
+  const bool newer = IsNewerSeries(ModelSeries(modelCode));  // as the image tells the series
   switch (typeCode) {
     case kTypeYT:
       return newer ? 14 : 8;

@@ -116,8 +116,11 @@ std::vector<int> GetMsgDisplayParams(int typeCode, bool newerSeries) {
   const int count = newerSeries ? row->nCount : row->nCountOld;
   const size_t first = newerSeries && typeCode == kTypeAWDOG ? 1 : 0;
   std::vector<int> out;
-  for (size_t i = first; i < row->display.size() && out.size() < static_cast<size_t>(std::max(count, 0)); ++i)
+  for (size_t i = first; i < row->display.size() && out.size() < static_cast<size_t>(std::max(count, 0));
+       ++i) {
+    if (row->display[i] < 0) break;  // the row's unused entries
     out.push_back(row->display[i]);
+  }
   return out;
 }
 

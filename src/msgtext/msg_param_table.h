@@ -34,8 +34,9 @@ const MsgParamRow* GetMsgParamRow(int row);
 // The display parameters the message-text editors offer for a block type: on
 // the older series nCountOld entries from slot 0; on the newer series nCount
 // entries from slot 0, except the analog watchdog (806), whose newer list
-// starts at slot 1. Position p of an entry is the element's kind. Empty for a
-// type without a row.
+// starts at slot 1; a row's unused (negative) entries end it. Position p of an
+// entry is the element's kind. Empty for a type without a row. The editors'
+// lists and the download's check both take it from here.
 std::vector<int> GetMsgDisplayParams(int typeCode, bool newerSeries);
 // The values the data log and the memory block can record.
 std::vector<int> GetMsgRecordableParams(int typeCode);

@@ -159,7 +159,7 @@ bool IsMsgTextOwnValue(int paramIndex) {
 
 MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
                                   const MsgLastStartColumn& lastStartColumn,
-                                  const MsgUncarriedCheck& uncarried) {
+                                  const MsgUncarriedCheck& uncarried, const MsgRecordColumns& recordColumns) {
   MsgLayoutFault fault;
   // A value the element's record would keep changed.
   const auto notCarried = [&](const CWidget& e) {
@@ -175,6 +175,9 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
   for (int set = 0; set < (newerSeries ? 2 : 1); ++set) {
     int bars = 0;
     int ioNames = 0;
+    // The set's elements so far: the cells they take on the device, and as the editor shows them.
+    std::vector<MsgCellSpan> taken;
+    std::vector<MsgCellSpan> shown;
     for (int line = 1; line <= kMsgDisplayLines; ++line) {
       const CBlockMSGTEXT::ElementList& list =
           set == 0 ? block.m_ElementsSet1[line - 1] : block.m_ElementsSet2[line - 1];
@@ -229,13 +232,28 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
           }
         }
         if (!newerSeries) {
+          // A record of no parameter keeps the column alone: neither the element nor the
+          // line's text beside it would reach the display.
+          if (MsgOlderRecordKind(e.m_nParam) == 1) {
+            fault.kind = MsgLayoutFault::kNoParameter;
+            return fault;
+          }
           if (MsgOlderRecordKind(e.m_nParam) == 2 && width < kMsgOlderValueMinWidth) {
             fault.kind = MsgLayoutFault::kTooNarrow;
             fault.count = kMsgOlderValueMinWidth;
             return fault;
           }
           if (notCarried(e)) return fault;
-          break;  // the older display shows one element per line
+          // The line's record keeps one element (the editor places no second one).
+          if (list.size() > 1) {
+            const CWidget& second = *list[1];
+            fault.kind = MsgLayoutFault::kSecondOnLine;
+            fault.otherLine = line;
+            fault.otherFirst = second.m_nCol;
+            fault.otherLast = second.m_nCol + std::max(second.m_nWidth, 1) - 1;
+            return fault;
+          }
+          break;
         }
         if (line + MsgElementLines(kind) - 1 > kMsgDisplayLines) {
           fault.kind = MsgLayoutFault::kTooLow;
@@ -249,6 +267,26 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
             return fault;
           }
         }
+        // No cell of an element before it in its set (the editor places none so), and no
+        // byte of that element's record: the later record would overwrite the earlier one.
+        MsgCellSpan cells;
+        cells.row = line;
+        cells.col = e.m_nCol;
+        cells.lines = MsgElementLines(kind);
+        cells.width = std::max(width, 1);
+        MsgCellSpan device = cells;
+        if (recordColumns) device.width = std::max(device.width, recordColumns(e));
+        device.width = std::min(device.width, lastColumn - e.m_nCol + 1);
+        for (size_t k = 0; k < taken.size(); ++k) {
+          if (!device.Overlaps(taken[k])) continue;
+          fault.kind = MsgLayoutFault::kOverlaps;
+          fault.otherLine = shown[k].row;
+          fault.otherFirst = shown[k].col;
+          fault.otherLast = shown[k].col + shown[k].width - 1;
+          return fault;
+        }
+        taken.push_back(device);
+        shown.push_back(cells);
         int* counted = kind == MSGELEM_BARGRAPH ? &bars : kind == MSGELEM_IOSTATUS ? &ioNames : nullptr;
         const int most = kind == MSGELEM_BARGRAPH ? kMsgMaxBarGraphs : kMsgMaxIoStatusNames;
         if (counted && ++*counted > most) {
@@ -368,6 +406,23 @@ CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
       break;
     case MsgLayoutFault::kNotCarried:
       text += UncarriedValueText(fault, AsIs(NumberedBlockLabel(fault.type, fault.number)));
+      break;
+    case MsgLayoutFault::kOverlaps:
+      text += TableText(
+          u"The element in columns %d to %d overlaps the element in line %d, columns %d to %d; the device "
+          u"takes no two elements on one cell.",
+          first, last, fault.otherLine, fault.otherFirst, fault.otherLast);
+      break;
+    case MsgLayoutFault::kSecondOnLine:
+      text += TableText(
+          u"The line holds a second element, in columns %d to %d; the device shows one element a line only.",
+          fault.otherFirst, fault.otherLast);
+      break;
+    case MsgLayoutFault::kNoParameter:
+      text += TableText(
+          u"The element in columns %d to %d names no parameter; the device would show neither it nor the "
+          u"rest of its line.",
+          first, last);
       break;
     case MsgLayoutFault::kNone:
       break;
@@ -499,23 +554,10 @@ std::vector<CString> PossibleMsgTextBlockEntries(bool newerSeries) {
 std::vector<CString> PossibleDisplayParamNames(bool newerSeries) {
   std::vector<CString> names;
   for (int type : ListedTypes(newerSeries))
-    for (int param : DisplayParamsOf(FindMsgParamRow(type), type, newerSeries))
+    for (int param : GetMsgDisplayParams(type, newerSeries))
       if (param >= 0 && param < static_cast<int>(g_ParameterNames.size()))
         names.push_back(g_ParameterNames[static_cast<size_t>(param)]);
   return names;
-}
-
-std::vector<int> DisplayParamsOf(const MsgParamRow* row, int type, bool newerSeries) {
-  std::vector<int> params;
-  if (!row) return params;
-  const int count = newerSeries ? row->nCount : row->nCountOld;
-  const int first = newerSeries && type == kTypeAWDOG ? 1 : 0;
-  for (int k = 0; k < count; ++k) {
-    const size_t at = static_cast<size_t>(first + k);
-    if (at >= row->display.size() || row->display[at] < 0) break;
-    params.push_back(row->display[at]);
-  }
-  return params;
 }
 
 std::vector<int> ActualValuesOf(const MsgParamRow* row) {
@@ -557,7 +599,7 @@ bool IsDoubleWidthChar(char16_t ch) {
 
 int TickerLineForChar(int v) {
   // In wide arithmetic: a file may hold any character ticker.
-  const long long line = (static_cast<long long>(v) - v % 100) * 10;
+  const long long line = (static_cast<long long>(v) - v % 100) * kTickerLinePerChar;
   return static_cast<int>(std::clamp<long long>(line, 1000, 100000));
 }
 
@@ -574,6 +616,17 @@ bool IsTickerCharStep(int v) {
 
 CComposedText TickerIntervalText() {
   return TableText(u"Please enter an integer number between 100 and 10000 with an interval of 100.");
+}
+
+bool IsTickerLineOfChar(int lineMs, int charMs) {
+  return static_cast<long long>(lineMs) == static_cast<long long>(kTickerLinePerChar) * charMs;
+}
+
+CComposedText TickerLineRefusalText(int lineMs, int charMs) {
+  return TableText(
+      u"The device ticks line by line at %d times the ticker time character by character (%d ms): %d ms, not "
+      u"%d ms. To change it, change the ticker time character by character.",
+      kTickerLinePerChar, charMs, static_cast<long long>(kTickerLinePerChar) * charMs, lineMs);
 }
 
 CString CharSetDescription(int charSet) {

@@ -130,7 +130,10 @@ struct MsgLayoutFault {
     kNotOwnValue,
     kNoBlock,
     kNoValue,
-    kNotCarried
+    kNotCarried,
+    kOverlaps,      // newer series: a cell (or a byte of its record) of an element before it in its set
+    kSecondOnLine,  // older series: a second element on the line
+    kNoParameter,   // older series: an element that names no parameter (index -1)
   };
   Kind kind = kNone;
   int elementKind = 0;  // MsgElementKind of the element
@@ -143,18 +146,28 @@ struct MsgLayoutFault {
   int number = 0;   // kNoBlock, kNoValue, kNotCarried: the number the element names
   int type = 0;     // kNoValue, kNotCarried: the type of the block it names
   MsgUncarriedValue uncarried;  // kNotCarried
+  int otherLine = 0;            // kOverlaps, kSecondOnLine: the other element's line and columns
+  int otherFirst = 0;
+  int otherLast = 0;
   explicit operator bool() const { return kind != kNone; }
 };
 // The last column an element of a newer-series text may start in, given its
 // character set (0, 1) and line (1..4).
 using MsgLastStartColumn = std::function<int(const CWidget& element, int set, int line)>;
+// The columns of its line an element's record in the program image takes from its
+// start column (the image says how many).
+using MsgRecordColumns = std::function<int(const CWidget& element)>;
 // The first such fault of a message-text block (set 1 then set 2, line by line,
 // each line's elements in order); none when the device can show it all. The
-// older series shows the first element of each line of set 1, in 12 columns.
+// older series shows one element a line of set 1, in 12 columns, and only one
+// that names a parameter; the newer series no two elements of a set on one cell
+// (the editors' rule), nor on one byte of their records where a record takes
+// more columns than its element (recordColumns, when given).
 // uncarried, when given, is asked of an element that passes every other rule.
 MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
                                   const MsgLastStartColumn& lastStartColumn = {},
-                                  const MsgUncarriedCheck& uncarried = {});
+                                  const MsgUncarriedCheck& uncarried = {},
+                                  const MsgRecordColumns& recordColumns = {});
 // The user's message for a fault of the block numbered blockNumber: the block,
 // the set when it is set 2, the line, the element and its columns.
 CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault);
@@ -210,10 +223,6 @@ CString MsgTextBlockEntry(const CBlockObj& block);
 // parameter list may show: the lists are made wide enough for all of them.
 std::vector<CString> PossibleMsgTextBlockEntries(bool newerSeries);
 std::vector<CString> PossibleDisplayParamNames(bool newerSeries);
-// The display parameters the editors offer for a type (indexes into
-// g_ParameterNames): nCountOld entries on the older series, nCount on the
-// newer one, from the first entry on (type 806 on the newer series from the second).
-std::vector<int> DisplayParamsOf(const MsgParamRow* row, int type, bool newerSeries);
 // The actual values of a type offered to bar graphs, pointers, scopes and scale times.
 std::vector<int> ActualValuesOf(const MsgParamRow* row);
 // The label of a parameter element: the parameter's name with the editors'
@@ -224,8 +233,11 @@ CString MsgElementLabel(int paramIndex);
 bool IsDoubleWidthChar(char16_t ch);
 
 // ---- The settings dialog --------------------------------------------------------------
-// The line ticker that follows a character ticker of v ms: ten times v
-// rounded down to hundreds, held to 1000..100000.
+// The device ticks a text line by line at this many times its ticker time
+// character by character: the program image keeps the latter alone.
+constexpr int kTickerLinePerChar = 10;
+// The line ticker that follows a character ticker of v ms: kTickerLinePerChar
+// times v rounded down to hundreds, held to 1000..100000.
 int TickerLineForChar(int v);
 // The character ticker after one spin click (delta +1 up, -1 down): by 100 and
 // rounded down to a multiple of 100; an up-click is ignored below 100.
@@ -233,6 +245,11 @@ int TickerCharAfterSpin(int value, int delta);
 bool IsTickerCharStep(int v);
 // "Please enter an integer number between 100 and 10000 with an interval of 100."
 CComposedText TickerIntervalText();
+// Whether a ticker time line by line is the one the device runs with a time
+// character by character: kTickerLinePerChar times it.
+bool IsTickerLineOfChar(int lineMs, int charMs);
+// The dialog's refusal of another time line by line, naming both times.
+CComposedText TickerLineRefusalText(int lineMs, int charMs);
 // The description of a character set: "SC:Simplified Chinese, English", ...
 CString CharSetDescription(int charSet);
 // The language the editor appends to its character-set radio buttons.

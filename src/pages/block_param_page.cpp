@@ -27,7 +27,7 @@ const CBlockParamPage::RefSlot* CBlockParamPage::SlotOfList(int id) const {
 
 void CBlockParamPage::ApplyNameRule() {
   const int named = Document() ? Document()->CountNamedBlocks() : 0;
-  Host().Enable(kIdBlockName, named < kNamedBlockBudget || !m_strName.IsEmpty());
+  Host().Enable(kIdBlockName, named < kMaxNamedBlocks || !m_strName.IsEmpty());
 }
 
 CBlockObj* CBlockParamPage::BlockOfEntry(const CString& entry) const {

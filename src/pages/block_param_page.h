@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "model/block_codes.h"
 #include "pages/page_values.h"
 #include "pages/param_page.h"
 #include "platform/string_table.h"
@@ -31,10 +32,6 @@ constexpr int kIdValueBox = 109;
 constexpr int kIdDecimals = 1096;
 constexpr int kIdDecimalsSpin = 1097;
 constexpr int kIdDecimalsPreview = 1098;
-
-// A document holds at most this many named function blocks.
-constexpr int kNamedBlockBudget = 256;
-constexpr int kBlockNameChars = 8;
 
 class CBlockParamPage : public CParamPage, public PatternValues {
  public:

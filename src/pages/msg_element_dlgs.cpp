@@ -375,6 +375,10 @@ void CMsgTxtSettingDlg::DoDataExchange(CDataExchange& dx) {
   DDX_Text(dx, kIdTickerLine, m_nTickerLine);
   DDV_MinMaxInt(dx, m_nTickerLine, 1000, 100000);
   if (!dx.IsSaving()) return;
+  // The image keeps the time character by character alone: the device ticks line
+  // by line at a multiple of it, whatever this edit holds.
+  if (!IsTickerLineOfChar(m_nTickerLine, m_nTickerChar))
+    dx.Fail(TickerLineRefusalText(m_nTickerLine, m_nTickerChar));
   // Every value passed: a changed character set is confirmed only now, so a
   // refused value never leaves texts cleared behind it.
   m_bRefused = false;

@@ -478,7 +478,7 @@ void CMessageTexts_New::OnBlockListSelChange() {
   m_pInsertBlock = sel >= 0 ? BlockOfEntry(host.GetItemText(kIdBlocks, sel)) : nullptr;
   if (!m_pInsertBlock) return;
   const int type = m_pInsertBlock->m_nType;
-  for (int param : DisplayParamsOf(FindMsgParamRow(type), type, !m_bOlderPage))
+  for (int param : GetMsgDisplayParams(type, !m_bOlderPage))
     host.AddString(kIdParams, param < static_cast<int>(g_ParameterNames.size())
                                   ? g_ParameterNames[static_cast<size_t>(param)]
                                   : CString());
@@ -621,8 +621,7 @@ bool CMessageTexts_New::OnInsertParameter() {
   } else if ((position = host.GetCurSel(kIdParams)) >= 0) {
     block = m_pInsertBlock;
     if (block) {
-      const std::vector<int> params =
-          DisplayParamsOf(FindMsgParamRow(block->m_nType), block->m_nType, !m_bOlderPage);
+      const std::vector<int> params = GetMsgDisplayParams(block->m_nType, !m_bOlderPage);
       if (position < static_cast<int>(params.size())) param = params[static_cast<size_t>(position)];
     }
   }

@@ -47,7 +47,7 @@ bool CSoftKey::ReleasePushButton() {
 void CSoftKey::OnInitDialog() {
   CParamPage::OnInitDialog();
   const int named = Document() ? Document()->CountNamedBlocks() : 0;
-  Host().Enable(kIdName, named < kNamedBlockBudget || !m_strName.IsEmpty());
+  Host().Enable(kIdName, named < kMaxNamedBlocks || !m_strName.IsEmpty());
   if (!Simulating()) return;
   ReleasePushButton();
   CreateCurrentValueBox();

@@ -1215,6 +1215,42 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The message-text settings", u"文本信息设置"},
     {u"Correct it in the message-text settings, then download again.",
      u"请在文本信息设置中改正，然后重新下载。"},
+    // What a file made elsewhere may hold that the device cannot: a record laid out otherwise
+    // than its type's, an operand numbered past what the image names, records past the
+    // program area, a ticker time line by line the device does not run, message-text
+    // elements its records cannot keep apart.
+    {u"%ls: its record in the file is %d bytes long; a block of its kind takes %d.",
+     u"%ls：文件中它的记录长 %d 字节；同类块的记录长 %d 字节。"},
+    {u"%ls: it has %d inputs in the file; a block of its kind has %d.",
+     u"%ls：文件中它有 %d 个输入；同类块有 %d 个。"},
+    {u"%ls: its record in the file has %d link slots; a block of its kind has %d.",
+     u"%ls：文件中它的记录有 %d 个链接槽；同类块有 %d 个。"},
+    {u"%ls: link slot %d of its record in the file holds %d; a block of its kind holds %d there.",
+     u"%ls：文件中它的记录的链接槽 %d 为 %d；同类块在该处为 %d。"},
+    {u"Replace it with a new block of its kind, then download again.",
+     u"请用一个新的同类块替换它，然后重新下载。"},
+    {u"%ls (number %d): the device numbers blocks of its kind %ls to %ls only.",
+     u"%ls（编号 %d）：设备只给此类块编号 %ls 到 %ls。"},
+    {u"The function blocks of the program take %d bytes; the device's program area holds %d bytes only, and "
+     u"%ls is the first past it.",
+     u"程序的功能块占用 %d 字节；设备的程序区只能容纳 %d 字节，%ls 是超出的第一个。"},
+    {u"Remove blocks the program can do without, then download again.",
+     u"请删除程序不需要的块，然后重新下载。"},
+    {u"%s is %d ms; the device ticks line by line at %d times the %d ms of %s: %d ms.",
+     u"%1为 %2 毫秒；设备逐行滚动的时间是%5的 %4 毫秒的 %3 倍：%6 毫秒。"},
+    {u"The device ticks line by line at %d times the ticker time character by character (%d ms): %d ms, not "
+     u"%d ms. To change it, change the ticker time character by character.",
+     u"设备逐行滚动的时间是逐字滚动时间（%2 毫秒）的 %1 倍：%3 毫秒，而不是 %4 "
+     u"毫秒。要更改它，请更改逐字滚动时间。"},
+    {u"The element in columns %d to %d overlaps the element in line %d, columns %d to %d; the device takes "
+     u"no "
+     u"two elements on one cell.",
+     u"第 %1 至 %2 列的元素与第 %3 行第 %4 至 %5 列的元素重叠；设备不接受两个元素占用同一格。"},
+    {u"The line holds a second element, in columns %d to %d; the device shows one element a line only.",
+     u"该行还有第二个元素，在第 %d 至 %d 列；设备每行只显示一个元素。"},
+    {u"The element in columns %d to %d names no parameter; the device would show neither it nor the rest of "
+     u"its line.",
+     u"第 %d 至 %d 列的元素未指定参数；设备既不会显示它，也不会显示该行的其余内容。"},
     {u"Data log item %d records a parameter of B%d, which has none the data log can record.",
      u"数据记录项 %d 记录 B%d 的参数，而该块没有可供数据记录记录的参数。"},
     {u"The element in columns %d to %d shows a parameter of %ls, which shows none on the device.",

@@ -31,6 +31,7 @@
 #include "model/block_codes.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
@@ -780,6 +781,10 @@ TEST(CarriedValuesTest, EverySettingIsRefusedNamedOrComesBackEqual) {
             *row.real(doc) = x;
           else
             *row.word(doc) = static_cast<int>(x);
+          // The settings dialog sets the time line by line with the time character by character.
+          if (!row.real && row.word(doc) == &doc.m_nTickerCharMs)
+            doc.m_nTickerLineMs = static_cast<int>(
+                std::clamp<long long>(kTickerLinePerChar * static_cast<long long>(x), INT_MIN, INT_MAX));
         };
         const auto get = [&](CZaradDoc& doc) -> double { return row.real ? *row.real(doc) : *row.word(doc); };
         const auto asShown = [](CZaradDoc& doc) {

@@ -96,7 +96,7 @@ void AddTextAndLog(CZaradDoc& doc) {
   // Its own current time in line 1, a block's first value in line 2.
   text->Elements(0, 0)->push_back(Element(doc, 1, 1, 0, text, 34, GetParamDisplayWidth(34)));
   if (shown != nullptr) {
-    const int param = DisplayParamsOf(FindMsgParamRow(shown->m_nType), shown->m_nType, newer).front();
+    const int param = GetMsgDisplayParams(shown->m_nType, newer).front();
     text->Elements(0, 1)->push_back(Element(doc, 2, 1, 0, shown, param, GetParamDisplayWidth(param)));
   }
   if (!newer) return;
@@ -113,9 +113,8 @@ void AddTextAndLog(CZaradDoc& doc) {
   text->Elements(0, 2)->push_back(std::move(bar));
   auto scale = Element(doc, 3, 10, MSGELEM_SCALETIME, measured, actual, 11);
   text->Elements(0, 2)->push_back(std::move(scale));
-  text->Elements(0, 3)->push_back(Element(doc, 4, 1, MSGELEM_IOSTATUS, input,
-                                          DisplayParamsOf(FindMsgParamRow(kTypeInput), kTypeInput, true)[0],
-                                          8));
+  text->Elements(0, 3)->push_back(
+      Element(doc, 4, 1, MSGELEM_IOSTATUS, input, GetMsgDisplayParams(kTypeInput, true)[0], 8));
   auto pointer = Element(doc, 1, 1, MSGELEM_POINTER, measured, actual, 12);
   pointer->m_nMax = 500, pointer->m_nOption = 2;
   text->Elements(1, 0)->push_back(std::move(pointer));

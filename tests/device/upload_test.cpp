@@ -120,7 +120,7 @@ TEST_F(UploadTest, DeliversWhatTheDeviceHoldsInImageByteOrder) {
 }
 
 TEST_F(UploadTest, LargestProgramIsReadFromConsecutiveRegisters) {
-  Hold(HeldImage(0x5188, kMaxProgramBytes, 0));
+  Hold(HeldImage(0x5188, kProgramAreaMax, 0));
   m_link.OnDeviceOperation(kOpUpload);
   ASSERT_EQ(m_host.uploaded.size(), 1u) << m_host.log;
   EXPECT_EQ(m_host.uploaded[0].image.program, m_held.program);
@@ -257,7 +257,7 @@ TEST_F(UploadTest, SizesBeyondTheImageAreRefused) {
   const Row rows[] = {
       {"wraps 16 bits", 0x8000, 0, "Program size Error! The device reports a program of 65536 bytes"},
       {"largest 16-bit", 0xFFC0, 0, "Program size Error! The device reports a program of 130944 bytes"},
-      {"one frame too many", (kTableImageBytes + kMaxProgramBytes + 128) / 2, 0, "Program size Error!"},
+      {"one frame too many", (kTableImageBytes + kProgramAreaMax + 128) / 2, 0, "Program size Error!"},
       {"smaller than the table", 0x0C00, 0, "Program size Error! The device reports a program of 6144 bytes"},
       {"not whole frames", 0x0041, 0, "RTU Function Code 102->Invalid password Error!\n"},
       {"text not whole pages", 0x1440, 64, "Message Texts size Error! The device reports 128 bytes"},

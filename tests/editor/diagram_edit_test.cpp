@@ -308,7 +308,7 @@ TEST(DiagramEditPlaceTest, MemoryBudgetEdge) {
   struct Case {
     int used;
     bool placed;
-  } cases[] = {{kProgramMemoryLimit - cost - 1, true}, {kProgramMemoryLimit - cost, false}};
+  } cases[] = {{kProgramAreaMax - cost - 1, true}, {kProgramAreaMax - cost, false}};
   for (const Case& c : cases) {
     Rig r;
     r.d.Add(300)->m_wMemSize = static_cast<WORD>(c.used);

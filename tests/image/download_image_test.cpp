@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/comm_blocks.h"
 #include "blocks/connector_obj.h"
 #include "blocks/operand_blocks.h"
+#include "image/block_fit.h"
 #include "image/core_rule.h"
+#include "image/image_decoder.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "platform/message_sink.h"
@@ -328,25 +331,31 @@ TEST(DownloadImageTest, MoreFunctionBlocksThanTheDeviceHoldsAreRefusedSayingHowM
   EXPECT_TRUE(out.image.table.empty());
 }
 
-// The same for message texts on the newer series, which keeps each on a page of its own
-// (16 pages); 16 go.
-TEST(DownloadImageTest, MoreMessageTextsThanTheNewerSeriesHoldsAreRefusedSayingHowMany) {
+// The same for message texts: the newer series keeps each on a page of its own (16
+// pages), the older one in 64 bytes of area C (32 of them, an internal error before);
+// as many as the device holds go.
+TEST(DownloadImageTest, MoreMessageTextsThanTheDeviceHoldsAreRefusedSayingHowMany) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
-  CDiagramBuilder d(kDocFbd, 0x5188);
-  std::vector<CBlockObj*> texts;
-  for (int i = 0; i < 17; ++i) texts.push_back(d.Add<CBlockMSGTEXT>(810));
-  DownloadImage out;
-  EXPECT_FALSE(CheckMessageTexts(d.Doc()));
-  EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
-  const std::string said =
-      "The program has 17 message texts; the device holds 16 only. Remove 1 of them, then download again.";
-  EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
-  EXPECT_TRUE(out.image.table.empty());
-  sink.Clear();
-  d.Doc().m_blocks.Detach(texts.back()).reset();
-  EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
-  EXPECT_TRUE(sink.texts().empty()) << Texts(sink).front();
+  for (const auto& [model, holds] : {std::pair{WORD{0x5188}, 16}, std::pair{WORD{0x1188}, 32}}) {
+    SCOPED_TRACE(model);
+    sink.Clear();
+    CDiagramBuilder d(kDocFbd, model);
+    std::vector<CBlockObj*> texts;
+    for (int i = 0; i <= holds; ++i) texts.push_back(d.Add<CBlockMSGTEXT>(810));
+    DownloadImage out;
+    EXPECT_FALSE(CheckMessageTexts(d.Doc()));
+    EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+    const std::string said = "The program has " + std::to_string(holds + 1) +
+                             " message texts; the device holds " + std::to_string(holds) +
+                             " only. Remove 1 of them, then download again.";
+    EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
+    EXPECT_TRUE(out.image.table.empty());
+    sink.Clear();
+    d.Doc().m_blocks.Detach(texts.back()).reset();
+    EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
+    EXPECT_TRUE(sink.texts().empty()) << Texts(sink).front();
+  }
 }
 
 // A bar graph that runs past its line (a file made elsewhere) is named by its block,
@@ -385,6 +394,377 @@ TEST(DownloadImageTest, ABarGraphPastItsLineIsNamed) {
   EXPECT_TRUE(CheckMessageTexts(d.Doc()));
   EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
   EXPECT_EQ(sink.texts().size(), 2u);
+}
+
+// The records of the function blocks lie back to back in the program area of 0x6000
+// bytes: PI controllers of 28 bytes fill it with 877 (24556 bytes); a file made
+// elsewhere with 878 is refused naming the first past it, on both series, before
+// anything is compiled.
+TEST(DownloadImageTest, RecordsPastTheProgramAreaAreRefusedNamingTheFirstPastIt) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    SCOPED_TRACE(model);
+    sink.Clear();
+    CDiagramBuilder d(kDocFbd, model);
+    std::vector<CBlockObj*> controllers;
+    for (int i = 0; i < 878; ++i) controllers.push_back(d.Add(kTypePI));
+    ASSERT_EQ(controllers.front()->m_wMemSize, 28);
+    // The first past the area is found by its number, not by its place in the list.
+    d.Doc().m_blocks.AddTail(d.Doc().m_blocks.Detach(controllers[877]));
+    d.Doc().m_blocks.AddHead(d.Doc().m_blocks.Detach(controllers[876]));
+    DownloadImage out;
+    EXPECT_FALSE(CheckValuesCarried(d.Doc()));
+    EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+    const std::string said =
+        "The function blocks of the program take 24584 bytes; the device's program area holds 24576 bytes "
+        "only, and B877 is the first past it.\nRemove blocks the program can do without, then download "
+        "again.";
+    EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
+    EXPECT_TRUE(out.image.table.empty());
+    sink.Clear();
+    d.Doc().m_blocks.Detach(controllers[100]).reset();
+    ASSERT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
+    EXPECT_TRUE(sink.texts().empty()) << Texts(sink).front();
+    EXPECT_EQ(out.image.program.size(), static_cast<size_t>(kProgramAreaMax));
+  }
+}
+
+// A file made elsewhere may hold a function block whose record is laid out otherwise
+// than its type's: an up/down counter with 2 link slots where the type has 6 went out
+// without its thresholds, and its upload read the next records in their place. Each
+// such layout (the record's length, the inputs, the link slots, a parameter slot's
+// code) is refused naming the block, what it holds and what its kind has, on both
+// series; laid out as its type, the counter goes and its thresholds come back.
+TEST(DownloadImageTest, ARecordLaidOutOtherwiseThanItsTypeIsRefused) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  struct Case {
+    const char* name;
+    void (*change)(CBlockObj& counter);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"link slots", [](CBlockObj& b) { b.m_nLinkSlots = 2; },
+       "B0: its record in the file has 2 link slots; a block of its kind has 6."},
+      {"record length", [](CBlockObj& b) { b.m_wMemSize = 10; },
+       "B0: its record in the file is 10 bytes long; a block of its kind takes 24."},
+      {"inputs", [](CBlockObj& b) { b.m_nInputs = 2; },
+       "B0: it has 2 inputs in the file; a block of its kind has 4."},
+      {"a slot's code", [](CBlockObj& b) { b.m_nSource[4] = LINK_OPEN; },
+       "B0: link slot 4 of its record in the file holds 52; a block of its kind holds 59 there."},
+  };
+  for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " 0x" << std::hex << model);
+      sink.Clear();
+      CDiagramBuilder d(kDocFbd, model);
+      CBlockObj* counter = d.Add(kTypeCOUNTER);
+      counter->m_nParam10 = 1234;  // the on threshold
+      counter->m_nParam15 = 99;    // the off threshold
+      CBlockObj* input = d.Add(kTypeInput);
+      CDiagramBuilder::Wire(input, counter, 1);
+      CDiagramBuilder::Wire(counter, d.Add(kTypeOutput), 0);
+      CBlockObj saved;
+      saved.m_nLinkSlots = counter->m_nLinkSlots, saved.m_wMemSize = counter->m_wMemSize;
+      saved.m_nInputs = counter->m_nInputs, saved.m_nSource[4] = counter->m_nSource[4];
+      c.change(*counter);
+      DownloadImage out;
+      EXPECT_FALSE(CheckValuesCarried(d.Doc()));
+      EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+      const std::string said =
+          std::string(c.said) + "\nReplace it with a new block of its kind, then download again.";
+      EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
+      EXPECT_TRUE(out.image.table.empty());
+
+      counter->m_nLinkSlots = saved.m_nLinkSlots, counter->m_wMemSize = saved.m_wMemSize;
+      counter->m_nInputs = saved.m_nInputs, counter->m_nSource[4] = saved.m_nSource[4];
+      sink.Clear();
+      ASSERT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
+      CZaradDoc back(NewDocumentSettings{kDocFbd, model});
+      CString error;
+      ASSERT_TRUE(DecodeProgramImage(out.image, model, back, error)) << error.ToUtf8();
+      const CBlockObj* read = back.FindBlockByNumber(kFirstFunctionBlockNumber);
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->m_nType, kTypeCOUNTER);
+      EXPECT_EQ(read->m_nParam10, 1234);
+      EXPECT_EQ(read->m_nParam15, 99);
+      EXPECT_EQ(read->m_nSource[1], input->m_nNumber);
+    }
+  }
+}
+
+// What the check compares of a record's layout is what its encoder reads: for every
+// type of both series, a link-slot count one above or below the type's writes another
+// record (for some content of the slot it adds or drops) exactly when the check
+// refuses that count; the time functions, the yearly timer, the astronomical clock
+// and the logic gates lay their records out without it. A new block of every type
+// passes the check.
+TEST(DownloadImageTest, TheLinkSlotsAreCheckedWhereTheEncoderWalksThem) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  int walked = 0, notWalked = 0;
+  for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    for (int type = kFirstLogicType; type <= kLastMathType; ++type) {
+      if (CodeGroupOf(type) == CodeGroup::kNone) continue;
+      CDiagramBuilder d(kDocFbd, model);
+      CBlockObj* b = d.Add(type);
+      if (b == nullptr || !CZaradCoreRule::IsProgramFunctionBlock(*b)) continue;
+      const CBlockObj* input = d.Add(kTypeInput);
+      SCOPED_TRACE(testing::Message() << "type " << type << " model 0x" << std::hex << model);
+      const auto record = [&d] {
+        CZaradCoreRule codec(&d.Doc());
+        d.Doc().AdjustBlocksForModel();
+        codec.AllocateBuffers(kImageModeDownload, IsNewerImageSeries(d.Doc().m_wModelCode) ? 1 : 0);
+        EXPECT_TRUE(CompileProgram(d.Doc(), codec));
+        return codec.ProgramArea();
+      };
+      EXPECT_FALSE(FindRecordLayoutFault(*b, model)) << "a new block of the type";
+      const int slots = b->m_nLinkSlots;
+      for (int other : {slots - 1, slots + 1}) {
+        if (other < 0 || other >= kPinCount) continue;
+        // The slots one walk visits and the other does not (from the shorter count on;
+        // an output pin holds the link of the block it feeds), with a source or a code in them.
+        int kept[kPinCount];
+        std::copy(std::begin(b->m_nSource), std::end(b->m_nSource), kept);
+        bool differs = false;
+        for (int content : {input->m_nNumber, LINK_EMPTY, LINK_PARAM}) {
+          for (int slot = std::min(other, slots); slot < kPinCount; ++slot) b->m_nSource[slot] = content;
+          b->m_nLinkSlots = slots;
+          const std::vector<BYTE> laid = record();
+          b->m_nLinkSlots = other;
+          differs = differs || record() != laid;
+        }
+        std::copy(std::begin(kept), std::end(kept), b->m_nSource);
+        const RecordLayoutFault fault = FindRecordLayoutFault(*b, model);
+        EXPECT_EQ(fault.field == RecordLayoutFault::kLinkSlots, differs) << other;
+        if (fault) {
+          EXPECT_EQ(fault.held, other);
+          EXPECT_EQ(fault.typeHas, slots);
+        }
+        (differs ? walked : notWalked) += 1;
+        b->m_nLinkSlots = slots;
+      }
+    }
+  }
+  EXPECT_GT(walked, 0);
+  EXPECT_GT(notWalked, 0);
+}
+
+// The compile ends in no internal error for a record laid out as its type's: every
+// type of both series the program holds as a function block has a function code, and
+// its record (inputs wired, every reference in use) stays within its length, so the
+// next record and the end of the program area are never reached.
+TEST(DownloadImageTest, EveryTypesRecordStaysWithinItsLength) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  int types = 0;
+  for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    for (int type = 0; type <= kLastTypeCode; ++type) {
+      CDiagramBuilder d(kDocFbd, model);
+      const std::unique_ptr<CBlockObj> probe = MakeBlockOfType(type, BlockContext::For(&d.Doc()));
+      if (probe == nullptr || !CZaradCoreRule::IsProgramFunctionBlock(*probe)) continue;
+      SCOPED_TRACE(testing::Message() << "type " << type << " model 0x" << std::hex << model);
+      EXPECT_NE(CodeGroupOf(type), CodeGroup::kNone);
+      CBlockObj* referenced = d.Add(kTypeCOUNTER);  // B0, the first record
+      CBlockObj* b = d.Add(type);                   // B1, the last one
+      CBlockObj* input = d.Add(kTypeInput);
+      for (int pin = 0; pin < b->InputPinCount(); ++pin)
+        if (b->m_nSource[pin] == LINK_OPEN) CDiagramBuilder::Wire(input, b, pin);
+      for (int r = 0; r < kRefCount; ++r) {
+        b->m_bUseRef[r] = 1;
+        b->m_pRef[r] = referenced;
+        b->m_nRefNumber[r] = referenced->m_nNumber;
+      }
+      ASSERT_FALSE(FindRecordLayoutFault(*b, model));
+      CZaradCoreRule codec(&d.Doc());
+      d.Doc().AdjustBlocksForModel();
+      codec.AllocateBuffers(kImageModeDownload, IsNewerImageSeries(model) ? 1 : 0);
+      ASSERT_TRUE(CompileProgram(d.Doc(), codec));
+      const std::vector<BYTE>& j = codec.ProgramArea();
+      const size_t end = static_cast<size_t>(referenced->m_wMemSize) + b->m_wMemSize;
+      ASSERT_LE(end, j.size());
+      for (size_t i = end; i < j.size(); ++i) ASSERT_EQ(j[i], 0xFF) << "byte " << i << " past the record";
+      ++types;
+    }
+  }
+  EXPECT_GT(types, 150);
+  EXPECT_TRUE(sink.texts().empty());
+}
+
+// An operand block numbered past what the image names (a file made elsewhere): an
+// output past Q128 has no word in area E (an internal error before), an analog input
+// past AI64 no index in a link (the link went out to another input). Each is named
+// with the numbers the device takes, on both series.
+TEST(DownloadImageTest, AnOperandNumberedPastWhatTheImageNamesIsRefused) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    for (bool output : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << (output ? "an output" : "an analog input") << " 0x" << std::hex << model);
+      sink.Clear();
+      CDiagramBuilder d(kDocFbd, model);
+      CBlockObj* ai = d.Add(kTypeAnalogInput);
+      CBlockObj* compare = d.Add(kTypeATHTRG);
+      CBlockObj* q = d.Add(kTypeOutput);
+      CBlockObj* past = output ? q : ai;
+      past->m_nNumber = output ? kFirstOutputOperand + kOutputOperandCount : kFirstAnalogInputOperand + 64;
+      CDiagramBuilder::Wire(ai, compare, 0);
+      CDiagramBuilder::Wire(compare, q, 0);
+      DownloadImage out;
+      EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+      ASSERT_EQ(sink.texts().size(), 1u);
+      const std::string said = Texts(sink)[0];
+      EXPECT_NE(
+          said.find(output
+                        ? "Q800 (number 728): the device numbers blocks of its kind Q000 to Q715 only."
+                        : "AI800 (number 4064): the device numbers blocks of its kind AI000 to AI707 only."),
+          std::string::npos)
+          << said;
+      EXPECT_NE(said.find("\nReplace it with a new block of its kind, then download again."),
+                std::string::npos);
+      EXPECT_TRUE(out.image.table.empty());
+    }
+  }
+}
+
+// A model code of the newer series below its first listed code (0x5100, as a file may
+// hold it) sizes the program area with the newer series' record lengths, which the
+// compile writes: a yearly timer takes 14 bytes there, and 20 of them fit.
+TEST(DownloadImageTest, EveryModelOfASeriesSizesTheProgramAreaAsTheCompileLaysIt) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  for (WORD model : {WORD{0x5100}, WORD{0x5188}, WORD{0x10FF}, WORD{0x1188}}) {
+    SCOPED_TRACE(model);
+    CDiagramBuilder d(kDocFbd, model);
+    for (int i = 0; i < 20; ++i) d.Add(kTypeYT);
+    DownloadImage out;
+    ASSERT_TRUE(PrepareDownload(d.Doc(), &out, Stamp())) << Texts(sink).front();
+    const int length = IsNewerImageSeries(model) ? 14 : 8;
+    EXPECT_EQ(out.image.program.size(), static_cast<size_t>((20 * length / 128 + 1) * 128));
+    // The last record's code stands where the records laid back to back put it.
+    EXPECT_EQ(out.image.program[static_cast<size_t>(19 * length)], TypeCodeOf(kTypeYT) >> 8);
+  }
+  EXPECT_TRUE(sink.texts().empty());
+}
+
+// The elements of a message text as the device's records keep them: on the newer
+// series no two elements of a set on one cell (the editor's rule), nor on a byte of
+// a record that takes more columns than its narrow element; on the older series one
+// element a line, and one that names a parameter. A file made elsewhere that breaks
+// them is refused naming the elements; what the editor places goes.
+TEST(DownloadImageTest, ElementsTheDevicesRecordsCannotKeepApartAreNamed) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  struct Element {
+    int set, line, col, width, kind, param;
+  };
+  struct Case {
+    const char* name;
+    WORD model;
+    std::vector<Element> elements;
+    const char* said;  // the message's second line, null when it goes
+  };
+  const Case cases[] = {
+      {"side by side", 0x5188, {{0, 1, 1, 6, 0, 16}, {0, 1, 7, 6, 1, 17}}, nullptr},
+      {"overlapping",
+       0x5188,
+       {{0, 1, 1, 6, 0, 16}, {0, 1, 4, 6, 1, 17}},
+       "The element in columns 4 to 9 overlaps the element in line 1, columns 1 to 6; the device takes no "
+       "two "
+       "elements on one cell."},
+      {"on a scope's second line",
+       0x5188,
+       {{1, 2, 1, 12, MSGELEM_SCOPE, 28}, {1, 3, 12, 6, 0, 16}},
+       "The element in columns 12 to 17 overlaps the element in line 2, columns 1 to 12; the device takes no "
+       "two elements on one cell."},
+      {"on a narrow value's record",
+       0x5188,
+       {{0, 4, 1, 1, 0, 16}, {0, 4, 3, 6, 1, 17}},
+       "The element in columns 3 to 8 overlaps the element in line 4, columns 1 to 1; the device takes no "
+       "two "
+       "elements on one cell."},
+      {"older: one a line", 0x1188, {{0, 2, 1, 6, 0, 16}, {0, 3, 1, 6, 1, 17}}, nullptr},
+      {"older: two on a line",
+       0x1188,
+       {{0, 2, 1, 6, 0, 16}, {0, 2, 7, 6, 1, 17}},
+       "The line holds a second element, in columns 7 to 12; the device shows one element a line only."},
+      {"older: no parameter",
+       0x1188,
+       {{0, 2, 3, 6, 0, -1}},
+       "The element in columns 3 to 8 names no parameter; the device would show neither it nor the rest of "
+       "its "
+       "line."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.Clear();
+    CDiagramBuilder d(kDocFbd, c.model);
+    CBlockObj* counter = d.Add(kTypeCOUNTER);             // B0
+    auto* text = d.Add<CBlockMSGTEXT>(kTypeMessageText);  // B1
+    text->SetPriority(0);
+    int line = 0;
+    for (const Element& e : c.elements) {
+      auto element = std::make_unique<CWidget>();
+      element->m_nRow = e.line, element->m_nCol = e.col, element->m_nWidth = e.width;
+      element->m_nKind = e.kind, element->m_nParam = e.param;
+      element->m_pBlock = counter, element->m_nNumber = counter->m_nNumber;
+      line = e.line;
+      text->Elements(e.set, e.line - 1)->push_back(std::move(element));
+    }
+    DownloadImage out;
+    EXPECT_EQ(CheckMessageTexts(d.Doc()), c.said == nullptr);
+    EXPECT_EQ(PrepareDownload(d.Doc(), &out, Stamp()), c.said == nullptr);
+    if (c.said == nullptr) {
+      EXPECT_TRUE(sink.texts().empty()) << Texts(sink).front();
+      continue;
+    }
+    const std::string head = c.elements.back().set == 1
+                                 ? "Message text B1, character set 2, line " + std::to_string(line) + ":\n"
+                                 : "Message text B1, line " + std::to_string(line) + ":\n";
+    const std::string said = head + c.said + "\nCorrect it in the message text, then download again.";
+    EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
+  }
+}
+
+// The image keeps the ticker time character by character alone, and the device
+// ticks line by line at 10 times it (as an upload reads it back): a time line by
+// line of 5000 ms with 1000 ms character by character went out and came back
+// 10000. PC->Device names both; the older series carries neither.
+TEST(DownloadImageTest, ATickerTimeLineByLineTheDeviceDoesNotRunIsNamed) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  for (WORD model : {WORD{0x5188}, WORD{0x1188}}) {
+    SCOPED_TRACE(model);
+    sink.Clear();
+    CDiagramBuilder d(kDocFbd, model);
+    d.AddInputGateOutput();
+    d.Doc().m_nTickerCharMs = 1000;
+    d.Doc().m_nTickerLineMs = 5000;
+    DownloadImage out;
+    if (!IsNewerImageSeries(model)) {
+      EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
+      EXPECT_TRUE(sink.texts().empty());
+      continue;
+    }
+    EXPECT_FALSE(CheckValuesCarried(d.Doc()));
+    EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+    const std::string said =
+        "The message-text settings: Line by line (Ticker Timer Setting) is 5000 ms; the device ticks line by "
+        "line at 10 times the 1000 ms of Character by character: 10000 ms.\nCorrect it in the message-text "
+        "settings, then download again.";
+    EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
+    // As the settings dialog sets them (500 ms and 5000 ms), they go and come back.
+    sink.Clear();
+    d.Doc().m_nTickerCharMs = 500;
+    ASSERT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
+    CZaradDoc back(NewDocumentSettings{kDocFbd, model});
+    CString error;
+    ASSERT_TRUE(DecodeProgramImage(out.image, model, back, error)) << error.ToUtf8();
+    EXPECT_EQ(back.m_nTickerCharMs, 500);
+    EXPECT_EQ(back.m_nTickerLineMs, 5000);
+  }
 }
 
 TEST(DownloadImageTest, TheSampleDocumentCompiles) {

@@ -181,6 +181,7 @@ void BuildEveryType(CDiagramBuilder& d, const std::vector<int>* types = nullptr)
   doc.m_nTempLow = -30;
   doc.m_nAiFilter = 2;
   doc.m_nTickerCharMs = 300;
+  doc.m_nTickerLineMs = 3000;  // as the settings dialog sets it with the time character by character
   doc.m_aqRangeType[3] = 2;
   doc.m_aqFixedValue[3] = 12.34;
   doc.m_nContrast = 5;

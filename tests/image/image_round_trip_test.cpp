@@ -174,6 +174,7 @@ const SettingsCase kSettingsCases[] = {
     {"TickerAndCharacterSets",
      [](CZaradDoc& d) {
        d.m_nTickerCharMs = 450;
+       d.m_nTickerLineMs = 4500;
        d.m_nCharSet1 = 2;
        d.m_nCharSet2 = 1;
        d.m_nDefaultCharSet = 1;

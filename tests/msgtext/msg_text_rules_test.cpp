@@ -146,14 +146,14 @@ TEST(MsgTextListsTest, OfferedBlocksAndParameters) {
   }
   const MsgParamRow* row806 = FindMsgParamRow(806);
   ASSERT_NE(row806, nullptr);
-  const std::vector<int> newer = DisplayParamsOf(row806, 806, true);
+  const std::vector<int> newer = GetMsgDisplayParams(806, true);
   ASSERT_EQ(static_cast<int>(newer.size()), row806->nCount);
   EXPECT_EQ(newer.front(), row806->display[1]);  // the newer list starts at the second entry
-  const std::vector<int> older = DisplayParamsOf(row806, 806, false);
+  const std::vector<int> older = GetMsgDisplayParams(806, false);
   ASSERT_EQ(static_cast<int>(older.size()), row806->nCountOld);
   EXPECT_EQ(older.front(), row806->display[0]);
-  EXPECT_TRUE(DisplayParamsOf(FindMsgParamRow(832), 832, false).empty());  // none on the older series
-  EXPECT_TRUE(DisplayParamsOf(nullptr, 999, true).empty());
+  EXPECT_TRUE(GetMsgDisplayParams(832, false).empty());  // none on the older series
+  EXPECT_TRUE(GetMsgDisplayParams(999, true).empty());
   EXPECT_EQ(MsgElementLabel(77), CString(u"Time Z"));
   EXPECT_EQ(MsgElementLabel(12), CString(u"Pre-warning time"));
   EXPECT_EQ(MsgElementLabel(-1), CString());
@@ -230,9 +230,9 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
   std::vector<Element> nineBars = eightBars;
   nineBars.push_back({1, 4, 20, 2, MSGELEM_BARGRAPH});
   std::vector<Element> twelveNames;
-  for (int i = 0; i < 12; ++i) twelveNames.push_back({0, 1 + i % 4, 1 + 8 * (i / 4), 8, MSGELEM_IOSTATUS});
+  for (int i = 0; i < 12; ++i) twelveNames.push_back({0, 1 + i % 4, 1 + 8 * (i / 4), 7, MSGELEM_IOSTATUS});
   std::vector<Element> thirteenNames = twelveNames;
-  thirteenNames.push_back({0, 4, 1, 1, MSGELEM_IOSTATUS});
+  thirteenNames.push_back({0, 4, 24, 1, MSGELEM_IOSTATUS});  // in the one cell the twelve leave free
   const Case kCases[] = {
       {"a bar graph ending in column 24", true, {{0, 2, 19, 6, MSGELEM_BARGRAPH}}, MsgLayoutFault::kNone},
       {"a bar graph past the line",
@@ -294,8 +294,8 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
       {"a ninth bar graph", true, nineBars, MsgLayoutFault::kTooMany, 1, 4, 20, 21,
        u"The bar graph in columns 20 to 21 is bar graph 9 of its character set; the device shows at most 8."},
       {"twelve I/O status names", true, twelveNames, MsgLayoutFault::kNone},
-      {"a thirteenth I/O status name", true, thirteenNames, MsgLayoutFault::kTooMany, 0, 4, 1, 1},
-      {"older: 12 columns", false, {{0, 1, 5, 8, 0}}, MsgLayoutFault::kNone},
+      {"a thirteenth I/O status name", true, thirteenNames, MsgLayoutFault::kTooMany, 0, 4, 24, 24},
+      {"older: 12 columns", false, {{0, 1, 5, 8, 0, 16}}, MsgLayoutFault::kNone},
       {"older: past column 12",
        false,
        {{0, 2, 6, 8, 0}},
@@ -314,9 +314,53 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
        4,
        5,
        u"The value in columns 4 to 5 is too narrow: the device needs 3 columns for it."},
-      {"older: only the first element of a line is shown",
+      // The older line's record keeps one element, and only one that names a parameter:
+      // the element of no parameter would take the line's text with it.
+      {"older: a second element on a line",
        false,
-       {{0, 1, 1, 2, 0}, {0, 1, 20, 9, 0}},
+       {{0, 1, 1, 3, 0, 16}, {0, 1, 8, 4, 0, 17}},
+       MsgLayoutFault::kSecondOnLine,
+       0,
+       1,
+       1,
+       3,
+       u"The line holds a second element, in columns 8 to 11; the device shows one element a line only."},
+      {"older: a value of no parameter",
+       false,
+       {{0, 4, 2, 5, 0, -1}},
+       MsgLayoutFault::kNoParameter,
+       0,
+       4,
+       2,
+       6,
+       u"The element in columns 2 to 6 names no parameter; the device would show neither it nor the rest of "
+       u"its line."},
+      // The newer editor places no element on a cell of another of its set (touching is
+      // allowed); across lines a scope's three lines count.
+      {"two values side by side", true, {{0, 2, 1, 6, 0, 16}, {0, 2, 7, 6, 1, 17}}, MsgLayoutFault::kNone},
+      {"a value on another's last cell",
+       true,
+       {{0, 2, 1, 6, 0, 16}, {0, 2, 6, 6, 1, 17}},
+       MsgLayoutFault::kOverlaps,
+       0,
+       2,
+       6,
+       11,
+       u"The element in columns 6 to 11 overlaps the element in line 2, columns 1 to 6; the device takes no "
+       u"two elements on one cell."},
+      {"a value in a scope's third line",
+       true,
+       {{1, 1, 13, 12, MSGELEM_SCOPE, 28}, {1, 3, 20, 5, 0, 16}},
+       MsgLayoutFault::kOverlaps,
+       1,
+       3,
+       20,
+       24,
+       u"The element in columns 20 to 24 overlaps the element in line 1, columns 13 to 24; the device takes "
+       u"no two elements on one cell."},
+      {"the same cell in the other set",
+       true,
+       {{0, 1, 1, 6, 0, 16}, {1, 1, 1, 6, 0, 16}},
        MsgLayoutFault::kNone},
       // A message text's own times and dates are shown only in that message text.
       {"its own current time", true, {{0, 1, 1, 8, 0, 34, kOwnText}}, MsgLayoutFault::kNone},
@@ -430,7 +474,7 @@ TEST(MsgTextLayoutFaultTest, TheLastStartColumnTheImageGives) {
   block.m_nNumber = 9002;
   const std::unique_ptr<CBlockObj> counter = MakeBlockOfType(800);
   counter->m_nNumber = 9001;
-  for (int col : {5, 16, 17}) {
+  for (int col : {1, 13, 17}) {
     auto element = std::make_unique<CWidget>();
     element->m_pBlock = counter.get();
     element->m_nNumber = counter->m_nNumber;
@@ -447,7 +491,7 @@ TEST(MsgTextLayoutFaultTest, TheLastStartColumnTheImageGives) {
     asked.push_back(e.m_nCol);
     return 16;
   });
-  EXPECT_EQ(asked, (std::vector<int>{5, 16, 17}));
+  EXPECT_EQ(asked, (std::vector<int>{1, 13, 17}));
   ASSERT_EQ(fault.kind, MsgLayoutFault::kTooFarRight);
   EXPECT_EQ(fault.firstColumn, 17);
   EXPECT_EQ(fault.lastColumn, 28);

@@ -62,7 +62,7 @@ TEST(BlockParamPage, NameBudgetOf256NamedFunctionBlocks) {
   CDiagramBuilder d;
   CBlockObj* unnamed = d.Add(300);
   CBlockObj* named = nullptr;
-  for (int i = 0; i < kNamedBlockBudget; ++i) {
+  for (int i = 0; i < kMaxNamedBlocks; ++i) {
     named = d.Add(300);
     named->m_strName = FormatString(u"N%d", i);
   }

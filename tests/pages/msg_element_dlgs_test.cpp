@@ -292,6 +292,26 @@ TEST_F(MsgTxtSettingDlgTest, TickerSpeeds) {
   EXPECT_EQ(m_builder.Doc().m_nScopeTime, 12);
 }
 
+// The device ticks line by line at 10 times the time character by character (the
+// image keeps that one alone): OK refuses another time line by line, naming both,
+// and the line follows the character time typed.
+TEST_F(MsgTxtSettingDlgTest, ATimeLineByLineTheDeviceDoesNotRunIsRefusedAtOK) {
+  CMemoryHost& host = *m_bench.host;
+  host.Type(CMsgTxtSettingDlg::kIdTickerLine, u"5000");
+  ASSERT_FALSE(m_bench.OK());
+  ASSERT_FALSE(m_bench.sink.texts().empty());
+  EXPECT_EQ(
+      m_bench.sink.texts().back(),
+      CString(u"The device ticks line by line at 10 times the ticker time character by character (1000 "
+              u"ms): 10000 ms, not 5000 ms. To change it, change the ticker time character by character."));
+  host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"500");
+  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"5000"));
+  ASSERT_TRUE(m_bench.OK());
+  m_bench.dlg.StoreTo(m_builder.Doc());
+  EXPECT_EQ(m_builder.Doc().m_nTickerCharMs, 500);
+  EXPECT_EQ(m_builder.Doc().m_nTickerLineMs, 5000);
+}
+
 TEST_F(MsgTxtSettingDlgTest, ChangingASetAsksAndClearsItsNonAsciiCells) {
   CMemoryHost& host = *m_bench.host;
   // Changed and changed back: nothing is asked.

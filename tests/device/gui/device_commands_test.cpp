@@ -125,6 +125,10 @@ class DeviceCommandsTest : public ShellTest {
     QCoreApplication::processEvents();
   }
 
+  // Ctrl+D on the active diagram, in English and then in Chinese: one error box, the
+  // refusal in the interface's language, and no port chosen, nothing sent or compiled.
+  void ExpectRefusedBeforeThePortOpens(const char* english, const char* chinese);
+
   DeviceSimulator m_sim;
   CDeviceController* m_device = nullptr;
   int m_choices = 0;
@@ -446,6 +450,31 @@ struct ChineseInterface {
   ~ChineseInterface() { g_LanguageIsChinese = 0; }
 };
 
+void DeviceCommandsTest::ExpectRefusedBeforeThePortOpens(const char* english, const char* chinese) {
+  for (const bool inChinese : {false, true}) {
+    SCOPED_TRACE(inChinese ? "Chinese" : "English");
+    m_sink.Clear();
+    std::string shown;
+    {
+      std::optional<ChineseInterface> language;
+      if (inChinese) language.emplace();
+      QAction* accelerator = m_frame->findChild<QAction*>(QString("acc%1").arg(ID_PC_TO_DEVICE));
+      ASSERT_NE(accelerator, nullptr);
+      accelerator->trigger();
+      RunPosted();
+      ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+      EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kError);
+      shown = m_sink.messages()[0].text.ToUtf8();
+    }
+    EXPECT_EQ(shown,
+              std::string(inChinese ? chinese : english) +
+                  (inChinese ? "\n\n没有向设备发送任何内容。" : "\n\nNothing was sent to the device."));
+    EXPECT_EQ(m_choices, 0);
+    EXPECT_TRUE(m_sim.Requests().empty());
+    EXPECT_TRUE(m_compiled.table.empty());
+  }
+}
+
 }  // namespace
 
 // The program of that ladder has nothing that reads B0, which the device does
@@ -552,6 +581,131 @@ TEST_F(DeviceCommandsTest, ABarGraphPastItsLineIsNamedBeforeThePortOpens) {
           kNothingSent);
   EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kError);
   EXPECT_TRUE(m_compiled.table.empty());
+}
+
+// Diagram files made elsewhere that hold what the device cannot take, each named before a
+// port is chosen or opened, in English and in Chinese: 33 message texts on the older
+// series (its area C holds 32; an internal error before), 877 PI controllers whose records
+// run past the program area (an internal error before), an up/down counter whose record
+// has 2 link slots where the type has 6 (it went out without its thresholds), an output
+// numbered past Q128 (an internal error before), two message-text elements on one cell
+// and an older-series value of no parameter (elements lost on upload), a ticker time
+// line by line of 5000 ms with 1000 ms character by character (it came back 10000).
+TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBothLanguages) {
+  enum Change { kOlderTexts, kProgramArea, kLinkSlots, kOutputNumber, kOverlap, kNoParameter, kTickerLine };
+  struct Case {
+    const char* name;
+    Change change;
+    WORD model;
+    const char* english;
+    const char* chinese;
+  };
+  const Case cases[] = {
+      {"33 message texts on the older series", kOlderTexts, 0x1188,
+       "The program has 33 message texts; the device holds 32 only. Remove 1 of them, then download again.",
+       "程序有 33 个文本信息；设备只能容纳 32 个。请删除其中 1 个，然后重新下载。"},
+      {"records past the program area", kProgramArea, 0x5188,
+       "The function blocks of the program take 24600 bytes; the device's program area holds 24576 bytes "
+       "only, and B879 is the first past it.\nRemove blocks the program can do without, then download again.",
+       "程序的功能块占用 24600 字节；设备的程序区只能容纳 24576 字节，B879 是超出的第一个。\n"
+       "请删除程序不需要的块，然后重新下载。"},
+      {"a counter of 2 link slots", kLinkSlots, 0x5188,
+       "B1: its record in the file has 2 link slots; a block of its kind has 6.\nReplace it with a new block "
+       "of its kind, then download again.",
+       "B1：文件中它的记录有 2 个链接槽；同类块有 6 个。\n请用一个新的同类块替换它，然后重新下载。"},
+      {"an output numbered past Q128", kOutputNumber, 0x1188,
+       "Q800 (number 728): the device numbers blocks of its kind Q000 to Q715 only.\nReplace it with a new "
+       "block of its kind, then download again.",
+       "Q800（编号 728）：设备只给此类块编号 Q000 到 Q715。\n请用一个新的同类块替换它，然后重新下载。"},
+      {"two elements on one cell", kOverlap, 0x5188,
+       "Message text B2, line 2:\nThe element in columns 4 to 9 overlaps the element in line 2, columns 1 to "
+       "6; the device takes no two elements on one cell.\nCorrect it in the message text, then download "
+       "again.",
+       "文本信息 B2，第 2 行：\n第 4 至 9 列的元素与第 2 行第 1 至 6 "
+       "列的元素重叠；设备不接受两个元素占用同一格。\n"
+       "请在文本信息中改正，然后重新下载。"},
+      {"an older value of no parameter", kNoParameter, 0x1188,
+       "Message text B2, line 3:\nThe element in columns 2 to 6 names no parameter; the device would show "
+       "neither it nor the rest of its line.\nCorrect it in the message text, then download again.",
+       "文本信息 B2，第 3 行：\n第 2 至 6 列的元素未指定参数；设备既不会显示它，也不会显示该行的其余内容。\n"
+       "请在文本信息中改正，然后重新下载。"},
+      {"a ticker time line by line of 5000 ms", kTickerLine, 0x5188,
+       "The message-text settings: Line by line (Ticker Timer Setting) is 5000 ms; the device ticks line by "
+       "line at 10 times the 1000 ms of Character by character: 10000 ms.\nCorrect it in the message-text "
+       "settings, then download again.",
+       "文本信息设置：逐行（滚动定时设置）为 5000 毫秒；设备逐行滚动的时间是逐字符的 1000 毫秒的 10 "
+       "倍：10000 毫秒。\n"
+       "请在文本信息设置中改正，然后重新下载。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Path(QString("cannot_take_%1.bfb").arg(static_cast<int>(c.change)));
+    {
+      CDiagramBuilder d(kDocFbd, c.model);
+      d.AddInputGateOutput();  // I1 -> B0 -> Q1
+      CBlockObj* input = d.Doc().m_blocks.GetAt(0);
+      CBlockObj* counter = d.Add(kTypeCOUNTER);  // B1
+      CDiagramBuilder::Wire(input, counter, 0);
+      CDiagramBuilder::Wire(counter, d.Add(kTypeFlag), 0);
+      auto* text = d.Add<CBlockMSGTEXT>(kTypeMessageText);  // B2
+      text->SetPriority(0);
+      CDiagramBuilder::Wire(input, text, 0);
+      CDiagramBuilder::Wire(text, d.Add(kTypeFlag), 0);
+      ASSERT_EQ(text->m_nNumber, kFirstFunctionBlockNumber + 2);
+      const auto element = [&](int line, int col, int width, int kind, int param) {
+        auto e = std::make_unique<CWidget>();
+        e->m_nRow = line, e->m_nCol = col, e->m_nWidth = width, e->m_nKind = kind, e->m_nParam = param;
+        e->m_pBlock = counter, e->m_nNumber = counter->m_nNumber;
+        text->Elements(0, line - 1)->push_back(std::move(e));
+      };
+      switch (c.change) {
+        case kOlderTexts:
+          for (int i = 1; i < 33; ++i) {
+            auto* more = d.Add<CBlockMSGTEXT>(kTypeMessageText);
+            more->SetPriority(i % 16);
+            CDiagramBuilder::Wire(more, d.Add(kTypeFlag), 0);
+          }
+          break;
+        case kProgramArea: {
+          // 877 PI controllers of 28 bytes each, one feeding the next, after B0 to B2 (44 bytes).
+          CBlockObj* previous = nullptr;
+          for (int i = 0; i < 877; ++i) {
+            CBlockObj* controller = d.Add(kTypePI);
+            if (previous != nullptr) CDiagramBuilder::Wire(previous, controller, 2);
+            previous = controller;
+          }
+          CDiagramBuilder::Wire(previous, d.Add(kTypeAnalogOutput), 0);
+          break;
+        }
+        case kLinkSlots:
+          counter->m_nLinkSlots = 2;
+          break;
+        case kOutputNumber:
+          d.Doc().m_blocks.GetAt(2)->m_nNumber = kFirstOutputOperand + kOutputOperandCount;
+          CDiagramBuilder::Wire(d.Doc().m_blocks.GetAt(1), d.Doc().m_blocks.GetAt(2), 0);
+          break;
+        case kOverlap:
+          element(2, 1, 6, 0, 16);
+          element(2, 4, 6, 1, 17);
+          break;
+        case kNoParameter:
+          element(3, 2, 5, 0, -1);
+          break;
+        case kTickerLine:
+          d.Doc().m_nTickerCharMs = 1000;
+          d.Doc().m_nTickerLineMs = 5000;
+          break;
+      }
+      CString error;
+      ASSERT_TRUE(d.Doc().OnSaveDocument(ToCString(path), &error)) << error.ToUtf8();
+    }
+    m_sink.Clear();
+    ASSERT_NE(m_app->OpenDocumentFile(ToCString(path)), nullptr);
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    ExpectRefusedBeforeThePortOpens(c.english, c.chinese);
+    m_frame->SendCommand(ID_FILE_CLOSE);
+    Flush();
+  }
 }
 
 // Diagram files made elsewhere whose values the program image cannot carry: a data-log
@@ -673,28 +827,7 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
     ASSERT_NE(m_app->OpenDocumentFile(ToCString(path)), nullptr);
     EXPECT_TRUE(m_sink.messages().empty()) << Shown();
     EXPECT_FALSE(m_frame->GetActiveDocument()->IsOpenedWithLosses());
-    for (const bool chinese : {false, true}) {
-      SCOPED_TRACE(chinese ? "Chinese" : "English");
-      m_sink.Clear();
-      std::string shown;
-      {
-        std::optional<ChineseInterface> language;
-        if (chinese) language.emplace();
-        QAction* accelerator = m_frame->findChild<QAction*>(QString("acc%1").arg(ID_PC_TO_DEVICE));
-        ASSERT_NE(accelerator, nullptr);
-        accelerator->trigger();
-        RunPosted();
-        ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
-        EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kError);
-        shown = m_sink.messages()[0].text.ToUtf8();
-      }
-      EXPECT_EQ(shown,
-                std::string(chinese ? c.chinese : c.english) +
-                    (chinese ? "\n\n没有向设备发送任何内容。" : "\n\nNothing was sent to the device."));
-      EXPECT_EQ(m_choices, 0);
-      EXPECT_TRUE(m_sim.Requests().empty());
-      EXPECT_TRUE(m_compiled.table.empty());
-    }
+    ExpectRefusedBeforeThePortOpens(c.english, c.chinese);
     m_frame->SendCommand(ID_FILE_CLOSE);
     Flush();
   }

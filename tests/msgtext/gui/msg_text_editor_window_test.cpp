@@ -362,6 +362,52 @@ TEST_F(MsgTextEditorWindowTest, SettingsCommandOfTheMainWindow) {
   EXPECT_TRUE(doc->IsModified());
 }
 
+// The main frame's "Message Text Settings...": the device ticks line by line at 10
+// times the time character by character, the one the image keeps; OK refuses
+// another time line by line naming both, in the interface's language, and the
+// dialog stays open until the times agree.
+TEST_F(MsgTextEditorWindowTest, SettingsRefuseATimeLineByLineTheDeviceDoesNotRun) {
+  CZaradView* view = OpenDiagram();
+  ASSERT_NE(view, nullptr);
+  CZaradDoc* doc = view->GetDocument();
+  QAction* action = m_frame->GetAction(ID_MSGTEXT_SETTINGS);
+  ASSERT_NE(action, nullptr);
+  for (int chinese : {0, 1}) {
+    SCOPED_TRACE(chinese);
+    m_sink.Clear();
+    doc->m_nTickerCharMs = 1000;
+    doc->m_nTickerLineMs = 10000;
+    g_LanguageIsChinese = chinese;
+    bool refused = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* host = dialog->findChild<CQtPageHost*>();
+      auto* line = qobject_cast<QLineEdit*>(host->Control(CMsgTxtSettingDlg::kIdTickerLine));
+      line->selectAll();
+      QTest::keyClicks(line, "5000");
+      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
+      refused = QApplication::activeModalWidget() == dialog;
+      auto* ticker = qobject_cast<QLineEdit*>(host->Control(CMsgTxtSettingDlg::kIdTickerChar));
+      ticker->selectAll();
+      QTest::keyClicks(ticker, "500");
+      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
+    });
+    action->trigger();
+    g_LanguageIsChinese = 0;
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_EQ(m_sink.messages()[0].text.ToUtf8(),
+              chinese ? "设备逐行滚动的时间是逐字滚动时间（1000 毫秒）的 10 倍：10000 毫秒，而不是 5000 "
+                        "毫秒。要更改它，请更改逐字滚动时间。"
+                      : "The device ticks line by line at 10 times the ticker time character by character "
+                        "(1000 ms): 10000 ms, not 5000 ms. To change it, change the ticker time character by "
+                        "character.");
+    EXPECT_EQ(doc->m_nTickerCharMs, 500);
+    EXPECT_EQ(doc->m_nTickerLineMs, 5000);
+  }
+}
+
 // The special characters and an I/O status name through the editor's windows.
 TEST_F(MsgTextEditorWindowTest, SpecialCharacterAndStatusName) {
   CZaradView* view = OpenDiagram();
