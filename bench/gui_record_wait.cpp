@@ -50,7 +50,7 @@ namespace fs = std::filesystem;
 // or with a mark waiting; Problem() says what could not be set up.
 class Editor {
  public:
-  explicit Editor(bool waiting) {
+  explicit Editor(bool waiting, int seconds = 5) {
     if (!m_dir.isValid()) {
       m_problem = "no folder";
       return;
@@ -92,7 +92,8 @@ class Editor {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder / "state" / "zovuzi-editor" / "saves", error))
       records.push_back(entry.path());
-    if (records.size() != 1 || !m_holder.Hold(records[0])) {
+    // The record stays held past the measured seconds and the set-up (slow under valgrind).
+    if (records.size() != 1 || !m_holder.Hold(records[0], static_cast<unsigned>(seconds) + 120)) {
       m_problem = "no record of the diagram was held";
       return;
     }
@@ -201,17 +202,18 @@ int RunOnly(int argc, char** argv) {
   }
   int seconds = 60;
   if (argc == 3 && std::strncmp(argv[2], "--seconds=", 10) == 0) {
-    seconds = std::atoi(argv[2] + 10);
-    if (seconds <= 0) {
-      std::fprintf(stderr, "no number of seconds \"%s\"\n", argv[2] + 10);
+    const long asked = std::strtol(argv[2] + 10, nullptr, 10);
+    if (asked <= 0 || asked > 3600) {
+      std::fprintf(stderr, "no number of seconds from 1 to 3600 \"%s\"\n", argv[2] + 10);
       return 2;
     }
+    seconds = static_cast<int>(asked);
   } else if (argc > 2) {
     std::fprintf(stderr, "unknown argument \"%s\" (the one taken after --only= is --seconds=)\n", argv[2]);
     return 2;
   }
   const bool waiting = which == "waiting";
-  Editor editor(waiting);
+  Editor editor(waiting, seconds);
   if (editor.Problem()) {
     std::printf("! %s\n", editor.Problem());
     return 1;

@@ -17,13 +17,13 @@ class LockHolder {
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
   // Returns once the child has the lock (false when it could not take it). The child never
-  // outlives a minute.
-  bool Hold(const std::filesystem::path& path) {
+  // outlives `limitSeconds` (a minute unless said).
+  bool Hold(const std::filesystem::path& path, unsigned limitSeconds = 60) {
     int locked[2], release[2];
     if (::pipe(locked) != 0 || ::pipe(release) != 0) return false;
     m_pid = ::fork();
     if (m_pid == 0) {
-      ::alarm(60);
+      ::alarm(limitSeconds);
       ::close(locked[0]);
       ::close(release[1]);
       const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
