@@ -3,8 +3,8 @@
 # the checks before the port opens (CheckDocumentForDownload) and the compile
 # into the send copies (CompileForDownload), on each diagram of
 # bench_download_prep at 8x: the figures a loaded machine cannot disturb. Each
-# run is a process of its own: its checks take the first look at the diagram's
-# characters (a message text's code pages are loaded then). Usage, from a build
+# run is a process of its own (a message text's characters are looked up in the
+# code-page tables built with the program). Usage, from a build
 # made by scripts/bench.sh (ZOVUZI_BENCH=download_prep scripts/bench.sh builds
 # and runs it):
 #   bench/download_prep_counts.sh [build/bench/bench/bench_download_prep]

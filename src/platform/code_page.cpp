@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
-#include <memory>
 #include <string>
+
+// Code pages 936 and 950, written at build time (cmake/code_page_tables.cpp).
+extern const unsigned short kDoubleBytePairs[2][0x10000];
 
 namespace {
 
@@ -51,11 +52,6 @@ class Converter {
 std::string IconvName(UINT code_page) {
   return "CP" + std::to_string(code_page);
 }
-
-// The answers of the double-byte tables, one array per code page, filled as code units are
-// asked for. Threads that fill the same entry at once write the same answer.
-constexpr UINT kPairCodePages[] = {kCodePageSimplifiedChinese, kCodePageTraditionalChinese};
-std::atomic<WORD> g_pairs[std::size(kPairCodePages)][0x10000];
 
 bool IsHigh(char16_t c) {
   return c >= 0xD800 && c <= 0xDBFF;
@@ -137,31 +133,6 @@ CodePageText CodePageToWide(UINT code_page, std::string_view bytes) {
 }
 
 CDoubleByteTable::CDoubleByteTable(UINT code_page) {
-  for (size_t i = 0; i < std::size(kPairCodePages); ++i) {
-    if (kPairCodePages[i] != code_page) continue;
-    m_known = g_pairs[i];
-    m_table = static_cast<int>(i);
-  }
-}
-
-WORD CDoubleByteTable::Convert(char16_t c) const {
-  // The thread's own descriptor for the code page, opened at its first use and set back to
-  // its initial state before each conversion (iconv keeps a shift state; a descriptor is
-  // used by one thread at a time only).
-  thread_local std::unique_ptr<Converter> converters[std::size(kPairCodePages)];
-  std::unique_ptr<Converter>& conv = converters[m_table];
-  if (!conv) conv = std::make_unique<Converter>(IconvName(kPairCodePages[m_table]), "UTF-16LE");
-  if (!conv->ok()) return 0;  // not kept: the code page itself is missing
-  const char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-  const char* in_ptr = in;
-  size_t in_left = sizeof in;
-  std::string out;
-  conv->Reset();
-  const bool whole = conv->Run(&in_ptr, &in_left, out) == 0;
-  const WORD pair =
-      whole && out.size() == 2
-          ? static_cast<WORD>(static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]))
-          : 0;
-  m_known[c].store(pair != 0 ? pair : kNone, std::memory_order_relaxed);
-  return pair;
+  if (code_page == kCodePageSimplifiedChinese) m_pairs = kDoubleBytePairs[0];
+  if (code_page == kCodePageTraditionalChinese) m_pairs = kDoubleBytePairs[1];
 }

@@ -8,7 +8,6 @@
 // result says where the first such place is.
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -39,23 +38,14 @@ CodePageText CodePageToWide(UINT code_page, std::string_view bytes);
 
 // The two bytes that code page 936 or 950 gives each UTF-16 code unit alone (as WideToCodePage
 // gives them), lead byte x 256 + trail byte; 0 for a unit it gives one byte or none (a lone
-// surrogate among them), and for every unit when the table is of any other code page. Each
-// unit is converted once in the process and its answer kept for every table of its code page:
-// a message text's check and compile ask for every cell, and a kept answer is one load.
+// surrogate among them), and for every unit when the table is of any other code page. The
+// answers are tabled when the program is built: a message text's check and compile ask for
+// every cell, and each answer is one load.
 class CDoubleByteTable {
  public:
   explicit CDoubleByteTable(UINT code_page);
-  WORD operator()(char16_t c) const {
-    if (m_known == nullptr) return 0;
-    const WORD known = m_known[c].load(std::memory_order_relaxed);
-    if (known == 0) return Convert(c);
-    return known == kNone ? 0 : known;
-  }
+  WORD operator()(char16_t c) const { return m_pairs == nullptr ? 0 : m_pairs[c]; }
 
  private:
-  static constexpr WORD kNone = 1;  // kept: no two bytes (a lead byte is 0x81 or more)
-  WORD Convert(char16_t c) const;
-
-  std::atomic<WORD>* m_known = nullptr;  // the code page's answers, 0 where none is kept yet
-  int m_table = 0;
+  const unsigned short* m_pairs = nullptr;  // the code page's 65536 answers
 };

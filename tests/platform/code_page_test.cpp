@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -104,49 +102,33 @@ TEST(CodePage, DoubleByteTableGivesEachUnitItsTwoBytes) {
       {950, u'한', 0},      {936, lone, 0},       {950, lone, 0},
       {936, u'文', 0xCEC4}, {99999, u'中', 0},    {1252, u'é', 0},
   };
-  // Twice: the second time each answer is the one kept, after conversions that failed
-  // (a character the code page lacks, a surrogate without its pair) on the same converter.
-  for (int round = 0; round < 2; ++round) {
-    for (const auto& c : cases) {
-      const CDoubleByteTable pairs(c.code_page);
-      EXPECT_EQ(pairs(c.unit), c.pair) << c.code_page << " U+" << std::hex << static_cast<int>(c.unit);
-    }
+  for (const auto& c : cases) {
+    const CDoubleByteTable pairs(c.code_page);
+    EXPECT_EQ(pairs(c.unit), c.pair) << c.code_page << " U+" << std::hex << static_cast<int>(c.unit);
   }
 }
 
-// Threads that ask at once, each with a converter of its own, get what WideToCodePage gives
-// each unit alone.
-TEST(CodePage, DoubleByteTablesAgreeWithTheConversionAcrossThreads) {
-  constexpr char16_t kFirst = 0x4DF0;  // the end of a block without Chinese, and the start of one
-  constexpr int kUnits = 512;
-  std::vector<WORD> expected[2];
-  for (int t = 0; t < 2; ++t) {
-    for (int i = 0; i < kUnits; ++i) {
-      const CodePageBytes bytes =
-          WideToCodePage(t == 0 ? 936 : 950, CString(std::u16string(1, static_cast<char16_t>(kFirst + i))));
-      expected[t].push_back(bytes.ok && bytes.bytes.size() == 2
+// The table built with the program gives every code unit what the conversion of whole
+// texts gives it alone, on the machine the program runs on.
+TEST(CodePage, DoubleByteTablesAgreeWithTheConversionForEveryUnit) {
+  for (const UINT code_page : {936u, 950u}) {
+    const CDoubleByteTable pairs(code_page);
+    int disagree = 0;
+    int two_bytes = 0;
+    for (unsigned u = 0; u < 0x10000; ++u) {
+      const char16_t c = static_cast<char16_t>(u);
+      const CodePageBytes bytes = WideToCodePage(code_page, CString(std::u16string(1, c)));
+      const WORD expected = bytes.ok && bytes.bytes.size() == 2
                                 ? static_cast<WORD>(static_cast<unsigned char>(bytes.bytes[0]) << 8 |
                                                     static_cast<unsigned char>(bytes.bytes[1]))
-                                : 0);
+                                : 0;
+      if (expected != 0) ++two_bytes;
+      if (pairs(c) != expected && ++disagree <= 5)
+        ADD_FAILURE() << code_page << " U+" << std::hex << u << ": " << pairs(c) << " for " << expected;
     }
+    EXPECT_EQ(disagree, 0) << code_page;
+    EXPECT_GT(two_bytes, 13000) << code_page;  // Big5's 13,000-odd characters, GBK's 21,000-odd
   }
-  EXPECT_EQ(expected[0][0], 0);          // U+4DF0 is in neither code page
-  EXPECT_EQ(expected[0][0x10], 0xD2BB);  // U+4E00
-  std::vector<std::vector<WORD>> got(4);
-  std::vector<std::thread> threads;
-  for (size_t n = 0; n < got.size(); ++n) {
-    threads.emplace_back([&got, n] {
-      // Each thread walks the units from another place, so that they meet unknown ones together.
-      const CDoubleByteTable pairs(n % 2 == 0 ? 936 : 950);
-      got[n].resize(kUnits);
-      for (int k = 0; k < kUnits; ++k) {
-        const int i = (k + static_cast<int>(n) * 97) % kUnits;
-        got[n][static_cast<size_t>(i)] = pairs(static_cast<char16_t>(kFirst + i));
-      }
-    });
-  }
-  for (std::thread& t : threads) t.join();
-  for (size_t n = 0; n < got.size(); ++n) EXPECT_EQ(got[n], expected[n % 2]) << n;
 }
 
 }  // namespace
