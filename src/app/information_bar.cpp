@@ -24,7 +24,7 @@ class CInformationEdit : public QPlainTextEdit {
  protected:
   QMimeData* createMimeDataFromSelection() const override {
     auto* data = new QMimeData;
-    data->setText(WithoutWordJoiners(textCursor().selection().toPlainText()));
+    data->setText(AsWritten(textCursor().selection().toPlainText()));
     return data;
   }
 };
@@ -64,7 +64,7 @@ void CInformationBar::AppendText(const CString& text) {
 }
 
 CString CInformationBar::GetText() const {
-  QString all = WithoutWordJoiners(m_wndEdit->toPlainText());
+  QString all = AsWritten(m_wndEdit->toPlainText());
   all.replace("\n", "\r\n");
   return ToCString(all);
 }

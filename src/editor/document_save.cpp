@@ -752,7 +752,6 @@ CString DescribeUndecidedSave(const CString& path) {
   if (lost)
     return CString(
         u"a save of it stopped part way, and its content from before that save, kept in the temporary "
-        u"folder, "
-        u"is gone: start the editor without the print switch to see what it says of the file");
+        u"folder, is gone: start the editor without the print switch to see what it says of the file");
   return {};
 }

@@ -78,9 +78,9 @@ RecordLayoutFault FindRecordLayoutFault(const CBlockObj& block, WORD modelCode) 
     fault.typeHas = typeHas;
     return true;
   };
-  const int typeBytes = GetModelMemoryCost(block.m_nType, modelCode);
-  if (differs(RecordLayoutFault::kBytes, RecordBytes(block, modelCode),
-              typeBytes != 0 ? typeBytes : type.costWord) ||
+  // The types whose length differs by series take the model's; any other its own cost word.
+  if ((GetModelMemoryCost(block.m_nType, modelCode) == 0 &&
+       differs(RecordLayoutFault::kBytes, block.m_wMemSize, type.costWord)) ||
       differs(RecordLayoutFault::kInputs, block.m_nInputs, type.inputs) ||
       (WalksLinkSlots(block) && differs(RecordLayoutFault::kLinkSlots, block.m_nLinkSlots, type.linkSlots)))
     return fault;

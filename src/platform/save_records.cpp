@@ -272,9 +272,11 @@ std::string OwnFilePrefix(const fs::path& target, bool copy, long pid) {
 // Whether folder is, by its name, the private folder in a temporary folder ("zovuzi-<uid>",
 // where earlier versions kept their copies) or its copies folder, in whatever temporary folder:
 // $TMPDIR may differ from one start to the next.
+fs::path PrivateFolderOf(const fs::path& folder) {
+  return folder.filename() == "copies" ? folder.parent_path() : folder;
+}
 bool NamedAsTemporaryCopyFolder(const fs::path& folder) {
-  const fs::path own = folder.filename() == "copies" ? folder.parent_path() : folder;
-  return own.filename() == PrivateTempFolderName();
+  return PrivateFolderOf(folder).filename() == PrivateTempFolderName();
 }
 
 // Whether folder is such a folder where it stands: its private folder a folder of the user's
@@ -282,7 +284,7 @@ bool NamedAsTemporaryCopyFolder(const fs::path& folder) {
 // folder). Only the user could have put anything into it.
 bool IsTemporaryCopyFolder(const fs::path& folder) {
   if (!NamedAsTemporaryCopyFolder(folder)) return false;
-  const fs::path own = folder.filename() == "copies" ? folder.parent_path() : folder;
+  const fs::path own = PrivateFolderOf(folder);
   struct stat st = {};
   if (::lstat(own.c_str(), &st) != 0) return errno == ENOENT;
   return IsPrivateFolder(own.string());

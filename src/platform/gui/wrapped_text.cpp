@@ -41,11 +41,6 @@ QString WithArrowTermsWhole(const QString& text) {
   return out;
 }
 
-QString WithoutWordJoiners(QString text) {
-  text.remove(kWordJoiner);
-  return text;
-}
-
 QString AsWritten(QString shown) {
   shown.remove(kWordJoiner);
   shown.replace(QChar::ParagraphSeparator, u'\n');

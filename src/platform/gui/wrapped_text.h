@@ -16,9 +16,6 @@ inline constexpr QChar kWordJoiner(0x2060);
 // arrows, at most 16 on a side; a space or a punctuation mark ends it.
 QString WithArrowTermsWhole(const QString& text);
 
-// The text as it was written, without the joiners.
-QString WithoutWordJoiners(QString text);
-
 // What leaves such a window (copied, offered to a middle click, dragged out, read by a
 // screen reader) of a text it shows: the text as it was written, without the joiners, its
 // lines ending in plain line feeds where a text control's selection ends them in U+2029

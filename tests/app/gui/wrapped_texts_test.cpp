@@ -73,7 +73,7 @@ std::vector<qsizetype> LineStarts(const QString& shown, const QFont& font, QText
   std::vector<qsizetype> starts;
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
     line.setLineWidth(width);
-    starts.push_back(WithoutWordJoiners(shown.left(line.textStart())).size());
+    starts.push_back(AsWritten(shown.left(line.textStart())).size());
   }
   layout.endLayout();
   return starts;
@@ -84,7 +84,7 @@ std::vector<qsizetype> LineStarts(const QString& shown, const QFont& font, QText
 // the longest term).
 void ExpectTermsWhole(const QString& written, const QString& shown, const QFont& font,
                       QTextOption::WrapMode wrap, int narrowest) {
-  ASSERT_EQ(WithoutWordJoiners(shown), written);
+  ASSERT_EQ(AsWritten(shown), written);
   const std::vector<Place> terms = TermsIn(written);
   for (int width = narrowest; width <= 640; width += 3) {
     for (const qsizetype start : LineStarts(shown, font, wrap, width))
