@@ -8,9 +8,11 @@
 # made by scripts/bench.sh (ZOVUZI_BENCH=download_prep scripts/bench.sh builds
 # and runs it):
 #   bench/download_prep_counts.sh [build/bench/bench/bench_download_prep]
-# A run that counted nothing is marked "!" and the script ends with status 1; a
-# program that is not there, or valgrind missing, is named and ends it with
-# status 2.
+# A run that counted nothing is marked "!" and the script ends with status 1, as
+# does a texts check past its budget: 53,500 instructions, 10 % over the
+# checks of that diagram before they looked at each character of its texts
+# (48,641). A program that is not there, or valgrind missing, is named
+# and ends it with status 2.
 set -euo pipefail
 program=${1:-build/bench/bench/bench_download_prep}
 . "$(dirname "$0")/support/counts.sh"
@@ -19,7 +21,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 
-# count PATTERN DIAGRAM: the instructions callgrind collects in PATTERN's functions.
+texts_check_budget=53500
+
+# count PATTERN DIAGRAM [BUDGET]: the instructions callgrind collects in PATTERN's
+# functions, marked "!" past BUDGET.
 count() {
   local n
   valgrind --tool=callgrind --toggle-collect="$1" --callgrind-out-file="$work/out" "$program" \
@@ -30,15 +35,24 @@ count() {
     failed=1
     return
   fi
-  awk -v n="$n" 'BEGIN { printf "%10.3f  ", n / 1e6 }'
+  awk -v n="$n" 'BEGIN { printf "%10.3f", n / 1e6 }'
+  if [ -n "${3:-}" ] && [ "$n" -gt "$3" ]; then
+    printf ' !'
+    failed=1
+  else
+    printf '  '
+  fi
 }
 
 echo "Instructions of PC->Device's preparation at 8x (millions)"
 printf '%-10s %10s  %10s\n' "" checks compile
 for diagram in upload converted texts; do
   printf '%-10s ' "$diagram"
-  count 'CheckDocumentForDownload*' "$diagram"
+  budget=
+  [ "$diagram" = texts ] && budget=$texts_check_budget
+  count 'CheckDocumentForDownload*' "$diagram" "$budget"
   count 'CompileForDownload*' "$diagram"
   echo
 done
+echo "texts checks' budget: $(awk -v n="$texts_check_budget" 'BEGIN { printf "%.4f", n / 1e6 }') (\"!\" past it)"
 exit "$failed"

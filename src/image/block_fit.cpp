@@ -1,7 +1,7 @@
 #include "image/block_fit.h"
 
 #include <array>
-#include <map>
+#include <cstdint>
 #include <memory>
 
 #include "blocks/block_factory.h"
@@ -16,28 +16,60 @@ namespace {
 
 // What a block of a type holds of its record's layout, as its constructor lays it out.
 struct TypeLayout {
+  int type = 0;  // 0: not worked out
   bool made = false;
   int costWord = 0;
   int inputs = 0;
   int outputs = 0;
   int linkSlots = 0;
-  std::array<int, kPinCount> slots{};
+  // The parameter codes the type presets after its inputs (its output pins hold links).
+  struct Preset {
+    std::uint8_t slot;
+    std::uint8_t code;
+  };
+  static_assert(kPinCount <= 0xFF && kLastLinkCode <= 0xFF);
+  std::array<Preset, kPinCount> presets{};
+  int presetCount = 0;
 };
 
-const TypeLayout& LayoutOfType(int type) {
-  thread_local std::map<int, TypeLayout> layouts;
-  const auto found = layouts.find(type);
-  if (found != layouts.end()) return found->second;
-  TypeLayout& layout = layouts[type];
+// The layouts worked out so far, a slot a type (a few dozen types reach it);
+// plain data, so a thread's table needs nothing done when the thread ends.
+constexpr size_t kLayoutSlots = 256;
+using TypeLayouts = std::array<TypeLayout, kLayoutSlots>;
+
+void WorkOutLayout(int type, TypeLayout& layout) {
+  layout = TypeLayout{};
+  layout.type = type;
   if (const std::unique_ptr<CBlockObj> fresh = MakeBlockOfType(type)) {
     layout.made = true;
     layout.costWord = fresh->m_wMemSize;
     layout.inputs = fresh->InputPinCount();
     layout.outputs = fresh->OutputPinCount();
     layout.linkSlots = fresh->m_nLinkSlots;
-    std::copy(std::begin(fresh->m_nSource), std::end(fresh->m_nSource), layout.slots.begin());
+    for (int slot = layout.inputs; slot < kPinCount; ++slot) {
+      if (slot >= kFirstOutputPin && slot < kFirstOutputPin + layout.outputs) continue;
+      if (IsLinkCode(fresh->m_nSource[slot]))
+        layout.presets[static_cast<size_t>(layout.presetCount++)] = {
+            static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(fresh->m_nSource[slot])};
+    }
   }
-  return layout;
+}
+
+const TypeLayout& LayoutOfType(int type) {
+  thread_local TypeLayouts layouts;
+  size_t i = static_cast<unsigned>(type) % kLayoutSlots;
+  for (size_t n = 0; n < kLayoutSlots; ++n, i = (i + 1) % kLayoutSlots) {
+    TypeLayout& layout = layouts[i];
+    if (layout.type == type) return layout;
+    if (layout.type == 0) {
+      WorkOutLayout(type, layout);
+      return layout;
+    }
+  }
+  // More types than slots (none such are registered): worked out each time.
+  thread_local TypeLayout spare;
+  WorkOutLayout(type, spare);
+  return spare;
 }
 
 // Whether the encoder of the block's family walks its link slots (X0): the time
@@ -82,14 +114,13 @@ RecordLayoutFault FindRecordLayoutFault(const CBlockObj& block, WORD modelCode) 
   if ((GetModelMemoryCost(block.m_nType, modelCode) == 0 &&
        differs(RecordLayoutFault::kBytes, block.m_wMemSize, type.costWord)) ||
       differs(RecordLayoutFault::kInputs, block.m_nInputs, type.inputs) ||
-      (WalksLinkSlots(block) && differs(RecordLayoutFault::kLinkSlots, block.m_nLinkSlots, type.linkSlots)))
+      (block.m_nLinkSlots != type.linkSlots && WalksLinkSlots(block) &&
+       differs(RecordLayoutFault::kLinkSlots, block.m_nLinkSlots, type.linkSlots)))
     return fault;
-  // The parameter codes the type presets after its inputs (its output pins hold links).
-  for (int slot = type.inputs; slot < kPinCount; ++slot) {
-    if (slot >= kFirstOutputPin && slot < kFirstOutputPin + type.outputs) continue;
-    if (!IsLinkCode(type.slots[static_cast<size_t>(slot)])) continue;
-    if (differs(RecordLayoutFault::kSlotCode, block.m_nSource[slot], type.slots[static_cast<size_t>(slot)])) {
-      fault.slot = slot;
+  for (int k = 0; k < type.presetCount; ++k) {
+    const TypeLayout::Preset& preset = type.presets[static_cast<size_t>(k)];
+    if (differs(RecordLayoutFault::kSlotCode, block.m_nSource[preset.slot], preset.code)) {
+      fault.slot = preset.slot;
       return fault;
     }
   }

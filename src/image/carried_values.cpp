@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <iterator>
+#include <utility>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/comm_blocks.h"
@@ -161,19 +162,20 @@ void HoursMinutesFit(CCarriedCheck& c, int hours, int minutes, long long most, c
 // (keeps: whether the image keeps a letter), or its length past `most`: the
 // sentence that says so (with the text unless it is secret); empty when the
 // text fits.
-template <class Keeps>
-CComposedText TextNotKept(const CString& text, int most, const Keeps& keeps, const CComposedText& what,
+template <class Keeps, class What>
+CComposedText TextNotKept(const CString& text, int most, const Keeps& keeps, const What& what,
                           bool secret = false) {
   for (int k = 0; k < text.GetLength(); ++k) {
     if (keeps(text[k])) continue;
     const CComposedText letter = AsIs(CString(std::u16string(1, text[k])));
-    return secret ? TableText(u"%s has the letter \"%ls\", which the device cannot keep there.", what, letter)
-                  : TableText(u"%s \"%ls\" has the letter \"%ls\", which the device cannot keep there.", what,
-                              AsIs(text), letter);
+    return secret
+               ? TableText(u"%s has the letter \"%ls\", which the device cannot keep there.", what(), letter)
+               : TableText(u"%s \"%ls\" has the letter \"%ls\", which the device cannot keep there.", what(),
+                           AsIs(text), letter);
   }
   if (text.GetLength() <= most) return {};
-  return secret ? TableText(u"%s has %d letters; the device keeps %d.", what, text.GetLength(), most)
-                : TableText(u"%s \"%ls\" has %d letters; the device keeps %d.", what, AsIs(text),
+  return secret ? TableText(u"%s has %d letters; the device keeps %d.", what(), text.GetLength(), most)
+                : TableText(u"%s \"%ls\" has %d letters; the device keeps %d.", what(), AsIs(text),
                             text.GetLength(), most);
 }
 
@@ -182,7 +184,7 @@ CComposedText TextNotKept(const CString& text, int most, const Keeps& keeps, con
 void NameFits(CCarriedCheck& c, const CString& name, bool newer) {
   const auto keeps = [newer](char16_t ch) { return ch != 0 && ch <= 0xFF && (newer || LcdCharOf(ch) != 0); };
   if (name.IsEmpty()) return;
-  const CComposedText said = TextNotKept(name, kBlockNameChars, keeps, Caption(u"Block name", 1371));
+  const CComposedText said = TextNotKept(name, kBlockNameChars, keeps, Label(u"Block name", 1371));
   if (!said.IsEmpty()) c.Refuse(said);
 }
 
@@ -430,10 +432,18 @@ void Relay(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   }
 }
 
+// Whether each setting of the page fits its byte (the places known when the
+// program is built: a load and a compare each).
+template <size_t... K>
+bool SettingsFitBytes(const CBlockMSGTEXT& text, std::index_sequence<K...>) {
+  return ((static_cast<unsigned long long>(*text.Setting(msgtext_layout::kSettingPlaces[K].setting)) <=
+           static_cast<unsigned long long>(kByteHigh)) &&
+          ...);
+}
+
 void MessageText(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   // The priority and the acknowledgement share a byte; 0xFF is a text without a priority.
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
-    if (b.m_nSource[slot] != kCode55 || slot != 1) continue;
+  if (SlotCount(b) > 1 && b.m_nSource[1] == kCode55) {
     if (X(b, 5) != 0)
       c.In(X(b, 4), 0, 0x7E, [] {
         return TableText(u"%s (%s)", Caption(u"Priority", 1353), Caption(u"Acknowledge Message", 1068));
@@ -443,12 +453,15 @@ void MessageText(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   }
   if (!newer) return;
   // The settings of the page, a byte each.
-  const auto* text = dynamic_cast<const CBlockMSGTEXT*>(&b);
-  if (text == nullptr) return;
+  const auto* text = DYNAMIC_DOWNCAST(CBlockMSGTEXT, &b);
+  if (text == nullptr ||
+      SettingsFitBytes(*text, std::make_index_sequence<std::size(msgtext_layout::kSettingPlaces)>()))
+    return;
+  // The first that does not, named.
   for (const msgtext_layout::SettingPlace& p : msgtext_layout::kSettingPlaces) {
-    const int set = p.setting <= 2 ? p.setting : (p.setting - 3) % 2 + 1;
-    const int line = p.setting <= 4 ? 0 : (p.setting - 5) / 2 + 1;
-    c.In(*text->Setting(p.setting), 0, kByteHigh, [set, line, &p] {
+    c.In(*text->Setting(p.setting), 0, kByteHigh, [&p] {
+      const int set = p.setting <= 2 ? p.setting : (p.setting - 3) % 2 + 1;
+      const int line = p.setting <= 4 ? 0 : (p.setting - 5) / 2 + 1;
       const CComposedText inSet = TableText(u"character set %d", set);
       if (p.setting <= 2) return TableText(u"%s (%s)", Caption(u"Enable", -1), inSet);
       if (line == 0) return TableText(u"%s (%s)", Caption(u"Ticker setting", -1), inSet);
@@ -1014,8 +1027,8 @@ std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, b
   // The program name and the password, a byte a letter (0xFF ends them).
   const auto byte = [](char16_t ch) { return ch != 0 && ch < 0xFF; };
   for (const CComposedText& said :
-       {TextNotKept(doc.m_strProgramName, kProgramNameBytes, byte, Caption(u"Program Name :", 1362)),
-        TextNotKept(doc.m_strPassword, kPasswordBytes, byte, Caption(u"Program Password(Reused by TD)", 1363),
+       {TextNotKept(doc.m_strProgramName, kProgramNameBytes, byte, Label(u"Program Name :", 1362)),
+        TextNotKept(doc.m_strPassword, kPasswordBytes, byte, Label(u"Program Password(Reused by TD)", 1363),
                     true)}) {
     if (!said.IsEmpty()) {
       c.Refuse(said);

@@ -154,7 +154,8 @@ CBlockObj* CZaradCoreRule::FindBlock(int number) const {
 }
 
 bool CZaradCoreRule::IsProgramFunctionBlock(const CBlockObj& block) {
-  return CZaradDoc::GetTypeClass(static_cast<UINT>(block.m_nType)) == 2 && typeid(block) != typeid(CBlockObj);
+  return CZaradDoc::GetTypeClass(static_cast<UINT>(block.m_nType)) == 2 &&
+         block.GetRuntimeClass() != RUNTIME_CLASS(CBlockObj);
 }
 
 void CZaradCoreRule::SetProgramFunctionBlocks(const std::vector<CBlockObj*>& byNumber) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -86,43 +87,50 @@ enum ClassBits : unsigned {
   kDataLogClass = 1u << 13,
 };
 
+// Whether a block is of any of the classes, asked of its run-time class each
+// time (ClassBitsOf's answers are kept per class).
+template <class... Classes>
+bool IsKind(const CBlockObj* b) {
+  static_assert((std::is_same_v<typename Classes::RuntimeClassOwner, Classes> && ...),
+                "a class tested declares its own run-time class");
+  return (b->IsKindOf(Classes::GetThisClass()) || ...);
+}
+
 unsigned ClassBitsOf(const CBlockObj* b) {
   unsigned bits = 0;
-  if (IsAny<CBlockOut>(b))
+  if (IsKind<CBlockOut>(b))
     bits |= kOutputClass;
-  else if (IsAny<CBlockFlag>(b))
+  else if (IsKind<CBlockFlag>(b))
     bits |= kFlagClass;
-  else if (IsAny<CBlockOpenX>(b))
+  else if (IsKind<CBlockOpenX>(b))
     bits |= kOpenConnectorClass;
-  else if (IsAny<CBlockAnalogOut>(b))
+  else if (IsKind<CBlockAnalogOut>(b))
     bits |= kAnalogOutputClass;
-  else if (IsAny<CBlockAnalogFlag>(b))
+  else if (IsKind<CBlockAnalogFlag>(b))
     bits |= kAnalogFlagClass;
-  else if (IsAny<CBlockIn>(b))
+  else if (IsKind<CBlockIn>(b))
     bits |= kInputClass;
-  if (IsAny<CBlockOut, CBlockOpenX, CBlockFlag, CBlockAnalogOut, CBlockAnalogFlag, CBlockDataLog,
-            CBlockWIFIOut, CBlockWIFIAOut>(b))
+  if (IsKind<CBlockOut, CBlockOpenX, CBlockFlag, CBlockAnalogOut, CBlockAnalogFlag, CBlockDataLog,
+             CBlockWIFIOut, CBlockWIFIAOut>(b))
     bits |= kCountedInFbd;
-  if (IsAny<CBlockMale, CBlockFemale>(b)) bits |= kConnectorHalfClass;
-  if (IsAny<CBlockRelayCoil, CBlockAOutLAD, CBlockDataLog>(b)) bits |= kCountedInLadder;
-  if (IsAny<CBlockMake, CBlockAContact>(b)) bits |= kContactClass;
-  if (IsAny<CBlockAContact>(b)) bits |= kAnalogContactClass;
-  if (IsAny<CBlockMR>(b)) bits |= kModbusClass;
-  if (IsAny<CBlockMSGTEXT>(b)) bits |= kMessageTextClass;
-  if (IsAny<CBlockDataLog>(b)) bits |= kDataLogClass;
+  if (IsKind<CBlockMale, CBlockFemale>(b)) bits |= kConnectorHalfClass;
+  if (IsKind<CBlockRelayCoil, CBlockAOutLAD, CBlockDataLog>(b)) bits |= kCountedInLadder;
+  if (IsKind<CBlockMake, CBlockAContact>(b)) bits |= kContactClass;
+  if (IsKind<CBlockAContact>(b)) bits |= kAnalogContactClass;
+  if (IsKind<CBlockMR>(b)) bits |= kModbusClass;
+  if (IsKind<CBlockMSGTEXT>(b)) bits |= kMessageTextClass;
+  if (IsKind<CBlockDataLog>(b)) bits |= kDataLogClass;
   return bits;
 }
 
-// The bits of a block's class, worked out once per class: a diagram holds
-// thousands of blocks of a few dozen classes.
+// The bits of a block's class, worked out once per class and thread: a
+// diagram holds thousands of blocks of a few dozen classes.
 class CClassBits {
  public:
   unsigned operator()(const CBlockObj* b) {
-    return m_cache.Get(*b, [b] { return ClassBitsOf(b); });
+    thread_local CPerClassCache<unsigned> cache;
+    return cache.Get(*b, [b] { return ClassBitsOf(b); });
   }
-
- private:
-  CPerClassCache<unsigned> m_cache;
 };
 
 // The FBD rule: output-like blocks are counted, every other block has all its outputs wired.

@@ -183,6 +183,33 @@ MsgUncarriedValue FindMsgUncarriedValue(const CWidget& element, const CBlockObj*
   return {};
 }
 
+namespace {
+
+// The first column of a newer display line, from column on, that is neither
+// empty nor a character of the code page whose second column is empty: most
+// of a Chinese text passes here, the rest goes through every rule.
+int SkipPlainDoubleWidth(const CString* row, int column, const CDoubleByteTable pairs) {
+  const CString* const last = row + kNewCells;  // a character there has no second column
+  const CString* cell = row + column;
+  while (cell < last) {
+    const std::u16string& units = cell->str();
+    if (units.empty()) {
+      ++cell;
+      continue;
+    }
+    // One unit, and nothing in the second column.
+    if (((units.size() ^ 1) | cell[1].str().size()) != 0) break;
+    const char16_t c = units[0];
+    if (c <= kHighestSpecialChar || pairs(c) == 0) break;
+    cell += 2;
+  }
+  // An empty last column is passed too.
+  if (cell == last && cell->str().empty()) ++cell;
+  return static_cast<int>(cell - row);
+}
+
+}  // namespace
+
 MsgUncarriedCell FindMsgUncarriedCell(const CBlockMSGTEXT& block, bool newerSeries, int charSet1,
                                       int charSet2) {
   MsgUncarriedCell found;
@@ -214,32 +241,39 @@ MsgUncarriedCell FindMsgUncarriedCell(const CBlockMSGTEXT& block, bool newerSeri
   }
   // A control character's word reads back as a special glyph (or as nothing).
   static_assert(kFirstSpecialGlyph + kSpecialCharCount <= 128);
+  // A second column is blank when empty or a space.
+  const auto blank = [](const std::u16string& units) {
+    return units.empty() || (units.size() == 1 && units[0] == u' ');
+  };
   for (int set = 0; set < 2; ++set) {
     const int charSet = set == 0 ? charSet1 : charSet2;
     const bool chinese = charSet == 0 || charSet == 1;
     const CDoubleByteTable pairs(charSet == 1 ? kCodePageTraditionalChinese : kCodePageSimplifiedChinese);
     const auto& grid = set == 0 ? block.m_strTextSet1 : block.m_strTextSet2;
     for (int line = 1; line <= 4; ++line) {
+      const CString* row = grid[line];
       for (int column = 1; column <= kNewCells; ++column) {
-        const CString& cell = grid[line][column];
-        const std::u16string& units = cell.str();
+        if (chinese) {
+          column = SkipPlainDoubleWidth(row, column, pairs);
+          if (column > kNewCells) break;
+        }
+        const std::u16string& units = row[column].str();
         if (units.empty()) continue;
         const char16_t c = units[0];
-        if (units.size() > 1) return fault(MsgUncarriedCell::kNoGlyph, set, line, column, cell);
+        if (units.size() > 1) return fault(MsgUncarriedCell::kNoGlyph, set, line, column, row[column]);
         if (c < 128) {
           if (c == 0 || (c >= kFirstSpecialGlyph && c < kFirstSpecialGlyph + kSpecialCharCount))
-            return fault(MsgUncarriedCell::kNoGlyph, set, line, column, cell);
+            return fault(MsgUncarriedCell::kNoGlyph, set, line, column, row[column]);
           continue;
         }
         if (!chinese || SpecialGlyph(c) != 0) continue;
-        if (pairs(c) == 0) return fault(MsgUncarriedCell::kNoGlyph, set, line, column, cell);
-        if (column == kNewCells) return fault(MsgUncarriedCell::kLastColumn, set, line, column, cell);
-        const CString& second = grid[line][column + 1];
-        if (!second.IsEmpty() && !(second.GetLength() == 1 && second.str()[0] == u' ')) {
-          found.other = second;
-          return fault(MsgUncarriedCell::kSecondColumnTaken, set, line, column, cell);
-        }
+        if (pairs(c) == 0) return fault(MsgUncarriedCell::kNoGlyph, set, line, column, row[column]);
+        if (column == kNewCells) return fault(MsgUncarriedCell::kLastColumn, set, line, column, row[column]);
         ++column;  // the character's second column
+        if (!blank(row[column].str())) {
+          found.other = row[column];
+          return fault(MsgUncarriedCell::kSecondColumnTaken, set, line, column - 1, row[column - 1]);
+        }
       }
     }
   }

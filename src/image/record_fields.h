@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "model/block_obj.h"
@@ -13,12 +14,15 @@
 #include "platform/flat_map.h"
 
 // Whether a block is of any of the classes (the class tests run once per
-// class and thread).
+// class and thread). The tests walk the run-time classes, which each of the
+// classes declares for itself.
 template <class... Classes>
 bool IsAny(const CBlockObj* b) {
+  static_assert((std::is_same_v<typename Classes::RuntimeClassOwner, Classes> && ...),
+                "a class tested declares its own run-time class");
   if (b == nullptr) return false;
   thread_local CPerClassCache<bool> known;
-  return known.Get(*b, [b] { return ((dynamic_cast<const Classes*>(b) != nullptr) || ...); });
+  return known.Get(*b, [b] { return (b->IsKindOf(Classes::GetThisClass()) || ...); });
 }
 
 // The family of a block's record body: the first of the class tests that the

@@ -77,9 +77,34 @@ std::span<CConnectLineObj* const> COutputWireIndex::Of(const CZaradDoc& doc, con
 }
 
 int* ComPortSettings::Field(int index) {
-  int* fields[kFieldCount] = {&nRole,     &nProtocol, &nAddress, &nBaudRate,  &nFrameFormat,   &nParity,
-                              &nDataBits, &nStopBits, &nTimeout, &nPollDelay, &nRegisterOrder, &nReserved};
-  return index >= 0 && index < kFieldCount ? fields[index] : nullptr;
+  switch (index) {
+    case 0:
+      return &nRole;
+    case 1:
+      return &nProtocol;
+    case 2:
+      return &nAddress;
+    case 3:
+      return &nBaudRate;
+    case 4:
+      return &nFrameFormat;
+    case 5:
+      return &nParity;
+    case 6:
+      return &nDataBits;
+    case 7:
+      return &nStopBits;
+    case 8:
+      return &nTimeout;
+    case 9:
+      return &nPollDelay;
+    case 10:
+      return &nRegisterOrder;
+    case 11:
+      return &nReserved;
+    default:
+      return nullptr;
+  }
 }
 
 CZaradDoc::CZaradDoc() : CZaradDoc(NewDocumentSettings{}) {}

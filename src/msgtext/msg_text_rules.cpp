@@ -161,6 +161,7 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
                                   const MsgLastStartColumn& lastStartColumn,
                                   const MsgUncarriedCheck& uncarried, const MsgRecordColumns& recordColumns) {
   MsgLayoutFault fault;
+  if (block.CountElements() == 0) return fault;
   // A value the element's record would keep changed.
   const auto notCarried = [&](const CWidget& e) {
     if (!uncarried) return false;
@@ -206,7 +207,7 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
         if (kind != MSGELEM_GRAPH) {
           const bool namesOwn = e.m_pBlock != nullptr ? e.m_pBlock == &block : e.m_nNumber == block.m_nNumber;
           const bool namesText =
-              e.m_pBlock != nullptr ? dynamic_cast<const CBlockMSGTEXT*>(e.m_pBlock) != nullptr : namesOwn;
+              e.m_pBlock != nullptr ? e.m_pBlock->IsKindOf(RUNTIME_CLASS(CBlockMSGTEXT)) : namesOwn;
           const bool ownValue = IsMsgTextOwnValue(e.m_nParam);
           fault.number = e.m_nNumber;
           // A message text's values travel only as the showing text's own: an

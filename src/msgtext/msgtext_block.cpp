@@ -51,21 +51,16 @@ CBlockMSGTEXT::~CBlockMSGTEXT() {
 }
 
 void CBlockMSGTEXT::InitGrids() {
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kCols; ++c) {
-      const CString cell = (r == 0 || c == 0) ? CString(u"W") : CString();
-      m_strTextSet1[r][c] = cell;
-      m_strTextSet2[r][c] = cell;
-    }
+  // The header row and column hold a placeholder; the text cells start empty.
+  const CString header(u"W");
+  for (int c = 0; c < kCols; ++c) {
+    m_strTextSet1[0][c] = header;
+    m_strTextSet2[0][c] = header;
   }
-}
-
-int* CBlockMSGTEXT::Setting(int index) {
-  int* settings[kSettings] = {&m_nCurrentSet,     &m_bSet1Enabled,    &m_bSet2Enabled,    &m_nTickerMode[0],
-                              &m_nTickerMode[1],  &m_bTickerLine1[0], &m_bTickerLine1[1], &m_bTickerLine2[0],
-                              &m_bTickerLine2[1], &m_bTickerLine3[0], &m_bTickerLine3[1], &m_bTickerLine4[0],
-                              &m_bTickerLine4[1], &m_bShowDetails};
-  return index >= 0 && index < kSettings ? settings[index] : nullptr;
+  for (int r = 1; r < kRows; ++r) {
+    m_strTextSet1[r][0] = header;
+    m_strTextSet2[r][0] = header;
+  }
 }
 
 CBlockMSGTEXT::ElementList* CBlockMSGTEXT::Elements(int set, int line) {

@@ -77,7 +77,35 @@ class CBlockMSGTEXT : public CBlockObj {
   void LoadOldElementList(CArchive& ar) override;
 
   // Settings 1..14 as an index 0..13 (null outside).
-  int* Setting(int index);
+  int* Setting(int index) {
+    switch (index) {
+      case 0:
+        return &m_nCurrentSet;
+      case 1:
+        return &m_bSet1Enabled;
+      case 2:
+        return &m_bSet2Enabled;
+      case 3:
+      case 4:
+        return &m_nTickerMode[index - 3];
+      case 5:
+      case 6:
+        return &m_bTickerLine1[index - 5];
+      case 7:
+      case 8:
+        return &m_bTickerLine2[index - 7];
+      case 9:
+      case 10:
+        return &m_bTickerLine3[index - 9];
+      case 11:
+      case 12:
+        return &m_bTickerLine4[index - 11];
+      case 13:
+        return &m_bShowDetails;
+      default:
+        return nullptr;
+    }
+  }
   const int* Setting(int index) const { return const_cast<CBlockMSGTEXT*>(this)->Setting(index); }
 
   // The settings kept in base parameter slots.

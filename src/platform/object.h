@@ -83,6 +83,7 @@ class CObject {
   bool IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
   bool IsSerializable() const { return GetRuntimeClass()->IsSerializable(); }
 
+  using RuntimeClassOwner = CObject;
   static const CRuntimeClass classCObject;
   static const CRuntimeClass* GetThisClass() { return &classCObject; }
 
@@ -94,8 +95,11 @@ class CObject {
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
+// RuntimeClassOwner names the class that declared the run-time class a class
+// answers with: a class that declares none answers with its base's.
 #define DECLARE_DYNAMIC(class_name)             \
  public:                                        \
+  using RuntimeClassOwner = class_name;         \
   static const CRuntimeClass class##class_name; \
   static const CRuntimeClass* GetThisClass() {  \
     return &class##class_name;                  \
@@ -109,6 +113,8 @@ class CObject {
 #define DECLARE_SERIAL(class_name) DECLARE_DYNCREATE(class_name)
 
 #define ZOVUZI_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, schema, pfnNew)                          \
+  static_assert(std::is_base_of_v<base_class_name, class_name>,                                             \
+                #class_name " derives from " #base_class_name);                                             \
   const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)),   \
                                                        (schema), (pfnNew), RUNTIME_CLASS(base_class_name)}; \
   const CRuntimeClass* class_name::GetRuntimeClass() const {                                                \

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "blocks/analog_blocks.h"
@@ -945,6 +946,22 @@ TEST(CarriedValuesTest, LettersTheImageCannotKeepAreRefusedNamingThem) {
       (set == 0 ? text->m_strTextSet1 : text->m_strTextSet2)[line][column] = c;
     };
   };
+  // Cells of a line of the first set, each character in the column given before it.
+  const auto cells = [](int line, std::vector<std::pair<int, const char16_t*>> placed) {
+    return [=](CZaradDoc&, CBlockObj*, CBlockMSGTEXT* text) {
+      for (const auto& [column, c] : placed) text->m_strTextSet1[line][column] = c;
+    };
+  };
+  const auto run = [](int first, int count) {  // a Chinese character every second column
+    std::vector<std::pair<int, const char16_t*>> placed;
+    for (int k = 0; k < count; ++k) placed.emplace_back(first + 2 * k, u"\u6cf5");
+    return placed;
+  };
+  const auto plus = [](std::vector<std::pair<int, const char16_t*>> a,
+                       std::vector<std::pair<int, const char16_t*>> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
   const auto sameCells = [](const CZaradDoc& sent, const CZaradDoc& back) {
     const auto* a = static_cast<const CBlockMSGTEXT*>(FirstOfType(sent, kTypeMessageText));
     const auto* b = static_cast<const CBlockMSGTEXT*>(FirstOfType(back, kTypeMessageText));
@@ -997,6 +1014,15 @@ TEST(CarriedValuesTest, LettersTheImageCannotKeepAreRefusedNamingThem) {
          text->m_strTextSet1[2][6] = u"x";
        },
        "The character \"\u6cf5\" in column 5 takes two columns, but column 6 holds \"x\".", sameCells},
+      {"a line of Chinese characters from column 1 to 24", kNewer, cells(3, run(1, 12)), "", sameCells},
+      {"special characters and letters among Chinese ones", kNewer,
+       cells(4, {{1, u"\u6cf5"}, {3, u"\u2103"}, {4, u"\u6cf5"}, {6, u"A"}, {7, u"\u25b2"}, {8, u"\u6cf5"}}),
+       "", sameCells},
+      {"the seventh of a run of Chinese characters with its second column taken", kNewer,
+       cells(3, plus(run(1, 7), {{14, u"x"}})),
+       "The character \"\u6cf5\" in column 13 takes two columns, but column 14 holds \"x\".", sameCells},
+      {"a run of Chinese characters reaching column 24", kNewer, cells(4, run(2, 12)),
+       "The character \"\u6cf5\" in column 24 takes two columns; the line ends in that column.", sameCells},
       {"a character the simplified Chinese code page has not", kNewer, cell(0, 2, 5, u"\uac00"),
        "The character \"\uac00\" in column 5 is none the device shows in this character set.", sameCells},
       {"a Korean character in a set of other languages", kNewer,
