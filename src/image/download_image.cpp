@@ -128,9 +128,15 @@ unsigned ClassBitsOf(const CBlockObj* b) {
 class CClassBits {
  public:
   unsigned operator()(const CBlockObj* b) {
-    thread_local CPerClassCache<unsigned> cache;
-    return cache.Get(*b, [b] { return ClassBitsOf(b); });
+    return m_cache.Get(*b, [b] { return ClassBitsOf(b); });
   }
+
+ private:
+  static CPerClassCache<unsigned>& ThreadCache() {
+    thread_local CPerClassCache<unsigned> cache;
+    return cache;
+  }
+  CPerClassCache<unsigned>& m_cache = ThreadCache();
 };
 
 // The FBD rule: output-like blocks are counted, every other block has all its outputs wired.

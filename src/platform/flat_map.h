@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <typeinfo>
@@ -151,11 +152,17 @@ class FlatListIndex {
 // answer is worked out each time.
 template <typename Value, size_t N = 64>
 class CPerClassCache {
+  static_assert(N >= 2 && (N & (N - 1)) == 0, "a power of two");
+
  public:
   template <typename Object, typename F>
   Value Get(const Object& object, F compute) {
     const std::type_info* cls = &typeid(object);
-    size_t i = MixPointer(cls) % N;
+    // The slot from the top bits of the product (the low bits of an aligned
+    // type_info's address, and of its product, are all zero).
+    size_t i = static_cast<size_t>(
+        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cls)) * 0x9E3779B97F4A7C15ull) >>
+        (64 - std::countr_zero(N)));
     for (size_t n = 0; n < N; ++n, i = (i + 1) % N) {
       if (m_slots[i].first == cls) return m_slots[i].second;
       if (m_slots[i].first == nullptr) {
