@@ -20,7 +20,6 @@ struct TypeLayout {
   bool made = false;
   int costWord = 0;
   int inputs = 0;
-  int outputs = 0;
   int linkSlots = 0;
   // The parameter codes the type presets after its inputs (its output pins hold links).
   struct Preset {
@@ -44,10 +43,10 @@ void WorkOutLayout(int type, TypeLayout& layout) {
     layout.made = true;
     layout.costWord = fresh->m_wMemSize;
     layout.inputs = fresh->InputPinCount();
-    layout.outputs = fresh->OutputPinCount();
     layout.linkSlots = fresh->m_nLinkSlots;
+    const int outputs = fresh->OutputPinCount();
     for (int slot = layout.inputs; slot < kPinCount; ++slot) {
-      if (slot >= kFirstOutputPin && slot < kFirstOutputPin + layout.outputs) continue;
+      if (slot >= kFirstOutputPin && slot < kFirstOutputPin + outputs) continue;
       if (IsLinkCode(fresh->m_nSource[slot]))
         layout.presets[static_cast<size_t>(layout.presetCount++)] = {
             static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(fresh->m_nSource[slot])};

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <exception>
 #include <map>
-#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -87,15 +86,7 @@ enum ClassBits : unsigned {
   kDataLogClass = 1u << 13,
 };
 
-// Whether a block is of any of the classes, asked of its run-time class each
-// time (ClassBitsOf's answers are kept per class).
-template <class... Classes>
-bool IsKind(const CBlockObj* b) {
-  static_assert((std::is_same_v<typename Classes::RuntimeClassOwner, Classes> && ...),
-                "a class tested declares its own run-time class");
-  return (b->IsKindOf(Classes::GetThisClass()) || ...);
-}
-
+// The bits of a block's class, asked of its run-time class (CClassBits keeps them per class).
 unsigned ClassBitsOf(const CBlockObj* b) {
   unsigned bits = 0;
   if (IsKind<CBlockOut>(b))

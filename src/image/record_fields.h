@@ -13,16 +13,21 @@
 #include "model/param_words.h"
 #include "platform/flat_map.h"
 
-// Whether a block is of any of the classes (the class tests run once per
-// class and thread). The tests walk the run-time classes, which each of the
-// classes declares for itself.
+// Whether a block is of any of the classes, asked of its run-time class (which
+// each of the classes declares for itself).
 template <class... Classes>
-bool IsAny(const CBlockObj* b) {
+bool IsKind(const CBlockObj* b) {
   static_assert((std::is_same_v<typename Classes::RuntimeClassOwner, Classes> && ...),
                 "a class tested declares its own run-time class");
+  return (b->IsKindOf(Classes::GetThisClass()) || ...);
+}
+
+// The same, the answer kept once per class and thread.
+template <class... Classes>
+bool IsAny(const CBlockObj* b) {
   if (b == nullptr) return false;
   thread_local CPerClassCache<bool> known;
-  return known.Get(*b, [b] { return (b->IsKindOf(Classes::GetThisClass()) || ...); });
+  return known.Get(*b, [b] { return IsKind<Classes...>(b); });
 }
 
 // The family of a block's record body: the first of the class tests that the

@@ -1,7 +1,6 @@
 #include "model/zarad_doc.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
 #include <unordered_map>
 
@@ -11,15 +10,13 @@
 #include "model/model_table.h"
 #include "model/name_tables.h"
 #include "model/page_margins.h"
+#include "platform/flat_map.h"
 
 IMPLEMENT_DYNCREATE(CZaradDoc, CObject)
 
 COutputWireIndex::Slot* COutputWireIndex::Find(const CBlockObj* block, bool add) {
-  // The high bits of the product mix every bit of the address.
   const size_t mask = m_slots.size() - 1;
-  size_t i = static_cast<size_t>(
-      (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block)) * 0x9E3779B97F4A7C15ull) >>
-      m_nShift);
+  size_t i = PointerSlot(block, m_nShift);
   while (m_slots[i].block != block) {
     if (m_slots[i].block == nullptr) {
       if (!add) return nullptr;
@@ -77,34 +74,9 @@ std::span<CConnectLineObj* const> COutputWireIndex::Of(const CZaradDoc& doc, con
 }
 
 int* ComPortSettings::Field(int index) {
-  switch (index) {
-    case 0:
-      return &nRole;
-    case 1:
-      return &nProtocol;
-    case 2:
-      return &nAddress;
-    case 3:
-      return &nBaudRate;
-    case 4:
-      return &nFrameFormat;
-    case 5:
-      return &nParity;
-    case 6:
-      return &nDataBits;
-    case 7:
-      return &nStopBits;
-    case 8:
-      return &nTimeout;
-    case 9:
-      return &nPollDelay;
-    case 10:
-      return &nRegisterOrder;
-    case 11:
-      return &nReserved;
-    default:
-      return nullptr;
-  }
+  int* fields[kFieldCount] = {&nRole,     &nProtocol, &nAddress, &nBaudRate,  &nFrameFormat,   &nParity,
+                              &nDataBits, &nStopBits, &nTimeout, &nPollDelay, &nRegisterOrder, &nReserved};
+  return index >= 0 && index < kFieldCount ? fields[index] : nullptr;
 }
 
 CZaradDoc::CZaradDoc() : CZaradDoc(NewDocumentSettings{}) {}

@@ -19,6 +19,13 @@ inline size_t MixPointer(const void* p) {
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
+// The slot of an address in a table of 2^(64 - shift) slots: the high bits of
+// the product mix every bit of the address.
+inline size_t PointerSlot(const void* p, int shift) {
+  return static_cast<size_t>(
+      (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
 struct PointerHash {
   size_t operator()(const void* p) const { return MixPointer(p); }
 };
@@ -158,11 +165,7 @@ class CPerClassCache {
   template <typename Object, typename F>
   Value Get(const Object& object, F compute) {
     const std::type_info* cls = &typeid(object);
-    // The slot from the top bits of the product (the low bits of an aligned
-    // type_info's address, and of its product, are all zero).
-    size_t i = static_cast<size_t>(
-        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cls)) * 0x9E3779B97F4A7C15ull) >>
-        (64 - std::countr_zero(N)));
+    size_t i = PointerSlot(cls, 64 - std::countr_zero(N));
     for (size_t n = 0; n < N; ++n, i = (i + 1) % N) {
       if (m_slots[i].first == cls) return m_slots[i].second;
       if (m_slots[i].first == nullptr) {
