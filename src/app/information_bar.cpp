@@ -1,7 +1,11 @@
 #include "app/information_bar.h"
 
+#include <QClipboard>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -16,7 +20,10 @@ namespace {
 
 // The log's edit: what the user copies, cuts or drags out of it (and the selection X11
 // offers to a middle click) reads as the log was written, without the joiners that keep
-// an arrow's term on one line; so does what a screen reader reads of it.
+// an arrow's term on one line; so does what a screen reader reads of it. The joiners are no
+// places the user sees: a double click selects the word of the log as written (on "->" the
+// arrow, not the joiner between its letters), and a key that moves the caret (or the end of
+// the selection) a character at a time passes over them.
 class CInformationEdit : public QPlainTextEdit {
  public:
   using QPlainTextEdit::QPlainTextEdit;
@@ -26,6 +33,37 @@ class CInformationEdit : public QPlainTextEdit {
     auto* data = new QMimeData;
     data->setText(AsWritten(textCursor().selection().toPlainText()));
     return data;
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QPlainTextEdit::mouseDoubleClickEvent(e);
+    if (e->button() != Qt::LeftButton) return;
+    // The edit would take the joiners for the ends of words (on the left half of the "-" of
+    // "PC->Device" it selects "PC", on its right half the joiner alone).
+    QTextCursor c = textCursor();
+    const auto [first, last] =
+        ShownWordAt(toPlainText(), cursorForPosition(e->position().toPoint()).position());
+    if (last <= first) return;
+    c.setPosition(static_cast<int>(first));
+    c.setPosition(static_cast<int>(last), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    // Offered to a middle click as a double click offers a word.
+    if (QGuiApplication::clipboard()->supportsSelection())
+      QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool byCharacter =
+        e->matches(QKeySequence::MoveToNextChar) || e->matches(QKeySequence::MoveToPreviousChar) ||
+        e->matches(QKeySequence::SelectNextChar) || e->matches(QKeySequence::SelectPreviousChar);
+    int before = textCursor().position();
+    QPlainTextEdit::keyPressEvent(e);
+    if (!byCharacter) return;
+    // A joiner stands between two letters: one more step reaches the next of them.
+    for (int step = 0; step < 2; ++step) {
+      const int after = textCursor().position();
+      if (after == before || HoldsWrittenText(toPlainText(), before, after)) return;
+      before = after;
+      QPlainTextEdit::keyPressEvent(e);
+    }
   }
 };
 

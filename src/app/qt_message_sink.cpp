@@ -1,6 +1,7 @@
 #include "app/qt_message_sink.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -40,9 +42,11 @@ QMessageBox::StandardButton ButtonOf(int answer) {
 // What leaves a message box's text reads as the message was written: without the joiners
 // that keep an arrow's term on one line, its lines ending in line feeds. Ctrl+C copies the
 // part of the text the user selected, or the whole text when nothing is; the text's context
-// menu copies the selection; a selection the user makes (with the mouse, Ctrl+A or the
-// menu's Select All) is offered to a middle click; a selection dragged out of the box goes
-// as the text it reads.
+// menu copies the selection; a selection the user makes (with the mouse, Ctrl+A anywhere in
+// the box or the menu's Select All) is offered to a middle click; a selection dragged out of
+// the box goes as the text it reads. A double click selects the word of the text as written
+// (on "->" the arrow, where the label alone would select the joiner between its letters); a
+// selection of joiners alone is none.
 class CopyWithoutJoiners : public QObject {
  public:
   static constexpr const char* kName = "copyWithoutJoiners";
@@ -59,13 +63,19 @@ class CopyWithoutJoiners : public QObject {
       case QEvent::ShortcutOverride:
       case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-          if (event->type() == QEvent::KeyPress) Copy(QClipboard::Clipboard, true);
+          if (event->type() == QEvent::KeyPress) Copy(true);
           event->accept();
           return true;
         }
+        if (event->type() != QEvent::KeyPress) return false;
         // The label selects its whole text with Ctrl+A, and offers it as it shows it.
-        if (watched != m_label || event->type() != QEvent::KeyPress) return false;
-        return AfterTheLabel(event);
+        if (watched == m_label) return AfterTheLabel(event);
+        // Ctrl+A where the label has no focus (on a button, as the box opens) selects its text too.
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll)) {
+          SelectAll();
+          return true;
+        }
+        return false;
       case QEvent::ContextMenu:
         if (watched != m_label) return false;
         ShowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
@@ -91,21 +101,44 @@ class CopyWithoutJoiners : public QObject {
   bool AfterTheLabel(QEvent* event) {
     const Selection before = Selected();
     static_cast<QObject*>(m_label)->event(event);
+    if (event->type() == QEvent::MouseButtonDblClick) SelectWordAsWritten(static_cast<QMouseEvent*>(event));
     // A key offers the selection where it selects (Ctrl+A), a click where the label has one.
     if (event->type() != QEvent::KeyPress ||
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll) || Selected() != before)
       Offer();
     return true;
   }
+  // A double click selects the word of the text as written at the place clicked: the label
+  // would take the joiners for the ends of words (on the left half of the "-" of "PC->Device"
+  // it selects "PC", on its right half the joiner alone).
+  void SelectWordAsWritten(const QMouseEvent* event) {
+    const auto* text = m_label->findChild<QTextDocument*>();
+    if (text == nullptr || text->toPlainText() != m_label->text() || text->documentLayout() == nullptr)
+      return;
+    // Where the label lays its text out: at the left of its contents, centred from top to foot.
+    const QRect contents = m_label->contentsRect().adjusted(m_label->margin(), m_label->margin(),
+                                                            -m_label->margin(), -m_label->margin());
+    const qreal height = text->documentLayout()->documentSize().height();
+    qreal top = contents.top();
+    if (m_label->alignment() & Qt::AlignVCenter) top += std::max<qreal>((contents.height() - height) / 2, 0);
+    if (m_label->alignment() & Qt::AlignBottom) top += std::max<qreal>(contents.height() - height, 0);
+    const int at =
+        text->documentLayout()->hitTest(event->position() - QPointF(contents.left(), top), Qt::FuzzyHit);
+    if (at < 0) return;
+    const auto [first, last] = ShownWordAt(m_label->text(), at);
+    if (last > first) m_label->setSelection(static_cast<int>(first), static_cast<int>(last - first));
+  }
   using Selection = std::pair<int, QString>;
   Selection Selected() const { return {m_label->selectionStart(), m_label->selectedText()}; }
+  // Whether the label's selection holds some of the text as written (joiners alone hold none).
+  bool HasSelection() const { return !AsWritten(m_label->selectedText()).isEmpty(); }
   // A press inside the selection may drag it out (the label keeps the selection then): the
   // drag goes as the text reads, not as the label would send it.
   bool Press(QMouseEvent* event) {
     const Selection before = Selected();
     static_cast<QObject*>(m_label)->event(event);
     m_dragFrom.reset();
-    if (event->button() == Qt::LeftButton && !before.second.isEmpty() && Selected() == before)
+    if (event->button() == Qt::LeftButton && HasSelection() && Selected() == before)
       m_dragFrom = event->position().toPoint();
     return true;
   }
@@ -124,30 +157,32 @@ class CopyWithoutJoiners : public QObject {
     }
     return true;
   }
-  // The selection, offered to a middle click.
+  // The selection, offered to a middle click. The label offers what it selects as it shows
+  // it: a selection of joiners alone goes as the empty text it reads.
   void Offer() {
     if (QGuiApplication::clipboard()->supportsSelection() && m_label->hasSelectedText())
-      Copy(QClipboard::Selection, false);
+      QGuiApplication::clipboard()->setText(AsWritten(m_label->selectedText()), QClipboard::Selection);
   }
-  void Copy(QClipboard::Mode mode, bool wholeWithoutSelection) {
-    const QString text = m_label->hasSelectedText() ? m_label->selectedText()
-                         : wholeWithoutSelection    ? m_box->text()
-                                                    : QString();
-    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(AsWritten(text), mode);
+  void SelectAll() {
+    m_label->setSelection(0, static_cast<int>(m_label->text().size()));
+    Offer();
+  }
+  void Copy(bool wholeWithoutSelection) {
+    const QString text = HasSelection()          ? m_label->selectedText()
+                         : wholeWithoutSelection ? m_box->text()
+                                                 : QString();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(AsWritten(text));
   }
   // The label's own menu, its words as Qt's text controls have them.
   void ShowMenu(const QPoint& at) {
     QMenu menu(m_label);
     QAction* copy = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy") + u'\t' +
                                    QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
-    copy->setEnabled(m_label->hasSelectedText());
-    connect(copy, &QAction::triggered, this, [this] { Copy(QClipboard::Clipboard, false); });
+    copy->setEnabled(HasSelection());
+    connect(copy, &QAction::triggered, this, [this] { Copy(false); });
     QAction* all = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") + u'\t' +
                                   QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
-    connect(all, &QAction::triggered, this, [this] {
-      m_label->setSelection(0, static_cast<int>(m_label->text().size()));
-      Offer();
-    });
+    connect(all, &QAction::triggered, this, [this] { SelectAll(); });
     menu.exec(at);
   }
 

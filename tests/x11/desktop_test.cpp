@@ -305,6 +305,69 @@ TEST_F(DesktopTest, TextLeavesAMessageBoxAsWritten) {
   }
 }
 
+// A double click on the arrow of "PC->设备" offers the arrow to a middle click, in a message
+// box and in the information window, as a double click on a plain text offers the word it
+// selects (the joiner between the arrow's letters alone offered an empty text); Ctrl+A in a
+// box just shown, its button focused, offers the whole text.
+TEST_F(DesktopTest, ADoubleClickOnAnArrowOffersTheArrow) {
+  ASSERT_NE(OpenDiagram(), nullptr);
+  QClipboard* clipboard = QApplication::clipboard();
+  ASSERT_TRUE(clipboard->supportsSelection());
+  const QString line = QString::fromUtf16(u"下载 PC->设备 失败！");
+  const auto doubleClick = [](QWidget* widget, QPoint at) {
+    x11_input::WaitUntilShown(widget);
+    const QPoint global = widget->mapToGlobal(at);
+    ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
+    ASSERT_TRUE(QTest::qWaitFor([widget] { return x11_input::UnderThePointer(widget); }, 60000));
+    const uint32_t released = x11_input::Marker().Releases();
+    ASSERT_TRUE(Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([released] { return x11_input::Marker().Releases() >= released + 2; }, 60000));
+    Settle();
+  };
+
+  // The information window: the left of the "-".
+  m_frame->AppendInformation(AsIs(ToCString(line + u'\n')));
+  QPlainTextEdit* edit = m_frame->GetInfoBar()->Edit();
+  x11_input::WaitUntilShown(edit);
+  QTextCursor at(edit->document()->lastBlock().previous());
+  at.setPosition(at.position() +
+                 static_cast<int>(edit->document()->lastBlock().previous().text().indexOf(u'-')));
+  const QRect dash = edit->cursorRect(at);
+  clipboard->setText(QStringLiteral("before"), QClipboard::Selection);
+  Settle();
+  doubleClick(edit->viewport(), QPoint(dash.left() + 1, dash.center().y()));
+  EXPECT_EQ(clipboard->text(QClipboard::Selection), QStringLiteral("->"));
+
+  // A message box: Ctrl+A as it opens, then a double click on the right of the "-".
+  QtMessageSink boxes(m_frame);
+  ScopedMessageSink scoped(&boxes);
+  QString selectedAll, arrow;
+  OnNextDialog<QMessageBox>([&](QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return box->reject();
+    x11_input::WaitUntilActive(box);
+    clipboard->setText(QStringLiteral("before"), QClipboard::Selection);
+    Settle();
+    Xdo({"key", "ctrl+a"});
+    Settle();
+    selectedAll = clipboard->text(QClipboard::Selection);
+    const QString shown = label->text();
+    const qsizetype dashAt = shown.indexOf(u'-');
+    const QFontMetrics metrics(label->font());
+    const int x = label->contentsRect().left() + metrics.horizontalAdvance(shown.left(dashAt + 1)) - 1;
+    clipboard->setText(QStringLiteral("before"), QClipboard::Selection);
+    Settle();
+    doubleClick(label, QPoint(x, label->contentsRect().top() + metrics.height() / 2));
+    arrow = clipboard->text(QClipboard::Selection);
+    box->accept();
+  });
+  const QString written = line + QString::fromUtf16(u"\n\n没有向设备发送任何内容。");
+  AfxMessageBox(AsIs(ToCString(written)), MB_OK | MB_ICONSTOP);
+  EXPECT_EQ(selectedAll, written);
+  EXPECT_EQ(arrow, QStringLiteral("->"));
+}
+
 // Set Clock: a click into the year or the hour and typed digits change it; the
 // dialog stays above the main window when the user clicks the Inputs bar; leaving
 // the simulation closes it.

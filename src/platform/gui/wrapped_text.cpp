@@ -1,5 +1,7 @@
 #include "platform/gui/wrapped_text.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <vector>
 
@@ -51,4 +53,33 @@ QString AsWritten(QString shown) {
 qsizetype WrittenOffset(const QString& shown, qsizetype shownOffset) {
   const qsizetype end = std::clamp<qsizetype>(shownOffset, 0, shown.size());
   return end - QStringView(shown).left(end).count(kWordJoiner);
+}
+
+qsizetype ShownOffset(const QString& shown, qsizetype writtenOffset) {
+  qsizetype letters = 0;
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    if (shown[i] == kWordJoiner) continue;
+    if (letters == writtenOffset) return i;
+    ++letters;
+  }
+  return shown.size();
+}
+
+bool HoldsWrittenText(const QString& shown, qsizetype start, qsizetype end) {
+  const qsizetype first = std::clamp<qsizetype>(std::min(start, end), 0, shown.size());
+  const qsizetype last = std::clamp<qsizetype>(std::max(start, end), 0, shown.size());
+  for (qsizetype i = first; i < last; ++i)
+    if (shown[i] != kWordJoiner) return true;
+  return false;
+}
+
+std::pair<qsizetype, qsizetype> ShownWordAt(const QString& shown, qsizetype shownOffset) {
+  QTextDocument written(AsWritten(shown));
+  QTextCursor cursor(&written);
+  cursor.setPosition(static_cast<int>(WrittenOffset(shown, shownOffset)));
+  cursor.select(QTextCursor::WordUnderCursor);
+  const qsizetype first = cursor.selectionStart();
+  const qsizetype last = cursor.selectionEnd();
+  if (last <= first) return {ShownOffset(shown, first), ShownOffset(shown, first)};
+  return {ShownOffset(shown, first), ShownOffset(shown, last - 1) + 1};
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 
 // U+2060 WORD JOINER: no line breaks on either side of it, and it draws nothing.
 inline constexpr QChar kWordJoiner(0x2060);
@@ -24,3 +25,14 @@ QString AsWritten(QString shown);
 // The place in the text as written of a place in the text as shown (the joiners before it
 // left out).
 qsizetype WrittenOffset(const QString& shown, qsizetype shownOffset);
+// The place in the text as shown of a place in the text as written: just before its letter
+// (after the joiners that stand before that letter), or the end of the text.
+qsizetype ShownOffset(const QString& shown, qsizetype writtenOffset);
+// Whether the text as shown from start to end (in either order) holds letters of the text
+// as written; only joiners, or nothing, between them hold none.
+bool HoldsWrittenText(const QString& shown, qsizetype start, qsizetype end);
+// The word a double click selects at a place of the text as shown, as a text control selects
+// the word under its caret in the text as written: [first, last) in the text as shown, no
+// joiner at either end. A double click on "->" in "PC->Device" selects "->", where the text
+// as shown would give the joiner between its two letters alone.
+std::pair<qsizetype, qsizetype> ShownWordAt(const QString& shown, qsizetype shownOffset);

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
@@ -236,6 +240,132 @@ TEST_F(WrittenTextAccessTest, AScreenReaderReadsAMessageBoxAsWritten) {
   EXPECT_TRUE(shown.contains(QChar(0x2060))) << shown.toStdString();
   EXPECT_EQ(value, written);
   EXPECT_EQ(name, written);
+}
+
+// The joiners are no places the user sees: a double click on a term of a message box selects
+// the word of the text as written, as a plain text's double click at that place would ("->"
+// on its arrow, "PC" on its letters; never the neighbouring word, nor a joiner alone, which
+// copies nothing); Ctrl+C copies that word, and Ctrl+A selects the whole text
+// while a button has the focus, as the box opens.
+TEST_F(WrittenTextAccessTest, ADoubleClickInAMessageBoxSelectsAWordAsWritten) {
+  QtMessageSink boxes(m_frame);
+  ScopedMessageSink scoped(&boxes);
+  QClipboard* clipboard = QApplication::clipboard();
+  struct Case {
+    const char16_t* text;
+    const char16_t* at;    // the letters double clicked on: the first of them
+    const char16_t* word;  // what the double click selects
+  };
+  const Case cases[] = {
+      {u"下载 PC->设备 失败！\n\n没有向设备发送任何内容。", u"->", u"->"},
+      {u"下载 PC->设备 失败！\n\n没有向设备发送任何内容。", u">", u"->"},
+      {u"下载 PC->设备 失败！\n\n没有向设备发送任何内容。", u"C->", u"PC"},
+      {u"Download PC->Device failed!\n\nNothing was sent to the device.", u"->", u"->"},
+      {u"Download PC->Device failed!\n\nNothing was sent to the device.", u"vice", u"Device"},
+  };
+  for (const Case& c : cases) {
+    const QString written = QString::fromUtf16(c.text);
+    SCOPED_TRACE(written.toStdString() + " at " + QString::fromUtf16(c.at).toStdString());
+    QString shown, selected, copied, selectedAll, all;
+    OnNextDialog<QMessageBox>([&](QMessageBox* box) {
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      if (!label) return box->reject();
+      box->show();
+      QApplication::processEvents();
+      shown = label->text();
+      // Ctrl+A on the button that has the focus, then Ctrl+C.
+      box->defaultButton()->setFocus();
+      clipboard->setText(QStringLiteral("before"));
+      QTest::keyClick(box->defaultButton(), Qt::Key_A, Qt::ControlModifier);
+      selectedAll = AsWritten(label->selectedText());
+      QTest::keyClick(box->defaultButton(), Qt::Key_C, Qt::ControlModifier);
+      all = clipboard->text();
+      // The left of the first letter of at (nearer its start than its end), on the first line.
+      const QString at = QString::fromUtf16(c.at);
+      const qsizetype letter = ShownOffset(shown, written.indexOf(at));
+      const QFontMetrics metrics(label->font());
+      const QPoint point(label->contentsRect().left() + metrics.horizontalAdvance(shown.left(letter)) +
+                             metrics.horizontalAdvance(shown.at(letter)) / 4,
+                         label->contentsRect().top() + metrics.height() / 2);
+      QTest::mouseDClick(label, Qt::LeftButton, {}, point);
+      QTest::mouseRelease(label, Qt::LeftButton, {}, point);
+      selected = AsWritten(label->selectedText());
+      clipboard->setText(QStringLiteral("before"));
+      QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+      copied = clipboard->text();
+      box->accept();
+    });
+    AfxMessageBox(AsIs(ToCString(written)), MB_OK | MB_ICONSTOP);
+    ASSERT_TRUE(shown.contains(QChar(0x2060))) << shown.toStdString();
+    EXPECT_EQ(selectedAll, written);
+    EXPECT_EQ(all, written);
+    EXPECT_EQ(selected, QString::fromUtf16(c.word));
+    EXPECT_EQ(copied, QString::fromUtf16(c.word));
+  }
+}
+
+// So in the information window: a double click selects the word as written, and a key that
+// moves a character at a time moves over a letter, never over a joiner alone (a selection
+// made so holds the letters the keys passed, and Ctrl+C copies them).
+TEST_F(WrittenTextAccessTest, TheInformationWindowsPlacesAreTheLettersAsWritten) {
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));
+  QPlainTextEdit* edit = m_frame->GetInfoBar()->Edit();
+  m_frame->AppendInformation(
+      AsIs(CString(u"下载 PC->设备 失败！\nRTU Function Code 102->Check Sum Error!\n")));
+  const QString written =
+      QString::fromUtf16(u"下载 PC->设备 失败！\nRTU Function Code 102->Check Sum Error!\n");
+  const QString shown = edit->toPlainText();
+  ASSERT_EQ(AsWritten(shown), written);
+  ASSERT_TRUE(shown.contains(QChar(0x2060)));
+  QClipboard* clipboard = QApplication::clipboard();
+  edit->show();
+  QApplication::processEvents();
+  const auto copy = [&] {
+    clipboard->setText(QStringLiteral("before"));
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    return clipboard->text();
+  };
+  // Double clicks.
+  const struct {
+    const char16_t* at;
+    const char16_t* word;
+  } words[] = {
+      {u"->设备", u"->"}, {u">设备", u"->"}, {u"->Check", u"->"}, {u"02->", u"102"}, {u"heck", u"Check"}};
+  for (const auto& w : words) {
+    SCOPED_TRACE(QString::fromUtf16(w.at).toStdString());
+    QTextCursor at(edit->document());
+    at.setPosition(static_cast<int>(ShownOffset(shown, written.indexOf(QString::fromUtf16(w.at)))));
+    const QRect left = edit->cursorRect(at);
+    at.movePosition(QTextCursor::NextCharacter);
+    const QRect right = edit->cursorRect(at);
+    const QPoint point((3 * left.left() + right.left()) / 4, left.center().y());  // nearer its start
+    QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseRelease(edit->viewport(), Qt::LeftButton, {}, point);
+    EXPECT_EQ(AsWritten(edit->textCursor().selectedText()), QString::fromUtf16(w.word));
+    EXPECT_EQ(copy(), QString::fromUtf16(w.word));
+  }
+  // Shift+Right from before "PC": a letter each, then Left and Right a letter each.
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(static_cast<int>(ShownOffset(shown, written.indexOf(QStringLiteral("PC")))));
+  edit->setTextCursor(cursor);
+  const QString term = QString::fromUtf16(u"PC->设备");
+  for (int n = 1; n <= term.size(); ++n) {
+    QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(AsWritten(edit->textCursor().selectedText()), term.left(n)) << n;
+  }
+  EXPECT_EQ(copy(), term);
+  for (int n = term.size() - 1; n >= 1; --n) {
+    QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(AsWritten(edit->textCursor().selectedText()), term.left(n)) << n;
+  }
+  // The caret alone: Right from before "PC" passes one letter a key.
+  edit->setTextCursor(cursor);
+  for (int n = 1; n <= term.size(); ++n) {
+    QTest::keyClick(edit, Qt::Key_Right);
+    EXPECT_EQ(AsWritten(shown.left(edit->textCursor().position())),
+              written.left(written.indexOf(QStringLiteral("PC")) + n))
+        << n;
+  }
 }
 
 // What the information window's changes tell a screen reader: the lines appended as
