@@ -1568,6 +1568,13 @@ TEST_F(SaveRecordsTest, ACopyInTheTemporaryFolderIsSaidAndItsLossNamed) {
        },
        u"in your state folder: \"" + copiesName +
            u"\" is a folder of your own that others may enter (mode 0755)"},
+      {"its copies/ is another user's folder",
+       [&] {
+         prepare();
+         fs::create_directory(copies);
+         return ::chmod(copies.c_str(), 0700) == 0 && ::chown(copies.c_str(), kOtherId, kOtherId) == 0;
+       },
+       u"in your state folder: \"" + copiesName + u"\" is a folder, owned by user \"nobody\" (65534)"},
       {"its disk has room for a record only",
        [&] {
          std::error_code ec;
