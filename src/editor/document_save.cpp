@@ -216,6 +216,16 @@ void RecordKeptContent(const InterruptedSave& save) {
   RecordKeptContent(std::vector<const InterruptedSave*>{&save});
 }
 
+// A kept content in the private folder of a temporary folder, which a restart of the computer
+// empties: the answer that keeps it keeps it only until then. Said before the question.
+CComposedText TemporaryCopyNote(const InterruptedSave& save) {
+  if (!save.copyTemporary) return {};
+  return kParagraph + TableText(
+                          u"\"%ls\" lies in a temporary folder, which a restart of the computer empties: "
+                          u"kept there, it is gone after the next restart.",
+                          Named(save.copy));
+}
+
 // The answers of an offer: Yes puts the kept content in, No keeps the file as it is and
 // deletes the kept content, Cancel (the default) changes nothing.
 CComposedText OfferAnswers(const CComposedText& copyName) {
@@ -241,8 +251,8 @@ CComposedText OfferText(const InterruptedSave& save) {
            kLine +
            TableText(u"The content kept: %llu bytes, %ls (%ls, complete).", Bytes(save.copySize), copyTime,
                      NewerOrOlder(save.copyTime, save.fileTime)) +
-           kParagraph + TableText(u"Put that content back into \"%ls\"?", name) + kParagraph +
-           OfferAnswers(copyName);
+           TemporaryCopyNote(save) + kParagraph + TableText(u"Put that content back into \"%ls\"?", name) +
+           kParagraph + OfferAnswers(copyName);
   }
   const CComposedText file = save.fileFound
                                  ? TableText(u"The file: %llu bytes, %ls (%ls).", Bytes(save.fileSize),
@@ -261,8 +271,9 @@ CComposedText OfferText(const InterruptedSave& save) {
 }
 
 // The question whether to delete a kept content, and what the answers do.
-CComposedText DeleteQuestion(const CComposedText& copyName) {
-  return kParagraph + TableText(u"Delete \"%ls\"?", copyName) + kParagraph +
+CComposedText DeleteQuestion(const InterruptedSave& save) {
+  const CComposedText copyName = Named(save.copy);
+  return TemporaryCopyNote(save) + kParagraph + TableText(u"Delete \"%ls\"?", copyName) + kParagraph +
          TableText(u"Yes deletes \"%ls\". No keeps it and asks again at the next start.", copyName);
 }
 
@@ -295,7 +306,7 @@ void AskAboutKept(const InterruptedSave& save) {
                                            : u"Its content from before that save is kept in \"%ls\" (%llu "
                                              u"bytes, %ls); opening the file at that path offers it back.",
                             Named(save.copy), Bytes(save.copySize), copyTime);
-  text += DeleteQuestion(Named(save.copy));
+  text += DeleteQuestion(save);
   if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
     DiscardInterruptedSave(save);
   } else {
@@ -460,7 +471,7 @@ void AskAboutSavedSince(const InterruptedSave& save) {
                 FormatFileTime(save.copyTime));
   text += kLine + TableText(u"The file: %llu bytes, %ls (%ls).", Bytes(save.fileSize),
                             FormatFileTime(save.fileTime), NewerOrOlder(save.fileTime, save.copyTime));
-  text += DeleteQuestion(Named(save.copy));
+  text += DeleteQuestion(save);
   if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
     DiscardInterruptedSave(save);
   } else {
@@ -489,7 +500,7 @@ void AskAboutUnchecked(const InterruptedSave& save) {
   else if (save.fileFound)
     text +=
         kLine + TableText(u"The file: %llu bytes, %ls.", Bytes(save.fileSize), FormatFileTime(save.fileTime));
-  text += DeleteQuestion(Named(save.copy));
+  text += DeleteQuestion(save);
   if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
     DiscardInterruptedSave(save);
   } else {
@@ -537,8 +548,12 @@ void AskAboutLost(const InterruptedSave& save) {
               u"Yes deletes its record \"%ls\"; the file stays as it is. No keeps the record, and this "
               u"is said again at the next start and when the file is opened.",
               Named(save.record));
-  if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES)
-    DiscardInterruptedSave(save);
+  if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return;
+  if (const int err = DiscardInterruptedSave(save); err != 0)
+    AfxMessageBox(TableText(u"The record \"%ls\" could not be deleted (%ls): this is said again at the next "
+                            u"start and when the file is opened.",
+                            Named(save.record), ErrorName(err)),
+                  MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The questions of one interrupted save; true when the answer put its content into the
@@ -613,6 +628,11 @@ bool AskToDecideEach(const std::vector<const InterruptedSave*>& saves) {
   }
   if (saves.size() > kListedSaves)
     text += kLine + TableText(u"... and %d more.", static_cast<int>(saves.size() - kListedSaves));
+  if (std::any_of(saves.begin(), saves.end(),
+                  [](const InterruptedSave* save) { return save->copyTemporary; }))
+    text += kParagraph + TableText(
+                             u"What is kept in a temporary folder is gone after the next restart of the "
+                             u"computer.");
   text += kParagraph + TableText(u"Decide about each of them now?") + kParagraph +
           TableText(
               u"Yes asks about each in turn. No (the default) changes nothing: opening a file asks about "

@@ -2125,6 +2125,23 @@ constexpr CaptionEntry kCaptions[] = {
      u"\"%ls\" 已保存。在就地写入期间，保护它免受崩溃影响的旧内容副本位于 \"%ls\"，重启后不会保留；其他位置"
      u"都无法存放该副本（%ls；%ls）。崩溃后，请在重启计算机之前再次启动编辑器：启动时会指出该文件，并在该内容"
      u"仍在时提供恢复。"},
+    {u"\"%ls\" is saved. While it was written in place, the copy of its old content that keeps it safe from "
+     u"a crash, and the record of that save, were in \"%ls\", which does not outlive a restart; no other "
+     u"place took the copy (%ls; %ls), and your state folder took no record (%ls). After a crash, start the "
+     u"editor again before you restart the computer: its start names the file, and offers that content "
+     u"back. After a restart nothing of that save is left, and nothing names the file.",
+     u"\"%ls\" 已保存。在就地写入期间，保护它免受崩溃影响的旧内容副本以及那次保存的记录都位于 \"%ls\"，"
+     u"重启后不会保留；其他位置都无法存放该副本（%ls；%ls），您的状态文件夹也无法存放该记录（%ls）。崩溃后，"
+     u"请在重启计算机之前再次启动编辑器：启动时会指出该文件，并提供恢复。重启后，那次保存不会留下任何"
+     u"东西，也不会再有任何提示指出该文件。"},
+    {u"\"%ls\" lies in a temporary folder, which a restart of the computer empties: kept there, it is gone "
+     u"after the next restart.",
+     u"\"%ls\" 位于临时文件夹中，重启计算机会清空该文件夹：保留在那里，下次重启后它就不存在了。"},
+    {u"What is kept in a temporary folder is gone after the next restart of the computer.",
+     u"保留在临时文件夹中的内容在下次重启计算机后就不存在了。"},
+    {u"The record \"%ls\" could not be deleted (%ls): this is said again at the next start and when the "
+     u"file is opened.",
+     u"无法删除记录 \"%ls\"（%ls）：下次启动时以及打开该文件时会再次说明。"},
 };
 
 }  // namespace

@@ -427,16 +427,32 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   finish(keep);
   if (result.empty()) {
     CComposedText said = MarkRecordsAfterSave(requested, path, record, bytes);
-    // A copy in the temporary folder beside a record that a restart keeps: said (once for
-    // each life of that folder), as temporary records are said at the start.
-    if (temporaryCopy && !recordFile.IsTemporary() && refused.size() == 2 &&
+    // A copy in the temporary folder: said (once for each life of that folder) where the start
+    // does not say that the records are there too. Its record may have gone there with it (the
+    // state folder took no record now, a full disk), and then nothing outlives a restart.
+    bool startSaysTemporary = false;
+    if (recordFile.IsTemporary()) (void)GetSaveRecordFolder(&startSaysTemporary);
+    if (temporaryCopy && !startSaysTemporary && refused.size() == 2 &&
         NoteFirstTemporaryCopy(copyPath.parent_path())) {
-      const CComposedText note = TableText(
-          u"\"%ls\" is saved. While it was written in place, the copy of its old content that keeps it "
-          u"safe from a crash was in \"%ls\", which does not outlive a restart; no other place took it "
-          u"(%ls; %ls). After a crash, start the editor again before you restart the computer: its "
-          u"start names the file, and offers that content back while it is there.",
-          AsIs(ShownPath(requested)), ShownFileName(copyPath.parent_path()), refused[0], refused[1]);
+      const CComposedText note =
+          recordFile.IsTemporary()
+              ? TableText(
+                    u"\"%ls\" is saved. While it was written in place, the copy of its old content that "
+                    u"keeps it safe from a crash, and the record of that save, were in \"%ls\", which does "
+                    u"not outlive a restart; no other place took the copy (%ls; %ls), and your state folder "
+                    u"took no record (%ls). After a crash, start the editor again before you restart the "
+                    u"computer: its start names the file, and offers that content back. After a restart "
+                    u"nothing of that save is left, and nothing names the file.",
+                    AsIs(ShownPath(requested)), ShownFileName(copyPath.parent_path().parent_path()),
+                    refused[0], refused[1], recordFile.StateRefusal())
+              : TableText(
+                    u"\"%ls\" is saved. While it was written in place, the copy of its old content that "
+                    u"keeps it safe from a crash was in \"%ls\", which does not outlive a restart; no other "
+                    u"place took it (%ls; %ls). After a crash, start the editor again before you restart "
+                    u"the computer: its start names the file, and offers that content back while it is "
+                    u"there.",
+                    AsIs(ShownPath(requested)), ShownFileName(copyPath.parent_path()), refused[0],
+                    refused[1]);
       said = said.IsEmpty() ? note : note + AsIs(u"\n\n") + said;
     }
     if (notice) *notice = said;

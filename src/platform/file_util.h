@@ -54,8 +54,9 @@ CString UnescapeTypedFileName(const CString& typed);
 //   copy verified (where none of them holds one, the save is refused, with why for each);
 //   a failed write puts the old content back, and only when that fails too does the copy
 //   stay (the error names it). A copy that went into the temporary folder, which a restart
-//   empties, while the save's record is in the state folder is said in *notice (when given),
-//   with why the other places took none: once for each life of that folder.
+//   empties, is said in *notice (when given), with why the other places took none, unless the
+//   start says that records go there too; its record gone there with it is said as well:
+//   once for each life of that folder.
 // - A save of the user's own file (kFollow and kDurable) keeps a record of itself while
 //   it runs, in the program's state folder (which a restart keeps), written before the
 //   file it names (the copy, or the temporary file) exists: after a crash or a power cut

@@ -781,7 +781,10 @@ bool CSaveRecordFile::Write(const SaveRecord& record) {
   // temporary folder.
   for (int place = 0; place < 2; ++place) {
     const fs::path folder = place == 0 ? StateSubfolder("saves") : TemporarySubfolder("saves");
-    if (folder.empty()) continue;
+    if (folder.empty()) {
+      if (place == 0) m_stateRefusal = GetStateRecordFolderProblem();
+      continue;
+    }
     m_fd = MakeRecordFile(folder, &m_path);
     if (m_fd >= 0 && put()) {
       SyncFolder(folder);
@@ -789,6 +792,7 @@ bool CSaveRecordFile::Write(const SaveRecord& record) {
       return true;
     }
     err = errno;
+    if (place == 0) m_stateRefusal = TableText(u"in \"%ls\": %ls", ShownFileName(folder), ErrorName(err));
     Remove();
   }
   errno = err;
@@ -1173,6 +1177,8 @@ Verdict Offer(InterruptedSave::Kind kind, const SaveRecord& r, const Scan& file,
   s.target = r.target;
   s.copy = r.copy;
   s.copyIsNew = !r.inPlace;
+  s.copyTemporary = kind != InterruptedSave::Kind::kCopyLost && r.inPlace &&
+                    NamedAsTemporaryCopyFolder(fs::path(r.copy).parent_path());
   s.fileFound = file.found;
   s.fileSize = file.found ? file.Size() : 0;
   s.fileTime = file.found ? file.st.st_mtime : 0;
@@ -1730,15 +1736,17 @@ std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* n
   return {};
 }
 
-void DiscardInterruptedSave(const InterruptedSave& save) {
+int DiscardInterruptedSave(const InterruptedSave& save) {
   // What a record only names is never acted on.
-  if (save.kind == InterruptedSave::Kind::kVoid || save.kind == InterruptedSave::Kind::kMaybeMoved) return;
+  if (save.kind == InterruptedSave::Kind::kVoid || save.kind == InterruptedSave::Kind::kMaybeMoved) return 0;
   // A copy that is gone is not looked for again: only its record goes.
   if (save.kind != InterruptedSave::Kind::kCopyLost) RemoveNamedFile(save.copy.string());
+  int err = 0;
   if (!save.record.empty()) {
-    ::unlink(save.record.c_str());
+    if (::unlink(save.record.c_str()) != 0 && errno != ENOENT) err = errno;
     ForgetAnswer(save.record);
   }
+  return err;
 }
 
 KeptAnswer KeepInterruptedSave(const InterruptedSave& save) {

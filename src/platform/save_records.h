@@ -93,11 +93,15 @@ class CSaveRecordFile {
   bool IsWritten() const { return m_fd >= 0; }
   // The record lies in the private folder in the temporary folder (GetSaveRecordFolder).
   bool IsTemporary() const { return m_temporary; }
+  // Why the state folder took no record, when the record lies in the temporary folder: what
+  // stands in the way of its records folder, or that folder and the error of the write there.
+  const CComposedText& StateRefusal() const { return m_stateRefusal; }
 
  private:
   int m_fd = -1;
   std::filesystem::path m_path;
   bool m_temporary = false;
+  CComposedText m_stateRefusal;
 };
 
 // What a completed save wrote over what: the content the file holds now, and (when it
@@ -220,7 +224,10 @@ struct InterruptedSave {
   std::filesystem::path copy;    // the other content (kCopyLost: where it was)
   std::filesystem::path record;  // the save's record (empty: none)
   bool copyIsNew = false;        // copy holds the new content (else the content before that save)
-  bool fileFound = false;        // the file is there and could be looked at
+  // In place: copy lies in the private folder in a temporary folder, which a restart of the
+  // computer empties; what the user keeps there now is gone after it.
+  bool copyTemporary = false;
+  bool fileFound = false;  // the file is there and could be looked at
   // kUnchecked, kCopyLost: the file holds the start of the content that save was writing, as
   // a save cut off part way leaves it (for kUnchecked also the rest as the copy holds it).
   bool fileTorn = false;
@@ -259,8 +266,9 @@ bool JudgeInterruptedSaveAgain(const InterruptedSave& save, InterruptedSave* now
 // the record; empty, or the error (and then both stay). *notice (when given) gets what
 // that save could not record (SaveBytesAtomically).
 std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* notice = nullptr);
-// Leaves the file as it is and removes the copy and the record.
-void DiscardInterruptedSave(const InterruptedSave& save);
+// Leaves the file as it is and removes the copy and the record: 0, or why the record could
+// not be removed (errno; it stays, and the next start finds it again).
+int DiscardInterruptedSave(const InterruptedSave& save);
 
 // An answer to keep that could not be recorded: the save's file, its record and its kept
 // content; why the record took no answer (RecordErrorName) and, in place, why the copy could

@@ -1447,6 +1447,8 @@ TEST_F(FileUtilTest, ACopyThatWentWithItsTemporaryFolderNamesItsFile) {
       EXPECT_EQ(Read(moved), oldContent) << "never acted on";
       continue;
     }
+    // Only a copy still there lies in a temporary folder (which the questions say).
+    EXPECT_EQ(save.copyTemporary, save.kind == InterruptedSave::Kind::kTorn);
     if (save.kind == InterruptedSave::Kind::kTorn) {
       EXPECT_EQ(Read(save.copy), oldContent);
       EXPECT_EQ(RestoreInterruptedSave(save), "");

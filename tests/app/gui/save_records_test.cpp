@@ -135,6 +135,33 @@ class ScopedSmallDisk {
   bool m_mounted = false;
 };
 
+// A diagram (plan.bfb) in a folder that takes no new file (a file system of its own, mounted
+// read-only), the diagram itself writable: a save writes it in place, and no copy goes beside
+// it. Where no file system may be mounted here (not root), Mounted() is false.
+class ScopedClosedDiagram {
+ public:
+  ScopedClosedDiagram(const fs::path& folder, const Bytes& content) : m_disk(folder) {
+    if (!m_disk.Mounted()) return;
+    m_path = folder / "plan.bfb";
+    WriteBytes(m_path, content);
+    m_bound = ::mount(m_path.c_str(), m_path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    m_closed =
+        m_bound && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  }
+  ~ScopedClosedDiagram() {
+    if (m_bound) ::umount2(m_path.c_str(), MNT_DETACH);
+  }
+  ScopedClosedDiagram(const ScopedClosedDiagram&) = delete;
+  ScopedClosedDiagram& operator=(const ScopedClosedDiagram&) = delete;
+  bool Mounted() const { return m_closed; }
+  const fs::path& Path() const { return m_path; }
+
+ private:
+  ScopedSmallDisk m_disk;
+  fs::path m_path;
+  bool m_bound = false, m_closed = false;
+};
+
 // Holds the lock of the file at path in a child process (as a start of the editor holds a
 // record's while it reads it) for the time given from the moment it has it; returns then,
 // with the child's number.
@@ -258,6 +285,34 @@ class SaveRecordsTest : public ShellTest {
     return n;
   }
   CChildFrame* ActiveChild() const { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
+  // The private folder in the temporary folder of the test's state folder.
+  fs::path TemporaryPrivateFolder() const {
+    return m_state.Path() / "tmp" / ("zovuzi-" + std::to_string(::geteuid()));
+  }
+  // The program's folder in the state folder on a small disk of its own (*disk), with an empty
+  // records folder as the program makes it; false where no file system may be mounted here.
+  bool StateFolderOnASmallDisk(std::optional<ScopedSmallDisk>* disk) {
+    const fs::path program = m_state.Records().parent_path();
+    std::error_code ec;
+    fs::remove_all(program, ec);
+    disk->emplace(program);
+    if (!(*disk)->Mounted()) return false;
+    fs::create_directories(m_state.Records());
+    for (const fs::path& f : {program, m_state.Records()}) ::chmod(f.c_str(), 0700);
+    return true;
+  }
+  // Ctrl+S of the active diagram (marked modified first): the text of the one message it shows,
+  // an OK; empty when it shows another number of messages.
+  CString SaveSays() {
+    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    m_sink.Clear();
+    EXPECT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+    EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
+    EXPECT_EQ(m_sink.messages().size(), 1u) << Shown();
+    if (m_sink.messages().size() != 1) return {};
+    EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kOk);
+    return m_sink.messages()[0].text;
+  }
   // What the editor writes for a diagram of the fixtures: it is opened from a file of its
   // own (*source), and saved under another name once.
   Bytes SavedByTheEditor(const std::string& fixture, fs::path* source) {
@@ -1478,16 +1533,9 @@ TEST_F(SaveRecordsTest, ASaveInPlaceWithAReadOnlyStateFolderKeepsItsCopyInThePri
 // not use the file; Yes forgets that save, the file as it is. A start with another $TMPDIR,
 // the copy still in the first one's, offers it back as any torn file's old content.
 TEST_F(SaveRecordsTest, ACopyInTheTemporaryFolderIsSaidAndItsLossNamed) {
-  const fs::path folder = m_root / "closed";
-  ScopedSmallDisk closed(folder);
+  const ScopedClosedDiagram closed(m_root / "closed", m_original);
   if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
-  const fs::path plan = Diagram(folder, "plan.bfb", false);
-  struct Unmount {
-    fs::path path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{plan};
-  ASSERT_EQ(::mount(plan.c_str(), plan.c_str(), nullptr, MS_BIND, nullptr), 0);
-  ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+  const fs::path plan = closed.Path();
   const fs::path program = m_state.Records().parent_path();
   const fs::path copies = m_state.Copies();
   const fs::path temporary = m_state.Path() / "tmp" / ("zovuzi-" + std::to_string(::geteuid()));
@@ -1520,6 +1568,13 @@ TEST_F(SaveRecordsTest, ACopyInTheTemporaryFolderIsSaidAndItsLossNamed) {
        },
        u"in your state folder: \"" + copiesName +
            u"\" is a folder of your own that others may enter (mode 0755)"},
+      {"its copies/ is another user's folder",
+       [&] {
+         prepare();
+         fs::create_directory(copies);
+         return ::chmod(copies.c_str(), 0700) == 0 && ::chown(copies.c_str(), kOtherId, kOtherId) == 0;
+       },
+       u"in your state folder: \"" + copiesName + u"\" is a folder, owned by user \"nobody\" (65534)"},
       {"its disk has room for a record only",
        [&] {
          std::error_code ec;
@@ -1545,13 +1600,7 @@ TEST_F(SaveRecordsTest, ACopyInTheTemporaryFolderIsSaidAndItsLossNamed) {
     ASSERT_EQ(m_sink.messages().size(), 0u) << Shown();
     ASSERT_NE(m_app->OpenDocumentFile(planName), nullptr);
     // Ctrl+S: the copy goes into the temporary folder, and the save says so.
-    ActiveChild()->GetDocument()->SetModifiedFlag(true);
-    m_sink.Clear();
-    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
-    EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
-    ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
-    EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kOk);
-    const CString note = m_sink.messages()[0].text;
+    const CString note = SaveSays();
     EXPECT_EQ(
         note.Find(u"\"" + planName +
                   u"\" is saved. While it was written in place, the copy of its old content that keeps it "
@@ -2084,3 +2133,167 @@ TEST_F(SaveRecordsTest, TheStartTidiesWhatRewritesOfRecordsLeft) {
 }
 
 }  // namespace
+
+// The state folder's disk full, so that neither the record of a save in place nor its copy
+// goes there: both go into the private folder in the temporary folder, and the start, which
+// found the state folder usable, said nothing. Ctrl+S says so: the folder, that it does not
+// outlive a restart, why each other place took neither, and that after a restart nothing
+// names the file; in both languages. A save killed part way then is offered at the next start
+// (before a restart), and the offer says that its copy lies in a temporary folder which a
+// restart empties, so that keeping it (Cancel, the default) keeps it only until then; the
+// delete question of that copy whose file was saved since says the same.
+TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
+  const ScopedClosedDiagram closed(m_root / "closed", m_original);
+  if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path plan = closed.Path();
+  const fs::path program = m_state.Records().parent_path();
+  const fs::path temporary = TemporaryPrivateFolder();
+  std::optional<ScopedSmallDisk> disk;
+  ASSERT_TRUE(StateFolderOnASmallDisk(&disk));
+  disk->Fill();
+  const CString planName = CString::FromUtf8(plan.string());
+  const auto quoted = [](const fs::path& path) { return u"\"" + CString::FromUtf8(path.string()) + u"\""; };
+
+  Restart();
+  EXPECT_EQ(m_sink.messages().size(), 0u) << "the start finds the state folder usable: " << Shown();
+  ASSERT_NE(m_app->OpenDocumentFile(planName), nullptr);
+  const CString note = SaveSays();
+  EXPECT_EQ(
+      note,
+      quoted(plan) +
+          u" is saved. While it was written in place, the copy of its old content that keeps it safe "
+          u"from a crash, and the record of that save, were in " +
+          quoted(temporary) +
+          u", which does not outlive a restart; no other place took the copy (beside it: Read-only file "
+          u"system; in " +
+          quoted(m_state.Copies()) +
+          u": No space left on device), and your state folder took no record (in " +
+          quoted(m_state.Records()) +
+          u": No space left on device). After a crash, start the editor again before you restart the "
+          u"computer: its start names the file, and offers that content back. After a restart nothing "
+          u"of that save is left, and nothing names the file.")
+      << note.ToUtf8();
+  EXPECT_EQ(Entries(temporary / "copies"), std::vector<fs::path>{}) << "nothing left";
+  EXPECT_EQ(Entries(temporary / "saves"), std::vector<fs::path>{}) << "nothing left";
+  // Once in that folder's life; in Chinese too.
+  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  m_sink.Clear();
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  fs::remove(temporary / "copies" / ".copies-are-temporary");
+  const CString chinese = SaidInChinese([&] {
+    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    m_frame->SendCommand(ID_FILE_SAVE);
+  });
+  ExpectChinese(chinese);
+  EXPECT_NE(chinese.Find(u"那次保存的记录都位于 " + quoted(temporary)), -1) << chinese.ToUtf8();
+
+  // A save killed part way: its record and its copy in the temporary folder. The next start
+  // (before a restart) offers the copy back, saying where it lies; Cancel keeps it.
+  const Bytes before = ReadBytes(plan);
+  TearSave(plan);
+  const std::vector<fs::path> records = Entries(temporary / "saves");
+  ASSERT_EQ(records.size(), 1u);
+  const std::vector<fs::path> copies = Entries(temporary / "copies");
+  ASSERT_EQ(copies.size(), 1u);
+  const fs::path copy = copies[0];
+  EXPECT_EQ(ReadBytes(copy), before);
+  const CString temporaryLine =
+      quoted(copy) +
+      u" lies in a temporary folder, which a restart of the computer empties: kept there, it is gone after "
+      u"the next restart.";
+  Restart();  // Cancel, the default
+  ASSERT_EQ(Questions(), 1) << Shown();
+  const Message& offer = m_sink.messages().back();
+  EXPECT_EQ(DefaultAnswer(offer), IDCANCEL);
+  EXPECT_NE(offer.text.Find(u"so the file is incomplete"), -1) << offer.text.ToUtf8();
+  EXPECT_NE(offer.text.Find(u"complete).\n\n" + temporaryLine + u"\n\nPut that content back into " +
+                            quoted(plan) + u"?"),
+            -1)
+      << offer.text.ToUtf8();
+  EXPECT_EQ(ReadBytes(copy), before) << "kept";
+  const CString offerInChinese = StartSaysInChinese();
+  ExpectChinese(offerInChinese);
+  EXPECT_NE(offerInChinese.Find(quoted(copy) + u" 位于临时文件夹中，重启计算机会清空该文件夹"), -1)
+      << offerInChinese.ToUtf8();
+
+  // Saved since: the question whether to delete the copy says it too, and so does the one list
+  // of several saves.
+  disk.reset();
+  ::chmod(program.c_str(), 0700);
+  ASSERT_EQ(SaveBytesAtomically(plan, m_original), "");
+  Restart();
+  ASSERT_EQ(Questions(), 1) << Shown();
+  const Message& asked = m_sink.messages().back();
+  EXPECT_EQ(DefaultAnswer(asked), IDNO);
+  EXPECT_NE(asked.text.Find(u"and the file was saved since"), -1) << asked.text.ToUtf8();
+  EXPECT_NE(asked.text.Find(temporaryLine + u"\n\nDelete " + quoted(copy) + u"?"), -1) << asked.text.ToUtf8();
+  const fs::path other = Diagram(m_root / "other", "other.bfb");
+  TearSave(other);
+  Restart();  // No to deciding now
+  ASSERT_EQ(Questions(), 1) << Shown();
+  EXPECT_NE(m_sink.messages().back().text.Find(
+                u"What is kept in a temporary folder is gone after the next restart of the computer."),
+            -1)
+      << Shown();
+  EXPECT_EQ(ReadBytes(copy), before) << "kept";
+  // The temporary folder emptied: that save's record went with it, and nothing is left to say.
+  fs::remove_all(temporary);
+  Restart();  // No to deciding now
+  EXPECT_EQ(Questions(), 1) << Shown();
+  EXPECT_EQ(m_sink.messages().back().text.Find(u"temporary folder"), -1) << Shown();
+}
+
+// A save in place torn while its copy lay in the temporary folder, which a restart emptied,
+// and its record in a state folder that takes no change by the next start (read-only): Yes to
+// forgetting that save cannot delete the record, and says so, naming the record and why; the
+// record stays, and the next start says it again. Once the folder takes changes, Yes deletes it.
+TEST_F(SaveRecordsTest, AForgottenSaveWhoseRecordCannotBeDeletedIsSaid) {
+  const ScopedClosedDiagram closed(m_root / "closed", m_original);
+  if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path plan = closed.Path();
+  const fs::path temporary = TemporaryPrivateFolder();
+  std::optional<ScopedSmallDisk> disk;
+  ASSERT_TRUE(StateFolderOnASmallDisk(&disk));
+  WriteBytes(m_state.Copies(), Bytes(1, 'x'));  // the state folder takes no copy
+  TearSave(plan);
+  const std::vector<fs::path> records = RecordFiles();
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(fs::path(TheRecord().copy).parent_path(), temporary / "copies");
+  const Bytes torn = ReadBytes(plan);
+  fs::remove_all(temporary);  // the restart
+  ASSERT_TRUE(disk->SetReadOnly(true));
+
+  Restart({IDOK, IDYES});  // the start says first that the state folder is read-only
+  ASSERT_EQ(Questions(), 1) << Shown();
+  const auto cannot = [&] {
+    int n = 0;
+    for (const Message& m : m_sink.messages())
+      n += m.buttons == MessageButtons::kOk &&
+           m.text == u"The record \"" + CString::FromUtf8(records[0].string()) +
+                         u"\" could not be deleted (Read-only file system): this is said again at the next "
+                         u"start and when the file is opened.";
+    return n;
+  };
+  EXPECT_EQ(cannot(), 1) << Shown();
+  EXPECT_EQ(RecordFiles(), records);
+  EXPECT_EQ(ReadBytes(plan), torn);
+  const CString chinese = SaidInChinese([&] {
+    m_sink.QueueAnswer(IDYES);  // the start said once that the state folder is read-only
+    OfferInterruptedSaves(nullptr);
+  });
+  ExpectChinese(chinese);
+  EXPECT_NE(chinese.Find(u"无法删除记录 \"" + CString::FromUtf8(records[0].string()) + u"\"（"), -1)
+      << chinese.ToUtf8();
+
+  Restart();  // No, the default
+  EXPECT_EQ(Questions(), 1) << Shown();
+  EXPECT_NE(m_sink.messages().back().text.Find(u"Forget that save?"), -1) << Shown();
+  ASSERT_TRUE(disk->SetReadOnly(false));
+  Restart({IDYES});
+  EXPECT_EQ(Questions(), 1) << Shown();
+  EXPECT_EQ(cannot(), 0) << Shown();
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+  EXPECT_EQ(ReadBytes(plan), torn);
+  fs::remove(m_state.Copies());
+}
