@@ -489,6 +489,12 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
                       MB_OK | MB_ICONSTOP);
         return false;
       }
+      if (const std::optional<UncarriedValue> v = FindUncarriedOperandValue(*b)) {
+        AfxMessageBox(UncarriedValueText(BlockLabel(*b), *v) + newline +
+                          TableText(u"Correct it in the block's properties, then download again."),
+                      MB_OK | MB_ICONSTOP);
+        return false;
+      }
       continue;
     }
     ++functionBlocks;

@@ -35,6 +35,7 @@
 #include "blocks/block_factory.h"
 #include "blocks/connector_obj.h"
 #include "blocks/data_log_block.h"
+#include "blocks/operand_blocks.h"
 #include "controls/gui/embossed_static.h"
 #include "device/download_prep.h"
 #include "device/gui/com_config_dlg.h"
@@ -587,12 +588,24 @@ TEST_F(DeviceCommandsTest, ABarGraphPastItsLineIsNamedBeforeThePortOpens) {
 // port is chosen or opened, in English and in Chinese: 33 message texts on the older
 // series (its area C holds 32; an internal error before), 877 PI controllers whose records
 // run past the program area (an internal error before), an up/down counter whose record
-// has 2 link slots where the type has 6 (it went out without its thresholds), an output
+// has 2 link slots where the type has 6 on either series (it went out without its
+// thresholds), an output
 // numbered past Q128 (an internal error before), two message-text elements on one cell
 // and an older-series value of no parameter (elements lost on upload), a ticker time
-// line by line of 5000 ms with 1000 ms character by character (it came back 10000).
+// line by line of 5000 ms with 1000 ms character by character (it came back 10000), an
+// input's high speed of 256 (it went out as 0).
 TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBothLanguages) {
-  enum Change { kOlderTexts, kProgramArea, kLinkSlots, kOutputNumber, kOverlap, kNoParameter, kTickerLine };
+  enum Change {
+    kOlderTexts,
+    kProgramArea,
+    kLinkSlots,
+    kOlderLinkSlots,
+    kOutputNumber,
+    kHighSpeed,
+    kOverlap,
+    kNoParameter,
+    kTickerLine
+  };
   struct Case {
     const char* name;
     Change change;
@@ -613,6 +626,14 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "B1: its record in the file has 2 link slots; a block of its kind has 6.\nReplace it with a new block "
        "of its kind, then download again.",
        "B1：文件中它的记录有 2 个链接槽；同类块有 6 个。\n请用一个新的同类块替换它，然后重新下载。"},
+      {"an older counter of 2 link slots", kOlderLinkSlots, 0x1188,
+       "B1: its record in the file has 2 link slots; a block of its kind has 6.\nReplace it with a new block "
+       "of its kind, then download again.",
+       "B1：文件中它的记录有 2 个链接槽；同类块有 6 个。\n请用一个新的同类块替换它，然后重新下载。"},
+      {"an input's high speed of 256", kHighSpeed, 0x5188,
+       "I000: High Speed is 256; the device takes 0 to 255 only.\nCorrect it in the block's properties, then "
+       "download again.",
+       "I000：高速输入为 256；设备只接受 0 到 255。\n请在块属性中改正，然后重新下载。"},
       {"an output numbered past Q128", kOutputNumber, 0x1188,
        "Q800 (number 728): the device numbers blocks of its kind Q000 to Q715 only.\nReplace it with a new "
        "block of its kind, then download again.",
@@ -678,7 +699,11 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
           break;
         }
         case kLinkSlots:
+        case kOlderLinkSlots:
           counter->m_nLinkSlots = 2;
+          break;
+        case kHighSpeed:
+          static_cast<CBlockIn*>(input)->m_bHighSpeed = 256;
           break;
         case kOutputNumber:
           d.Doc().m_blocks.GetAt(2)->m_nNumber = kFirstOutputOperand + kOutputOperandCount;
