@@ -6,13 +6,14 @@
 #include "model/zarad_doc.h"
 #include "platform/composed_text.h"
 
-bool CheckDocumentForDownload(const CZaradDoc& doc, const CZaradDoc* ladder) {
+bool CheckDocumentForDownload(CZaradDoc& doc, const CZaradDoc* ladder) {
   // A block of a ladder's program may have lost its reader to a coil left out.
   const auto why = [ladder] {
     return ladder ? ReadOnlyByLeftOutCauses(*ladder) : std::map<int, CComposedText>{};
   };
+  // A Modbus port numbered past the three is named as a value first; the role after it.
   return CheckUnconnectedBlocks(doc, why) && CheckMessageTexts(doc) && CheckDataLog(doc) &&
-         CheckValuesCarried(doc);
+         CheckValuesCarried(doc) && CheckModbusPorts(doc) && CheckLinksCarried(doc);
 }
 
 bool CompileForDownload(CZaradDoc& doc, TransferImage* out, const SYSTEMTIME* stamp) {

@@ -10,6 +10,7 @@
 #include "blocks/extended_blocks.h"
 #include "blocks/logic_blocks.h"
 #include "blocks/math_blocks.h"
+#include "blocks/operand_blocks.h"
 #include "blocks/relay_blocks.h"
 #include "blocks/time_blocks.h"
 #include "image/image_layout.h"
@@ -975,6 +976,15 @@ std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bo
   NameFits(c, block.m_strName, newerSeries);
   static_assert(InFamilyOrder(kRules));
   if (const Rule rule = HandlerOf(kRules, RecordFamilyOf(block))) rule(block, newerSeries, c);
+  return c.Take();
+}
+
+std::optional<UncarriedValue> FindUncarriedOperandValue(const CBlockObj& block) {
+  CCarriedCheck c;
+  // An input's high speed: a byte of its own in the inputs' area.
+  if (block.m_nType != kTypeInput) return c.Take();
+  if (const auto* input = dynamic_cast<const CBlockIn*>(&block))
+    c.In(input->m_bHighSpeed, 0, kByteHigh, Label(u"High Speed", 157));
   return c.Take();
 }
 

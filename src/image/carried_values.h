@@ -76,6 +76,10 @@ class CCarriedCheck {
 // image of a series would carry changed; none when all fit.
 std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries);
 
+// An operand block's own value the image would carry changed (an input's high
+// speed, a byte the image keeps for each input); none when it fits.
+std::optional<UncarriedValue> FindUncarriedOperandValue(const CBlockObj& block);
+
 // The data log's own value the image would carry changed (its protection, whose word
 // 0xFFFF says the image holds no data log); none when it fits.
 std::optional<UncarriedValue> FindUncarriedDataLogValue(const CBlockObj& log);

@@ -489,6 +489,12 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
                       MB_OK | MB_ICONSTOP);
         return false;
       }
+      if (const std::optional<UncarriedValue> v = FindUncarriedOperandValue(*b)) {
+        AfxMessageBox(UncarriedValueText(BlockLabel(*b), *v) + newline +
+                          TableText(u"Correct it in the block's properties, then download again."),
+                      MB_OK | MB_ICONSTOP);
+        return false;
+      }
       continue;
     }
     ++functionBlocks;
@@ -614,6 +620,16 @@ bool CompileProgram(CZaradDoc& doc, CZaradCoreRule& codec) {
 
 namespace {
 
+// A Modbus block reads and writes through a port the program makes the master; named when not.
+bool ModbusPortIsMaster(const CZaradDoc& doc, const CBlockMR& b) {
+  const int port = b.m_nPort;
+  if (port >= 0 && port < 3 && doc.m_ports[port].nRole == kMasterRole) return true;
+  AfxMessageBox(TableText(u"Error!, Modbus Block B%d's Port Setting Should be Master, Please Check!",
+                          b.m_nNumber - kFirstFunctionBlockNumber),
+                MB_OK | MB_ICONSTOP);
+  return false;
+}
+
 // A link into pairs that feed only each other reaches no block: named, with the pairs.
 bool RefuseRingOfPairs(const CZaradDoc& doc, const CBlockObj& b, int pin) {
   CBlockObj* half = doc.FindBlockByNumber(b.m_nSource[pin]);
@@ -636,11 +652,34 @@ bool RefuseRingOfPairs(const CZaradDoc& doc, const CBlockObj& b, int pin) {
         u"pairs %ls feed each other in a ring.",
         BlockLabel(b), pin + 1, AsIs(PairLabel(*half)), pairs);
   }
-  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  AfxMessageBox(
+      text + AsIs(u"\n") + TableText(u"Connect the input to the output of a block, then download again."),
+      MB_OK | MB_ICONSTOP);
   return true;
 }
 
 }  // namespace
+
+bool CheckModbusPorts(const CZaradDoc& doc) {
+  // The Modbus kinds by their type codes: a class the file names always is its type's.
+  for (const CBlockObj* b : doc.m_blocks)
+    if ((b->m_nType == kTypeMR || b->m_nType == kTypeMW) &&
+        !ModbusPortIsMaster(doc, static_cast<const CBlockMR&>(*b)))
+      return false;
+  return true;
+}
+
+bool CheckLinksCarried(CZaradDoc& doc) {
+  // Only an input that reads a connector half or an open connector can fail: a diagram
+  // without them needs no index.
+  const bool any = std::any_of(doc.m_blocks.begin(), doc.m_blocks.end(), [](const CBlockObj* b) {
+    return IsConnectorType(b->m_nType) || b->m_nType == kTypeOpenConnector;
+  });
+  if (!any) return true;
+  CConnectorPairLoan pairs(doc);
+  const CZaradCoreRule codec(&doc);
+  return CheckLinksCarried(doc, codec);
+}
 
 bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec) {
   for (const CBlockObj* b : doc.m_blocks) {
@@ -654,7 +693,9 @@ bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec) {
       if (source == nullptr || source->m_nType != kTypeOpenConnector) continue;
       AfxMessageBox(TableText(u"%s cannot be sent: its input %d reads %s, which has no output the device "
                               u"could read.",
-                              BlockLabel(*b), pin + 1, BlockLabel(*source)),
+                              BlockLabel(*b), pin + 1, BlockLabel(*source)) +
+                        AsIs(u"\n") +
+                        TableText(u"Connect the input to the output of a block, then download again."),
                     MB_OK | MB_ICONSTOP);
       return false;
     }
@@ -678,13 +719,7 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
   for (const CBlockObj* b : doc.m_blocks) {
     const unsigned is = bits(b);
     if (is & kModbusClass) {
-      const int port = static_cast<const CBlockMR*>(b)->m_nPort;
-      if (port < 0 || port >= 3 || doc.m_ports[port].nRole != kMasterRole) {
-        AfxMessageBox(TableText(u"Error!, Modbus Block B%d's Port Setting Should be Master, Please Check!",
-                                b->m_nNumber - kFirstFunctionBlockNumber),
-                      MB_OK | MB_ICONSTOP);
-        return false;
-      }
+      if (!ModbusPortIsMaster(doc, *static_cast<const CBlockMR*>(b))) return false;
     } else if (CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2) {
       if (b->m_byCaps & 0x04) ++doc.m_nCapCounts[0];
       if (b->m_byCaps & 0x02) ++doc.m_nCapCounts[1];

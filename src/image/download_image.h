@@ -101,6 +101,13 @@ bool CheckValuesCarried(const CZaradDoc& doc);
 // message names the first block whose link would not arrive, and the pairs.
 // The codec's index finds the sources.
 bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec);
+// The same before the port opens, with an index of the document's own (none is made
+// for a diagram without connector halves or open connectors).
+bool CheckLinksCarried(CZaradDoc& doc);
+// Each Modbus block's port is one the program's properties make the master; else the
+// first that is not is named ("Error!, Modbus Block B%d's Port Setting Should be
+// Master, Please Check!") through the message sink, and the result is false.
+bool CheckModbusPorts(const CZaradDoc& doc);
 
 // Compiles the document into *out: counts the capability bits, refuses a
 // Modbus block whose port is not a Master, adjusts the model-dependent block

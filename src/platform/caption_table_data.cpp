@@ -1227,6 +1227,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"%ls：文件中它的记录有 %d 个链接槽；同类块有 %d 个。"},
     {u"%ls: link slot %d of its record in the file holds %d; a block of its kind holds %d there.",
      u"%ls：文件中它的记录的链接槽 %d 为 %d；同类块在该处为 %d。"},
+    {u"Connect the input to the output of a block, then download again.",
+     u"请将该输入连接到某个块的输出，然后重新下载。"},
     {u"Replace it with a new block of its kind, then download again.",
      u"请用一个新的同类块替换它，然后重新下载。"},
     {u"%ls (number %d): the device numbers blocks of its kind %ls to %ls only.",

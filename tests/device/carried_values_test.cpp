@@ -25,6 +25,7 @@
 
 #include "blocks/analog_blocks.h"
 #include "blocks/comm_blocks.h"
+#include "blocks/operand_blocks.h"
 #include "blocks/time_blocks.h"
 #include "device/download_prep.h"
 #include "image/download_image.h"
@@ -900,6 +901,36 @@ TEST(CarriedValuesTest, MessageTextValuesAreRefusedNamedOrComeBackEqual) {
     ++(TryValue("scope time", t.one.d.Doc(), kNewer, v, 5, 50000, Compare::kExact, "scope time", set, get)
            ? refused
            : back);
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(back, 0);
+}
+
+// An input's high speed, a byte of the inputs' area: a file made elsewhere may hold any
+// number there (256 went out as 0, an input the device counted slowly while its page
+// showed High Speed ticked). Refused naming it as the input's page does, or back equal.
+TEST(CarriedValuesTest, AnInputsHighSpeedIsRefusedNamedOrComesBackEqual) {
+  int refused = 0, back = 0;
+  for (WORD model : {kOlder, kNewer}) {
+    for (long long v : Probes(0, 255)) {
+      CDiagramBuilder d(kDocFbd, model);
+      d.AddInputGateOutput();
+      auto* input = dynamic_cast<CBlockIn*>(d.Doc().m_blocks.GetAt(0));
+      ASSERT_NE(input, nullptr);
+      const auto set = [&](CZaradDoc&, double x) { input->m_bHighSpeed = static_cast<int>(x); };
+      const auto get = [](CZaradDoc& doc) -> double {
+        const auto* in = dynamic_cast<const CBlockIn*>(FirstOfType(doc, kTypeInput));
+        return in == nullptr ? NAN : in->m_bHighSpeed;
+      };
+      const auto asShown = [](CZaradDoc& doc) {
+        ExpectNamedAsShown([&] { return FindUncarriedOperandValue(*FirstOfType(doc, kTypeInput)); },
+                           [&] { return OpenBlockSheet(doc, kTypeInput).ShownCaptions(); });
+      };
+      ++(TryValue(std::string(SeriesName(model)) + " high speed", d.Doc(), model, v, 0, 255, Compare::kExact,
+                  "I000: High Speed is", set, get, asShown)
+             ? refused
+             : back);
+    }
   }
   EXPECT_GT(refused, 0);
   EXPECT_GT(back, 0);

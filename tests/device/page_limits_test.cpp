@@ -28,6 +28,8 @@
 #include "image/download_image.h"
 #include "image/image_decoder.h"
 #include "image/image_layout.h"
+#include "model/model_table.h"
+#include "model/toolbox_lists.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
@@ -37,6 +39,7 @@
 #include "pages/memory_host.h"
 #include "pages/msg_element_dlgs.h"
 #include "pages/msg_text_page.h"
+#include "pages/sim_page.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "properties/block_properties.h"
@@ -85,10 +88,13 @@ Subject BlockSubject(WORD model, int type) {
     auto d = std::make_unique<CDiagramBuilder>(kDocFbd, model);
     CBlockObj* block = d->Add(type);
     FeedInputs(*d, block);
-    if (block->m_nOutputs > 0 && block->m_nPinType[kFirstOutputPin] != PIN_NONE)
-      CDiagramBuilder::Wire(
-          block, d->Add(block->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogOutput : kTypeOutput),
-          0);
+    // Read by an output of another type than its own (an output or a flag is read by a flag).
+    if (block->m_nOutputs > 0 && block->m_nPinType[kFirstOutputPin] != PIN_NONE) {
+      const bool analog = block->m_nPinType[kFirstOutputPin] == PIN_ANALOG;
+      const int reader = analog ? kTypeAnalogOutput : kTypeOutput;
+      CDiagramBuilder::Wire(block, d->Add(type == reader ? (analog ? kTypeAnalogFlag : kTypeFlag) : reader),
+                            0);
+    }
     if (type == kTypeDataLog) d->AddInputGateOutput();
     // The view gives a message text the first free priority slot.
     if (auto* text = dynamic_cast<CBlockMSGTEXT*>(block)) text->SetPriority(0);
@@ -266,6 +272,8 @@ bool NotInTheImage(const CParamPage& page, int id) {
   if (dynamic_cast<const CGeneral*>(&page) || dynamic_cast<const CSelectHardware*>(&page)) return true;
   // The logo goes as it shows on the device; whether it was inverted for that is the file's.
   if (dynamic_cast<const CStartUpBmp*>(&page) && id == CStartUpBmp::kIdInverse) return true;
+  // How the simulation drives an input.
+  if (dynamic_cast<const CSimulation*>(&page)) return true;
   // How the editor draws the elements.
   if (dynamic_cast<const CMessageTexts_New*>(&page) && id == CMessageTexts_New::kIdDetails) return true;
   return false;
@@ -432,11 +440,16 @@ std::unique_ptr<CDiagramBuilder> ProgramWithAScope() {
 
 }  // namespace
 
-// Every block kind of both series (and the WiFi blocks of the models that have them).
+// Every block kind of both series (and the WiFi blocks of the models that have them): the
+// function blocks and the inputs, outputs, flags and keys of the palette.
 TEST(PageLimitsTest, EveryBlockPageEdgeGoesAndComesBackAsTyped) {
   Tally tally;
-  for (WORD model : {kOlder, kNewer})
+  if (g_ToolboxLists.basic.empty()) BuildToolboxLists();
+  for (WORD model : {kOlder, kNewer}) {
     for (int type : PaletteFunctionTypes(model, false)) Walk(BlockSubject(model, type), tally);
+    for (UINT type : PaletteEntries(PALETTE_IO, ModelSeries(model), false))
+      Walk(BlockSubject(model, static_cast<int>(type)), tally);
+  }
   for (int type = kFirstWifiType; type <= kLastWifiType; ++type) Walk(BlockSubject(kWifiModel, type), tally);
   // The walk reached the pages' edits and choices (not a page that shows none).
   EXPECT_GT(tally.edges, 1000);

@@ -763,7 +763,8 @@ TEST(LadderAgainstConversion, ALinkToAnOpenConnectorIsRefusedByName) {
   EXPECT_EQ(sink.texts()[0].ToUtf8(), "B" + std::to_string(gate->m_nNumber - kFirstFunctionBlockNumber) +
                                           " cannot be sent: its input 1 reads " +
                                           OperandBlockLabel(kTypeOpenConnector, x1->m_nNumber).ToUtf8() +
-                                          ", which has no output the device could read.");
+                                          ", which has no output the device could read.\nConnect the "
+                                          "input to the output of a block, then download again.");
 }
 
 // Function blocks numbered with a gap (B0 and B2): the device finds a block

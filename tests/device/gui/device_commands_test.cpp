@@ -33,8 +33,10 @@
 #include "app/qt_message_sink.h"
 #include "blocks/analog_blocks.h"
 #include "blocks/block_factory.h"
+#include "blocks/comm_blocks.h"
 #include "blocks/connector_obj.h"
 #include "blocks/data_log_block.h"
+#include "blocks/operand_blocks.h"
 #include "controls/gui/embossed_static.h"
 #include "device/download_prep.h"
 #include "device/gui/com_config_dlg.h"
@@ -103,6 +105,7 @@ class DeviceCommandsTest : public ShellTest {
     m_device->Link().SetPeerIdleCheck([this] { return m_sim.Idle(); });
     // The real compiler; the test keeps what it produced to compare with the device.
     m_device->SetCompiler([this](CZaradDoc& doc, TransferImage* image) {
+      ++m_compiles;
       const bool ok = CompileForDownload(doc, image);
       m_compiled = *image;
       return ok;
@@ -132,6 +135,7 @@ class DeviceCommandsTest : public ShellTest {
   DeviceSimulator m_sim;
   CDeviceController* m_device = nullptr;
   int m_choices = 0;
+  int m_compiles = 0;  // the compiles after a port was chosen and opened
   TransferImage m_compiled;
 };
 
@@ -470,6 +474,7 @@ void DeviceCommandsTest::ExpectRefusedBeforeThePortOpens(const char* english, co
               std::string(inChinese ? chinese : english) +
                   (inChinese ? "\n\n没有向设备发送任何内容。" : "\n\nNothing was sent to the device."));
     EXPECT_EQ(m_choices, 0);
+    EXPECT_EQ(m_compiles, 0);
     EXPECT_TRUE(m_sim.Requests().empty());
     EXPECT_TRUE(m_compiled.table.empty());
   }
@@ -587,12 +592,26 @@ TEST_F(DeviceCommandsTest, ABarGraphPastItsLineIsNamedBeforeThePortOpens) {
 // port is chosen or opened, in English and in Chinese: 33 message texts on the older
 // series (its area C holds 32; an internal error before), 877 PI controllers whose records
 // run past the program area (an internal error before), an up/down counter whose record
-// has 2 link slots where the type has 6 (it went out without its thresholds), an output
+// has 2 link slots where the type has 6 on either series (it went out without its
+// thresholds), an output
 // numbered past Q128 (an internal error before), two message-text elements on one cell
 // and an older-series value of no parameter (elements lost on upload), a ticker time
-// line by line of 5000 ms with 1000 ms character by character (it came back 10000).
+// line by line of 5000 ms with 1000 ms character by character (it came back 10000), an
+// input's high speed of 256 (it went out as 0), a Modbus block on a slave port (named only
+// once a port was chosen and opened).
 TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBothLanguages) {
-  enum Change { kOlderTexts, kProgramArea, kLinkSlots, kOutputNumber, kOverlap, kNoParameter, kTickerLine };
+  enum Change {
+    kOlderTexts,
+    kProgramArea,
+    kLinkSlots,
+    kOlderLinkSlots,
+    kOutputNumber,
+    kHighSpeed,
+    kModbusPort,
+    kOverlap,
+    kNoParameter,
+    kTickerLine
+  };
   struct Case {
     const char* name;
     Change change;
@@ -613,6 +632,17 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "B1: its record in the file has 2 link slots; a block of its kind has 6.\nReplace it with a new block "
        "of its kind, then download again.",
        "B1：文件中它的记录有 2 个链接槽；同类块有 6 个。\n请用一个新的同类块替换它，然后重新下载。"},
+      {"an older counter of 2 link slots", kOlderLinkSlots, 0x1188,
+       "B1: its record in the file has 2 link slots; a block of its kind has 6.\nReplace it with a new block "
+       "of its kind, then download again.",
+       "B1：文件中它的记录有 2 个链接槽；同类块有 6 个。\n请用一个新的同类块替换它，然后重新下载。"},
+      {"an input's high speed of 256", kHighSpeed, 0x5188,
+       "I000: High Speed is 256; the device takes 0 to 255 only.\nCorrect it in the block's properties, then "
+       "download again.",
+       "I000：高速输入为 256；设备只接受 0 到 255。\n请在块属性中改正，然后重新下载。"},
+      {"a Modbus block on a slave port", kModbusPort, 0x5188,
+       "Error!, Modbus Block B3's Port Setting Should be Master, Please Check!",
+       "错误！Modbus 块 B3 的端口设置应为主站，请检查！"},
       {"an output numbered past Q128", kOutputNumber, 0x1188,
        "Q800 (number 728): the device numbers blocks of its kind Q000 to Q715 only.\nReplace it with a new "
        "block of its kind, then download again.",
@@ -678,8 +708,20 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
           break;
         }
         case kLinkSlots:
+        case kOlderLinkSlots:
           counter->m_nLinkSlots = 2;
           break;
+        case kHighSpeed:
+          static_cast<CBlockIn*>(input)->m_bHighSpeed = 256;
+          break;
+        case kModbusPort: {
+          auto* modbus = d.Add<CBlockMW>(kTypeMW);  // B3, on COM0
+          CDiagramBuilder::Wire(input, modbus, 0);
+          CDiagramBuilder::Wire(modbus, d.Add(kTypeFlag), 0);
+          modbus->m_nPort = 0;
+          d.Doc().m_ports[0].nRole = 0;  // a slave
+          break;
+        }
         case kOutputNumber:
           d.Doc().m_blocks.GetAt(2)->m_nNumber = kFirstOutputOperand + kOutputOperandCount;
           CDiagramBuilder::Wire(d.Doc().m_blocks.GetAt(1), d.Doc().m_blocks.GetAt(2), 0);
@@ -1056,7 +1098,7 @@ TEST_F(DeviceCommandsTest, TextCopiedFromAFailureHoldsNoJoiners) {
 
 // A connector pair that feeds itself, and pairs that feed each other in a ring
 // (files made by hand): no block drives them, and the refusal names the reader
-// and the pairs before anything is sent; a chain of pairs that reaches a block
+// and the pairs before a port is chosen or opened; a chain of pairs that reaches a block
 // is sent as the link it stands for.
 TEST_F(DeviceCommandsTest, PairsThatFeedOnlyThemselvesAreNamedAndChainsGoThrough) {
   struct Pairs {
@@ -1089,14 +1131,16 @@ TEST_F(DeviceCommandsTest, PairsThatFeedOnlyThemselvesAreNamedAndChainsGoThrough
       {"a pair that feeds itself", 1,
        "B0 cannot be sent: its input 2 reads the connector pair 5000/7000, which feeds itself: no block "
        "drives "
-       "it.\n\nNothing was sent to the device.",
-       "B0 无法发送：它的输入 2 读取连接器对 5000/7000，该连接器对由自身馈送：没有块驱动它。\n\n"
-       "没有向设备发送任何内容。"},
+       "it.\nConnect the input to the output of a block, then download again.\n\nNothing was sent to the "
+       "device.",
+       "B0 无法发送：它的输入 2 读取连接器对 5000/7000，该连接器对由自身馈送：没有块驱动它。\n"
+       "请将该输入连接到某个块的输出，然后重新下载。\n\n没有向设备发送任何内容。"},
       {"two pairs in a ring", 2,
        "B0 cannot be sent: its input 2 reads the connector pair 5001/7001, which no block drives: the pairs "
-       "5001/7001, 5000/7000 feed each other in a ring.\n\nNothing was sent to the device.",
+       "5001/7001, 5000/7000 feed each other in a ring.\nConnect the input to the output of a block, then "
+       "download again.\n\nNothing was sent to the device.",
        "B0 无法发送：它的输入 2 读取连接器对 5001/7001，没有块驱动它：连接器对 5001/7001、5000/7000 "
-       "彼此馈送，构成环。\n\n没有向设备发送任何内容。"},
+       "彼此馈送，构成环。\n请将该输入连接到某个块的输出，然后重新下载。\n\n没有向设备发送任何内容。"},
       {"a chain of two pairs from the input", 0, "", ""},
   };
   for (const bool chinese : {false, true}) {
@@ -1125,6 +1169,8 @@ TEST_F(DeviceCommandsTest, PairsThatFeedOnlyThemselvesAreNamedAndChainsGoThrough
       m_sim.ClearRequests();
       m_sink.Clear();
       m_compiled = TransferImage{};
+      m_compiles = 0;
+      const int choices = m_choices;
       std::vector<std::string> shown;
       {
         std::optional<ChineseInterface> language;
@@ -1149,6 +1195,9 @@ TEST_F(DeviceCommandsTest, PairsThatFeedOnlyThemselvesAreNamedAndChainsGoThrough
         EXPECT_EQ(back->m_nSource[1], input->m_nNumber);
         continue;
       }
+      // Named before a port is chosen or opened (the compile runs on an open port).
+      EXPECT_EQ(m_choices, choices);
+      EXPECT_EQ(m_compiles, 0);
       EXPECT_TRUE(m_sim.Requests().empty());
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0], chinese ? c.chinese : c.english);
