@@ -102,7 +102,7 @@ std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
   const SYSTEMTIME stamp{2026, 1, 1, 5, 8, 0, 0, 0};
   *checked = CheckDocumentForDownload(doc);
   return CompileForDownload(doc, &image, &stamp) &&
-         image.table.size() == static_cast<size_t>(kTableImageBytes) && !image.program.empty();
+         image.table.size() == static_cast<size_t>(kTableImageSize) && !image.program.empty();
 }
 
 double RunOnce(CZaradDoc& doc, RecordingMessageSink& sink, bool* checked) {

@@ -83,7 +83,8 @@ BENCHMARK(BM_StartUpWithDocument)->Unit(benchmark::kMillisecond);
 constexpr char kStartOnce[] = "--start-once";
 
 // The child of BM_ColdStartProcess: starts the editor on the file as main() does,
-// waits until its window shows the document and ends at once (0 when it did).
+// waits until its window shows the document and ends at once (0 when it did; 1,
+// saying why, when it did not).
 int StartOnce(int argc, char** argv, const char* folder, const char* file) {
   QApplication qapp(argc, argv);
   RecordingMessageSink sink;
@@ -94,6 +95,11 @@ int StartOnce(int argc, char** argv, const char* folder, const char* file) {
   const bool started = app.InitInstance({QString::fromLocal8Bit(file)});
   Settle();
   const bool shown = started && app.GetMainFrame() && app.GetMainFrame()->GetActiveDocumentWindow();
+  if (!shown) {
+    std::fprintf(stderr, "%s: the editor %s %s\n", kStartOnce,
+                 started ? "did not show" : "did not start with", file);
+    for (const CString& text : sink.texts()) std::fprintf(stderr, "  %s\n", text.ToUtf8().c_str());
+  }
   std::fflush(nullptr);
   _exit(shown ? 0 : 1);  // the time to end the process is not start-up
 }

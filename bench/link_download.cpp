@@ -30,11 +30,10 @@ void BM_MaximalDownload(benchmark::State& state) {
   TransferImage image;
   image.modelCode = 0x5188;
   image.minFirmware = 0xC100;
-  image.table.assign(kTableImageBytes, 0x11);
+  image.table.assign(kTableImageSize, 0x11);
   image.program.assign(kProgramAreaMax, 0x22);
-  image.texts.assign(16 * kMessageTextPageBytes, 0x33);
-  const long long areaFrames =
-      (kTableImageBytes + kProgramAreaMax + 16 * kMessageTextPageBytes) / kFrameDataBytes;
+  image.texts.assign(16 * kTextPageSize, 0x33);
+  const long long areaFrames = (kTableImageSize + kProgramAreaMax + 16 * kTextPageSize) / kFrameDataBytes;
   // Identification 8 + 11, start 8 + 19, each write 137 + 8, each read-back 8 + 133, end 8 + 8.
   const long long lineBytes = 19 + 27 + areaFrames * (145 + 141) + 16;
   const double lineMs = lineBytes * 10.0 * 1000.0 / kBaud;

@@ -544,7 +544,7 @@ int CDeviceLink::TransferDownload(const TransferImage& image) {
   m_sent[2] = {static_cast<int>(image.texts.size())};
   m_endTold = EndTold::kNotSent;
   const int textBytes = static_cast<int>(image.texts.size());
-  const int areaBytes = kTableImageBytes + static_cast<int>(image.program.size());
+  const int areaBytes = kTableImageSize + static_cast<int>(image.program.size());
   const int estimate = (textBytes * 286) / 128 + (areaBytes * 145) / 128 + (areaBytes * 141) / 128 + 41;
   int counter = 25;
   auto failed = [&](const char16_t* line) { return StepFailed(line, error, &result, &success); };
@@ -599,8 +599,8 @@ int CDeviceLink::TransferDownload(const TransferImage& image) {
 }
 
 bool CDeviceLink::DownloadProgram(const TransferImage& image) {
-  if (image.table.size() != kTableImageBytes || image.program.size() % kFrameDataBytes != 0 ||
-      image.program.size() > kProgramAreaMax || image.texts.size() % kMessageTextPageBytes != 0) {
+  if (image.table.size() != kTableImageSize || image.program.size() % kFrameDataBytes != 0 ||
+      image.program.size() > kProgramAreaMax || image.texts.size() % kTextPageSize != 0) {
     AfxMessageBox(IDS_INTERNAL_ERROR, MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -672,8 +672,8 @@ int CDeviceLink::ClearProgram() {
 }
 
 int CDeviceLink::TransferClear() {
-  const std::vector<BYTE> buffer(kClearBytes, 0xFF);
-  const int estimate = (kClearBytes * 145) / 128 + (kClearBytes * 141) / 128 + 41;
+  const std::vector<BYTE> buffer(kClearBufferSize, 0xFF);
+  const int estimate = (kClearBufferSize * 145) / 128 + (kClearBufferSize * 141) / 128 + 41;
   int counter = 25;
   int error = 0;
   BYTE success = 1;
@@ -762,17 +762,17 @@ int CDeviceLink::StartUploadSession(int* error, UploadSizes* sizes) {
             ? TableText(
                   u"Message Texts size Error! The device reports %d bytes of message texts; they come in "
                   u"pages of %d bytes, at most %d pages.",
-                  2 * BigEndianWord(reply + 15), kMessageTextPageBytes, kMaxTextPages)
+                  2 * BigEndianWord(reply + 15), kTextPageSize, kMaxTextPages)
             : TableText(
                   u"Program size Error! The device reports a program of %d bytes; a program holds %d to %d "
                   u"bytes in steps of %d.",
-                  2 * BigEndianWord(reply + 13), kTableImageBytes, kTableImageBytes + kProgramAreaMax,
+                  2 * BigEndianWord(reply + 13), kTableImageSize, kTableImageSize + kProgramAreaMax,
                   kFrameDataBytes);
     Log(TableText(u"RTU Function Code 102->%s\n", why));
     m_uploadRefusal = why;
     return 0;
   }
-  m_nUploadProgramSize = sizes->totalBytes - kTableImageBytes;
+  m_nUploadProgramSize = sizes->totalBytes - kTableImageSize;
   return static_cast<int>(result);
 }
 
@@ -864,7 +864,7 @@ int CDeviceLink::TransferUpload(UploadedProgram* out) {
     } else {
       // The table image comes first, the program area right behind it. Both go back
       // into image byte order: the device holds each word as one register.
-      const auto split = area.begin() + kTableImageBytes;
+      const auto split = area.begin() + kTableImageSize;
       out->image.table = FromRegisterOrder(std::vector<BYTE>(area.begin(), split));
       out->image.program = FromRegisterOrder(std::vector<BYTE>(split, area.end()));
       out->image.pages.clear();
@@ -919,7 +919,7 @@ int CDeviceLink::UploadProgram() {
       AfxMessageBox(IDS_PROGRAM_EMPTY, MB_OK | MB_ICONEXCLAMATION);
       return result;
     }
-    if (program.image.table.size() != static_cast<size_t>(kTableImageBytes)) {
+    if (program.image.table.size() != static_cast<size_t>(kTableImageSize)) {
       // Sizes accepted but no table image: nothing to build a diagram from.
       AfxMessageBox(IDS_UPLOAD_FAILED, MB_OK | MB_ICONSTOP);
       return 0;

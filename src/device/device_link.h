@@ -69,7 +69,7 @@ constexpr UINT IDS_CONFIRM_CLEAR = 633;
 constexpr UINT IDS_DEVICE_TO_PC = 638;
 constexpr UINT IDS_PC_TO_DEVICE = 639;
 
-// Device registers and sizes.
+// Device registers and sizes (the image's own sizes are in image/image_layout.h).
 constexpr WORD kRegIdentification = 210;
 constexpr WORD kRegCalibration = 262;
 constexpr WORD kRegClock = 301;
@@ -77,10 +77,7 @@ constexpr WORD kRegFactoryReset = 666;
 constexpr WORD kRegWifi = 9160;
 constexpr WORD kRegTableImage = 0x8C00;
 constexpr WORD kRegProgramArea = 0xA000;
-constexpr int kTableImageBytes = 10240;
-constexpr int kClearBytes = 8576;
 constexpr int kFrameDataBytes = 128;  // 64 registers a data frame
-constexpr int kMessageTextPageBytes = 1280;
 
 // A compiled program as it goes to the device: the send copies (register order) of
 // the table image, the program area and the message-text pages, and the model the

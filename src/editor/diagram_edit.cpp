@@ -100,37 +100,32 @@ void ReleaseTimeSlot(CBlockObj* b, const CBlockObj* target, int k) {
   }
 }
 
-template <typename... Ts>
-bool IsAnyOf(const CBlockObj* b) {
-  return ((dynamic_cast<const Ts*>(b) != nullptr) || ...);
-}
-
 // The reference rules of the newer series for one block.
 void ReleaseNewerSeries(CBlockObj* b, const CBlockObj* target) {
-  if (IsAnyOf<CBlockWT, CBlockYT, CBlockAC, CBlockSW>(b)) return;
-  if (IsAnyOf<CBlockCOUNTER, CBlockARRMXIV, CBlockENCODER>(b)) {
+  if (IsKind<CBlockWT, CBlockYT, CBlockAC, CBlockSW>(b)) return;
+  if (IsKind<CBlockCOUNTER, CBlockARRMXIV, CBlockENCODER>(b)) {
     ReleaseSlot(b, target, 0, 0);
     ReleaseSlot(b, target, 1, 0);
-  } else if (IsAnyOf<CBlockHCOUNTER, CBlockTHTRG, CBlockMEM>(b)) {
+  } else if (IsKind<CBlockHCOUNTER, CBlockTHTRG, CBlockMEM>(b)) {
     ReleaseSlot(b, target, 0, 0, true);
-  } else if (IsAnyOf<CBlockPWM>(b)) {
+  } else if (IsKind<CBlockPWM>(b)) {
     ReleaseTimeSlot(b, target, 0);
-  } else if (IsAnyOf<CBlockAnalog>(b)) {
+  } else if (IsKind<CBlockAnalog>(b)) {
     for (int k = 0; k < kRefCount; ++k) ReleaseSlot(b, target, k, 0);
-  } else if (IsAnyOf<CBlockMATHERR, CBlockANDM, CBlockORM, CBlockNOTM, CBlockNANDM, CBlockNORM, CBlockXORM,
-                     CBlockACMXIV, CBlockLOG, CBlockWORD2BIT, CBlockFIX, CBlockROUND>(b)) {
+  } else if (IsKind<CBlockMATHERR, CBlockANDM, CBlockORM, CBlockNOTM, CBlockNANDM, CBlockNORM, CBlockXORM,
+                    CBlockACMXIV, CBlockLOG, CBlockWORD2BIT, CBlockFIX, CBlockROUND>(b)) {
     ReleaseSlot(b, target, 0, 0);
-  } else if (IsAnyOf<CBlockROL, CBlockROR, CBlockSHL, CBlockSHR, CBlockRAND>(b)) {
+  } else if (IsKind<CBlockROL, CBlockROR, CBlockSHL, CBlockSHR, CBlockRAND>(b)) {
     ReleaseSlot(b, target, 0, 1);
-  } else if (IsAnyOf<CBlockPTO, CBlockPTOE>(b)) {
+  } else if (IsKind<CBlockPTO, CBlockPTOE>(b)) {
     ReleaseSlot(b, target, 1, 0);
     ReleaseSlot(b, target, 0, 0);
-  } else if (IsAnyOf<CBlockSMC, CBlockSMCE>(b)) {
+  } else if (IsKind<CBlockSMC, CBlockSMCE>(b)) {
     ReleaseSlot(b, target, 1, 250);
     ReleaseSlot(b, target, 0, 0);
-  } else if (IsAnyOf<CBlockMOD, CBlockREM>(b)) {
+  } else if (IsKind<CBlockMOD, CBlockREM>(b)) {
     ReleaseSlot(b, target, 0, 10);
-  } else if (IsAnyOf<CBlockTime>(b)) {
+  } else if (IsKind<CBlockTime>(b)) {
     ReleaseTimeSlot(b, target, 0);
     ReleaseTimeSlot(b, target, 1);
     ReleaseSlot(b, target, 2, 0, true);
@@ -584,7 +579,7 @@ void CDiagramEditor::DeleteSelection() {
       RemoveReferencesToBlock(b);
       RemoveMsgTextRefsToBlock(b);
     } else if (doc.IsNewerFamily()) {
-      if (IsAnyOf<CBlockAnalogIn, CBlockIn, CBlockOut, CBlockFlag, CBlockFKey, CBlockShift, CBlockAnalogFlag>(
+      if (IsKind<CBlockAnalogIn, CBlockIn, CBlockOut, CBlockFlag, CBlockFKey, CBlockShift, CBlockAnalogFlag>(
               b)) {
         RemoveMsgTextRefsToBlock(b);
       } else if (InOperandRanges(b->m_nOperand)) {

@@ -11,6 +11,7 @@
 #include "blocks/relay_blocks.h"
 #include "blocks/time_blocks.h"
 #include "image/msgtext_layout.h"
+#include "image/record_fields.h"
 #include "model/block_codes.h"
 #include "model/block_registry.h"
 #include "model/connect_line_obj.h"
@@ -22,17 +23,13 @@
 
 namespace {
 
-constexpr int kCRecordSize = 16;  // one record of area C
-
-// Attribute rows of one page: 8 rows of 32 bytes, byte 28 of each starts at 0.
-constexpr int kAttrRowSize = 32;
-constexpr int kPageTextStart = 256;
-constexpr int kPageTextEnd = 640;
-
+// A page before its block's texts: the attribute rows (8 of them, two character sets of
+// four lines) free but for byte 28 of each, which starts at 0; the texts of both sets blank.
 void InitPage(BYTE* page) {
+  using namespace msgtext_layout;
   std::memset(page, 0xFF, kTextPageSize);
-  for (int row = 0; row < 8; ++row) page[row * kAttrRowSize + 28] = 0;
-  for (int i = kPageTextStart; i < kPageTextEnd; i += 2) {
+  for (int row = 0; row < 8; ++row) page[row * kAttrRow + 28] = 0;
+  for (int i = kTextStart; i < kTextStart + 2 * kSetTextBytes; i += 2) {
     page[i] = 0x20;
     page[i + 1] = 0x00;
   }
@@ -102,7 +99,7 @@ void CZaradCoreRule::InitImageFill(int mode, std::vector<BYTE>& buffer, int buff
   std::fill(lc.begin(), lc.end(), 0);
   std::span<BYTE> c = FindImageArea(u"C");
   std::fill(c.begin(), c.end(), 0);
-  for (size_t i = 0; i < c.size(); i += kCRecordSize) c[i] = 0xFF;
+  for (size_t i = 0; i < c.size(); i += msgtext_layout::kRecord) c[i] = 0xFF;
   std::span<BYTE> pw = FindImageArea(u"PW");
   std::fill(pw.begin(), pw.end(), 0);
 }
@@ -304,8 +301,7 @@ int CZaradCoreRule::CompileBlockRecord(CBlockObj* block) {
   if (place < 0 || place >= kMaxFunctionBlocks) return 0;
   if (!WriteBlockName(block)) return 0;
 
-  thread_local CPerClassCache<bool> texts;
-  if (texts.Get(*block, [block] { return dynamic_cast<CBlockMSGTEXT*>(block) != nullptr; })) {
+  if (IsAny<CBlockMSGTEXT>(block)) {
     auto* msg = static_cast<CBlockMSGTEXT*>(block);
     bool ok = false;
     if (m_bNewer) {
@@ -426,9 +422,8 @@ bool CZaradCoreRule::WriteSettingsAreas() {
   rv[17] = static_cast<BYTE>(doc.m_nAiRangeType1);
 
   if (m_bDataLogKnown) return m_pDataLog == nullptr || CompileDataLog(*m_pDataLog, FindImageArea(u"DL"));
-  thread_local CPerClassCache<bool> logs;
   for (CBlockObj* block : doc.m_blocks) {
-    if (logs.Get(*block, [block] { return dynamic_cast<const CBlockDataLog*>(block) != nullptr; }))
+    if (IsAny<CBlockDataLog>(block))
       return CompileDataLog(*static_cast<const CBlockDataLog*>(block), FindImageArea(u"DL"));
   }
   return true;

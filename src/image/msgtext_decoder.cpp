@@ -37,11 +37,11 @@ CString OneChar(unsigned c) {
   return CString(std::u16string(1, static_cast<char16_t>(c)));
 }
 
-// The display parameter k of a type (its editors' list), -1 when none.
-int DisplayParam(int type, int k) {
-  const MsgParamRow* row = FindMsgParamRow(type);
-  if (row == nullptr || k < 0 || k >= static_cast<int>(row->display.size())) return -1;
-  return row->display[static_cast<size_t>(k)];
+// The parameter at position k of those a type shows on the series (the editors' list and
+// the download's check read the same list), -1 when it shows none there.
+int DisplayParam(int type, int k, bool newerSeries) {
+  const std::vector<int> shown = GetMsgDisplayParams(type, newerSeries);
+  return k >= 0 && k < static_cast<int>(shown.size()) ? shown[static_cast<size_t>(k)] : -1;
 }
 
 int ActualParam(int type, int k) {
@@ -166,7 +166,7 @@ void CProgramDecoder::DecodeMessageTextArea(CBlockMSGTEXT* block, int message) {
       }
       elementKind = rec[5];
       if (dynamic_cast<CBlockRG*>(target) != nullptr) --elementKind;
-      param = DisplayParam(type, elementKind);
+      param = DisplayParam(type, elementKind, false);
       textAt = 7;
       if (param < 0) {
         NoteElementLeftOut(
@@ -344,7 +344,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           CBlockObj* b = Find(number);
           const int type = b != nullptr ? b->m_nType : TypeOfCodeBytes(codeByte, 0);
           const int kind = (word >> 12) & 0xF;
-          const int param = DisplayParam(type, type == kTypeAWDOG ? kind + 1 : kind);
+          const int param = DisplayParam(type, kind, true);
           // A parameter the catalogue does not list keeps the element, one cell wide.
           const int width = std::max(GetParamDisplayWidth(param), 1);
           if (c + width > kNewCells) {
@@ -396,7 +396,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
                           c + 1, static_cast<unsigned>(word)));
             break;
           }
-          const int param = DisplayParam(analogType, 0);
+          const int param = GetMsgFirstParam(analogType);
           const int width = std::max(GetParamDisplayWidth(param), 1);
           if (c + width > kNewCells) {
             outside(width);
@@ -440,7 +440,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           e->m_pBlock = b;
           e->m_nNumber = number;
           if (b != nullptr) {
-            e->m_nParam = DisplayParam(b->m_nType, 0);
+            e->m_nParam = GetMsgFirstParam(b->m_nType);
             e->m_strLabel = LookupBlockName(g_BlockCaptionMap, static_cast<UINT>(b->m_nType));
           }
           e->m_nKind = MSGELEM_IOSTATUS;

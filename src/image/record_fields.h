@@ -13,16 +13,8 @@
 #include "model/param_words.h"
 #include "platform/flat_map.h"
 
-// Whether a block is of any of the classes, asked of its run-time class (which
-// each of the classes declares for itself).
-template <class... Classes>
-bool IsKind(const CBlockObj* b) {
-  static_assert((std::is_same_v<typename Classes::RuntimeClassOwner, Classes> && ...),
-                "a class tested declares its own run-time class");
-  return (b->IsKindOf(Classes::GetThisClass()) || ...);
-}
-
-// The same, the answer kept once per class and thread.
+// Whether a block is of any of the classes (IsKind, platform/object.h), the answer kept
+// once per class and thread.
 template <class... Classes>
 bool IsAny(const CBlockObj* b) {
   if (b == nullptr) return false;

@@ -690,8 +690,8 @@ void CIOSN::OnOK() {
   m_pElement->m_nNumber = m_nNumber;
   m_pElement->m_pBlock = m_pDoc->FindBlockByNumber(m_nNumber);
   if (m_pElement->m_pBlock)
-    if (const MsgParamRow* row = FindMsgParamRow(m_pElement->m_pBlock->m_nType); row && !row->display.empty())
-      m_pElement->m_nParam = row->display.front();
+    if (const int first = GetMsgFirstParam(m_pElement->m_pBlock->m_nType); first >= 0)
+      m_pElement->m_nParam = first;
 }
 
 // ---- AI filter ---------------------------------------------------------------------------------

@@ -726,9 +726,8 @@ bool CMessageTexts_New::OnInsertIoStatusName() {
   element->m_pBlock = block;
   element->m_nWidth = 8;
   if (block) {
-    const MsgParamRow* row = FindMsgParamRow(block->m_nType);
-    if (row && !row->display.empty()) {
-      element->m_nParam = row->display.front();
+    if (const int first = GetMsgFirstParam(block->m_nType); first >= 0) {
+      element->m_nParam = first;
       if (CZaradDoc::GetTypeClass(static_cast<UINT>(block->m_nType)) != 2)
         element->m_nWidth = GetParamDisplayWidth(element->m_nParam);
     }
@@ -753,13 +752,13 @@ bool CMessageTexts_New::OnInsertAiFilter(bool analogFlag) {
   if (RunPageDialog(dlg) != IDOK) return false;
   CBlockObj* block = Document()->FindBlockByNumber(dlg.m_nResult);
   const int type = block ? block->m_nType : (dlg.m_nResult >= 4288 ? 610 : 608);
-  const MsgParamRow* row = FindMsgParamRow(type);
-  if (!row || row->display.empty()) return false;
+  const int first = GetMsgFirstParam(type);
+  if (first < 0) return false;
   auto element = std::make_unique<CWidget>(0, 0, 0, 0, MsgElementColor(0));
   element->m_nKind = 0;
   element->m_pBlock = block;
   element->m_nNumber = block ? block->m_nNumber : dlg.m_nResult;
-  element->m_nParam = row->display.front();
+  element->m_nParam = first;
   element->m_nWidth = GetParamDisplayWidth(element->m_nParam);
   element->m_strLabel = MsgElementLabel(element->m_nParam);
   return PlaceNew(std::move(element), 1);

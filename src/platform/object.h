@@ -145,3 +145,12 @@ auto DynamicDowncast(U* object) -> std::conditional_t<std::is_const_v<U>, const 
   return static_cast<std::conditional_t<std::is_const_v<U>, const T*, T*>>(object);
 }
 #define DYNAMIC_DOWNCAST(class_name, object) DynamicDowncast<class_name>(object)
+
+// Whether an object is of any of the classes (or derived from one), asked of its
+// run-time class, which each of the classes declares for itself.
+template <class... Classes, class U>
+bool IsKind(const U* object) {
+  static_assert((std::is_same_v<typename Classes::RuntimeClassOwner, Classes> && ...),
+                "a class tested declares its own run-time class");
+  return object != nullptr && (object->IsKindOf(Classes::GetThisClass()) || ...);
+}

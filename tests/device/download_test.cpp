@@ -21,11 +21,11 @@ TransferImage TestImage(WORD model = 0x5188, bool texts = true) {
   TransferImage image;
   image.modelCode = model;
   image.minFirmware = (model >> 8) >= 0x51 ? 0xC100 : 0xB100;
-  image.table.resize(kTableImageBytes);
+  image.table.resize(kTableImageSize);
   for (size_t i = 0; i < image.table.size(); ++i) image.table[i] = static_cast<BYTE>(i * 7 + 3);
   image.program.resize(4 * 128);
   for (size_t i = 0; i < image.program.size(); ++i) image.program[i] = static_cast<BYTE>(i * 13 + 1);
-  if (texts) image.texts.assign(kMessageTextPageBytes, 0x20);
+  if (texts) image.texts.assign(kTextPageSize, 0x20);
   return image;
 }
 
@@ -39,9 +39,9 @@ class DownloadTest : public LinkTest {
 TEST_F(DownloadTest, WritesEveryAreaProvesItAndEndsWithSuccess) {
   m_link.OnDeviceOperation(kOpDownload);
   EXPECT_TRUE(Messages().empty()) << m_host.log;
-  EXPECT_EQ(m_sim.Registers(kRegTableImage, kTableImageBytes / 2), m_host.image.table);
+  EXPECT_EQ(m_sim.Registers(kRegTableImage, kTableImageSize / 2), m_host.image.table);
   EXPECT_EQ(m_sim.Registers(kRegProgramArea, 4 * 64), m_host.image.program);
-  EXPECT_EQ(m_sim.MessageTexts(kMessageTextPageBytes), m_host.image.texts);
+  EXPECT_EQ(m_sim.MessageTexts(kTextPageSize), m_host.image.texts);
   EXPECT_EQ(m_sim.LastEndSuccess(), 1);
   EXPECT_TRUE(Logged("DownLoad Starts...\n"));
   EXPECT_TRUE(Logged("DownLoad Succeeds\n"));
@@ -233,10 +233,10 @@ TEST_F(DownloadTest, BadRepliesToTheSessionFrames) {
 }
 
 TEST_F(DownloadTest, ClearFillsTheTableWithFF) {
-  m_sim.SetRegisters(kRegTableImage, std::vector<BYTE>(kClearBytes, 0x11));
+  m_sim.SetRegisters(kRegTableImage, std::vector<BYTE>(kClearBufferSize, 0x11));
   m_messages.QueueAnswer(IDYES);
   m_link.OnDeviceOperation(kOpClearProgram);
-  EXPECT_EQ(m_sim.Registers(kRegTableImage, kClearBytes / 2), std::vector<BYTE>(kClearBytes, 0xFF));
+  EXPECT_EQ(m_sim.Registers(kRegTableImage, kClearBufferSize / 2), std::vector<BYTE>(kClearBufferSize, 0xFF));
   EXPECT_TRUE(Logged("Clear Program and Password Starts...\n"));
   EXPECT_TRUE(Logged("Clear Program and Password Succeeds\n"));
   EXPECT_EQ(m_sim.LastEndSuccess(), 1);
@@ -291,7 +291,7 @@ TEST_F(DownloadTest, CompiledDiagramArrivesAsCompiled) {
   // In image byte order the device holds the compiler's table image and program area.
   DownloadImage reference;
   ASSERT_TRUE(PrepareDownload(diagram.Doc(), &reference, stamp));
-  EXPECT_EQ(FromRegisterOrder(m_sim.Registers(kRegTableImage, kTableImageBytes / 2)), reference.image.table);
+  EXPECT_EQ(FromRegisterOrder(m_sim.Registers(kRegTableImage, kTableImageSize / 2)), reference.image.table);
   EXPECT_EQ(FromRegisterOrder(m_sim.Registers(kRegProgramArea, static_cast<int>(programBytes / 2))),
             reference.image.program);
 }

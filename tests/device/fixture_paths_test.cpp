@@ -386,7 +386,7 @@ TEST_F(FixtureLinkTest, DownloadedUploadedAndRecompiledUnchanged) {
     // table image and program area from their registers, the message-text pages.
     DownloadImage sent;
     ASSERT_TRUE(PrepareDownload(*doc, &sent, stamp));
-    const std::vector<BYTE> table = FromRegisterOrder(m_sim.Registers(kRegTableImage, kTableImageBytes / 2));
+    const std::vector<BYTE> table = FromRegisterOrder(m_sim.Registers(kRegTableImage, kTableImageSize / 2));
     const std::vector<BYTE> program =
         FromRegisterOrder(m_sim.Registers(kRegProgramArea, static_cast<int>(sent.image.program.size() / 2)));
     std::vector<std::string> held;

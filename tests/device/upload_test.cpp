@@ -19,14 +19,14 @@ namespace {
 // area, message-text pages, and the model in area M1.
 ProgramImage HeldImage(WORD model, int programBytes, int textPages) {
   ProgramImage image;
-  image.table.resize(kTableImageBytes);
+  image.table.resize(kTableImageSize);
   for (size_t i = 0; i < image.table.size(); ++i) image.table[i] = static_cast<BYTE>(i * 7 + 3);
   const ImageAreaRow* m1 = FindImageAreaRow(u"M1");
   image.table[m1->nOffset] = static_cast<BYTE>(model & 0xFF);
   image.table[m1->nOffset + 1] = static_cast<BYTE>(model >> 8);
   image.program.resize(static_cast<size_t>(programBytes));
   for (size_t i = 0; i < image.program.size(); ++i) image.program[i] = static_cast<BYTE>(i * 13 + 1);
-  image.pages.resize(static_cast<size_t>(textPages) * kMessageTextPageBytes);
+  image.pages.resize(static_cast<size_t>(textPages) * kTextPageSize);
   for (size_t i = 0; i < image.pages.size(); ++i) image.pages[i] = static_cast<BYTE>(i * 5 + 2);
   return image;
 }
@@ -257,7 +257,7 @@ TEST_F(UploadTest, SizesBeyondTheImageAreRefused) {
   const Row rows[] = {
       {"wraps 16 bits", 0x8000, 0, "Program size Error! The device reports a program of 65536 bytes"},
       {"largest 16-bit", 0xFFC0, 0, "Program size Error! The device reports a program of 130944 bytes"},
-      {"one frame too many", (kTableImageBytes + kProgramAreaMax + 128) / 2, 0, "Program size Error!"},
+      {"one frame too many", (kTableImageSize + kProgramAreaMax + 128) / 2, 0, "Program size Error!"},
       {"smaller than the table", 0x0C00, 0, "Program size Error! The device reports a program of 6144 bytes"},
       {"not whole frames", 0x0041, 0, "RTU Function Code 102->Invalid password Error!\n"},
       {"text not whole pages", 0x1440, 64, "Message Texts size Error! The device reports 128 bytes"},

@@ -567,6 +567,78 @@ TEST(ImageDecoderTest, PinWordsAndOperandIndices) {
   EXPECT_EQ(doc->FindBlockByNumber(1317)->m_nSource[0], 1870);
 }
 
+// A block's value in a message text names its parameter by its position among those the
+// block's type shows on the series (the list the editors offer and PC->Device checks):
+// each position comes back as that parameter, on both series, also where the two series'
+// lists differ (the analog watchdog's newer list starts at its second parameter, the
+// random generator's is shorter there). A position past the list comes back as no
+// parameter the type does not show there: the older series leaves the element out and
+// says so, the newer keeps it without a parameter (PC->Device then names its position).
+TEST(ImageDecoderTest, AValueElementComesBackAsTheParameterItsTypeShowsThere) {
+  for (const WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    const bool newer = model == 0x5188;
+    for (const int type : {kTypeAWDOG, kTypeRG}) {
+      const std::vector<int> shown = GetMsgDisplayParams(type, newer);
+      ASSERT_FALSE(shown.empty()) << type;
+      for (int k = 0; k <= static_cast<int>(shown.size()); ++k) {
+        const bool past = k == static_cast<int>(shown.size());
+        SCOPED_TRACE(std::to_string(model) + " type " + std::to_string(type) + " position " +
+                     std::to_string(k));
+        CDiagramBuilder d(kDocFbd, model);
+        auto* msg = d.Add<CBlockMSGTEXT>(kTypeMessageText);
+        CDiagramBuilder::Wire(d.Add(kTypeInput), msg, 0);
+        CBlockObj* shower = d.Add(type);
+        CDiagramBuilder::Wire(d.Add(kTypeInput), shower, 0);
+        auto e = std::make_unique<CWidget>();
+        const int sent = past ? k - 1 : k;  // a position past the list is written over the last one
+        e->m_nRow = 1, e->m_nCol = 1, e->m_nKind = sent;
+        e->m_nParam = shown[static_cast<size_t>(sent)];
+        e->m_nWidth = GetParamDisplayWidth(e->m_nParam);
+        e->m_pBlock = shower, e->m_nNumber = shower->m_nNumber;
+        msg->Elements(0, 0)->push_back(std::move(e));
+        ProgramImage image = Compile(d.Doc());
+        if (past) {
+          // The value record of line 1: the older series' in area C (its position in byte 5,
+          // the random generator's one higher), the newer's at the start of the first page
+          // (its position in the top four bits of the block's word).
+          const int shift = !newer && type == kTypeRG ? 1 : 0;
+          if (newer) {
+            ASSERT_EQ(image.pages.at(0), 2);
+            ASSERT_EQ(image.pages.at(3) >> 4, sent);
+            image.pages[3] = static_cast<BYTE>((image.pages[3] & 0x0F) | (k << 4));
+          } else {
+            const size_t rec = AreaOffset(u"C");
+            ASSERT_EQ(image.table.at(rec), 2);
+            ASSERT_EQ(image.table.at(rec + 5), sent + shift);
+            image.table[rec + 5] = static_cast<BYTE>(k + shift);
+          }
+        }
+        auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
+        CString error;
+        std::vector<CComposedText> leftOut;
+        ASSERT_TRUE(DecodeProgramImage(image, model, *doc, error, &leftOut)) << error.ToUtf8();
+        CBlockMSGTEXT* back = nullptr;
+        for (CBlockObj* b : doc->m_blocks)
+          if (b->m_nType == kTypeMessageText) back = static_cast<CBlockMSGTEXT*>(b);
+        ASSERT_NE(back, nullptr);
+        const auto& line = *back->Elements(0, 0);
+        if (!past) {
+          ASSERT_EQ(line.size(), 1u);
+          EXPECT_EQ(line.front()->m_nKind, k);
+          EXPECT_EQ(line.front()->m_nParam, shown[static_cast<size_t>(k)]);
+          EXPECT_TRUE(leftOut.empty());
+          continue;
+        }
+        for (const auto& element : line) EXPECT_EQ(element->m_nParam, -1) << "position " << element->m_nKind;
+        if (!newer) {
+          EXPECT_TRUE(line.empty());
+          EXPECT_EQ(leftOut.size(), 1u);
+        }
+      }
+    }
+  }
+}
+
 TEST(ImageDecoderTest, NamesOfBothSeries) {
   for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
     ProgramImage image = SmallImage(model);

@@ -498,7 +498,7 @@ struct ChinesePhraseArgument {
   int argument;
 };
 constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
-    // The file dialog's filter: the documents' names ("功能块文件(*.bfb)").
+    // The file dialog's filter: the documents' names ("功能块文件 (*.bfb)").
     {912, nullptr, 2},
     {912, nullptr, 3},
     {0, u"%s at offset %d is damaged", 1},
@@ -572,6 +572,24 @@ std::vector<std::string> SpacingFaults(std::u16string_view text, std::u16string_
                                        const std::function<bool(int)>& phrase) {
   const std::vector<TextPiece> pieces = PiecesOf(text, english);
   const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  // Whether the bracket at i opens (step 1) or closes (step -1) a group of Latin text: no
+  // Chinese and no Chinese phrase inside ("(TH)", "(*.bfb)", "[%d]"), and no menu's key
+  // letter ("(&F)"). Such a group stands beside Chinese as a Latin word does.
+  const auto latinGroup = [&](long i, int step) {
+    const std::u16string_view close = step > 0 ? (pieces[static_cast<size_t>(i)].text == u"(" ? u")" : u"]")
+                                               : (pieces[static_cast<size_t>(i)].text == u")" ? u"(" : u"[");
+    long inside = 0;
+    for (long k = i + step; k >= 0 && k < static_cast<long>(pieces.size()); k += step) {
+      const TextPiece& q = pieces[static_cast<size_t>(k)];
+      if (IsChar(q, close)) {
+        const TextPiece& first = pieces[static_cast<size_t>(step > 0 ? i + 1 : k + 1)];
+        return inside > 0 && !IsChar(first, u"&");
+      }
+      if (q.conversion ? phrase(q.argument) : IsHan(q.text[0]) || IsChar(q, u"\n([])")) return false;
+      ++inside;
+    }
+    return false;
+  };
   const auto side = [&](long i) {
     if (i < 0 || i >= static_cast<long>(pieces.size())) return SpacingSide::kOther;
     const TextPiece& p = pieces[static_cast<size_t>(i)];
@@ -579,6 +597,8 @@ std::vector<std::string> SpacingFaults(std::u16string_view text, std::u16string_
     const char16_t c = p.text[0];
     if (IsHan(c)) return SpacingSide::kHan;
     if (digit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'"')
+      return SpacingSide::kLatin;
+    if ((IsChar(p, u"([") && latinGroup(i, 1)) || (IsChar(p, u")]") && latinGroup(i, -1)))
       return SpacingSide::kLatin;
     // A sign belongs to the number after it ("请输入 -32767 到 32767").
     const size_t after = static_cast<size_t>(i) + 1;
@@ -705,7 +725,9 @@ TEST_F(StringTableTest, ChineseTextsSpaceLatinWordsAndNumbers) {
     rows.push_back({"menu captions, \"" + CString(e.english).ToUtf8() + "\"", 0, u"", e.chinese});
   int checked = 0;
   for (const Row& row : rows) {
-    if (row.chinese.empty() ||
+    // The texts the device's documentation gives stand as it gives them (two of them set
+    // "(TH)" and "(TL)" against the Chinese; the caption table shows the same two alike).
+    if (row.chinese.empty() || IsGivenText(row.chinese) ||
         std::find(std::begin(kPaddedTexts), std::end(kPaddedTexts), row.id) != std::end(kPaddedTexts))
       continue;
     ++checked;
@@ -781,7 +803,18 @@ TEST_F(StringTableTest, TheSpacingRuleFindsWhatItShould) {
       // Beside full-width marks, quotes and brackets no space is asked.
       {u"%s：其输出未连接。", u"%s: its output is not connected.", 0, 0},
       {u"“%1”（代码 %2）", u"\"%ls\" (code %d)", 0, 0},
-      {u"文件(*.bfb)", u"", 0, 0},
+      {u"108（宽）x 64（高）", u"", 0, 0},
+      // A Latin group in ASCII brackets stands as a Latin word does; a menu's key letter not.
+      {u"文件(*.bfb)", u"", 0, 1},
+      {u"文件 (*.bfb)", u"", 0, 0},
+      {u"关断延时(TL)剩余", u"", 0, 2},
+      {u"关断延时 (TL) 剩余", u"", 0, 0},
+      {u"第[%d]个字节", u"[%d]", 0, 2},
+      {u"第 [%d] 个字节", u"[%d]", 0, 0},
+      {u"远程控制 WiFi(0xNolva)设置", u"", 0, 1},
+      {u"无法重做(%s)。", u"(%s)", 1, 0},
+      {u"文件(&F)", u"", 0, 0},
+      {u"分钟(..", u"", 0, 0},
       {u"PC->设备 失败！", u"", 0, 0},
       {u"En=\"0\"时输出为", u"", 0, 1},
       {u"请输入-32767到32767之间的整数", u"", 0, 4},
@@ -852,7 +885,7 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
            u"Data mismatch! The Block data's [%d]th byte not match,PC=>[0x%02X%2X],Controller=>[0x%02X%2X]\n",
            5, 0x0A, 1, 0x0A, 2),
        u"Data mismatch! The Block data's [5]th byte not match,PC=>[0x0A 1],Controller=>[0x0A 2]\n",
-       u"数据不一致！块数据的第[5]个字节不符，PC=>[0x0A 1]，控制器=>[0x0A 2]\n"},
+       u"数据不一致！块数据的第 [5] 个字节不符，PC=>[0x0A 1]，控制器=>[0x0A 2]\n"},
       {TableText(u"\"%ls\" is a folder of your own that others may enter (mode %04o)", AsIs(u"/tmp/z"),
                  0755u),
        u"\"/tmp/z\" is a folder of your own that others may enter (mode 0755)",

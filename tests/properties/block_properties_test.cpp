@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/analog_range_tracer.h"
+#include "blocks/block_factory.h"
 #include "blocks/comm_blocks.h"
 #include "blocks/operand_blocks.h"
+#include "model/block_codes.h"
 #include "model/block_comment.h"
 #include "model/diagram_limits.h"
 #include "msgtext/msgtext_block.h"
@@ -217,6 +220,35 @@ TEST(ParamCopy, RowsThatTheTablesSingleOut) {
 }
 
 // ---- The command -------------------------------------------------------------------
+
+// A block's name goes to the device a byte a letter: every page's name edit drops a letter
+// of code 128 or more as it is typed or pasted (a Chinese name, say, comes only from a file
+// made elsewhere), keeps the rest, and OK writes what it shows into the block.
+TEST(BlockPropertiesCommand, EveryNameEditDropsLettersTheDeviceCannotKeep) {
+  int named = 0;
+  for (int type = 300; type <= kLastTypeCode; ++type) {
+    std::unique_ptr<CBlockObj> probe(CreateBlockOfType(type));
+    if (!probe) continue;
+    CDiagramBuilder d;
+    CBlockObj* block = d.Add(type);
+    CBlockProperties command(&d.Doc());
+    ScriptedRunner runner;
+    bool hasName = false;
+    CString shown;
+    runner.script = [&](CBlockSheet&, CMemoryHost& host) {
+      hasName = host.Has(kIdBlockName) && host.IsVisible(kIdBlockName) && host.IsEnabled(kIdBlockName);
+      if (!hasName) return;
+      host.Type(kIdBlockName, u"P\u5F00u\u00E9m\u00FCp");  // P开uémüp
+      shown = host.GetText(kIdBlockName);
+    };
+    command.Run(block, false, runner);
+    if (!hasName) continue;
+    ++named;
+    EXPECT_EQ(shown, CString(u"Pump")) << "type " << type;
+    EXPECT_EQ(block->m_strName, CString(u"Pump")) << "type " << type;
+  }
+  EXPECT_GT(named, 80);
+}
 
 TEST(BlockPropertiesCommand, OnDelayOkWritesTheTimeAndTakesOneSnapshot) {
   CDiagramBuilder d;

@@ -129,7 +129,7 @@ TEST_F(ShellLanguageTest, ChineseChosenInTheDialogShowsAtTheNextStart) {
   EXPECT_EQ(MenuTitles(m_frame), QStringList({"文件(&F)", "视图(&V)", "工具(&T)", "选项(&O)", "帮助(&H)"}));
   EXPECT_EQ(m_frame->GetAction(ID_FILE_OPEN)->text(), "打开(&O)...\tCtrl+O");
   EXPECT_EQ(m_frame->GetAction(ID_LANGUAGE)->text(), "语言");
-  EXPECT_EQ(m_frame->GetAction(ID_FILE_NEW)->text(), "功能块图(FBD)");
+  EXPECT_EQ(m_frame->GetAction(ID_FILE_NEW)->text(), "功能块图 (FBD)");
   QMenu* file = m_frame->NoDocumentMenus()[0];
   EXPECT_EQ(file->actions()[0]->menu()->title(), "新建");
   // Toolbar tips and status-bar prompts.

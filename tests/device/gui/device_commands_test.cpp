@@ -167,9 +167,9 @@ TEST_F(DeviceCommandsTest, CtrlDDownloadsTheActiveDiagramToTheDevice) {
   RunPosted();
   EXPECT_EQ(m_choices, 1);  // no port chosen yet: COM Configuration ran first
   EXPECT_EQ(m_sim.LastEndSuccess(), 1);
-  ASSERT_EQ(m_compiled.table.size(), static_cast<size_t>(kTableImageBytes));
+  ASSERT_EQ(m_compiled.table.size(), static_cast<size_t>(kTableImageSize));
   ASSERT_FALSE(m_compiled.program.empty());
-  EXPECT_EQ(m_sim.Registers(kRegTableImage, kTableImageBytes / 2), m_compiled.table);
+  EXPECT_EQ(m_sim.Registers(kRegTableImage, kTableImageSize / 2), m_compiled.table);
   EXPECT_EQ(m_sim.Registers(kRegProgramArea, static_cast<int>(m_compiled.program.size() / 2)),
             m_compiled.program);
   EXPECT_EQ(m_sim.MessageTexts(static_cast<int>(m_compiled.texts.size())), m_compiled.texts);
@@ -1332,7 +1332,7 @@ TEST_F(UploadCommandTest, CtrlUWithPasswordOpensTheProgramAsANewDiagram) {
   CZaradDoc* doc = m_frame->GetActiveDocument();
   ASSERT_NE(doc, first);
   EXPECT_EQ(decodedModel, 0x5288);
-  EXPECT_EQ(table.size(), static_cast<size_t>(kTableImageBytes));
+  EXPECT_EQ(table.size(), static_cast<size_t>(kTableImageSize));
   EXPECT_EQ(doc->m_wModelCode, 0x5288);
   EXPECT_EQ(doc->m_blocks.GetCount(), 1);
   // The model selected last is the uploaded one, and the status bar names it.
