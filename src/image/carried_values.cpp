@@ -980,11 +980,11 @@ std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bo
 }
 
 std::optional<UncarriedValue> FindUncarriedOperandValue(const CBlockObj& block) {
-  CCarriedCheck c;
   // An input's high speed: a byte of its own in the inputs' area.
-  if (block.m_nType != kTypeInput) return c.Take();
-  if (const auto* input = dynamic_cast<const CBlockIn*>(&block))
-    c.In(input->m_bHighSpeed, 0, kByteHigh, Label(u"High Speed", 157));
+  const auto* input = block.m_nType == kTypeInput ? dynamic_cast<const CBlockIn*>(&block) : nullptr;
+  if (input == nullptr) return std::nullopt;
+  CCarriedCheck c;
+  c.In(input->m_bHighSpeed, 0, kByteHigh, Label(u"High Speed", 157));
   return c.Take();
 }
 

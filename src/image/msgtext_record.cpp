@@ -191,17 +191,18 @@ namespace {
 int SkipPlainDoubleWidth(const CString* row, int column, const CDoubleByteTable pairs) {
   const CString* const last = row + kNewCells;  // a character there has no second column
   const CString* cell = row + column;
-  while (cell < last) {
-    const std::u16string& units = cell->str();
-    if (units.empty()) {
-      ++cell;
-      continue;
-    }
-    // One unit, and nothing in the second column.
-    if (((units.size() ^ 1) | cell[1].str().size()) != 0) break;
+  // A run of such characters (one unit, and nothing in the second column), then empty
+  // columns, until a cell that is neither.
+  const auto plainPair = [pairs](const CString* at) {
+    const std::u16string& units = at->str();
+    if (((units.size() ^ 1) | at[1].str().size()) != 0) return false;
     const char16_t c = units[0];
-    if (c <= kHighestSpecialChar || pairs(c) == 0) break;
-    cell += 2;
+    return c > kHighestSpecialChar && pairs(c) != 0;
+  };
+  while (cell < last) {
+    while (cell < last && plainPair(cell)) cell += 2;
+    if (cell >= last || !cell->str().empty()) break;
+    ++cell;
   }
   // An empty last column is passed too.
   if (cell == last && cell->str().empty()) ++cell;

@@ -133,6 +133,10 @@ CodePageText CodePageToWide(UINT code_page, std::string_view bytes) {
 }
 
 CDoubleByteTable::CDoubleByteTable(UINT code_page) {
-  if (code_page == kCodePageSimplifiedChinese) m_pairs = kDoubleBytePairs[0];
-  if (code_page == kCodePageTraditionalChinese) m_pairs = kDoubleBytePairs[1];
+  // Another code page answers 0 for every unit from a table of its own: an answer is one
+  // load, with no test of which table there is.
+  static const unsigned short kNoPairs[0x10000] = {};
+  m_pairs = code_page == kCodePageSimplifiedChinese    ? kDoubleBytePairs[0]
+            : code_page == kCodePageTraditionalChinese ? kDoubleBytePairs[1]
+                                                       : kNoPairs;
 }

@@ -44,8 +44,8 @@ CodePageText CodePageToWide(UINT code_page, std::string_view bytes);
 class CDoubleByteTable {
  public:
   explicit CDoubleByteTable(UINT code_page);
-  WORD operator()(char16_t c) const { return m_pairs == nullptr ? 0 : m_pairs[c]; }
+  WORD operator()(char16_t c) const { return m_pairs[c]; }
 
  private:
-  const unsigned short* m_pairs = nullptr;  // the code page's 65536 answers
+  const unsigned short* m_pairs;  // the code page's 65536 answers (all 0 for another code page)
 };
