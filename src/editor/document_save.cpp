@@ -614,8 +614,10 @@ bool AskToDecideEach(const std::vector<const InterruptedSave*>& saves) {
                           ? u"\"%ls\" (stopped part way): its old content was in \"%ls\", in the temporary "
                             u"folder, and is gone."
                       : save.kind == InterruptedSave::Kind::kUnchecked
-                          ? u"\"%ls\": what it held before that save may be in \"%ls\" (its record "
-                            u"cannot say)."
+                          ? (save.fileTorn ? u"\"%ls\" (stopped part way): what it held before that save may "
+                                             u"be in \"%ls\" (its record cannot say)."
+                                           : u"\"%ls\": what it held before that save may be in \"%ls\" (its "
+                                             u"record cannot say).")
                       : save.kind == InterruptedSave::Kind::kSavedSince
                           ? (save.copyIsNew ? u"\"%ls\" (saved since): the content that save was writing is "
                                               u"in \"%ls\"."

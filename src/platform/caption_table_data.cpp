@@ -2091,6 +2091,8 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The file: %llu bytes, %ls.", u"文件：%llu 字节，%ls。"},
     {u"\"%ls\": what it held before that save may be in \"%ls\" (its record cannot say).",
      u"\"%ls\"：它在那次保存之前的内容可能在 \"%ls\" 中（其记录无法说明）。"},
+    {u"\"%ls\" (stopped part way): what it held before that save may be in \"%ls\" (its record cannot say).",
+     u"\"%ls\"（在写入途中中止）：它在那次保存之前的内容可能在 \"%ls\" 中（其记录无法说明）。"},
     {u"Cannot restore: what that content is cannot be checked.", u"无法恢复：无法核对该内容是什么。"},
     {u"The program stopped while it was saving \"%ls\", so the file is incomplete: the save stopped part way "
      u"through it. What the file held before that save was copied to \"%ls\" (%llu bytes, %ls), but the "

@@ -1985,6 +1985,40 @@ TEST_F(SaveRecordsTest, ARecordThatCannotSayWhatItsCopyHoldsStillNamesIt) {
   EXPECT_EQ(ReadBytes(copy), m_original);
 }
 
+// The list of several saves the start finds says of each torn file that its save stopped part
+// way, the one whose record cannot say what its copy holds too, in both languages; its answer
+// No (the default) changes nothing.
+TEST_F(SaveRecordsTest, TheListOfSavesNamesATornFileWhoseRecordCannotCheckItsCopy) {
+  KeptTornSave kept;
+  ASSERT_NO_FATAL_FAILURE(KeepATornSave("unchecked", &kept));
+  EditRecord([](SaveRecord* r) { r->oldHashKnown = false; });
+  const fs::path other = Diagram(m_root / "second", "other.bfb");
+  TearSave(other);
+  const Bytes torn = ReadBytes(kept.plan);
+  Restart();
+  const auto listed = std::find_if(m_sink.messages().begin(), m_sink.messages().end(), [](const Message& m) {
+    return m.text.Find(u"Decide about each of them now?") != -1;
+  });
+  ASSERT_NE(listed, m_sink.messages().end()) << Shown();
+  EXPECT_NE(listed->text.Find(u"\"" + CString::FromUtf8(kept.plan.string()) +
+                              u"\" (stopped part way): what it held before that save may be in \"" +
+                              CString::FromUtf8(kept.copy.string()) + u"\" (its record cannot say)."),
+            -1)
+      << listed->text.ToUtf8();
+  EXPECT_NE(listed->text.Find(u"\"" + CString::FromUtf8(other.string()) + u"\" (stopped part way): "), -1)
+      << listed->text.ToUtf8();
+  EXPECT_EQ(DefaultAnswer(*listed), IDNO);
+  const CString chinese = SaidInChinese([] { OfferInterruptedSaves(nullptr); });
+  EXPECT_NE(
+      chinese.Find(u"\"" + CString::FromUtf8(kept.plan.string()) + u"\"（在写入途中中止）：它在那次保存之前"),
+      -1)
+      << chinese.ToUtf8();
+  ExpectChinese(chinese);
+  EXPECT_EQ(ReadBytes(kept.plan), torn);
+  EXPECT_EQ(ReadBytes(kept.copy), m_original);
+  EXPECT_EQ(RecordFiles().size(), 2u);
+}
+
 // A save never writes over a file a record keeps: Save As of another diagram onto the kept
 // temporary file's own path, or onto another name of it, is refused with a message that
 // names the file; the content stays and is still asked about. Records whose other file no
