@@ -406,6 +406,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           e->m_pBlock = OperandBlock(number, analogType);  // the element's operand, made on demand
           e->m_nNumber = number;
           e->m_nParam = param;
+          e->m_nKind = 0;  // a filter element shows the operand's first value, as the editor places it
           e->m_strLabel = ParamName(param);
           e->m_nWidth = width;
           next = c + std::max(width, marker == 7 ? 4 : 3);
@@ -499,7 +500,10 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           if (e->m_pBlock == nullptr) missing(number);
           e->m_nMax = rd.SignedWord();
           e->m_nMin = rd.SignedWord();
+          // A scope's time is the program's (each scope record carries it); a pointer keeps
+          // the size its dialog leaves it.
           if (marker == 11) m_doc.m_nScopeTime = rd.Word();
+          e->m_nOption = marker == 11 ? m_doc.m_nScopeTime : kMsgPointerSize;
           e->m_nKind = marker == 11 ? MSGELEM_SCOPE : MSGELEM_POINTER;
           e->m_nWidth = 12;
           next = c + 12;
@@ -546,6 +550,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           e->m_nMin = min;
           e->m_nKind = MSGELEM_BARGRAPH;
           e->m_nWidth = width;
+          e->m_nOption = width;  // a bar's length in cells
           next = c + std::max(width, 2);
           break;
         }

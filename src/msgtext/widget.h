@@ -30,6 +30,10 @@ constexpr int MSGELEM_SCOPE = -102;    // covers its line and the two below
 constexpr int MSGELEM_POINTER = -103;  // covers its line and the two below
 constexpr int MSGELEM_GRAPH = -104;    // covers its line and the three below
 
+// The option of a pointer: the size its dialog starts with and leaves it (a pointer has no
+// size of its own; the device keeps none).
+constexpr int kMsgPointerSize = 2;
+
 // Columns of the older series' display including the header column 0.
 constexpr int kOlderDisplayColumns = 13;
 

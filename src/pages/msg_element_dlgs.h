@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/grid_host.h"
+#include "msgtext/widget.h"
 #include "pages/grid_page.h"
 #include "pages/param_page.h"
 
@@ -68,7 +69,9 @@ class CBarGraphDlg : public CValueBlockDlgBase {
   int m_nKind = -99;  // -99 bar graph, -102 scope, -103 pointer
   int m_nMaxValue = 1000;
   int m_nMinValue = 0;
-  int m_nSize = 2;  // bar length 2..12; scope time; a pointer carries it through
+  // Bar length 2..12; scope time; a pointer carries it through (it starts at the shortest
+  // bar, the size a pointer keeps).
+  int m_nSize = kMsgPointerSize;
 
  protected:
   void DoDataExchange(CDataExchange& dx) override;

@@ -9,6 +9,9 @@
 // document then passes the checks before the port opens, compiles, and the upload of its
 // image opens in the same page showing the value typed. The edges come from the pages
 // themselves, so that a page and the checks of what the device takes cannot drift apart.
+// The dialogs of the message-text elements are walked the same way, in an element the
+// editor places; the element the upload gives back is compared field by field with the
+// one placed and with what was typed and chosen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +27,8 @@
 
 #include "blocks/analog_blocks.h"
 #include "blocks/comm_blocks.h"
+#include "controls/grid_ctrl.h"
+#include "controls/grid_fake_window.h"
 #include "device/download_prep.h"
 #include "image/download_image.h"
 #include "image/image_decoder.h"
@@ -32,6 +37,7 @@
 #include "model/toolbox_lists.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "pages/analog_sensor.h"
@@ -39,6 +45,7 @@
 #include "pages/memory_host.h"
 #include "pages/msg_element_dlgs.h"
 #include "pages/msg_text_page.h"
+#include "pages/page_dialog.h"
 #include "pages/sim_page.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
@@ -63,12 +70,19 @@ SYSTEMTIME Stamp() {
 
 // ---- What is walked ---------------------------------------------------------------------
 
+struct PageState;
+
 // A document and the sheet its values are edited in.
 struct Subject {
   std::string name;
   WORD model = 0;
   std::function<std::unique_ptr<CDiagramBuilder>()> make;
   std::function<std::unique_ptr<OpenSheet>(CZaradDoc&)> open;
+  // Compares what the document holds after OK with what its upload gives back, field by
+  // field, and with the value typed or the choice made (none: what the page shows is all).
+  std::function<void(CZaradDoc& stored, CZaradDoc& back, const PageState& state, int id,
+                     const CString* typed)>
+      compare;
 };
 
 void FeedInputs(CDiagramBuilder& d, CBlockObj* b) {
@@ -129,12 +143,19 @@ bool ParseNumber(const CString& text, double* value = nullptr) {
 struct Choice {
   int id = 0;      // 0: none
   int entry = -1;  // -1: a click
+  // An entry chosen first in a combo whose choice fills this one (0: none).
+  int firstId = 0;
+  int firstEntry = -1;
   std::string Said() const {
     if (id == 0) return "as it opens";
-    return entry < 0 ? "after clicking " + std::to_string(id)
-                     : "with entry " + std::to_string(entry) + " of " + std::to_string(id);
+    const std::string first =
+        firstId == 0 ? ""
+                     : "with entry " + std::to_string(firstEntry) + " of " + std::to_string(firstId) + ", ";
+    return first + (entry < 0 ? "after clicking " + std::to_string(id)
+                              : "with entry " + std::to_string(entry) + " of " + std::to_string(id));
   }
   void Make(CMemoryHost& h) const {
+    if (firstId != 0) h.Choose(firstId, firstEntry);
     if (id == 0) return;
     if (entry < 0)
       h.Click(id);
@@ -276,6 +297,12 @@ bool NotInTheImage(const CParamPage& page, int id) {
   if (dynamic_cast<const CSimulation*>(&page)) return true;
   // How the editor draws the elements.
   if (dynamic_cast<const CMessageTexts_New*>(&page) && id == CMessageTexts_New::kIdDetails) return true;
+  // A bar graph's direction: the dialog shows the choice and keeps none (the device draws
+  // a bar across); the graph dialog's preview button shows the picture chosen.
+  if (dynamic_cast<const CBarGraphDlg*>(&page) &&
+      (id == CBarGraphDlg::kIdHorizontal || id == CBarGraphDlg::kIdVertical))
+    return true;
+  if (dynamic_cast<const CGraphDlg*>(&page) && id == CGraphDlg::kIdPreview) return true;
   return false;
 }
 
@@ -337,6 +364,7 @@ void CarryThrough(const PageState& state, int id, const CString* typed, const st
   std::unique_ptr<OpenSheet> again = subject.open(back);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Kept(*again, state.page, id, asShown), kept) << "typed " << (typed ? typed->ToUtf8() : "nothing");
+  if (subject.compare) subject.compare(d->Doc(), back, state, id, typed);
 }
 
 // The page's controls of a kind that the user works, in keyboard order.
@@ -351,7 +379,13 @@ std::vector<int> Worked(CMemoryHost& h, const CParamPage& page, ControlKind kind
   return out;
 }
 
-void Walk(const Subject& subject, Tally& tally, const std::set<int>& apart = {}) {
+// What a walk takes for a choice besides radio buttons, check boxes and combo entries.
+struct WalkWays {
+  bool buttons = false;    // a click of a push button (a picture chosen)
+  bool dependent = false;  // each entry of a combo that a combo's choice refills, after that choice
+};
+
+void Walk(const Subject& subject, Tally& tally, const std::set<int>& apart = {}, const WalkWays& ways = {}) {
   std::unique_ptr<CDiagramBuilder> first = subject.make();
   std::unique_ptr<OpenSheet> opened = subject.open(first->Doc());
   ASSERT_NE(opened, nullptr) << subject.name;
@@ -362,8 +396,40 @@ void Walk(const Subject& subject, Tally& tally, const std::set<int>& apart = {})
     std::vector<Choice> choices = {{}};
     for (ControlKind kind : {ControlKind::kRadio, ControlKind::kCheck})
       for (int id : Worked(h, page, kind)) choices.push_back({id, -1});
-    for (int id : Worked(h, page, ControlKind::kCombo))
+    if (ways.buttons)
+      for (int id : Worked(h, page, ControlKind::kButton)) choices.push_back({id, -1});
+    const std::vector<int> combos = Worked(h, page, ControlKind::kCombo);
+    for (int id : combos)
       for (int k = 0; k < h.GetCount(id); ++k) choices.push_back({id, k});
+    if (ways.dependent) {
+      // The entries a choice puts into a later combo (the values of a block chosen).
+      const auto items = [](CMemoryHost& host, int id) {
+        std::vector<std::string> out;
+        for (int k = 0; k < host.GetCount(id); ++k) out.push_back(host.GetItemText(id, k).ToUtf8());
+        return out;
+      };
+      // A later combo depends on an earlier one when some entry of the earlier one changes
+      // its entries; then each of its entries is walked after each entry of the earlier one
+      // (but the entry that choice leaves chosen).
+      for (size_t a = 0; a < combos.size(); ++a)
+        for (size_t b = a + 1; b < combos.size(); ++b) {
+          const std::vector<std::string> base = items(h, combos[b]);
+          bool depends = false;
+          std::vector<std::pair<int, int>> after;  // for each entry of a: the count of b, the entry left
+          for (int k = 0; k < h.GetCount(combos[a]); ++k) {
+            std::unique_ptr<CDiagramBuilder> d = subject.make();
+            std::unique_ptr<OpenSheet> sheet = subject.open(d->Doc());
+            CMemoryHost& host = sheet->Host(p);
+            host.Choose(combos[a], k);
+            depends = depends || items(host, combos[b]) != base;
+            after.push_back({host.GetCount(combos[b]), host.GetCurSel(combos[b])});
+          }
+          if (!depends) continue;
+          for (int k = 0; k < static_cast<int>(after.size()); ++k)
+            for (int j = 0; j < after[static_cast<size_t>(k)].first; ++j)
+              if (j != after[static_cast<size_t>(k)].second) choices.push_back({combos[b], j, combos[a], k});
+        }
+    }
     std::set<std::string> shapes;  // the edits and their tips of the states walked
     for (const Choice& choice : choices) {
       const PageState state{&subject, p, choice};
@@ -438,6 +504,320 @@ std::unique_ptr<CDiagramBuilder> ProgramWithAScope() {
   return d;
 }
 
+// ---- The message-text element dialogs -------------------------------------------------------
+
+using Editor = CMessageTexts_New;
+
+// Runs the element dialogs through a script for as long as it lives.
+struct ScopedRunner {
+  explicit ScopedRunner(PageDialogRunner runner) : previous(SetPageDialogRunner(std::move(runner))) {}
+  ~ScopedRunner() { SetPageDialogRunner(previous); }
+  PageDialogRunner previous;
+};
+
+// A copy of a dialog as its caller set it up, before it opened.
+std::unique_ptr<CParamPage> CopyOf(CParamPage& dialog) {
+  if (auto* d = dynamic_cast<CBarGraphDlg*>(&dialog)) return std::make_unique<CBarGraphDlg>(*d);
+  if (auto* d = dynamic_cast<CScaleTimeDlg*>(&dialog)) return std::make_unique<CScaleTimeDlg>(*d);
+  if (auto* d = dynamic_cast<CGraphDlg*>(&dialog)) return std::make_unique<CGraphDlg>(*d);
+  if (auto* d = dynamic_cast<CIOSN*>(&dialog)) return std::make_unique<CIOSN>(*d);
+  if (auto* d = dynamic_cast<CAIFilterDlg*>(&dialog)) return std::make_unique<CAIFilterDlg>(*d);
+  return nullptr;
+}
+
+// What the user left in a dialog, done again on the same dialog opened afresh: each
+// combo's entry, check and edit text in keyboard order (a block before its values), and
+// the picture chosen.
+void Replay(CMemoryHost& done, CParamPage& doneDialog, CMemoryHost& fresh, CParamPage& freshDialog) {
+  for (int id : done.TabOrder()) {
+    const ControlDesc* c = done.Desc(id);
+    if (c == nullptr) continue;
+    switch (c->kind) {
+      case ControlKind::kCombo:
+        if (done.GetCurSel(id) >= 0 && done.GetCurSel(id) != fresh.GetCurSel(id))
+          fresh.Choose(id, done.GetCurSel(id));
+        break;
+      case ControlKind::kRadio:
+      case ControlKind::kCheck:
+        if (done.GetCheck(id) != fresh.GetCheck(id)) fresh.Click(id);
+        break;
+      case ControlKind::kEdit:
+        if (done.GetText(id) != fresh.GetText(id)) fresh.Type(id, done.GetText(id));
+        break;
+      default:
+        break;
+    }
+  }
+  if (auto* graph = dynamic_cast<CGraphDlg*>(&doneDialog))
+    if (graph->m_nSelectedId != static_cast<CGraphDlg&>(freshDialog).m_nSelectedId)
+      fresh.Click(graph->m_nSelectedId);
+}
+
+// An element dialog of the newer editor on the first message text of a document: as the
+// editor's button opens it for a new element at line 1, column 1, or, when an element of
+// its kind is there, as a double click on it opens it to change it. The dialog the editor
+// sets up is opened on a memory host where the user works; OK gives the editor's own
+// dialog the same work, and the editor places the element (or changes it). Store is the
+// OK of the block's sheet, which writes the element into the block.
+class OpenElementDialog : public OpenSheet {
+ public:
+  OpenElementDialog(CZaradDoc& doc, int button, int kind)
+      : m_doc(doc), m_button(button), m_kind(kind), m_props(&doc) {
+    for (CBlockObj* b : doc.m_blocks)
+      if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b); text && !m_text) m_text = text;
+    if (!m_text) return;
+    m_sheet = m_props.BuildSheet(*m_text, false);
+    m_editor = dynamic_cast<Editor*>(m_sheet->TypePage());
+    if (!m_editor) return;
+    m_editorHost = std::make_unique<CMemoryHost>(m_editor->Describe(), m_editor);
+    m_grid.AttachWindow(&m_window);
+    m_editor->AttachGrid(&m_grid);
+    m_editor->Attach(m_editorHost.get(), m_sheet->Context());
+    m_editor->Initialise();
+    {
+      ScopedRunner runner([this](CParamPage& dialog) {
+        m_dialog = CopyOf(dialog);
+        return IDCANCEL;
+      });
+      Run();
+    }
+    if (!m_dialog) return;
+    Open({m_dialog.get()}, CPageContext{&doc, false});
+    // A new graphic element needs its block: the first one, unless the user chooses another.
+    CMemoryHost& h = Host(0);
+    if (!m_editing && h.Has(CBarGraphDlg::kIdBlock) && h.GetCurSel(CBarGraphDlg::kIdBlock) < 0 &&
+        h.GetCount(CBarGraphDlg::kIdBlock) > 0)
+      h.Choose(CBarGraphDlg::kIdBlock, 0);
+  }
+  bool Found() const { return m_dialog != nullptr; }
+
+  bool OK(size_t) override {
+    const int before = m_editor->CountShown(m_kind);
+    bool taken = false;
+    {
+      ScopedRunner runner([this, &taken](CParamPage& dialog) {
+        m_okHost = std::make_unique<CMemoryHost>(dialog.Describe(), &dialog);
+        dialog.Attach(m_okHost.get(), CPageContext{&m_doc, false});
+        dialog.Initialise();
+        Replay(Host(0), *m_dialog, *m_okHost, dialog);
+        if (!dialog.UpdateData(true)) return IDCANCEL;  // the refusal was said
+        dialog.OnOK();
+        taken = true;
+        return IDOK;
+      });
+      Run();
+    }
+    // A new element must have found its place.
+    return taken && (m_editing || m_editor->CountShown(m_kind) == before + 1);
+  }
+
+  void Store() override {
+    ASSERT_TRUE(m_sheet->OnOK(0));
+    m_props.WriteBack(*m_text, m_sheet->Values());
+  }
+
+ private:
+  // Opens the dialog as the user does: the button for a new element, a double click on one there.
+  void Run() {
+    CGridElement* there = const_cast<CGridElement*>(m_grid.FindElementCovering(1, 1));
+    // A filter element is a value element: no dialog changes it, a new one is opened.
+    m_editing = there != nullptr && there->m_nKind == m_kind && m_kind != 0;
+    if (m_editing) {
+      m_grid.SetSelectedElement(there);
+      m_grid.OnLButtonDblClk(0, CPoint(there->m_rect.left + 1, there->m_rect.top + 1));
+    } else {
+      m_grid.SetFocusCell(1, 1);
+      m_editorHost->Click(m_button);
+    }
+  }
+
+  CZaradDoc& m_doc;
+  int m_button;
+  int m_kind;
+  bool m_editing = false;
+  CBlockProperties m_props;
+  CBlockMSGTEXT* m_text = nullptr;
+  std::unique_ptr<CBlockSheet> m_sheet;
+  Editor* m_editor = nullptr;
+  std::unique_ptr<CMemoryHost> m_editorHost;
+  FakeGridWindow m_window{CSize(480, 100)};
+  CGridCtrl m_grid;
+  std::unique_ptr<CParamPage> m_dialog;
+  std::unique_ptr<CMemoryHost> m_okHost;
+};
+
+// The function block types of the newer series whose actual value an element can show.
+const std::vector<int>& ValueBlockTypes() {
+  static const std::vector<int> types = [] {
+    if (g_ToolboxLists.basic.empty()) BuildToolboxLists();
+    std::vector<int> out;
+    CDiagramBuilder scratch(kDocFbd, kNewer);
+    for (int type : PaletteFunctionTypes(kNewer, false))
+      if (HasActualValue(*scratch.Add(type))) out.push_back(type);
+    return out;
+  }();
+  return types;
+}
+
+// A small program of the newer series with a block of each type that has an actual value,
+// the operands an I/O status name or a filter element watches (an input, an output, a
+// flag, a function key, a shift register bit, an analog input and an analog flag), and
+// a message text without elements.
+std::unique_ptr<CDiagramBuilder> ElementProgram() {
+  std::unique_ptr<CDiagramBuilder> d = SmallProgram(kNewer);
+  CBlockObj* input = d->Doc().m_blocks.GetAt(0);
+  CBlockObj* analog = d->Add(kTypeAnalogInput);
+  // Each output is read by the next block's input of its kind, the last ones by flags.
+  std::vector<CBlockObj*> unread[2] = {{input}, {analog}};
+  for (int type : ValueBlockTypes()) {
+    CBlockObj* b = d->Add(type);
+    for (int pin = 0; pin < b->m_nInputs && pin < kFirstOutputPin; ++pin) {
+      if (b->m_nSource[pin] != LINK_OPEN) continue;
+      std::vector<CBlockObj*>& sources = unread[b->m_nPinType[pin] == PIN_ANALOG ? 1 : 0];
+      CBlockObj* source = sources.size() > 1 ? sources.back() : sources.front();
+      if (sources.size() > 1) sources.pop_back();
+      CDiagramBuilder::Wire(source, b, pin);
+    }
+    if (b->m_nOutputs > 0 && b->m_nPinType[kFirstOutputPin] != PIN_NONE)
+      unread[b->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? 1 : 0].push_back(b);
+  }
+  unread[0].push_back(input);
+  unread[1].push_back(analog);
+  for (size_t k = 1; k < unread[0].size(); ++k) CDiagramBuilder::Wire(unread[0][k], d->Add(kTypeFlag), 0);
+  for (size_t k = 1; k < unread[1].size(); ++k)
+    CDiagramBuilder::Wire(unread[1][k], d->Add(kTypeAnalogFlag), 0);
+  CDiagramBuilder::Wire(d->Add(kTypeFunctionKey), d->Add(kTypeOutput), 0);
+  CDiagramBuilder::Wire(d->Add(kTypeShiftBit), d->Add(kTypeOutput), 0);
+  auto* text = d->Add<CBlockMSGTEXT>(kTypeMessageText);
+  text->SetPriority(0);
+  CDiagramBuilder::Wire(input, text, 0);
+  CDiagramBuilder::Wire(text, d->Add(kTypeFlag), 0);
+  return d;
+}
+
+// The element of a kind in the first message text of a document.
+const CWidget* ElementIn(CZaradDoc& doc, int kind) {
+  for (CBlockObj* b : doc.m_blocks)
+    if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b))
+      for (int line = 0; line < kMsgDisplayLines; ++line)
+        for (const auto& e : *text->Elements(0, line))
+          if (e->m_nKind == kind) return e.get();
+  return nullptr;
+}
+
+// What the device keeps of an element: its place, size, block, value, range and option,
+// and an I/O status name's names.
+std::string Fields(const CWidget& e) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "kind %d at line %d column %d, %d wide: number %d parameter %d value %d, range %d..%d, "
+                "option %d",
+                e.m_nKind, e.m_nRow, e.m_nCol, e.m_nWidth, e.m_nNumber, e.m_nParam, e.m_nValueIndex, e.m_nMin,
+                e.m_nMax, e.m_nOption);
+  std::string out = text;
+  if (e.m_nKind == MSGELEM_IOSTATUS)
+    for (int r = 1; r <= 2; ++r) {
+      out += r == 1 ? ", names '" : "' and '";
+      for (int c = 1; c <= 8; ++c) out += e.m_strCell[r][c].ToUtf8();
+      if (r == 2) out += "'";
+    }
+  return out;
+}
+
+// The n-th block of the document that passes a test, in document order.
+const CBlockObj* NthBlock(CZaradDoc& doc, int n, const std::function<bool(const CBlockObj&)>& test) {
+  for (const CBlockObj* b : doc.m_blocks)
+    if (test(*b) && n-- == 0) return b;
+  return nullptr;
+}
+
+// The element the upload gives back holds what the editor placed, and that is what was
+// typed or chosen.
+void CompareElement(int kind, CZaradDoc& stored, CZaradDoc& back, const PageState& state, int id,
+                    const CString* typed) {
+  const CWidget* placed = ElementIn(stored, kind);
+  const CWidget* uploaded = ElementIn(back, kind);
+  ASSERT_NE(placed, nullptr);
+  ASSERT_NE(uploaded, nullptr) << "the upload lost the element " << Fields(*placed);
+  EXPECT_EQ(Fields(*uploaded), Fields(*placed));
+  const CWidget& e = *uploaded;
+  EXPECT_EQ(e.m_nRow, 1);
+  EXPECT_EQ(e.m_nCol, 1);
+  if (typed) {
+    const int v = std::atoi(typed->ToUtf8().c_str());
+    if (id == CBarGraphDlg::kIdMin) {
+      EXPECT_EQ(e.m_nMin, v);
+    } else if (id == CBarGraphDlg::kIdMax) {
+      EXPECT_EQ(e.m_nMax, v);
+    } else if (id == CBarGraphDlg::kIdSize) {
+      EXPECT_EQ(e.m_nWidth, v);
+    }
+  }
+  const Choice& c = state.choice;
+  const auto chose = [&c](int which) {
+    return c.id == which ? c.entry : c.firstId == which ? c.firstEntry : -1;
+  };
+  // The blocks offered: those with an actual value (capability bit 0x10).
+  const auto hasValue = [](const CBlockObj& b) { return (b.m_byCaps & 0x10) != 0; };
+  switch (kind) {
+    case MSGELEM_BARGRAPH:
+    case MSGELEM_SCOPE:
+    case MSGELEM_POINTER:
+    case MSGELEM_SCALETIME: {
+      // The block chosen (the first one unless another was), and its value chosen (its first unless another
+      // was).
+      const CBlockObj* block = NthBlock(stored, std::max(chose(CBarGraphDlg::kIdBlock), 0), hasValue);
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(e.m_nNumber, block->m_nNumber);
+      const int value = std::max(chose(CBarGraphDlg::kIdValue), 0);
+      EXPECT_EQ(e.m_nValueIndex, value);
+      const std::vector<int> values = ActualValuesOf(FindMsgParamRow(block->m_nType));
+      ASSERT_LT(value, static_cast<int>(values.size()));
+      EXPECT_EQ(e.m_nParam, values[static_cast<size_t>(value)]);
+      // A scale time's time base (10 ms unless another was chosen), a bar's length in
+      // cells, a scope's time (the program's), a pointer's size (left at 2).
+      const int base = chose(CScaleTimeDlg::kIdTimeBase);
+      const int option = kind == MSGELEM_SCALETIME  ? (base < 0 ? 3 : base)
+                         : kind == MSGELEM_BARGRAPH ? e.m_nWidth
+                         : kind == MSGELEM_SCOPE    ? back.m_nScopeTime
+                                                    : 2;
+      EXPECT_EQ(e.m_nOption, option);
+      break;
+    }
+    case MSGELEM_GRAPH:
+      EXPECT_EQ(e.m_nOption, c.id == 0 ? 0 : c.id - CGraphDlg::kIdFirstPicture);
+      break;
+    case MSGELEM_IOSTATUS: {
+      // The operand of the kind chosen (inputs unless another was), the first unless another was.
+      static constexpr int kTypes[] = {kTypeInput,       kTypeOutput,   kTypeFlag,
+                                       kTypeFunctionKey, kTypeShiftBit, 0};
+      const int type = kTypes[std::max(chose(CIOSN::kIdKind), 0)];
+      const auto ofKind = [type](const CBlockObj& b) {
+        return type != 0 ? b.m_nType == type
+                         // a function block with a status (capability bit 0x20 clear)
+                         : CZaradDoc::GetTypeClass(static_cast<UINT>(b.m_nType)) == 2 && !(b.m_byCaps & 0x20);
+      };
+      const CBlockObj* block = NthBlock(stored, std::max(chose(CIOSN::kIdNumber), 0), ofKind);
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(e.m_nNumber, block->m_nNumber);
+      ASSERT_NE(e.m_pBlock, nullptr);
+      EXPECT_EQ(e.m_pBlock->m_nType, block->m_nType);
+      EXPECT_NE(Fields(e).find("names 'OFF     ' and 'ON      '"), std::string::npos);
+      break;
+    }
+    default: {
+      // A filter element: the analog input or analog flag chosen, the first unless another was.
+      const int type =
+          state.subject->name.find("AM") != std::string::npos ? kTypeAnalogFlag : kTypeAnalogInput;
+      const CBlockObj* block = NthBlock(stored, std::max(chose(CAIFilterDlg::kIdList), 0),
+                                        [type](const CBlockObj& b) { return b.m_nType == type; });
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(e.m_nNumber, block->m_nNumber);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 // Every block kind of both series (and the WiFi blocks of the models that have them): the
@@ -462,14 +842,54 @@ TEST(PageLimitsTest, EveryProgramSettingEdgeGoesAndComesBackAsTyped) {
     Subject program{
         std::string(model == kOlder ? "older" : "newer") + " program properties", model,
         [model] { return SmallProgram(model); },
-        [](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> { return std::make_unique<OpenProgramSheet>(doc); }};
+        [](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> { return std::make_unique<OpenProgramSheet>(doc); },
+        nullptr};
     Walk(program, tally);
   }
   // The line-by-line ticker is the device's, ten times the character ticker: walked apart.
   Subject settings{
       "message-text settings", kNewer, ProgramWithAScope,
-      [](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> { return std::make_unique<OpenSettingsSheet>(doc); }};
+      [](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> { return std::make_unique<OpenSettingsSheet>(doc); },
+      nullptr};
   Walk(settings, tally, {CMsgTxtSettingDlg::kIdTickerLine});
   EXPECT_GT(tally.edges, 50);
   EXPECT_GT(tally.choices, 100);
+}
+
+// Every element dialog of the newer editor (the older series' editor places value
+// elements only, which take no dialog): each edge of its edits and each of its choices,
+// the values of each block after that block is chosen included, in a new element that the
+// editor places at the start of a message text. The element goes, and the upload gives it
+// back as placed, holding what was typed and chosen.
+TEST(PageLimitsTest, EveryMessageTextElementDialogEdgeGoesAndComesBackAsTyped) {
+  struct Kind {
+    const char* name;
+    int button;
+    int kind;
+  };
+  static constexpr Kind kKinds[] = {
+      {"bar graph", Editor::kIdBarGraph, MSGELEM_BARGRAPH},
+      {"scope", Editor::kIdScope, MSGELEM_SCOPE},
+      {"pointer", Editor::kIdPointer, MSGELEM_POINTER},
+      {"scale time", Editor::kIdScaleTime, MSGELEM_SCALETIME},
+      {"graph", Editor::kIdGraph, MSGELEM_GRAPH},
+      {"I/O status name", Editor::kIdIoStatus, MSGELEM_IOSTATUS},
+      {"AI filter", Editor::kIdAiFilter, 0},
+      {"AM filter", Editor::kIdAmFilter, 0},
+  };
+  Tally tally;
+  for (const Kind& k : kKinds) {
+    Subject subject{std::string(k.name) + " element", kNewer, ElementProgram,
+                    [k](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> {
+                      auto dialog = std::make_unique<OpenElementDialog>(doc, k.button, k.kind);
+                      return dialog->Found() ? std::move(dialog) : nullptr;
+                    },
+                    [k](CZaradDoc& stored, CZaradDoc& back, const PageState& state, int id,
+                        const CString* typed) { CompareElement(k.kind, stored, back, state, id, typed); }};
+    Walk(subject, tally, {}, WalkWays{true, true});
+  }
+  // The edits of the bar graph (range and length), the scope and the pointer (range); the
+  // blocks, values, time bases, pictures, operands and filters.
+  EXPECT_GE(tally.edges, 14);
+  EXPECT_GT(tally.choices, 250);
 }
