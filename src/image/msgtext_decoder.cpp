@@ -72,6 +72,15 @@ int OwnParam(int kind) {
   }
 }
 
+// The kind the editors give an element of the message text's own value: the value's place
+// in the message text's list of values, the same on both series (unset for a value the list
+// lacks).
+int OwnKind(int param) {
+  const std::vector<int> shown = GetMsgDisplayParams(kTypeMessageText, true);
+  const auto at = std::find(shown.begin(), shown.end(), param);
+  return at == shown.end() ? MSGELEM_UNSET : static_cast<int>(at - shown.begin());
+}
+
 // The position of a stored value code among a type's value codes; -1 when the
 // type has none (then the record holds no value-code bytes).
 int ValueCodeOrdinal(int type, int code) {
@@ -147,7 +156,7 @@ void CProgramDecoder::DecodeMessageTextArea(CBlockMSGTEXT* block, int message) {
     const int col = rec[1];
     CBlockObj* target = block;
     int param = OwnParam(kind);
-    int elementKind = MSGELEM_UNSET;
+    int elementKind = OwnKind(param);
     int number = block->m_nNumber;
     size_t textAt = 2;
     if (kind == 2) {
@@ -376,6 +385,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           e->m_pBlock = block;
           e->m_nNumber = block->m_nNumber;
           e->m_nParam = param;
+          e->m_nKind = OwnKind(param);
           e->m_strLabel = ParamName(param);
           e->m_nWidth = width;
           next = c + width;

@@ -567,6 +567,44 @@ TEST(ImageDecoderTest, PinWordsAndOperandIndices) {
   EXPECT_EQ(doc->FindBlockByNumber(1317)->m_nSource[0], 1870);
 }
 
+// An element of the message text's own value comes back as the editors place it: its kind
+// the value's place in the message text's list (acknowledge status 34, then parameters 1 to
+// 3), on both series.
+TEST(ImageDecoderTest, AnElementOfTheMessageTextsOwnValueComesBackAsPlaced) {
+  constexpr int kOwnValues[] = {34, 1, 2, 3};
+  for (const WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(std::to_string(model) + " position " + std::to_string(k));
+      CDiagramBuilder d(kDocFbd, model);
+      auto* msg = d.Add<CBlockMSGTEXT>(kTypeMessageText);
+      CDiagramBuilder::Wire(d.Add(kTypeInput), msg, 0);
+      auto e = std::make_unique<CWidget>();
+      e->m_nRow = 1, e->m_nCol = 2, e->m_nKind = k, e->m_nParam = kOwnValues[k];
+      e->m_nWidth = GetParamDisplayWidth(e->m_nParam);
+      e->m_pBlock = msg, e->m_nNumber = msg->m_nNumber;
+      const int width = e->m_nWidth;
+      msg->Elements(0, 0)->push_back(std::move(e));
+      const ProgramImage image = Compile(d.Doc());
+      auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
+      CString error;
+      std::vector<CComposedText> leftOut;
+      ASSERT_TRUE(DecodeProgramImage(image, model, *doc, error, &leftOut)) << error.ToUtf8();
+      EXPECT_TRUE(leftOut.empty());
+      CBlockMSGTEXT* back = nullptr;
+      for (CBlockObj* b : doc->m_blocks)
+        if (b->m_nType == kTypeMessageText) back = static_cast<CBlockMSGTEXT*>(b);
+      ASSERT_NE(back, nullptr);
+      const auto& line = *back->Elements(0, 0);
+      ASSERT_EQ(line.size(), 1u);
+      EXPECT_EQ(line.front()->m_nKind, k);
+      EXPECT_EQ(line.front()->m_nParam, kOwnValues[k]);
+      EXPECT_EQ(line.front()->m_nCol, 2);
+      EXPECT_EQ(line.front()->m_nWidth, width);
+      EXPECT_EQ(line.front()->m_pBlock, back);
+    }
+  }
+}
+
 // A block's value in a message text names its parameter by its position among those the
 // block's type shows on the series (the list the editors offer and PC->Device checks):
 // each position comes back as that parameter, on both series, also where the two series'
