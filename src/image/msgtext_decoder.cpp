@@ -18,6 +18,7 @@
 #include "model/name_tables.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
@@ -48,12 +49,6 @@ int ActualParam(int type, int k) {
   const MsgParamRow* row = FindMsgParamRow(type);
   if (row == nullptr || k < 0 || k >= static_cast<int>(row->actual.size())) return -1;
   return row->actual[static_cast<size_t>(k)];
-}
-
-CString ParamName(int param) {
-  return param >= 0 && static_cast<size_t>(param) < g_ParameterNames.size()
-             ? g_ParameterNames[static_cast<size_t>(param)]
-             : CString();
 }
 
 // The parameter of this message text that a value element of marker or kind 3..6 shows.
@@ -226,7 +221,7 @@ void CProgramDecoder::DecodeMessageTextArea(CBlockMSGTEXT* block, int message) {
     e->m_pBlock = target;
     e->m_nNumber = number;
     e->m_nParam = param;
-    e->m_strLabel = ParamName(param);
+    e->m_strLabel = MsgElementLabel(param);
     e->m_nKind = elementKind;
     e->m_nWidth = width;
     e->m_pDoc = &m_doc;
@@ -342,7 +337,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
         if (b == nullptr) return;
         w.m_nValueIndex = std::max(ValueCodeOrdinal(b->m_nType, code), 0);
         w.m_nParam = ActualParam(b->m_nType, w.m_nValueIndex);
-        w.m_strLabel = ParamName(w.m_nParam);
+        w.m_strLabel = MsgElementLabel(w.m_nParam);
       };
       switch (marker) {
         case 2: {
@@ -365,7 +360,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           e->m_pBlock = b;
           e->m_nNumber = number;
           e->m_nParam = param;
-          e->m_strLabel = ParamName(param);
+          e->m_strLabel = MsgElementLabel(param);
           e->m_nKind = kind;
           e->m_nWidth = width;
           next = c + std::max(width, 4);
@@ -386,7 +381,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           e->m_nNumber = block->m_nNumber;
           e->m_nParam = param;
           e->m_nKind = OwnKind(param);
-          e->m_strLabel = ParamName(param);
+          e->m_strLabel = MsgElementLabel(param);
           e->m_nWidth = width;
           next = c + width;
           break;
@@ -417,7 +412,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           e->m_nNumber = number;
           e->m_nParam = param;
           e->m_nKind = 0;  // a filter element shows the operand's first value, as the editor places it
-          e->m_strLabel = ParamName(param);
+          e->m_strLabel = MsgElementLabel(param);
           e->m_nWidth = width;
           next = c + std::max(width, marker == 7 ? 4 : 3);
           break;

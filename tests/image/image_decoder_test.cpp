@@ -567,6 +567,64 @@ TEST(ImageDecoderTest, PinWordsAndOperandIndices) {
   EXPECT_EQ(doc->FindBlockByNumber(1317)->m_nSource[0], 1870);
 }
 
+// A value element comes back with the label the editors give its parameter, where that
+// label is not the parameter's name ("Pre-warning time" for parameter 12), on both series.
+TEST(ImageDecoderTest, AValueElementComesBackWithTheLabelTheEditorsGiveIt) {
+  struct Case {
+    int type, param;
+    const char16_t* label;
+  };
+  const Case cases[] = {
+      {kTypeSLS, 12, u"Pre-warning time"},
+      {kTypeSLS, 13, u"Pre-warning period"},
+      {kTypeHCOUNTER, 19, u"Maintenance..."},
+      {kTypeTHTRG, 37, u"On..."},
+      {kTypeTHTRG, 38, u"Off..."},
+      {kTypeACOMP, 30, u"Ax(Amplified) - Ay..."},
+      {kTypeAC, 77, u"Time Z"},
+  };
+  int checked = 0;
+  for (const WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    for (const Case& c : cases) {
+      const std::vector<int> shown = GetMsgDisplayParams(c.type, model == 0x5188);
+      const auto at = std::find(shown.begin(), shown.end(), c.param);
+      if (at == shown.end()) continue;  // not shown on this series
+      SCOPED_TRACE(std::to_string(model) + " type " + std::to_string(c.type) + " parameter " +
+                   std::to_string(c.param));
+      CDiagramBuilder d(kDocFbd, model);
+      auto* msg = d.Add<CBlockMSGTEXT>(kTypeMessageText);
+      CDiagramBuilder::Wire(d.Add(kTypeInput), msg, 0);
+      CBlockObj* shower = d.Add(c.type);
+      for (int pin = 0; pin < shower->m_nInputs && pin < kFirstOutputPin; ++pin)
+        if (shower->m_nSource[pin] == LINK_OPEN)
+          CDiagramBuilder::Wire(d.Add(shower->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput),
+                                shower, pin);
+      auto e = std::make_unique<CWidget>();
+      e->m_nRow = 1, e->m_nCol = 1, e->m_nKind = static_cast<int>(at - shown.begin()), e->m_nParam = c.param;
+      e->m_nWidth = GetParamDisplayWidth(c.param);
+      e->m_pBlock = shower, e->m_nNumber = shower->m_nNumber;
+      e->m_strLabel = CString(c.label);
+      msg->Elements(0, 0)->push_back(std::move(e));
+      const ProgramImage image = Compile(d.Doc());
+      auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
+      CString error;
+      std::vector<CComposedText> leftOut;
+      ASSERT_TRUE(DecodeProgramImage(image, model, *doc, error, &leftOut)) << error.ToUtf8();
+      CBlockMSGTEXT* back = nullptr;
+      for (CBlockObj* b : doc->m_blocks)
+        if (b->m_nType == kTypeMessageText) back = static_cast<CBlockMSGTEXT*>(b);
+      ASSERT_NE(back, nullptr);
+      const auto& line = *back->Elements(0, 0);
+      ASSERT_EQ(line.size(), 1u);
+      EXPECT_EQ(line.front()->m_nParam, c.param);
+      EXPECT_EQ(line.front()->m_strLabel.ToUtf8(), CString(c.label).ToUtf8());
+      ++checked;
+    }
+  }
+  // Each of them is shown on both series.
+  EXPECT_EQ(checked, 14);
+}
+
 // An element of the message text's own value comes back as the editors place it: its kind
 // the value's place in the message text's list (acknowledge status 34, then parameters 1 to
 // 3), on both series.
