@@ -47,6 +47,24 @@ ProgramImage Compile(CZaradDoc& doc) {
   return out.image;
 }
 
+// The program an upload of image makes, with its notes of what it left out and its one
+// message text (null, and a failure, when the upload makes none).
+struct UploadedText {
+  std::unique_ptr<CZaradDoc> doc;
+  std::vector<CComposedText> leftOut;
+  CBlockMSGTEXT* text = nullptr;
+};
+UploadedText UploadMessageText(const ProgramImage& image, WORD model) {
+  UploadedText up;
+  up.doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
+  CString error;
+  EXPECT_TRUE(DecodeProgramImage(image, model, *up.doc, error, &up.leftOut)) << error.ToUtf8();
+  for (CBlockObj* b : up.doc->m_blocks)
+    if (b->m_nType == kTypeMessageText) up.text = static_cast<CBlockMSGTEXT*>(b);
+  EXPECT_NE(up.text, nullptr);
+  return up;
+}
+
 // The first byte where two buffers differ, with its area, for a readable failure.
 std::string FirstDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b, int buffer) {
   if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
@@ -605,15 +623,9 @@ TEST(ImageDecoderTest, AValueElementComesBackWithTheLabelTheEditorsGiveIt) {
       e->m_pBlock = shower, e->m_nNumber = shower->m_nNumber;
       e->m_strLabel = CString(c.label);
       msg->Elements(0, 0)->push_back(std::move(e));
-      const ProgramImage image = Compile(d.Doc());
-      auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
-      CString error;
-      std::vector<CComposedText> leftOut;
-      ASSERT_TRUE(DecodeProgramImage(image, model, *doc, error, &leftOut)) << error.ToUtf8();
-      CBlockMSGTEXT* back = nullptr;
-      for (CBlockObj* b : doc->m_blocks)
-        if (b->m_nType == kTypeMessageText) back = static_cast<CBlockMSGTEXT*>(b);
-      ASSERT_NE(back, nullptr);
+      const UploadedText up = UploadMessageText(Compile(d.Doc()), model);
+      ASSERT_NE(up.text, nullptr);
+      CBlockMSGTEXT* back = up.text;
       const auto& line = *back->Elements(0, 0);
       ASSERT_EQ(line.size(), 1u);
       EXPECT_EQ(line.front()->m_nParam, c.param);
@@ -642,16 +654,10 @@ TEST(ImageDecoderTest, AnElementOfTheMessageTextsOwnValueComesBackAsPlaced) {
       e->m_pBlock = msg, e->m_nNumber = msg->m_nNumber;
       const int width = e->m_nWidth;
       msg->Elements(0, 0)->push_back(std::move(e));
-      const ProgramImage image = Compile(d.Doc());
-      auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
-      CString error;
-      std::vector<CComposedText> leftOut;
-      ASSERT_TRUE(DecodeProgramImage(image, model, *doc, error, &leftOut)) << error.ToUtf8();
-      EXPECT_TRUE(leftOut.empty());
-      CBlockMSGTEXT* back = nullptr;
-      for (CBlockObj* b : doc->m_blocks)
-        if (b->m_nType == kTypeMessageText) back = static_cast<CBlockMSGTEXT*>(b);
-      ASSERT_NE(back, nullptr);
+      const UploadedText up = UploadMessageText(Compile(d.Doc()), model);
+      ASSERT_NE(up.text, nullptr);
+      EXPECT_TRUE(up.leftOut.empty());
+      CBlockMSGTEXT* back = up.text;
       const auto& line = *back->Elements(0, 0);
       ASSERT_EQ(line.size(), 1u);
       EXPECT_EQ(line.front()->m_nKind, k);
@@ -709,14 +715,10 @@ TEST(ImageDecoderTest, AValueElementComesBackAsTheParameterItsTypeShowsThere) {
             image.table[rec + 5] = static_cast<BYTE>(k + shift);
           }
         }
-        auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
-        CString error;
-        std::vector<CComposedText> leftOut;
-        ASSERT_TRUE(DecodeProgramImage(image, model, *doc, error, &leftOut)) << error.ToUtf8();
-        CBlockMSGTEXT* back = nullptr;
-        for (CBlockObj* b : doc->m_blocks)
-          if (b->m_nType == kTypeMessageText) back = static_cast<CBlockMSGTEXT*>(b);
-        ASSERT_NE(back, nullptr);
+        const UploadedText up = UploadMessageText(image, model);
+        ASSERT_NE(up.text, nullptr);
+        const std::vector<CComposedText>& leftOut = up.leftOut;
+        CBlockMSGTEXT* back = up.text;
         const auto& line = *back->Elements(0, 0);
         if (!past) {
           ASSERT_EQ(line.size(), 1u);
