@@ -411,9 +411,14 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
                   : save->voidReason == InterruptedSave::VoidReason::kDamaged ? u"it cannot be read (damaged)"
                   : save->voidReason == InterruptedSave::VoidReason::kNothingKept
                       ? u"its other file no longer holds what that save kept: it keeps nothing any more"
+                  : save->voidReason == InterruptedSave::VoidReason::kOpenFolder
+                      ? u"the copy of the file's old content that it names lay in the program's private "
+                        u"folder in a temporary folder, which others may enter now (another's, or open to "
+                        u"others): the program neither looks at nor removes anything there"
                       : u"it names as its other file one the program never makes for that save");
     const bool namesFiles = save->voidReason == InterruptedSave::VoidReason::kForeign ||
-                            save->voidReason == InterruptedSave::VoidReason::kNothingKept;
+                            save->voidReason == InterruptedSave::VoidReason::kNothingKept ||
+                            save->voidReason == InterruptedSave::VoidReason::kOpenFolder;
     text += namesFiles ? TableText(u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".", Named(save->record), why,
                                    Named(save->target), Named(save->copy))
                        : TableText(u"\"%ls\": %ls.", Named(save->record), why);

@@ -15,6 +15,7 @@
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
+#include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
 #include "platform/composed_text.h"
 
@@ -28,6 +29,14 @@ int MsgElementLines(int kind) {
   if (kind == MSGELEM_GRAPH) return 4;
   if (kind == MSGELEM_SCOPE || kind == MSGELEM_POINTER) return 3;
   return 1;
+}
+
+int MsgDeviceWidth(const CWidget& e, bool newerSeries) {
+  if (e.m_nKind >= 0) return std::max(GetParamDisplayWidth(e.m_nParam), 0);
+  if (!newerSeries) return 0;
+  if (e.m_nKind == MSGELEM_IOSTATUS) return kMsgIoStatusNameWidth;
+  if (e.m_nKind == MSGELEM_SCALETIME) return kMsgScaleTimeWidth;
+  return 0;
 }
 
 bool CanPlaceNewer(const MsgCellSpan& span, int kind, const std::vector<MsgCellSpan>& shown,
@@ -277,6 +286,9 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
         cells.width = std::max(width, 1);
         MsgCellSpan device = cells;
         if (recordColumns) device.width = std::max(device.width, recordColumns(e));
+        // A block's value (and an I/O status name, a scale time) takes the columns of its
+        // text on the device, whatever width the file gives the element.
+        device.width = std::max(device.width, MsgDeviceWidth(e, newerSeries));
         device.width = std::min(device.width, lastColumn - e.m_nCol + 1);
         for (size_t k = 0; k < taken.size(); ++k) {
           if (!device.Overlaps(taken[k])) continue;

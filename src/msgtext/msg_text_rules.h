@@ -45,6 +45,15 @@ struct MsgCellSpan {
 // Display lines an element of a kind covers: 4 a graph, 3 a scope or pointer, else 1.
 int MsgElementLines(int kind);
 
+// The columns the device shows an element in: a block's value as wide as its
+// parameter's text, an I/O status name 8, a scale time 11 (newer series); 0 where
+// the element's own width is what the device takes (a bar graph keeps its length in
+// its record; scopes, pointers and graphs are drawn 12 wide whatever the file says)
+// or where no width is known (a parameter the catalogue does not list).
+constexpr int kMsgIoStatusNameWidth = 8;
+constexpr int kMsgScaleTimeWidth = 11;
+int MsgDeviceWidth(const CWidget& element, bool newerSeries);
+
 // The newer editor's placement rule. The anchor must be a display cell
 // (lines 1-4, columns 1-24); a scope or pointer must start in line 1 or 2 and
 // a graph in line 1; no cell may be shared with an element of the shown set

@@ -529,6 +529,11 @@ constexpr CaptionEntry kCaptions[] = {
     {u"a form of record this version does not know (a newer version's)",
      u"本版本不认识的记录格式（较新版本的）"},
     {u"it cannot be read (damaged)", u"无法读取（已损坏）"},
+    {u"the copy of the file's old content that it names lay in the program's private folder in a temporary "
+     u"folder, which others may enter now (another's, or open to others): the program neither looks at nor "
+     u"removes anything there",
+     u"它所指的文件旧内容副本位于临时文件夹中本程序的私有文件夹里，而该文件夹现在他人可以进入（属于他人，"
+     u"或对他人开放）：程序不查看也不删除那里的任何内容"},
     {u"it names as its other file one the program never makes for that save",
      u"它所指的另一个文件不是本程序为该次保存创建的文件"},
     {u"its other file no longer holds what that save kept: it keeps nothing any more",

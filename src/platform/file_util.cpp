@@ -294,10 +294,12 @@ bool NamedLikeASavesFile(const std::string& name) {
 // Whether a copy that a save in place put into the copies folder of the private folder in the
 // temporary folder is the first there to be said: a note in that folder says it was (so
 // once for each life of that folder, which a restart empties); one that cannot be written
-// leaves each such copy to be said.
-bool NoteFirstTemporaryCopy(const std::filesystem::path& copies) {
-  const int fd = ::open((copies / ".copies-are-temporary").c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+// leaves each such copy to be said. A copy whose record went there too has a note of its
+// own: that nothing of the save outlives a restart is said even where the copy alone was.
+bool NoteFirstTemporaryCopy(const std::filesystem::path& copies, bool recordToo) {
+  const int fd =
+      ::open((copies / (recordToo ? ".copy-and-record-are-temporary" : ".copies-are-temporary")).c_str(),
+             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0) ::close(fd);
   return fd >= 0 || errno != EEXIST;
 }
@@ -433,7 +435,7 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     bool startSaysTemporary = false;
     if (recordFile.IsTemporary()) (void)GetSaveRecordFolder(&startSaysTemporary);
     if (temporaryCopy && !startSaysTemporary && refused.size() == 2 &&
-        NoteFirstTemporaryCopy(copyPath.parent_path())) {
+        NoteFirstTemporaryCopy(copyPath.parent_path(), recordFile.IsTemporary())) {
       const CComposedText note =
           recordFile.IsTemporary()
               ? TableText(

@@ -1607,7 +1607,14 @@ std::vector<InterruptedSave> FindInterruptedSaves(const fs::path* target, SaveTi
       if (!target) {
         InterruptedSave save;
         save.kind = InterruptedSave::Kind::kVoid;
-        save.voidReason = e.readable ? InterruptedSave::VoidReason::kForeign : e.unreadable;
+        // A copy named as a save of this program names it, in a folder named as its private
+        // temporary folder that others may enter now: said as such.
+        const fs::path copyFolder = fs::path(e.r.copy).parent_path();
+        const bool openFolder = e.readable && e.r.inPlace && NamedAsTemporaryCopyFolder(copyFolder) &&
+                                NamesOwnFileIn(e.r, e.pid, {copyFolder});
+        save.voidReason = !e.readable  ? e.unreadable
+                          : openFolder ? InterruptedSave::VoidReason::kOpenFolder
+                                       : InterruptedSave::VoidReason::kForeign;
         save.target = e.r.target;
         save.copy = e.r.copy;
         save.record = e.path;

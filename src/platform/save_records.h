@@ -217,6 +217,9 @@ struct InterruptedSave {
     // Its other file no longer holds what it kept (something else was put there): it keeps
     // nothing any more.
     kNothingKept,
+    // In place, its copy in the private folder of a temporary folder that is not private
+    // now (another's, or open to others): nothing there is looked at or removed.
+    kOpenFolder,
   };
   Kind kind = Kind::kKept;
   std::filesystem::path target;  // the file (empty: not known)

@@ -685,6 +685,18 @@ TEST(DownloadImageTest, ElementsTheDevicesRecordsCannotKeepApartAreNamed) {
        "The element in columns 3 to 8 overlaps the element in line 4, columns 1 to 1; the device takes no "
        "two "
        "elements on one cell."},
+      // The device shows a value as wide as its parameter's text (6 columns for a
+      // counter's), and a scale time 11 wide, whatever width the file gives them.
+      {"past a narrow value's record, within its text",
+       0x5188,
+       {{0, 2, 1, 1, 0, 16}, {0, 2, 5, 6, 1, 17}},
+       "The element in columns 5 to 10 overlaps the element in line 2, columns 1 to 1; the device takes no "
+       "two elements on one cell."},
+      {"within a narrow scale time",
+       0x5188,
+       {{0, 3, 1, 4, MSGELEM_SCALETIME, 16}, {0, 3, 9, 6, 1, 17}},
+       "The element in columns 9 to 14 overlaps the element in line 3, columns 1 to 4; the device takes no "
+       "two elements on one cell."},
       {"older: one a line", 0x1188, {{0, 2, 1, 6, 0, 16}, {0, 3, 1, 6, 1, 17}}, nullptr},
       {"older: two on a line",
        0x1188,

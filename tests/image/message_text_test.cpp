@@ -459,10 +459,13 @@ TEST_F(NewerPageTest, TheCheckRefusesExactlyWhatTheCompileOrTheDeviceCannotTake)
   for (int i = 0; i < 9; ++i) AddElement(msg, 1, 1 + i % 4, 1 + 2 * i, 1, MSGELEM_BARGRAPH, counter);
   ASSERT_EQ(Compile(), 0);
   EXPECT_EQ(FindMsgLayoutFault(*msg, true).kind, MsgLayoutFault::kTooMany);
+  // The device shows an I/O status name 8 columns wide, whatever the file says: names a
+  // file keeps one column wide side by side overlap there (the later record would
+  // overwrite the earlier).
   msg->DeleteElements();
   for (int i = 0; i < 13; ++i) AddElement(msg, 0, 1 + i % 4, 1 + i, 1, MSGELEM_IOSTATUS, in);
   ASSERT_EQ(Compile(), 0);
-  EXPECT_EQ(FindMsgLayoutFault(*msg, true).kind, MsgLayoutFault::kTooMany);
+  EXPECT_EQ(FindMsgLayoutFault(*msg, true).kind, MsgLayoutFault::kOverlaps);
 }
 
 }  // namespace

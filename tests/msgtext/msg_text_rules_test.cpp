@@ -231,8 +231,10 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
   nineBars.push_back({1, 4, 20, 2, MSGELEM_BARGRAPH});
   std::vector<Element> twelveNames;
   for (int i = 0; i < 12; ++i) twelveNames.push_back({0, 1 + i % 4, 1 + 8 * (i / 4), 7, MSGELEM_IOSTATUS});
+  // The device shows each name 8 columns wide, so twelve fill the set's lines: a
+  // thirteenth in the cell the file leaves free overlaps the last of them.
   std::vector<Element> thirteenNames = twelveNames;
-  thirteenNames.push_back({0, 4, 24, 1, MSGELEM_IOSTATUS});  // in the one cell the twelve leave free
+  thirteenNames.push_back({0, 4, 24, 1, MSGELEM_IOSTATUS});
   const Case kCases[] = {
       {"a bar graph ending in column 24", true, {{0, 2, 19, 6, MSGELEM_BARGRAPH}}, MsgLayoutFault::kNone},
       {"a bar graph past the line",
@@ -294,7 +296,10 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
       {"a ninth bar graph", true, nineBars, MsgLayoutFault::kTooMany, 1, 4, 20, 21,
        u"The bar graph in columns 20 to 21 is bar graph 9 of its character set; the device shows at most 8."},
       {"twelve I/O status names", true, twelveNames, MsgLayoutFault::kNone},
-      {"a thirteenth I/O status name", true, thirteenNames, MsgLayoutFault::kTooMany, 0, 4, 24, 24},
+      {"a thirteenth I/O status name", true, thirteenNames, MsgLayoutFault::kOverlaps, 0, 4, 24, 24,
+       u"The element in columns 24 to 24 overlaps the element in line 4, columns 17 to 23; the device takes "
+       u"no "
+       u"two elements on one cell."},
       {"older: 12 columns", false, {{0, 1, 5, 8, 0, 16}}, MsgLayoutFault::kNone},
       {"older: past column 12",
        false,

@@ -1443,7 +1443,9 @@ TEST_F(FileUtilTest, ACopyThatWentWithItsTemporaryFolderNamesItsFile) {
     EXPECT_EQ(save.copy, moved);
     EXPECT_EQ(CountIn(records), 1u);
     if (save.kind == InterruptedSave::Kind::kVoid) {
-      EXPECT_EQ(save.voidReason, InterruptedSave::VoidReason::kForeign);
+      // A folder of the program's own name that others may enter is said as such.
+      EXPECT_EQ(save.voidReason, c.copy == Copy::kOpenFolder ? InterruptedSave::VoidReason::kOpenFolder
+                                                             : InterruptedSave::VoidReason::kForeign);
       EXPECT_EQ(Read(moved), oldContent) << "never acted on";
       continue;
     }

@@ -2191,6 +2191,12 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   Restart();
   EXPECT_EQ(m_sink.messages().size(), 0u) << "the start finds the state folder usable: " << Shown();
   ASSERT_NE(m_app->OpenDocumentFile(planName), nullptr);
+  // The note of a copy alone in that folder, given earlier in its life (while the state
+  // folder took the record), said nothing of a record: this save says its own.
+  fs::create_directories(temporary / "copies");
+  fs::permissions(temporary, fs::perms::owner_all, fs::perm_options::replace);
+  fs::permissions(temporary / "copies", fs::perms::owner_all, fs::perm_options::replace);
+  std::ofstream(temporary / "copies" / ".copies-are-temporary").put('\n');
   const CString note = SaveSays();
   EXPECT_EQ(
       note,
@@ -2214,7 +2220,7 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   m_sink.Clear();
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
   EXPECT_TRUE(m_sink.messages().empty()) << Shown();
-  fs::remove(temporary / "copies" / ".copies-are-temporary");
+  fs::remove(temporary / "copies" / ".copy-and-record-are-temporary");
   const CString chinese = SaidInChinese([&] {
     ActiveChild()->GetDocument()->SetModifiedFlag(true);
     m_frame->SendCommand(ID_FILE_SAVE);
