@@ -32,11 +32,15 @@ int MsgElementLines(int kind) {
 }
 
 int MsgDeviceWidth(const CWidget& e, bool newerSeries) {
-  if (e.m_nKind >= 0) return std::max(GetParamDisplayWidth(e.m_nParam), 0);
-  if (!newerSeries) return 0;
-  if (e.m_nKind == MSGELEM_IOSTATUS) return kMsgIoStatusNameWidth;
-  if (e.m_nKind == MSGELEM_SCALETIME) return kMsgScaleTimeWidth;
-  return 0;
+  if (newerSeries && e.m_nKind == MSGELEM_IOSTATUS) return kMsgIoStatusNameWidth;
+  if (newerSeries && e.m_nKind == MSGELEM_SCALETIME) return kMsgScaleTimeWidth;
+  if (e.m_nKind < 0 && e.m_nKind != MSGELEM_UNSET) return 0;
+  // A newer display shows an analog input's or flag's filter as the operand's first value,
+  // whatever the element names.
+  const CBlockObj* b = e.m_pBlock;
+  if (newerSeries && b != nullptr && (b->m_nType == kTypeAnalogInput || b->m_nType == kTypeAnalogFlag))
+    return std::max(GetParamDisplayWidth(GetMsgFirstParam(b->m_nType)), 0);
+  return std::max(GetParamDisplayWidth(e.m_nParam), 0);
 }
 
 bool CanPlaceNewer(const MsgCellSpan& span, int kind, const std::vector<MsgCellSpan>& shown,
@@ -181,6 +185,15 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
     fault.type = e.m_pBlock != nullptr ? e.m_pBlock->m_nType : 0;
     return true;
   };
+  // An element a file keeps narrower or wider than the device shows it: the device's would
+  // cover the text beside it, or the editor shows cells taken that the device leaves empty.
+  const auto widthNotShown = [&](const CWidget& e) {
+    const int shown = MsgDeviceWidth(e, newerSeries);
+    if (shown <= 0 || shown == e.m_nWidth) return false;
+    fault.kind = MsgLayoutFault::kWidthNotShown;
+    fault.count = shown;
+    return true;
+  };
   const int lastColumn = newerSeries ? kMsgNewerLastColumn : kMsgOlderLastColumn;
   for (int set = 0; set < (newerSeries ? 2 : 1); ++set) {
     int bars = 0;
@@ -253,6 +266,7 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
             fault.count = kMsgOlderValueMinWidth;
             return fault;
           }
+          if (widthNotShown(e)) return fault;
           if (notCarried(e)) return fault;
           // The line's record keeps one element (the editor places no second one).
           if (list.size() > 1) {
@@ -269,6 +283,7 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
           fault.kind = MsgLayoutFault::kTooLow;
           return fault;
         }
+        if (widthNotShown(e)) return fault;
         if (lastStartColumn) {
           const int lastStart = lastStartColumn(e, set, line);
           if (e.m_nCol > lastStart) {
@@ -436,6 +451,11 @@ CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
           u"The element in columns %d to %d names no parameter; the device would show neither it nor the "
           u"rest of its line.",
           first, last);
+      break;
+    case MsgLayoutFault::kWidthNotShown:
+      text += TableText(
+          u"The element in columns %d to %d is shown by the device %d columns wide, in columns %d to %d.",
+          first, last, fault.count, first, first + fault.count - 1);
       break;
     case MsgLayoutFault::kNone:
       break;

@@ -46,7 +46,8 @@ struct MsgCellSpan {
 int MsgElementLines(int kind);
 
 // The columns the device shows an element in: a block's value as wide as its
-// parameter's text, an I/O status name 8, a scale time 11 (newer series); 0 where
+// parameter's text (an analog input's or flag's filter as wide as the operand's first
+// value's, on the newer series), an I/O status name 8, a scale time 11 (newer series); 0 where
 // the element's own width is what the device takes (a bar graph keeps its length in
 // its record; scopes, pointers and graphs are drawn 12 wide whatever the file says)
 // or where no width is known (a parameter the catalogue does not list).
@@ -140,9 +141,10 @@ struct MsgLayoutFault {
     kNoBlock,
     kNoValue,
     kNotCarried,
-    kOverlaps,      // newer series: a cell (or a byte of its record) of an element before it in its set
-    kSecondOnLine,  // older series: a second element on the line
-    kNoParameter,   // older series: an element that names no parameter (index -1)
+    kOverlaps,       // newer series: a cell (or a byte of its record) of an element before it in its set
+    kSecondOnLine,   // older series: a second element on the line
+    kNoParameter,    // older series: an element that names no parameter (index -1)
+    kWidthNotShown,  // an element not as wide as the device shows it (count: the device's width)
   };
   Kind kind = kNone;
   int elementKind = 0;  // MsgElementKind of the element
@@ -151,7 +153,8 @@ struct MsgLayoutFault {
   int firstColumn = 0;  // the columns the element covers
   int lastColumn = 0;
   int lineEnd = 0;  // the line's last column (24 newer, 12 older); kTooFarRight: the last start column
-  int count = 0;    // kTooMany: its number among those of its kind in its set; kTooNarrow: the width needed
+  int count = 0;    // kTooMany: its number among those of its kind in its set; kTooNarrow: the width
+                    // needed; kWidthNotShown: the width the device shows it
   int number = 0;   // kNoBlock, kNoValue, kNotCarried: the number the element names
   int type = 0;     // kNoValue, kNotCarried: the type of the block it names
   MsgUncarriedValue uncarried;  // kNotCarried

@@ -1249,6 +1249,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"%d ms. To change it, change the ticker time character by character.",
      u"设备逐行滚动的时间是逐字滚动时间（%2 毫秒）的 %1 倍：%3 毫秒，而不是 %4 "
      u"毫秒。要更改它，请更改逐字滚动时间。"},
+    {u"The element in columns %d to %d is shown by the device %d columns wide, in columns %d to %d.",
+     u"第 %d 至 %d 列的元素在设备上显示为 %d 列宽，位于第 %d 至 %d 列。"},
     {u"The element in columns %d to %d overlaps the element in line %d, columns %d to %d; the device takes "
      u"no "
      u"two elements on one cell.",

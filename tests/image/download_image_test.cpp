@@ -679,24 +679,29 @@ TEST(DownloadImageTest, ElementsTheDevicesRecordsCannotKeepApartAreNamed) {
        {{1, 2, 1, 12, MSGELEM_SCOPE, 28}, {1, 3, 12, 6, 0, 16}},
        "The element in columns 12 to 17 overlaps the element in line 2, columns 1 to 12; the device takes no "
        "two elements on one cell."},
+      // The device shows a value as wide as its parameter's text (6 columns for a
+      // counter's), and a scale time 11 wide, whatever width the file gives them: an
+      // element the file keeps narrower is refused before what it would cover.
       {"on a narrow value's record",
        0x5188,
        {{0, 4, 1, 1, 0, 16}, {0, 4, 3, 6, 1, 17}},
-       "The element in columns 3 to 8 overlaps the element in line 4, columns 1 to 1; the device takes no "
-       "two "
-       "elements on one cell."},
-      // The device shows a value as wide as its parameter's text (6 columns for a
-      // counter's), and a scale time 11 wide, whatever width the file gives them.
+       "The element in columns 1 to 1 is shown by the device 6 columns wide, in columns 1 to 6."},
       {"past a narrow value's record, within its text",
        0x5188,
        {{0, 2, 1, 1, 0, 16}, {0, 2, 5, 6, 1, 17}},
-       "The element in columns 5 to 10 overlaps the element in line 2, columns 1 to 1; the device takes no "
-       "two elements on one cell."},
-      {"within a narrow scale time",
+       "The element in columns 1 to 1 is shown by the device 6 columns wide, in columns 1 to 6."},
+      {"a narrow scale time",
        0x5188,
        {{0, 3, 1, 4, MSGELEM_SCALETIME, 16}, {0, 3, 9, 6, 1, 17}},
-       "The element in columns 9 to 14 overlaps the element in line 3, columns 1 to 4; the device takes no "
-       "two elements on one cell."},
+       "The element in columns 1 to 4 is shown by the device 11 columns wide, in columns 1 to 11."},
+      {"a value wider than the device shows it",
+       0x5188,
+       {{0, 1, 1, 9, 0, 16}},
+       "The element in columns 1 to 9 is shown by the device 6 columns wide, in columns 1 to 6."},
+      {"older: a value wider than the device shows it",
+       0x1188,
+       {{0, 1, 1, 9, 0, 16}},
+       "The element in columns 1 to 9 is shown by the device 6 columns wide, in columns 1 to 6."},
       {"older: one a line", 0x1188, {{0, 2, 1, 6, 0, 16}, {0, 3, 1, 6, 1, 17}}, nullptr},
       {"older: two on a line",
        0x1188,

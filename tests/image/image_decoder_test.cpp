@@ -449,10 +449,10 @@ TEST(ImageDecoderTest, MessageTextsOfEveryElementKindRoundTrip) {
         e->m_strCell[2][k + 1] = CString(std::u16string(1, on[k]));
       }
     };
-    element(0, 1, 1, 5, 1, counter)->m_nParam = 17;  // B1's second value (its on threshold)
+    element(0, 1, 1, 6, 1, counter)->m_nParam = 17;  // B1's second value (its on threshold)
     element(0, 1, 8, 4, MSGELEM_UNSET, ai);
-    element(0, 1, 15, 4, MSGELEM_UNSET, am);
-    element(0, 3, 10, 3, MSGELEM_UNSET, text)->m_nParam = 34;  // the block's own value
+    element(0, 1, 15, 7, MSGELEM_UNSET, am);
+    element(0, 3, 10, 8, MSGELEM_UNSET, text)->m_nParam = 34;  // the block's own value
     names(element(0, 2, 1, 8, MSGELEM_IOSTATUS, in), u"PUMP OFF", u" RUN  1 ");
     element(0, 2, 10, 11, MSGELEM_SCALETIME, counter)->m_nOption = 0xF5;
     CWidget* bar = element(0, 3, 1, 6, MSGELEM_BARGRAPH, counter);

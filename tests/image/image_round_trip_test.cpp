@@ -357,10 +357,12 @@ const TextCase kTextCases[] = {
      }},
     {"ValuesOfBlocksAndOperands", true,
      [](TextDiagram& t) {
-       t.Element(0, 1, 1, 5, 1, t.counter);
-       t.Element(0, 1, 8, 5, 2, t.delay);
-       t.Element(0, 2, 1, 4, MSGELEM_UNSET, t.ai);
-       t.Element(0, 2, 8, 4, MSGELEM_UNSET, t.am);
+       // Each as wide as the device shows it: a value as its parameter's text, a
+       // filter as its operand's first value's.
+       for (CWidget* e : {t.Element(0, 1, 1, 0, 1, t.counter), t.Element(0, 1, 8, 0, 2, t.delay)})
+         e->m_nWidth = GetParamDisplayWidth(e->m_nParam);
+       t.Element(0, 2, 1, GetParamDisplayWidth(GetMsgFirstParam(kTypeAnalogInput)), MSGELEM_UNSET, t.ai);
+       t.Element(0, 2, 8, GetParamDisplayWidth(GetMsgFirstParam(kTypeAnalogFlag)), MSGELEM_UNSET, t.am);
        int row = 1;
        for (int param : {34, 1, 2, 3}) {
          t.Element(1, row++, 3, GetParamDisplayWidth(param), MSGELEM_UNSET, t.text)->m_nParam = param;

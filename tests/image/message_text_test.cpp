@@ -157,7 +157,7 @@ TEST(MessageTextTest, OlderSeriesCheckAndCompileAgree) {
   ASSERT_TRUE(compile(&bare));
   int refused = 0;
   for (int param : {16, -1, 34, 2})
-    for (int width : {0, 3, 7, 12})
+    for (int width : {0, 3, 6, 7, 8, 12})
       for (int line = 1; line <= 4; ++line)
         for (int col = 0; col <= 14; ++col) {
           msg->DeleteElements();
@@ -165,8 +165,12 @@ TEST(MessageTextTest, OlderSeriesCheckAndCompileAgree) {
           std::vector<BYTE> c;
           const bool compiled = compile(&c);
           const bool checked = CheckMessageTexts(d.Doc());
-          // The device shows no message text's value but its own four (-1 is none).
-          const bool deviceCannot = col < 1 || col + std::max(width, 1) - 1 > 12 || param == -1;
+          // The device shows no message text's value but its own four (-1 is none), each
+          // as wide as its text: a counter's current value (16) 6 columns, the current
+          // time (34) and the enable date (2) 8.
+          const int shownWidth = param == 16 ? 6 : param == -1 ? width : 8;
+          const bool deviceCannot =
+              col < 1 || col + std::max(width, 1) - 1 > 12 || param == -1 || width != shownWidth;
           refused += !checked;
           EXPECT_EQ(!checked, !compiled || deviceCannot)
               << "parameter " << param << " width " << width << " line " << line << " column " << col;
@@ -382,15 +386,20 @@ TEST_F(NewerPageTest, TheCheckRefusesExactlyWhatTheCompileOrTheDeviceCannotTake)
     CBlockObj* block;
     std::vector<int> widths;
     int param = 0;
+    // The columns the device shows it in, whatever the file says (0: as the file says,
+    // or drawn 12 wide): a value as wide as its text (a counter's current value and on
+    // threshold 6, a message text's enable time 8), an analog input's filter 4 (its
+    // value), an analog flag's 7, an I/O status name 8, a scale time 11.
+    int shown = 0;
   };
   const Kind kinds[] = {
-      {"counter value", 0, counter, {3, 7, 11}, 16},
-      {"counter value (second parameter)", 1, counter, {6}, 17},
-      {"message enable time", 2, msg, {8}, 2},
-      {"AI filter", 0, ai, {6}},
-      {"AM filter", 0, am, {6}},
-      {"I/O status name", MSGELEM_IOSTATUS, in, {8}},
-      {"scale time", MSGELEM_SCALETIME, counter, {11}},
+      {"counter value", 0, counter, {3, 6, 7, 11}, 16, 6},
+      {"counter value (second parameter)", 1, counter, {6}, 17, 6},
+      {"message enable time", 2, msg, {8}, 2, 8},
+      {"AI filter", 0, ai, {4, 6}, 0, 4},
+      {"AM filter", 0, am, {6, 7}, 0, 7},
+      {"I/O status name", MSGELEM_IOSTATUS, in, {7, 8}, 0, 8},
+      {"scale time", MSGELEM_SCALETIME, counter, {11, 12}, 0, 11},
       {"bar graph", MSGELEM_BARGRAPH, counter, {1, 2, 5, 12, 24}},
       {"scope of a counter", MSGELEM_SCOPE, counter, {12}},
       {"scope of an analog input", MSGELEM_SCOPE, ai, {12}},
@@ -418,7 +427,8 @@ TEST_F(NewerPageTest, TheCheckRefusesExactlyWhatTheCompileOrTheDeviceCannotTake)
             EXPECT_EQ(checked, sink.messages().empty());
             const int lines = MsgElementLines(k.kind);
             const bool deviceCannot = col < 1 || col > 24 || line + lines - 1 > 4 ||
-                                      (k.kind == MSGELEM_BARGRAPH && col + width - 1 > 24);
+                                      (k.kind == MSGELEM_BARGRAPH && col + width - 1 > 24) ||
+                                      (k.shown != 0 && width != k.shown);
             ++layouts;
             refused += !checked;
             cannotShow += deviceCannot;
@@ -427,8 +437,10 @@ TEST_F(NewerPageTest, TheCheckRefusesExactlyWhatTheCompileOrTheDeviceCannotTake)
                 << k.name << " width " << width << " set " << set + 1 << " line " << line << " column " << col
                 << ": compiled " << compiled << ", check "
                 << (checked ? "passed" : sink.texts().back().ToUtf8());
-            // What the editor places (within columns 1 to 24, its lines on the screen) goes.
-            if (col >= 1 && col + width - 1 <= 24 && line + lines - 1 <= 4) {
+            // What the editor places (as wide as the device shows it, within columns 1 to
+            // 24, its lines on the screen) goes.
+            if ((k.shown == 0 || width == k.shown) && col >= 1 && col + width - 1 <= 24 &&
+                line + lines - 1 <= 4) {
               EXPECT_TRUE(checked) << k.name << " width " << width << " line " << line << " column " << col;
             }
             if (!compiled) continue;
@@ -459,11 +471,11 @@ TEST_F(NewerPageTest, TheCheckRefusesExactlyWhatTheCompileOrTheDeviceCannotTake)
   for (int i = 0; i < 9; ++i) AddElement(msg, 1, 1 + i % 4, 1 + 2 * i, 1, MSGELEM_BARGRAPH, counter);
   ASSERT_EQ(Compile(), 0);
   EXPECT_EQ(FindMsgLayoutFault(*msg, true).kind, MsgLayoutFault::kTooMany);
-  // The device shows an I/O status name 8 columns wide, whatever the file says: names a
-  // file keeps one column wide side by side overlap there (the later record would
-  // overwrite the earlier).
+  // An I/O status name takes 8 columns: twelve fill a set's lines, and a thirteenth
+  // overlaps one of them.
   msg->DeleteElements();
-  for (int i = 0; i < 13; ++i) AddElement(msg, 0, 1 + i % 4, 1 + i, 1, MSGELEM_IOSTATUS, in);
+  for (int i = 0; i < 13; ++i)
+    AddElement(msg, 0, 1 + i % 4, i < 12 ? 1 + 8 * (i / 4) : 5, 8, MSGELEM_IOSTATUS, in);
   ASSERT_EQ(Compile(), 0);
   EXPECT_EQ(FindMsgLayoutFault(*msg, true).kind, MsgLayoutFault::kOverlaps);
 }

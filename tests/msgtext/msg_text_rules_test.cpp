@@ -230,11 +230,11 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
   std::vector<Element> nineBars = eightBars;
   nineBars.push_back({1, 4, 20, 2, MSGELEM_BARGRAPH});
   std::vector<Element> twelveNames;
-  for (int i = 0; i < 12; ++i) twelveNames.push_back({0, 1 + i % 4, 1 + 8 * (i / 4), 7, MSGELEM_IOSTATUS});
+  for (int i = 0; i < 12; ++i) twelveNames.push_back({0, 1 + i % 4, 1 + 8 * (i / 4), 8, MSGELEM_IOSTATUS});
   // The device shows each name 8 columns wide, so twelve fill the set's lines: a
-  // thirteenth in the cell the file leaves free overlaps the last of them.
+  // thirteenth overlaps one of them.
   std::vector<Element> thirteenNames = twelveNames;
-  thirteenNames.push_back({0, 4, 24, 1, MSGELEM_IOSTATUS});
+  thirteenNames.push_back({0, 4, 17, 8, MSGELEM_IOSTATUS});
   const Case kCases[] = {
       {"a bar graph ending in column 24", true, {{0, 2, 19, 6, MSGELEM_BARGRAPH}}, MsgLayoutFault::kNone},
       {"a bar graph past the line",
@@ -296,11 +296,39 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
       {"a ninth bar graph", true, nineBars, MsgLayoutFault::kTooMany, 1, 4, 20, 21,
        u"The bar graph in columns 20 to 21 is bar graph 9 of its character set; the device shows at most 8."},
       {"twelve I/O status names", true, twelveNames, MsgLayoutFault::kNone},
-      {"a thirteenth I/O status name", true, thirteenNames, MsgLayoutFault::kOverlaps, 0, 4, 24, 24,
-       u"The element in columns 24 to 24 overlaps the element in line 4, columns 17 to 23; the device takes "
-       u"no "
-       u"two elements on one cell."},
-      {"older: 12 columns", false, {{0, 1, 5, 8, 0, 16}}, MsgLayoutFault::kNone},
+      {"a thirteenth I/O status name", true, thirteenNames, MsgLayoutFault::kOverlaps, 0, 4, 17, 24,
+       u"The element in columns 17 to 24 overlaps the element in line 4, columns 17 to 24; the device takes "
+       u"no two elements on one cell."},
+      // The device shows a block's value as wide as its parameter's text (a counter's
+      // current value 6 columns), an I/O status name 8 columns, whatever the file says.
+      {"a value narrower than the device shows it",
+       true,
+       {{0, 2, 3, 2, 0, 16}},
+       MsgLayoutFault::kWidthNotShown,
+       0,
+       2,
+       3,
+       4,
+       u"The element in columns 3 to 4 is shown by the device 6 columns wide, in columns 3 to 8."},
+      {"an I/O status name wider than the device shows it",
+       true,
+       {{1, 1, 1, 10, MSGELEM_IOSTATUS}},
+       MsgLayoutFault::kWidthNotShown,
+       1,
+       1,
+       1,
+       10,
+       u"The element in columns 1 to 10 is shown by the device 8 columns wide, in columns 1 to 8."},
+      {"older: a value narrower than the device shows it",
+       false,
+       {{0, 3, 2, 4, 0, 16}},
+       MsgLayoutFault::kWidthNotShown,
+       0,
+       3,
+       2,
+       5,
+       u"The element in columns 2 to 5 is shown by the device 6 columns wide, in columns 2 to 7."},
+      {"older: 12 columns", false, {{0, 1, 7, 6, 0, 16}}, MsgLayoutFault::kNone},
       {"older: past column 12",
        false,
        {{0, 2, 6, 8, 0}},
@@ -323,12 +351,12 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
       // the element of no parameter would take the line's text with it.
       {"older: a second element on a line",
        false,
-       {{0, 1, 1, 3, 0, 16}, {0, 1, 8, 4, 0, 17}},
+       {{0, 1, 1, 6, 0, 16}, {0, 1, 8, 4, 0, 17}},
        MsgLayoutFault::kSecondOnLine,
        0,
        1,
        1,
-       3,
+       6,
        u"The line holds a second element, in columns 8 to 11; the device shows one element a line only."},
       {"older: a value of no parameter",
        false,
@@ -355,13 +383,13 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
        u"two elements on one cell."},
       {"a value in a scope's third line",
        true,
-       {{1, 1, 13, 12, MSGELEM_SCOPE, 28}, {1, 3, 20, 5, 0, 16}},
+       {{1, 1, 13, 12, MSGELEM_SCOPE, 28}, {1, 3, 19, 6, 0, 16}},
        MsgLayoutFault::kOverlaps,
        1,
        3,
-       20,
+       19,
        24,
-       u"The element in columns 20 to 24 overlaps the element in line 1, columns 13 to 24; the device takes "
+       u"The element in columns 19 to 24 overlaps the element in line 1, columns 13 to 24; the device takes "
        u"no two elements on one cell."},
       {"the same cell in the other set",
        true,

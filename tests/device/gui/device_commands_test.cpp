@@ -609,6 +609,7 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
     kHighSpeed,
     kModbusPort,
     kOverlap,
+    kNarrowValue,
     kNoParameter,
     kTickerLine
   };
@@ -653,6 +654,11 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "again.",
        "文本信息 B2，第 2 行：\n第 4 至 9 列的元素与第 2 行第 1 至 6 "
        "列的元素重叠；设备不接受两个元素占用同一格。\n"
+       "请在文本信息中改正，然后重新下载。"},
+      {"a value kept narrower than the device shows it", kNarrowValue, 0x5188,
+       "Message text B2, line 3:\nThe element in columns 1 to 1 is shown by the device 6 columns wide, in "
+       "columns 1 to 6.\nCorrect it in the message text, then download again.",
+       "文本信息 B2，第 3 行：\n第 1 至 1 列的元素在设备上显示为 6 列宽，位于第 1 至 6 列。\n"
        "请在文本信息中改正，然后重新下载。"},
       {"an older value of no parameter", kNoParameter, 0x1188,
        "Message text B2, line 3:\nThe element in columns 2 to 6 names no parameter; the device would show "
@@ -730,6 +736,10 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
           element(2, 1, 6, 0, 16);
           element(2, 4, 6, 1, 17);
           break;
+        case kNarrowValue:  // the value beside it in its text's columns vanished on upload
+          element(3, 1, 1, 0, 16);
+          element(3, 5, 6, 1, 17);
+          break;
         case kNoParameter:
           element(3, 2, 5, 0, -1);
           break;
@@ -783,10 +793,10 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
        "数据记录项 1 记录 B1 位置 16 的参数；设备只接受位置 0 到 "
        "0。\n请在数据记录属性中改正，然后重新下载。"},
       {"a message-text value at position 4", kElementPosition,
-       "Message text B2, line 2:\nThe element in columns 1 to 5 shows the parameter at position 4 of B1; "
+       "Message text B2, line 2:\nThe element in columns 1 to 6 shows the parameter at position 4 of B1; "
        "the "
        "device takes positions 0 to 3 only.\nCorrect it in the message text, then download again.",
-       "文本信息 B2，第 2 行：\n第 1 至 5 列的元素显示 B1 位置 4 的参数；设备只接受位置 0 到 3。\n"
+       "文本信息 B2，第 2 行：\n第 1 至 6 列的元素显示 B1 位置 4 的参数；设备只接受位置 0 到 3。\n"
        "请在文本信息中改正，然后重新下载。"},
       {"189 data-log items", kTooManyItems,
        "The data log holds 189 items; the device's data log has room for 188. Remove 1 of them, then "
@@ -832,7 +842,7 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
       ASSERT_EQ(counter->m_nNumber, kFirstFunctionBlockNumber + 1);
       ASSERT_EQ(text->m_nNumber, kFirstFunctionBlockNumber + 2);
       auto value = std::make_unique<CWidget>();
-      value->m_nRow = 2, value->m_nCol = 1, value->m_nWidth = 5, value->m_nParam = 16;
+      value->m_nRow = 2, value->m_nCol = 1, value->m_nWidth = 6, value->m_nParam = 16;
       value->m_nKind = c.change == kElementPosition ? 4 : 0;
       value->m_pBlock = counter, value->m_nNumber = counter->m_nNumber;
       text->Elements(0, 1)->push_back(std::move(value));
