@@ -450,7 +450,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
             e->m_strLabel = LookupBlockName(g_BlockCaptionMap, static_cast<UINT>(b->m_nType));
           }
           e->m_nKind = MSGELEM_IOSTATUS;
-          e->m_nWidth = 8;
+          e->m_nWidth = kMsgIoStatusNameWidth;
           const BYTE* names = page + kIoNameStart + set * kSetIoNameBytes + name * kIoNameBytes;
           // Each byte is one letter of a name, a blank included (the editor's
           // empty letter); only a zero byte is an empty text.
@@ -476,7 +476,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           if (e->m_pBlock == nullptr) missing(number);
           e->m_nOption = rd.Byte();
           e->m_nKind = MSGELEM_SCALETIME;
-          e->m_nWidth = 11;
+          e->m_nWidth = kMsgScaleTimeWidth;
           next = c + 11;
           break;
         }

@@ -39,8 +39,8 @@ int MsgDeviceWidth(const CWidget& e, bool newerSeries) {
   // whatever the element names.
   const CBlockObj* b = e.m_pBlock;
   if (newerSeries && b != nullptr && (b->m_nType == kTypeAnalogInput || b->m_nType == kTypeAnalogFlag))
-    return std::max(GetParamDisplayWidth(GetMsgFirstParam(b->m_nType)), 0);
-  return std::max(GetParamDisplayWidth(e.m_nParam), 0);
+    return GetParamDisplayWidth(GetMsgFirstParam(b->m_nType));
+  return GetParamDisplayWidth(e.m_nParam);
 }
 
 bool CanPlaceNewer(const MsgCellSpan& span, int kind, const std::vector<MsgCellSpan>& shown,
@@ -301,9 +301,6 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
         cells.width = std::max(width, 1);
         MsgCellSpan device = cells;
         if (recordColumns) device.width = std::max(device.width, recordColumns(e));
-        // A block's value (and an I/O status name, a scale time) takes the columns of its
-        // text on the device, whatever width the file gives the element.
-        device.width = std::max(device.width, MsgDeviceWidth(e, newerSeries));
         device.width = std::min(device.width, lastColumn - e.m_nCol + 1);
         for (size_t k = 0; k < taken.size(); ++k) {
           if (!device.Overlaps(taken[k])) continue;

@@ -694,7 +694,7 @@ bool CMessageTexts_New::OnInsertScaleTime() {
   element->m_nNumber = block->m_nNumber;
   element->m_pBlock = block;
   element->m_nParam = param;
-  element->m_nWidth = 11;
+  element->m_nWidth = kMsgScaleTimeWidth;
   element->m_strLabel = MsgElementLabel(param);
   element->m_nOption = dlg.m_nTimeBase;
   element->m_nValueIndex = dlg.m_nValueIndex;
@@ -724,7 +724,7 @@ bool CMessageTexts_New::OnInsertIoStatusName() {
   element->m_nKind = MSGELEM_IOSTATUS;
   element->m_nNumber = dlg.m_nNumber;
   element->m_pBlock = block;
-  element->m_nWidth = 8;
+  element->m_nWidth = kMsgIoStatusNameWidth;
   if (block) {
     if (const int first = GetMsgFirstParam(block->m_nType); first >= 0) {
       element->m_nParam = first;
