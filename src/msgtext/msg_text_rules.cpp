@@ -664,11 +664,15 @@ bool IsTickerLineOfChar(int lineMs, int charMs) {
   return static_cast<long long>(lineMs) == static_cast<long long>(kTickerLinePerChar) * charMs;
 }
 
-CComposedText TickerLineRefusalText(int lineMs, int charMs) {
+CComposedText TickerLineNotRunText(long long fileLineMs, long long deviceLineMs) {
   return TableText(
-      u"The device ticks line by line at %d times the ticker time character by character (%d ms): %d ms, not "
-      u"%d ms. To change it, change the ticker time character by character.",
-      kTickerLinePerChar, charMs, static_cast<long long>(kTickerLinePerChar) * charMs, lineMs);
+      u"%s is %d ms in the file; the device ticks line by line at %d times the time character by "
+      u"character: %d ms.",
+      TableText(u"Line by line"), fileLineMs, kTickerLinePerChar, deviceLineMs);
+}
+
+CComposedText TickerLineNoteText(long long fileLineMs, long long deviceLineMs) {
+  return TableText(u"%s OK sets it to that.", TickerLineNotRunText(fileLineMs, deviceLineMs));
 }
 
 CString CharSetDescription(int charSet) {

@@ -275,8 +275,14 @@ CComposedText TickerIntervalText();
 // Whether a ticker time line by line is the one the device runs with a time
 // character by character: kTickerLinePerChar times it.
 bool IsTickerLineOfChar(int lineMs, int charMs);
-// The dialog's refusal of another time line by line, naming both times.
-CComposedText TickerLineRefusalText(int lineMs, int charMs);
+// A time line by line a file holds that the device does not run, and the one it runs
+// (kTickerLinePerChar times the time character by character): "Line by line is 5000 ms
+// in the file; the device ticks line by line at 10 times the time character by
+// character: 10000 ms." The settings dialog says it beside the time it shows, and
+// PC->Device refuses such a file with it.
+CComposedText TickerLineNotRunText(long long fileLineMs, long long deviceLineMs);
+// The settings dialog's note of such a time: the above, and that OK sets the device's.
+CComposedText TickerLineNoteText(long long fileLineMs, long long deviceLineMs);
 // The description of a character set: "SC:Simplified Chinese, English", ...
 CString CharSetDescription(int charSet);
 // The language the editor appends to its character-set radio buttons.

@@ -784,9 +784,9 @@ TEST(DownloadImageTest, ATickerTimeLineByLineTheDeviceDoesNotRunIsNamed) {
     EXPECT_FALSE(CheckValuesCarried(d.Doc()));
     EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
     const std::string said =
-        "The message-text settings: Line by line (Ticker Timer Setting) is 5000 ms; the device ticks line by "
-        "line at 10 times the 1000 ms of Character by character: 10000 ms.\nCorrect it in the message-text "
-        "settings, then download again.";
+        "The message-text settings: Line by line is 5000 ms in the file; the device ticks line by line at 10 "
+        "times the time character by character: 10000 ms.\nCorrect it in the message-text settings, then "
+        "download again.";
     EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
     // As the settings dialog sets them (500 ms and 5000 ms), they go and come back.
     sink.Clear();

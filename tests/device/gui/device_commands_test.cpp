@@ -667,11 +667,10 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "文本信息 B2，第 3 行：\n第 2 至 6 列的元素未指定参数；设备既不会显示它，也不会显示该行的其余内容。\n"
        "请在文本信息中改正，然后重新下载。"},
       {"a ticker time line by line of 5000 ms", kTickerLine, 0x5188,
-       "The message-text settings: Line by line (Ticker Timer Setting) is 5000 ms; the device ticks line by "
-       "line at 10 times the 1000 ms of Character by character: 10000 ms.\nCorrect it in the message-text "
-       "settings, then download again.",
-       "文本信息设置：逐行（滚动定时设置）为 5000 毫秒；设备逐行滚动的时间是逐字符的 1000 毫秒的 10 "
-       "倍：10000 毫秒。\n"
+       "The message-text settings: Line by line is 5000 ms in the file; the device ticks line by line at 10 "
+       "times the time character by character: 10000 ms.\nCorrect it in the message-text settings, then "
+       "download again.",
+       "文本信息设置：文件中的逐行为 5000 毫秒；设备逐行滚动的时间是逐字符滚动时间的 10 倍：10000 毫秒。\n"
        "请在文本信息设置中改正，然后重新下载。"},
   };
   for (const Case& c : cases) {

@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <climits>
 #include <functional>
 #include <map>
@@ -401,49 +402,115 @@ TEST_F(MsgTextEditorWindowTest, SettingsCommandOfTheMainWindow) {
   EXPECT_TRUE(doc->IsModified());
 }
 
-// The main frame's "Message Text Settings...": the device ticks line by line at 10
-// times the time character by character, the one the image keeps; OK refuses
-// another time line by line naming both, in the interface's language, and the
-// dialog stays open until the times agree.
-TEST_F(MsgTextEditorWindowTest, SettingsRefuseATimeLineByLineTheDeviceDoesNotRun) {
+// The main frame's "Message Text Settings...": the device ticks line by line at 10 times
+// the time character by character, the one the image keeps. The dialog shows that time,
+// read-only and without arrows, following the time character by character, and a line
+// below it says so; a file's other time (1000 ms and 5000 ms) is named there with what OK
+// sets. OK of any change goes and sets the device's time; Cancel keeps the file's. In the
+// interface's language.
+TEST_F(MsgTextEditorWindowTest, SettingsShowTheTimeLineByLineTheDeviceRunsAndOkSetsIt) {
+  struct Language {
+    int chinese;
+    const char* fileNote;    // the file's 5000 ms with 1000 ms character by character
+    const char* deviceNote;  // the file's time is the device's
+  };
+  const Language languages[] = {
+      {0,
+       "Line by line is 5000 ms in the file; the device ticks line by line at 10 times the time character by "
+       "character: 10000 ms. OK sets it to that.",
+       "The device ticks line by line at 10 times the time character by character."},
+      {1,
+       "文件中的逐行为 5000 毫秒；设备逐行滚动的时间是逐字符滚动时间的 10 倍：10000 "
+       "毫秒。按“确定”即设为该值。",
+       "设备逐行滚动的时间是逐字符滚动时间的 10 倍。"},
+  };
   CZaradView* view = OpenDiagram();
   ASSERT_NE(view, nullptr);
   CZaradDoc* doc = view->GetDocument();
   QAction* action = m_frame->GetAction(ID_MSGTEXT_SETTINGS);
   ASSERT_NE(action, nullptr);
-  for (int chinese : {0, 1}) {
-    SCOPED_TRACE(chinese);
-    m_sink.Clear();
-    doc->m_nTickerCharMs = 1000;
-    doc->m_nTickerLineMs = 10000;
-    g_LanguageIsChinese = chinese;
-    bool refused = false;
+  // Runs the dialog on the document's times; act works it and ends it.
+  const auto inDialog = [&](int charMs, int lineMs, const std::function<void(QDialog*, CQtPageHost*)>& act) {
+    doc->m_nTickerCharMs = charMs;
+    doc->m_nTickerLineMs = lineMs;
+    doc->SetModifiedFlag(false);
+    bool ran = false;
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
-      auto* host = dialog->findChild<CQtPageHost*>();
-      auto* line = qobject_cast<QLineEdit*>(host->Control(CMsgTxtSettingDlg::kIdTickerLine));
-      line->selectAll();
-      QTest::keyClicks(line, "5000");
-      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
-      refused = QApplication::activeModalWidget() == dialog;
-      auto* ticker = qobject_cast<QLineEdit*>(host->Control(CMsgTxtSettingDlg::kIdTickerChar));
-      ticker->selectAll();
-      QTest::keyClicks(ticker, "500");
-      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
+      ran = true;
+      act(dialog, dialog->findChild<CQtPageHost*>());
+      if (dialog->isVisible()) dialog->reject();
     });
     action->trigger();
-    g_LanguageIsChinese = 0;
-    EXPECT_TRUE(refused);
-    ASSERT_EQ(m_sink.messages().size(), 1u);
-    EXPECT_EQ(m_sink.messages()[0].text.ToUtf8(),
-              chinese ? "设备逐行滚动的时间是逐字滚动时间（1000 毫秒）的 10 倍：10000 毫秒，而不是 5000 "
-                        "毫秒。要更改它，请更改逐字滚动时间。"
-                      : "The device ticks line by line at 10 times the ticker time character by character "
-                        "(1000 ms): 10000 ms, not 5000 ms. To change it, change the ticker time character by "
-                        "character.");
-    EXPECT_EQ(doc->m_nTickerCharMs, 500);
+    EXPECT_TRUE(ran);
+  };
+  const auto lineEdit = [](CQtPageHost* host) {
+    return qobject_cast<QLineEdit*>(host->Control(CMsgTxtSettingDlg::kIdTickerLine));
+  };
+  const auto note = [](CQtPageHost* host) {
+    auto* label = qobject_cast<QLabel*>(host->Control(CMsgTxtSettingDlg::kIdTickerLineNote));
+    return label != nullptr && label->isVisible() ? label->text().toStdString() : std::string("(none)");
+  };
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.chinese ? "Chinese" : "English");
+    g_LanguageIsChinese = language.chinese;
+    m_sink.Clear();
+    const int scope = doc->m_nScopeTime;
+    // The file's other time: shown beside the device's; Cancel keeps the file as it was.
+    std::string shown;
+    inDialog(1000, 5000, [&](QDialog*, CQtPageHost* host) {
+      QLineEdit* line = lineEdit(host);
+      ASSERT_NE(line, nullptr);
+      EXPECT_TRUE(line->isReadOnly());
+      EXPECT_EQ(line->text(), QString("10000"));
+      EXPECT_EQ(host->Control(1553), nullptr);  // no arrows of its own
+      // Typing into the time shown changes nothing.
+      line->setFocus();
+      QTest::keyClicks(line, "5");
+      EXPECT_EQ(line->text(), QString("10000"));
+      shown = note(host);
+      qobject_cast<QPushButton*>(host->Control(IDCANCEL))->click();
+    });
+    EXPECT_EQ(shown, language.fileNote);
     EXPECT_EQ(doc->m_nTickerLineMs, 5000);
+    EXPECT_EQ(doc->m_nTickerCharMs, 1000);
+    EXPECT_FALSE(doc->IsModified());
+    // Only the scope time changed: OK goes, and sets the device's time line by line.
+    bool closed = false;
+    inDialog(1000, 5000, [&](QDialog* dialog, CQtPageHost* host) {
+      auto* scopeTime = qobject_cast<QLineEdit*>(host->Control(CMsgTxtSettingDlg::kIdScopeTime));
+      scopeTime->selectAll();
+      QTest::keyClicks(scopeTime, "40");
+      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
+      closed = !dialog->isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(doc->m_nScopeTime, 40);
+    EXPECT_EQ(doc->m_nTickerCharMs, 1000);
+    EXPECT_EQ(doc->m_nTickerLineMs, 10000);
+    EXPECT_TRUE(doc->IsModified());
+    // The device's time: said so. One click up of the character ticker moves the time
+    // shown along; OK takes both.
+    std::string told;
+    QString after;
+    inDialog(1000, 10000, [&](QDialog*, CQtPageHost* host) {
+      told = note(host);
+      QToolButton* up = nullptr;
+      for (auto* arrow : host->Control(CMsgTxtSettingDlg::kIdTickerCharSpin)->findChildren<QToolButton*>())
+        if (arrow->arrowType() == Qt::UpArrow) up = arrow;
+      ASSERT_NE(up, nullptr);
+      up->click();
+      after = lineEdit(host)->text();
+      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
+    });
+    EXPECT_EQ(told, language.deviceNote);
+    EXPECT_EQ(after, QString("11000"));
+    EXPECT_EQ(doc->m_nTickerCharMs, 1100);
+    EXPECT_EQ(doc->m_nTickerLineMs, 11000);
+    g_LanguageIsChinese = 0;
+    EXPECT_TRUE(m_sink.messages().empty()) << m_sink.texts().front().ToUtf8();
+    doc->m_nScopeTime = scope;
   }
 }
 
