@@ -422,7 +422,14 @@ BOOL CGridCell::Edit(int row, int col, CRect rect, CPoint point, UINT id, UINT n
   }
   if (cls == 1) {
     if (!grid->IsValid(row, col + 1) || (grid->GetItemState(row, col + 1) & GVIS_WIDELEFT)) {
-      OnEndEdit();
+      // No room for its second half. A host that takes every character for its own
+      // judgement finds it in this one cell, as a paste leaves it; another takes none.
+      if (wanted == CGridHost::kAnyCharClass) {
+        StoreText(row, col, CString(static_cast<char16_t>(nChar)));
+        advance();
+      } else {
+        OnEndEdit();
+      }
       return TRUE;
     }
     grid->SetItemState(row, col, grid->GetItemState(row, col) | GVIS_WIDELEFT);

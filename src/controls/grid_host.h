@@ -139,6 +139,10 @@ class CGridHost {
     int newWidth = -1;  // a bar graph's new width, -1 unchanged
   };
   virtual bool EditElement(CGridCtrl* grid, CGridElement* element, ElementEdit* edit) { return false; }
+  // A drop of the dragged element with its first cell at (row, col), asked before the grid
+  // checks that it fits there: the host's own rule of where elements go (the older display
+  // shows one element a line). False refuses the drop; the host has said why.
+  virtual bool CanDropElement(CGridCtrl* grid, const CGridElement& element, int row, int col) { return true; }
   // The number of the message-text block being edited (its OperandNumber).
   virtual int GetEditedBlockNumber(CGridCtrl* grid) { return 9000; }
   // Value mode: whether the element's value may be edited while the program runs.

@@ -634,6 +634,7 @@ BOOL CGridCtrl::OnDrop(const CGridDataObject& data, int dropEffect, CPoint point
     CPoint origin;
     if (GetCellOrigin(at.row, at.col, &origin))
       m_ptDragOffset = CPoint(point.x - origin.x, point.y - origin.y);
+    if (m_pHost != nullptr && !m_pHost->CanDropElement(this, *element, at.row, at.col)) return FALSE;
     const CGridCellSpan target(at.row, at.col, at.row + lines - 1, at.col + width - 1);
     bool ok = true;
     if ((element->m_nKind == CGridElement::kScope || element->m_nKind == CGridElement::kPointer) &&

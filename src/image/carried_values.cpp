@@ -1087,12 +1087,11 @@ std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, b
   c.In(doc.m_nCharSet2, 0, kWordHigh, Label(u"Character Set2"));
   c.In(doc.m_nDefaultCharSet, 0, kWordHigh, Label(u"Default", u"Language setting"));
   // The image keeps no ticker time line by line: the device ticks a line at a fixed
-  // multiple of the time character by character, and an upload gives that back.
-  const long long lineMs = static_cast<long long>(kTickerLinePerChar) * doc.m_nTickerCharMs;
+  // multiple of the time character by character, and an upload gives that back (the
+  // settings dialog says so beside a file's other time, and its OK sets the device's).
   if (c.Ok() && !IsTickerLineOfChar(doc.m_nTickerLineMs, doc.m_nTickerCharMs))
-    c.Refuse(TableText(u"%s is %d ms; the device ticks line by line at %d times the %d ms of %s: %d ms.",
-                       Label(u"Line by line", u"Ticker Timer Setting")(), doc.m_nTickerLineMs,
-                       kTickerLinePerChar, doc.m_nTickerCharMs, Label(u"Character by character")(), lineMs));
+    c.Refuse(TickerLineNotRunText(doc.m_nTickerLineMs,
+                                  static_cast<long long>(kTickerLinePerChar) * doc.m_nTickerCharMs));
   return c.Take();
 }
 

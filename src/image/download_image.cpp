@@ -307,14 +307,11 @@ bool CheckUnconnectedBlocks(const CZaradDoc& doc, const std::function<std::map<i
 
 namespace {
 
-// A character of a message text the image cannot carry: the text, line and column.
-CComposedText MsgUncarriedCellText(int blockNumber, const MsgUncarriedCell& cell) {
-  const int block = blockNumber - kFirstFunctionBlockNumber;
+// A character of a message text the image cannot carry: the text, its character set on the newer
+// series, line and column.
+CComposedText MsgUncarriedCellText(int blockNumber, const MsgUncarriedCell& cell, bool newerSeries) {
   const CComposedText text = AsIs(cell.text);
-  CComposedText said = cell.set == 0
-                           ? TableText(u"Message text B%d, line %d:", block, cell.line)
-                           : TableText(u"Message text B%d, character set 2, line %d:", block, cell.line);
-  said += AsIs(u"\n");
+  CComposedText said = MsgTextLineHeading(blockNumber, cell.set, cell.line, newerSeries) + AsIs(u"\n");
   switch (cell.fault) {
     case MsgUncarriedCell::kNoGlyph:
       said += TableText(u"The character \"%ls\" in column %d is none the device shows in this character set.",
@@ -373,7 +370,7 @@ bool CheckTextBlocks(const CZaradDoc& doc, const Blocks& blocks) {
       return false;
     }
     if (const MsgUncarriedCell cell = FindMsgUncarriedCell(*text, newer, doc.m_nCharSet1, doc.m_nCharSet2)) {
-      AfxMessageBox(MsgUncarriedCellText(b->m_nNumber, cell), MB_OK | MB_ICONSTOP);
+      AfxMessageBox(MsgUncarriedCellText(b->m_nNumber, cell, newer), MB_OK | MB_ICONSTOP);
       return false;
     }
   }

@@ -174,12 +174,15 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
                                   const MsgLastStartColumn& lastStartColumn,
                                   const MsgUncarriedCheck& uncarried, const MsgRecordColumns& recordColumns) {
   MsgLayoutFault fault;
+  fault.newerSeries = newerSeries;
   if (block.CountElements() == 0) return fault;
-  // A value the element's record would keep changed.
-  const auto notCarried = [&](const CWidget& e) {
-    if (!uncarried) return false;
-    fault.uncarried = uncarried(e);
-    if (!fault.uncarried) return false;
+  // What the element's record would keep changed, asked once the element lies where it may start.
+  MsgUncarriedValue unkept;
+  const auto ask = [&](const CWidget& e) { unkept = uncarried ? uncarried(e) : MsgUncarriedValue{}; };
+  // Such a value (ofParameter: only a fault of which parameter the record shows).
+  const auto notCarried = [&](const CWidget& e, bool ofParameter) {
+    if (!unkept || (ofParameter && !unkept.OfParameter())) return false;
+    fault.uncarried = unkept;
     fault.kind = MsgLayoutFault::kNotCarried;
     fault.number = e.m_nNumber;
     fault.type = e.m_pBlock != nullptr ? e.m_pBlock->m_nType : 0;
@@ -266,9 +269,13 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
             fault.count = kMsgOlderValueMinWidth;
             return fault;
           }
+          // The device shows the parameter at the element's position, as wide as that one.
+          ask(e);
+          if (notCarried(e, true)) return fault;
           if (widthNotShown(e)) return fault;
-          if (notCarried(e)) return fault;
-          // The line's record keeps one element (the editor places no second one).
+          if (notCarried(e, false)) return fault;
+          // The line's record keeps one element (the editor places no second one: its
+          // insertion and its drop refuse it).
           if (list.size() > 1) {
             const CWidget& second = *list[1];
             fault.kind = MsgLayoutFault::kSecondOnLine;
@@ -283,6 +290,8 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
           fault.kind = MsgLayoutFault::kTooLow;
           return fault;
         }
+        ask(e);
+        if (notCarried(e, true)) return fault;
         if (widthNotShown(e)) return fault;
         if (lastStartColumn) {
           const int lastStart = lastStartColumn(e, set, line);
@@ -319,7 +328,7 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
           fault.count = *counted;
           return fault;
         }
-        if (notCarried(e)) return fault;
+        if (notCarried(e, false)) return fault;
       }
     }
   }
@@ -366,11 +375,14 @@ CComposedText StatusLetterRefusalText(bool statusTrue, int letter, const CString
       kStatusLetterHighest);
 }
 
-CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
+CComposedText MsgTextLineHeading(int blockNumber, int set, int line, bool newerSeries) {
   const int block = blockNumber - kFirstFunctionBlockNumber;
-  CComposedText text = fault.set == 0
-                           ? TableText(u"Message text B%d, line %d:", block, fault.line)
-                           : TableText(u"Message text B%d, character set 2, line %d:", block, fault.line);
+  return newerSeries ? TableText(u"Message text B%d, character set %d, line %d:", block, set + 1, line)
+                     : TableText(u"Message text B%d, line %d:", block, line);
+}
+
+CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
+  CComposedText text = MsgTextLineHeading(blockNumber, fault.set, fault.line, fault.newerSeries);
   const int first = fault.firstColumn;
   const int last = fault.lastColumn;
   text += AsIs(u"\n");
@@ -652,11 +664,15 @@ bool IsTickerLineOfChar(int lineMs, int charMs) {
   return static_cast<long long>(lineMs) == static_cast<long long>(kTickerLinePerChar) * charMs;
 }
 
-CComposedText TickerLineRefusalText(int lineMs, int charMs) {
+CComposedText TickerLineNotRunText(long long fileLineMs, long long deviceLineMs) {
   return TableText(
-      u"The device ticks line by line at %d times the ticker time character by character (%d ms): %d ms, not "
-      u"%d ms. To change it, change the ticker time character by character.",
-      kTickerLinePerChar, charMs, static_cast<long long>(kTickerLinePerChar) * charMs, lineMs);
+      u"%s is %d ms in the file; the device ticks line by line at %d times the time character by "
+      u"character: %d ms.",
+      TableText(u"Line by line"), fileLineMs, kTickerLinePerChar, deviceLineMs);
+}
+
+CComposedText TickerLineNoteText(long long fileLineMs, long long deviceLineMs) {
+  return TableText(u"%s OK sets it to that.", TickerLineNotRunText(fileLineMs, deviceLineMs));
 }
 
 CString CharSetDescription(int charSet) {

@@ -63,8 +63,9 @@ int MsgDeviceWidth(const CWidget& element, bool newerSeries);
 // character. state(row, col) gives the cell's half marks.
 bool CanPlaceNewer(const MsgCellSpan& span, int kind, const std::vector<MsgCellSpan>& shown,
                    const std::function<UINT(int row, int col)>& state);
-// The older editor's rule: a display cell (lines 1-4, columns 1-12), no other
-// element on the anchor's line, and the element ends in column 12.
+// The older editor's rule, for its insertion and its drop alike: a display cell
+// (lines 1-4, columns 1-12), no other element on the anchor's line, and the element
+// ends in column 12.
 bool CanPlaceOlder(const MsgCellSpan& span, bool lineHasElement);
 // "Can't insert the selected Object at this position B%d [Message Texts]".
 CComposedText PlacementFailureText(int blockNumber);
@@ -126,6 +127,11 @@ struct MsgUncarriedValue {
   bool statusTrue = false;  // kStatusLetter: in the name for status TRUE, else FALSE
   CString text;             // kStatusLetter: what stands in the letter's place
   explicit operator bool() const { return field != kNone; }
+  // Whether the fault is of which parameter the record shows (its kind, its position, the
+  // parameter there): the width the device shows the element in is that parameter's.
+  bool OfParameter() const {
+    return field == kKind || field == kNoParameter || field == kParamPosition || field == kParamElsewhere;
+  }
 };
 using MsgUncarriedCheck = std::function<MsgUncarriedValue(const CWidget& element)>;
 
@@ -161,6 +167,7 @@ struct MsgLayoutFault {
   int otherLine = 0;            // kOverlaps, kSecondOnLine: the other element's line and columns
   int otherFirst = 0;
   int otherLast = 0;
+  bool newerSeries = false;  // the text's series: its lines stand in either of two character sets
   explicit operator bool() const { return kind != kNone; }
 };
 // The last column an element of a newer-series text may start in, given its
@@ -175,14 +182,22 @@ using MsgRecordColumns = std::function<int(const CWidget& element)>;
 // that names a parameter; the newer series no two elements of a set on one cell
 // (the editors' rule), nor on one byte of their records where a record takes
 // more columns than its element (recordColumns, when given).
-// uncarried, when given, is asked of an element that passes every other rule.
+// uncarried, when given, is asked of an element that lies where it may start: a
+// fault of which parameter its record shows is named before its width (the
+// device shows it as wide as that parameter), any other once the element passes
+// every other rule.
 MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
                                   const MsgLastStartColumn& lastStartColumn = {},
                                   const MsgUncarriedCheck& uncarried = {},
                                   const MsgRecordColumns& recordColumns = {});
 // The user's message for a fault of the block numbered blockNumber: the block,
-// the set when it is set 2, the line, the element and its columns.
+// the character set on the newer series, the line, the element and its columns.
 CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault);
+// The head of a message about a line of the message text numbered blockNumber:
+// "Message text B3, line 2:" on the older series, whose texts have one character
+// set; "Message text B3, character set 1, line 2:" on the newer, whose line may
+// stand in either.
+CComposedText MsgTextLineHeading(int blockNumber, int set, int line, bool newerSeries);
 
 // ---- I/O status names ------------------------------------------------------------------
 // The program image keeps one byte per letter of an I/O status name: the letter's
@@ -260,8 +275,14 @@ CComposedText TickerIntervalText();
 // Whether a ticker time line by line is the one the device runs with a time
 // character by character: kTickerLinePerChar times it.
 bool IsTickerLineOfChar(int lineMs, int charMs);
-// The dialog's refusal of another time line by line, naming both times.
-CComposedText TickerLineRefusalText(int lineMs, int charMs);
+// A time line by line a file holds that the device does not run, and the one it runs
+// (kTickerLinePerChar times the time character by character): "Line by line is 5000 ms
+// in the file; the device ticks line by line at 10 times the time character by
+// character: 10000 ms." The settings dialog says it beside the time it shows, and
+// PC->Device refuses such a file with it.
+CComposedText TickerLineNotRunText(long long fileLineMs, long long deviceLineMs);
+// The settings dialog's note of such a time: the above, and that OK sets the device's.
+CComposedText TickerLineNoteText(long long fileLineMs, long long deviceLineMs);
 // The description of a character set: "SC:Simplified Chinese, English", ...
 CString CharSetDescription(int charSet);
 // The language the editor appends to its character-set radio buttons.

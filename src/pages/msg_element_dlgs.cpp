@@ -297,7 +297,7 @@ const PageDesc& CMsgTxtSettingDlg::Describe() const {
   static const PageDesc desc = [] {
     PageDesc d = {kTemplate,
                   u"Message Text Setting",
-                  CSize(260, 208),
+                  CSize(260, 232),
                   {
                       {1500, K::kGroup, u"Language setting", CRect(4, 4, 256, 76)},
                       {1501, K::kStatic, u"Character Set1", CRect(10, 18, 70, 27)},
@@ -309,30 +309,31 @@ const PageDesc& CMsgTxtSettingDlg::Describe() const {
                       {1503, K::kStatic, u"Supporting Language", CRect(10, 52, 90, 61)},
                       {kIdDescription1, K::kStatic, u"CS1", CRect(94, 52, 252, 61)},
                       {kIdDescription2, K::kStatic, u"CS2", CRect(94, 63, 252, 72)},
-                      {1504, K::kGroup, u"Ticker Timer Setting", CRect(4, 80, 256, 122)},
+                      {1504, K::kGroup, u"Ticker Timer Setting", CRect(4, 80, 256, 146)},
                       {1505, K::kStatic, u"Character by character", CRect(10, 92, 100, 101)},
                       {kIdTickerChar, K::kEdit, u"", CRect(104, 90, 150, 103), kStyleNumber},
                       {kIdTickerCharSpin, K::kSpin, u"", CRect(150, 90, 160, 103), 0, {}, kIdTickerChar},
                       {1506, K::kStatic, u"ms", CRect(164, 92, 180, 101)},
                       {1507, K::kStatic, u"Line by line", CRect(10, 108, 100, 117)},
-                      {kIdTickerLine, K::kEdit, u"", CRect(104, 106, 150, 119), kStyleNumber},
-                      {kIdTickerLineSpin, K::kSpin, u"", CRect(150, 106, 160, 119), 0, {}, kIdTickerLine},
+                      {kIdTickerLine, K::kEdit, u"", CRect(104, 106, 160, 119),
+                       kStyleNumber | kStyleReadOnly | kStyleNoTabStop},
                       {1508, K::kStatic, u"ms", CRect(164, 108, 180, 117)},
-                      {1509, K::kStatic, u"Analog input filter timer", CRect(10, 130, 100, 139)},
+                      {kIdTickerLineNote, K::kStatic, u"", CRect(10, 122, 252, 142)},
+                      {1509, K::kStatic, u"Analog input filter timer", CRect(10, 154, 100, 163)},
                       {kIdAiFilter,
                        K::kCombo,
                        u"",
-                       CRect(104, 128, 160, 141),
+                       CRect(104, 152, 160, 165),
                        0,
                        {u"100", u"200", u"400", u"800", u"1000"}},
-                      {1510, K::kStatic, u"ms", CRect(164, 130, 180, 139)},
-                      {1511, K::kGroup, u"Scope time setting", CRect(4, 148, 256, 184)},
-                      {kIdScopeTime, K::kEdit, u"", CRect(104, 162, 150, 175), kStyleNumber},
-                      {kIdScopeSpin, K::kSpin, u"", CRect(150, 162, 160, 175), 0, {}, kIdScopeTime},
-                      {1512, K::kStatic, u"(10ms)", CRect(164, 164, 200, 173)},
-                      {IDOK, K::kButton, u"OK", CRect(96, 190, 146, 204)},
-                      {IDCANCEL, K::kButton, u"Cancel", CRect(151, 190, 201, 204)},
-                      {kIdHelp, K::kButton, u"Help", CRect(206, 190, 256, 204)},
+                      {1510, K::kStatic, u"ms", CRect(164, 154, 180, 163)},
+                      {1511, K::kGroup, u"Scope time setting", CRect(4, 172, 256, 208)},
+                      {kIdScopeTime, K::kEdit, u"", CRect(104, 186, 150, 199), kStyleNumber},
+                      {kIdScopeSpin, K::kSpin, u"", CRect(150, 186, 160, 199), 0, {}, kIdScopeTime},
+                      {1512, K::kStatic, u"(10ms)", CRect(164, 188, 200, 197)},
+                      {IDOK, K::kButton, u"OK", CRect(96, 214, 146, 228)},
+                      {IDCANCEL, K::kButton, u"Cancel", CRect(151, 214, 201, 228)},
+                      {kIdHelp, K::kButton, u"Help", CRect(206, 214, 256, 228)},
                   }};
     // The character ticker's arrows move by 100 ms.
     for (ControlDesc& c : d.controls)
@@ -371,14 +372,11 @@ void CMsgTxtSettingDlg::DoDataExchange(CDataExchange& dx) {
   DDV_MinMaxInt(dx, m_nScopeTime, 5, 50000);
   DDX_Text(dx, kIdTickerChar, m_nTickerChar);
   DDV_MinMaxInt(dx, m_nTickerChar, 100, 10000);
-  if (dx.IsSaving() && !IsTickerCharStep(m_nTickerChar)) dx.Fail(TickerIntervalText());
-  DDX_Text(dx, kIdTickerLine, m_nTickerLine);
-  DDV_MinMaxInt(dx, m_nTickerLine, 1000, 100000);
   if (!dx.IsSaving()) return;
-  // The image keeps the time character by character alone: the device ticks line
-  // by line at a multiple of it, whatever this edit holds.
-  if (!IsTickerLineOfChar(m_nTickerLine, m_nTickerChar))
-    dx.Fail(TickerLineRefusalText(m_nTickerLine, m_nTickerChar));
+  if (!IsTickerCharStep(m_nTickerChar)) dx.Fail(TickerIntervalText());
+  // The image keeps the time character by character alone: the device ticks line by
+  // line at a multiple of it, the time the dialog shows, and OK sets that one.
+  m_nTickerLine = TickerLineForChar(m_nTickerChar);
   // Every value passed: a changed character set is confirmed only now, so a
   // refused value never leaves texts cleared behind it.
   m_bRefused = false;
@@ -392,10 +390,11 @@ void CMsgTxtSettingDlg::DoDataExchange(CDataExchange& dx) {
 }
 
 void CMsgTxtSettingDlg::OnInitDialog() {
+  m_nOpenedTickerLine = m_nTickerLine;
   CParamPage::OnInitDialog();
   CControlHost& host = Host();
+  ShowTickerLine(m_nTickerChar);
   host.SetRange(kIdTickerCharSpin, 100, 10000);
-  host.SetRange(kIdTickerLineSpin, 1000, 100000);
   host.LimitText(kIdTickerChar, 5);
   host.LimitText(kIdScopeTime, 5);
   host.SetRange(kIdScopeSpin, 5, 50000);
@@ -421,8 +420,20 @@ void CMsgTxtSettingDlg::OnNotify(int id, Notify code) {
   if (id == kIdTickerChar && code == Notify::kUpdate) {
     bool ok = false;
     const int v = host.GetInt(kIdTickerChar, &ok);
-    if (ok) host.SetInt(kIdTickerLine, TickerLineForChar(v));
+    if (ok) ShowTickerLine(v);
   }
+}
+
+void CMsgTxtSettingDlg::ShowTickerLine(int charMs) {
+  CControlHost& host = Host();
+  const int line = TickerLineForChar(charMs);
+  host.SetInt(kIdTickerLine, line);
+  const CComposedText note =
+      m_nOpenedTickerLine == line
+          ? TableText(u"The device ticks line by line at %d times the time character by character.",
+                      kTickerLinePerChar)
+          : TickerLineNoteText(m_nOpenedTickerLine, line);
+  host.SetText(kIdTickerLineNote, note.Shown());
 }
 
 void CMsgTxtSettingDlg::OnOK() {

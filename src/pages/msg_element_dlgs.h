@@ -126,8 +126,10 @@ class CMsgTxtSettingDlg : public CParamPage {
   static constexpr int kIdScopeSpin = 1285;
   static constexpr int kIdTickerChar = 1336;
   static constexpr int kIdTickerCharSpin = 1337;
+  // The time line by line, shown: the device's, kTickerLinePerChar times the time character
+  // by character. The note below it says so, and names a file's other time that OK replaces.
   static constexpr int kIdTickerLine = 1551;
-  static constexpr int kIdTickerLineSpin = 1553;
+  static constexpr int kIdTickerLineNote = 1554;
   static constexpr int kIdDescription1 = 1382;
   static constexpr int kIdDescription2 = 1383;
   static constexpr int kIdHelp = 9;
@@ -150,6 +152,7 @@ class CMsgTxtSettingDlg : public CParamPage {
 
   CZaradDoc* m_pDoc = nullptr;
   int m_nCharSet1 = 0, m_nCharSet2 = 0, m_nDefaultSet = 0, m_nAiFilter = 0;
+  // m_nTickerLine: the document's at opening; after OK the device's, which follows m_nTickerChar.
   int m_nScopeTime = 5, m_nTickerChar = 100, m_nTickerLine = 1000;
   int m_nOrigCharSet1 = 0, m_nOrigCharSet2 = 0;
   bool m_bRefused = false;  // the last OK was answered No
@@ -158,6 +161,11 @@ class CMsgTxtSettingDlg : public CParamPage {
  protected:
   void DoDataExchange(CDataExchange& dx) override;
   void OnInitDialog() override;
+
+ private:
+  // Shows the time line by line that follows a time character by character, and the note.
+  void ShowTickerLine(int charMs);
+  int m_nOpenedTickerLine = 1000;  // m_nTickerLine when the dialog opened
 };
 
 // "I/O status name": the operand or function block an I/O status name

@@ -607,6 +607,17 @@ bool CMessageTexts_New::PlaceNew(std::unique_ptr<CWidget> element, int lines) {
   return true;
 }
 
+bool CMessageTexts_New::CanDropElement(CGridCtrl*, const CGridElement& element, int row, int col) {
+  if (!m_pGrid || !m_bOlderPage) return true;
+  // The older display shows one element a line: a line that holds another takes none.
+  bool lineTaken = false;
+  if (row >= 1 && row <= kMsgDisplayLines)
+    for (const auto& e : m_pGrid->GetShownElements(row - 1)) lineTaken = lineTaken || e.get() != &element;
+  if (CanPlaceOlder(MsgCellSpan{row, col, 1, element.m_nWidth}, lineTaken)) return true;
+  Message(PlacementFailureText(m_nBlockNumber), MB_ICONEXCLAMATION);
+  return false;
+}
+
 bool CMessageTexts_New::OnInsertParameter() {
   if (!m_pGrid || !Document()) return false;
   CControlHost& host = Host();

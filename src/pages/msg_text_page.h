@@ -129,6 +129,8 @@ class CMessageTexts_New : public CBlockParamPage, public MsgTextValues, public C
   int GetCharClass(UINT ch) override;
   void DrawElement(CGridCtrl* grid, CDC* dc, const CGridElement& element, bool selected) override;
   bool EditElement(CGridCtrl* grid, CGridElement* element, ElementEdit* edit) override;
+  // The older editor's drop takes its insertion's rule and words: one element a line.
+  bool CanDropElement(CGridCtrl* grid, const CGridElement& element, int row, int col) override;
   int GetEditedBlockNumber(CGridCtrl* grid) override { return m_nBlockNumber; }
 
  protected:

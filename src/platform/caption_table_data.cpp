@@ -1070,6 +1070,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Message Text : PC and Device Data Mismatch!\n", u"文本信息：PC 与设备数据不一致！\n"},
     {u"Message Text Setting", u"文本信息设置"},
     {u"Message text B%d, character set 2, line %d:", u"文本信息 B%d，字符集 2，第 %d 行："},
+    {u"Message text B%d, character set %d, line %d:", u"文本信息 B%d，字符集 %d，第 %d 行："},
     {u"Message text B%d, line %d:", u"文本信息 B%d，第 %d 行："},
     {u"Message texts", u"文本信息"},
     {u"Message Texts size Error! The device reports %d bytes of message texts; they come in pages of %d "
@@ -1243,12 +1244,12 @@ constexpr CaptionEntry kCaptions[] = {
      u"程序的功能块占用 %d 字节；设备的程序区只能容纳 %d 字节，%ls 是超出的第一个。"},
     {u"Remove blocks the program can do without, then download again.",
      u"请删除程序不需要的块，然后重新下载。"},
-    {u"%s is %d ms; the device ticks line by line at %d times the %d ms of %s: %d ms.",
-     u"%1为 %2 毫秒；设备逐行滚动的时间是%5的 %4 毫秒的 %3 倍：%6 毫秒。"},
-    {u"The device ticks line by line at %d times the ticker time character by character (%d ms): %d ms, not "
-     u"%d ms. To change it, change the ticker time character by character.",
-     u"设备逐行滚动的时间是逐字滚动时间（%2 毫秒）的 %1 倍：%3 毫秒，而不是 %4 "
-     u"毫秒。要更改它，请更改逐字滚动时间。"},
+    {u"%s is %d ms in the file; the device ticks line by line at %d times the time character by "
+     u"character: %d ms.",
+     u"文件中的%1为 %2 毫秒；设备逐行滚动的时间是逐字符滚动时间的 %3 倍：%4 毫秒。"},
+    {u"%s OK sets it to that.", u"%s按“确定”即设为该值。"},
+    {u"The device ticks line by line at %d times the time character by character.",
+     u"设备逐行滚动的时间是逐字符滚动时间的 %d 倍。"},
     {u"The element in columns %d to %d is shown by the device %d columns wide, in columns %d to %d.",
      u"第 %d 至 %d 列的元素在设备上显示为 %d 列宽，位于第 %d 至 %d 列。"},
     {u"The element in columns %d to %d overlaps the element in line %d, columns %d to %d; the device takes "

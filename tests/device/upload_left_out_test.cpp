@@ -440,8 +440,10 @@ TEST_F(UploadLeftOutTest, ValuesTheImageCannotCarryAreRefusedNamingThemAndTheRes
   };
   const auto line2 = at(0, 1, 0), bar = at(0, 2, 0), scale = at(0, 2, 1), status = at(0, 3, 0),
              pointer = at(1, 0, 0), graph = at(1, 0, 1);
-  const std::string line2Head = textName + ", line 2:\n", line3Head = textName + ", line 3:\n",
-                    line4Head = textName + ", line 4:\n",
+  // A newer text's line stands in either character set: the refusal names it.
+  const std::string line2Head = textName + ", character set 1, line 2:\n",
+                    line3Head = textName + ", character set 1, line 3:\n",
+                    line4Head = textName + ", character set 1, line 4:\n",
                     set2Head = textName + ", character set 2, line 1:\n";
   const std::string takes = "; the device takes ";
   const std::vector<HeldValue> values = {
@@ -592,10 +594,11 @@ TEST_F(UploadLeftOutTest, AStatusLetterOfCodeZeroFromAFileIsNamedByItsCode) {
   EXPECT_TRUE(refused.image.table.empty());
   const CBlockObj* text = FirstBlock(doc, [](const CBlockObj& b) { return b.m_nType == kTypeMessageText; });
   ASSERT_NE(text, nullptr);
-  const std::string named = "Message text B" + std::to_string(text->m_nNumber - kFirstFunctionBlockNumber) +
-                            ", line 4:\nThe I/O status name in columns 1 to 8 has the character of code 0 as "
-                            "letter 5 of its name for status FALSE; the device takes one character of the "
-                            "codes 1 to 255 there.\nCorrect it in the message text, then download again.";
+  const std::string named =
+      "Message text B" + std::to_string(text->m_nNumber - kFirstFunctionBlockNumber) +
+      ", character set 1, line 4:\nThe I/O status name in columns 1 to 8 has the character of code 0 as "
+      "letter 5 of its name for status FALSE; the device takes one character of the codes 1 to 255 "
+      "there.\nCorrect it in the message text, then download again.";
   EXPECT_EQ(Messages(), (std::vector<std::string>{named, named}));
 }
 

@@ -380,8 +380,8 @@ TEST(DownloadImageTest, ABarGraphPastItsLineIsNamed) {
   ASSERT_TRUE(CheckUnconnectedBlocks(d.Doc()));
 
   const CString named = FormatString(
-      u"Message text B%d, line 3:\nThe bar graph in columns 20 to 27 runs past the end of the line (column "
-      u"24).\nCorrect it in the message text, then download again.",
+      u"Message text B%d, character set 1, line 3:\nThe bar graph in columns 20 to 27 runs past the end of "
+      u"the line (column 24).\nCorrect it in the message text, then download again.",
       text->m_nNumber - kFirstFunctionBlockNumber);
   EXPECT_FALSE(CheckMessageTexts(d.Doc()));
   DownloadImage out;
@@ -702,6 +702,19 @@ TEST(DownloadImageTest, ElementsTheDevicesRecordsCannotKeepApartAreNamed) {
        0x1188,
        {{0, 1, 1, 9, 0, 16}},
        "The element in columns 1 to 9 is shown by the device 6 columns wide, in columns 1 to 6."},
+      // The device shows the parameter at the element's position, as wide as that one: an
+      // element that names another parameter (5 columns wide) is named for that, not for
+      // being kept 6 columns wide, the width the device shows it in.
+      {"a value whose parameter is not the one at its position",
+       0x5188,
+       {{1, 2, 3, 6, 0, 19}},
+       "The element in columns 3 to 8 shows \"Maintenance Interval(MI)\" at position 0 of B0; the device "
+       "shows \"Counter\" there."},
+      {"older: a value whose parameter is not the one at its position",
+       0x1188,
+       {{0, 2, 3, 6, 1, 19}},
+       "The element in columns 3 to 8 shows \"Maintenance Interval(MI)\" at position 1 of B0; the device "
+       "shows \"On Threshold\" there."},
       {"older: one a line", 0x1188, {{0, 2, 1, 6, 0, 16}, {0, 3, 1, 6, 1, 17}}, nullptr},
       {"older: two on a line",
        0x1188,
@@ -737,8 +750,11 @@ TEST(DownloadImageTest, ElementsTheDevicesRecordsCannotKeepApartAreNamed) {
       EXPECT_TRUE(sink.texts().empty()) << Texts(sink).front();
       continue;
     }
-    const std::string head = c.elements.back().set == 1
-                                 ? "Message text B1, character set 2, line " + std::to_string(line) + ":\n"
+    // A newer text's line stands in either character set: the message names it.
+    const std::string head = IsNewerImageSeries(c.model)
+                                 ? "Message text B1, character set " +
+                                       std::to_string(c.elements.back().set + 1) + ", line " +
+                                       std::to_string(line) + ":\n"
                                  : "Message text B1, line " + std::to_string(line) + ":\n";
     const std::string said = head + c.said + "\nCorrect it in the message text, then download again.";
     EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
@@ -768,9 +784,9 @@ TEST(DownloadImageTest, ATickerTimeLineByLineTheDeviceDoesNotRunIsNamed) {
     EXPECT_FALSE(CheckValuesCarried(d.Doc()));
     EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
     const std::string said =
-        "The message-text settings: Line by line (Ticker Timer Setting) is 5000 ms; the device ticks line by "
-        "line at 10 times the 1000 ms of Character by character: 10000 ms.\nCorrect it in the message-text "
-        "settings, then download again.";
+        "The message-text settings: Line by line is 5000 ms in the file; the device ticks line by line at 10 "
+        "times the time character by character: 10000 ms.\nCorrect it in the message-text settings, then "
+        "download again.";
     EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
     // As the settings dialog sets them (500 ms and 5000 ms), they go and come back.
     sink.Clear();

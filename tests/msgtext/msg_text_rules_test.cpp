@@ -491,8 +491,10 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
     EXPECT_EQ(fault.firstColumn, c.first) << c.name;
     EXPECT_EQ(fault.lastColumn, c.last) << c.name;
     const CString text = MsgLayoutFaultText(block.m_nNumber, fault).English();
-    const CString head = c.set == 0 ? FormatString(u"Message text B5, line %d:\n", c.line)
-                                    : FormatString(u"Message text B5, character set 2, line %d:\n", c.line);
+    // A newer text's line stands in either character set: the message names it.
+    const CString head =
+        c.newer ? FormatString(u"Message text B5, character set %d, line %d:\n", c.set + 1, c.line)
+                : FormatString(u"Message text B5, line %d:\n", c.line);
     EXPECT_EQ(text.Left(head.GetLength()), head) << c.name;
     if (c.text) {
       EXPECT_EQ(text, head + c.text + u"\nCorrect it in the message text, then download again.") << c.name;

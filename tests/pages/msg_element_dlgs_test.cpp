@@ -293,23 +293,57 @@ TEST_F(MsgTxtSettingDlgTest, TickerSpeeds) {
 }
 
 // The device ticks line by line at 10 times the time character by character (the
-// image keeps that one alone): OK refuses another time line by line, naming both,
-// and the line follows the character time typed.
-TEST_F(MsgTxtSettingDlgTest, ATimeLineByLineTheDeviceDoesNotRunIsRefusedAtOK) {
-  CMemoryHost& host = *m_bench.host;
-  host.Type(CMsgTxtSettingDlg::kIdTickerLine, u"5000");
-  ASSERT_FALSE(m_bench.OK());
-  ASSERT_FALSE(m_bench.sink.texts().empty());
-  EXPECT_EQ(
-      m_bench.sink.texts().back(),
-      CString(u"The device ticks line by line at 10 times the ticker time character by character (1000 "
-              u"ms): 10000 ms, not 5000 ms. To change it, change the ticker time character by character."));
-  host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"500");
-  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"5000"));
-  ASSERT_TRUE(m_bench.OK());
-  m_bench.dlg.StoreTo(m_builder.Doc());
-  EXPECT_EQ(m_builder.Doc().m_nTickerCharMs, 500);
-  EXPECT_EQ(m_builder.Doc().m_nTickerLineMs, 5000);
+// image keeps that one alone): the dialog shows that time, read-only, following the
+// time character by character, and says so. A file's other time is named beside it;
+// OK takes any change and sets the device's time, whatever the file held.
+TEST(MsgTxtSettingDlgAloneTest, TheTimeLineByLineIsTheDevicesAndOkSetsIt) {
+  struct Case {
+    const char* name;
+    int fileLine;
+    const char16_t* note;  // with the time character by character the file's 1000 ms
+  };
+  const Case cases[] = {
+      {"the device's", 10000, u"The device ticks line by line at 10 times the time character by character."},
+      {"another", 5000,
+       u"Line by line is 5000 ms in the file; the device ticks line by line at 10 times the time character "
+       u"by character: 10000 ms. OK sets it to that."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDiagramBuilder b(kDocFbd, 0x5188);
+    b.Doc().m_nTickerCharMs = 1000;
+    b.Doc().m_nTickerLineMs = c.fileLine;
+    DialogBench<CMsgTxtSettingDlg> bench;
+    bench.dlg.m_pDoc = &b.Doc();
+    bench.dlg.LoadFrom(b.Doc());
+    bench.Open();
+    CMemoryHost& host = *bench.host;
+    ASSERT_NE(host.Desc(CMsgTxtSettingDlg::kIdTickerLine), nullptr);
+    EXPECT_TRUE(host.Desc(CMsgTxtSettingDlg::kIdTickerLine)->style & kStyleReadOnly);
+    EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"10000"));
+    EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLineNote), CString(c.note));
+    // The time shown follows the time character by character; so does the note's.
+    host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"700");
+    EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"7000"));
+    if (c.fileLine != 10000) {
+      EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLineNote),
+                CString(u"Line by line is 5000 ms in the file; the device ticks line by line at 10 times the "
+                        u"time character by character: 7000 ms. OK sets it to that."));
+      // At the file's own time the file's time is the device's.
+      host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"500");
+      EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLineNote),
+                CString(u"The device ticks line by line at 10 times the time character by character."));
+    }
+    host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"1000");
+    // Only the scope time changes: OK takes it, and sets the device's time line by line.
+    host.Type(CMsgTxtSettingDlg::kIdScopeTime, u"40");
+    ASSERT_TRUE(bench.OK()) << (bench.sink.texts().empty() ? "" : bench.sink.texts().back().ToUtf8());
+    EXPECT_TRUE(bench.sink.messages().empty());
+    bench.dlg.StoreTo(b.Doc());
+    EXPECT_EQ(b.Doc().m_nScopeTime, 40);
+    EXPECT_EQ(b.Doc().m_nTickerCharMs, 1000);
+    EXPECT_EQ(b.Doc().m_nTickerLineMs, 10000);
+  }
 }
 
 TEST_F(MsgTxtSettingDlgTest, ChangingASetAsksAndClearsItsNonAsciiCells) {

@@ -543,9 +543,12 @@ constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
      u"to keep the list again.",
      2},
     {0, u"a link to %s", 1},
-    // The message-text settings' two ticker fields by their captions ("逐行（滚动定时设置）").
-    {0, u"%s is %d ms; the device ticks line by line at %d times the %d ms of %s: %d ms.", 1},
-    {0, u"%s is %d ms; the device ticks line by line at %d times the %d ms of %s: %d ms.", 5},
+    // The message-text settings' ticker field by its caption ("逐行"), and the note that says it.
+    {0,
+     u"%s is %d ms in the file; the device ticks line by line at %d times the time character by "
+     u"character: %d ms.",
+     1},
+    {0, u"%s OK sets it to that.", 1},
 };
 
 // The same for a Chinese literal of the program's own sources, named by the literal.

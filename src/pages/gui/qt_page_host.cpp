@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -410,7 +411,14 @@ void CQtPageHost::AddControl(const ControlDesc& c) {
             (c.style & kStyleNumber) ? new CIntegerEdit(-kMaxNumberDigits, this) : new QLineEdit(this);
         edit->setText(ToQString(c.caption));
         if (c.style & kStyleRight) edit->setAlignment(Qt::AlignRight);
-        if (c.style & kStyleReadOnly) edit->setReadOnly(true);
+        if (c.style & kStyleReadOnly) {
+          // A value shown, not typed: on the dialog's own face, as a read-only edit of the
+          // system's dialogs is, so that it does not look like a field to type into.
+          edit->setReadOnly(true);
+          QPalette face = edit->palette();
+          face.setColor(QPalette::Base, face.color(QPalette::Window));
+          edit->setPalette(face);
+        }
         connect(edit, &QLineEdit::textChanged, this, [this, id] {
           Notify(id, ::Notify::kUpdate);
           Notify(id, ::Notify::kChange);

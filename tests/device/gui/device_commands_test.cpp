@@ -649,16 +649,17 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "block of its kind, then download again.",
        "Q800（编号 728）：设备只给此类块编号 Q000 到 Q715。\n请用一个新的同类块替换它，然后重新下载。"},
       {"two elements on one cell", kOverlap, 0x5188,
-       "Message text B2, line 2:\nThe element in columns 4 to 9 overlaps the element in line 2, columns 1 to "
-       "6; the device takes no two elements on one cell.\nCorrect it in the message text, then download "
-       "again.",
-       "文本信息 B2，第 2 行：\n第 4 至 9 列的元素与第 2 行第 1 至 6 "
+       "Message text B2, character set 1, line 2:\nThe element in columns 4 to 9 overlaps the element in "
+       "line "
+       "2, columns 1 to 6; the device takes no two elements on one cell.\nCorrect it in the message text, "
+       "then download again.",
+       "文本信息 B2，字符集 1，第 2 行：\n第 4 至 9 列的元素与第 2 行第 1 至 6 "
        "列的元素重叠；设备不接受两个元素占用同一格。\n"
        "请在文本信息中改正，然后重新下载。"},
       {"a value kept narrower than the device shows it", kNarrowValue, 0x5188,
-       "Message text B2, line 3:\nThe element in columns 1 to 1 is shown by the device 6 columns wide, in "
-       "columns 1 to 6.\nCorrect it in the message text, then download again.",
-       "文本信息 B2，第 3 行：\n第 1 至 1 列的元素在设备上显示为 6 列宽，位于第 1 至 6 列。\n"
+       "Message text B2, character set 1, line 3:\nThe element in columns 1 to 1 is shown by the device 6 "
+       "columns wide, in columns 1 to 6.\nCorrect it in the message text, then download again.",
+       "文本信息 B2，字符集 1，第 3 行：\n第 1 至 1 列的元素在设备上显示为 6 列宽，位于第 1 至 6 列。\n"
        "请在文本信息中改正，然后重新下载。"},
       {"an older value of no parameter", kNoParameter, 0x1188,
        "Message text B2, line 3:\nThe element in columns 2 to 6 names no parameter; the device would show "
@@ -666,11 +667,10 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "文本信息 B2，第 3 行：\n第 2 至 6 列的元素未指定参数；设备既不会显示它，也不会显示该行的其余内容。\n"
        "请在文本信息中改正，然后重新下载。"},
       {"a ticker time line by line of 5000 ms", kTickerLine, 0x5188,
-       "The message-text settings: Line by line (Ticker Timer Setting) is 5000 ms; the device ticks line by "
-       "line at 10 times the 1000 ms of Character by character: 10000 ms.\nCorrect it in the message-text "
-       "settings, then download again.",
-       "文本信息设置：逐行（滚动定时设置）为 5000 毫秒；设备逐行滚动的时间是逐字符的 1000 毫秒的 10 "
-       "倍：10000 毫秒。\n"
+       "The message-text settings: Line by line is 5000 ms in the file; the device ticks line by line at 10 "
+       "times the time character by character: 10000 ms.\nCorrect it in the message-text settings, then "
+       "download again.",
+       "文本信息设置：文件中的逐行为 5000 毫秒；设备逐行滚动的时间是逐字符滚动时间的 10 倍：10000 毫秒。\n"
        "请在文本信息设置中改正，然后重新下载。"},
   };
   for (const Case& c : cases) {
@@ -762,8 +762,10 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
 
 // Diagram files made elsewhere whose values the program image cannot carry: a data-log
 // item logging the parameter at position 16 of a counter (whose data log records one
-// value), a message-text value of a counter at position 4 (a counter shows four), a
-// data log of 189 items (the device's holds 188), a data log's protection of 65535 (the
+// value), a message-text value of a counter at position 4 (a counter shows four), one
+// naming the maintenance interval at the counter's position 0 (6 columns wide, as the
+// device shows the counter's value there: it was named as kept too wide for the interval),
+// a data log of 189 items (the device's holds 188), a data log's protection of 65535 (the
 // word that says the image holds no data log), a message text's priority 128 with its
 // acknowledgement (they share a byte), a ticker setting of 256 (a byte), a port's
 // time-out of 70000 (a word), a name on 257 blocks (the device keeps 256). Each file opens as it was written;
@@ -773,6 +775,7 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
   enum Change {
     kItemPosition,
     kElementPosition,
+    kElementParameter,
     kTooManyItems,
     kProtection,
     kPriority,
@@ -793,11 +796,20 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
        "数据记录项 1 记录 B1 位置 16 的参数；设备只接受位置 0 到 "
        "0。\n请在数据记录属性中改正，然后重新下载。"},
       {"a message-text value at position 4", kElementPosition,
-       "Message text B2, line 2:\nThe element in columns 1 to 6 shows the parameter at position 4 of B1; "
-       "the "
-       "device takes positions 0 to 3 only.\nCorrect it in the message text, then download again.",
-       "文本信息 B2，第 2 行：\n第 1 至 6 列的元素显示 B1 位置 4 的参数；设备只接受位置 0 到 3。\n"
+       "Message text B2, character set 1, line 2:\nThe element in columns 1 to 6 shows the parameter at "
+       "position 4 of B1; the device takes positions 0 to 3 only.\nCorrect it in the message text, then "
+       "download again.",
+       "文本信息 B2，字符集 1，第 2 行：\n第 1 至 6 列的元素显示 B1 位置 4 的参数；设备只接受位置 0 到 3。\n"
        "请在文本信息中改正，然后重新下载。"},
+      // The device shows the parameter at its position (the counter's value, 6 columns wide,
+      // as wide as the element): the parameter it names is the fault, not the width.
+      {"a message-text value naming another parameter than its position's", kElementParameter,
+       "Message text B2, character set 1, line 2:\nThe element in columns 1 to 6 shows \"Maintenance "
+       "Interval(MI)\" at position 0 of B1; the device shows \"Counter\" there.\nCorrect it in the message "
+       "text, then download again.",
+       "文本信息 B2，字符集 1，第 2 行：\n第 1 至 6 列的元素在 B1 的位置 0 显示“维护间隔 "
+       "(MI)”；设备在该位置显示"
+       "“计数值”。\n请在文本信息中改正，然后重新下载。"},
       {"189 data-log items", kTooManyItems,
        "The data log holds 189 items; the device's data log has room for 188. Remove 1 of them, then "
        "download "
@@ -842,7 +854,8 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
       ASSERT_EQ(counter->m_nNumber, kFirstFunctionBlockNumber + 1);
       ASSERT_EQ(text->m_nNumber, kFirstFunctionBlockNumber + 2);
       auto value = std::make_unique<CWidget>();
-      value->m_nRow = 2, value->m_nCol = 1, value->m_nWidth = 6, value->m_nParam = 16;
+      value->m_nRow = 2, value->m_nCol = 1, value->m_nWidth = 6;
+      value->m_nParam = c.change == kElementParameter ? 19 : 16;  // 19: 5 columns wide
       value->m_nKind = c.change == kElementPosition ? 4 : 0;
       value->m_pBlock = counter, value->m_nNumber = counter->m_nNumber;
       text->Elements(0, 1)->push_back(std::move(value));

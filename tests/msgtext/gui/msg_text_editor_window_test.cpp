@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSizeGrip>
@@ -23,6 +25,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <climits>
 #include <functional>
 #include <map>
@@ -143,6 +146,43 @@ class MsgTextEditorWindowTest : public SheetWindowTest {
     ASSERT_TRUE(grid->Grid().GetCellRect(row, col, &r)) << row << "," << col;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+
+  static QPoint CellCentre(CGridWidget* grid, int row, int col) {
+    CRect r;
+    EXPECT_TRUE(grid->Grid().GetCellRect(row, col, &r)) << row << "," << col;
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+
+  // Drags the element over cell (row, col) of the screen, grabbed there, onto cell (toRow,
+  // toCol) as the mouse does: a click chooses it, a press on another of its cells and a move
+  // start the drag, which the system's drag loop delivers to the grid as a drop there.
+  static void DragElement(CGridWidget* grid, int row, int col, int toRow, int toCol) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, row, col));
+    const QPoint press = CellCentre(grid, row, col + 1);
+    const QPoint drop = CellCentre(grid, toRow, toCol);
+    CGridWidget::SetDragRunner([grid, drop](CGridWidget*, QMimeData* data) {
+      const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+      QDragEnterEvent enter(drop, actions, data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(grid->viewport(), &enter);
+      QDragMoveEvent move(drop, actions, data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(grid->viewport(), &move);
+      if (!move.isAccepted()) return DROPEFFECT_NONE;
+      QDropEvent dropped(QPointF(drop), actions, data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(grid->viewport(), &dropped);
+      return dropped.isAccepted() ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
+    });
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, press);
+    QTest::mouseMove(grid->viewport(), press + QPoint(8, 0));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, press + QPoint(8, 0));
+    CGridWidget::SetDragRunner(nullptr);
+  }
+
+  // The first and last columns of the elements the screen shows on a line (1..4).
+  static std::vector<std::pair<int, int>> LineElements(CGridWidget* grid, int line) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& e : grid->Grid().GetShownElements(line - 1)) out.push_back({e->m_nCol, e->GetLastCol()});
+    return out;
   }
 
   static void ClickListEntry(CQtPageHost* host, int id, int index) {
@@ -362,49 +402,115 @@ TEST_F(MsgTextEditorWindowTest, SettingsCommandOfTheMainWindow) {
   EXPECT_TRUE(doc->IsModified());
 }
 
-// The main frame's "Message Text Settings...": the device ticks line by line at 10
-// times the time character by character, the one the image keeps; OK refuses
-// another time line by line naming both, in the interface's language, and the
-// dialog stays open until the times agree.
-TEST_F(MsgTextEditorWindowTest, SettingsRefuseATimeLineByLineTheDeviceDoesNotRun) {
+// The main frame's "Message Text Settings...": the device ticks line by line at 10 times
+// the time character by character, the one the image keeps. The dialog shows that time,
+// read-only and without arrows, following the time character by character, and a line
+// below it says so; a file's other time (1000 ms and 5000 ms) is named there with what OK
+// sets. OK of any change goes and sets the device's time; Cancel keeps the file's. In the
+// interface's language.
+TEST_F(MsgTextEditorWindowTest, SettingsShowTheTimeLineByLineTheDeviceRunsAndOkSetsIt) {
+  struct Language {
+    int chinese;
+    const char* fileNote;    // the file's 5000 ms with 1000 ms character by character
+    const char* deviceNote;  // the file's time is the device's
+  };
+  const Language languages[] = {
+      {0,
+       "Line by line is 5000 ms in the file; the device ticks line by line at 10 times the time character by "
+       "character: 10000 ms. OK sets it to that.",
+       "The device ticks line by line at 10 times the time character by character."},
+      {1,
+       "文件中的逐行为 5000 毫秒；设备逐行滚动的时间是逐字符滚动时间的 10 倍：10000 "
+       "毫秒。按“确定”即设为该值。",
+       "设备逐行滚动的时间是逐字符滚动时间的 10 倍。"},
+  };
   CZaradView* view = OpenDiagram();
   ASSERT_NE(view, nullptr);
   CZaradDoc* doc = view->GetDocument();
   QAction* action = m_frame->GetAction(ID_MSGTEXT_SETTINGS);
   ASSERT_NE(action, nullptr);
-  for (int chinese : {0, 1}) {
-    SCOPED_TRACE(chinese);
-    m_sink.Clear();
-    doc->m_nTickerCharMs = 1000;
-    doc->m_nTickerLineMs = 10000;
-    g_LanguageIsChinese = chinese;
-    bool refused = false;
+  // Runs the dialog on the document's times; act works it and ends it.
+  const auto inDialog = [&](int charMs, int lineMs, const std::function<void(QDialog*, CQtPageHost*)>& act) {
+    doc->m_nTickerCharMs = charMs;
+    doc->m_nTickerLineMs = lineMs;
+    doc->SetModifiedFlag(false);
+    bool ran = false;
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
-      auto* host = dialog->findChild<CQtPageHost*>();
-      auto* line = qobject_cast<QLineEdit*>(host->Control(CMsgTxtSettingDlg::kIdTickerLine));
-      line->selectAll();
-      QTest::keyClicks(line, "5000");
-      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
-      refused = QApplication::activeModalWidget() == dialog;
-      auto* ticker = qobject_cast<QLineEdit*>(host->Control(CMsgTxtSettingDlg::kIdTickerChar));
-      ticker->selectAll();
-      QTest::keyClicks(ticker, "500");
-      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
+      ran = true;
+      act(dialog, dialog->findChild<CQtPageHost*>());
+      if (dialog->isVisible()) dialog->reject();
     });
     action->trigger();
-    g_LanguageIsChinese = 0;
-    EXPECT_TRUE(refused);
-    ASSERT_EQ(m_sink.messages().size(), 1u);
-    EXPECT_EQ(m_sink.messages()[0].text.ToUtf8(),
-              chinese ? "设备逐行滚动的时间是逐字滚动时间（1000 毫秒）的 10 倍：10000 毫秒，而不是 5000 "
-                        "毫秒。要更改它，请更改逐字滚动时间。"
-                      : "The device ticks line by line at 10 times the ticker time character by character "
-                        "(1000 ms): 10000 ms, not 5000 ms. To change it, change the ticker time character by "
-                        "character.");
-    EXPECT_EQ(doc->m_nTickerCharMs, 500);
+    EXPECT_TRUE(ran);
+  };
+  const auto lineEdit = [](CQtPageHost* host) {
+    return qobject_cast<QLineEdit*>(host->Control(CMsgTxtSettingDlg::kIdTickerLine));
+  };
+  const auto note = [](CQtPageHost* host) {
+    auto* label = qobject_cast<QLabel*>(host->Control(CMsgTxtSettingDlg::kIdTickerLineNote));
+    return label != nullptr && label->isVisible() ? label->text().toStdString() : std::string("(none)");
+  };
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.chinese ? "Chinese" : "English");
+    g_LanguageIsChinese = language.chinese;
+    m_sink.Clear();
+    const int scope = doc->m_nScopeTime;
+    // The file's other time: shown beside the device's; Cancel keeps the file as it was.
+    std::string shown;
+    inDialog(1000, 5000, [&](QDialog*, CQtPageHost* host) {
+      QLineEdit* line = lineEdit(host);
+      ASSERT_NE(line, nullptr);
+      EXPECT_TRUE(line->isReadOnly());
+      EXPECT_EQ(line->text(), QString("10000"));
+      EXPECT_EQ(host->Control(1553), nullptr);  // no arrows of its own
+      // Typing into the time shown changes nothing.
+      line->setFocus();
+      QTest::keyClicks(line, "5");
+      EXPECT_EQ(line->text(), QString("10000"));
+      shown = note(host);
+      qobject_cast<QPushButton*>(host->Control(IDCANCEL))->click();
+    });
+    EXPECT_EQ(shown, language.fileNote);
     EXPECT_EQ(doc->m_nTickerLineMs, 5000);
+    EXPECT_EQ(doc->m_nTickerCharMs, 1000);
+    EXPECT_FALSE(doc->IsModified());
+    // Only the scope time changed: OK goes, and sets the device's time line by line.
+    bool closed = false;
+    inDialog(1000, 5000, [&](QDialog* dialog, CQtPageHost* host) {
+      auto* scopeTime = qobject_cast<QLineEdit*>(host->Control(CMsgTxtSettingDlg::kIdScopeTime));
+      scopeTime->selectAll();
+      QTest::keyClicks(scopeTime, "40");
+      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
+      closed = !dialog->isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(doc->m_nScopeTime, 40);
+    EXPECT_EQ(doc->m_nTickerCharMs, 1000);
+    EXPECT_EQ(doc->m_nTickerLineMs, 10000);
+    EXPECT_TRUE(doc->IsModified());
+    // The device's time: said so. One click up of the character ticker moves the time
+    // shown along; OK takes both.
+    std::string told;
+    QString after;
+    inDialog(1000, 10000, [&](QDialog*, CQtPageHost* host) {
+      told = note(host);
+      QToolButton* up = nullptr;
+      for (auto* arrow : host->Control(CMsgTxtSettingDlg::kIdTickerCharSpin)->findChildren<QToolButton*>())
+        if (arrow->arrowType() == Qt::UpArrow) up = arrow;
+      ASSERT_NE(up, nullptr);
+      up->click();
+      after = lineEdit(host)->text();
+      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
+    });
+    EXPECT_EQ(told, language.deviceNote);
+    EXPECT_EQ(after, QString("11000"));
+    EXPECT_EQ(doc->m_nTickerCharMs, 1100);
+    EXPECT_EQ(doc->m_nTickerLineMs, 11000);
+    g_LanguageIsChinese = 0;
+    EXPECT_TRUE(m_sink.messages().empty()) << m_sink.texts().front().ToUtf8();
+    doc->m_nScopeTime = scope;
   }
 }
 
@@ -1179,6 +1285,145 @@ TEST_F(MsgTextEditorWindowTest, StatusNameCellsTakeTypedLettersAndOkJudgesThem) 
                                                       : u"N"))
         << c;
     EXPECT_EQ(names.m_strCell[2][c], CString(c == 3 || c == 4 ? u" " : u"N")) << c;
+  }
+}
+
+// 开 typed into the last letter of a name, where its second half has no cell, stands there
+// as in any other cell (as a paste leaves it), and OK refuses it naming the letter; so does
+// one typed just before another wide letter. Deleted, OK takes the names.
+TEST_F(MsgTextEditorWindowTest, StatusNameLastCellTakesAWideLetterForOkToJudge) {
+  CZaradView* view = OpenStatusNameDiagram("last_cell.bfb");
+  ASSERT_NE(view, nullptr);
+  CBlockMSGTEXT* text = TextBlock(view->GetDocument());
+  ASSERT_NE(text, nullptr);
+  const CString wide(u"\u5f00");
+  std::vector<CString> typed;  // cells (1, 8), (2, 4), (2, 5) once typed
+  std::vector<CString> refusals;
+  std::vector<CGridCellPos> chosen;  // the cell OK chose with each refusal
+  bool closed = false;
+  InStatusNameDialog(view, text, [&](QDialog* dialog, CGridWidget* names) {
+    CGridCtrl& g = names->Grid();
+    TypeLetter(names, 1, 8, QString::fromUtf16(u"\u5f00"));
+    TypeLetter(names, 2, 5, QString::fromUtf16(u"\u5f00"));  // in two cells, 5 and 6
+    TypeLetter(names, 2, 4, QString::fromUtf16(u"\u5f00"));  // cell 5 holds a wide letter's first half
+    for (const auto& [r, c] : {std::pair(1, 8), std::pair(2, 4), std::pair(2, 5)})
+      typed.push_back(g.GetItemText(r, c));
+    QAbstractButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    for (int k = 0; k < 3; ++k) {
+      const size_t before = m_sink.messages().size();
+      ok->click();
+      QCoreApplication::processEvents();
+      if (!dialog->isVisible()) break;
+      if (m_sink.messages().size() > before) refusals.push_back(m_sink.texts().back());
+      chosen.push_back(g.GetFocusCell());
+      QTest::keyClick(names, Qt::Key_Delete);
+    }
+    ok->click();
+    QCoreApplication::processEvents();
+    closed = !dialog->isVisible();
+  });
+  EXPECT_EQ(typed, (std::vector<CString>{wide, wide, wide}));
+  const auto refusal = [](int letter, const char16_t* status) {
+    return FormatString(
+        u"Letter %d of the name for status %ls is \"\u5f00\" (code 24320); the device takes "
+        u"one character of the codes 1 to 255 there.",
+        letter, status);
+  };
+  EXPECT_EQ(refusals, (std::vector<CString>{refusal(8, u"FALSE"), refusal(4, u"TRUE"), refusal(5, u"TRUE")}));
+  EXPECT_EQ(chosen, (std::vector<CGridCellPos>{CGridCellPos(1, 8), CGridCellPos(2, 4), CGridCellPos(2, 5)}));
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(text->Elements(0, 1)->size(), 1u);
+  const CWidget& names = *text->Elements(0, 1)->front();
+  for (int c = 1; c < 9; ++c) {
+    EXPECT_EQ(names.m_strCell[1][c], CString(c == 8 ? u" " : u"N")) << c;
+    EXPECT_EQ(names.m_strCell[2][c], CString(c >= 4 && c <= 6 ? u" " : u"N")) << c;
+  }
+}
+
+// The older display shows one element a line: the older editor's drop refuses an element
+// dragged onto a line that holds another, even where the two would not share a cell, in
+// the words its insertion refuses it with; onto a free line it moves. The newer editor
+// takes the same drag. What OK writes into the block is what the screen showed.
+TEST_F(MsgTextEditorWindowTest, TheOlderEditorsDropRefusesASecondElementOnALineAsItsInsertionDoes) {
+  for (const WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    SCOPED_TRACE(model);
+    const bool older = model < 0x5188;
+    m_sink.Clear();
+    // Two counter values, 6 columns wide, in lines 1 and 2 from column 1.
+    CZaradView* view = OpenSavedDiagram(QString("drop%1.bfb").arg(model), [model](CZaradDoc& doc) {
+      doc.m_wModelCode = model;
+      CBlockObj* counter = doc.AddBlock(MakeBlockOfType(800));
+      counter->m_ptPos = CPoint(100, 100);
+      auto* text = static_cast<CBlockMSGTEXT*>(doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc))));
+      text->m_ptPos = CPoint(300, 150);
+      text->SetPriority(0);
+      for (int line : {1, 2}) {
+        auto value = std::make_unique<CWidget>(0, 0, 0, 0, MsgElementColor(0));
+        value->m_nRow = line, value->m_nCol = 1, value->m_nWidth = 6, value->m_nKind = 0,
+        value->m_nParam = 16;
+        value->m_pBlock = counter, value->m_nNumber = counter->m_nNumber;
+        value->m_strLabel = MsgElementLabel(16);
+        text->Elements(0, line - 1)->push_back(std::move(value));
+      }
+    });
+    ASSERT_NE(view, nullptr);
+    CBlockMSGTEXT* text = TextBlock(view->GetDocument());
+    ASSERT_NE(text, nullptr);
+    std::vector<std::pair<int, int>> line1, line2, line3;  // after the drag onto line 1
+    std::vector<Message> said;                             // by the drop, then by the insertion
+    WhenSheetShows([&](CQtBlockSheet* sheet) {
+      CQtPageHost* host = sheet->PageHost(0);
+      auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
+      ASSERT_NE(grid, nullptr);
+      // Line 2's value onto line 1, columns 7 to 12 (beside line 1's value).
+      DragElement(grid, 2, 2, 1, 7);
+      QCoreApplication::processEvents();
+      line1 = LineElements(grid, 1);
+      line2 = LineElements(grid, 2);
+      said = m_sink.messages();
+      if (older) {
+        // The insertion at the same place.
+        ClickCell(grid, 1, 7);
+        ClickListEntry(host, Page::kIdGeneral, 0);  // "Current Time"
+        qobject_cast<QPushButton*>(host->Control(Page::kIdInsert))->click();
+        QCoreApplication::processEvents();
+        for (size_t k = said.size(); k < m_sink.messages().size(); ++k) said.push_back(m_sink.messages()[k]);
+        // Onto the free line 3 it moves.
+        DragElement(grid, 2, 2, 3, 1);
+      } else {
+        // Back to line 2 for the block's lines to read alike.
+        DragElement(grid, 1, 8, 2, 1);
+      }
+      QCoreApplication::processEvents();
+      line3 = LineElements(grid, 3);
+      sheet->findChild<QPushButton*>("sheetOK")->click();
+    });
+    DoubleClickBlock(view, text);
+    const std::vector<std::pair<int, int>> first{{1, 6}};
+    const std::vector<std::pair<int, int>> both{{1, 6}, {7, 12}};
+    if (older) {
+      EXPECT_EQ(line1, first);
+      EXPECT_EQ(line2, first);  // the dragged value stays
+      const CString words(u"Can't insert the selected Object at this position B1 [Message Texts]");
+      ASSERT_EQ(said.size(), 2u);
+      for (const Message& m : said) {
+        EXPECT_EQ(m.text, words);
+        EXPECT_EQ(m.icon, MessageIcon::kWarning);
+      }
+      EXPECT_EQ(line3, first);
+      EXPECT_EQ(m_sink.messages().size(), 2u);
+      ASSERT_EQ(text->Elements(0, 0)->size(), 1u);
+      EXPECT_TRUE(text->Elements(0, 1)->empty());
+      ASSERT_EQ(text->Elements(0, 2)->size(), 1u);
+      EXPECT_EQ(text->Elements(0, 2)->front()->m_nCol, 1);
+    } else {
+      EXPECT_EQ(line1, both);
+      EXPECT_TRUE(line2.empty());
+      EXPECT_TRUE(said.empty()) << said.front().text.ToUtf8();
+      EXPECT_TRUE(m_sink.messages().empty());
+      EXPECT_EQ(text->Elements(0, 0)->size(), 1u);
+      EXPECT_EQ(text->Elements(0, 1)->size(), 1u);
+    }
   }
 }
 
