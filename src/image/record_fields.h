@@ -86,13 +86,12 @@ constexpr int kCode55 = LINK_PARAM;
 
 // The generic parameter words P0 .. P16 and X0 .. X15 (model/param_words.h): a word
 // read of a const block, or one to set of a block.
+// (A word outside them is a fault stated where it is asked: ParamP, ParamX.)
 inline int P(const CBlockObj& b, int n) {
-  const int* word = ParamWordP(b, n);
-  return word != nullptr ? *word : 0;
+  return ParamP(b, n);
 }
 inline int X(const CBlockObj& b, int n) {
-  const int* word = ParamWordX(b, n);
-  return word != nullptr ? *word : 0;
+  return ParamX(b, n);
 }
 inline int& P(CBlockObj& b, int n) {
   return ParamP(b, n);
