@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "blocks/block_factory.h"
 #include "blocks/logic_blocks.h"
@@ -31,13 +32,8 @@ struct TypeLayout {
   int presetCount = 0;
 };
 
-// The layouts worked out so far, a slot a type (a few dozen types reach it);
-// plain data, so a thread's table needs nothing done when the thread ends.
-constexpr size_t kLayoutSlots = 256;
-using TypeLayouts = std::array<TypeLayout, kLayoutSlots>;
-
-void WorkOutLayout(int type, TypeLayout& layout) {
-  layout = TypeLayout{};
+TypeLayout WorkOutLayout(int type) {
+  TypeLayout layout;
   layout.type = type;
   if (const std::unique_ptr<CBlockObj> fresh = MakeBlockOfType(type)) {
     layout.made = true;
@@ -52,42 +48,20 @@ void WorkOutLayout(int type, TypeLayout& layout) {
             static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(fresh->m_nSource[slot])};
     }
   }
+  return layout;
 }
 
+// The layout of a type, worked out once per type and thread (a few dozen types reach it).
 const TypeLayout& LayoutOfType(int type) {
-  thread_local TypeLayouts layouts;
-  size_t i = static_cast<unsigned>(type) % kLayoutSlots;
-  for (size_t n = 0; n < kLayoutSlots; ++n, i = (i + 1) % kLayoutSlots) {
-    TypeLayout& layout = layouts[i];
-    if (layout.type == type) return layout;
-    if (layout.type == 0) {
-      WorkOutLayout(type, layout);
-      return layout;
-    }
-  }
-  // More types than slots (none such are registered): worked out each time.
-  thread_local TypeLayout spare;
-  WorkOutLayout(type, spare);
-  return spare;
+  thread_local std::unordered_map<int, TypeLayout> layouts;
+  const auto found = layouts.find(type);
+  if (found != layouts.end()) return found->second;
+  return layouts.emplace(type, WorkOutLayout(type)).first->second;
 }
 
-// Whether the encoder of the block's family walks its link slots (X0): the time
-// functions walk their record's length, the yearly timer and the astronomical
-// clock write fixed fields, the logic gates their inputs only, and a block of
-// no family writes its function code alone.
+// Whether the encoder of the block's family walks its link slots (X0).
 bool WalksLinkSlots(const CBlockObj& block) {
-  switch (RecordFamilyOf(block)) {
-    case RecordFamily::kNone:
-    case RecordFamily::kSpecialTimer:
-    case RecordFamily::kWeeklyTimer:
-    case RecordFamily::kYearlyTimer:
-    case RecordFamily::kAstroClock:
-      return false;
-    case RecordFamily::kLogic:
-      return !IsAny<CBlockLogic>(&block);
-    default:
-      return true;
-  }
+  return SlotWalkOf(block) == SlotWalk::kLinkSlots;
 }
 
 }  // namespace
