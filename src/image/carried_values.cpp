@@ -941,7 +941,10 @@ void Encoder(const CBlockObj& b, bool, CCarriedCheck& c) {
 
 }  // namespace
 
-std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries) {
+namespace {
+
+// The rule of a block's family over the check.
+void WalkBlockValues(const CBlockObj& block, bool newerSeries, CCarriedCheck& c) {
   using Rule = void (*)(const CBlockObj&, bool, CCarriedCheck&);
   static constexpr RecordFamilyTable<Rule> kRules = {
       {RecordFamily::kLogic, Logic},
@@ -972,11 +975,29 @@ std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bo
       {RecordFamily::kEncoder, Encoder},
       {RecordFamily::kWifi, Wifi},
   };
-  CCarriedCheck c;
-  NameFits(c, block.m_strName, newerSeries);
   static_assert(InFamilyOrder(kRules));
   if (const Rule rule = HandlerOf(kRules, RecordFamilyOf(block))) rule(block, newerSeries, c);
+}
+
+}  // namespace
+
+std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries) {
+  CCarriedCheck c;
+  NameFits(c, block.m_strName, newerSeries);
+  WalkBlockValues(block, newerSeries, c);
   return c.Take();
+}
+
+std::vector<CarriedField> ListCarriedBlockValues(const CBlockObj& block, bool newerSeries) {
+  std::vector<CarriedField> list;
+  CCarriedCheck c(&list);
+  WalkBlockValues(block, newerSeries, c);
+  // The function code's flag byte keeps them (the logic gates' codes keep none).
+  if (CodeGroupOf(block.m_nType) != CodeGroup::kA) {
+    c.In(P(block, 0), 0, 1, Label(u"Retentivity"));
+    c.In(P(block, 1), 0, 1, Label(u"Protection Active"));
+  }
+  return list;
 }
 
 std::optional<UncarriedValue> FindUncarriedOperandValue(const CBlockObj& block) {

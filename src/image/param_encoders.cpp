@@ -46,14 +46,20 @@ void CZaradCoreRule::EncodeCommonSlot(const CBlockObj& block, int slot, CAreaWri
     w.Zeros(2);
     return;
   }
+  // An input's link is noted when the image would not name its source as it is held.
+  const bool input = slot < block.InputPinCount();
   const CBlockObj* source = value == LINK_OPEN ? nullptr : ResolveSource(value);
   if (source != nullptr) {
-    w.Word(OperandWord(*source, block.m_bInvert[slot] != 0));
-  } else if (block.m_bInvert[slot] != 0) {
-    w.Word(kOpenInvertedPin);
-  } else {
-    w.Skip(2);
+    bool carried = true;
+    w.Word(LinkWord(*source, block.m_bInvert[slot] != 0, &carried));
+    if (input && !carried) NoteLinkNotCarried(block, slot, source);
+    return;
   }
+  if (input) NoteUnresolvedLink(block, slot);
+  if (block.m_bInvert[slot] != 0)
+    w.Word(kOpenInvertedPin);
+  else
+    w.Skip(2);
 }
 
 RecordFamily RecordFamilyOf(const CBlockObj& block) {
@@ -117,8 +123,8 @@ SlotWalk SlotWalkOf(const CBlockObj& block) {
   }
 }
 
-int WalkedSlots(const CBlockObj& block) {
-  switch (SlotWalkOf(block)) {
+int WalkedSlots(const CBlockObj& block, SlotWalk walk) {
+  switch (walk) {
     case SlotWalk::kNone:
       return 0;
     case SlotWalk::kInputs:

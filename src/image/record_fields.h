@@ -70,7 +70,20 @@ enum class SlotWalk {
 };
 SlotWalk SlotWalkOf(const CBlockObj& block);
 // The slots the walk visits: 0 .. WalkedSlots - 1, held to the pin arrays.
-int WalkedSlots(const CBlockObj& block);
+int WalkedSlots(const CBlockObj& block, SlotWalk walk);
+inline int WalkedSlots(const CBlockObj& block) {
+  return WalkedSlots(block, SlotWalkOf(block));
+}
+
+// Whether a slot's value is a code and names no block: 52 .. 99 (100 and 101, the last
+// link codes, are the numbers of the inputs I1 and I2 as well).
+constexpr bool HoldsCode(int link) {
+  return link >= kFirstLinkCode && link < kFirstInputOperand;
+}
+// Whether a link names no block: a code, or a number below the first a block takes.
+constexpr bool NamesNoBlock(int link) {
+  return link < kFirstInputOperand;
+}
 
 // A table of what each family has (its encoder, reader or rule), one entry a family from
 // kLogic on in the order of RecordFamily, so that a family finds its entry by its place.
