@@ -15,8 +15,6 @@
 #include "platform/composed_text.h"
 #include "platform/types.h"
 
-class CRuntimeClass;
-
 // The bytes a function block's record takes in the program area on a model: the
 // model's length for the types whose record differs by series (the compile sets
 // it), else the block's own cost word.
@@ -58,14 +56,13 @@ CComposedText RecordLayoutFaultText(const CComposedText& block, const RecordLayo
 // link slots and the codes of its slots become those of a new block of its type (the
 // links of its inputs stay); all are given back when it ends. Its encoder then writes
 // the record the program's own block of its kind makes with its values. Nothing is
-// changed for a block of another class than its type's (Done() false).
+// changed for a block of another class than its type's.
 class CLaidOutAsItsType {
  public:
   CLaidOutAsItsType(CBlockObj& block, WORD modelCode);
   ~CLaidOutAsItsType();
   CLaidOutAsItsType(const CLaidOutAsItsType&) = delete;
   CLaidOutAsItsType& operator=(const CLaidOutAsItsType&) = delete;
-  bool Done() const { return m_bDone; }
 
  private:
   CBlockObj& m_block;
