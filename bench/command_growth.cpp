@@ -11,10 +11,11 @@
 // and the commands, each as the program runs it:
 //
 //   prepare    PC->Device's preparation: the checks before the port opens
-//              (blocks that feed no output, Modbus ports) and the compile with
-//              its own checks (message texts, links the image can carry) into
-//              what the link sends, the compile whatever the first checks
-//              decide (the upload's program has blocks that feed no output)
+//              (blocks that feed no output, then what the device cannot take,
+//              the compile and the read-back of its image) and the compile
+//              after it, which takes their image where they hand it over (an
+//              older tree's compiles again), whatever the first checks decide
+//              (the upload's program has blocks that feed no output)
 //   decode     Device->PC's decode of the diagram's program image into a new
 //              diagram (layout, wires and connector pairs)
 //   save       Save over the diagram's file (written beside it, synced, renamed)
@@ -125,10 +126,19 @@ class CPrepare : public CRun {
  public:
   using CRun::CRun;
   void Run() override {
+#ifdef ZOVUZI_PREPARED_DOWNLOAD
+    // The checks before the port hand the image they prepared to the compile.
+    PreparedDownload prepared;
+    CheckDocumentForDownload(*m_doc, nullptr, &prepared);
+    m_ok = CompileForDownload(*m_doc, &m_image, &kStamp, &prepared);
+#else
     CheckDocumentForDownload(*m_doc);
     m_ok = CompileForDownload(*m_doc, &m_image, &kStamp);
+#endif
   }
-  const char* Done() override { return m_ok && !m_image.program.empty() ? nullptr : "was refused"; }
+  const char* Done() override {
+    return m_ok && !m_image.program.empty() ? nullptr : "was refused";
+  }
 
  private:
   TransferImage m_image;

@@ -5,8 +5,12 @@
 # (ZOVUZI_BENCH=command_growth scripts/bench.sh builds and runs it):
 #   bench/command_growth_counts.sh [build/bench/bench/bench_command_growth]
 # ZOVUZI_JOBS sets how many valgrind runs go at once (default 3). A command
-# that did not do its work is marked "!" and named below the table. A program
-# that is not there, or valgrind missing, is named and ends it with status 2.
+# that did not do its work is marked "!" and named below the table. PC->Device's
+# preparation of the converted ladder at 8x has a budget: 7,690,000 instructions, 10 %
+# over what 33c6e4f took for it in this program (6,995,246, a release build by
+# scripts/bench.sh, this file copied into that tree); past it the row is marked "!" and
+# the script ends with status 1. A program that is not there, or valgrind missing, is
+# named and ends it with status 2.
 set -euo pipefail
 program=${1:-build/bench/bench/bench_command_growth}
 . "$(dirname "$0")/support/counts.sh"
@@ -50,4 +54,11 @@ done
 if ls "$work"/*.failed >/dev/null 2>&1; then
   printf '\n! the command did not do its work:\n'
   cat "$work"/*.failed | sed 's/^/  /'
+fi
+prepare_budget=7690000
+prepared=$(cat "$work/prepare_converted_8.count")
+printf '\nconverted prepare at 8x: %s (budget %s)\n' "$prepared" "$prepare_budget"
+if [ -z "$prepared" ] || [ "$prepared" -gt "$prepare_budget" ]; then
+  echo "! past its budget"
+  exit 1
 fi

@@ -1,7 +1,9 @@
 // What PC->Device does before its first frame, on the largest diagrams a user
 // can send and on their eighth, quarter and half: the checks before the port
-// opens (CheckDocumentForDownload) and the compile into the send copies
-// (CompileForDownload), the compile whatever the checks decide. The diagrams are the 1,024-function-block
+// opens (CheckDocumentForDownload: what the device cannot take, the compile and
+// the read-back of its image) and the compile into the send copies
+// (CompileForDownload, which takes the image the checks handed it), the compile
+// whatever the checks decide. The diagrams are the 1,024-function-block
 // program as Device->PC gives it back (scale 1 is 128 function blocks), the Convert to FBD result of a
 // ladder of 64 to 512 rungs, as tests/support/large_diagrams.h builds them, and message texts whose lines
 // are filled with Chinese (1, 3, 7 and 15 texts; their characters checked and converted for the device's
@@ -13,7 +15,8 @@
 // Options:
 //   --only=DIAGRAM/SCALE  runs the preparation once (for valgrind's callgrind:
 //        --toggle-collect='*RunMeasured*' counts it alone, 'CheckDocumentForDownload*'
-//        the checks, 'CompileForDownload*' the compile), e.g. --only=texts/8;
+//        the checks with the compile and read-back they run, 'CompileForDownload*'
+//        the hand-over after the port opens), e.g. --only=texts/8;
 //        DIAGRAM is upload, converted or texts, SCALE 1 to 8 (8 when left out). Any
 //        other diagram, scale or argument ends the program with status 2, naming it.
 #include "device/download_prep.h"
@@ -100,8 +103,9 @@ std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
 [[gnu::noinline]] bool RunMeasured(CZaradDoc& doc, bool* checked) {
   TransferImage image;
   const SYSTEMTIME stamp{2026, 1, 1, 5, 8, 0, 0, 0};
-  *checked = CheckDocumentForDownload(doc);
-  return CompileForDownload(doc, &image, &stamp) &&
+  PreparedDownload prepared;
+  *checked = CheckDocumentForDownload(doc, nullptr, &prepared);
+  return CompileForDownload(doc, &image, &stamp, &prepared) &&
          image.table.size() == static_cast<size_t>(kTableImageSize) && !image.program.empty();
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The instructions of PC->Device's preparation (valgrind's callgrind), split into
-# the checks before the port opens (CheckDocumentForDownload) and the compile
-# into the send copies (CompileForDownload), on each diagram of
-# bench_download_prep at 8x: the figures a loaded machine cannot disturb. Each
-# run is a process of its own (a message text's characters are looked up in the
-# code-page tables built with the program). Usage, from a build
-# made by scripts/bench.sh (ZOVUZI_BENCH=download_prep scripts/bench.sh builds
-# and runs it):
+# The instructions of PC->Device's preparation (valgrind's callgrind), on each diagram of
+# bench_download_prep at 8x: the figures a loaded machine cannot disturb. Before the port
+# opens, the checks of what the device cannot take (CheckUnconnectedBlocks and the checks
+# before the compile), the compile, and the read-back of the compiled image (what would
+# not come back as the diagram holds it); after it opens, the compile's hand-over of that
+# image (CompileForDownload: its time stamp and the register order); and the whole. Each
+# run is a process of its own (a message text's characters are looked up in the code-page
+# tables built with the program). Usage, from a build made by scripts/bench.sh
+# (ZOVUZI_BENCH=download_prep scripts/bench.sh builds and runs it):
 #   bench/download_prep_counts.sh [build/bench/bench/bench_download_prep]
 # A run that counted nothing is marked "!" and the script ends with status 1, as
 # does a texts check past its budget: 53,500 instructions, 10 % over the
@@ -23,11 +24,12 @@ failed=0
 
 texts_check_budget=53500
 
-# count PATTERN DIAGRAM [BUDGET]: the instructions callgrind collects in PATTERN's
-# functions, marked "!" past BUDGET.
+# count PATTERNS DIAGRAM [BUDGET]: the instructions callgrind collects in the functions of
+# PATTERNS (one or more, separated by blanks), marked "!" past BUDGET.
 count() {
-  local n
-  valgrind --tool=callgrind --toggle-collect="$1" --callgrind-out-file="$work/out" "$program" \
+  local n toggles=() pattern
+  for pattern in $1; do toggles+=("--toggle-collect=$pattern"); done
+  valgrind --tool=callgrind "${toggles[@]}" --callgrind-out-file="$work/out" "$program" \
     "--only=$2/8" >"$work/log" 2>&1 || true
   n=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log")
   if [ -z "$n" ] || [ "$n" -eq 0 ]; then
@@ -45,13 +47,16 @@ count() {
 }
 
 echo "Instructions of PC->Device's preparation at 8x (millions)"
-printf '%-10s %10s  %10s\n' "" checks compile
+printf '%-10s %10s  %10s  %10s  %10s  %10s\n' "" checks compile "read back" "hand-over" whole
 for diagram in upload converted texts; do
   printf '%-10s ' "$diagram"
   budget=
   [ "$diagram" = texts ] && budget=$texts_check_budget
-  count 'CheckDocumentForDownload*' "$diagram" "$budget"
+  count 'CheckUnconnectedBlocks* *CheckBeforeTheCompile*' "$diagram" "$budget"
+  count 'CompileProgram*' "$diagram"
+  count 'CheckReadBack*' "$diagram"
   count 'CompileForDownload*' "$diagram"
+  count '*RunMeasured*' "$diagram"
   echo
 done
 echo "texts checks' budget: $(awk -v n="$texts_check_budget" 'BEGIN { printf "%.4f", n / 1e6 }') (\"!\" past it)"

@@ -1,24 +1,41 @@
 #include "device/download_prep.h"
 
+#include <map>
+#include <utility>
+
 #include "editor/ladder_convert.h"
-#include "image/download_image.h"
 #include "model/model_table.h"
 #include "model/zarad_doc.h"
 #include "platform/composed_text.h"
 
-bool CheckDocumentForDownload(CZaradDoc& doc, const CZaradDoc* ladder) {
+bool CheckDocumentForDownload(CZaradDoc& doc, const CZaradDoc* ladder, PreparedDownload* prepared) {
+  if (prepared != nullptr) *prepared = PreparedDownload{};
   // A block of a ladder's program may have lost its reader to a coil left out.
   const auto why = [ladder] {
     return ladder ? ReadOnlyByLeftOutCauses(*ladder) : std::map<int, CComposedText>{};
   };
-  // A Modbus port numbered past the three is named as a value first; the role after it.
-  return CheckUnconnectedBlocks(doc, why) && CheckMessageTexts(doc) && CheckDataLog(doc) &&
-         CheckValuesCarried(doc) && CheckModbusPorts(doc) && CheckLinksCarried(doc);
+  if (!CheckUnconnectedBlocks(doc, why)) return false;
+  // A ladder goes as its conversion, which is compiled: what its own blocks hold is
+  // named before it is converted.
+  if (doc.IsLadder())
+    return CheckMessageTexts(doc) && CheckDataLog(doc) && CheckValuesCarried(doc) && CheckModbusPorts(doc);
+  // Prepared once: the compile after the port opens stamps it with the time it goes.
+  DownloadImage image;
+  if (!PrepareDownloadToStamp(doc, &image)) return false;
+  if (prepared != nullptr) *prepared = PreparedDownload{&doc, std::move(image)};
+  return true;
 }
 
-bool CompileForDownload(CZaradDoc& doc, TransferImage* out, const SYSTEMTIME* stamp) {
+bool CompileForDownload(CZaradDoc& doc, TransferImage* out, const SYSTEMTIME* stamp,
+                        PreparedDownload* prepared) {
   DownloadImage compiled;
-  if (!(stamp ? PrepareDownload(doc, &compiled, *stamp) : PrepareDownload(doc, &compiled))) return false;
+  if (prepared != nullptr && prepared->doc == &doc) {
+    compiled = std::move(prepared->image);
+    *prepared = PreparedDownload{};
+    StampDownload(compiled, stamp);
+  } else if (!(stamp ? PrepareDownload(doc, &compiled, *stamp) : PrepareDownload(doc, &compiled))) {
+    return false;
+  }
   WORD minFirmware = doc.IsNewerFamily() ? kFirmwareNewer : kFirmwareOlder;
   GetModelName(doc.m_wModelCode, nullptr, &minFirmware);
   out->modelCode = doc.m_wModelCode;

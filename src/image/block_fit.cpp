@@ -1,8 +1,9 @@
 #include "image/block_fit.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "blocks/block_factory.h"
 #include "blocks/logic_blocks.h"
@@ -14,80 +15,95 @@
 
 namespace {
 
-// What a block of a type holds of its record's layout, as its constructor lays it out.
+// What a new block of a type holds of its record's layout, as its constructor lays it out.
 struct TypeLayout {
-  int type = 0;  // 0: not worked out
   bool made = false;
+  const CRuntimeClass* runtimeClass = nullptr;
   int costWord = 0;
   int inputs = 0;
+  int outputs = 0;
   int linkSlots = 0;
-  // The parameter codes the type presets after its inputs (its output pins hold links).
-  struct Preset {
-    std::uint8_t slot;
-    std::uint8_t code;
-  };
-  static_assert(kPinCount <= 0xFF && kLastLinkCode <= 0xFF);
-  std::array<Preset, kPinCount> presets{};
-  int presetCount = 0;
+  std::array<int, kPinCount> source{};  // the links and codes of its slots
 };
 
-// The layouts worked out so far, a slot a type (a few dozen types reach it);
-// plain data, so a thread's table needs nothing done when the thread ends.
-constexpr size_t kLayoutSlots = 256;
-using TypeLayouts = std::array<TypeLayout, kLayoutSlots>;
-
-void WorkOutLayout(int type, TypeLayout& layout) {
-  layout = TypeLayout{};
-  layout.type = type;
+TypeLayout WorkOutLayout(int type) {
+  TypeLayout layout;
   if (const std::unique_ptr<CBlockObj> fresh = MakeBlockOfType(type)) {
     layout.made = true;
+    layout.runtimeClass = fresh->GetRuntimeClass();
     layout.costWord = fresh->m_wMemSize;
     layout.inputs = fresh->InputPinCount();
+    layout.outputs = fresh->OutputPinCount();
     layout.linkSlots = fresh->m_nLinkSlots;
-    const int outputs = fresh->OutputPinCount();
-    for (int slot = layout.inputs; slot < kPinCount; ++slot) {
-      if (slot >= kFirstOutputPin && slot < kFirstOutputPin + outputs) continue;
-      if (IsLinkCode(fresh->m_nSource[slot]))
-        layout.presets[static_cast<size_t>(layout.presetCount++)] = {
-            static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(fresh->m_nSource[slot])};
-    }
+    std::copy(std::begin(fresh->m_nSource), std::end(fresh->m_nSource), layout.source.begin());
   }
+  return layout;
 }
 
+// The layout of a type, worked out once per type and thread (a few dozen types reach
+// it); the type asked last is answered without a lookup (a diagram's blocks come in runs).
 const TypeLayout& LayoutOfType(int type) {
-  thread_local TypeLayouts layouts;
-  size_t i = static_cast<unsigned>(type) % kLayoutSlots;
-  for (size_t n = 0; n < kLayoutSlots; ++n, i = (i + 1) % kLayoutSlots) {
-    TypeLayout& layout = layouts[i];
-    if (layout.type == type) return layout;
-    if (layout.type == 0) {
-      WorkOutLayout(type, layout);
-      return layout;
-    }
-  }
-  // More types than slots (none such are registered): worked out each time.
-  thread_local TypeLayout spare;
-  WorkOutLayout(type, spare);
-  return spare;
+  thread_local std::unordered_map<int, TypeLayout> layouts;
+  thread_local int lastType = -1;
+  thread_local const TypeLayout* last = nullptr;
+  if (type == lastType) return *last;
+  auto found = layouts.find(type);
+  if (found == layouts.end()) found = layouts.emplace(type, WorkOutLayout(type)).first;
+  lastType = type;
+  last = &found->second;
+  return *last;
 }
 
-// Whether the encoder of the block's family walks its link slots (X0): the time
-// functions walk their record's length, the yearly timer and the astronomical
-// clock write fixed fields, the logic gates their inputs only, and a block of
-// no family writes its function code alone.
-bool WalksLinkSlots(const CBlockObj& block) {
-  switch (RecordFamilyOf(block)) {
-    case RecordFamily::kNone:
-    case RecordFamily::kSpecialTimer:
-    case RecordFamily::kWeeklyTimer:
-    case RecordFamily::kYearlyTimer:
-    case RecordFamily::kAstroClock:
-      return false;
-    case RecordFamily::kLogic:
-      return !IsAny<CBlockLogic>(&block);
-    default:
-      return true;
+// Whether slot is one of a type's output pins (their slots hold the links of the blocks fed).
+bool IsOutputSlot(const TypeLayout& type, int slot) {
+  return slot >= kFirstOutputPin && slot < kFirstOutputPin + type.outputs;
+}
+
+// The record length a block of the type takes on a model.
+int TypeBytes(const CBlockObj& block, const TypeLayout& type, WORD modelCode) {
+  const int cost = GetModelMemoryCost(block.m_nType, modelCode);
+  return cost != 0 ? cost : type.costWord;
+}
+
+// The first difference of the block's layout from its type's (kNone: none).
+RecordLayoutFault FirstDifference(const CBlockObj& block, const TypeLayout& type, WORD modelCode) {
+  RecordLayoutFault fault;
+  const auto differs = [&fault](RecordLayoutFault::Field field, int held, int typeHas, int slot = 0) {
+    if (held == typeHas) return false;
+    fault.field = field;
+    fault.held = held;
+    fault.typeHas = typeHas;
+    fault.slot = slot;
+    return true;
+  };
+  const SlotWalk walk = SlotWalkOf(block);
+  if (block.GetRuntimeClass() != type.runtimeClass) {
+    fault.field = RecordLayoutFault::kKind;
+    fault.held = fault.typeHas = block.m_nType;
+    return fault;
   }
+  // The types whose length differs by series take the model's; any other its own cost word.
+  if ((GetModelMemoryCost(block.m_nType, modelCode) == 0 &&
+       differs(RecordLayoutFault::kBytes, block.m_wMemSize, type.costWord)) ||
+      differs(RecordLayoutFault::kInputs, block.m_nInputs, type.inputs) ||
+      (walk == SlotWalk::kLinkSlots &&
+       differs(RecordLayoutFault::kLinkSlots, block.m_nLinkSlots, type.linkSlots)))
+    return fault;
+  // Every slot an encoder may read: those its walk visits, the slot after them (a family
+  // writes a slot by the code of the next) and those a family walks further on a series.
+  for (int slot = 0; slot < kPinCount; ++slot) {
+    if (IsOutputSlot(type, slot)) continue;
+    const int held = block.m_nSource[slot];
+    const int typeHas = type.source[static_cast<size_t>(slot)];
+    if (slot < type.inputs && typeHas == LINK_OPEN) {
+      // An input: a source, or nothing; a code there would be written as a field.
+      if (held != LINK_OPEN && HoldsCode(held) && differs(RecordLayoutFault::kInputCode, held, typeHas, slot))
+        return fault;
+      continue;
+    }
+    if (differs(RecordLayoutFault::kSlotCode, held, typeHas, slot)) return fault;
+  }
+  return fault;
 }
 
 }  // namespace
@@ -97,59 +113,75 @@ int RecordBytes(const CBlockObj& block, WORD modelCode) {
   return cost != 0 ? cost : block.m_wMemSize;
 }
 
+bool RecordLaidOutAsItsType(const CBlockObj& block, WORD modelCode) {
+  return !FindRecordLayoutFault(block, modelCode);
+}
+
 RecordLayoutFault FindRecordLayoutFault(const CBlockObj& block, WORD modelCode) {
-  RecordLayoutFault fault;
-  if (!CZaradCoreRule::IsProgramFunctionBlock(block)) return fault;
+  if (!CZaradCoreRule::IsProgramFunctionBlock(block)) return {};
   const TypeLayout& type = LayoutOfType(block.m_nType);
-  if (!type.made) return fault;
-  const auto differs = [&fault](RecordLayoutFault::Field field, int held, int typeHas) {
-    if (held == typeHas) return false;
-    fault.field = field;
-    fault.held = held;
-    fault.typeHas = typeHas;
-    return true;
-  };
-  // The types whose length differs by series take the model's; any other its own cost word.
-  if ((GetModelMemoryCost(block.m_nType, modelCode) == 0 &&
-       differs(RecordLayoutFault::kBytes, block.m_wMemSize, type.costWord)) ||
-      differs(RecordLayoutFault::kInputs, block.m_nInputs, type.inputs) ||
-      (block.m_nLinkSlots != type.linkSlots && WalksLinkSlots(block) &&
-       differs(RecordLayoutFault::kLinkSlots, block.m_nLinkSlots, type.linkSlots)))
-    return fault;
-  for (int k = 0; k < type.presetCount; ++k) {
-    const TypeLayout::Preset& preset = type.presets[static_cast<size_t>(k)];
-    if (differs(RecordLayoutFault::kSlotCode, block.m_nSource[preset.slot], preset.code)) {
-      fault.slot = preset.slot;
-      return fault;
-    }
-  }
-  return fault;
+  if (!type.made) return {};
+  return FirstDifference(block, type, modelCode);
 }
 
 CComposedText RecordLayoutFaultText(const CComposedText& block, const RecordLayoutFault& fault) {
-  CComposedText said;
   switch (fault.field) {
+    case RecordLayoutFault::kKind:
+      return TableText(u"%ls: the file keeps it as a block of another kind than its type (%d).", block,
+                       fault.held);
     case RecordLayoutFault::kBytes:
-      said = TableText(u"%ls: its record in the file is %d bytes long; a block of its kind takes %d.", block,
+      return TableText(u"%ls: its record in the file is %d bytes long; a block of its kind takes %d.", block,
                        fault.held, fault.typeHas);
-      break;
     case RecordLayoutFault::kInputs:
-      said = TableText(u"%ls: it has %d inputs in the file; a block of its kind has %d.", block, fault.held,
+      return TableText(u"%ls: it has %d inputs in the file; a block of its kind has %d.", block, fault.held,
                        fault.typeHas);
-      break;
     case RecordLayoutFault::kLinkSlots:
-      said = TableText(u"%ls: its record in the file has %d link slots; a block of its kind has %d.", block,
+      return TableText(u"%ls: its record in the file has %d link slots; a block of its kind has %d.", block,
                        fault.held, fault.typeHas);
-      break;
     case RecordLayoutFault::kSlotCode:
-      said = TableText(
+      return TableText(
           u"%ls: link slot %d of its record in the file holds %d; a block of its kind holds %d there.", block,
           fault.slot, fault.held, fault.typeHas);
-      break;
+    case RecordLayoutFault::kInputCode:
+      return TableText(
+          u"%ls: input %d holds the code %d in the file, where a block of its kind holds a link.", block,
+          fault.slot + 1, fault.held);
     case RecordLayoutFault::kNone:
-      return said;
+      break;
   }
-  return said + AsIs(u"\n") + TableText(u"Replace it with a new block of its kind, then download again.");
+  return {};
+}
+
+CLaidOutAsItsType::CLaidOutAsItsType(CBlockObj& block, WORD modelCode) : m_block(block) {
+  const TypeLayout& type = LayoutOfType(block.m_nType);
+  if (!type.made || block.GetRuntimeClass() != type.runtimeClass) return;
+  m_bDone = true;
+  m_nInputs = block.m_nInputs;
+  m_nLinkSlots = block.m_nLinkSlots;
+  m_wMemSize = block.m_wMemSize;
+  std::copy(std::begin(block.m_nSource), std::end(block.m_nSource), m_source.begin());
+  block.m_nInputs = type.inputs;
+  block.m_nLinkSlots = type.linkSlots;
+  block.m_wMemSize = static_cast<WORD>(TypeBytes(block, type, modelCode));
+  for (int slot = 0; slot < kPinCount; ++slot) {
+    const int typeHas = type.source[static_cast<size_t>(slot)];
+    // The links of the outputs stay, and those of the inputs; an input holding a code is
+    // open in a block of its type.
+    if (IsOutputSlot(type, slot)) continue;
+    if (slot < type.inputs && typeHas == LINK_OPEN) {
+      if (HoldsCode(block.m_nSource[slot])) block.m_nSource[slot] = LINK_OPEN;
+      continue;
+    }
+    block.m_nSource[slot] = typeHas;
+  }
+}
+
+CLaidOutAsItsType::~CLaidOutAsItsType() {
+  if (!m_bDone) return;
+  m_block.m_nInputs = m_nInputs;
+  m_block.m_nLinkSlots = m_nLinkSlots;
+  m_block.m_wMemSize = m_wMemSize;
+  std::copy(m_source.begin(), m_source.end(), std::begin(m_block.m_nSource));
 }
 
 bool IsOperandNumberCarried(const CBlockObj& block) {

@@ -193,7 +193,7 @@ void NameFits(CCarriedCheck& c, const CString& name, bool newer) {
 
 void Logic(const CBlockObj& b, bool, CCarriedCheck& c) {
   if (!IsAny<CBlockBoolean>(&b)) return;
-  for (int slot = b.InputPinCount(); slot < SlotCount(b); ++slot)
+  for (int slot = b.InputPinCount(), end = WalkedSlots(b); slot < end; ++slot)
     if (b.m_nSource[slot] == kCode55) c.In(X(b, 11), 0, kWordHigh, Label(u"Output Set"));
 }
 
@@ -229,7 +229,7 @@ void DataFunction(const CBlockObj& b, bool, CCarriedCheck& c) {
                                CBlockSEC, CBlockCSC>(&b);
   const bool mem = IsAny<CBlockMEM>(&b);
   const auto factor = [&] { c.InHundredths(b.m_dParam, INT_MIN, INT_MAX, Label(u"Amplification")); };
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         if (IsAny<CBlockSMC, CBlockSMCE, CBlockPTO, CBlockPTOE>(&b)) {
@@ -273,7 +273,7 @@ void DataFunction(const CBlockObj& b, bool, CCarriedCheck& c) {
 
 void SpecialTimer(const CBlockObj& b, bool, CCarriedCheck& c) {
   int next = b.m_nType == kTypeSLS ? 2 : 1;
-  for (int slot = 0; slot < TimeSlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     const int code = b.m_nSource[slot];
     if (code == kCode55 && next <= 4) {
       const int n = next++;
@@ -300,7 +300,7 @@ void WeeklyTimer(const CBlockObj& b, bool newer, CCarriedCheck& c) {
     };
   };
   int timeCam = 0;
-  for (int slot = 0; slot < WeeklySlotCount(b);) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end;) {
     const int code = b.m_nSource[slot];
     if (code == kCode55) {
       if (timeCam < CBlockTime::kCams) {
@@ -352,13 +352,13 @@ void AstroClock(const CBlockObj& b, bool, CCarriedCheck& c) {
 }
 
 void Stopwatch(const CBlockObj& b, bool, CCarriedCheck& c) {
-  for (int slot = 0; slot < SlotCount(b); ++slot)
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot)
     if (b.m_nSource[slot] == kCode55)
       c.In(P(b, 10), 3 - kWordHigh, 3, Label(u"Time Base"));  // written as 3 less it
 }
 
 void Counter(const CBlockObj& b, bool newer, CCarriedCheck& c) {
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         if (!WritesRef(b, 1)) c.In(P(b, 9), 0, kCountHigh, Label(u"On Threshold", 1344));
@@ -378,7 +378,7 @@ void Counter(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 void HoursCounter(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   const auto total = Label(u"Start time for OT", 1347);
   const auto interval = Label(u"Maintenance Interval(MI)", 1346);
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:  // the total time (OT)
         if (newer)
@@ -403,7 +403,7 @@ void HoursCounter(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 }
 
 void ThresholdTrigger(const CBlockObj& b, bool newer, CCarriedCheck& c) {
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         c.In(P(b, 9), 0, kWordHigh, Label(u"On", 1342));
@@ -426,7 +426,7 @@ void ThresholdTrigger(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 
 void Relay(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   if (!IsAny<CBlockSREG>(&b)) return;  // the pulse relay's flag goes as 1 or 0
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     const int code = b.m_nSource[slot];
     if (code == kCode55) c.In(X(b, 10), 0, 15, Label(u"Shift register bit at the output connector", 1113));
     if (code == kCode53 && newer) c.In(X(b, 11), 0, kWordHigh, Label(u"Shift register index"));
@@ -444,7 +444,7 @@ bool SettingsFitBytes(const CBlockMSGTEXT& text, std::index_sequence<K...>) {
 
 void MessageText(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   // The priority and the acknowledgement share a byte; 0xFF is a text without a priority.
-  if (SlotCount(b) > 1 && b.m_nSource[1] == kCode55) {
+  if (WalkedSlots(b) > 1 && b.m_nSource[1] == kCode55) {
     if (X(b, 5) != 0)
       c.In(X(b, 4), 0, 0x7E, [] {
         return TableText(u"%s (%s)", Caption(u"Priority", 1353), Caption(u"Acknowledge Message", 1068));
@@ -532,7 +532,7 @@ void Decimals(CCarriedCheck& c, const CBlockObj& b, long long most = kWordHigh) 
 
 void Analog(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   const auto& a = static_cast<const CBlockAnalog&>(b);
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         if (!(newer && WritesRef(b, 1))) Level(c, b, newer, 1);
@@ -566,7 +566,7 @@ void Analog(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 }
 
 void AnalogWatchdog(const CBlockObj& b, bool newer, CCarriedCheck& c) {
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         if (!newer)
@@ -602,7 +602,7 @@ void AnalogMath(const CBlockObj& b, bool, CCarriedCheck& c) {
   const auto value = [&](int ref, int v, const char16_t* math, const char16_t* multiplexed) {
     if (!WritesRef(b, ref)) c.In(v, kSignedWordLow, kSignedWordHigh, Label(mux ? multiplexed : math));
   };
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         value(1, P(b, 9), u"V1", u"V1(S1=0;S2=0)");
@@ -641,13 +641,13 @@ void AnalogMath(const CBlockObj& b, bool, CCarriedCheck& c) {
 }
 
 void AnalogFilter(const CBlockObj& b, bool, CCarriedCheck& c) {
-  for (int slot = 0; slot < SlotCount(b); ++slot)
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot)
     if (b.m_nSource[slot] == kCode55)
       c.In(P(b, 10), -3, kByteHigh - 3, Label(u"Number of samples"));  // written as 3 more
 }
 
 void Average(const CBlockObj& b, bool, CCarriedCheck& c) {
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     const int code = b.m_nSource[slot];
     if (code == kCode55) {
       // 4 less the base in the low 3 bits, the time in the 13 above them.
@@ -660,7 +660,7 @@ void Average(const CBlockObj& b, bool, CCarriedCheck& c) {
 }
 
 void MaxMin(const CBlockObj& b, bool, CCarriedCheck& c) {
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     const int code = b.m_nSource[slot];
     if (code == kCode55 && RefBlock(b, 1) == nullptr) c.In(P(b, 9), 0, kWordHigh, Label(u"Mode"));
     if (code == 72) c.In(X(b, 5), 0, kWordHigh, Label(u"When Enable=0,reset Max/Min"));
@@ -668,7 +668,7 @@ void MaxMin(const CBlockObj& b, bool, CCarriedCheck& c) {
 }
 
 void MathError(const CBlockObj& b, bool, CCarriedCheck& c) {
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     const int code = b.m_nSource[slot];
     if (code == 58) c.In(X(b, 5), 0, kByteHigh, Label(u"Automatically reset"));
     if (code == 59) c.In(P(b, 8), 0, 2, Label(u"Error to be detected"));  // the device's 1, 2 and 3
@@ -676,7 +676,7 @@ void MathError(const CBlockObj& b, bool, CCarriedCheck& c) {
 }
 
 void AnalogRamp(const CBlockObj& b, bool newer, CCarriedCheck& c) {
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         if (!WritesRef(b, 1)) Level(c, b, newer, 1);
@@ -708,7 +708,7 @@ void AnalogRamp(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 
 void PI(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   const auto& a = static_cast<const CBlockAnalog&>(b);
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         if (!WritesRef(b, 1)) Level(c, b, newer, 1);
@@ -758,7 +758,7 @@ void PI(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 
 void PWM(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   const auto& a = static_cast<const CBlockAnalog&>(b);
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         TimeParameterFits(c, b, 1, Label(u"Periodic time"));
@@ -793,7 +793,7 @@ void PWM(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 void Modbus(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   const auto& m = static_cast<const CBlockMR&>(b);
   const bool write = IsAny<CBlockMW>(&b);
-  const int slots = std::min(SlotCount(b) + (write && newer ? 2 : 0), kPinCount);
+  const int slots = std::min(WalkedSlots(b) + (write && newer ? 2 : 0), kPinCount);
   // The cycle time's 0 goes as 0xFFFF, so 0xFFFF itself cannot.
   const auto cycle = [&] { c.In(P(b, 10), 0, kWordHigh - 1, Label(u"Cycle", 1326)); };
   for (int slot = 0; slot < slots; ++slot) {
@@ -820,7 +820,7 @@ void Modbus(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 void Wifi(const CBlockObj& b, bool, CCarriedCheck& c) {
   const auto& f = static_cast<const CBlockWIFI&>(b);
   const bool reads = b.m_nType == kTypeWifiIn || b.m_nType == kTypeWifiAI;
-  for (int slot = FirstWifiCodeSlot(b); slot < SlotCount(b); ++slot) {
+  for (int slot = FirstWifiCodeSlot(b), end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         c.In(f.m_nWifiSource, 0, kByteHigh, Label(reads ? u"Read value from" : u"Write value to"));
@@ -855,7 +855,7 @@ void Udc(const CBlockObj& b, bool, CCarriedCheck& c) {
                                                {u"End-Char", u"Receive"}};
   const auto option = [&](int v, int k) { c.In(v, 0, kByteHigh, Label(kChars[k - 1][0], kChars[k - 1][1])); };
   const auto& character = option;
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         c.In(X(b, 3), 0, kWordHigh, Label(u"ComPort"));
@@ -911,7 +911,7 @@ void Udc(const CBlockObj& b, bool, CCarriedCheck& c) {
 }
 
 void Quad(const CBlockObj& b, bool, CCarriedCheck& c) {
-  for (int slot = 0; slot < SlotCount(b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         c.In(P(b, 9), kSignedWordLow, kSignedWordHigh, Label(u"A"));
@@ -935,13 +935,16 @@ void Quad(const CBlockObj& b, bool, CCarriedCheck& c) {
 }
 
 void Encoder(const CBlockObj& b, bool, CCarriedCheck& c) {
-  for (int slot = 0; slot < SlotCount(b); ++slot)
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot)
     if (b.m_nSource[slot] == 58) c.In(X(b, 7), 0, kWordHigh, Label(u"Source:", 1239));
 }
 
 }  // namespace
 
-std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries) {
+namespace {
+
+// The rule of a block's family over the check.
+void WalkBlockValues(const CBlockObj& block, bool newerSeries, CCarriedCheck& c) {
   using Rule = void (*)(const CBlockObj&, bool, CCarriedCheck&);
   static constexpr RecordFamilyTable<Rule> kRules = {
       {RecordFamily::kLogic, Logic},
@@ -972,11 +975,29 @@ std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bo
       {RecordFamily::kEncoder, Encoder},
       {RecordFamily::kWifi, Wifi},
   };
-  CCarriedCheck c;
-  NameFits(c, block.m_strName, newerSeries);
   static_assert(InFamilyOrder(kRules));
   if (const Rule rule = HandlerOf(kRules, RecordFamilyOf(block))) rule(block, newerSeries, c);
+}
+
+}  // namespace
+
+std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries) {
+  CCarriedCheck c;
+  NameFits(c, block.m_strName, newerSeries);
+  WalkBlockValues(block, newerSeries, c);
   return c.Take();
+}
+
+std::vector<CarriedField> ListCarriedBlockValues(const CBlockObj& block, bool newerSeries) {
+  std::vector<CarriedField> list;
+  CCarriedCheck c(&list);
+  WalkBlockValues(block, newerSeries, c);
+  // The function code's flag byte keeps them (the logic gates' codes keep none).
+  if (CodeGroupOf(block.m_nType) != CodeGroup::kA) {
+    c.In(P(block, 0), 0, 1, Label(u"Retentivity"));
+    c.In(P(block, 1), 0, 1, Label(u"Protection Active"));
+  }
+  return list;
 }
 
 std::optional<UncarriedValue> FindUncarriedOperandValue(const CBlockObj& block) {

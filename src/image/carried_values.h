@@ -16,6 +16,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/composed_text.h"
 
@@ -33,14 +34,28 @@ struct UncarriedValue {
   CComposedText whole;      // a value that fits only with another one: the sentence that says so
 };
 
+// A field of a record as the check walks it: its name and the value a block holds there.
+struct CarriedField {
+  CComposedText name;
+  double value = 0;
+  bool hundredths = false;  // a real the image keeps in hundredths
+};
+
 // Walks the fields of one part of the diagram and keeps the first value that
 // does not fit; the fields after it are not looked at. A field's name is made
-// only for the value kept.
+// only for the value kept. A check made to list (ListCarriedBlockValues) keeps every
+// field it walks instead, each taken as fitting.
 class CCarriedCheck {
  public:
+  CCarriedCheck() = default;
+  explicit CCarriedCheck(std::vector<CarriedField>* list) : m_list(list) {}
   // Whether value lies in low..high (and no value before it failed).
   template <class Name>
   bool In(long long value, long long low, long long high, const Name& name) {
+    if (m_list != nullptr) {
+      m_list->push_back({name(), static_cast<double>(value), false});
+      return true;
+    }
     if (m_first) return false;
     if (value >= low && value <= high) return true;
     Keep(name(), static_cast<double>(value), low, high, false);
@@ -50,6 +65,10 @@ class CCarriedCheck {
   // a field of low..high hundredths. Past them (or not a number) it does not fit.
   template <class Name>
   bool InHundredths(double value, long long low, long long high, const Name& name) {
+    if (m_list != nullptr) {
+      m_list->push_back({name(), value, true});
+      return true;
+    }
     if (m_first) return false;
     const double x = value * 100.0;
     if (std::isfinite(x) && x > static_cast<double>(low) - 1.0 && x < static_cast<double>(high) + 1.0)
@@ -59,7 +78,7 @@ class CCarriedCheck {
   }
   // A value that does not fit with another one, said whole.
   void Refuse(const CComposedText& sentence) {
-    if (m_first) return;
+    if (m_first || m_list != nullptr) return;
     m_first.emplace();
     m_first->whole = sentence;
   }
@@ -70,11 +89,18 @@ class CCarriedCheck {
  private:
   void Keep(const CComposedText& field, double value, long long low, long long high, bool hundredths);
   std::optional<UncarriedValue> m_first;
+  std::vector<CarriedField>* m_list = nullptr;
 };
 
 // The first value of a function block's record (its parameters) that the
 // image of a series would carry changed; none when all fit.
 std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries);
+
+// The values of a function block's record in the order the check walks them, each
+// named as its page names it (the retentivity and protection of a block whose record
+// keeps them after them): two blocks of one type laid out alike give lists of the same
+// fields, to be compared field by field.
+std::vector<CarriedField> ListCarriedBlockValues(const CBlockObj& block, bool newerSeries);
 
 // An operand block's own value the image would carry changed (an input's high
 // speed, a byte the image keeps for each input); none when it fits.

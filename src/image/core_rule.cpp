@@ -10,6 +10,7 @@
 #include "blocks/operand_blocks.h"
 #include "blocks/relay_blocks.h"
 #include "blocks/time_blocks.h"
+#include "image/block_fit.h"
 #include "image/msgtext_layout.h"
 #include "image/record_fields.h"
 #include "model/block_codes.h"
@@ -37,6 +38,14 @@ void InitPage(BYTE* page) {
 
 }  // namespace
 
+void WriteDownloadStamp(std::span<BYTE> id, const SYSTEMTIME& at) {
+  CString stamp;
+  stamp.Format("DL%04d%02d%02d%02d%02d%02d", at.wYear, at.wMonth, at.wDay, at.wHour, at.wMinute, at.wSecond);
+  CAreaWriter w(id.data(), id.size());
+  for (int k = 0; k + 1 < stamp.GetLength() && k < 16; k += 2)
+    w.Word(((stamp[k] & 0xFF) << 8) | (stamp[k + 1] & 0xFF));
+}
+
 CZaradCoreRule::CZaradCoreRule(CZaradDoc* doc) : m_pDoc(doc) {
   m_bNewer = doc != nullptr && IsNewerImageSeries(doc->m_wModelCode);
 }
@@ -46,6 +55,9 @@ bool CZaradCoreRule::AllocateBuffers(int mode, int textPages) {
   m_bIndexBuilt = false;
   m_bPlacesBuilt = false;
   m_bDataLogKnown = false;
+  m_linkNotCarried = LinkNotCarried{};
+  m_readBack.clear();
+  m_bPastItsLength = false;
   m_nNamedIndex = 0;
   m_nRecordOffset = 0;
   m_bFirstRecord = true;
@@ -160,6 +172,8 @@ void CZaradCoreRule::SetProgramFunctionBlocks(const std::vector<CBlockObj*>& byN
   for (size_t k = 0; k < byNumber.size(); ++k)
     m_places.FindOrAdd(byNumber[k]->m_nNumber, static_cast<int>(k));
   m_bPlacesBuilt = true;
+  m_functions = byNumber;
+  m_records.assign(byNumber.size(), RecordAt{});
 }
 
 int CZaradCoreRule::Place(const CBlockObj& block) const {
@@ -182,6 +196,38 @@ WORD CZaradCoreRule::OperandWord(const CBlockObj& source, bool inverted) const {
                                                                    : source.m_nNumber);
   if (inverted) w |= kOperandInverted;
   return w;
+}
+
+WORD CZaradCoreRule::LinkWord(const CBlockObj& source, bool inverted, bool* carried) const {
+  const bool function = IsProgramFunctionBlock(source);
+  const int named = function ? kFirstFunctionBlockNumber + Place(source) : source.m_nNumber;
+  WORD w = OperandWordOf(source.m_nType, named);
+  // What a device reads of the word: the same block, or one level of its kind.
+  int number = 0;
+  int type = 0;
+  *carried = OperandOfWord(w, m_bNewer, &number, &type) &&
+             (function ? type == 0 && number == named
+                       : type == source.m_nType &&
+                             (number == named || type == kTypeLowSignal || type == kTypeHighSignal));
+  if (inverted) w |= kOperandInverted;
+  return w;
+}
+
+void CZaradCoreRule::NoteLinkNotCarried(const CBlockObj& block, int pin, const CBlockObj* source) {
+  if (m_linkNotCarried.block != nullptr) return;
+  m_linkNotCarried = {&block, pin, block.m_nSource[pin], source};
+}
+
+void CZaradCoreRule::NoteUnresolvedLink(const CBlockObj& block, int pin) {
+  const int link = block.m_nSource[pin];
+  if (m_linkNotCarried.block != nullptr || NamesNoBlock(link)) return;
+  CBlockObj* named = FindBlock(link);
+  // Pairs that lead to an open wire are an open input; pairs that feed only each other
+  // drive it from nowhere the diagram shows.
+  if (named != nullptr &&
+      (named->m_nType != kTypeFemaleConnector || PairsFeedingThemselves(*m_pDoc, named).empty()))
+    return;
+  NoteLinkNotCarried(block, pin, nullptr);
 }
 
 CBlockObj* CZaradCoreRule::FindPinSource(const CBlockObj& block, int pin) const {
@@ -260,9 +306,14 @@ int CZaradCoreRule::WriteOperandArea(CBlockObj* block) {
   const int index = block->m_nNumber - base;
   if (index < 0 || static_cast<size_t>(index) * 2 + 2 > area.size()) return 0;
   const CBlockObj* source = FindPinSource(*block, 0);
-  if (source == nullptr) return 1;
+  if (source == nullptr) {
+    NoteUnresolvedLink(*block, 0);
+    return 1;
+  }
   CAreaWriter w(area.data(), area.size(), static_cast<size_t>(index) * 2);
-  w.Word(OperandWord(*source, false));
+  bool carried = true;
+  w.Word(LinkWord(*source, false, &carried));
+  if (!carried) NoteLinkNotCarried(*block, 0, source);
   return w.Ok() ? 1 : 0;
 }
 
@@ -320,7 +371,22 @@ int CZaradCoreRule::CompileBlockRecord(CBlockObj* block) {
   SetBlockDataSize(block);
   m_nRecordOffset = offset + block->m_wMemSize;
   if (m_nRecordOffset > m_nProgramSize) return 0;
-  return CompileInstruction(block, offset);
+  // A record laid out otherwise than its type's, or one the record before it ran into,
+  // is read back before it goes.
+  if (m_bPastItsLength || (m_pDoc != nullptr && !RecordLaidOutAsItsType(*block, m_pDoc->m_wModelCode)))
+    m_readBack.push_back(block);
+  const bool known =
+      static_cast<size_t>(place) < m_records.size() && m_functions[static_cast<size_t>(place)] == block;
+  if (known) m_records[static_cast<size_t>(place)] = {offset, m_nFilterCount, false};
+  const int compiled = CompileInstruction(block, offset);
+  if (known) m_records[static_cast<size_t>(place)].pastItsLength = m_bPastItsLength;
+  return compiled;
+}
+
+bool CZaradCoreRule::RanPastItsLength(const CBlockObj& block) const {
+  const int place = Place(block);
+  return place >= 0 && static_cast<size_t>(place) < m_records.size() &&
+         m_records[static_cast<size_t>(place)].pastItsLength;
 }
 
 int CZaradCoreRule::CompileInstruction(CBlockObj* block, int recordOffset) {
@@ -329,7 +395,33 @@ int CZaradCoreRule::CompileInstruction(CBlockObj* block, int recordOffset) {
   CAreaWriter w(m_program.data(), m_program.size(), static_cast<size_t>(recordOffset));
   w.WordHighFirst(code);
   EncodeBody(block, w);
+  m_bPastItsLength = w.Pos() > static_cast<size_t>(recordOffset) + block->m_wMemSize;
   return w.Ok() ? 1 : 0;
+}
+
+std::vector<BYTE> CZaradCoreRule::EncodeRecord(CBlockObj* block) {
+  const size_t length = block->m_wMemSize;
+  // Room past the length, so that a record that runs past it is written whole here.
+  std::vector<BYTE> bytes(length + 4 * kPinCount + 16, 0xFF);
+  const int place = Place(*block);
+  const int filters = m_nFilterCount;
+  if (place >= 0 && static_cast<size_t>(place) < m_records.size())
+    m_nFilterCount = m_records[static_cast<size_t>(place)].filterCount;
+  WORD code = 0;
+  EncodeFunctionCode(*block, &code);
+  CAreaWriter w(bytes.data(), bytes.size());
+  w.WordHighFirst(code);
+  EncodeBody(block, w);
+  m_nFilterCount = filters;
+  bytes.resize(length);
+  return bytes;
+}
+
+int CZaradCoreRule::RecordOffset(const CBlockObj& block) const {
+  const int place = Place(block);
+  return place >= 0 && static_cast<size_t>(place) < m_records.size()
+             ? m_records[static_cast<size_t>(place)].offset
+             : -1;
 }
 
 // ---- Settings areas -------------------------------------------------------------------
@@ -378,12 +470,7 @@ bool CZaradCoreRule::WriteSettingsAreas() {
 
   SYSTEMTIME now = m_downloadTime;
   if (!m_bHasDownloadTime) GetLocalTime(&now);
-  CString stamp;
-  stamp.Format("DL%04d%02d%02d%02d%02d%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-               now.wSecond);
-  CAreaWriter id = writer(u"ID");
-  for (int k = 0; k + 1 < stamp.GetLength() && k < 16; k += 2)
-    id.Word(((stamp[k] & 0xFF) << 8) | (stamp[k + 1] & 0xFF));
+  WriteDownloadStamp(FindImageArea(u"ID"), now);
 
   writer(u"HT").Word(doc.m_nTempHigh);
   writer(u"LT").Word(doc.m_nTempLow);
@@ -438,10 +525,13 @@ bool CZaradCoreRule::CompileDataLog(const CBlockDataLog& block, std::span<BYTE> 
   for (int pin = 0; pin + 1 < block.InputPinCount(); ++pin) {
     const CBlockObj* source = block.m_nSource[pin] == LINK_OPEN ? nullptr : FindPinSource(block, pin);
     if (source == nullptr) {
+      NoteUnresolvedLink(block, pin);
       w.Skip(2);
       continue;
     }
-    w.Word(OperandWord(*source, block.m_bInvert[pin] != 0));
+    bool carried = true;
+    w.Word(LinkWord(*source, block.m_bInvert[pin] != 0, &carried));
+    if (!carried) NoteLinkNotCarried(block, pin, source);
   }
   w.Word(block.m_nParam2);
   w.Word(static_cast<int>(items));

@@ -25,6 +25,10 @@ class CBlockMSGTEXT;
 class CWidget;
 class CZaradDoc;
 
+// Writes the time of a download into area ID ("DL" and the date and time, two
+// characters a word, the first in the high byte).
+void WriteDownloadStamp(std::span<BYTE> id, const SYSTEMTIME& at);
+
 class CZaradCoreRule : public CObject {
  public:
   explicit CZaradCoreRule(CZaradDoc* doc);
@@ -95,6 +99,34 @@ class CZaradCoreRule : public CObject {
     m_bDataLogKnown = true;
   }
 
+  // ---- What the image would not carry as the document holds it ---------------
+  // The compile notes what it writes otherwise than a device (and an upload) reads it
+  // back: the read-back before a download (read_back.h) names it, or decodes and
+  // compares what it cannot tell at once.
+  // A link that the image does not carry as the document's link names it: a number no
+  // block has, a ring of connector pairs, a source the device cannot read (an open
+  // connector). The first the compile met; block null when none.
+  struct LinkNotCarried {
+    const CBlockObj* block = nullptr;   // the block whose input (or data-log pin) it is
+    int pin = 0;                        // the input pin
+    int link = 0;                       // what the document's link holds
+    const CBlockObj* source = nullptr;  // the block it resolves to; null when none
+  };
+  const LinkNotCarried& FirstLinkNotCarried() const { return m_linkNotCarried; }
+  // The function blocks whose record the compile could not take for their type's own
+  // with their values: laid out otherwise than a new block of their type, or written
+  // over by a record that ran past its length. In the order of their places.
+  const std::vector<CBlockObj*>& RecordsToReadBack() const { return m_readBack; }
+  // The program's function blocks in the order of their places, as the compile took them.
+  const std::vector<CBlockObj*>& ProgramFunctionBlocks() const { return m_functions; }
+  // Whether the record of a function block ran past its length into what follows it.
+  bool RanPastItsLength(const CBlockObj& block) const;
+  // The record of a function block (its code and fields) as its encoder writes it, in
+  // bytes of its length (0xFF where nothing is written); the image is not touched.
+  std::vector<BYTE> EncodeRecord(CBlockObj* block);
+  // Where a function block's record starts in the program area (-1: not compiled).
+  int RecordOffset(const CBlockObj& block) const;
+
   // ---- Buffers ---------------------------------------------------------------
   std::vector<BYTE>& TableImage() { return m_table; }
   std::vector<BYTE>& ProgramArea() { return m_program; }
@@ -121,6 +153,14 @@ class CZaradCoreRule : public CObject {
   bool CompileDataLog(const CBlockDataLog& block, std::span<BYTE> area);
   // The block an element shows: its pointer, else the block of its number.
   CBlockObj* ElementBlock(const CWidget& element) const;
+
+  // The OperandWord of a link to source, and whether a device reads it back naming source.
+  WORD LinkWord(const CBlockObj& source, bool inverted, bool* carried) const;
+  // A link the image does not carry: noted when it is the first.
+  void NoteLinkNotCarried(const CBlockObj& block, int pin, const CBlockObj* source);
+  // A link that resolves to no source: noted when it names something (a number no block
+  // has, a ring of connector pairs), not when it is open or its pairs lead to an open wire.
+  void NoteUnresolvedLink(const CBlockObj& block, int pin);
 
   // ---- Parameter encoders (param_encoders.cpp) --------------------------------
   // Writes the body of a block's record from the writer's position.
@@ -174,6 +214,18 @@ class CZaradCoreRule : public CObject {
   mutable std::vector<CBlockObj*> m_numbered;
   mutable FlatIdMap<int, IntHash> m_places;  // a function block's number to its place
   mutable bool m_bPlacesBuilt = false;
+  LinkNotCarried m_linkNotCarried;
+  std::vector<CBlockObj*> m_functions;  // by place
+  std::vector<CBlockObj*> m_readBack;   // by place
+  // Where each record (by place) starts in the program area (-1: not compiled) and the
+  // number the next analog filter received when it was compiled.
+  struct RecordAt {
+    int offset = -1;
+    int filterCount = 0;
+    bool pastItsLength = false;
+  };
+  std::vector<RecordAt> m_records;
+  bool m_bPastItsLength = false;  // the last record compiled ran past its length
   const CBlockDataLog* m_pDataLog = nullptr;
   bool m_bDataLogKnown = false;
   mutable bool m_bIndexBuilt = false;

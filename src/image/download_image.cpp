@@ -14,10 +14,12 @@
 #include "blocks/ladder_blocks.h"
 #include "blocks/operand_blocks.h"
 #include "image/block_fit.h"
+#include "image/block_labels.h"
 #include "image/carried_values.h"
 #include "image/core_rule.h"
 #include "image/msgtext_layout.h"
 #include "image/msgtext_record.h"
+#include "image/read_back.h"
 #include "image/record_fields.h"
 #include "image/startup_bitmap.h"
 #include "model/block_codes.h"
@@ -32,6 +34,7 @@
 #include "platform/composed_text.h"
 #include "platform/flat_map.h"
 #include "platform/message_sink.h"
+#include "platform/ms_clock.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -179,29 +182,6 @@ void CheckLadder(const CZaradDoc& doc, UnconnectedBlocks* found) {
   }
 }
 
-// The number of a connector pair's male half, from either half.
-int MaleNumberOf(const CBlockObj& half) {
-  return half.m_nType == kTypeFemaleConnector ? half.m_nNumber - kFemaleNumberOffset : half.m_nNumber;
-}
-
-// A connector pair as the messages name it: its two halves' numbers, male first.
-CString PairLabel(const CBlockObj& half) {
-  const int male = MaleNumberOf(half);
-  return FormatString(u"%d/%d", male, male + kFemaleNumberOffset);
-}
-
-// A block as the messages name it: "B3" for a function block, a connector half by
-// its pair ("Connector pair 5000/7000"), else its operand ("I001", "Q002").
-CComposedText BlockLabel(const CBlockObj& b) {
-  if (IsFunctionBlockNumber(b.m_nNumber))
-    return AsIs(FormatString(u"B%d", b.m_nNumber - kFirstFunctionBlockNumber));
-  if (IsConnectorType(b.m_nType)) {
-    const int male = MaleNumberOf(b);
-    return TableText(u"Connector pair %d/%d", male, male + kFemaleNumberOffset);
-  }
-  return AsIs(OperandBlockLabel(b.m_nType, b.m_nNumber));
-}
-
 bool CompileList(CZaradCoreRule& codec, const std::vector<CBlockObj*>& list) {
   for (CBlockObj* b : list) {
     if (codec.CompileBlock(b) <= 0) return false;
@@ -234,6 +214,22 @@ DWORD TextChecksum(const std::vector<BYTE>& pages) {
   DWORD sum = 0;
   for (size_t i = 0; i + 4 <= pages.size(); i += 4) sum += ReadDwordLE(&pages[i]);
   return sum;
+}
+
+void StampDownload(DownloadImage& image, const SYSTEMTIME* stamp) {
+  std::vector<BYTE>& table = image.image.table;
+  if (table.size() != static_cast<size_t>(kTableImageSize)) return;
+  SYSTEMTIME at{};
+  if (stamp != nullptr)
+    at = *stamp;
+  else
+    GetLocalTime(&at);
+  const ImageAreaRow* id = FindImageAreaRow(u"ID");
+  WriteDownloadStamp(std::span<BYTE>(table.data() + id->nOffset, static_cast<size_t>(id->nSize)), at);
+  image.imageChecksum = ImageChecksum(table, image.image.program);
+  CAreaWriter lc(table.data(), kLcSize, kLcImageChecksum);
+  lc.Dword(image.imageChecksum);
+  image.tableRegisters = ToRegisterOrder(table);
 }
 
 namespace {
@@ -495,11 +491,7 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
       continue;
     }
     ++functionBlocks;
-    // A record laid out otherwise than its type's: the device reads every record as its type's.
-    if (const RecordLayoutFault fault = FindRecordLayoutFault(*b, doc.m_wModelCode)) {
-      AfxMessageBox(RecordLayoutFaultText(BlockLabel(*b), fault), MB_OK | MB_ICONSTOP);
-      return false;
-    }
+    // (A record laid out otherwise than its type's is read back after the compile.)
     programBytes += RecordBytes(*b, doc.m_wModelCode);
     if (const std::optional<UncarriedValue> v = FindUncarriedBlockValue(*b, newer)) {
       AfxMessageBox(UncarriedValueText(BlockLabel(*b), *v) + newline +
@@ -627,34 +619,6 @@ bool ModbusPortIsMaster(const CZaradDoc& doc, const CBlockMR& b) {
   return false;
 }
 
-// A link into pairs that feed only each other reaches no block: named, with the pairs.
-bool RefuseRingOfPairs(const CZaradDoc& doc, const CBlockObj& b, int pin) {
-  CBlockObj* half = doc.FindBlockByNumber(b.m_nSource[pin]);
-  if (half == nullptr || half->m_nType != kTypeFemaleConnector) return false;
-  const std::vector<CBlockObj*> ring = PairsFeedingThemselves(doc, half);
-  if (ring.empty()) return false;
-  CComposedText text;
-  if (ring.size() == 1) {
-    text = TableText(
-        u"%ls cannot be sent: its input %d reads the connector pair %ls, which feeds itself: no block "
-        u"drives it.",
-        BlockLabel(b), pin + 1, AsIs(PairLabel(*half)));
-  } else {
-    // The pairs listed as the interface's language lists names.
-    CComposedText pairs;
-    for (const CBlockObj* f : ring)
-      pairs += (pairs.IsEmpty() ? CComposedText() : TableText(u", ")) + AsIs(PairLabel(*f));
-    text = TableText(
-        u"%ls cannot be sent: its input %d reads the connector pair %ls, which no block drives: the "
-        u"pairs %ls feed each other in a ring.",
-        BlockLabel(b), pin + 1, AsIs(PairLabel(*half)), pairs);
-  }
-  AfxMessageBox(
-      text + AsIs(u"\n") + TableText(u"Connect the input to the output of a block, then download again."),
-      MB_OK | MB_ICONSTOP);
-  return true;
-}
-
 }  // namespace
 
 bool CheckModbusPorts(const CZaradDoc& doc) {
@@ -666,57 +630,45 @@ bool CheckModbusPorts(const CZaradDoc& doc) {
   return true;
 }
 
-bool CheckLinksCarried(CZaradDoc& doc) {
-  // Only an input that reads a connector half or an open connector can fail: a diagram
-  // without them needs no index.
-  const bool any = std::any_of(doc.m_blocks.begin(), doc.m_blocks.end(), [](const CBlockObj* b) {
-    return IsConnectorType(b->m_nType) || b->m_nType == kTypeOpenConnector;
-  });
-  if (!any) return true;
-  CConnectorPairLoan pairs(doc);
-  const CZaradCoreRule codec(&doc);
-  return CheckLinksCarried(doc, codec);
-}
+namespace {
 
-bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec) {
-  for (const CBlockObj* b : doc.m_blocks) {
-    if (IsConnectorType(b->m_nType)) continue;
-    const int inputs = b->InputPinCount();
-    for (int pin = 0; pin < inputs; ++pin) {
-      if (IsLinkCode(b->m_nSource[pin])) continue;
-      const CBlockObj* source = codec.FindPinSource(*b, pin);
-      if (source == nullptr && RefuseRingOfPairs(doc, *b, pin)) return false;
-      // An open connector has no output the device could read: the image writes no link to it.
-      if (source == nullptr || source->m_nType != kTypeOpenConnector) continue;
-      AfxMessageBox(TableText(u"%s cannot be sent: its input %d reads %s, which has no output the device "
-                              u"could read.",
-                              BlockLabel(*b), pin + 1, BlockLabel(*source)) +
-                        AsIs(u"\n") +
-                        TableText(u"Connect the input to the output of a block, then download again."),
-                    MB_OK | MB_ICONSTOP);
-      return false;
-    }
-  }
+// What the device cannot take, named before the compile, each once (the blocks the checks
+// look at found in one pass): a message text the device cannot show, or one past its
+// pages, is named, not left to fail the compile; so is the data log the newer series
+// carries, and a value the image would carry changed. A Modbus port numbered past the
+// three is named as a value first; the role after it.
+[[gnu::noinline]] bool CheckBeforeTheCompile(const CZaradDoc& doc, const std::vector<const CBlockObj*>& texts,
+                                             const std::vector<const CBlockDataLog*>& logs,
+                                             const std::vector<const CBlockMR*>& modbus) {
+  if (!CheckTextBlocks(doc, texts)) return false;
+  if (IsNewerImageSeries(doc.m_wModelCode))
+    for (const CBlockDataLog* log : logs)
+      if (!CheckDataLogItems(doc, *log)) return false;
+  if (!CheckValuesCarried(doc)) return false;
+  for (const CBlockMR* b : modbus)
+    if (!ModbusPortIsMaster(doc, *b)) return false;
   return true;
 }
 
-namespace {
-
-bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
+// The download prepared; stamped (area ID, the image checksum, the table's register copy)
+// with stamp or the current time, unless it is left for StampDownload.
+bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool stamped) {
   // The checks and the compile change no block or wire: one pair index and one
-  // number index (the codec's) answer every question they ask.
+  // number index (the codec's) answer every question they ask, each once.
   CConnectorPairLoan pairs(doc);
   CZaradCoreRule codec(&doc);
-  // Capability counters and the Modbus port check.
+  // Capability counters; what the checks look at, by class, in one pass.
   std::fill(std::begin(doc.m_nCapCounts), std::end(doc.m_nCapCounts), 0);
   int textBlocks = 0;
   std::vector<const CBlockObj*> texts;
+  std::vector<const CBlockMR*> modbus;
+  std::vector<const CBlockDataLog*> logs;
   const bool newer = IsNewerImageSeries(doc.m_wModelCode);
   CClassBits bits;
   for (const CBlockObj* b : doc.m_blocks) {
     const unsigned is = bits(b);
     if (is & kModbusClass) {
-      if (!ModbusPortIsMaster(doc, *static_cast<const CBlockMR*>(b))) return false;
+      modbus.push_back(static_cast<const CBlockMR*>(b));
     } else if (CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2) {
       if (b->m_byCaps & 0x04) ++doc.m_nCapCounts[0];
       if (b->m_byCaps & 0x02) ++doc.m_nCapCounts[1];
@@ -726,17 +678,9 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
       texts.push_back(b);
       if (newer) ++textBlocks;
     }
-    // The newer series carries the data log in the program image.
-    if ((is & kDataLogClass) && newer && !CheckDataLogItems(doc, *static_cast<const CBlockDataLog*>(b)))
-      return false;
+    if (is & kDataLogClass) logs.push_back(static_cast<const CBlockDataLog*>(b));
   }
-  // A message text the device cannot show, or one past its pages, is named, not left to
-  // fail the compile.
-  if (!CheckTextBlocks(doc, texts)) return false;
-  // So is a value the image would carry changed.
-  if (!CheckValuesCarried(doc)) return false;
-  // A link the image cannot carry is named, not dropped.
-  if (!CheckLinksCarried(doc, codec)) return false;
+  if (!CheckBeforeTheCompile(doc, texts, logs, modbus)) return false;
 
   doc.AdjustBlocksForModel();
   codec.AllocateBuffers(kImageModeDownload, textBlocks);
@@ -757,35 +701,43 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
   }
 
   if (!CompileProgram(doc, codec)) {
+    // A record laid out otherwise than its type's may not fit where the compile lays it.
+    for (const CBlockObj* odd : codec.RecordsToReadBack()) {
+      if (const RecordLayoutFault fault = FindRecordLayoutFault(*odd, doc.m_wModelCode)) {
+        AfxMessageBox(RecordLayoutFaultText(BlockLabel(*odd), fault) + AsIs(u"\n") +
+                          TableText(u"Replace it with a new block of its kind, then download again."),
+                      MB_OK | MB_ICONSTOP);
+        return false;
+      }
+    }
     Fail(kIdsInternalError);
     return false;
   }
 
   DownloadImage result;
-  result.imageChecksum = ImageChecksum(table, codec.ProgramArea());
-  CAreaWriter lc(table.data(), kLcSize, kLcImageChecksum);
-  lc.Dword(result.imageChecksum);
-  if (newer) {
-    result.textPages = textBlocks;
-    result.textChecksum = TextChecksum(codec.TextPages());
-    CAreaWriter text(table.data(), kLcSize, kLcTextWords);
-    text.Word(static_cast<int>(codec.TextPages().size() / 2));
-    text.Dword(result.textChecksum);
-  }
-  result.imageWords = static_cast<WORD>((kTableImageSize + codec.ProgramAreaSizeBytes()) / 2);
   result.image.table = table;
   result.image.program = codec.ProgramArea();
   result.image.pages = codec.TextPages();
-  result.tableRegisters = ToRegisterOrder(result.image.table);
+  // What goes out must come back as the diagram holds it.
+  if (!CheckReadBack(doc, codec, result.image)) return false;
+  result.textPages = newer ? textBlocks : 0;
+  result.imageWords = static_cast<WORD>((kTableImageSize + codec.ProgramAreaSizeBytes()) / 2);
+  if (newer) {
+    result.textChecksum = TextChecksum(result.image.pages);
+    CAreaWriter text(result.image.table.data(), kLcSize, kLcTextWords);
+    text.Word(static_cast<int>(result.image.pages.size() / 2));
+    text.Dword(result.textChecksum);
+  }
+  if (stamped) StampDownload(result, stamp);
   result.programRegisters = ToRegisterOrder(result.image.program);
   result.textRegisters = ToRegisterOrder(result.image.pages);
   *out = std::move(result);
   return true;
 }
 
-bool PrepareGuarded(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp) {
+bool PrepareGuarded(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool stamped = true) {
   try {
-    return Prepare(doc, out, stamp);
+    return Prepare(doc, out, stamp, stamped);
   } catch (const std::exception&) {
     Fail(kIdsDownloadFailed);
     return false;
@@ -800,4 +752,8 @@ bool PrepareDownload(CZaradDoc& doc, DownloadImage* out) {
 
 bool PrepareDownload(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME& stamp) {
   return PrepareGuarded(doc, out, &stamp);
+}
+
+bool PrepareDownloadToStamp(CZaradDoc& doc, DownloadImage* out) {
+  return PrepareGuarded(doc, out, nullptr, false);
 }

@@ -95,31 +95,31 @@ bool CheckDataLog(const CZaradDoc& doc);
 // the field, the value and what the device takes) through the message sink,
 // and the result is false; true when all fit.
 bool CheckValuesCarried(const CZaradDoc& doc);
-// Each link the program image can carry: no input reads an open connector
-// (which has no output) or a connector pair that no block drives because the
-// pairs feed only each other (a pair that feeds itself, a ring of pairs). A
-// message names the first block whose link would not arrive, and the pairs.
-// The codec's index finds the sources.
-bool CheckLinksCarried(const CZaradDoc& doc, const CZaradCoreRule& codec);
-// The same before the port opens, with an index of the document's own (none is made
-// for a diagram without connector halves or open connectors).
-bool CheckLinksCarried(CZaradDoc& doc);
 // Each Modbus block's port is one the program's properties make the master; else the
 // first that is not is named ("Error!, Modbus Block B%d's Port Setting Should be
 // Master, Please Check!") through the message sink, and the result is false.
 bool CheckModbusPorts(const CZaradDoc& doc);
 
-// Compiles the document into *out: counts the capability bits, refuses a
-// Modbus block whose port is not a Master, adjusts the model-dependent block
-// sizes, compiles every list in the device's order, adds the logo and the
-// checksums, and builds the register-order copies. On failure it shows the
-// message (the Modbus port text, or string 604 for a refused compile) and
-// returns false; nothing is sent then. The document keeps its blocks; only its
-// capability counters, the model-dependent sizes and the message slots of its
-// message texts are updated, as the device expects them.
+// Prepares the document's download into *out, each check once: counts the capability
+// bits; names what the device cannot take (CheckMessageTexts, CheckDataLog,
+// CheckValuesCarried, then a Modbus block whose port is not a Master); adjusts the
+// model-dependent block sizes; compiles every list in the device's order; reads the
+// image back as an upload would and names what would not come back as the document
+// holds it (read_back.h); adds the logo, the checksums and the time stamp, and builds
+// the register-order copies. On failure it shows the message (string 604 for a compile
+// refused for no cause it can name) and returns false; nothing is sent then. The
+// document keeps its blocks; only its capability counters, the model-dependent sizes
+// and the message slots of its message texts are updated, as the device expects them.
 bool PrepareDownload(CZaradDoc& doc, DownloadImage* out);
 // The same with the download time stamp given (area ID), for repeatable images.
 bool PrepareDownload(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME& stamp);
+// The same but for the time stamp, the image checksum and the table's register-order copy,
+// left for StampDownload (the download's time is the time it goes).
+bool PrepareDownloadToStamp(CZaradDoc& doc, DownloadImage* out);
+// Sets the time stamp of a prepared image (area ID; the current time when stamp is null),
+// with the image checksum and the table's register-order copy: the image as it would
+// have been prepared at that time.
+void StampDownload(DownloadImage& image, const SYSTEMTIME* stamp);
 
 // The compile step alone (lists in ascending number order, header and
 // settings areas), on a codec whose buffers are allocated: true on success.

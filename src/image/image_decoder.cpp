@@ -32,27 +32,6 @@ namespace {
 
 constexpr int kUnplaced = -9999;
 
-// Operand kinds of an OperandWord (bits 15..12): type, first number, count.
-struct OperandKindRow {
-  int nType;
-  int nFirst;
-  int nCount;
-};
-constexpr OperandKindRow kOperandKindRows[16] = {
-    {kTypeInput, kFirstInputOperand, kInputOperandCount},
-    {kTypeCursorKey, kFirstCursorKeyOperand, kCursorKeyOperandCount},
-    {kTypeShiftBit, kFirstShiftBitOperand, kShiftBitOperandCountNewer},
-    {kTypeLowSignal, kFirstLowOperand, 0},
-    {kTypeHighSignal, kFirstHighOperand, 0},
-    {kTypeOutput, kFirstOutputOperand, kOutputOperandCount},
-    {kTypeFlag, kFirstFlagOperand, kFlagOperandCount},
-    {0, 0, 0},  // 7: a function block, handled by the pin-word rule
-    {kTypeAnalogInput, kFirstAnalogInputOperand, kAnalogInputOperandCount},
-    {kTypeAnalogOutput, kFirstAnalogOutputOperand, kAnalogOutputOperandCount},
-    {kTypeAnalogFlag, kFirstAnalogFlagOperand, kAnalogFlagOperandCount},
-    {kTypeFunctionKey, kFirstFunctionKeyOperand, kFunctionKeyOperandCount},
-};
-
 // A block as the notes of the decode name it: "B3", an operand ("Q001"), or its caption.
 CString PartLabel(const CBlockObj& b) {
   if (b.m_nNumber >= kFirstFunctionBlockNumber)
@@ -176,20 +155,7 @@ void CProgramDecoder::AddSink(CBlockObj* block) {
 }
 
 bool CProgramDecoder::OperandOfWord(int word, int* number, int* type) const {
-  const int kind = (word >> 12) & 0xF;
-  const int index = word & 0x3FF;
-  if (kind == 7 || kind >= 12) return false;
-  const OperandKindRow& row = kOperandKindRows[kind];
-  if (row.nType == kTypeLowSignal || row.nType == kTypeHighSignal) {
-    *number = row.nFirst;
-  } else {
-    int count = row.nCount;
-    if (row.nType == kTypeShiftBit && !m_bNewer) count = kShiftBitOperandCount;
-    if (index >= count) return false;
-    *number = row.nFirst + index;
-  }
-  *type = row.nType;
-  return true;
+  return ((word >> 12) & 0xF) != 7 && ::OperandOfWord(word, m_bNewer, number, type);
 }
 
 CBlockObj* CProgramDecoder::OperandBlock(int number, int type) {
@@ -198,10 +164,9 @@ CBlockObj* CProgramDecoder::OperandBlock(int number, int type) {
   if (block == nullptr) return nullptr;
   block->m_nNumber = number;
   // The index within the operand's range.
-  for (const OperandKindRow& row : kOperandKindRows) {
-    if (row.nType == type && row.nType != 0) block->m_nOperand = number - row.nFirst;
-  }
-  if (type == kTypeOpenConnector) block->m_nOperand = number - kFirstOpenConnectorOperand;
+  int first = 0;
+  int count = 0;
+  if (OperandNumberRange(type, &first, &count)) block->m_nOperand = number - first;
   Append(block);
   if (IsSinkType(type)) AddSink(block);
   return block;
@@ -238,14 +203,16 @@ void CProgramDecoder::DecodePinWord(int word, CBlockObj* consumer, int pin) {
 }
 
 int CProgramDecoder::TypeOfCodeBytes(int b0, int b1) const {
-  // One table of every function code, by its whole value.
-  static const std::vector<int> kTypes = [] {
-    std::vector<int> types(0x10000, 0);
+  // Every function code with the first type that has it, in the order of the codes.
+  static const std::vector<std::pair<int, int>> kTypes = [] {
+    std::vector<std::pair<int, int>> types;
     for (int t = kFirstLogicType; t <= kLastMathType; ++t) {
       if (CodeGroupOf(t) == CodeGroup::kNone) continue;
-      const WORD code = TypeCodeOf(t);
-      if (code != 0 && types[code] == 0) types[code] = t;
+      if (const WORD code = TypeCodeOf(t)) types.emplace_back(code, t);
     }
+    std::stable_sort(
+        types.begin(), types.end(),
+        [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
     return types;
   }();
   int key = 0;
@@ -257,7 +224,9 @@ int CProgramDecoder::TypeOfCodeBytes(int b0, int b1) const {
     key = b0 * 256 + 0xC0;
   else
     key = b0 * 256 + 0x40;
-  return key >= 0 && key < 0x10000 ? kTypes[static_cast<size_t>(key)] : 0;
+  const auto found = std::lower_bound(kTypes.begin(), kTypes.end(), key,
+                                      [](const std::pair<int, int>& e, int k) { return e.first < k; });
+  return found != kTypes.end() && found->first == key ? found->second : 0;
 }
 
 // ---- Sizes ---------------------------------------------------------------------------------
@@ -768,6 +737,7 @@ bool CProgramDecoder::Run() {
   if (m_bFailed) return false;
   ResolveReferences();
   DropDanglingLinks();
+  if (m_bReadBack) return !m_bFailed;
   LayoutBlocks();
   // The blocks' drawings first, so that the wires and their connector halves
   // are made where they stay; then what the halves' labels add.
@@ -778,6 +748,14 @@ bool CProgramDecoder::Run() {
   }
   m_doc.SetModifiedFlag(true);
   return !m_bFailed;
+}
+
+bool ReadBackProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error) {
+  CProgramDecoder decoder(image, modelCode, doc);
+  decoder.SetReadBack(true);
+  if (decoder.Run()) return true;
+  error = decoder.Error();
+  return false;
 }
 
 bool DecodeProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error,

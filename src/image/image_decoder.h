@@ -21,3 +21,8 @@ class CZaradDoc;
 // given); the decode goes on without it.
 bool DecodeProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error,
                         std::vector<CComposedText>* leftOut = nullptr);
+// What a device would give back of `image` in an upload, without the layout and the
+// wires: the blocks with their links and values, the settings, the message texts and
+// the data log, in `doc` (a new empty FBD document). False with the sentence an upload
+// would give in `error` when the image could not be read back.
+bool ReadBackProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error);

@@ -64,6 +64,36 @@ constexpr OperandKind kOperandKinds[] = {
 };
 constexpr WORD kFunctionBlockKind = 0x7000;
 
+// The numbers of each operand type the image names: the first and how many.
+struct OperandRange {
+  int type;
+  int first;
+  int count;
+};
+constexpr OperandRange kOperandRanges[] = {
+    {kTypeInput, kFirstInputOperand, kInputOperandCount},
+    {kTypeCursorKey, kFirstCursorKeyOperand, kCursorKeyOperandCount},
+    {kTypeShiftBit, kFirstShiftBitOperand, kShiftBitOperandCountNewer},
+    {kTypeLowSignal, kFirstLowOperand, kLowOperandCount},
+    {kTypeHighSignal, kFirstHighOperand, kHighOperandCount},
+    {kTypeOutput, kFirstOutputOperand, kOutputOperandCount},
+    {kTypeOpenConnector, kFirstOpenConnectorOperand, kOpenConnectorOperandCount},
+    {kTypeFlag, kFirstFlagOperand, kFlagOperandCount},
+    {kTypeAnalogInput, kFirstAnalogInputOperand, kAnalogInputOperandCount},
+    {kTypeAnalogOutput, kFirstAnalogOutputOperand, kAnalogOutputOperandCount},
+    {kTypeAnalogFlag, kFirstAnalogFlagOperand, kAnalogFlagOperandCount},
+    {kTypeFunctionKey, kFirstFunctionKeyOperand, kFunctionKeyOperandCount},
+};
+
+// The operand type and range of each kind of an OperandWord (bits 15..12; type 0: none).
+constexpr std::array<OperandRange, 16> kRangeOfKind = [] {
+  std::array<OperandRange, 16> rows{};
+  for (const OperandKind& k : kOperandKinds)
+    for (const OperandRange& r : kOperandRanges)
+      if (r.type == k.nType) rows[k.wKind >> 12] = r;
+  return rows;
+}();
+
 bool IsFunctionBlockType(int t) {
   return IsLogicType(t) || IsTimeType(t) || (t >= kFirstExtendedType && t <= kLastSpecialType) ||
          (t >= kFirstDataType && t <= kLastDataType) || (t >= kFirstMathType && t <= kLastMathType);
@@ -170,6 +200,28 @@ WORD OperandWordOf(int typeCode, int number) {
   return static_cast<WORD>(number);
 }
 
+bool OperandOfWord(int word, bool newerSeries, int* number, int* type) {
+  const int kind = (word >> 12) & 0xF;
+  const int index = word & 0x3FF;
+  if (kind == (kFunctionBlockKind >> 12)) {
+    *number = kFirstFunctionBlockNumber + index;
+    *type = 0;
+    return true;
+  }
+  const OperandRange& row = kRangeOfKind[static_cast<size_t>(kind)];
+  if (row.type == 0) return false;
+  if (row.type == kTypeLowSignal || row.type == kTypeHighSignal) {
+    // One level each: any index names it.
+    *number = row.first;
+  } else {
+    const int count = row.type == kTypeShiftBit && !newerSeries ? kShiftBitOperandCount : row.count;
+    if (index >= count) return false;
+    *number = row.first + index;
+  }
+  *type = row.type;
+  return true;
+}
+
 WORD AnalogOperandWord(int selector, int index) {
   const WORD kind = selector == 1 ? 0x9000 : selector == 2 ? 0x8000 : 0xA000;
   return static_cast<WORD>(kind | (index & 0x3FF));
@@ -261,25 +313,7 @@ int OperandKindByte(int typeCode) {
 }
 
 bool OperandNumberRange(int typeCode, int* first, int* count) {
-  static constexpr struct {
-    int type;
-    int first;
-    int count;
-  } kRanges[] = {
-      {kTypeInput, kFirstInputOperand, kInputOperandCount},
-      {kTypeCursorKey, kFirstCursorKeyOperand, kCursorKeyOperandCount},
-      {kTypeShiftBit, kFirstShiftBitOperand, kShiftBitOperandCountNewer},
-      {kTypeLowSignal, kFirstLowOperand, kLowOperandCount},
-      {kTypeHighSignal, kFirstHighOperand, kHighOperandCount},
-      {kTypeOutput, kFirstOutputOperand, kOutputOperandCount},
-      {kTypeOpenConnector, kFirstOpenConnectorOperand, kOpenConnectorOperandCount},
-      {kTypeFlag, kFirstFlagOperand, kFlagOperandCount},
-      {kTypeAnalogInput, kFirstAnalogInputOperand, kAnalogInputOperandCount},
-      {kTypeAnalogOutput, kFirstAnalogOutputOperand, kAnalogOutputOperandCount},
-      {kTypeAnalogFlag, kFirstAnalogFlagOperand, kAnalogFlagOperandCount},
-      {kTypeFunctionKey, kFirstFunctionKeyOperand, kFunctionKeyOperandCount},
-  };
-  for (const auto& r : kRanges) {
+  for (const OperandRange& r : kOperandRanges) {
     if (r.type != typeCode) continue;
     *first = r.first;
     *count = r.count;

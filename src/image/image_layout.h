@@ -99,6 +99,10 @@ constexpr WORD kOpenInvertedPin = 0xF400;  // an open input pin whose inversion 
 // The OperandWord of a block of that type and number: (number - base) OR kind,
 // or the raw number (low 16 bits) for a type without a kind.
 WORD OperandWordOf(int typeCode, int number);
+// The block an OperandWord names as a device (and an upload) reads it: a function block
+// by its place (9000 + place, type 0), an operand by its number and type; false for a
+// word that names none (an unknown kind, an index outside its kind's range on the series).
+bool OperandOfWord(int word, bool newerSeries, int* number, int* type);
 // The OperandWord of element index of the analog operand chosen by a selector
 // (0 AM, 1 AQ, 2 AI; anything else counts as AM).
 WORD AnalogOperandWord(int selector, int index);

@@ -35,9 +35,6 @@ using record_fields::kCode53;
 using record_fields::kCode55;
 using record_fields::NextSlot;
 using record_fields::P;
-using record_fields::SlotCount;
-using record_fields::TimeSlotCount;
-using record_fields::WeeklySlotCount;
 using record_fields::X;
 
 // Sensor fields derived from an offset: the range starts at the offset and
@@ -155,7 +152,7 @@ void CRecordDecoder::Body() {
 void CRecordDecoder::Logic() {
   const int inputs = m_b.InputPinCount();
   for (int slot = 0; slot < inputs; ++slot) Slot(slot);
-  const int slots = IsAny<CBlockLogic>(&m_b) ? 0 : SlotCount(m_b);
+  const int slots = WalkedSlots(m_b);
   const bool boolean = IsAny<CBlockBoolean>(&m_b);
   for (int slot = inputs; slot < slots; ++slot) {
     const int v = m_b.m_nSource[slot];
@@ -171,7 +168,7 @@ void CRecordDecoder::DataFunction() {
   const bool realParam = IsAny<CBlockSQRT, CBlockPOW2, CBlockEXP, CBlockSIN, CBlockCOS, CBlockTAN, CBlockCOT,
                                CBlockSEC, CBlockCSC>(b);
   const bool mem = IsAny<CBlockMEM>(b);
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
         if (IsAny<CBlockSMC, CBlockSMCE>(b))
@@ -304,7 +301,7 @@ void CRecordDecoder::TimeParameter(int n, int word) {
 }
 
 void CRecordDecoder::SpecialTimer() {
-  const int slots = TimeSlotCount(m_b);
+  const int slots = WalkedSlots(m_b);
   int next = m_b.m_nType == kTypeSLS ? 2 : 1;
   for (int slot = 0; slot < slots; ++slot) {
     switch (m_b.m_nSource[slot]) {
@@ -329,7 +326,7 @@ void CRecordDecoder::SpecialTimer() {
 
 void CRecordDecoder::WeeklyTimer() {
   auto* t = dynamic_cast<CBlockTime*>(&m_b);
-  const int units = WeeklySlotCount(m_b);
+  const int units = WalkedSlots(m_b);
   int timeCam = 0;
   int dayCam = 0;
   const auto time = [this](int* hm, int* unset) {
@@ -394,7 +391,7 @@ void CRecordDecoder::AstroClock() {
 }
 
 void CRecordDecoder::Stopwatch() {
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     const int v = m_b.m_nSource[slot];
     if (v == kCode55)
       P(m_b, 10) = 3 - m_r.Word();
@@ -408,7 +405,7 @@ void CRecordDecoder::Stopwatch() {
 // ---- Counters and relays ----------------------------------------------------------------
 
 void CRecordDecoder::Counter() {
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
         RefOr(1, m_r.Dword() & 0xFFFFFF, P(m_b, 9));
@@ -432,7 +429,7 @@ void CRecordDecoder::Counter() {
 }
 
 void CRecordDecoder::HoursCounter() {
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55: {
         const int s = static_cast<int>(m_r.Dword() & 0xFFFFFF);
@@ -469,7 +466,7 @@ void CRecordDecoder::HoursCounter() {
 }
 
 void CRecordDecoder::ThresholdTrigger() {
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
         P(m_b, 9) = m_r.Word();
@@ -503,7 +500,7 @@ void CRecordDecoder::ThresholdTrigger() {
 
 void CRecordDecoder::Relay() {
   const bool shift = IsAny<CBlockSREG>(&m_b);
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55: {
         const int w = m_r.Word();
@@ -535,7 +532,7 @@ void CRecordDecoder::Relay() {
 }
 
 void CRecordDecoder::MessageText() {
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     const int v = m_b.m_nSource[slot];
     if (v == kCode55) {
       const int byte = m_r.Byte();
@@ -557,7 +554,7 @@ void CRecordDecoder::MessageText() {
 void CRecordDecoder::Analog() {
   auto& a = static_cast<CBlockAnalog&>(m_b);
   int low = 0;
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
         if (m_newer)
@@ -605,7 +602,7 @@ void CRecordDecoder::Analog() {
 
 void CRecordDecoder::AnalogWatchdog() {
   auto& a = static_cast<CBlockAnalog&>(m_b);
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
         // The older series' record has one deviation, which the device takes
@@ -651,7 +648,7 @@ void CRecordDecoder::AnalogWatchdog() {
 void CRecordDecoder::AnalogMath() {
   auto& a = static_cast<CBlockAnalog&>(m_b);
   const bool formula = IsAny<CBlockAMATH>(&m_b);
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     const int v = m_b.m_nSource[slot];
     switch (v) {
       case kCode55:
@@ -697,7 +694,7 @@ void CRecordDecoder::AnalogMath() {
 }
 
 void CRecordDecoder::AnalogFilter() {
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     const int v = m_b.m_nSource[slot];
     if (v == kCode55)
       P(m_b, 10) = m_r.Byte() - 3;
@@ -709,7 +706,7 @@ void CRecordDecoder::AnalogFilter() {
 }
 
 void CRecordDecoder::Average() {
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     const int v = m_b.m_nSource[slot];
     if (v == kCode55) {
       const int w = m_r.Word();
@@ -726,7 +723,7 @@ void CRecordDecoder::Average() {
 }
 
 void CRecordDecoder::MaxMin() {
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     const int v = m_b.m_nSource[slot];
     if (v == kCode55)
       RefOr(1, m_r.Word(), P(m_b, 9));
@@ -740,7 +737,7 @@ void CRecordDecoder::MaxMin() {
 }
 
 void CRecordDecoder::MathError() {
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     const int v = m_b.m_nSource[slot];
     if (v == kCode55) {
       const int w = m_r.Word();
@@ -766,7 +763,7 @@ void CRecordDecoder::MathError() {
 
 void CRecordDecoder::AnalogRamp() {
   auto& a = static_cast<CBlockAnalog&>(m_b);
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
         RefOr(1, m_r.SignedWord(), a.m_nThreshold1);
@@ -804,7 +801,7 @@ void CRecordDecoder::AnalogRamp() {
 
 void CRecordDecoder::PI() {
   auto& a = static_cast<CBlockAnalog&>(m_b);
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
         RefOr(1, m_r.SignedWord(), a.m_nThreshold1);
@@ -857,7 +854,7 @@ void CRecordDecoder::PI() {
 
 void CRecordDecoder::PWM() {
   auto& a = static_cast<CBlockAnalog&>(m_b);
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
         TimeParameter(1, m_r.Word());
@@ -898,7 +895,7 @@ void CRecordDecoder::PWM() {
 void CRecordDecoder::Modbus() {
   auto& m = static_cast<CBlockMR&>(m_b);
   const bool write = IsAny<CBlockMW>(&m_b);
-  const int slots = std::min(SlotCount(m_b) + (write && m_newer ? 2 : 0), kPinCount);
+  const int slots = std::min(WalkedSlots(m_b) + (write && m_newer ? 2 : 0), kPinCount);
   const auto cycle = [](int w) { return w == 0xFFFF ? 0 : w; };
   for (int slot = 0; slot < slots; ++slot) {
     switch (m_b.m_nSource[slot]) {
@@ -975,7 +972,7 @@ void CRecordDecoder::Wifi() {
   // Decided by slot index, as the encoder does: the wired inputs are always sources.
   const int firstCodeSlot = FirstWifiCodeSlot(m_b);
   for (int slot = 0; slot < firstCodeSlot; ++slot) Slot(slot);
-  for (int slot = firstCodeSlot; slot < SlotCount(m_b); ++slot) {
+  for (int slot = firstCodeSlot, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
         f.m_nWifiSource = m_r.Byte();
@@ -1016,7 +1013,7 @@ void CRecordDecoder::Udc() {
     const int kind = (w >> 12) & 0xF;
     return kind == 9 ? 1 : kind == 8 ? 2 : 0;
   };
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
         X(m_b, 3) = m_r.Word();
@@ -1078,7 +1075,7 @@ void CRecordDecoder::Udc() {
 }
 
 void CRecordDecoder::Quad() {
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
         P(m_b, 9) = m_r.SignedWord();
@@ -1103,7 +1100,7 @@ void CRecordDecoder::Quad() {
 }
 
 void CRecordDecoder::Encoder() {
-  for (int slot = 0; slot < SlotCount(m_b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(m_b); slot < end; ++slot) {
     switch (m_b.m_nSource[slot]) {
       case kCode55:
         P(m_b, 7) = m_r.SignedDword();

@@ -46,14 +46,20 @@ void CZaradCoreRule::EncodeCommonSlot(const CBlockObj& block, int slot, CAreaWri
     w.Zeros(2);
     return;
   }
+  // An input's link is noted when the image would not name its source as it is held.
+  const bool input = slot < block.InputPinCount();
   const CBlockObj* source = value == LINK_OPEN ? nullptr : ResolveSource(value);
   if (source != nullptr) {
-    w.Word(OperandWord(*source, block.m_bInvert[slot] != 0));
-  } else if (block.m_bInvert[slot] != 0) {
-    w.Word(kOpenInvertedPin);
-  } else {
-    w.Skip(2);
+    bool carried = true;
+    w.Word(LinkWord(*source, block.m_bInvert[slot] != 0, &carried));
+    if (input && !carried) NoteLinkNotCarried(block, slot, source);
+    return;
   }
+  if (input) NoteUnresolvedLink(block, slot);
+  if (block.m_bInvert[slot] != 0)
+    w.Word(kOpenInvertedPin);
+  else
+    w.Skip(2);
 }
 
 RecordFamily RecordFamilyOf(const CBlockObj& block) {
@@ -100,6 +106,39 @@ RecordFamily RecordFamilyOf(const CBlockObj& block) {
   return families.Get(block, [&block, &familyOf] { return familyOf(&block); });
 }
 
+SlotWalk SlotWalkOf(const CBlockObj& block) {
+  switch (RecordFamilyOf(block)) {
+    case RecordFamily::kNone:
+    case RecordFamily::kYearlyTimer:
+    case RecordFamily::kAstroClock:
+      return SlotWalk::kNone;
+    case RecordFamily::kSpecialTimer:
+      return SlotWalk::kTimeWords;
+    case RecordFamily::kWeeklyTimer:
+      return SlotWalk::kWeekly;
+    case RecordFamily::kLogic:
+      return IsAny<CBlockLogic>(&block) ? SlotWalk::kInputs : SlotWalk::kLinkSlots;
+    default:
+      return SlotWalk::kLinkSlots;
+  }
+}
+
+int WalkedSlots(const CBlockObj& block, SlotWalk walk) {
+  switch (walk) {
+    case SlotWalk::kNone:
+      return 0;
+    case SlotWalk::kInputs:
+      return block.InputPinCount();
+    case SlotWalk::kLinkSlots:
+      return std::clamp(block.m_nLinkSlots, 0, kPinCount);
+    case SlotWalk::kTimeWords:
+      return std::clamp(block.m_wMemSize / 2 - 1, 0, kPinCount);
+    case SlotWalk::kWeekly:
+      return std::min<int>(block.m_wMemSize / 2, kPinCount);
+  }
+  return 0;
+}
+
 void CZaradCoreRule::EncodeBody(CBlockObj* b, CAreaWriter& w) {
   // The encoder of the block's family.
   using Encoder = void (CZaradCoreRule::*)(CBlockObj*, CAreaWriter&);
@@ -142,7 +181,7 @@ void CZaradCoreRule::EncodeBody(CBlockObj* b, CAreaWriter& w) {
 void CZaradCoreRule::EncodeLogic(CBlockObj* b, CAreaWriter& w) {
   const int inputs = b->InputPinCount();
   for (int slot = 0; slot < inputs; ++slot) EncodeCommonSlot(*b, slot, w);
-  const int slots = IsAny<CBlockLogic>(b) ? 0 : SlotCount(*b);
+  const int slots = WalkedSlots(*b);
   const bool boolean = IsAny<CBlockBoolean>(b);
   for (int slot = inputs; slot < slots; ++slot) {
     const int v = b->m_nSource[slot];
@@ -159,7 +198,7 @@ void CZaradCoreRule::EncodeDataFunction(CBlockObj* b, CAreaWriter& w) {
   const bool realParam = IsAny<CBlockSQRT, CBlockPOW2, CBlockEXP, CBlockSIN, CBlockCOS, CBlockTAN, CBlockCOT,
                                CBlockSEC, CBlockCSC>(b);
   const bool mem = IsAny<CBlockMEM>(b);
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         if (IsAny<CBlockSMC, CBlockSMCE>(b))
@@ -214,7 +253,7 @@ void CZaradCoreRule::EncodeDataFunction(CBlockObj* b, CAreaWriter& w) {
 // ---- Time functions ------------------------------------------------------------------
 
 void CZaradCoreRule::EncodeSpecialTimer(CBlockObj* b, CAreaWriter& w) {
-  const int slots = TimeSlotCount(*b);
+  const int slots = WalkedSlots(*b);
   int next = b->m_nType == kTypeSLS ? 2 : 1;
   bool numberWritten = false;
   for (int slot = 0; slot < slots; ++slot) {
@@ -246,7 +285,7 @@ void CZaradCoreRule::EncodeSpecialTimer(CBlockObj* b, CAreaWriter& w) {
 
 void CZaradCoreRule::EncodeWeeklyTimer(CBlockObj* b, CAreaWriter& w) {
   const auto* t = dynamic_cast<const CBlockTime*>(b);
-  const int units = WeeklySlotCount(*b);
+  const int units = WalkedSlots(*b);
   int timeCam = 0;
   int dayCam = 0;
   for (int slot = 0; slot < units;) {
@@ -299,7 +338,7 @@ void CZaradCoreRule::EncodeAstroClock(CBlockObj* b, CAreaWriter& w) {
 }
 
 void CZaradCoreRule::EncodeStopwatch(CBlockObj* b, CAreaWriter& w) {
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     const int v = b->m_nSource[slot];
     if (v == kCode55)
       w.Word(3 - P(*b, 10));
@@ -313,7 +352,7 @@ void CZaradCoreRule::EncodeStopwatch(CBlockObj* b, CAreaWriter& w) {
 // ---- Counters and relays ----------------------------------------------------------------
 
 void CZaradCoreRule::EncodeCounter(CBlockObj* b, CAreaWriter& w) {
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         w.Dword(RefOr(*this, *b, 1, P(*b, 9)));
@@ -338,7 +377,7 @@ void CZaradCoreRule::EncodeCounter(CBlockObj* b, CAreaWriter& w) {
 }
 
 void CZaradCoreRule::EncodeHoursCounter(CBlockObj* b, CAreaWriter& w) {
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         w.Dword(m_bNewer ? X(*b, 1) + X(*b, 2) * 60LL : X(*b, 2) * 60LL);
@@ -364,7 +403,7 @@ void CZaradCoreRule::EncodeHoursCounter(CBlockObj* b, CAreaWriter& w) {
 }
 
 void CZaradCoreRule::EncodeThresholdTrigger(CBlockObj* b, CAreaWriter& w) {
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         w.Word(P(*b, 9));
@@ -391,7 +430,7 @@ void CZaradCoreRule::EncodeThresholdTrigger(CBlockObj* b, CAreaWriter& w) {
 
 void CZaradCoreRule::EncodeRelay(CBlockObj* b, CAreaWriter& w) {
   const bool shift = IsAny<CBlockSREG>(b);
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         if (shift) {
@@ -419,7 +458,7 @@ void CZaradCoreRule::EncodeRelay(CBlockObj* b, CAreaWriter& w) {
 }
 
 void CZaradCoreRule::EncodeMessageText(CBlockObj* b, CAreaWriter& w) {
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     const int v = b->m_nSource[slot];
     if (v == kCode55) {
       if (slot == 1)
@@ -441,7 +480,7 @@ void CZaradCoreRule::EncodeMessageText(CBlockObj* b, CAreaWriter& w) {
 void CZaradCoreRule::EncodeAnalog(CBlockObj* b, CAreaWriter& w) {
   const auto& a = static_cast<const CBlockAnalog&>(*b);
   long long lastSum = 0;
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         w.Word(static_cast<int>(m_bNewer ? RefOr(*this, *b, 1, a.m_nThreshold1) : a.m_nThreshold1));
@@ -482,7 +521,7 @@ void CZaradCoreRule::EncodeAnalog(CBlockObj* b, CAreaWriter& w) {
 
 void CZaradCoreRule::EncodeAnalogWatchdog(CBlockObj* b, CAreaWriter& w) {
   const auto& a = static_cast<const CBlockAnalog&>(*b);
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         w.Word(static_cast<int>(m_bNewer ? RefOr(*this, *b, 1, a.m_nThreshold1) : a.m_nThreshold2));
@@ -516,7 +555,7 @@ void CZaradCoreRule::EncodeAnalogWatchdog(CBlockObj* b, CAreaWriter& w) {
 void CZaradCoreRule::EncodeAnalogMath(CBlockObj* b, CAreaWriter& w) {
   const auto& a = static_cast<const CBlockAnalog&>(*b);
   const bool formula = IsAny<CBlockAMATH>(b);
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     const int v = b->m_nSource[slot];
     switch (v) {
       case kCode55:
@@ -557,7 +596,7 @@ void CZaradCoreRule::EncodeAnalogMath(CBlockObj* b, CAreaWriter& w) {
 }
 
 void CZaradCoreRule::EncodeAnalogFilter(CBlockObj* b, CAreaWriter& w) {
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     const int v = b->m_nSource[slot];
     if (v == kCode55)
       w.Byte(P(*b, 10) + 3);
@@ -569,7 +608,7 @@ void CZaradCoreRule::EncodeAnalogFilter(CBlockObj* b, CAreaWriter& w) {
 }
 
 void CZaradCoreRule::EncodeAverage(CBlockObj* b, CAreaWriter& w) {
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     const int v = b->m_nSource[slot];
     if (v == kCode55)
       w.Word((4 - P(*b, 10)) | (P(*b, 9) * 8));
@@ -583,7 +622,7 @@ void CZaradCoreRule::EncodeAverage(CBlockObj* b, CAreaWriter& w) {
 }
 
 void CZaradCoreRule::EncodeMaxMin(CBlockObj* b, CAreaWriter& w) {
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     const int v = b->m_nSource[slot];
     const CBlockObj* ref = RefBlock(*b, 1);
     if (v == kCode55)
@@ -598,7 +637,7 @@ void CZaradCoreRule::EncodeMaxMin(CBlockObj* b, CAreaWriter& w) {
 }
 
 void CZaradCoreRule::EncodeMathError(CBlockObj* b, CAreaWriter& w) {
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     const int v = b->m_nSource[slot];
     const CBlockObj* ref = RefBlock(*b, 1);
     if (v == kCode55) {
@@ -621,7 +660,7 @@ void CZaradCoreRule::EncodeMathError(CBlockObj* b, CAreaWriter& w) {
 // the slot writes that code's field.
 void CZaradCoreRule::EncodeAnalogRamp(CBlockObj* b, CAreaWriter& w) {
   const auto& a = static_cast<const CBlockAnalog&>(*b);
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         w.Word(static_cast<int>(RefOr(*this, *b, 1, a.m_nThreshold1)));
@@ -659,7 +698,7 @@ void CZaradCoreRule::EncodeAnalogRamp(CBlockObj* b, CAreaWriter& w) {
 
 void CZaradCoreRule::EncodePI(CBlockObj* b, CAreaWriter& w) {
   const auto& a = static_cast<const CBlockAnalog&>(*b);
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         w.Word(static_cast<int>(RefOr(*this, *b, 1, a.m_nThreshold1)));
@@ -708,7 +747,7 @@ void CZaradCoreRule::EncodePI(CBlockObj* b, CAreaWriter& w) {
 
 void CZaradCoreRule::EncodePWM(CBlockObj* b, CAreaWriter& w) {
   const auto& a = static_cast<const CBlockAnalog&>(*b);
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         w.Word(TimeParameter(*this, *b, 1));
@@ -749,7 +788,7 @@ void CZaradCoreRule::EncodePWM(CBlockObj* b, CAreaWriter& w) {
 void CZaradCoreRule::EncodeModbus(CBlockObj* b, CAreaWriter& w) {
   const auto& m = static_cast<const CBlockMR&>(*b);
   const bool write = IsAny<CBlockMW>(b);
-  const int slots = std::min(SlotCount(*b) + (write && m_bNewer ? 2 : 0), kPinCount);
+  const int slots = std::min(WalkedSlots(*b) + (write && m_bNewer ? 2 : 0), kPinCount);
   const auto cycle = [&] { return P(*b, 10) == 0 ? 0xFFFF : P(*b, 10); };
   for (int slot = 0; slot < slots; ++slot) {
     switch (b->m_nSource[slot]) {
@@ -797,7 +836,7 @@ void CZaradCoreRule::EncodeWifi(CBlockObj* b, CAreaWriter& w) {
   // block number (I0 = 100, I1 = 101) equals one of the family's codes.
   const int firstCodeSlot = FirstWifiCodeSlot(*b);
   for (int slot = 0; slot < firstCodeSlot; ++slot) EncodeCommonSlot(*b, slot, w);
-  for (int slot = firstCodeSlot; slot < SlotCount(*b); ++slot) {
+  for (int slot = firstCodeSlot, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         w.Byte(f.m_nWifiSource);
@@ -827,7 +866,7 @@ void CZaradCoreRule::EncodeWifi(CBlockObj* b, CAreaWriter& w) {
 }
 
 void CZaradCoreRule::EncodeUdc(CBlockObj* b, CAreaWriter& w) {
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         w.Word(X(*b, 3));
@@ -883,7 +922,7 @@ void CZaradCoreRule::EncodeUdc(CBlockObj* b, CAreaWriter& w) {
 }
 
 void CZaradCoreRule::EncodeQuad(CBlockObj* b, CAreaWriter& w) {
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         w.Word(P(*b, 9));
@@ -908,7 +947,7 @@ void CZaradCoreRule::EncodeQuad(CBlockObj* b, CAreaWriter& w) {
 }
 
 void CZaradCoreRule::EncodeEncoder(CBlockObj* b, CAreaWriter& w) {
-  for (int slot = 0; slot < SlotCount(*b); ++slot) {
+  for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     switch (b->m_nSource[slot]) {
       case kCode55:
         w.Dword(P(*b, 7));

@@ -60,6 +60,9 @@ class CProgramDecoder {
   // Without wiring the blocks keep their links but get no wires (timing the
   // decode and layout alone).
   void SetWiring(bool on) { m_bWiring = on; }
+  // The read-back before a download: the blocks, their links and values, the message
+  // texts and the data log as a device gives them back, without a layout or wires.
+  void SetReadBack(bool on) { m_bReadBack = on; }
   // Why the image cannot be decoded, in the interface's language.
   CString Error() const { return m_error.Shown(); }
   // What the image holds that the diagram could not take (an element, an
@@ -135,6 +138,7 @@ class CProgramDecoder {
   std::vector<CComposedText> m_leftOut;
   bool m_bFailed = false;
   bool m_bWiring = true;
+  bool m_bReadBack = false;
   std::vector<CBlockObj*> m_sinks;  // ascending number; not owned
   // By number (every number the decoder gives lies below kNumberTableSize):
   // the first block appended with it, the input pins that a word of the image

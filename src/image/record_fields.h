@@ -58,6 +58,33 @@ enum class RecordFamily {
 // The family of the block's class (the class tests run once per class and thread).
 RecordFamily RecordFamilyOf(const CBlockObj& block);
 
+// How the encoder of a block's family walks the block's slots (its decoder and the rules
+// of what a record carries walk them alike): the one answer each of them takes.
+enum class SlotWalk {
+  kNone,       // no walk: a record of fixed fields (the yearly timer, the astronomical
+               // clock) or the function code alone
+  kInputs,     // the input slots alone (the logic gates)
+  kLinkSlots,  // slots 0 .. X0 - 1 (X0: the block's link slots)
+  kTimeWords,  // one slot per two bytes of the record after its code (the time functions)
+  kWeekly,     // the weekly timer's: one slot per two bytes, a code-55 field taking two
+};
+SlotWalk SlotWalkOf(const CBlockObj& block);
+// The slots the walk visits: 0 .. WalkedSlots - 1, held to the pin arrays.
+int WalkedSlots(const CBlockObj& block, SlotWalk walk);
+inline int WalkedSlots(const CBlockObj& block) {
+  return WalkedSlots(block, SlotWalkOf(block));
+}
+
+// Whether a slot's value is a code and names no block: 52 .. 99 (100 and 101, the last
+// link codes, are the numbers of the inputs I1 and I2 as well).
+constexpr bool HoldsCode(int link) {
+  return link >= kFirstLinkCode && link < kFirstInputOperand;
+}
+// Whether a link names no block: a code, or a number below the first a block takes.
+constexpr bool NamesNoBlock(int link) {
+  return link < kFirstInputOperand;
+}
+
 // A table of what each family has (its encoder, reader or rule), one entry a family from
 // kLogic on in the order of RecordFamily, so that a family finds its entry by its place.
 template <class Handler>
@@ -86,13 +113,12 @@ constexpr int kCode55 = LINK_PARAM;
 
 // The generic parameter words P0 .. P16 and X0 .. X15 (model/param_words.h): a word
 // read of a const block, or one to set of a block.
+// (A word outside them is a fault stated where it is asked: ParamP, ParamX.)
 inline int P(const CBlockObj& b, int n) {
-  const int* word = ParamWordP(b, n);
-  return word != nullptr ? *word : 0;
+  return ParamP(b, n);
 }
 inline int X(const CBlockObj& b, int n) {
-  const int* word = ParamWordX(b, n);
-  return word != nullptr ? *word : 0;
+  return ParamX(b, n);
 }
 inline int& P(CBlockObj& b, int n) {
   return ParamP(b, n);
@@ -116,24 +142,9 @@ inline bool WritesRef(const CBlockObj& b, int n) {
   return RefInUse(b, n) && RefBlock(b, n) != nullptr;
 }
 
-// The slots a walk may visit: the slot count held to the pin arrays.
-inline int SlotCount(const CBlockObj& b) {
-  return std::clamp(b.m_nLinkSlots, 0, kPinCount);
-}
-
 // The code of the slot after slot (-1 past the last).
 inline int NextSlot(const CBlockObj& b, int slot) {
   return slot + 1 < kPinCount ? b.m_nSource[slot + 1] : -1;
-}
-
-// The slots the time family's walk visits: one per two bytes of the record after its code.
-inline int TimeSlotCount(const CBlockObj& b) {
-  return std::clamp(b.m_wMemSize / 2 - 1, 0, kPinCount);
-}
-
-// The slots of the weekly timer's walk: a code-55 field takes two of them.
-inline int WeeklySlotCount(const CBlockObj& b) {
-  return std::min<int>(b.m_wMemSize / 2, kPinCount);
 }
 
 // The slots of the WiFi blocks' codes: from their last input on (the wired

@@ -33,16 +33,23 @@ auto ParamWordX(Block& b, int n) -> decltype(&b.m_nParam1) {
   return n >= 0 && n <= 15 ? &(b.*kWords[n]) : nullptr;
 }
 
-// A word to read and write; outside the words, a scratch word that holds 0 when it is
-// handed out and that nothing else reads.
-inline int& ParamWordOrScratch(int* word) {
-  thread_local int scratch = 0;
-  scratch = 0;
-  return word != nullptr ? *word : scratch;
-}
+// A word outside P0 .. P16 or X0 .. X15 is a fault of the caller, stated where it
+// happens: std::out_of_range naming the word and the block's type (no word stands in
+// for it, so nothing written to it is lost unsaid).
+[[noreturn]] void ThrowParamWordOutOfRange(char family, int n, int type);
 inline int& ParamP(CBlockObj& b, int n) {
-  return ParamWordOrScratch(ParamWordP(b, n));
+  if (int* word = ParamWordP(b, n)) return *word;
+  ThrowParamWordOutOfRange('P', n, b.m_nType);
 }
 inline int& ParamX(CBlockObj& b, int n) {
-  return ParamWordOrScratch(ParamWordX(b, n));
+  if (int* word = ParamWordX(b, n)) return *word;
+  ThrowParamWordOutOfRange('X', n, b.m_nType);
+}
+inline int ParamP(const CBlockObj& b, int n) {
+  if (const int* word = ParamWordP(b, n)) return *word;
+  ThrowParamWordOutOfRange('P', n, b.m_nType);
+}
+inline int ParamX(const CBlockObj& b, int n) {
+  if (const int* word = ParamWordX(b, n)) return *word;
+  ThrowParamWordOutOfRange('X', n, b.m_nType);
 }

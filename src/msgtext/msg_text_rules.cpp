@@ -227,6 +227,7 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
         const bool badWidth = newerSeries ? kind == MSGELEM_BARGRAPH && width < 1 : width < 0;
         if (e.m_nCol < 1 || e.m_nCol > lastColumn || badWidth || (sized && fault.lastColumn > lastColumn)) {
           fault.kind = MsgLayoutFault::kOutsideLine;
+          fault.count = width;
           return fault;
         }
         if (kind != MSGELEM_GRAPH) {
@@ -388,7 +389,13 @@ CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
   text += AsIs(u"\n");
   switch (fault.kind) {
     case MsgLayoutFault::kOutsideLine:
-      text += fault.elementKind == MSGELEM_BARGRAPH
+      // A bar of no column at all is as wrong as one past the line's end.
+      text += fault.elementKind == MSGELEM_BARGRAPH && fault.count < 1 && first >= 1 && first <= fault.lineEnd
+                  ? TableText(
+                        u"The bar graph in column %d is %d columns long; the device draws a bar of 1 to %d "
+                        u"columns there.",
+                        first, fault.count, fault.lineEnd - first + 1)
+              : fault.elementKind == MSGELEM_BARGRAPH
                   ? TableText(u"The bar graph in columns %d to %d runs past the end of the line (column %d).",
                               first, last, fault.lineEnd)
                   : TableText(u"The element in columns %d to %d lies outside the line (columns 1 to %d).",

@@ -160,7 +160,7 @@ struct MsgLayoutFault {
   int lastColumn = 0;
   int lineEnd = 0;  // the line's last column (24 newer, 12 older); kTooFarRight: the last start column
   int count = 0;    // kTooMany: its number among those of its kind in its set; kTooNarrow: the width
-                    // needed; kWidthNotShown: the width the device shows it
+                    // needed; kWidthNotShown: the width the device shows it; kOutsideLine: its width
   int number = 0;   // kNoBlock, kNoValue, kNotCarried: the number the element names
   int type = 0;     // kNoValue, kNotCarried: the type of the block it names
   MsgUncarriedValue uncarried;  // kNotCarried

@@ -133,10 +133,9 @@ CodePageText CodePageToWide(UINT code_page, std::string_view bytes) {
 }
 
 CDoubleByteTable::CDoubleByteTable(UINT code_page) {
-  // Another code page answers 0 for every unit from a table of its own: an answer is one
-  // load, with no test of which table there is.
-  static const unsigned short kNoPairs[0x10000] = {};
-  m_pairs = code_page == kCodePageSimplifiedChinese    ? kDoubleBytePairs[0]
-            : code_page == kCodePageTraditionalChinese ? kDoubleBytePairs[1]
-                                                       : kNoPairs;
+  static constexpr unsigned short kNone[1] = {0};
+  const bool simplified = code_page == kCodePageSimplifiedChinese;
+  const bool traditional = code_page == kCodePageTraditionalChinese;
+  m_pairs = simplified ? kDoubleBytePairs[0] : traditional ? kDoubleBytePairs[1] : kNone;
+  m_mask = simplified || traditional ? 0xFFFFu : 0u;
 }

@@ -44,8 +44,11 @@ CodePageText CodePageToWide(UINT code_page, std::string_view bytes);
 class CDoubleByteTable {
  public:
   explicit CDoubleByteTable(UINT code_page);
-  WORD operator()(char16_t c) const { return m_pairs[c]; }
+  WORD operator()(char16_t c) const { return m_pairs[c & m_mask]; }
 
  private:
-  const unsigned short* m_pairs;  // the code page's 65536 answers (all 0 for another code page)
+  // The code page's 65536 answers, read at every unit (mask 0xFFFF); another code page
+  // reads its one answer 0 at every unit (mask 0), so that an answer is one load.
+  const unsigned short* m_pairs;
+  unsigned m_mask;
 };

@@ -301,3 +301,45 @@ TEST_F(DownloadTest, DiagramsWithoutBlocksAreRefusedBeforeThePortOpens) {
   EXPECT_FALSE(CheckDocumentForDownload(diagram.Doc()));
   EXPECT_EQ(Messages(), std::vector<std::string>{"There is not any Block(s) for DownLoading!"});
 }
+
+// The checks before the port compile the document once and hand their image to the
+// compile after it opens, which stamps it with the time of the download: the image sent is
+// the one a preparation at that time makes (the table's time stamp and checksum included),
+// and the document's image is not prepared again. A document other than the one checked
+// is prepared anew.
+TEST(PreparedDownloadTest, TheImageTheChecksPreparedGoesStampedAtTheCompile) {
+  CDiagramBuilder d(kDocFbd, 0x5188);
+  d.AddInputGateOutput();
+  SYSTEMTIME later{};
+  later.wYear = 2031, later.wMonth = 7, later.wDay = 9, later.wHour = 23, later.wMinute = 59,
+  later.wSecond = 58;
+  PreparedDownload prepared;
+  ASSERT_TRUE(CheckDocumentForDownload(d.Doc(), nullptr, &prepared));
+  EXPECT_EQ(prepared.doc, &d.Doc());
+  TransferImage sent;
+  ASSERT_TRUE(CompileForDownload(d.Doc(), &sent, &later, &prepared));
+  EXPECT_EQ(prepared.doc, nullptr);  // taken
+  DownloadImage expected;
+  ASSERT_TRUE(PrepareDownload(d.Doc(), &expected, later));
+  EXPECT_EQ(sent.table, expected.tableRegisters);
+  EXPECT_EQ(sent.program, expected.programRegisters);
+  EXPECT_EQ(sent.texts, expected.textRegisters);
+  // The stamp is in area ID, and the checksum of the table counts it.
+  const std::vector<BYTE> table = FromRegisterOrder(sent.table);
+  const ImageAreaRow* id = FindImageAreaRow(u"ID");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&table[static_cast<size_t>(id->nOffset)]), 2), "LD");
+  EXPECT_EQ(ReadDwordLE(&table[kLcImageChecksum]), ImageChecksum(table, FromRegisterOrder(sent.program)));
+
+  // What was prepared of another document is not taken.
+  CDiagramBuilder other(kDocFbd, 0x5188);
+  other.AddInputGateOutput();
+  other.Add(kTypeAnd);  // a block the first has not
+  PreparedDownload stale;
+  ASSERT_TRUE(CheckDocumentForDownload(d.Doc(), nullptr, &stale));
+  TransferImage otherSent;
+  ASSERT_TRUE(CompileForDownload(other.Doc(), &otherSent, &later, &stale));
+  DownloadImage otherExpected;
+  ASSERT_TRUE(PrepareDownload(other.Doc(), &otherExpected, later));
+  EXPECT_EQ(otherSent.program, otherExpected.programRegisters);
+  EXPECT_NE(otherSent.program, sent.program);
+}

@@ -827,6 +827,9 @@ TEST(LadderToFbd, EveryFunctionBlockKeepsItsSettingsInTheImage) {
       }
       int q = 0;
       for (auto [l, d] : {std::pair{lb, fb}, std::pair{lp, fp}}) {
+        // A block without an output (the data log) is read by no coil: the device
+        // could not read it.
+        if (l->OutputPinCount() == 0) continue;
         CBlockObj* contact = f.Contact(kTypeMakeContact, l->m_nNumber, 6 + q, 0);
         CBlockObj* coil = f.Coil(kTypeRelayCoil, kFirstOutputOperand + q, 6 + q);
         f.Wire(f.bus, contact);

@@ -281,8 +281,12 @@ TEST(DownloadImageTest, CompileFailuresAreReportedAndNothingIsPrepared) {
     EXPECT_FALSE(PrepareDownload(d.Doc(), &out));
     EXPECT_EQ(out.imageWords, 77);
   }
+  // A port numbered past the three is named as a value first, as the checks before the port name it.
   const CString modbus = u"Error!, Modbus Block B1's Port Setting Should be Master, Please Check!";
-  EXPECT_EQ(sink.texts(), (std::vector<CString>{modbus, modbus}));
+  const CString port =
+      u"B1: Port(Master) is 7; the device takes 0 to 2 only.\nCorrect it in the block's properties, then "
+      u"download again.";
+  EXPECT_EQ(sink.texts(), (std::vector<CString>{modbus, port}));
 }
 
 // The device keeps the names of 256 function blocks: a 257th name is refused before
@@ -432,27 +436,34 @@ TEST(DownloadImageTest, RecordsPastTheProgramAreaAreRefusedNamingTheFirstPastIt)
 
 // A file made elsewhere may hold a function block whose record is laid out otherwise
 // than its type's: an up/down counter with 2 link slots where the type has 6 went out
-// without its thresholds, and its upload read the next records in their place. Each
-// such layout (the record's length, the inputs, the link slots, a parameter slot's
-// code) is refused naming the block, what it holds and what its kind has, on both
-// series; laid out as its type, the counter goes and its thresholds come back.
-TEST(DownloadImageTest, ARecordLaidOutOtherwiseThanItsTypeIsRefused) {
+// without its thresholds, and its upload read the next records in their place. Such a
+// record is refused naming the block, what it holds, what its kind has and what the device
+// would give back, on both series; one whose record is its type's all the same goes (two
+// inputs where the type has four, the last two open; a length the record's fields do not
+// reach past, with no record after it). Laid out as its type, the counter goes and its
+// thresholds come back.
+TEST(DownloadImageTest, ARecordLaidOutOtherwiseThanItsTypeIsRefusedWhereItWouldComeBackChanged) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   struct Case {
     const char* name;
     void (*change)(CBlockObj& counter);
-    const char* said;
+    bool after;        // another record follows the counter's
+    const char* said;  // empty: it goes
   };
   const Case cases[] = {
-      {"link slots", [](CBlockObj& b) { b.m_nLinkSlots = 2; },
-       "B0: its record in the file has 2 link slots; a block of its kind has 6."},
-      {"record length", [](CBlockObj& b) { b.m_wMemSize = 10; },
-       "B0: its record in the file is 10 bytes long; a block of its kind takes 24."},
-      {"inputs", [](CBlockObj& b) { b.m_nInputs = 2; },
-       "B0: it has 2 inputs in the file; a block of its kind has 4."},
-      {"a slot's code", [](CBlockObj& b) { b.m_nSource[4] = LINK_OPEN; },
-       "B0: link slot 4 of its record in the file holds 52; a block of its kind holds 59 there."},
+      {"link slots", [](CBlockObj& b) { b.m_nLinkSlots = 2; }, false,
+       "B0: its record in the file has 2 link slots; a block of its kind has 6.\nOn Threshold is 1234 in the "
+       "diagram; the device would give it back as 16777215."},
+      {"record length, last", [](CBlockObj& b) { b.m_wMemSize = 10; }, false, ""},
+      {"record length", [](CBlockObj& b) { b.m_wMemSize = 10; }, true,
+       "B0: its record in the file is 10 bytes long; a block of its kind takes 24.\nThe device would not "
+       "give "
+       "back B1, after it, as a block of its kind."},
+      {"inputs", [](CBlockObj& b) { b.m_nInputs = 2; }, false, ""},
+      {"a slot's code", [](CBlockObj& b) { b.m_nSource[4] = LINK_OPEN; }, false,
+       "B0: link slot 4 of its record in the file holds 52; a block of its kind holds 59 there.\nOff "
+       "Threshold is 99 in the diagram; the device would give it back as 65535."},
   };
   for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
     for (const Case& c : cases) {
@@ -465,17 +476,23 @@ TEST(DownloadImageTest, ARecordLaidOutOtherwiseThanItsTypeIsRefused) {
       CBlockObj* input = d.Add(kTypeInput);
       CDiagramBuilder::Wire(input, counter, 1);
       CDiagramBuilder::Wire(counter, d.Add(kTypeOutput), 0);
+      if (c.after) {
+        CBlockObj* gate = d.Add(kTypeAnd);
+        CDiagramBuilder::Wire(input, gate, 0);
+        CDiagramBuilder::Wire(gate, d.Add(kTypeFlag), 0);
+      }
       CBlockObj saved;
       saved.m_nLinkSlots = counter->m_nLinkSlots, saved.m_wMemSize = counter->m_wMemSize;
       saved.m_nInputs = counter->m_nInputs, saved.m_nSource[4] = counter->m_nSource[4];
       c.change(*counter);
       DownloadImage out;
-      EXPECT_FALSE(CheckValuesCarried(d.Doc()));
-      EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
       const std::string said =
-          std::string(c.said) + "\nReplace it with a new block of its kind, then download again.";
-      EXPECT_EQ(Texts(sink), (std::vector<std::string>{said, said}));
-      EXPECT_TRUE(out.image.table.empty());
+          *c.said == 0
+              ? std::string()
+              : std::string(c.said) + "\nReplace it with a new block of its kind, then download again.";
+      EXPECT_EQ(PrepareDownload(d.Doc(), &out, Stamp()), said.empty());
+      EXPECT_EQ(Texts(sink), said.empty() ? std::vector<std::string>{} : std::vector<std::string>{said});
+      EXPECT_EQ(out.image.table.empty(), !said.empty());
 
       counter->m_nLinkSlots = saved.m_nLinkSlots, counter->m_wMemSize = saved.m_wMemSize;
       counter->m_nInputs = saved.m_nInputs, counter->m_nSource[4] = saved.m_nSource[4];

@@ -475,7 +475,8 @@ TEST(ImageDecoderTest, MessageTextsOfEveryElementKindRoundTrip) {
     text->m_strTextSet2[4][15] = u"x";
 
     DownloadImage first;
-    ASSERT_TRUE(PrepareDownload(d.Doc(), &first, Stamp()));
+    ASSERT_TRUE(PrepareDownload(d.Doc(), &first, Stamp()))
+        << (sink.texts().empty() ? std::string() : sink.texts()[0].ToUtf8());
     bool ok = false;
     CString error;
     std::unique_ptr<CZaradDoc> decoded = Decode(first.image, model, &ok, &error);

@@ -79,7 +79,8 @@ void ExpectRoundTrip(CZaradDoc& doc) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   DownloadImage first;
-  ASSERT_TRUE(PrepareDownload(doc, &first, Stamp()));
+  ASSERT_TRUE(PrepareDownload(doc, &first, Stamp()))
+      << (sink.texts().empty() ? std::string() : sink.texts()[0].ToUtf8());
   CZaradDoc decoded(NewDocumentSettings{kDocFbd, doc.m_wModelCode});
   CString error;
   ASSERT_TRUE(DecodeProgramImage(first.image, doc.m_wModelCode, decoded, error)) << error.ToUtf8();

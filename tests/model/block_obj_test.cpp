@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "model/param_words.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
 #include "support/fake_contexts.h"
@@ -408,6 +410,53 @@ TEST(BlockRecordTest, DamagedRecordsAreRefused) {
     in.SetObjectSchema(1);
     EXPECT_THROW(dst.Serialize(in), CArchiveException) << cut;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The words P0 .. P16 and X0 .. X15 are the block's own fields (read and written through
+// both names); a word outside them is a fault stated where it is asked, naming the word
+// and the block's type, never a scratch word whose write nothing keeps.
+TEST(ParamWordsTest, EachNameIsItsFieldAndAnyOtherIsAFaultNamed) {
+  CTestBlock b(800);
+  ParamP(b, 9) = 40;
+  EXPECT_EQ(b.m_nParam10, 40);
+  ParamP(b, 14) = 1;
+  EXPECT_EQ(b.m_bUseRef[1], 1);
+  ParamX(b, 0) = 6;
+  EXPECT_EQ(b.m_nLinkSlots, 6);
+  ParamX(b, 15) = 7;
+  EXPECT_EQ(b.m_nParam28, 7);
+  const CTestBlock& read = b;
+  EXPECT_EQ(ParamP(read, 9), 40);
+  EXPECT_EQ(ParamX(read, 15), 7);
+  const struct {
+    char family;
+    int n;
+    const char* said;
+  } outside[] = {{'P', 17, "P17 asked of a block of type 800; the words are P0 to P16"},
+                 {'P', -1, "P-1 asked of a block of type 800; the words are P0 to P16"},
+                 {'X', 16, "X16 asked of a block of type 800; the words are X0 to X15"},
+                 {'X', -1, "X-1 asked of a block of type 800; the words are X0 to X15"}};
+  for (const auto& o : outside) {
+    SCOPED_TRACE(std::string(1, o.family) + std::to_string(o.n));
+    for (const bool write : {true, false}) {
+      try {
+        if (write)
+          (o.family == 'P' ? ParamP(b, o.n) : ParamX(b, o.n)) = 5;
+        else
+          (void)(o.family == 'P' ? ParamP(read, o.n) : ParamX(read, o.n));
+        ADD_FAILURE() << "no fault";
+      } catch (const std::out_of_range& e) {
+        EXPECT_NE(std::string(e.what()).find(o.said), std::string::npos) << e.what();
+      }
+    }
+  }
+  // Nothing was written anywhere by the refused writes.
+  EXPECT_EQ(ParamP(read, 9), 40);
+  EXPECT_EQ(ParamX(read, 15), 7);
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
        3,
        5,
        5,
-       u"The bar graph in columns 5 to 5 runs past the end of the line (column 24)."},
+       u"The bar graph in column 5 is 0 columns long; the device draws a bar of 1 to 20 columns there."},
       {"a value starting past the line",
        true,
        {{0, 1, 25, 2, 1}},

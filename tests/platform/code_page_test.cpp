@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +132,31 @@ TEST(CodePage, DoubleByteTablesAgreeWithTheConversionForEveryUnit) {
     EXPECT_EQ(disagree, 0) << code_page;
     EXPECT_GT(two_bytes, 13000) << code_page;  // Big5's 13,000-odd characters, GBK's 21,000-odd
   }
+}
+
+// The double-byte answers take the two tables built from iconv and nothing more: no other
+// object of the platform library (a table of zeros for other code pages among them) takes
+// 64 KiB of the program. The objects and their sizes as nm lists them.
+TEST(CodePage, TheTablesTakeNoOtherLargeObject) {
+  const std::string command = std::string("nm -S -C ") + ZOVUZI_PLATFORM_LIBRARY + " 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> nm(popen(command.c_str(), "r"), pclose);
+  if (!nm) GTEST_SKIP() << "nm cannot be run";
+  std::vector<std::string> large;
+  int listed = 0;
+  char line[1024];
+  while (fgets(line, sizeof line, nm.get()) != nullptr) {
+    unsigned long long address = 0;
+    unsigned long long size = 0;
+    char kind = 0;
+    int name = 0;
+    if (std::sscanf(line, "%llx %llx %c %n", &address, &size, &kind, &name) < 3) continue;
+    ++listed;
+    std::string symbol(line + name);
+    if (!symbol.empty() && symbol.back() == '\n') symbol.pop_back();
+    if (size >= 0x10000 && symbol != "kDoubleBytePairs") large.push_back(symbol + " " + std::to_string(size));
+  }
+  if (listed == 0) GTEST_SKIP() << "nm listed nothing of " << ZOVUZI_PLATFORM_LIBRARY;
+  EXPECT_TRUE(large.empty()) << large.front();
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ CDeviceController::CDeviceController(CShell& shell)
       m_shell(shell),
       m_pOwner(shell.MainWindow()),
       m_link(this),
-      m_compiler([](CZaradDoc& doc, TransferImage* image) { return CompileForDownload(doc, image); }),
+      m_compiler([](CZaradDoc& doc, PreparedDownload* prepared, TransferImage* image) {
+        return CompileForDownload(doc, image, nullptr, prepared);
+      }),
       m_decoder([](const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error,
                    std::vector<CComposedText>* leftOut) {
         return DecodeProgramImage(image, modelCode, doc, error, leftOut);
@@ -159,6 +161,7 @@ bool CDeviceController::ChoosePort() {
 bool CDeviceController::CheckDownload() {
   m_pConverted = nullptr;
   m_pLadderWindow = nullptr;
+  m_prepared = PreparedDownload{};
   CZaradDoc* doc = ActiveDocument();
   if (!doc) return false;
   if (doc->IsLadder()) {
@@ -173,14 +176,15 @@ bool CDeviceController::CheckDownload() {
     if (!converted || std::find(before.begin(), before.end(), converted) != before.end()) return false;
     CZaradDoc* program = ActiveDocument();
     if (!program || program->IsLadder()) return false;
-    if (!CheckDocumentForDownload(*program, doc)) return false;
+    if (!CheckDocumentForDownload(*program, doc, &m_prepared)) return false;
     m_pConverted = converted;
     return true;
   }
-  return CheckDocumentForDownload(*doc);
+  return CheckDocumentForDownload(*doc, nullptr, &m_prepared);
 }
 
 void CDeviceController::DownloadFinished() {
+  m_prepared = PreparedDownload{};
   DocumentWindow* converted = m_pConverted;
   DocumentWindow* ladder = m_pLadderWindow;
   m_pConverted = nullptr;
@@ -253,7 +257,7 @@ void CDeviceController::ShowDeviceDialog(int kind) {
 bool CDeviceController::CompileActiveDocument(TransferImage* image) {
   CZaradDoc* doc = ActiveDocument();
   if (!doc) return false;
-  return m_compiler(*doc, image);
+  return m_compiler(*doc, &m_prepared, image);
 }
 
 CZaradDoc* CDeviceController::ActiveDocument() {

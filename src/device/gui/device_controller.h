@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "device/device_link.h"
+#include "device/download_prep.h"
 #include "platform/composed_text.h"
 
 class QWidget;
@@ -43,8 +44,9 @@ class CDeviceController : public QObject, public CDeviceHost {
   void OnComConfiguration();
   CTransferProgressDlg* ProgressDialog() const { return m_pProgress; }
 
-  // Compiles a document into what the download sends; false (its message shown) stops.
-  using Compiler = std::function<bool(CZaradDoc& doc, TransferImage* image)>;
+  // Compiles a document into what the download sends, taking what the checks before the
+  // port prepared of it (CompileForDownload); false (its message shown) stops.
+  using Compiler = std::function<bool(CZaradDoc& doc, PreparedDownload* prepared, TransferImage* image)>;
   void SetCompiler(Compiler compiler) { m_compiler = std::move(compiler); }
   // Runs COM Configuration in place of the dialog (tests): the port chosen, or
   // empty for Cancel.
@@ -113,4 +115,6 @@ class CDeviceController : public QObject, public CDeviceHost {
   // and the ladder diagram's window, active again once the conversion closes.
   DocumentWindow* m_pConverted = nullptr;
   DocumentWindow* m_pLadderWindow = nullptr;
+  // What the checks before the port prepared of the document the running download sends.
+  PreparedDownload m_prepared;
 };

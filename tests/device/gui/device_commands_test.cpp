@@ -104,9 +104,10 @@ class DeviceCommandsTest : public ShellTest {
     m_device->Link().SetTimeScale(0.1);
     m_device->Link().SetPeerIdleCheck([this] { return m_sim.Idle(); });
     // The real compiler; the test keeps what it produced to compare with the device.
-    m_device->SetCompiler([this](CZaradDoc& doc, TransferImage* image) {
+    m_device->SetCompiler([this](CZaradDoc& doc, PreparedDownload* prepared, TransferImage* image) {
       ++m_compiles;
-      const bool ok = CompileForDownload(doc, image);
+      if (prepared->doc == &doc) ++m_handedOver;
+      const bool ok = CompileForDownload(doc, image, nullptr, prepared);
       m_compiled = *image;
       return ok;
     });
@@ -135,7 +136,8 @@ class DeviceCommandsTest : public ShellTest {
   DeviceSimulator m_sim;
   CDeviceController* m_device = nullptr;
   int m_choices = 0;
-  int m_compiles = 0;  // the compiles after a port was chosen and opened
+  int m_compiles = 0;    // the compiles after a port was chosen and opened
+  int m_handedOver = 0;  // of them, those handed the image the checks before the port prepared
   TransferImage m_compiled;
 };
 
@@ -167,6 +169,9 @@ TEST_F(DeviceCommandsTest, CtrlDDownloadsTheActiveDiagramToTheDevice) {
   RunPosted();
   EXPECT_EQ(m_choices, 1);  // no port chosen yet: COM Configuration ran first
   EXPECT_EQ(m_sim.LastEndSuccess(), 1);
+  // The compile took the image the checks before the port prepared, and compiled nothing again.
+  EXPECT_EQ(m_compiles, 1);
+  EXPECT_EQ(m_handedOver, 1);
   ASSERT_EQ(m_compiled.table.size(), static_cast<size_t>(kTableImageSize));
   ASSERT_FALSE(m_compiled.program.empty());
   EXPECT_EQ(m_sim.Registers(kRegTableImage, kTableImageSize / 2), m_compiled.table);
@@ -191,11 +196,11 @@ TEST_F(DeviceCommandsTest, MainWindowStaysWhileATransferRuns) {
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));
   DrawSmallDiagram(m_frame->GetActiveDocument());
   bool closedDuringTransfer = true;
-  m_device->SetCompiler([&](CZaradDoc& doc, TransferImage* image) {
+  m_device->SetCompiler([&](CZaradDoc& doc, PreparedDownload* prepared, TransferImage* image) {
     QCloseEvent close;
     QCoreApplication::sendEvent(m_frame, &close);
     closedDuringTransfer = close.isAccepted();
-    return CompileForDownload(doc, image);
+    return CompileForDownload(doc, image, nullptr, prepared);
   });
   m_frame->SendCommand(ID_PC_TO_DEVICE);
   RunPosted();
@@ -598,7 +603,12 @@ TEST_F(DeviceCommandsTest, ABarGraphPastItsLineIsNamedBeforeThePortOpens) {
 // and an older-series value of no parameter (elements lost on upload), a ticker time
 // line by line of 5000 ms with 1000 ms character by character (it came back 10000), an
 // input's high speed of 256 (it went out as 0), a Modbus block on a slave port (named only
-// once a port was chosen and opened).
+// once a port was chosen and opened); and what the read-back of the compiled image finds
+// would not come back as the file holds it: an up/down counter whose parameter pin holds
+// 56 where its kind holds 55 (its thresholds came back changed), an hours counter whose
+// input 1 holds 59 (the device got a program its upload could not read), an input naming a
+// block the diagram lacks (sent open), a scope kept 0 columns wide (the device shows it 12
+// wide) and a value running past column 24 (left out on upload).
 TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBothLanguages) {
   enum Change {
     kOlderTexts,
@@ -611,7 +621,13 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
     kOverlap,
     kNarrowValue,
     kNoParameter,
-    kTickerLine
+    kTickerLine,
+    kParameterPinCode,
+    kOlderParameterPinCode,
+    kInputCode,
+    kMissingSource,
+    kScopeWidth,
+    kPastTheLine,
   };
   struct Case {
     const char* name;
@@ -630,13 +646,56 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "程序的功能块占用 24600 字节；设备的程序区只能容纳 24576 字节，B879 是超出的第一个。\n"
        "请删除程序不需要的块，然后重新下载。"},
       {"a counter of 2 link slots", kLinkSlots, 0x5188,
-       "B1: its record in the file has 2 link slots; a block of its kind has 6.\nReplace it with a new block "
-       "of its kind, then download again.",
-       "B1：文件中它的记录有 2 个链接槽；同类块有 6 个。\n请用一个新的同类块替换它，然后重新下载。"},
+       "B1: its record in the file has 2 link slots; a block of its kind has 6.\nOn Threshold is 0 in the "
+       "diagram; the device would give it back as 16777215.\nReplace it with a new block of its kind, then "
+       "download again.",
+       "B1：文件中它的记录有 2 个链接槽；同类块有 6 个。\n接通阈值在图中为 0；设备会将其返回为 16777215。\n"
+       "请用一个新的同类块替换它，然后重新下载。"},
       {"an older counter of 2 link slots", kOlderLinkSlots, 0x1188,
-       "B1: its record in the file has 2 link slots; a block of its kind has 6.\nReplace it with a new block "
-       "of its kind, then download again.",
-       "B1：文件中它的记录有 2 个链接槽；同类块有 6 个。\n请用一个新的同类块替换它，然后重新下载。"},
+       "B1: its record in the file has 2 link slots; a block of its kind has 6.\nOn Threshold is 0 in the "
+       "diagram; the device would give it back as 16777215.\nReplace it with a new block of its kind, then "
+       "download again.",
+       "B1：文件中它的记录有 2 个链接槽；同类块有 6 个。\n接通阈值在图中为 0；设备会将其返回为 16777215。\n"
+       "请用一个新的同类块替换它，然后重新下载。"},
+      {"a counter whose parameter pin holds 56", kParameterPinCode, 0x5188,
+       "B1: link slot 3 of its record in the file holds 56; a block of its kind holds 55 there.\nOn "
+       "Threshold "
+       "is 0 in the diagram; the device would give it back as 65535.\nReplace it with a new block of its "
+       "kind, "
+       "then download again.",
+       "B1：文件中它的记录的链接槽 3 为 56；同类块在该处为 55。\n接通阈值在图中为 0；设备会将其返回为 "
+       "65535。\n"
+       "请用一个新的同类块替换它，然后重新下载。"},
+      {"an older counter whose parameter pin holds 56", kOlderParameterPinCode, 0x1188,
+       "B1: link slot 3 of its record in the file holds 56; a block of its kind holds 55 there.\nOn "
+       "Threshold "
+       "is 0 in the diagram; the device would give it back as 65535.\nReplace it with a new block of its "
+       "kind, "
+       "then download again.",
+       "B1：文件中它的记录的链接槽 3 为 56；同类块在该处为 55。\n接通阈值在图中为 0；设备会将其返回为 "
+       "65535。\n"
+       "请用一个新的同类块替换它，然后重新下载。"},
+      {"an hours counter whose input 1 holds 59", kInputCode, 0x5188,
+       "B3: input 1 holds the code 59 in the file, where a block of its kind holds a link.\nThe device would "
+       "get a program it could not give back: The program read from the device is damaged: an unknown "
+       "instruction (code 0000) at byte 68.\nReplace it with a new block of its kind, then download again.",
+       "B3：文件中它的输入 1 为代码 59，而同类块在该处为链接。\n设备将得到一个它无法返回的程序：从设备读取的"
+       "程序已损坏：第 68 字节处有未知指令（代码 0000）。\n请用一个新的同类块替换它，然后重新下载。"},
+      {"an input naming a block the diagram lacks", kMissingSource, 0x5188,
+       "B1 cannot be sent: its input 2 names B40, which the diagram does not hold; the device would get the "
+       "input open.\nConnect the input to the output of a block, then download again.",
+       "B1 无法发送：它的输入 2 指向 B40，但图中没有该块；设备得到的该输入将是断开的。\n"
+       "请将该输入连接到某个块的输出，然后重新下载。"},
+      {"a scope kept 0 columns wide", kScopeWidth, 0x5188,
+       "Message text B2, line 1:\nThe element in columns 3 to 3 is shown by the device 12 columns wide, in "
+       "columns 3 to 14.\nCorrect it in the message text, then download again.",
+       "文本信息 B2，第 1 行：\n第 3 至 3 列的元素在设备上显示为 12 列宽，位于第 3 至 14 列。\n"
+       "请在文本信息中改正，然后重新下载。"},
+      {"a value running past column 24", kPastTheLine, 0x5188,
+       "Message text B2, line 4:\nThe element in columns 21 to 26 runs past column 24, the end of the line; "
+       "the device would leave it out.\nCorrect it in the message text, then download again.",
+       "文本信息 B2，第 4 行：\n第 21 至 26 列的元素超出了行尾第 24 列；设备会将其略去。\n"
+       "请在文本信息中改正，然后重新下载。"},
       {"an input's high speed of 256", kHighSpeed, 0x5188,
        "I000: High Speed is 256; the device takes 0 to 255 only.\nCorrect it in the block's properties, then "
        "download again.",
@@ -746,6 +805,26 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
         case kTickerLine:
           d.Doc().m_nTickerCharMs = 1000;
           d.Doc().m_nTickerLineMs = 5000;
+          break;
+        case kParameterPinCode:
+        case kOlderParameterPinCode:
+          counter->m_nSource[3] = 56;  // where its kind holds its parameter's code, 55
+          break;
+        case kInputCode: {
+          CBlockObj* hours = d.Add(kTypeHCOUNTER);  // B3
+          CDiagramBuilder::Wire(hours, d.Add(kTypeFlag), 0);
+          hours->m_nSource[0] = 59;  // where its kind holds a link
+          break;
+        }
+        case kMissingSource:
+          counter->m_nSource[1] = kFirstFunctionBlockNumber + 40;  // no B40
+          break;
+        case kScopeWidth: {
+          element(1, 3, 0, MSGELEM_SCOPE, -1);
+          break;
+        }
+        case kPastTheLine:
+          element(4, 21, 6, 0, 16);
           break;
       }
       CString error;
@@ -1288,6 +1367,19 @@ class UploadCommandTest : public DeviceCommandsTest {
     RunPosted();
   }
   std::string InfoText() const { return m_frame->GetInfoBar()->GetText().ToUtf8(); }
+  // PC->Device of the active diagram to a device of the newer series, then Device->PC:
+  // both said nothing, and the program read back is the active diagram.
+  void SendThenReadBack() {
+    m_sink.Clear();
+    m_sim.SetIdentity(0x51, 0x88, 0xC100);
+    m_frame->SendCommand(ID_PC_TO_DEVICE);
+    RunPosted();
+    ASSERT_EQ(m_sim.LastEndSuccess(), 1) << Shown();
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    m_sim.ClearRequests();
+    PressCtrlU();
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  }
 
   int m_sheetsShown = 0;
 };
@@ -1644,6 +1736,38 @@ void DrawDiagramWithNumberGaps(CZaradDoc& doc) {
 // with the numbers by place (B2 as B0, B5 as B1, ...), the same program: the
 // same blocks, links, references and message-text element, and both simulate
 // alike scan by scan.
+// A NOT mask that a file keeps with one input (its kind has two; the second, never drawn,
+// holds no link) makes the record the program's own NOT mask makes: PC->Device sends it,
+// and Device->PC gives it back as the program makes it, reading the input it read.
+TEST_F(UploadCommandTest, ANotMaskKeptWithOneInputGoesAndComesBackAsTheProgramMakesIt) {
+  int input = 0;
+  {
+    CDiagramBuilder d(kDocFbd, 0x5188);
+    CBlockObj* mask = d.Add(kTypeNOTM);
+    CBlockObj* source = d.Add(mask->m_nPinType[0] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput);
+    input = source->m_nNumber;
+    CDiagramBuilder::Wire(source, mask, 0);
+    CDiagramBuilder::Wire(mask, d.Add(kTypeAnalogFlag), 0);
+    ASSERT_EQ(mask->m_nInputs, 2);
+    mask->m_nInputs = 1;
+    CString error;
+    ASSERT_TRUE(d.Doc().OnSaveDocument(ToCString(Path("not_mask.bfb")), &error)) << error.ToUtf8();
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path("not_mask.bfb"))), nullptr);
+  ASSERT_EQ(m_frame->GetActiveDocument()->FindBlockByNumber(kFirstFunctionBlockNumber)->m_nInputs, 1);
+  ASSERT_NO_FATAL_FAILURE(SendThenReadBack());
+  const CZaradDoc* back = m_frame->GetActiveDocument();
+  const CBlockObj* mask = back->FindBlockByNumber(kFirstFunctionBlockNumber);
+  ASSERT_NE(mask, nullptr);
+  const std::unique_ptr<CBlockObj> own = MakeBlockOfType(kTypeNOTM);
+  EXPECT_EQ(mask->m_nType, kTypeNOTM);
+  EXPECT_EQ(mask->m_nInputs, own->m_nInputs);
+  EXPECT_EQ(mask->m_nSource[1], own->m_nSource[1]);
+  const CBlockObj* read = ReadThroughPairs(*back, back->FindBlockByNumber(mask->m_nSource[0]));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->m_nNumber, input);
+}
+
 TEST_F(UploadCommandTest, ADiagramWithGapsInItsNumbersIsSentAsDrawnAndComesBackByPlace) {
   {
     CZaradDoc drawn(NewDocumentSettings{kDocFbd, 0x5188});
@@ -1655,15 +1779,7 @@ TEST_F(UploadCommandTest, ADiagramWithGapsInItsNumbersIsSentAsDrawnAndComesBackB
   CZaradDoc* sent = m_frame->GetActiveDocument();
   ASSERT_NE(sent, nullptr);
   ASSERT_NE(sent->FindBlockByNumber(kFirstFunctionBlockNumber + 12), nullptr);
-  m_sink.Clear();
-  m_sim.SetIdentity(0x51, 0x88, 0xC100);
-  m_frame->SendCommand(ID_PC_TO_DEVICE);
-  RunPosted();
-  ASSERT_EQ(m_sim.LastEndSuccess(), 1) << Shown();
-  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
-  m_sim.ClearRequests();
-  PressCtrlU();
-  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(SendThenReadBack());
   ASSERT_EQ(DocCount(), 2);
   CZaradDoc* back = m_frame->GetActiveDocument();
   ASSERT_NE(back, sent);

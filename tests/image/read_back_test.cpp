@@ -1,0 +1,358 @@
+// What goes to the device comes back from it as the diagram holds it, or is refused,
+// named; nothing else is refused. A file made elsewhere may hold a block laid out
+// otherwise than its type's (counts, slot codes), an input holding a code or naming a
+// block the diagram lacks, a message-text element of another width than the device
+// shows: each is compiled, and what the device would hold is judged here without the
+// read-back's own code: a record that is byte for byte the one the program's own block
+// makes goes, any other is refused naming its block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "blocks/block_factory.h"
+#include "image/block_fit.h"
+#include "image/core_rule.h"
+#include "image/download_image.h"
+#include "image/image_decoder.h"
+#include "image/image_layout.h"
+#include "model/block_codes.h"
+#include "model/block_registry.h"
+#include "model/zarad_doc.h"
+#include "msgtext/msg_param_table.h"
+#include "msgtext/msgtext_block.h"
+#include "msgtext/widget.h"
+#include "platform/message_sink.h"
+#include "support/diagram_builder.h"
+
+namespace {
+
+SYSTEMTIME Stamp() {
+  SYSTEMTIME t{};
+  t.wYear = 2025, t.wMonth = 1, t.wDay = 15, t.wHour = 8, t.wMinute = 30;
+  return t;
+}
+
+std::vector<std::string> Texts(const RecordingMessageSink& sink) {
+  std::vector<std::string> out;
+  for (const CString& t : sink.texts()) out.push_back(t.ToUtf8());
+  return out;
+}
+
+// The image the compile writes of the diagram as it stands, with no check before it and
+// none after: what the device would hold. Empty when the compile itself fails.
+ProgramImage CompiledAsItStands(CZaradDoc& doc) {
+  CZaradCoreRule codec(&doc);
+  doc.AdjustBlocksForModel();
+  codec.AllocateBuffers(kImageModeDownload, IsNewerImageSeries(doc.m_wModelCode) ? 1 : 0);
+  codec.SetDownloadTime(Stamp());
+  if (!CompileProgram(doc, codec)) return {};
+  return {codec.TableImage(), codec.ProgramArea(), codec.TextPages()};
+}
+
+bool SameImage(const ProgramImage& a, const ProgramImage& b) {
+  return !a.table.empty() && a.table == b.table && a.program == b.program && a.pages == b.pages;
+}
+
+// A block of the type between two counters (the records before and after it), its open
+// inputs fed by inputs of their own and its output read, as a user draws it.
+struct Rig {
+  explicit Rig(WORD model, int type) : d(kDocFbd, model) {
+    CBlockObj* before = d.Add(kTypeCOUNTER);
+    block = d.Add(type);
+    CBlockObj* after = d.Add(kTypeCOUNTER);
+    CBlockObj* input = d.Add(kTypeInput);
+    for (CBlockObj* counter : {before, after}) {
+      CDiagramBuilder::Wire(input, counter, 1);
+      CDiagramBuilder::Wire(counter, d.Add(kTypeFlag), 0);
+    }
+    if (block == nullptr) return;
+    for (int pin = 0; pin < block->InputPinCount(); ++pin) {
+      if (block->m_nSource[pin] != LINK_OPEN) continue;
+      CBlockObj* source = d.Add(block->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput);
+      CDiagramBuilder::Wire(source, block, pin);
+    }
+    if (block->OutputPinCount() > 0 && block->m_nPinType[kFirstOutputPin] != PIN_NONE)
+      CDiagramBuilder::Wire(
+          block, d.Add(block->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
+  }
+  CDiagramBuilder d;
+  CBlockObj* block = nullptr;
+};
+
+// For every type of both series, stored variants of what a file keeps of a block's
+// record: its inputs, link slots and length one more and one less, each slot the walk of
+// its record visits holding another code, each input holding a code, a number no block
+// of the diagram has, or nothing. A variant whose image is the one the program's own
+// block makes (with the input as the variant leaves it) goes; any other is refused, and
+// the refusal names the block. Some of each kind happen.
+TEST(ReadBackTest, EveryTypesStoredVariantsGoWhenTheirRecordComesBackEqualAndAreRefusedByName) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  int went = 0;
+  int refused = 0;
+  int types = 0;
+  for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+    for (int type = kFirstLogicType; type <= kLastMathType; ++type) {
+      {
+        Rig probe(model, type);
+        if (probe.block == nullptr || !CZaradCoreRule::IsProgramFunctionBlock(*probe.block)) continue;
+        if (probe.block->m_nType == kTypeMessageText) continue;  // (its record carries its texts' slot)
+      }
+      ++types;
+      // A variant: what it changes in the rig, and the change that makes the program's own
+      // block of its image (none: the rig as it was).
+      struct Variant {
+        std::string name;
+        std::function<void(Rig&)> change;
+        std::function<void(Rig&)> own;
+        bool refusedByDefinition = false;
+      };
+      std::vector<Variant> variants;
+      Rig shape(model, type);
+      CBlockObj& b = *shape.block;
+      for (int delta : {-1, 1}) {
+        if (b.m_nInputs + delta >= 0 && b.m_nInputs + delta <= kMaxInputPins)
+          variants.push_back({"inputs " + std::to_string(b.m_nInputs + delta),
+                              [delta](Rig& r) { r.block->m_nInputs += delta; },
+                              {}});
+        if (b.m_nLinkSlots + delta >= 0 && b.m_nLinkSlots + delta < kPinCount)
+          variants.push_back({"link slots " + std::to_string(b.m_nLinkSlots + delta),
+                              [delta](Rig& r) { r.block->m_nLinkSlots += delta; },
+                              {}});
+        if (GetModelMemoryCost(type, model) == 0 && b.m_wMemSize > 4)
+          variants.push_back(
+              {"length " + std::to_string(b.m_wMemSize + 2 * delta),
+               [delta](Rig& r) { r.block->m_wMemSize = static_cast<WORD>(r.block->m_wMemSize + 2 * delta); },
+               {}});
+      }
+      const int slots = std::max({b.m_nLinkSlots, b.InputPinCount(), static_cast<int>(b.m_wMemSize / 2)});
+      for (int slot = 0; slot < std::min(slots, kPinCount); ++slot) {
+        if (slot >= kFirstOutputPin && slot < kFirstOutputPin + b.OutputPinCount()) continue;
+        const bool input = slot < b.InputPinCount() && b.m_nSource[slot] != LINK_EMPTY &&
+                           (b.m_nSource[slot] == LINK_OPEN || !IsLinkCode(b.m_nSource[slot]) ||
+                            b.m_nSource[slot] >= kFirstInputOperand);
+        const std::string at = "slot " + std::to_string(slot);
+        if (input) {
+          // An input the rig wired: nothing, a code, a number no block has.
+          const auto open = [slot](Rig& r) { r.block->m_nSource[slot] = LINK_OPEN; };
+          variants.push_back({at + " open", open, open});
+          for (int code : {LINK_EMPTY, LINK_PARAM, 56, 59})
+            variants.push_back({at + " code " + std::to_string(code),
+                                [slot, code](Rig& r) { r.block->m_nSource[slot] = code; }, open});
+          for (int missing : {kFirstFunctionBlockNumber + 500, kFirstInputOperand + 50})
+            variants.push_back({at + " names " + std::to_string(missing),
+                                [slot, missing](Rig& r) { r.block->m_nSource[slot] = missing; },
+                                {},
+                                true});
+          continue;
+        }
+        for (int code : {LINK_OPEN, LINK_EMPTY, LINK_PARAM, 56, 59}) {
+          if (code == b.m_nSource[slot]) continue;
+          variants.push_back({at + " code " + std::to_string(code),
+                              [slot, code](Rig& r) { r.block->m_nSource[slot] = code; },
+                              {}});
+        }
+      }
+      for (const Variant& v : variants) {
+        SCOPED_TRACE(testing::Message()
+                     << "type " << type << " model 0x" << std::hex << model << std::dec << ", " << v.name);
+        Rig own(model, type);
+        if (v.own) v.own(own);
+        const ProgramImage expected = CompiledAsItStands(own.d.Doc());
+        ASSERT_FALSE(expected.table.empty());
+        Rig stored(model, type);
+        v.change(stored);
+        const bool same = !v.refusedByDefinition && SameImage(CompiledAsItStands(stored.d.Doc()), expected);
+        Rig sent(model, type);
+        v.change(sent);
+        sink.Clear();
+        DownloadImage out;
+        const bool ok = PrepareDownload(sent.d.Doc(), &out, Stamp());
+        EXPECT_EQ(ok, same) << (sink.texts().empty() ? std::string() : Texts(sink).front());
+        if (ok) {
+          EXPECT_TRUE(sink.texts().empty());
+          ++went;
+          continue;
+        }
+        ++refused;
+        ASSERT_EQ(sink.texts().size(), 1u);
+        const std::string label = "B" + std::to_string(sent.block->m_nNumber - kFirstFunctionBlockNumber);
+        EXPECT_EQ(Texts(sink).front().rfind(label, 0), 0u) << Texts(sink).front();
+      }
+    }
+  }
+  std::printf("%d types: %d stored variants went, %d were refused\n", types, went, refused);
+  EXPECT_GT(types, 150);
+  EXPECT_GT(went, 500);
+  EXPECT_GT(refused, 500);
+}
+
+// What files made elsewhere were seen to hold: each is refused in words that say the
+// block (or the message text and line), what the file holds and what the device would give
+// back; the NOT mask stored with one input, whose record is the program's own, goes and
+// comes back as the program makes it.
+TEST(ReadBackTest, WhatFilesMadeElsewhereHoldGoesOrIsRefusedByWhatComesBack) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  struct Case {
+    const char* name;
+    WORD model;
+    int type;
+    std::function<void(CDiagramBuilder& d, CBlockObj& b)> change;
+    const char* said;  // empty: it goes
+  };
+  const char* const kReplace = "\nReplace it with a new block of its kind, then download again.";
+  const std::vector<Case> cases = {
+      {"a NOT mask of one input", 0x5188, kTypeNOTM, [](CDiagramBuilder&, CBlockObj& b) { b.m_nInputs = 1; },
+       ""},
+      {"an up/down counter whose parameter pin holds 56", 0x5188, kTypeCOUNTER,
+       [](CDiagramBuilder&, CBlockObj& b) { b.m_nSource[3] = 56; },
+       "B0: link slot 3 of its record in the file holds 56; a block of its kind holds 55 there.\n"
+       "On Threshold is 0 in the diagram; the device would give it back as 65535."},
+      {"an older up/down counter whose parameter pin holds 56", 0x2188, kTypeCOUNTER,
+       [](CDiagramBuilder&, CBlockObj& b) { b.m_nSource[3] = 56; },
+       "B0: link slot 3 of its record in the file holds 56; a block of its kind holds 55 there.\n"
+       "On Threshold is 0 in the diagram; the device would give it back as 65535."},
+      {"an hours counter whose input 1 holds 59", 0x5188, kTypeHCOUNTER,
+       [](CDiagramBuilder&, CBlockObj& b) { b.m_nSource[0] = 59; },
+       "B0: input 1 holds the code 59 in the file, where a block of its kind holds a link.\nThe device would "
+       "get a program it could not give back: The program read from the device is damaged: an unknown "
+       "instruction (code 0000) at byte 24."},
+  };
+  const char* const kConnect = "\nConnect the input to the output of a block, then download again.";
+  const std::vector<Case> links = {
+      {"an input naming a block the diagram lacks", 0x5188, kTypeAnd,
+       [](CDiagramBuilder&, CBlockObj& b) { b.m_nSource[0] = kFirstFunctionBlockNumber + 40; },
+       "B0 cannot be sent: its input 1 names B40, which the diagram does not hold; the device would get the "
+       "input open."},
+      {"an input naming an input the diagram lacks", 0x2188, kTypeAnd,
+       [](CDiagramBuilder&, CBlockObj& b) { b.m_nSource[1] = kFirstInputOperand + 20; },
+       "B0 cannot be sent: its input 2 names I020, which the diagram does not hold; the device would get the "
+       "input open."},
+      {"an output reading a block the diagram lacks", 0x5188, kTypeAnd,
+       [](CDiagramBuilder& d, CBlockObj&) {
+         for (CBlockObj* q : d.Doc().m_blocks)
+           if (q->m_nType == kTypeOutput) q->m_nSource[0] = kFirstFunctionBlockNumber + 7;
+       },
+       "Q000 cannot be sent: its input 1 names B7, which the diagram does not hold; the device would get the "
+       "input open."},
+  };
+  for (const auto* table : {&cases, &links}) {
+    for (const Case& c : *table) {
+      SCOPED_TRACE(c.name);
+      sink.Clear();
+      CDiagramBuilder d(kDocFbd, c.model);
+      CBlockObj* b = d.Add(c.type);
+      ASSERT_NE(b, nullptr);
+      CBlockObj* first = nullptr;
+      for (int pin = 0; pin < b->InputPinCount(); ++pin) {
+        if (b->m_nSource[pin] != LINK_OPEN) continue;
+        CBlockObj* input = d.Add(kTypeInput);
+        if (first == nullptr) first = input;
+        CDiagramBuilder::Wire(input, b, pin);
+      }
+      CDiagramBuilder::Wire(b, d.Add(kTypeOutput), 0);
+      c.change(d, *b);
+      DownloadImage out;
+      const bool ok = PrepareDownload(d.Doc(), &out, Stamp());
+      if (*c.said != 0) {
+        EXPECT_FALSE(ok);
+        const std::string said = std::string(c.said) + (table == &links ? kConnect : kReplace);
+        EXPECT_EQ(Texts(sink), std::vector<std::string>{said});
+        continue;
+      }
+      // It goes, and comes back as the program's own block of its kind: its inputs, its record.
+      ASSERT_TRUE(ok) << Texts(sink).front();
+      EXPECT_TRUE(sink.texts().empty());
+      CZaradDoc back(NewDocumentSettings{kDocFbd, c.model});
+      CString error;
+      ASSERT_TRUE(DecodeProgramImage(out.image, c.model, back, error)) << error.ToUtf8();
+      const CBlockObj* read = back.FindBlockByNumber(kFirstFunctionBlockNumber);
+      ASSERT_NE(read, nullptr);
+      const std::unique_ptr<CBlockObj> own = MakeBlockOfType(c.type, BlockContext::For(&back));
+      EXPECT_EQ(read->m_nType, c.type);
+      EXPECT_EQ(read->m_nInputs, own->m_nInputs);
+      EXPECT_EQ(read->m_nSource[0], first->m_nNumber);
+      for (int slot = 1; slot < kFirstOutputPin; ++slot)
+        EXPECT_EQ(read->m_nSource[slot], own->m_nSource[slot]) << slot;
+    }
+  }
+}
+
+// Message-text elements a file keeps otherwise than the device shows them: graphics of 0
+// or 255 columns (the device shows them 12 wide, a bar graph as long as its record says),
+// an element running past column 24.
+TEST(ReadBackTest, MessageTextElementsTheDeviceWouldShowOtherwiseAreRefusedNamed) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  struct Case {
+    const char* name;
+    int kind;
+    int col;
+    int width;
+    const char* said;
+  };
+  const char* const kTwelve =
+      "The element in columns 3 to %d is shown by the device 12 columns wide, in columns 3 to 14.";
+  const auto twelve = [kTwelve](int last) {
+    char said[160];
+    std::snprintf(said, sizeof said, kTwelve, last);
+    return std::string(said);
+  };
+  const Case cases[] = {
+      {"bar graph 0", MSGELEM_BARGRAPH, 3, 0,
+       "The bar graph in column 3 is 0 columns long; the device draws a bar of 1 to 22 columns there."},
+      {"bar graph 255", MSGELEM_BARGRAPH, 3, 255,
+       "The bar graph in columns 3 to 257 runs past the end of the line (column 24)."},
+      {"scope 0", MSGELEM_SCOPE, 3, 0, ""},
+      {"scope 255", MSGELEM_SCOPE, 3, 255, ""},
+      {"pointer 0", MSGELEM_POINTER, 3, 0, ""},
+      {"pointer 255", MSGELEM_POINTER, 3, 255, ""},
+      {"graph 0", MSGELEM_GRAPH, 3, 0, ""},
+      {"graph 255", MSGELEM_GRAPH, 3, 255, ""},
+      {"value past column 24", 0, 21, 6,
+       "The element in columns 21 to 26 runs past column 24, the end of the line; the device would leave it "
+       "out."},
+      {"scale time past column 24", MSGELEM_SCALETIME, 16, 11,
+       "The element in columns 16 to 26 runs past column 24, the end of the line; the device would leave it "
+       "out."},
+      {"I/O status name past column 24", MSGELEM_IOSTATUS, 20, 8,
+       "The element in columns 20 to 27 runs past column 24, the end of the line; the device would leave it "
+       "out."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.Clear();
+    CDiagramBuilder d(kDocFbd, 0x5188);
+    CBlockObj* in = d.Add(kTypeInput);
+    CBlockObj* counter = d.Add(kTypeCOUNTER);
+    CDiagramBuilder::Wire(in, counter, 1);
+    CDiagramBuilder::Wire(counter, d.Add(kTypeOutput), 0);
+    auto* text = d.Add<CBlockMSGTEXT>(kTypeMessageText);
+    CDiagramBuilder::Wire(d.Add(kTypeInput), text, 0);
+    CDiagramBuilder::Wire(text, d.Add(kTypeFlag), 0);
+    text->SetPriority(0);
+    auto e = std::make_unique<CWidget>();
+    e->m_nRow = 1, e->m_nCol = c.col, e->m_nWidth = c.width, e->m_nKind = c.kind;
+    e->m_pBlock = c.kind == MSGELEM_GRAPH ? nullptr : (c.kind == MSGELEM_IOSTATUS ? in : counter);
+    e->m_nNumber = e->m_pBlock != nullptr ? e->m_pBlock->m_nNumber : -1;
+    if (c.kind == 0) e->m_nParam = GetMsgDisplayParams(kTypeCOUNTER, true).front();
+    if (c.kind == MSGELEM_BARGRAPH) e->m_nOption = c.width;
+    e->m_nMax = 100;
+    text->Elements(0, 0)->push_back(std::move(e));
+    DownloadImage out;
+    EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+    // A graphic kept 0 or 255 wide is shown 12 wide (its last column as the file keeps it).
+    const std::string said = *c.said != 0 ? std::string(c.said) : twelve(c.col + std::max(c.width, 1) - 1);
+    EXPECT_EQ(Texts(sink),
+              std::vector<std::string>{"Message text B1, line 1:\n" + said +
+                                       "\nCorrect it in the message text, then download again."});
+  }
+}
+
+}  // namespace
