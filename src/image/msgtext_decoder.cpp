@@ -91,11 +91,7 @@ int ValueCodeOrdinal(int type, int code) {
 
 void CProgramDecoder::NoteElementLeftOut(const CBlockMSGTEXT* block, int set, int line,
                                          const CComposedText& why) {
-  const int number = block->m_nNumber - kFirstFunctionBlockNumber;
-  const CComposedText head = set == 0
-                                 ? TableText(u"Message text B%d, line %d:", number, line)
-                                 : TableText(u"Message text B%d, character set 2, line %d:", number, line);
-  NoteLeftOut(head + AsIs(u"\n") + why);
+  NoteLeftOut(MsgTextLineHeading(block->m_nNumber, set, line, m_bNewer) + AsIs(u"\n") + why);
 }
 
 bool CProgramDecoder::DecodeMessageText(CBlockMSGTEXT* block, int message) {

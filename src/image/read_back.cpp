@@ -438,10 +438,7 @@ bool CheckReadBack(CZaradDoc& doc, CZaradCoreRule& codec, const ProgramImage& im
     int line = 0;
     const CComposedText said = ElementBack(codec, doc, back, *held, *read, newer, &set, &line);
     if (said.IsEmpty()) continue;
-    const int number = block->m_nNumber - kFirstFunctionBlockNumber;
-    Refuse((set == 0 ? TableText(u"Message text B%d, line %d:", number, line)
-                     : TableText(u"Message text B%d, character set 2, line %d:", number, line)) +
-           kNewline + said + kNewline + TableText(u"Correct it in the message text, then download again."));
+    Refuse(MsgTextLineHeading(block->m_nNumber, set, line, newer) + kNewline + said + kNewline + TableText(u"Correct it in the message text, then download again."));
     return false;
   }
   return true;

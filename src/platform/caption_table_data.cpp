@@ -1069,7 +1069,6 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Message Text", u"文本信息"},
     {u"Message Text : PC and Device Data Mismatch!\n", u"文本信息：PC 与设备数据不一致！\n"},
     {u"Message Text Setting", u"文本信息设置"},
-    {u"Message text B%d, character set 2, line %d:", u"文本信息 B%d，字符集 2，第 %d 行："},
     {u"Message text B%d, character set %d, line %d:", u"文本信息 B%d，字符集 %d，第 %d 行："},
     {u"Message text B%d, line %d:", u"文本信息 B%d，第 %d 行："},
     {u"Message texts", u"文本信息"},

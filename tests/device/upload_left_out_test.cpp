@@ -165,10 +165,10 @@ std::vector<Target> TargetsOf(CZaradDoc& doc) {
               e.m_nNumber = number;
               e.m_pBlock = d.FindBlockByNumber(number);
             };
-            t.named = set == 0 ? "Message text B" + std::to_string(textNumber - kFirstFunctionBlockNumber) +
-                                     ", line " + std::to_string(line + 1) + ":"
-                               : "Message text B" + std::to_string(textNumber - kFirstFunctionBlockNumber) +
-                                     ", character set 2, line " + std::to_string(line + 1) + ":";
+            // The newer series names the character set the line stands in.
+            t.named = "Message text B" + std::to_string(textNumber - kFirstFunctionBlockNumber) +
+                      (IsNewerImageSeries(doc.m_wModelCode) ? ", character set " + std::to_string(set + 1) : "") +
+                      ", line " + std::to_string(line + 1) + ":";
             out.push_back(std::move(t));
           }
         }
@@ -629,8 +629,9 @@ TEST_F(UploadLeftOutTest, EachPartTheUploadCannotTakeSaysWhatBecameOfIt) {
   ASSERT_EQ(compiled.image.pages[kLine2], 2);
   const size_t item3 = static_cast<size_t>(FindImageAreaRow(u"DL")->nOffset) + 16 + 2 * 4;
   ASSERT_EQ(compiled.image.table[item3] & 0xFF, 7);  // a block item
-  const std::string head = "Message text B" + std::to_string(textNumber) + ", line 2:\n";
-  const std::string headZh = "文本信息 B" + std::to_string(textNumber) + "，第 2 行：\n";
+  // The newer series names the character set the line stands in.
+  const std::string head = "Message text B" + std::to_string(textNumber) + ", character set 1, line 2:\n";
+  const std::string headZh = "文本信息 B" + std::to_string(textNumber) + "，字符集 1，第 2 行：\n";
   const struct {
     const char* what;
     std::function<void(ProgramImage&)> change;

@@ -350,7 +350,7 @@ TEST(ReadBackTest, MessageTextElementsTheDeviceWouldShowOtherwiseAreRefusedNamed
     // A graphic kept 0 or 255 wide is shown 12 wide (its last column as the file keeps it).
     const std::string said = *c.said != 0 ? std::string(c.said) : twelve(c.col + std::max(c.width, 1) - 1);
     EXPECT_EQ(Texts(sink),
-              std::vector<std::string>{"Message text B1, line 1:\n" + said +
+              std::vector<std::string>{"Message text B1, character set 1, line 1:\n" + said +
                                        "\nCorrect it in the message text, then download again."});
   }
 }
