@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -19,10 +20,12 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paths.h"
 #include "platform/save_records.h"
+#include "support/fork_alone.h"
 #include "support/killed_saves.h"
 
 namespace fs = std::filesystem;
@@ -106,7 +109,8 @@ int RunAsPlainUser(const fs::path& dir, const std::function<int()>& body) {
     }
     if (::chown(dir.c_str(), kOtherId, kOtherId) != 0) return 100;
   }
-  const pid_t pid = ::fork();
+  const pid_t pid = ForkAlone();
+  if (pid < 0) return 103;
   if (pid == 0) {
     if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kOtherId) != 0 || ::setuid(kOtherId) != 0))
       ::_exit(101);
@@ -337,7 +341,8 @@ TEST_F(FileUtilTest, ReadOwnFileBytesRefusesLinksAndOthersFiles) {
 // Runs body in a child process as the given user (the tests run as root) and returns
 // its exit code; nothing in the folder changes hands.
 int RunAs(uid_t uid, gid_t gid, const std::function<int()>& body) {
-  const pid_t pid = ::fork();
+  const pid_t pid = ForkAlone();
+  if (pid < 0) return 103;
   if (pid == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(101);
     UseStateFolderOf(uid);
@@ -769,6 +774,74 @@ TEST_F(FileUtilTest, ARestoreLeavesTheOtherKeptContentToItsOwnQuestion) {
   EXPECT_FALSE(JudgeInterruptedSaveAgain(found[0], &now)) << "the restored one is settled";
 }
 
+// A killed save says how it ended. One that died where it was meant to passes: killed by the
+// file size limit, or stopped at its step and killed there, the file as the save left it. One
+// that completed, returned an error, or never came to the step it was to stop at fails,
+// saying so, instead of passing for a killed save (a save that hangs is ended by its alarm,
+// and that failure says so too).
+TEST_F(FileUtilTest, AKilledSaveSaysHowItEnded) {
+  const Bytes oldContent(1000, 'o');
+  const Bytes newContent(3000, 'n');
+  const auto with = [](rlim_t limit, StopAt stopAt) {
+    SaveKill how;
+    how.limit = limit;
+    how.stopAt = stopAt;
+    return how;
+  };
+  struct Case {
+    const char* what;
+    SaveKill how;
+    bool inMissingFolder;
+    const char* said;  // nullptr: it died where it was meant to, the file unchanged
+  } cases[] = {
+      {"the file size limit", with(2000, StopAt::kNowhere), false, nullptr},
+      {"stopped just before the write", with(0, StopAt::kWrite), false, nullptr},
+      {"stopped just before the replacement", with(0, StopAt::kReplace), false, nullptr},
+      {"nothing kills it", with(0, StopAt::kNowhere), false, "completed the save: nothing killed it"},
+      {"a limit it never reaches", with(5000, StopAt::kNowhere), false,
+       "completed the save: nothing killed it"},
+      {"a question never asked", with(0, StopAt::kQuestion), false, "completed the save: nothing killed it"},
+      {"the save fails", with(2000, StopAt::kNowhere), true, "ended without dying: the save returned"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path p = m_dir / (c.inMissingFolder ? "missing/plan.bfb" : "plan.bfb");
+    if (!c.inMissingFolder) WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    const ::testing::AssertionResult killed = KillSave(p, newContent, c.how);
+    if (c.said == nullptr) {
+      EXPECT_TRUE(killed);
+      EXPECT_EQ(Read(p), oldContent);
+    } else {
+      EXPECT_FALSE(killed);
+      EXPECT_NE(std::string(killed.message()).find(c.said), std::string::npos) << killed.message();
+    }
+    for (const auto& e : fs::directory_iterator(m_dir))
+      if (e.path() != p) fs::remove_all(e.path());
+  }
+}
+
+// A fork that runs the program's own code beside another thread of the test program fails
+// the test, naming that thread, and forks nothing.
+TEST(ForkAloneTest, AForkBesideAnotherThreadFailsNamingIt) {
+  int wake[2];
+  ASSERT_EQ(::pipe(wake), 0);
+  std::thread other([&] {
+    char byte = 0;
+    (void)!::read(wake[0], &byte, 1);
+  });
+  EXPECT_NONFATAL_FAILURE(
+      {
+        const pid_t pid = ForkAlone();
+        if (pid == 0) ::_exit(0);
+        EXPECT_EQ(pid, -1);
+      },
+      "this one runs others too");
+  (void)!::write(wake[1], "w", 1);
+  other.join();
+  ::close(wake[0]);
+  ::close(wake[1]);
+}
+
 // A content under 256 bytes is checked piece by piece too: a file of a size between the
 // old and the new content that holds other bytes is not taken for the save cut off part
 // way; the file the save really left is.
@@ -778,22 +851,10 @@ TEST_F(FileUtilTest, ASmallContentCutOffIsToldFromAnyOtherFile) {
   WriteRaw(p, oldContent);
   fs::create_hard_link(p, m_dir / "second-name.bfb");
   // The save writes the first 150 of its 200 bytes into the file and dies.
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(20);
-    g_saveStep = [](SaveStep step, const fs::path& path) {
-      if (step != SaveStep::kWrite) return;
-      const int fd = ::open(path.c_str(), O_WRONLY);
-      const Bytes part(150, 'n');
-      if (fd >= 0 && WriteAllBytesAt(fd, part.data(), part.size())) ::fsync(fd);
-      ::_exit(9);
-    };
-    SaveBytesAtomically(p, Bytes(200, 'n'));
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+  SaveKill cutOff;
+  cutOff.stopAt = StopAt::kWrite;
+  cutOff.torn = 150;
+  ASSERT_TRUE(KillSave(p, Bytes(200, 'n'), cutOff));
   ASSERT_EQ(Read(p), Bytes(150, 'n'));
   std::vector<InterruptedSave> found = FindInterruptedSaves(&p, SaveTidying::kLeave);
   ASSERT_EQ(found.size(), 1u);

@@ -542,40 +542,11 @@ TEST_F(SaveRecordsTest, AProcessNumberInUseHidesNoSave) {
   const fs::path plan = Diagram(m_root / "ns", "plan.bfb");
   const Bytes newContent(m_original.size() * 4, 0x33);
   const size_t tearAt = m_original.size() * 2;
-  const pid_t helper = ::fork();
-  if (helper == 0) {
-    ::alarm(20);
-    int torn[2];
-    if (::pipe(torn) != 0) ::_exit(6);
-    if (::unshare(CLONE_NEWPID) != 0) ::_exit(77);
-    const pid_t save = ::fork();  // process 1 of the namespace
-    if (save == 0) {
-      ::close(torn[0]);
-      // Just before the save writes the file: the first part of the new content goes in,
-      // and the process stops there until it is killed.
-      g_saveStep = [&](SaveStep step, const fs::path& path) {
-        if (step != SaveStep::kWrite) return;
-        const int fd = ::open(path.c_str(), O_WRONLY);
-        if (fd < 0 || !WriteAllBytesAt(fd, newContent.data(), tearAt) || ::fsync(fd) != 0) ::_exit(3);
-        if (::write(torn[1], "t", 1) != 1) ::_exit(3);
-        for (;;) ::pause();
-      };
-      SaveBytesAtomically(plan, newContent);
-      ::_exit(4);
-    }
-    ::close(torn[1]);
-    char byte = 0;
-    const bool reached = save > 0 && ::read(torn[0], &byte, 1) == 1;
-    if (save > 0) {
-      ::kill(save, SIGKILL);
-      ::waitpid(save, nullptr, 0);
-    }
-    ::_exit(reached ? 0 : 5);
-  }
-  int status = 0;
-  ::waitpid(helper, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) {
+  // Just before the save writes the file: the first part of the new content goes in, and
+  // the save is killed there.
+  bool made = false;
+  ASSERT_TRUE(KillSaveAsFirstProcess(plan, newContent, tearAt, &made));
+  if (!made) {
     // No pid namespace may be made here: the same state, as a save of process 1 leaves it.
     TearSave(plan);
     const fs::path record = RecordFiles().at(0);
@@ -586,8 +557,6 @@ TEST_F(SaveRecordsTest, AProcessNumberInUseHidesNoSave) {
     });
     fs::rename(copy, copy.parent_path() / "plan.bfb.bak-1-abcdef");
     fs::rename(record, record.parent_path() / "1-abcdef");
-  } else {
-    ASSERT_EQ(WEXITSTATUS(status), 0);
   }
   ASSERT_EQ(RecordFiles().size(), 1u);
   ASSERT_EQ(RecordFiles()[0].filename().string().substr(0, 2), "1-");
@@ -2253,24 +2222,8 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   // An editor killed while it asks: the file as it was; the next start clears that save's
   // copy and record (the file holds the old content), and asks nothing.
   {
-    class DyingSink : public MessageSink {
-     public:
-      int Show(const Message&) override {
-        ::raise(SIGKILL);
-        return IDNO;
-      }
-    };
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::alarm(20);
-      DyingSink dying;
-      SetMessageSink(&dying);
-      (void)SaveBytesAtomically(plan, Bytes(before.size() * 2, 0x33));
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "killed at the question";
+    ASSERT_TRUE(KillSave(plan, Bytes(before.size() * 2, 0x33), 0, StopAt::kQuestion))
+        << "killed at the question";
     EXPECT_EQ(ReadBytes(plan), before);
     EXPECT_EQ(Entries(temporary / "copies").size(), 1u);
     EXPECT_EQ(Entries(temporary / "saves").size(), 1u);
