@@ -105,7 +105,9 @@ bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* p
   // A failed save leaves the file that was there untouched; nothing is removed.
   CString error;
   if (!doc.OnSaveDocument(target, &error)) {
-    AfxMessageBox(error.IsEmpty() ? TableText(kFailedToSave) : AsIs(error), MB_OK | MB_ICONEXCLAMATION);
+    // A save the user chose not to write (at its own question) is not said again.
+    if (!doc.TakeSaveDeclined())
+      AfxMessageBox(error.IsEmpty() ? TableText(kFailedToSave) : AsIs(error), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   if (replace) {
@@ -368,10 +370,11 @@ void OfferLeftFilesBeside(const CString& path) {
             TableText(u"Yes puts it in (the file beside it stays). No keeps the file as it is.");
     if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) continue;
     CComposedText notice;
-    if (const std::string error =
-            SaveBytesAtomically(file, bytes, SaveLinks::kFollow, FileDurability::kDurable, &notice);
+    bool declined = false;
+    if (const std::string error = SaveBytesAtomically(file, bytes, SaveLinks::kFollow,
+                                                      FileDurability::kDurable, &notice, &declined);
         !error.empty()) {
-      AfxMessageBox(AsIs(error), MB_OK | MB_ICONEXCLAMATION);
+      if (!declined) AfxMessageBox(AsIs(error), MB_OK | MB_ICONEXCLAMATION);
       continue;
     }
     ShowSaveNotice(notice);
@@ -513,9 +516,18 @@ void AskAboutUnchecked(const InterruptedSave& save) {
   }
 }
 
-// A save in place whose copy of the old content lay in the temporary folder and went with it:
-// the file is named, nothing can be put back. The user may let its record go (No, the
-// default, keeps it and asks again).
+// What stands at the private folder of a temporary folder that others may enter now, for the
+// user ("... is a folder, owned by user ..."), told by a look at that folder alone.
+CComposedText OpenFolderShape(const std::filesystem::path& folder) {
+  const CComposedText shape = DescribeNotPrivate(folder.string());
+  return shape.IsEmpty() ? TableText(u"\"%ls\" cannot be looked at", Named(folder)) : shape;
+}
+
+// A save in place whose copy of the old content lay in the temporary folder and cannot be
+// used: the file is named, nothing can be put back. Where the copy went with that folder, or
+// lay in a folder others may enter now, the user may let its record go (No, the default,
+// keeps it and asks again); where it lies on a file system not mounted now, the record stays
+// until it can be reached, and is said again.
 void AskAboutLost(const InterruptedSave& save) {
   const CComposedText name = Named(save.target);
   CComposedText text =
@@ -534,13 +546,33 @@ void AskAboutLost(const InterruptedSave& save) {
                 name);
   // Records of an older form do not say when that content was the file's.
   const bool copyTimeKnown = save.copyTime > 0;
-  text += kLine + TableText(
-                      u"Its content from before that save (%llu bytes, %ls) was kept in \"%ls\", in the "
-                      u"temporary folder, which a restart empties. It is gone: no copy of it is left to "
-                      u"put back.",
-                      Bytes(save.copySize),
-                      copyTimeKnown ? FormatFileTime(save.copyTime) : TableText(u"an unknown time"),
-                      Named(save.copy));
+  const CComposedText copyTime =
+      copyTimeKnown ? FormatFileTime(save.copyTime) : TableText(u"an unknown time");
+  switch (save.copyLoss) {
+    case InterruptedSave::CopyLoss::kGone:
+      text += kLine + TableText(
+                          u"Its content from before that save (%llu bytes, %ls) was kept in \"%ls\", in the "
+                          u"temporary folder, which a restart empties. It is gone: no copy of it is left to "
+                          u"put back.",
+                          Bytes(save.copySize), copyTime, Named(save.copy));
+      break;
+    case InterruptedSave::CopyLoss::kNotMounted:
+      text += kLine + TableText(
+                          u"Its content from before that save (%llu bytes, %ls) is kept in \"%ls\", in the "
+                          u"temporary folder, on the file system that was mounted at \"%ls\" when it was "
+                          u"saved. That file system is not mounted there now: the content cannot be reached "
+                          u"now, and nothing is changed.",
+                          Bytes(save.copySize), copyTime, Named(save.copy), Named(save.copyPlace));
+      break;
+    case InterruptedSave::CopyLoss::kOpenFolder:
+      text += kLine + TableText(
+                          u"Its content from before that save (%llu bytes, %ls) was kept in \"%ls\", in the "
+                          u"temporary folder. That folder is another's or open to others now (%ls): the "
+                          u"editor does not use that content, and neither looks at nor changes anything "
+                          u"there.",
+                          Bytes(save.copySize), copyTime, Named(save.copy), OpenFolderShape(save.copyPlace));
+      break;
+  }
   if (save.fileFound)
     text +=
         kLine +
@@ -548,6 +580,17 @@ void AskAboutLost(const InterruptedSave& save) {
              ? TableText(u"The file now: %llu bytes, %ls (%ls, incomplete).", Bytes(save.fileSize),
                          FormatFileTime(save.fileTime), NewerOrOlder(save.fileTime, save.copyTime))
              : TableText(u"The file: %llu bytes, %ls.", Bytes(save.fileSize), FormatFileTime(save.fileTime)));
+  if (save.copyLoss == InterruptedSave::CopyLoss::kNotMounted) {
+    // Nothing to decide: the copy may come back.
+    text +=
+        kParagraph + TableText(
+                         u"Mount that file system at \"%ls\" again, then start the editor: its start offers "
+                         u"that content back. Until then its record \"%ls\" stays, and this is said again "
+                         u"at each start and when the file is opened.",
+                         Named(save.copyPlace), Named(save.record));
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   text += kParagraph + TableText(u"Forget that save?") + kParagraph +
           TableText(
               u"Yes deletes its record \"%ls\"; the file stays as it is. No keeps the record, and this "
@@ -583,8 +626,11 @@ bool AskAbout(const InterruptedSave& save) {
   switch (AfxMessageBox(OfferText(save), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
     case IDYES: {
       CComposedText notice;
-      if (const std::string error = RestoreInterruptedSave(save, &notice); !error.empty()) {
-        AfxMessageBox(AsIs(VisibleName(CString::FromUtf8(error))), MB_OK | MB_ICONEXCLAMATION);
+      bool declined = false;
+      if (const std::string error = RestoreInterruptedSave(save, &notice, &declined); !error.empty()) {
+        // Not written at the user's answer to the save's own question: both contents stay, and
+        // the next start asks again.
+        if (!declined) AfxMessageBox(AsIs(VisibleName(CString::FromUtf8(error))), MB_OK | MB_ICONEXCLAMATION);
         return false;
       }
       ShowSaveNotice(notice);
@@ -602,39 +648,54 @@ bool AskAbout(const InterruptedSave& save) {
 // The most saves one list names; the rest are counted.
 constexpr size_t kListedSaves = 20;
 
-// Many saves at once: one list that names each file and what is kept of it, and one
-// question whether to decide each now (the default: later; opening a file asks about
-// its own).
-bool AskToDecideEach(const std::vector<const InterruptedSave*>& saves) {
-  CComposedText text =
-      TableText(u"The program stopped while it was saving, %d times; each save kept content:",
-                static_cast<int>(saves.size())) +
-      kLine;
-  for (size_t i = 0; i < saves.size() && i < kListedSaves; ++i) {
-    const InterruptedSave& save = *saves[i];
-    text += kLine +
-            TableText(save.kind == InterruptedSave::Kind::kTorn ? u"\"%ls\" (stopped part way): "
-                                                                  u"its old content is in \"%ls\"."
-                      : save.kind == InterruptedSave::Kind::kCopyLost
-                          ? u"\"%ls\" (stopped part way): its old content was in \"%ls\", in the temporary "
+// One save of a list: its file, and where its content is, or was.
+CComposedText SaveLine(const InterruptedSave& save) {
+  const bool lost = save.kind == InterruptedSave::Kind::kCopyLost;
+  return TableText(save.kind == InterruptedSave::Kind::kTorn ? u"\"%ls\" (stopped part way): "
+                                                               u"its old content is in \"%ls\"."
+                   : lost && save.copyLoss == InterruptedSave::CopyLoss::kNotMounted
+                       ? u"\"%ls\" (stopped part way): its old content is in \"%ls\", on a file system "
+                         u"that is not mounted now, and cannot be reached now."
+                   : lost && save.copyLoss == InterruptedSave::CopyLoss::kOpenFolder
+                       ? u"\"%ls\" (stopped part way): its old content lay in \"%ls\", in a temporary "
+                         u"folder that others may enter now, and is not used."
+                   : lost ? u"\"%ls\" (stopped part way): its old content was in \"%ls\", in the temporary "
                             u"folder, and is gone."
-                      : save.kind == InterruptedSave::Kind::kUnchecked
-                          ? (save.fileTorn ? u"\"%ls\" (stopped part way): what it held before that save may "
-                                             u"be in \"%ls\" (its record cannot say)."
-                                           : u"\"%ls\": what it held before that save may be in \"%ls\" (its "
-                                             u"record cannot say).")
-                      : save.kind == InterruptedSave::Kind::kSavedSince
-                          ? (save.copyIsNew ? u"\"%ls\" (saved since): the content that save was writing is "
-                                              u"in \"%ls\"."
-                                            : u"\"%ls\" (saved since): its content from before that save is "
-                                              u"in \"%ls\".")
-                      : save.copyIsNew ? u"\"%ls\": the content that save was writing is in \"%ls\"."
-                                       : u"\"%ls\": its content from before that save is in \"%ls\".",
-                      save.target.empty() ? TableText(u"(a file no record names)") : Named(save.target),
-                      Named(save.copy));
-  }
+                   : save.kind == InterruptedSave::Kind::kUnchecked
+                       ? (save.fileTorn ? u"\"%ls\" (stopped part way): what it held before that save may "
+                                          u"be in \"%ls\" (its record cannot say)."
+                                        : u"\"%ls\": what it held before that save may be in \"%ls\" (its "
+                                          u"record cannot say).")
+                   : save.kind == InterruptedSave::Kind::kSavedSince
+                       ? (save.copyIsNew ? u"\"%ls\" (saved since): the content that save was writing is "
+                                           u"in \"%ls\"."
+                                         : u"\"%ls\" (saved since): its content from before that save is "
+                                           u"in \"%ls\".")
+                   : save.copyIsNew ? u"\"%ls\": the content that save was writing is in \"%ls\"."
+                                    : u"\"%ls\": its content from before that save is in \"%ls\".",
+                   save.target.empty() ? TableText(u"(a file no record names)") : Named(save.target),
+                   Named(save.copy));
+}
+
+// The saves of a list, at most kListedSaves, the rest counted.
+CComposedText SaveLines(const std::vector<const InterruptedSave*>& saves) {
+  CComposedText text;
+  for (size_t i = 0; i < saves.size() && i < kListedSaves; ++i) text += kLine + SaveLine(*saves[i]);
   if (saves.size() > kListedSaves)
     text += kLine + TableText(u"... and %d more.", static_cast<int>(saves.size() - kListedSaves));
+  return text;
+}
+
+// Many saves at once: one list that names each file and where its content is (or was),
+// and one question whether to decide each now (the default: later; opening a file asks
+// about its own).
+bool AskToDecideEach(const std::vector<const InterruptedSave*>& saves) {
+  CComposedText text =
+      TableText(
+          u"The program stopped while it was saving, %d times; each save, and where its content is or "
+          u"was:",
+          static_cast<int>(saves.size())) +
+      kLine + SaveLines(saves);
   if (std::any_of(saves.begin(), saves.end(),
                   [](const InterruptedSave* save) { return save->copyTemporary; }))
     text += kParagraph + TableText(
@@ -687,11 +748,34 @@ void NoteTemporaryRecords() {
   (void)SaveBytesAtomically(marker, std::vector<BYTE>{}, SaveLinks::kReplace, FileDurability::kScratch);
 }
 
+// The records of saves that stopped in the program's state folder while it is not used (a
+// folder of the user's own that others may enter, say): never acted on, but each file they
+// name is named in a box with where its content is (or was), at each start (and when that
+// file is opened), until the state folder is the user's alone again and its start asks.
+void NameSavesInUnusedStateFolder(const std::filesystem::path* target) {
+  const std::vector<InterruptedSave> found = FindSavesInUnusedStateFolder(target);
+  if (found.empty()) return;
+  std::vector<const InterruptedSave*> saves;
+  for (const InterruptedSave& save : found) saves.push_back(&save);
+  const CComposedText text =
+      TableText(
+          u"The editor does not use your state folder now: %ls. So it does not act on the records of "
+          u"saves that stopped in \"%ls\", and changes nothing they name. The saves that stopped, and "
+          u"where each one's content is or was:",
+          GetStateFolderProblem(), Named(found[0].record.parent_path())) +
+      kLine + SaveLines(saves) + kParagraph +
+      TableText(
+          u"Once your state folder is yours alone again (no one else may enter it), the next start asks "
+          u"about each. Until then this is said at each start and when such a file is opened.");
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 void OfferInterruptedSaves(const CString* path) {
   if (!path) NoteTemporaryRecords();
   const std::filesystem::path target = path ? ToPath(*path) : std::filesystem::path();
+  NameSavesInUnusedStateFolder(path ? &target : nullptr);
   const std::vector<InterruptedSave> found = FindInterruptedSaves(path ? &target : nullptr);
   std::vector<const InterruptedSave*> questions, voids;
   for (const InterruptedSave& save : found) {
@@ -764,9 +848,12 @@ CComposedText UnwrittenRecordWorkText(const UnwrittenRecordWork& left) {
 
 CString DescribeUndecidedSave(const CString& path) {
   const std::filesystem::path target = ToPath(path);
-  bool waiting = false, lost = false;
+  bool waiting = false, lost = false, away = false, open = false;
   for (const InterruptedSave& save : FindInterruptedSaves(&target, SaveTidying::kLeave)) {
-    lost = lost || save.kind == InterruptedSave::Kind::kCopyLost;
+    const bool copyLost = save.kind == InterruptedSave::Kind::kCopyLost;
+    lost = lost || (copyLost && save.copyLoss == InterruptedSave::CopyLoss::kGone);
+    away = away || (copyLost && save.copyLoss == InterruptedSave::CopyLoss::kNotMounted);
+    open = open || (copyLost && save.copyLoss == InterruptedSave::CopyLoss::kOpenFolder);
     waiting =
         waiting ||
         (save.kind != InterruptedSave::Kind::kVoid && save.kind != InterruptedSave::Kind::kMaybeMoved &&
@@ -776,9 +863,22 @@ CString DescribeUndecidedSave(const CString& path) {
     return CString(
         u"a save of it stopped part way and the program kept its other content: start the editor without the "
         u"print switch to decide which to keep");
+  if (away)
+    return CString(
+        u"a save of it stopped part way, and its content from before that save lies on a file system that "
+        u"is not mounted now: start the editor without the print switch to see what it says of the file");
+  if (open)
+    return CString(
+        u"a save of it stopped part way, and its content from before that save lay in a temporary folder "
+        u"that others may enter now: start the editor without the print switch to see what it says of the "
+        u"file");
   if (lost)
     return CString(
         u"a save of it stopped part way, and its content from before that save, kept in the temporary "
         u"folder, is gone: start the editor without the print switch to see what it says of the file");
+  if (!FindSavesInUnusedStateFolder(&target).empty())
+    return CString(
+        u"a save of it stopped, and its record lies in your state folder, which the editor does not use "
+        u"now: start the editor without the print switch to see what it says of the file");
   return {};
 }

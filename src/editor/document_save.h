@@ -55,9 +55,12 @@ CString GetRecoveredName(const CString& path);
 // is not where it was is named and may be deleted (No, the default, keeps it). With a
 // path, files beside it that saves left without a record are named, and offered (No,
 // the default, keeps the file as it is) when the file does not open whole. A save in place
-// whose copy went with the temporary folder names its file (cut off part way, its old
-// content gone), and the user may let its record go (No, the default, keeps it). What
-// nothing needs any more is removed on the way.
+// whose copy went with the temporary folder, or lay in a private folder there that others may
+// enter now, names its file (cut off part way, its old content gone or not used), and the user
+// may let its record go (No, the default, keeps it); one whose copy lies on a file system not
+// mounted now names its file and that the content cannot be reached now, and keeps the record.
+// Records in the state folder while it is not used are never acted on, but each file they name
+// is named, with where its content is. What nothing needs any more is removed on the way.
 void OfferInterruptedSaves(const CString* path);
 
 // What the work on records that waited for another process came to (ContinueRecordWork),
@@ -73,6 +76,7 @@ CComposedText UnwrittenRecordWorkText(const UnwrittenRecordWork& left);
 
 // For an unattended run, which asks nothing and changes nothing: why the file at path
 // should not be used as it is (a save of it stopped and the user has not yet decided
-// between its contents, or its content from before that save went with the temporary
-// folder), or empty.
+// between its contents; its content from before that save went with the temporary folder,
+// lies on a file system not mounted now, or lay in a folder others may enter now; or its
+// record lies in a state folder that is not used now), or empty.
 CString DescribeUndecidedSave(const CString& path);

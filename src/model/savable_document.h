@@ -24,6 +24,9 @@ class CSavableDocument {
   // After a save that succeeded: what it could not note in the records of earlier saves of
   // the file (for the user), or empty; given once.
   virtual CComposedText TakeSaveNotice() { return {}; }
+  // After a save that failed: whether the user chose not to write the file (a question of the
+  // save's own, already answered: nothing more to say); given once.
+  virtual bool TakeSaveDeclined() { return false; }
   // Whether the document was opened with parts of its file left out: saving it over
   // that file asks first.
   virtual bool IsOpenedWithLosses() const { return false; }

@@ -202,6 +202,9 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // What the last save could not note in the records of earlier saves of its file.
   CComposedText TakeSaveNotice() override;
   CComposedText m_saveNotice;
+  // Whether the user chose not to write the file at the last save's question.
+  bool TakeSaveDeclined() override;
+  bool m_saveDeclined = false;
   // Whether bytes begin as a diagram file: its markers, or its head and settings
   // read. whole: the bytes are all of the file (else its first part, which may end
   // inside the settings: undecided).

@@ -654,6 +654,10 @@ CComposedText CZaradDoc::TakeSaveNotice() {
   return std::exchange(m_saveNotice, CComposedText());
 }
 
+bool CZaradDoc::TakeSaveDeclined() {
+  return std::exchange(m_saveDeclined, false);
+}
+
 bool CZaradDoc::OnSaveDocument(const CString& path, CString* error) {
   const std::vector<BYTE>& bytes = SaveToBuffer();
   // A file the program would not read back is not written.
@@ -661,8 +665,8 @@ bool CZaradDoc::OnSaveDocument(const CString& path, CString* error) {
     if (error) *error = TableText(u"Cannot save \"%ls\": %s", AsIs(VisibleName(path)), tooLarge).Shown();
     return false;
   }
-  const std::string result =
-      SaveBytesAtomically(ToPath(path), bytes, SaveLinks::kFollow, FileDurability::kDurable, &m_saveNotice);
+  const std::string result = SaveBytesAtomically(ToPath(path), bytes, SaveLinks::kFollow,
+                                                 FileDurability::kDurable, &m_saveNotice, &m_saveDeclined);
   if (!result.empty()) {
     if (error) *error = CString::FromUtf8(result);  // names the file and the cause
     return false;

@@ -447,8 +447,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"\"%ls\" 可能是移动过的 \"%ls\"（也可能是获得相同编号的另一个文件）：\"%ls\" "
      u"的一次保存中止了，它在该次保存之前的内容保留在 "
      u"\"%ls\" 中。未作任何更改；请把文件放回 \"%ls\" 并在那里打开它，以获得该内容。\n"},
-    {u"The program stopped while it was saving, %d times; each save kept content:",
-     u"程序在保存时中止了 %d 次；每次保存都保留了内容："},
+    {u"The program stopped while it was saving, %d times; each save, and where its content is or was:",
+     u"程序在保存时中止了 %d 次；以下是每次保存，以及其内容现在或曾经所在的位置："},
     {u"\"%ls\" (stopped part way): its old content is in \"%ls\".",
      u"\"%ls\"（在写入途中中止）：它的旧内容在 \"%ls\" 中。"},
     {u"\"%ls\": the content that save was writing is in \"%ls\".",
@@ -2194,15 +2194,6 @@ constexpr CaptionEntry kCaptions[] = {
      u"\"%ls\" 已保存。在就地写入期间，保护它免受崩溃影响的旧内容副本位于 \"%ls\"，重启后不会保留；其他位置"
      u"都无法存放该副本（%ls；%ls）。崩溃后，请在重启计算机之前再次启动编辑器：启动时会指出该文件，并在该内容"
      u"仍在时提供恢复。"},
-    {u"\"%ls\" is saved. While it was written in place, the copy of its old content that keeps it safe from "
-     u"a crash, and the record of that save, were in \"%ls\", which does not outlive a restart; no other "
-     u"place took the copy (%ls; %ls), and your state folder took no record (%ls). After a crash, start the "
-     u"editor again before you restart the computer: its start names the file, and offers that content "
-     u"back. After a restart nothing of that save is left, and nothing names the file.",
-     u"\"%ls\" 已保存。在就地写入期间，保护它免受崩溃影响的旧内容副本以及那次保存的记录都位于 \"%ls\"，"
-     u"重启后不会保留；其他位置都无法存放该副本（%ls；%ls），您的状态文件夹也无法存放该记录（%ls）。崩溃后，"
-     u"请在重启计算机之前再次启动编辑器：启动时会指出该文件，并提供恢复。重启后，那次保存不会留下任何"
-     u"东西，也不会再有任何提示指出该文件。"},
     {u"\"%ls\" lies in a temporary folder, which a restart of the computer empties: kept there, it is gone "
      u"after the next restart.",
      u"\"%ls\" 位于临时文件夹中，重启计算机会清空该文件夹：保留在那里，下次重启后它就不存在了。"},
@@ -2211,6 +2202,63 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The record \"%ls\" could not be deleted (%ls): this is said again at the next start and when the "
      u"file is opened.",
      u"无法删除记录 \"%ls\"（%ls）：下次启动时以及打开该文件时会再次说明。"},
+    {u"\"%ls\" is written in place (it has a second name, an owner or group you cannot give a new file, or "
+     u"its folder takes no new file). The copy of its old content that keeps it safe from a crash, and the "
+     u"record of that save, would be in \"%ls\", which does not outlive a restart: no other place took the "
+     u"copy (%ls; %ls), and your state folder took no record (%ls). Should the editor stop while it writes "
+     u"the file, start it again before you restart the computer: its start names the file, and offers that "
+     u"content back. After a restart nothing of that save would be left, and nothing would name the file.",
+     u"\"%ls\" "
+     u"需要就地写入（它有第二个名称、有您无法赋予新文件的所有者或组，或者它所在的文件夹不接受新文件）。"
+     u"保护它免受崩溃影响的旧内容副本以及那次保存的记录都将位于 \"%ls\"，重启后不会保留：其他位置都无法存放"
+     u"该副本（%ls；%ls），您的状态文件夹也无法存放该记录（%"
+     u"ls）。如果编辑器在写入该文件时中止，请在重启计算机"
+     u"之前再次启动编辑器：启动时会指出该文件，并提供恢复。重启后，那次保存不会留下任何东西，也不会再有任何"
+     u"提示指出该文件。"},
+    {u"Write \"%ls\" in place all the same?", u"仍然就地写入 \"%ls\" 吗？"},
+    {u"Yes writes it now. No leaves the file as it is and writes nothing: make room in your state folder and "
+     u"save again, or save under another name with Save As.",
+     u"“是”立即写入。“否”保持文件原样，不写入任何内容：请在状态文件夹中腾出空间后再次保存，或者用“另存为”以"
+     u"其他名称保存。"},
+    {u"\"%ls\" is not saved: you chose not to write it in place while nothing of that save would outlive a "
+     u"restart. The file is unchanged.",
+     u"\"%ls\" 未保存：您选择了不就地写入它，因为那次保存的任何东西都无法在重启后保留。该文件未被更改。"},
+    {u"Cannot save \"%ls\": another program changed it while you were asked. Nothing was written, and the "
+     u"file holds what that program wrote; save again to write it.",
+     u"无法保存 \"%ls\"：在询问您期间，另一个程序更改了它。未写入任何内容，该文件保留该程序写入的内容；请再次"
+     u"保存以写入。"},
+    {u"Its content from before that save (%llu bytes, %ls) is kept in \"%ls\", in the temporary folder, on "
+     u"the file system that was mounted at \"%ls\" when it was saved. That file system is not mounted there "
+     u"now: the content cannot be reached now, and nothing is changed.",
+     u"它在那次保存之前的内容（%llu 字节，%ls）保留在临时文件夹中的 \"%ls\"，位于保存时挂载在 \"%ls\" 的文件"
+     u"系统上。该文件系统现在没有挂载在那里：现在无法访问该内容，也不会更改任何东西。"},
+    {u"Its content from before that save (%llu bytes, %ls) was kept in \"%ls\", in the temporary folder. "
+     u"That folder is another's or open to others now (%ls): the editor does not use that content, and "
+     u"neither looks at nor changes anything there.",
+     u"它在那次保存之前的内容（%llu 字节，%ls）曾保留在临时文件夹中的 \"%ls\"。该文件夹现在属于他人或对他人"
+     u"开放（%ls）：编辑器不使用该内容，也不查看或更改那里的任何东西。"},
+    {u"Mount that file system at \"%ls\" again, then start the editor: its start offers that content back. "
+     u"Until then its record \"%ls\" stays, and this is said again at each start and when the file is "
+     u"opened.",
+     u"请将该文件系统重新挂载到 \"%ls\"，然后启动编辑器：启动时会提供恢复该内容。在此之前，其记录 \"%ls\" "
+     u"保留，每次启动时以及打开该文件时都会再次说明。"},
+    {u"\"%ls\" (stopped part way): its old content is in \"%ls\", on a file system that is not mounted now, "
+     u"and cannot be reached now.",
+     u"\"%ls\"（在写入途中中止）：它的旧内容在 \"%ls\" 中，位于现在没有挂载的文件系统上，现在无法访问。"},
+    {u"\"%ls\" (stopped part way): its old content lay in \"%ls\", in a temporary folder that others may "
+     u"enter now, and is not used.",
+     u"\"%ls\"（在写入途中中止）：它的旧内容曾在 \"%ls\" "
+     u"中，位于现在他人可以进入的临时文件夹中，不会被使用。"},
+    {u"The editor does not use your state folder now: %ls. So it does not act on the records of saves that "
+     u"stopped in \"%ls\", and changes nothing they name. The saves that stopped, and where each one's "
+     u"content is or was:",
+     u"编辑器现在不使用您的状态文件夹：%ls。因此，它不会处理 \"%ls\" 中已中止的保存的记录，也不会更改这些记录"
+     u"所指的任何东西。已中止的保存，以及各自内容现在或曾经所在的位置："},
+    {u"Once your state folder is yours alone again (no one else may enter it), the next start asks about "
+     u"each. Until then this is said at each start and when such a file is opened.",
+     u"当您的状态文件夹再次只属于您（其他人无法进入）时，下次启动会逐一询问。在此之前，每次启动时以及打开这样"
+     u"的"
+     u"文件时都会说明。"},
 };
 
 }  // namespace

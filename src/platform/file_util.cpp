@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/composed_text.h"
+#include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "platform/save_records.h"
 
@@ -291,17 +292,27 @@ bool NamedLikeASavesFile(const std::string& name) {
   return false;
 }
 
-// Whether a copy that a save in place put into the copies folder of the private folder in the
-// temporary folder is the first there to be said: a note in that folder says it was (so
-// once for each life of that folder, which a restart empties); one that cannot be written
-// leaves each such copy to be said. A copy whose record went there too has a note of its
-// own: that nothing of the save outlives a restart is said even where the copy alone was.
+// The notes in the copies folder of the private folder in the temporary folder that say a
+// copy there was said (so once for each life of that folder, which a restart empties): of a
+// copy alone, and of a copy whose record went there too (that nothing of the save outlives a
+// restart is said even where the copy alone was).
+std::filesystem::path TemporaryCopyNote(const std::filesystem::path& copies, bool recordToo) {
+  return copies / (recordToo ? ".copy-and-record-are-temporary" : ".copies-are-temporary");
+}
+
+// Whether a copy that a save in place put into that folder is the first there to be said:
+// the note is made now. One that cannot be written leaves each such copy to be said.
 bool NoteFirstTemporaryCopy(const std::filesystem::path& copies, bool recordToo) {
-  const int fd =
-      ::open((copies / (recordToo ? ".copy-and-record-are-temporary" : ".copies-are-temporary")).c_str(),
-             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = ::open(TemporaryCopyNote(copies, recordToo).c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0) ::close(fd);
   return fd >= 0 || errno != EEXIST;
+}
+
+// Whether such a copy was said in this life of that folder.
+bool TemporaryCopySaid(const std::filesystem::path& copies, bool recordToo) {
+  struct stat st = {};
+  return ::lstat(TemporaryCopyNote(copies, recordToo).c_str(), &st) == 0;
 }
 
 // Writes bytes into the file at path itself, which keeps its owner, group, links and
@@ -312,7 +323,8 @@ bool NoteFirstTemporaryCopy(const std::filesystem::path& copies, bool recordToo)
 // that fails too are the copy and the record kept (the error names the copy, and the
 // next start offers it back).
 std::string SaveInPlace(const std::filesystem::path& requested, const std::filesystem::path& path,
-                        const std::string& stem, std::span<const BYTE> bytes, CComposedText* notice) {
+                        const std::string& stem, std::span<const BYTE> bytes, CComposedText* notice,
+                        bool* declined) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return Said(CannotSave(requested, errno));
   std::vector<BYTE> old;
@@ -356,6 +368,9 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
       folder = copies.folder;
     }
     temporaryCopy = place == 2;
+    // A copy in the temporary folder: its record says which file system holds it, so that a
+    // later start tells one a restart emptied from one on a file system not mounted then.
+    if (temporaryCopy) DescribeCopyFileSystem(folder, &record);
     int err = EEXIST;
     for (int attempt = 0; attempt < 20; ++attempt) {
       copyPath = folder / (name + RandomNameSuffix());
@@ -408,6 +423,52 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
       recordFile.Remove();
     }
   };
+  // The copy and the record both in the temporary folder while the start did not say that
+  // records go there (the state folder takes none now: its disk full): should this save be cut
+  // off, nothing of it outlives a restart, and nothing would name the file. That is asked before
+  // the file is written, once in that folder's life; No (the default) writes nothing.
+  bool startSaysTemporary = false;
+  if (recordFile.IsTemporary()) (void)GetSaveRecordFolder(&startSaysTemporary);
+  const bool nothingOutlives = temporaryCopy && recordFile.IsTemporary() && !startSaysTemporary;
+  if (nothingOutlives && refused.size() == 2 && !TemporaryCopySaid(copyPath.parent_path(), true)) {
+    const CComposedText question =
+        TableText(
+            u"\"%ls\" is written in place (it has a second name, an owner or group you cannot give a new "
+            u"file, or its folder takes no new file). The copy of its old content that keeps it safe from a "
+            u"crash, and the record of that save, would be in \"%ls\", which does not outlive a restart: no "
+            u"other place took the copy (%ls; %ls), and your state folder took no record (%ls). Should the "
+            u"editor stop while it writes the file, start it again before you restart the computer: its "
+            u"start "
+            u"names the file, and offers that content back. After a restart nothing of that save would be "
+            u"left, and nothing would name the file.",
+            AsIs(ShownPath(requested)), ShownFileName(copyPath.parent_path().parent_path()), refused[0],
+            refused[1], recordFile.StateRefusal()) +
+        AsIs(u"\n\n") + TableText(u"Write \"%ls\" in place all the same?", AsIs(ShownPath(requested))) +
+        AsIs(u"\n\n") +
+        TableText(
+            u"Yes writes it now. No leaves the file as it is and writes nothing: make room in your state "
+            u"folder and save again, or save under another name with Save As.");
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
+      ::close(fd);
+      finish(false);
+      if (declined) *declined = true;
+      return Said(TableText(
+          u"\"%ls\" is not saved: you chose not to write it in place while nothing of that save would "
+          u"outlive a restart. The file is unchanged.",
+          AsIs(ShownPath(requested))));
+    }
+    (void)NoteFirstTemporaryCopy(copyPath.parent_path(), true);
+    // The file is written only as it was when its old content was copied.
+    std::vector<BYTE> now;
+    if (!ReadAll(fd, now) || now != old) {
+      ::close(fd);
+      finish(false);
+      return Said(TableText(
+          u"Cannot save \"%ls\": another program changed it while you were asked. Nothing was written, "
+          u"and the file holds what that program wrote; save again to write it.",
+          AsIs(ShownPath(requested))));
+    }
+  }
   if (g_saveStep) g_saveStep(SaveStep::kWrite, path);
   int err = Overwrite(fd, bytes);
   std::string result;
@@ -429,32 +490,17 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   finish(keep);
   if (result.empty()) {
     CComposedText said = MarkRecordsAfterSave(requested, path, record, bytes);
-    // A copy in the temporary folder: said (once for each life of that folder) where the start
-    // does not say that the records are there too. Its record may have gone there with it (the
-    // state folder took no record now, a full disk), and then nothing outlives a restart.
-    bool startSaysTemporary = false;
-    if (recordFile.IsTemporary()) (void)GetSaveRecordFolder(&startSaysTemporary);
-    if (temporaryCopy && !startSaysTemporary && refused.size() == 2 &&
-        NoteFirstTemporaryCopy(copyPath.parent_path(), recordFile.IsTemporary())) {
-      const CComposedText note =
-          recordFile.IsTemporary()
-              ? TableText(
-                    u"\"%ls\" is saved. While it was written in place, the copy of its old content that "
-                    u"keeps it safe from a crash, and the record of that save, were in \"%ls\", which does "
-                    u"not outlive a restart; no other place took the copy (%ls; %ls), and your state folder "
-                    u"took no record (%ls). After a crash, start the editor again before you restart the "
-                    u"computer: its start names the file, and offers that content back. After a restart "
-                    u"nothing of that save is left, and nothing names the file.",
-                    AsIs(ShownPath(requested)), ShownFileName(copyPath.parent_path().parent_path()),
-                    refused[0], refused[1], recordFile.StateRefusal())
-              : TableText(
-                    u"\"%ls\" is saved. While it was written in place, the copy of its old content that "
-                    u"keeps it safe from a crash was in \"%ls\", which does not outlive a restart; no other "
-                    u"place took it (%ls; %ls). After a crash, start the editor again before you restart "
-                    u"the computer: its start names the file, and offers that content back while it is "
-                    u"there.",
-                    AsIs(ShownPath(requested)), ShownFileName(copyPath.parent_path()), refused[0],
-                    refused[1]);
+    // A copy alone in the temporary folder (its record in the state folder, which names the
+    // file after a restart too): said with the save, once for each life of that folder, where
+    // the start does not say that the records are there too.
+    if (temporaryCopy && !recordFile.IsTemporary() && !startSaysTemporary && refused.size() == 2 &&
+        NoteFirstTemporaryCopy(copyPath.parent_path(), false)) {
+      const CComposedText note = TableText(
+          u"\"%ls\" is saved. While it was written in place, the copy of its old content that keeps it "
+          u"safe from a crash was in \"%ls\", which does not outlive a restart; no other place took it "
+          u"(%ls; %ls). After a crash, start the editor again before you restart the computer: its start "
+          u"names the file, and offers that content back while it is there.",
+          AsIs(ShownPath(requested)), ShownFileName(copyPath.parent_path()), refused[0], refused[1]);
       said = said.IsEmpty() ? note : note + AsIs(u"\n\n") + said;
     }
     if (notice) *notice = said;
@@ -465,8 +511,10 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
 }  // namespace
 
 std::string SaveBytesAtomically(const std::filesystem::path& requested, std::span<const BYTE> bytes,
-                                SaveLinks links, FileDurability durability, CComposedText* notice) {
+                                SaveLinks links, FileDurability durability, CComposedText* notice,
+                                bool* declined) {
   if (notice) *notice = CComposedText();
+  if (declined) *declined = false;
   if (requested.empty()) return Said(TableText(u"Cannot save: no file name."));
   // Saving through a symbolic link saves the file it names: the new content goes beside
   // the link's target and replaces that, and the link stays. A private file replaces
@@ -505,7 +553,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   if (!usersFile) RemoveLeftTemporaries(path.parent_path(), stem);
   // A file with more than one name keeps them all only when it is written in place.
   if (hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1)
-    return SaveInPlace(requested, path, stem, bytes, notice);
+    return SaveInPlace(requested, path, stem, bytes, notice, declined);
 
   SaveRecord record;
   record.inPlace = false;
@@ -547,7 +595,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       // A folder that takes no new file (the user may not write it, or it is read-only): a
       // writable file there is written in place.
       if (hadOld && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM || err == EROFS))
-        return SaveInPlace(requested, path, stem, bytes, notice);
+        return SaveInPlace(requested, path, stem, bytes, notice, declined);
       return Said(ErrorText(u"Cannot create a file beside \"%s\": %s", requested, err));
     }
   }
@@ -567,7 +615,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       ::unlink(tmp.c_str());
       recordFile.Remove();
       if (!S_ISREG(old.st_mode)) return Said(CannotSave(requested, EPERM));
-      return SaveInPlace(requested, path, stem, bytes, notice);
+      return SaveInPlace(requested, path, stem, bytes, notice, declined);
     }
     if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
   }
@@ -582,7 +630,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     if (hadOld && S_ISREG(old.st_mode) && (err == EBUSY || err == EXDEV)) {
       ::unlink(tmp.c_str());
       recordFile.Remove();
-      return SaveInPlace(requested, path, stem, bytes, notice);
+      return SaveInPlace(requested, path, stem, bytes, notice, declined);
     }
   }
   if (err != 0) {

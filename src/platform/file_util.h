@@ -55,8 +55,12 @@ CString UnescapeTypedFileName(const CString& typed);
 //   a failed write puts the old content back, and only when that fails too does the copy
 //   stay (the error names it). A copy that went into the temporary folder, which a restart
 //   empties, is said in *notice (when given), with why the other places took none, unless the
-//   start says that records go there too; its record gone there with it is said as well:
-//   once for each life of that folder.
+//   start says that records go there too: once for each life of that folder. Where its record
+//   went there with it (the state folder takes none now), nothing of a save cut off would
+//   outlive a restart: that is asked (message_sink.h) before the file is written, once for
+//   each life of that folder; No, the default (so also where nothing can ask), writes
+//   nothing, and *declined (when given) says the user chose so. The file is written only
+//   as it was when its old content was copied.
 // - A save of the user's own file (kFollow and kDurable) keeps a record of itself while
 //   it runs, in the program's state folder (which a restart keeps), written before the
 //   file it names (the copy, or the temporary file) exists: after a crash or a power cut
@@ -88,7 +92,7 @@ enum class FileDurability { kDurable, kScratch };
 std::string SaveBytesAtomically(const std::filesystem::path& path, std::span<const BYTE> bytes,
                                 SaveLinks links = SaveLinks::kFollow,
                                 FileDurability durability = FileDurability::kDurable,
-                                CComposedText* notice = nullptr);
+                                CComposedText* notice = nullptr, bool* declined = nullptr);
 
 // What a completed save could not note in the records of earlier saves of its file, for
 // the user: each record, what it keeps, and why.

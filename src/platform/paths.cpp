@@ -34,6 +34,12 @@ CString GetTempFolder() {
 }
 
 bool IsPrivateFolder(const std::string& path) {
+  // A look at what stands there first: a folder that is not private is not opened (nothing in
+  // a folder others may use is touched).
+  struct stat seen = {};
+  if (::lstat(path.c_str(), &seen) != 0 || !S_ISDIR(seen.st_mode) || seen.st_uid != ::geteuid() ||
+      (seen.st_mode & 077) != 0)
+    return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st = {};

@@ -1,8 +1,10 @@
 #include "platform/save_records.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -48,12 +51,15 @@ namespace fs = std::filesystem;
 // The first form named only saves in place, without the file's identity; the second had
 // no piece hashes of the new content; the third hashed each piece on its own and knew
 // nothing of later saves; the fourth holds no answer of the user's, which the fifth adds
-// (in a line of its own at the end).
+// (in a line of its own at the end); the sixth, for a save in place whose copy lies in the
+// private folder of a temporary folder, gives the answer either way and then the file
+// system that held that copy.
 constexpr std::string_view kFirstFormHead = "zovuzi in-place save 1\n";
 constexpr std::string_view kSecondFormHead = "zovuzi save 2\n";
 constexpr std::string_view kThirdFormHead = "zovuzi save 3\n";
 constexpr std::string_view kFourthFormHead = "zovuzi save 4\n";
 constexpr std::string_view kFifthFormHead = "zovuzi save 5\n";
+constexpr std::string_view kSixthFormHead = "zovuzi save 6\n";
 // Records of a form this version does not know begin with this (a later version's).
 constexpr std::string_view kFormHeadStart = "zovuzi ";
 constexpr size_t kMaxRecordBytes = 3 * PATH_MAX + 640 + 17 * 128 + 2;
@@ -63,22 +69,25 @@ constexpr std::uint64_t kMaxChunks = 128;
 constexpr std::uint64_t kMinChunk = 256;
 constexpr std::uint64_t kMinChunks = 16;
 
-bool DecodeNames(std::string_view* text, SaveRecord* r) {
-  for (std::string* name : {&r->target, &r->copy}) {
-    const size_t eol = text->find('\n');
-    if (eol == std::string_view::npos || eol == 0 || eol > 6) return false;
-    size_t n = 0;
-    for (char c : text->substr(0, eol)) {
-      if (c < '0' || c > '9') return false;
-      n = n * 10 + static_cast<size_t>(c - '0');
-    }
-    text->remove_prefix(eol + 1);
-    if (n == 0 || text->size() < n + 1 || (*text)[n] != '\n') return false;
-    name->assign(text->substr(0, n));
-    if (name->find('\0') != std::string::npos || (*name)[0] != '/') return false;
-    text->remove_prefix(n + 1);
+// "<length>\n<name>\n": an absolute name.
+bool DecodeName(std::string_view* text, std::string* name) {
+  const size_t eol = text->find('\n');
+  if (eol == std::string_view::npos || eol == 0 || eol > 6) return false;
+  size_t n = 0;
+  for (char c : text->substr(0, eol)) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<size_t>(c - '0');
   }
+  text->remove_prefix(eol + 1);
+  if (n == 0 || text->size() < n + 1 || (*text)[n] != '\n') return false;
+  name->assign(text->substr(0, n));
+  if (name->find('\0') != std::string::npos || (*name)[0] != '/') return false;
+  text->remove_prefix(n + 1);
   return true;
+}
+
+bool DecodeNames(std::string_view* text, SaveRecord* r) {
+  return DecodeName(text, &r->target) && DecodeName(text, &r->copy);
 }
 
 // The numbers of one line, read one by one: decimal or hexadecimal, separated by single
@@ -195,7 +204,7 @@ std::string ReadRecordText(int fd) {
 // Why a record's text is not one this version reads.
 InterruptedSave::VoidReason UnreadableReason(std::string_view text) {
   for (std::string_view head :
-       {kFirstFormHead, kSecondFormHead, kThirdFormHead, kFourthFormHead, kFifthFormHead})
+       {kFirstFormHead, kSecondFormHead, kThirdFormHead, kFourthFormHead, kFifthFormHead, kSixthFormHead})
     if (text.substr(0, head.size()) == head) return InterruptedSave::VoidReason::kDamaged;
   const size_t eol = text.find('\n');
   return text.substr(0, kFormHeadStart.size()) == kFormHeadStart && eol != std::string_view::npos && eol < 80
@@ -279,15 +288,43 @@ bool NamedAsTemporaryCopyFolder(const fs::path& folder) {
   return PrivateFolderOf(folder).filename() == PrivateTempFolderName();
 }
 
-// Whether folder is such a folder where it stands: its private folder a folder of the user's
-// own that no one else may enter, or not there at all (a restart emptied that temporary
-// folder). Only the user could have put anything into it.
-bool IsTemporaryCopyFolder(const fs::path& folder) {
-  if (!NamedAsTemporaryCopyFolder(folder)) return false;
-  const fs::path own = PrivateFolderOf(folder);
+// Whether the copy of a save in place lies in such a folder that is not private now: its
+// private folder stands there as another's, one open to others, or something else (or cannot
+// be looked at). Told by a look at that folder itself, never into it: nothing there is the
+// program's to use any more, and nothing there is read or removed.
+bool CopyFolderClosed(const SaveRecord& r) {
+  const fs::path folder = fs::path(r.copy).parent_path();
+  if (!r.inPlace || !NamedAsTemporaryCopyFolder(folder)) return false;
   struct stat st = {};
-  if (::lstat(own.c_str(), &st) != 0) return errno == ENOENT;
-  return IsPrivateFolder(own.string());
+  if (::lstat(PrivateFolderOf(folder).c_str(), &st) != 0) return errno != ENOENT;
+  return !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0;
+}
+
+std::uint64_t FsidOf(const struct statfs& sf) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(sf.f_fsid.__val[0])) << 32 |
+         static_cast<std::uint32_t>(sf.f_fsid.__val[1]);
+}
+
+// Whether the file system that held the copy of a save in place in a temporary folder (as its
+// record describes it) is not where it was now, so that a copy not found there may still be
+// on it: nothing is mounted where it was (that folder missing, or on the file system of the
+// folder above it), or another file system is, and the one that held the copy keeps what it
+// holds while unmounted (a disk, which may come back). The same file system there (its device
+// or its id), or another where one in memory only was (which keeps nothing once unmounted),
+// says that the copy is gone. Unknown (records of older forms): taken as there.
+bool CopyFileSystemAway(const SaveRecord& r) {
+  if (r.copyMount.empty()) return false;
+  const fs::path mount(r.copyMount);
+  struct stat at = {};
+  if (::stat(mount.c_str(), &at) != 0 || !S_ISDIR(at.st_mode)) return true;
+  if (mount.has_relative_path()) {
+    struct stat up = {};
+    if (::stat(mount.parent_path().c_str(), &up) != 0 || up.st_dev == at.st_dev) return true;
+  }
+  if (static_cast<std::uint64_t>(at.st_dev) == r.copyDev) return false;
+  struct statfs sf = {};
+  if (r.copyFsid != 0 && ::statfs(mount.c_str(), &sf) == 0 && FsidOf(sf) == r.copyFsid) return false;
+  return !r.copyVolatile;
 }
 
 bool NamesOwnFileIn(const SaveRecord& r, long pid, const std::vector<fs::path>& ownFolders) {
@@ -303,9 +340,10 @@ bool NamesOwnFileIn(const SaveRecord& r, long pid, const std::vector<fs::path>& 
   const fs::path folder = copy.parent_path();
   if (folder == target.parent_path()) return true;
   // Copies of files written in place may lie in one of the program's copies folders, or in
-  // the private folder of the temporary folder a save had (which may be another now).
+  // the private folder of the temporary folder a save had (which may be another now, and
+  // may not be private any more: then nothing in it is used, CopyFolderClosed).
   return r.inPlace && (std::find(ownFolders.begin(), ownFolders.end(), folder) != ownFolders.end() ||
-                       IsTemporaryCopyFolder(folder));
+                       NamedAsTemporaryCopyFolder(folder));
 }
 
 // One record file as a look through the record folders found it.
@@ -324,8 +362,8 @@ struct RecordEntry {
 // visit(entry, fd, atWork, empty) is called with it open (fd is closed afterwards, which
 // lets the lock go); empty: the file holds nothing.
 template <typename Visit>
-void ForEachRecord(Visit visit) {
-  for (const fs::path& folder : RecordFolders()) {
+void ForEachRecordIn(const std::vector<fs::path>& folders, Visit visit) {
+  for (const fs::path& folder : folders) {
     for (const std::string& name : FolderNames(folder)) {
       const long pid = PidInName(name);
       if (pid == 0) continue;
@@ -349,6 +387,11 @@ void ForEachRecord(Visit visit) {
       ::close(fd);
     }
   }
+}
+
+template <typename Visit>
+void ForEachRecord(Visit visit) {
+  ForEachRecordIn(RecordFolders(), visit);
 }
 
 // Whether the record file at path is still the file open as fd (a rewrite puts a new file
@@ -490,7 +533,8 @@ void TidyRecordLeftovers(const fs::path& folder) {
 }  // namespace
 
 std::string EncodeSaveRecord(const SaveRecord& r) {
-  std::string out(r.kept ? kFifthFormHead : kFourthFormHead);
+  const bool sixth = !r.copyMount.empty();
+  std::string out(sixth ? kSixthFormHead : r.kept ? kFifthFormHead : kFourthFormHead);
   out += r.inPlace ? "in-place\n" : "replace\n";
   // Names may hold any byte but '\0': each goes with its length.
   for (const std::string* name : {&r.target, &r.copy})
@@ -513,7 +557,15 @@ std::string EncodeSaveRecord(const SaveRecord& r) {
                 static_cast<unsigned long long>(r.savedSize), static_cast<unsigned long long>(r.savedHash),
                 static_cast<long long>(std::max<std::int64_t>(r.savedTime, 0)));
   out += line;
-  if (r.kept) out += "1\n";
+  if (sixth) {
+    out += r.kept ? "1\n" : "0\n";
+    out += std::to_string(r.copyMount.size()) + "\n" + r.copyMount + "\n";
+    std::snprintf(line, sizeof line, "%llu %llx %d\n", static_cast<unsigned long long>(r.copyDev),
+                  static_cast<unsigned long long>(r.copyFsid), r.copyVolatile ? 1 : 0);
+    out += line;
+  } else if (r.kept) {
+    out += "1\n";
+  }
   return out;
 }
 
@@ -539,6 +591,7 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
   if (text.substr(0, kThirdFormHead.size()) == kThirdFormHead) form = 3;
   if (text.substr(0, kFourthFormHead.size()) == kFourthFormHead) form = 4;
   if (text.substr(0, kFifthFormHead.size()) == kFifthFormHead) form = 5;
+  if (text.substr(0, kSixthFormHead.size()) == kSixthFormHead) form = 6;
   if (form == 0) return false;
   text.remove_prefix(kFourthFormHead.size());
   if (text.substr(0, 9) == "in-place\n") {
@@ -575,18 +628,50 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
   if (form == 2) return true;
   if (!DecodeChunks(&text, form >= 4, r)) return false;
   if (form >= 4 && !DecodeSavedSince(&text, r)) return false;
-  if (form == 5) {
+  if (form >= 5) {
     // The user's answer: 1 keeps the content.
     LineReader line(&text);
     std::uint64_t kept = 0;
     if (!line.Next(10, &kept) || kept > 1 || !line.End()) return false;
     r->kept = kept == 1;
   }
+  if (form == 6) {
+    // The file system of a copy in a temporary folder: where it was mounted (the copy's
+    // folder or one above it), its device, its id and whether it lives in memory only.
+    LineReader line(&text);
+    std::uint64_t isVolatile = 0;
+    if (!r->inPlace || !DecodeName(&text, &r->copyMount) || !line.Next(10, &r->copyDev) ||
+        !line.Next(16, &r->copyFsid) || !line.Next(10, &isVolatile) || isVolatile > 1 || !line.End())
+      return false;
+    r->copyVolatile = isVolatile == 1;
+    const fs::path mount(r->copyMount);
+    const fs::path inside = fs::path(r->copy).parent_path().lexically_relative(mount);
+    if (mount.lexically_normal() != mount || inside.empty() || *inside.begin() == "..") return false;
+  }
   if (!text.empty()) return false;
   // A record of the forms this version writes is read only as this version writes it: any
   // other text of them (an answer of the fifth form that does not keep, a number written
   // another way) is damaged, never acted on.
   return form < 4 || EncodeSaveRecord(*r) == whole;
+}
+
+void DescribeCopyFileSystem(const fs::path& folder, SaveRecord* r) {
+  std::string name = AbsoluteName(folder);
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  struct stat st = {};
+  struct statfs sf = {};
+  if (::stat(name.c_str(), &st) != 0 || ::statfs(name.c_str(), &sf) != 0) return;
+  // Where that file system is mounted: the highest folder above this one on its device.
+  fs::path mount(name);
+  while (mount.has_relative_path()) {
+    struct stat up = {};
+    if (::stat(mount.parent_path().c_str(), &up) != 0 || up.st_dev != st.st_dev) break;
+    mount = mount.parent_path();
+  }
+  r->copyMount = mount.string();
+  r->copyDev = static_cast<std::uint64_t>(st.st_dev);
+  r->copyFsid = FsidOf(sf);
+  r->copyVolatile = sf.f_type == TMPFS_MAGIC || sf.f_type == RAMFS_MAGIC;
 }
 
 void DescribeNewContent(std::span<const BYTE> bytes, SaveRecord* r) {
@@ -853,6 +938,8 @@ struct RangeProbe {
 // answers them all. A file larger than kMaxJudgedFileBytes is not read.
 class Scan {
  public:
+  // Nothing looked at: no file found.
+  Scan() = default;
   explicit Scan(const fs::path& path) {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (m_fd < 0) {
@@ -1075,13 +1162,28 @@ struct OtherFile {
   bool markedKept = false;   // in place: the copy was made read-only, the user's answer to keep
                              // it where the record took no change (KeepInterruptedSave)
   // In place: the copy lay in the private folder in a temporary folder, and nothing is there
-  // now (nor perhaps that folder): a restart emptied it, and the old content is lost.
+  // now (nor perhaps that folder), on the file system that held it: a restart emptied it, and
+  // the old content is lost.
   bool lost = false;
+  // In place, the copy in the private folder of a temporary folder: the file system that held
+  // it is not mounted where it was, so it cannot be reached now (CopyFileSystemAway); or that
+  // private folder is not private now, and nothing in it was looked at (CopyFolderClosed).
+  // Either way nothing is known of the copy, and the record keeps what it named.
+  bool away = false;
+  bool closed = false;
 };
 
 // The other file as a look at it found it (its hash asked for when it has the size of what
-// the record keeps); start: it was found to hold only the start of that.
-OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start) {
+// the record keeps); start: it was found to hold only the start of that. closed: the copy's
+// private folder is not private now, and the copy was not looked at.
+OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start, bool closed = false) {
+  if (closed || (r.inPlace && other.absent && NamedAsTemporaryCopyFolder(fs::path(r.copy).parent_path()) &&
+                 CopyFileSystemAway(r))) {
+    OtherFile o;
+    o.away = CopyFileSystemAway(r);
+    o.closed = closed && !o.away;
+    return o;
+  }
   const bool known = !r.inPlace || r.oldHashKnown;
   const std::uint64_t size = r.inPlace ? r.oldSize : r.newSize;
   const std::uint64_t hash = r.inPlace ? r.oldHash : r.newHash;
@@ -1107,17 +1209,23 @@ OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start) {
 // - a replacement: its temporary file holds only the start of the new content (which never
 //   took the file's place), or holds it whole and so does the file;
 // - in place, its copy gone with a temporary folder: the file holds exactly its old content
-//   or the new one, or a later save of it completed (the file is whole).
+//   or the new one, or what a later save of it wrote (the file is whole);
+// and never while its copy in a temporary folder cannot be reached or looked at now.
 // The other file goes with the record only when it holds what the record kept, or only a
 // start of it.
 enum class Spent { kNo, kRecord, kWithOther };
 Spent RecordSpent(const SaveRecord& r, const FileContent& file, const OtherFile& other) {
+  // Nothing is known of a copy that cannot be reached or looked at: what the record names stays.
+  if (other.away || other.closed) return Spent::kNo;
   if (other.lost) {
     // Nothing is kept; the file is named unless nothing of it was lost: it holds its old
     // content, or the new one whole, or a later save made it whole again.
-    const bool whole =
-        (r.oldHashKnown && file.Holds(r.oldSize, r.oldHash)) || file.Holds(r.newSize, r.newHash);
-    return whole || r.savedSince ? Spent::kRecord : Spent::kNo;
+    // A later save's mark is taken only with the content it says that save wrote, as a mark
+    // is everywhere else: a record damaged to say "saved since" does not end it.
+    const bool whole = (r.oldHashKnown && file.Holds(r.oldSize, r.oldHash)) ||
+                       file.Holds(r.newSize, r.newHash) ||
+                       (r.savedSince && file.Holds(r.savedSize, r.savedHash));
+    return whole ? Spent::kRecord : Spent::kNo;
   }
   if (other.missing) return Spent::kRecord;
   bool spent = false;
@@ -1158,11 +1266,12 @@ Verdict Ended(Spent spent) {
 
 // A record whose other file no longer holds what it kept: kept as it is, never acted on,
 // named at the start.
-Verdict NothingKept(const SaveRecord& r) {
+Verdict NothingKept(const SaveRecord& r,
+                    InterruptedSave::VoidReason why = InterruptedSave::VoidReason::kNothingKept) {
   Verdict v;
   v.outcome = Outcome::kNothingKept;
   v.save.kind = InterruptedSave::Kind::kVoid;
-  v.save.voidReason = InterruptedSave::VoidReason::kNothingKept;
+  v.save.voidReason = why;
   v.save.target = r.target;
   v.save.copy = r.copy;
   return v;
@@ -1209,6 +1318,9 @@ struct Candidate {
   // In place: the size of the file's content before the save, as a tear is judged: the
   // record's, or (where the record does not know that content) the copy's, unchecked.
   std::uint64_t oldSize = 0;
+  // The copy's private folder in a temporary folder is not private now: the copy is neither
+  // looked at nor looked for (CopyFolderClosed).
+  bool closed = false;
 };
 
 // Whether the file may be the record's file written in place and cut off part way: its
@@ -1227,7 +1339,8 @@ void AskOfFile(Candidate& c) {
   file.WantHashOfSize(r.newSize);
   if (r.savedSince) file.WantHashOfSize(r.savedSize);
   struct stat copy = {};
-  const bool copyThere = r.inPlace && ::lstat(r.copy.c_str(), &copy) == 0 && S_ISREG(copy.st_mode);
+  const bool copyThere =
+      r.inPlace && !c.closed && ::lstat(r.copy.c_str(), &copy) == 0 && S_ISREG(copy.st_mode);
   c.oldSize = r.oldHashKnown || !copyThere ? r.oldSize : static_cast<std::uint64_t>(copy.st_size);
   if (MayBeTorn(c, file)) {
     c.filePieces = file.AddPieces(r, true);
@@ -1299,17 +1412,31 @@ Verdict JudgeInPlace(const Candidate& c) {
   const SaveRecord& r = c.entry->r;
   const Scan& file = *c.file;
   const Scan& copy = *c.copy;
-  const OtherFile other = OtherFileOf(r, copy, IsStartOfOld(c));
+  const OtherFile other = OtherFileOf(r, copy, IsStartOfOld(c), c.closed);
   if (const Spent spent = RecordSpent(r, ContentOf(file), other); spent != Spent::kNo) return Ended(spent);
   const bool holdsNew = file.Holds(r.newSize, r.newHash);
-  if (other.lost) {
-    // The copy went with its temporary folder: the file is named, nothing can be put back. It
-    // is called cut off only where its start holds the content that save was writing (the
-    // rest cannot be compared with the old content any more).
+  if (other.lost || other.away || other.closed) {
+    // The copy went with its temporary folder, cannot be reached now, or lies where nothing is
+    // used now. A file that is whole (its old content, all of the new one, or what a later save
+    // of it wrote) lost nothing: a copy that cannot be reached is waited for without a word,
+    // and one in a folder others may enter is named among the records not acted on, as before.
+    const bool whole = (r.oldHashKnown && file.Holds(r.oldSize, r.oldHash)) || holdsNew ||
+                       (r.savedSince && file.Holds(r.savedSize, r.savedHash));
+    if (whole && other.away) return {};
+    if (whole && other.closed) return NothingKept(r, InterruptedSave::VoidReason::kOpenFolder);
+    // Otherwise the file is named, nothing can be put back. It is called cut off only where
+    // its start holds the content that save was writing (the rest cannot be compared with the
+    // old content).
     Verdict v = Offer(InterruptedSave::Kind::kCopyLost, r, file, copy, r.identified ? r.oldTime : 0);
     v.save.copySize = r.oldSize;
     v.save.fileTorn =
         c.filePieces && MayBeTorn(c, file) && (c.filePieces->from >= file.Size() || c.filePieces->pieces > 0);
+    const fs::path folder = fs::path(r.copy).parent_path();
+    v.save.copyLoss = other.away     ? InterruptedSave::CopyLoss::kNotMounted
+                      : other.closed ? InterruptedSave::CopyLoss::kOpenFolder
+                                     : InterruptedSave::CopyLoss::kGone;
+    if (other.away) v.save.copyPlace = r.copyMount;
+    if (other.closed) v.save.copyPlace = PrivateFolderOf(folder);
     return v;
   }
   if (other.holdsOther) return NothingKept(r);
@@ -1366,6 +1493,7 @@ std::vector<Verdict> Judge(std::vector<RecordEntry*>& records) {
   std::map<std::string, std::vector<Candidate*>> byFile, byCopy;
   for (size_t i = 0; i < records.size(); ++i) {
     candidates[i].entry = records[i];
+    candidates[i].closed = CopyFolderClosed(records[i]->r);
     byFile[records[i]->r.target].push_back(&candidates[i]);
   }
   // Each file once, with the questions of every record that names it.
@@ -1381,7 +1509,14 @@ std::vector<Verdict> Judge(std::vector<RecordEntry*>& records) {
     }
   };
   readEach(byFile, &Candidate::file, AskOfFile);
-  for (Candidate& c : candidates) byCopy[c.entry->r.copy].push_back(&c);
+  // A copy in a private folder that is not private now is not looked at.
+  Scan notLooked;
+  for (Candidate& c : candidates) {
+    if (c.closed)
+      c.copy = &notLooked;
+    else
+      byCopy[c.entry->r.copy].push_back(&c);
+  }
   readEach(byCopy, &Candidate::copy, AskOfCopy);
   std::vector<Verdict> verdicts;
   verdicts.reserve(candidates.size());
@@ -1450,7 +1585,14 @@ void Settle(std::vector<RecordEntry*>& records, bool tidy, bool nameVoid,
 }  // namespace
 
 int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const CompletedSave& saved) {
-  Scan other(r.copy);
+  // A copy in a private folder that is not private now is not looked at.
+  const bool closed = CopyFolderClosed(r);
+  std::optional<Scan> look;
+  if (closed)
+    look.emplace();
+  else
+    look.emplace(r.copy);
+  Scan& other = *look;
   other.WantHashOfSize(r.inPlace ? r.oldSize : r.newSize);
   // A copy shorter than the old content is only the start of it when the content this save
   // wrote is the old content and begins with the copy's bytes.
@@ -1466,9 +1608,10 @@ int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const C
       shortCopy ? other.HashKnown() &&
                       HashBytes(saved.content.first(static_cast<size_t>(other.Size()))) == other.Hash()
                 : HoldsStartOfNew(r, other, pieces);
-  const OtherFile look = OtherFileOf(r, other, start);
-  // A copy that went with its temporary folder keeps nothing, and the file is whole now.
-  if (look.lost) {
+  const OtherFile copy = OtherFileOf(r, other, start, closed);
+  // A copy that went with its temporary folder keeps nothing, and the file is whole now. One
+  // that cannot be reached or looked at now stays named: the record is marked below.
+  if (copy.lost) {
     EndHeldRecord(record, r.copy, false);
     return 0;
   }
@@ -1486,7 +1629,7 @@ int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const C
   now.identified = saved.identified;
   now.dev = saved.dev;
   now.ino = saved.ino;
-  const Spent then = RecordSpent(r, before, look), after = RecordSpent(r, now, look);
+  const Spent then = RecordSpent(r, before, copy), after = RecordSpent(r, now, copy);
   if (then != Spent::kNo || after != Spent::kNo) {
     EndHeldRecord(record, r.copy, then == Spent::kWithOther || after == Spent::kWithOther);
     return 0;
@@ -1576,7 +1719,8 @@ bool IsKeptByRecord(const fs::path& path, fs::path* target) {
     if (kept || !e.readable) return;
     if (!ownKnown) own = OwnCopyFolders();
     ownKnown = true;
-    if (!NamesOwnFileIn(e.r, e.pid, own) || !IsSameFile(e.r.copy, path)) return;
+    // A copy whose private folder is not private now is not looked for.
+    if (!NamesOwnFileIn(e.r, e.pid, own) || CopyFolderClosed(e.r) || !IsSameFile(e.r.copy, path)) return;
     kept = true;
     if (target) *target = e.r.target;
   });
@@ -1607,14 +1751,7 @@ std::vector<InterruptedSave> FindInterruptedSaves(const fs::path* target, SaveTi
       if (!target) {
         InterruptedSave save;
         save.kind = InterruptedSave::Kind::kVoid;
-        // A copy named as a save of this program names it, in a folder named as its private
-        // temporary folder that others may enter now: said as such.
-        const fs::path copyFolder = fs::path(e.r.copy).parent_path();
-        const bool openFolder = e.readable && e.r.inPlace && NamedAsTemporaryCopyFolder(copyFolder) &&
-                                NamesOwnFileIn(e.r, e.pid, {copyFolder});
-        save.voidReason = !e.readable  ? e.unreadable
-                          : openFolder ? InterruptedSave::VoidReason::kOpenFolder
-                                       : InterruptedSave::VoidReason::kForeign;
+        save.voidReason = !e.readable ? e.unreadable : InterruptedSave::VoidReason::kForeign;
         save.target = e.r.target;
         save.copy = e.r.copy;
         save.record = e.path;
@@ -1654,6 +1791,32 @@ std::vector<InterruptedSave> FindInterruptedSaves(const fs::path* target, SaveTi
         UnrecordedCopies(earlier / "copies", named, tidy, &found);
     }
   }
+  return found;
+}
+
+std::vector<InterruptedSave> FindSavesInUnusedStateFolder(const fs::path* target) {
+  // Used, or not there as a folder of the user's own (a link, another's: nothing in it is
+  // taken for the user's).
+  if (!GetStateFolder().IsEmpty()) return {};
+  const std::string program = StateFolderPath();
+  const auto ownFolder = [](const fs::path& folder) {
+    struct stat st = {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  };
+  if (program.empty() || !ownFolder(program) || !ownFolder(fs::path(program) / "saves")) return {};
+  std::vector<fs::path> own = OwnCopyFolders();
+  own.emplace_back(AbsoluteName(fs::path(program) / "copies"));
+  std::deque<RecordEntry> entries;
+  std::vector<RecordEntry*> judged;
+  ForEachRecordIn({fs::path(program) / "saves"}, [&](const RecordEntry& e, int, bool atWork, bool) {
+    if (atWork || !e.readable || !NamesOwnFileIn(e.r, e.pid, own)) return;
+    if (target && !IsSameFile(e.r.target, *target)) return;
+    judged.push_back(&entries.emplace_back(e));
+  });
+  std::vector<InterruptedSave> found;
+  const std::vector<Verdict> verdicts = Judge(judged);
+  for (const Verdict& v : verdicts)
+    if (v.outcome == Outcome::kOffer) found.push_back(v.save);
   return found;
 }
 
@@ -1728,7 +1891,8 @@ std::vector<LeftFile> FindLeftFilesBeside(const fs::path& target) {
   return left;
 }
 
-std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* notice) {
+std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* notice, bool* declined) {
+  if (declined) *declined = false;
   if (save.target.empty() || save.kind == InterruptedSave::Kind::kVoid ||
       save.kind == InterruptedSave::Kind::kMaybeMoved)
     return TableText(u"Cannot restore: the file that content belongs to is not known.").Shown().ToUtf8();
@@ -1737,7 +1901,8 @@ std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* n
   std::vector<BYTE> bytes;
   std::string error = ReadFileBytes(save.copy, bytes, kMaxJudgedFileBytes);
   if (error.empty())
-    error = SaveBytesAtomically(save.target, bytes, SaveLinks::kFollow, FileDurability::kDurable, notice);
+    error = SaveBytesAtomically(save.target, bytes, SaveLinks::kFollow, FileDurability::kDurable, notice,
+                                declined);
   if (!error.empty()) return error;
   DiscardInterruptedSave(save);
   return {};

@@ -50,6 +50,14 @@ struct SaveRecord {
   // The user was asked about the kept content and chose to keep it (records of the fifth
   // form): the file holding the save's new content no longer ends the record.
   bool kept = false;
+  // In place, its copy in the private folder of a temporary folder (records of the sixth
+  // form): the file system that held that folder when the save began, so that a later start
+  // tells a copy that went with a restart from one on a file system not mounted now. Where
+  // it was mounted (empty: not known), its device and its id, and whether it keeps nothing
+  // once it is unmounted (a file system in memory).
+  std::string copyMount;
+  std::uint64_t copyDev = 0, copyFsid = 0;
+  bool copyVolatile = false;
 };
 
 // The largest file a record's file is read for: no diagram the program writes is larger.
@@ -58,11 +66,16 @@ inline constexpr std::uint64_t kMaxJudgedFileBytes = std::uint64_t{256} << 20;
 
 // Sets the record's new size, hash and piece hashes for bytes: one pass over them.
 void DescribeNewContent(std::span<const BYTE> bytes, SaveRecord* r);
+// Sets the record's copy file system for a copy in folder (a copies folder of the private
+// folder in a temporary folder): where the file system that holds folder is mounted, its
+// device and id, and whether it lives in memory only.
+void DescribeCopyFileSystem(const std::filesystem::path& folder, SaveRecord* r);
 
 // The record file's form, for the tests and the fuzz target: the text of a record, and a
 // record from its text (false when it is not one). A record is written in the fourth form
-// unless it holds the user's answer (kept), which only the fifth form holds: a version that
-// reads the fourth form and not the fifth leaves such a record alone.
+// unless it holds the user's answer (kept), which only the fifth form holds, or the file
+// system of a copy in a temporary folder, which only the sixth form holds: a version that
+// reads the fourth form and not the others leaves such a record alone.
 std::string EncodeSaveRecord(const SaveRecord& r);
 bool DecodeSaveRecord(std::string_view text, SaveRecord* r);
 
@@ -201,9 +214,10 @@ struct InterruptedSave {
     // named, and kept until the user decides.
     kUnchecked,
     // A save in place whose copy of the old content lay in the private folder in a temporary
-    // folder, which a restart empties, and is gone: the file is named (cut off part way, or
+    // folder, and cannot be used (copyLoss: gone with a restart, on a file system not mounted
+    // now, or in a folder others may enter now): the file is named (cut off part way, or
     // holding neither content), nothing can be put back; the record stays until the user
-    // lets it go.
+    // lets it go (one whose copy cannot be reached now stays until it can).
     kCopyLost,
     // A record that this version does not act on (see VoidReason): kept, named, never
     // acted on.
@@ -218,8 +232,15 @@ struct InterruptedSave {
     // nothing any more.
     kNothingKept,
     // In place, its copy in the private folder of a temporary folder that is not private
-    // now (another's, or open to others): nothing there is looked at or removed.
+    // now (another's, or open to others), its file whole: nothing there is looked at or
+    // removed.
     kOpenFolder,
+  };
+  // kCopyLost: why the copy cannot be used.
+  enum class CopyLoss {
+    kGone,        // not there, on the file system that held it: a restart emptied that folder
+    kNotMounted,  // the file system that held it is not mounted where it was: it cannot be reached now
+    kOpenFolder,  // its private folder is another's or open to others now: not looked at
   };
   Kind kind = Kind::kKept;
   std::filesystem::path target;  // the file (empty: not known)
@@ -240,6 +261,10 @@ struct InterruptedSave {
   std::int64_t copyTime = 0;   // when copy's content was the file's (old) or was written (new)
   std::int64_t savedTime = 0;  // kSavedSince: when the later save completed
   VoidReason voidReason = VoidReason::kForeign;  // kVoid
+  CopyLoss copyLoss = CopyLoss::kGone;           // kCopyLost
+  // kCopyLost: kNotMounted, where the file system that held the copy was mounted;
+  // kOpenFolder, the private folder that others may enter now.
+  std::filesystem::path copyPlace;
 };
 
 // kTidy clears away what is provably spent on the way; kLeave changes nothing (an
@@ -261,14 +286,23 @@ enum class SaveTidying { kTidy, kLeave };
 // Each file a record names is read at most once by one call, however many records name it.
 std::vector<InterruptedSave> FindInterruptedSaves(const std::filesystem::path* target = nullptr,
                                                   SaveTidying tidying = SaveTidying::kTidy);
+// The records of saves in the program's state folder while it is not used (GetStateFolder
+// gives none: it is open to others, or the state folder above it is not the user's to use)
+// but is a folder of the user's own: what each save whose process is gone left for the user,
+// as FindInterruptedSaves would find it (with target, only the saves of that file). They are
+// only looked at: nothing there or anywhere else is changed, and nothing is acted on.
+std::vector<InterruptedSave> FindSavesInUnusedStateFolder(const std::filesystem::path* target = nullptr);
+
 // The save's record judged again, as FindInterruptedSaves would judge it now (after an
 // answer to another question changed the file); false when nothing of it is left to
 // decide (its record is gone or spent: removed on the way).
 bool JudgeInterruptedSaveAgain(const InterruptedSave& save, InterruptedSave* now);
 // Puts the copy's content into the file (saved as any file is) and removes the copy and
 // the record; empty, or the error (and then both stay). *notice (when given) gets what
-// that save could not record (SaveBytesAtomically).
-std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* notice = nullptr);
+// that save could not record, *declined whether the user chose not to write the file at its
+// question (SaveBytesAtomically).
+std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* notice = nullptr,
+                                   bool* declined = nullptr);
 // Leaves the file as it is and removes the copy and the record: 0, or why the record could
 // not be removed (errno; it stays, and the next start finds it again).
 int DiscardInterruptedSave(const InterruptedSave& save);

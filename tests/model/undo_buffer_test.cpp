@@ -19,6 +19,7 @@
 #include "model/zarad_doc.h"
 #include "platform/message_sink.h"
 #include "support/diagram_builder.h"
+#include "support/fork_alone.h"
 
 namespace fs = std::filesystem;
 
@@ -213,7 +214,8 @@ TEST_F(UndoBufferTest, TheStoreDeletesOnlyItsOwnFiles) {
 // removes it, while the folders of live stores and foreign files stay.
 TEST_F(UndoBufferTest, FoldersOfProgramsThatDiedAreRemoved) {
   auto killedWithAnOpenDocument = [](bool foreignFile) {
-    const pid_t pid = ::fork();
+    const pid_t pid = ForkAlone();
+    ASSERT_GE(pid, 0);
     if (pid == 0) {
       auto* d = new CDiagramBuilder;
       d->Add(300);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -19,10 +20,12 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paths.h"
 #include "platform/save_records.h"
+#include "support/fork_alone.h"
 #include "support/killed_saves.h"
 
 namespace fs = std::filesystem;
@@ -106,7 +109,8 @@ int RunAsPlainUser(const fs::path& dir, const std::function<int()>& body) {
     }
     if (::chown(dir.c_str(), kOtherId, kOtherId) != 0) return 100;
   }
-  const pid_t pid = ::fork();
+  const pid_t pid = ForkAlone();
+  if (pid < 0) return 103;
   if (pid == 0) {
     if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kOtherId) != 0 || ::setuid(kOtherId) != 0))
       ::_exit(101);
@@ -337,7 +341,8 @@ TEST_F(FileUtilTest, ReadOwnFileBytesRefusesLinksAndOthersFiles) {
 // Runs body in a child process as the given user (the tests run as root) and returns
 // its exit code; nothing in the folder changes hands.
 int RunAs(uid_t uid, gid_t gid, const std::function<int()>& body) {
-  const pid_t pid = ::fork();
+  const pid_t pid = ForkAlone();
+  if (pid < 0) return 103;
   if (pid == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(101);
     UseStateFolderOf(uid);
@@ -769,6 +774,74 @@ TEST_F(FileUtilTest, ARestoreLeavesTheOtherKeptContentToItsOwnQuestion) {
   EXPECT_FALSE(JudgeInterruptedSaveAgain(found[0], &now)) << "the restored one is settled";
 }
 
+// A killed save says how it ended. One that died where it was meant to passes: killed by the
+// file size limit, or stopped at its step and killed there, the file as the save left it. One
+// that completed, returned an error, or never came to the step it was to stop at fails,
+// saying so, instead of passing for a killed save (a save that hangs is ended by its alarm,
+// and that failure says so too).
+TEST_F(FileUtilTest, AKilledSaveSaysHowItEnded) {
+  const Bytes oldContent(1000, 'o');
+  const Bytes newContent(3000, 'n');
+  const auto with = [](rlim_t limit, StopAt stopAt) {
+    SaveKill how;
+    how.limit = limit;
+    how.stopAt = stopAt;
+    return how;
+  };
+  struct Case {
+    const char* what;
+    SaveKill how;
+    bool inMissingFolder;
+    const char* said;  // nullptr: it died where it was meant to, the file unchanged
+  } cases[] = {
+      {"the file size limit", with(2000, StopAt::kNowhere), false, nullptr},
+      {"stopped just before the write", with(0, StopAt::kWrite), false, nullptr},
+      {"stopped just before the replacement", with(0, StopAt::kReplace), false, nullptr},
+      {"nothing kills it", with(0, StopAt::kNowhere), false, "completed the save: nothing killed it"},
+      {"a limit it never reaches", with(5000, StopAt::kNowhere), false,
+       "completed the save: nothing killed it"},
+      {"a question never asked", with(0, StopAt::kQuestion), false, "completed the save: nothing killed it"},
+      {"the save fails", with(2000, StopAt::kNowhere), true, "ended without dying: the save returned"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path p = m_dir / (c.inMissingFolder ? "missing/plan.bfb" : "plan.bfb");
+    if (!c.inMissingFolder) WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    const ::testing::AssertionResult killed = KillSave(p, newContent, c.how);
+    if (c.said == nullptr) {
+      EXPECT_TRUE(killed);
+      EXPECT_EQ(Read(p), oldContent);
+    } else {
+      EXPECT_FALSE(killed);
+      EXPECT_NE(std::string(killed.message()).find(c.said), std::string::npos) << killed.message();
+    }
+    for (const auto& e : fs::directory_iterator(m_dir))
+      if (e.path() != p) fs::remove_all(e.path());
+  }
+}
+
+// A fork that runs the program's own code beside another thread of the test program fails
+// the test, naming that thread, and forks nothing.
+TEST(ForkAloneTest, AForkBesideAnotherThreadFailsNamingIt) {
+  int wake[2];
+  ASSERT_EQ(::pipe(wake), 0);
+  std::thread other([&] {
+    char byte = 0;
+    (void)!::read(wake[0], &byte, 1);
+  });
+  EXPECT_NONFATAL_FAILURE(
+      {
+        const pid_t pid = ForkAlone();
+        if (pid == 0) ::_exit(0);
+        EXPECT_EQ(pid, -1);
+      },
+      "this one runs others too");
+  (void)!::write(wake[1], "w", 1);
+  other.join();
+  ::close(wake[0]);
+  ::close(wake[1]);
+}
+
 // A content under 256 bytes is checked piece by piece too: a file of a size between the
 // old and the new content that holds other bytes is not taken for the save cut off part
 // way; the file the save really left is.
@@ -778,22 +851,10 @@ TEST_F(FileUtilTest, ASmallContentCutOffIsToldFromAnyOtherFile) {
   WriteRaw(p, oldContent);
   fs::create_hard_link(p, m_dir / "second-name.bfb");
   // The save writes the first 150 of its 200 bytes into the file and dies.
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(20);
-    g_saveStep = [](SaveStep step, const fs::path& path) {
-      if (step != SaveStep::kWrite) return;
-      const int fd = ::open(path.c_str(), O_WRONLY);
-      const Bytes part(150, 'n');
-      if (fd >= 0 && WriteAllBytesAt(fd, part.data(), part.size())) ::fsync(fd);
-      ::_exit(9);
-    };
-    SaveBytesAtomically(p, Bytes(200, 'n'));
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+  SaveKill cutOff;
+  cutOff.stopAt = StopAt::kWrite;
+  cutOff.torn = 150;
+  ASSERT_TRUE(KillSave(p, Bytes(200, 'n'), cutOff));
   ASSERT_EQ(Read(p), Bytes(150, 'n'));
   std::vector<InterruptedSave> found = FindInterruptedSaves(&p, SaveTidying::kLeave);
   ASSERT_EQ(found.size(), 1u);
@@ -859,7 +920,7 @@ TEST_F(FileUtilTest, EachFileIsReadOnceWhateverTheNumberOfRecordsNamingIt) {
 TEST_F(FileUtilTest, RecordsThisVersionCannotReadAreKept) {
   const fs::path records = GetSaveRecordFolder();
   const pid_t dead = DeadPid();
-  const std::string newer = "zovuzi save 6\nin-place\n" + std::to_string(m_dir.string().size() + 9) + "\n" +
+  const std::string newer = "zovuzi save 7\nin-place\n" + std::to_string(m_dir.string().size() + 9) + "\n" +
                             (m_dir / "plan.bfb").string() + "\nwhatever a later version writes\n";
   struct Case {
     std::string name, text;
@@ -1036,6 +1097,80 @@ TEST_F(FileUtilTest, ARecordReadsOnlyAsTheProgramWritesIt) {
       }
     }
     EXPECT_GT(read, 0) << "changed names and numbers still read";
+  }
+}
+
+// The file system of a copy in the private folder of a temporary folder is written only in
+// the sixth form of a record, which gives the user's answer either way and then where that
+// file system was mounted (the copy's folder or one above it), its device, its id and whether
+// it lives in memory only; a record without it stays in the fourth or fifth form. A sixth form
+// that names a place not above the copy, or a replacement's, is damaged; a save in place whose
+// copy goes there writes it, with the file system that holds that folder.
+TEST_F(FileUtilTest, TheFileSystemOfACopyInATemporaryFolderIsInTheSixthForm) {
+  SaveRecord r;
+  r.target = (m_dir / "plan.bfb").string();
+  r.copy = "/t/zovuzi-0/copies/plan.bfb.bak-12-abcdef";
+  r.oldHashKnown = true;
+  r.oldSize = 3;
+  r.oldHash = HashBytes(Bytes(3, 'o'));
+  DescribeNewContent(Bytes(5000, 'n'), &r);
+  const std::string fourth = EncodeSaveRecord(r);
+  ASSERT_EQ(fourth.substr(0, 14), "zovuzi save 4\n");
+  r.copyMount = "/t";
+  r.copyDev = 43;
+  r.copyFsid = 0xabc;
+  r.copyVolatile = true;
+  for (const bool kept : {false, true}) {
+    r.kept = kept;
+    const std::string text = EncodeSaveRecord(r);
+    ASSERT_EQ(text.substr(0, 14), "zovuzi save 6\n");
+    EXPECT_EQ(text.substr(14), fourth.substr(14) + (kept ? "1\n" : "0\n") + "2\n/t\n43 abc 1\n");
+    SaveRecord back;
+    ASSERT_TRUE(DecodeSaveRecord(text, &back));
+    EXPECT_EQ(back.kept, kept);
+    EXPECT_EQ(back.copyMount, "/t");
+    EXPECT_EQ(back.copyDev, 43u);
+    EXPECT_EQ(back.copyFsid, 0xabcu);
+    EXPECT_TRUE(back.copyVolatile);
+    EXPECT_EQ(EncodeSaveRecord(back), text);
+    // One byte away: what still reads is exactly the text of what it reads as.
+    for (size_t at = 14; at < text.size(); ++at) {
+      for (const char c : std::string("019af/ x\n")) {
+        std::string changed = text;
+        changed[at] = c;
+        if (changed != text && DecodeSaveRecord(changed, &back)) {
+          EXPECT_EQ(EncodeSaveRecord(back), changed);
+        }
+      }
+    }
+  }
+  r.kept = false;
+  const std::string body = fourth.substr(14);
+  for (const char* tail :
+       {"0\n2\n/u\n43 abc 1\n", "0\n2\nt/\n43 abc 1\n", "0\n2\n/t\n43 abc 2\n", "2\n/t\n43 abc 1\n",
+        "0\n2\n/t\n43 abc\n", "0\n6\n/t/../\n43 abc 1\n", "0\n2\n/t\n43 abc 1\n0\n"}) {
+    SaveRecord back;
+    EXPECT_FALSE(DecodeSaveRecord("zovuzi save 6\n" + body + tail, &back)) << tail;
+  }
+  r.inPlace = false;
+  SaveRecord back;
+  EXPECT_FALSE(DecodeSaveRecord(EncodeSaveRecord(r), &back)) << "a replacement's copy is beside its file";
+
+  // Described from the folder itself: its file system's device, and a place above it on it.
+  const fs::path copies = m_tmp / "zovuzi-0" / "copies";
+  fs::create_directories(copies);
+  SaveRecord described;
+  DescribeCopyFileSystem(copies, &described);
+  struct stat folder = {}, mount = {};
+  ASSERT_EQ(::stat(copies.c_str(), &folder), 0);
+  ASSERT_EQ(::stat(described.copyMount.c_str(), &mount), 0);
+  EXPECT_EQ(described.copyDev, static_cast<std::uint64_t>(folder.st_dev));
+  EXPECT_EQ(mount.st_dev, folder.st_dev);
+  EXPECT_EQ(copies.string().rfind(described.copyMount, 0), 0u) << described.copyMount;
+  if (described.copyMount != "/") {
+    struct stat above = {};
+    ASSERT_EQ(::stat(fs::path(described.copyMount).parent_path().c_str(), &above), 0);
+    EXPECT_NE(above.st_dev, folder.st_dev) << "the highest folder of that file system";
   }
 }
 
@@ -1336,8 +1471,10 @@ void EditTheRecord(const fs::path& records, const std::function<void(SaveRecord*
 // else is removed by it, whatever stands at the copy's path by then). Where the file holds
 // its old content, the new one whole, or a later save completed, the record goes without a
 // word. A copy still there in another $TMPDIR's private folder is offered as any torn
-// file's; one in a folder of that name that is not the user's own, or of another user's
-// number, is never acted on.
+// file's; one in such a folder that others may enter now is not looked at: its torn file is
+// named as one whose copy cannot be used (the record stays until the user lets it go), and a
+// whole one leaves its record among those not acted on; one in a folder of another user's
+// number is never acted on.
 TEST_F(FileUtilTest, ACopyThatWentWithItsTemporaryFolderNamesItsFile) {
   const Bytes oldContent(300000, 'o');
   const fs::path p = m_dir / "plan.bfb";
@@ -1370,7 +1507,10 @@ TEST_F(FileUtilTest, ACopyThatWentWithItsTemporaryFolderNamesItsFile) {
        InterruptedSave::Kind::kTorn, false},
       {"a folder of another user's number", Copy::kOthersNumber, File::kCutLonger,
        InterruptedSave::Kind::kVoid},
-      {"a folder others may enter", Copy::kOpenFolder, File::kCutLonger, InterruptedSave::Kind::kVoid},
+      {"a folder others may enter", Copy::kOpenFolder, File::kCutLonger, InterruptedSave::Kind::kCopyLost,
+       true},
+      {"a folder others may enter, the file whole", Copy::kOpenFolder, File::kOld,
+       InterruptedSave::Kind::kVoid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1460,6 +1600,12 @@ TEST_F(FileUtilTest, ACopyThatWentWithItsTemporaryFolderNamesItsFile) {
       continue;
     }
     EXPECT_EQ(save.fileTorn, c.torn);
+    EXPECT_EQ(save.copyLoss, c.copy == Copy::kOpenFolder ? InterruptedSave::CopyLoss::kOpenFolder
+                                                         : InterruptedSave::CopyLoss::kGone);
+    if (c.copy == Copy::kOpenFolder) {
+      EXPECT_EQ(save.copyPlace, privateFolder);
+      EXPECT_EQ(Read(moved), oldContent) << "not used";
+    }
     EXPECT_EQ(save.fileFound, fileThere);
     EXPECT_EQ(save.fileSize, now.size());
     EXPECT_EQ(save.copySize, oldContent.size()) << "what was lost";

@@ -1,47 +1,183 @@
 #include "support/killed_saves.h"
 
-#include <grp.h>
+#include <linux/capability.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "platform/file_util.h"
 
-bool KillSave(const std::filesystem::path& path, const std::vector<BYTE>& bytes, rlim_t limit, StopAt stopAt,
-              uid_t uid) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(20);  // never outlives the test
-    if (uid != static_cast<uid_t>(-1) &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
-      ::_exit(101);
-    if (uid != static_cast<uid_t>(-1)) UseStateFolderOf(uid);
-    std::signal(SIGXFSZ, SIG_DFL);
-    if (limit > 0) {
-      struct rlimit small = {limit, limit};
-      if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(102);
-    }
-    if (stopAt != StopAt::kNowhere) {
-      const SaveStep at = stopAt == StopAt::kWrite ? SaveStep::kWrite : SaveStep::kReplace;
-      g_saveStep = [at](SaveStep step, const std::filesystem::path&) {
-        if (step == at) ::raise(SIGSTOP);
-      };
-    }
-    SaveBytesAtomically(path, bytes);
-    ::_exit(0);
+namespace {
+
+#ifndef ZOVUZI_KILLED_SAVE_PROGRAM
+#error "ZOVUZI_KILLED_SAVE_PROGRAM names the program that runs a killed save"
+#endif
+
+// The state folder of the user uid in the test's state folder (UseStateFolderOf).
+std::string StateFolderOf(const std::string& base, uid_t uid) {
+  return base + "/user-" + std::to_string(uid);
+}
+
+// Whether the calling thread has set aside capabilities it may take (PlainUserPermissions):
+// a program it starts would have them all again.
+bool CapabilitiesSetAside() {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2] = {};
+  if (::syscall(SYS_capget, &header, caps) != 0) return false;
+  return caps[0].effective != caps[0].permitted || caps[1].effective != caps[1].permitted;
+}
+
+// How the process that ran a killed save ended, as a failure names it.
+std::string Ending(int status) {
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    if (sig == SIGALRM)
+      return "was ended by its alarm after 20 s: the save hung, neither stopping nor dying where it was "
+             "meant to";
+    return std::string("died of signal ") + std::to_string(sig) + " (" + ::strsignal(sig) + ")";
   }
+  if (WIFSTOPPED(status))
+    return std::string("stopped with signal ") + std::to_string(WSTOPSIG(status)) + " (" +
+           ::strsignal(WSTOPSIG(status)) + ")";
+  switch (WEXITSTATUS(status)) {
+    case 0:
+      return "completed the save: nothing killed it";
+    case 3:
+      return "ended without dying: the save returned the error above";
+    case 77:
+      return "found no pid namespace to make";
+    case 100:
+      return "was started wrong (its arguments)";
+    case 101:
+      return "could not take on the user's id";
+    case 102:
+      return "could not set the file size limit";
+    case 103:
+      return "could not read the content to save";
+    case 104:
+      return "could not put the first bytes of the new content into the file";
+    case 105:
+      return "could not fork the save in its pid namespace: it ran more than one thread, or the fork failed";
+    case 106:
+      return "went on from its stop";
+    default:
+      return "exited with " + std::to_string(WEXITSTATUS(status));
+  }
+}
+
+::testing::AssertionResult RunKilledSave(const std::filesystem::path& path, const std::vector<BYTE>& bytes,
+                                         const SaveKill& how, bool firstProcess, bool* made) {
+  if (CapabilitiesSetAside())
+    return ::testing::AssertionFailure() << "a killed save of " << path
+                                         << " cannot run with capabilities set aside (PlainUserPermissions): "
+                                            "the program that runs it would have them all again";
+  std::vector<std::string> args = {ZOVUZI_KILLED_SAVE_PROGRAM, path.string()};
+  if (how.limit > 0) args.push_back("--limit=" + std::to_string(how.limit));
+  static const char* const kStops[] = {"", "write", "replace", "question"};
+  if (how.stopAt != StopAt::kNowhere)
+    args.push_back(std::string("--stop=") + kStops[static_cast<int>(how.stopAt)]);
+  if (how.torn > 0) args.push_back("--torn=" + std::to_string(how.torn));
+  if (how.uid != static_cast<uid_t>(-1)) args.push_back("--uid=" + std::to_string(how.uid));
+  if (firstProcess) args.push_back("--first-process");
+  // This process's environment, as it is now (the test's state folder and temporary folder).
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (how.uid != static_cast<uid_t>(-1) && entry.rfind("XDG_STATE_HOME=", 0) == 0) {
+      environment.push_back("XDG_STATE_HOME=" + StateFolderOf(entry.substr(15), how.uid));
+    } else {
+      environment.push_back(entry);
+    }
+  }
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  // The content, from a file in memory that the program reads as its descriptor 3.
+  const int content = ::memfd_create("killed-save", MFD_CLOEXEC);
+  if (content < 0 || !WriteAllBytes(content, bytes.data(), bytes.size())) {
+    const int err = errno;
+    if (content >= 0) ::close(content);
+    return ::testing::AssertionFailure()
+           << "the content of a killed save cannot be passed on: " << std::strerror(err);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, content, 3);
+  ::posix_spawnattr_init(&attr);
+  // Whatever this thread blocks or this program ignores: the file size limit kills, the
+  // alarm ends a save that hangs.
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (const int sig : {SIGXFSZ, SIGALRM, SIGPIPE, SIGTERM}) sigaddset(&defaults, sig);
+  ::posix_spawnattr_setsigmask(&attr, &none);
+  ::posix_spawnattr_setsigdefault(&attr, &defaults);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+  ::posix_spawnattr_destroy(&attr);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(content);
+  if (spawned != 0)
+    return ::testing::AssertionFailure() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
+
+  if (made) *made = true;
   int status = 0;
-  ::waitpid(pid, &status, WUNTRACED);
+  if (::waitpid(pid, &status, WUNTRACED) != pid)
+    return ::testing::AssertionFailure() << "cannot wait for the killed save of " << path;
   if (WIFSTOPPED(status)) {
+    const bool atItsStep = WSTOPSIG(status) == SIGSTOP && how.stopAt != StopAt::kNowhere;
+    const std::string ending = Ending(status);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
+    if (atItsStep) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the killed save of " << path << " " << ending;
   }
-  return WIFSIGNALED(status);
+  if (made && WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    *made = false;
+    return ::testing::AssertionSuccess();
+  }
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ && how.limit > 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the killed save of " << path << " " << Ending(status);
+}
+
+}  // namespace
+
+::testing::AssertionResult KillSave(const std::filesystem::path& path, const std::vector<BYTE>& bytes,
+                                    const SaveKill& how) {
+  return RunKilledSave(path, bytes, how, false, nullptr);
+}
+
+::testing::AssertionResult KillSave(const std::filesystem::path& path, const std::vector<BYTE>& bytes,
+                                    rlim_t limit, StopAt stopAt, uid_t uid) {
+  SaveKill how;
+  how.limit = limit;
+  how.stopAt = stopAt;
+  how.uid = uid;
+  return KillSave(path, bytes, how);
+}
+
+::testing::AssertionResult KillSaveAsFirstProcess(const std::filesystem::path& path,
+                                                  const std::vector<BYTE>& bytes, size_t torn, bool* made) {
+  SaveKill how;
+  how.stopAt = StopAt::kWrite;
+  how.torn = torn;
+  return RunKilledSave(path, bytes, how, true, made);
 }
 
 pid_t DeadPid() {
@@ -53,7 +189,7 @@ pid_t DeadPid() {
 
 void UseStateFolderOf(uid_t uid) {
   if (const char* base = std::getenv("XDG_STATE_HOME"))
-    setenv("XDG_STATE_HOME", (std::string(base) + "/user-" + std::to_string(uid)).c_str(), 1);
+    setenv("XDG_STATE_HOME", StateFolderOf(base, uid).c_str(), 1);
 }
 
 ScopedStateFolder::ScopedStateFolder() {

@@ -3,6 +3,7 @@
 // leave behind.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 
@@ -14,16 +15,40 @@
 
 // Where the save stops: nowhere (only the file size limit kills it), just before the
 // content goes into a file (the temporary file, or the file itself when it is written in
-// place), or once the temporary file is complete, just before it takes the file's place.
-enum class StopAt { kNowhere, kWrite, kReplace };
+// place), once the temporary file is complete, just before it takes the file's place, or at
+// the question a save asks before it writes a file in place (message_sink.h).
+enum class StopAt { kNowhere, kWrite, kReplace, kQuestion };
 
-// Saves bytes to path (SaveBytesAtomically) in a child process that dies at a chosen
-// point: limit > 0 kills it (the file size limit) when a write passes that many bytes;
-// stopAt stops it at that step, and it is killed there. The child runs as uid unless that
-// is -1 (with the state folder "user-<uid>" in the test's state folder). True when the
-// save died.
-bool KillSave(const std::filesystem::path& path, const std::vector<BYTE>& bytes, rlim_t limit, StopAt stopAt,
-              uid_t uid = static_cast<uid_t>(-1));
+// How a save is killed (KillSave).
+struct SaveKill {
+  // > 0: the file size limit, which kills the save when a write passes that many bytes.
+  rlim_t limit = 0;
+  // The save stops at that step, and is killed there.
+  StopAt stopAt = StopAt::kNowhere;
+  // With kWrite: the first `torn` bytes of the new content go into that file first (and to
+  // the disk), as a save cut off part way through it leaves it.
+  size_t torn = 0;
+  // The user the save runs as (with the state folder "user-<uid>" in the test's state
+  // folder), unless -1.
+  uid_t uid = static_cast<uid_t>(-1);
+};
+
+// Saves bytes to path (SaveBytesAtomically) in a process of its own that dies at a chosen
+// point, and waits until it has. That process is started afresh (support/killed_save), never
+// forked from the test program: a fork inherits every lock the program's other threads held
+// at that moment, and its save could wait on one for good. Succeeds when the save died where
+// it was meant to: killed by the file size limit, or stopped at its step (and killed there).
+// Fails, saying how, when it died otherwise (its alarm ended a save that hung for 20 s,
+// another signal), completed, returned an error or could not be set up.
+::testing::AssertionResult KillSave(const std::filesystem::path& path, const std::vector<BYTE>& bytes,
+                                    const SaveKill& how);
+::testing::AssertionResult KillSave(const std::filesystem::path& path, const std::vector<BYTE>& bytes,
+                                    rlim_t limit, StopAt stopAt, uid_t uid = static_cast<uid_t>(-1));
+// As KillSave stopping at kWrite with torn bytes in, the save running as process 1 of a pid
+// namespace of its own (its files and its record named with that number). Where no pid
+// namespace may be made here, *made is false and nothing was saved.
+::testing::AssertionResult KillSaveAsFirstProcess(const std::filesystem::path& path,
+                                                  const std::vector<BYTE>& bytes, size_t torn, bool* made);
 
 // The number of a process that has ended.
 pid_t DeadPid();

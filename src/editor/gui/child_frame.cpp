@@ -135,6 +135,10 @@ CComposedText CChildFrame::TakeSaveNotice() {
   return m_pDoc->TakeSaveNotice();
 }
 
+bool CChildFrame::TakeSaveDeclined() {
+  return m_pDoc->TakeSaveDeclined();
+}
+
 bool CChildFrame::PrintDirect() {
   return m_pView != nullptr && m_pView->OnFilePrint(true);
 }

@@ -62,6 +62,7 @@ class CChildFrame : public QWidget, public DocumentWindow {
   int GetKind() const override;
   bool OnSaveDocument(const CString& path, CString* error) override;
   CComposedText TakeSaveNotice() override;
+  bool TakeSaveDeclined() override;
   bool IsOpenedWithLosses() const override;
   void SetOpenedWithLosses(bool losses) override;
   // Commands go to the view.

@@ -37,6 +37,7 @@
 #include "shell_fixture.h"
 #include "support/file_offsets.h"
 #include "support/fixture_files.h"
+#include "support/killed_saves.h"
 
 namespace {
 
@@ -517,19 +518,8 @@ TEST_F(HardeningTest, ASaveCutOffHalfWayIsOfferedBackAtStartAndOpen) {
   const fs::path plan = CopyFixture("stair_light.bfb");
   fs::create_hard_link(plan, Path("second-name.bfb").toStdString());
   // The save dies once its writes pass twice the old size: inside the file itself.
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(20);
-    std::signal(SIGXFSZ, SIG_DFL);
-    const rlim_t limit = original.size() * 2;
-    struct rlimit small = {limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    SaveBytesAtomically(plan, std::vector<BYTE>(original.size() * 4, 0x33));
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(
+      KillSave(plan, std::vector<BYTE>(original.size() * 4, 0x33), original.size() * 2, StopAt::kNowhere));
   ASSERT_NE(ReadBytes(plan), original);
 
   // The next start asks; Cancel leaves it for later.

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -34,6 +35,7 @@
 #include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/gui/qt_string.h"
+#include "platform/paths.h"
 #include "platform/record_work.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
@@ -286,8 +288,23 @@ class SaveRecordsTest : public ShellTest {
   }
   CChildFrame* ActiveChild() const { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
   // The private folder in the temporary folder of the test's state folder.
-  fs::path TemporaryPrivateFolder() const {
-    return m_state.Path() / "tmp" / ("zovuzi-" + std::to_string(::geteuid()));
+  fs::path TemporaryPrivateFolder() const { return PrivateTempFolderPath(); }
+  // Saves in place keep their records in the state folder and their copies in the private
+  // folder in the temporary folder (the state folder's copies/ is a file).
+  void CopiesGoToTheTemporaryFolder() {
+    fs::create_directories(m_state.Records());
+    for (const fs::path& f : {m_state.Records().parent_path(), m_state.Records()}) ::chmod(f.c_str(), 0700);
+    if (fs::is_directory(m_state.Copies())) fs::remove_all(m_state.Copies());
+    WriteBytes(m_state.Copies(), Bytes(1, 'x'));
+  }
+  // A save in place of plan killed part way, its copy in the private folder in the temporary
+  // folder and its record in the state folder: where the copy lay.
+  fs::path TearWithATemporaryCopy(const fs::path& plan) {
+    CopiesGoToTheTemporaryFolder();
+    TearSave(plan);
+    const fs::path copy = TheRecord().copy;
+    EXPECT_EQ(copy.parent_path(), TemporaryPrivateFolder() / "copies");
+    return copy;
   }
   // The program's folder in the state folder on a small disk of its own (*disk), with an empty
   // records folder as the program makes it; false where no file system may be mounted here.
@@ -525,40 +542,11 @@ TEST_F(SaveRecordsTest, AProcessNumberInUseHidesNoSave) {
   const fs::path plan = Diagram(m_root / "ns", "plan.bfb");
   const Bytes newContent(m_original.size() * 4, 0x33);
   const size_t tearAt = m_original.size() * 2;
-  const pid_t helper = ::fork();
-  if (helper == 0) {
-    ::alarm(20);
-    int torn[2];
-    if (::pipe(torn) != 0) ::_exit(6);
-    if (::unshare(CLONE_NEWPID) != 0) ::_exit(77);
-    const pid_t save = ::fork();  // process 1 of the namespace
-    if (save == 0) {
-      ::close(torn[0]);
-      // Just before the save writes the file: the first part of the new content goes in,
-      // and the process stops there until it is killed.
-      g_saveStep = [&](SaveStep step, const fs::path& path) {
-        if (step != SaveStep::kWrite) return;
-        const int fd = ::open(path.c_str(), O_WRONLY);
-        if (fd < 0 || !WriteAllBytesAt(fd, newContent.data(), tearAt) || ::fsync(fd) != 0) ::_exit(3);
-        if (::write(torn[1], "t", 1) != 1) ::_exit(3);
-        for (;;) ::pause();
-      };
-      SaveBytesAtomically(plan, newContent);
-      ::_exit(4);
-    }
-    ::close(torn[1]);
-    char byte = 0;
-    const bool reached = save > 0 && ::read(torn[0], &byte, 1) == 1;
-    if (save > 0) {
-      ::kill(save, SIGKILL);
-      ::waitpid(save, nullptr, 0);
-    }
-    ::_exit(reached ? 0 : 5);
-  }
-  int status = 0;
-  ::waitpid(helper, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) {
+  // Just before the save writes the file: the first part of the new content goes in, and
+  // the save is killed there.
+  bool made = false;
+  ASSERT_TRUE(KillSaveAsFirstProcess(plan, newContent, tearAt, &made));
+  if (!made) {
     // No pid namespace may be made here: the same state, as a save of process 1 leaves it.
     TearSave(plan);
     const fs::path record = RecordFiles().at(0);
@@ -569,8 +557,6 @@ TEST_F(SaveRecordsTest, AProcessNumberInUseHidesNoSave) {
     });
     fs::rename(copy, copy.parent_path() / "plan.bfb.bak-1-abcdef");
     fs::rename(record, record.parent_path() / "1-abcdef");
-  } else {
-    ASSERT_EQ(WEXITSTATUS(status), 0);
   }
   ASSERT_EQ(RecordFiles().size(), 1u);
   ASSERT_EQ(RecordFiles()[0].filename().string().substr(0, 2), "1-");
@@ -2170,12 +2156,16 @@ TEST_F(SaveRecordsTest, TheStartTidiesWhatRewritesOfRecordsLeft) {
 
 // The state folder's disk full, so that neither the record of a save in place nor its copy
 // goes there: both go into the private folder in the temporary folder, and the start, which
-// found the state folder usable, said nothing. Ctrl+S says so: the folder, that it does not
-// outlive a restart, why each other place took neither, and that after a restart nothing
-// names the file; in both languages. A save killed part way then is offered at the next start
-// (before a restart), and the offer says that its copy lies in a temporary folder which a
-// restart empties, so that keeping it (Cancel, the default) keeps it only until then; the
-// delete question of that copy whose file was saved since says the same.
+// found the state folder usable, said nothing. Ctrl+S asks before the file is written (the
+// copy and the record made by then, the file as it was): the folder, that it does not outlive
+// a restart, why each other place took neither, and that after a restart nothing would name
+// the file; in both languages. No (the default) writes nothing and leaves nothing there; an
+// editor killed while it asks leaves the file as it was, and the next start clears what that
+// save made; a file another program changes while it asks is not written. Yes writes it, and
+// later saves in that folder's life ask nothing. A save killed part way then is offered at
+// the next start (before a restart), and the offer says that its copy lies in a temporary
+// folder which a restart empties, so that keeping it (Cancel, the default) keeps it only until
+// then; the delete question of that copy whose file was saved since says the same.
 TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   const ScopedClosedDiagram closed(m_root / "closed", m_original);
   if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
@@ -2192,52 +2182,137 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   EXPECT_EQ(m_sink.messages().size(), 0u) << "the start finds the state folder usable: " << Shown();
   ASSERT_NE(m_app->OpenDocumentFile(planName), nullptr);
   // The note of a copy alone in that folder, given earlier in its life (while the state
-  // folder took the record), said nothing of a record: this save says its own.
+  // folder took the record), said nothing of a record: this save asks its own.
   fs::create_directories(temporary / "copies");
   fs::permissions(temporary, fs::perms::owner_all, fs::perm_options::replace);
   fs::permissions(temporary / "copies", fs::perms::owner_all, fs::perm_options::replace);
   std::ofstream(temporary / "copies" / ".copies-are-temporary").put('\n');
-  const CString note = SaveSays();
-  EXPECT_EQ(
-      note,
+  const Bytes before = ReadBytes(plan);
+  const CString question =
       quoted(plan) +
-          u" is saved. While it was written in place, the copy of its old content that keeps it safe "
-          u"from a crash, and the record of that save, were in " +
-          quoted(temporary) +
-          u", which does not outlive a restart; no other place took the copy (beside it: Read-only file "
-          u"system; in " +
-          quoted(m_state.Copies()) +
-          u": No space left on device), and your state folder took no record (in " +
-          quoted(m_state.Records()) +
-          u": No space left on device). After a crash, start the editor again before you restart the "
-          u"computer: its start names the file, and offers that content back. After a restart nothing "
-          u"of that save is left, and nothing names the file.")
-      << note.ToUtf8();
-  EXPECT_EQ(Entries(temporary / "copies"), std::vector<fs::path>{}) << "nothing left";
-  EXPECT_EQ(Entries(temporary / "saves"), std::vector<fs::path>{}) << "nothing left";
-  // Once in that folder's life; in Chinese too.
+      u" is written in place (it has a second name, an owner or group you cannot give a new file, or its "
+      u"folder takes no new file). The copy of its old content that keeps it safe from a crash, and the "
+      u"record of that save, would be in " +
+      quoted(temporary) +
+      u", which does not outlive a restart: no other place took the copy (beside it: Read-only file system; "
+      u"in " +
+      quoted(m_state.Copies()) + u": No space left on device), and your state folder took no record (in " +
+      quoted(m_state.Records()) +
+      u": No space left on device). Should the editor stop while it writes the file, start it again before "
+      u"you restart the computer: its start names the file, and offers that content back. After a restart "
+      u"nothing of that save would be left, and nothing would name the file.\n\nWrite " +
+      quoted(plan) +
+      u" in place all the same?\n\nYes writes it now. No leaves the file as it is and writes nothing: make "
+      u"room in your state folder and save again, or save under another name with Save As.";
+  // What stands when the question is shown.
+  struct Seen {
+    Bytes file, copied;
+    size_t copies = 0, records = 0;
+  } seen;
+  const auto look = [&](const Message&) {
+    const std::vector<fs::path> copies = Entries(temporary / "copies");
+    seen = {ReadBytes(plan), copies.size() == 1 ? ReadBytes(copies[0]) : Bytes(), copies.size(),
+            Entries(temporary / "saves").size()};
+  };
+  const auto nothingLeft = [&] {
+    EXPECT_EQ(Entries(temporary / "copies"), std::vector<fs::path>{}) << "nothing left";
+    EXPECT_EQ(Entries(temporary / "saves"), std::vector<fs::path>{}) << "nothing left";
+  };
+
+  // An editor killed while it asks: the file as it was; the next start clears that save's
+  // copy and record (the file holds the old content), and asks nothing.
+  {
+    ASSERT_TRUE(KillSave(plan, Bytes(before.size() * 2, 0x33), 0, StopAt::kQuestion))
+        << "killed at the question";
+    EXPECT_EQ(ReadBytes(plan), before);
+    EXPECT_EQ(Entries(temporary / "copies").size(), 1u);
+    EXPECT_EQ(Entries(temporary / "saves").size(), 1u);
+    Restart();
+    EXPECT_EQ(Questions(), 0) << Shown();
+    nothingLeft();
+    EXPECT_EQ(ReadBytes(plan), before);
+    ASSERT_NE(m_app->OpenDocumentFile(planName), nullptr);
+  }
+
+  // Ctrl+S asks before the file is written; No, the default, writes nothing.
+  {
+    ActingSink acting(m_sink, look);
+    ScopedMessageSink scope(&acting);
+    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    m_sink.Clear();
+    m_frame->SendCommand(ID_FILE_SAVE);
+  }
+  ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+  const Message firstAsked = m_sink.messages()[0];
+  EXPECT_EQ(firstAsked.buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(DefaultAnswer(firstAsked), IDNO);
+  EXPECT_EQ(firstAsked.text, question) << firstAsked.text.ToUtf8();
+  EXPECT_EQ(seen.file, before) << "asked before the file is written";
+  EXPECT_EQ(seen.copies, 1u);
+  EXPECT_EQ(seen.copied, before) << "the copy made and checked by then";
+  EXPECT_EQ(seen.records, 1u);
+  EXPECT_EQ(ReadBytes(plan), before);
+  EXPECT_TRUE(ActiveChild()->GetDocument()->IsModified());
+  nothingLeft();
+
+  // Yes: a file another program changed while it was asked is not written.
+  const Bytes theirs(300, 't');
+  {
+    ActingSink acting(m_sink, [&](const Message& m) {
+      if (m.buttons == MessageButtons::kYesNo) WriteBytes(plan, theirs);
+    });
+    ScopedMessageSink scope(&acting);
+    m_sink.Clear();
+    m_sink.QueueAnswer(IDYES);
+    m_frame->SendCommand(ID_FILE_SAVE);
+  }
+  ASSERT_EQ(m_sink.messages().size(), 2u) << Shown();
+  EXPECT_EQ(m_sink.messages()[1].text,
+            u"Cannot save " + quoted(plan) +
+                u": another program changed it while you were asked. Nothing was written, and the file holds "
+                u"what that program wrote; save again to write it.")
+      << Shown();
+  EXPECT_EQ(ReadBytes(plan), theirs);
+  EXPECT_TRUE(ActiveChild()->GetDocument()->IsModified());
+  nothingLeft();
+  WriteBytes(plan, before);
+
+  // Yes writes it; nothing more is said, and later saves in that folder's life ask nothing.
+  fs::remove(temporary / "copies" / ".copy-and-record-are-temporary");
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  m_frame->SendCommand(ID_FILE_SAVE);
+  ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+  EXPECT_EQ(m_sink.messages()[0].text, question);
+  EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
+  EXPECT_NE(ReadBytes(plan), before);
+  nothingLeft();
   ActiveChild()->GetDocument()->SetModifiedFlag(true);
   m_sink.Clear();
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
   EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  // In Chinese (Yes again).
   fs::remove(temporary / "copies" / ".copy-and-record-are-temporary");
   const CString chinese = SaidInChinese([&] {
+    m_sink.QueueAnswer(IDYES);
     ActiveChild()->GetDocument()->SetModifiedFlag(true);
     m_frame->SendCommand(ID_FILE_SAVE);
   });
   ExpectChinese(chinese);
-  EXPECT_NE(chinese.Find(u"那次保存的记录都位于 " + quoted(temporary)), -1) << chinese.ToUtf8();
+  EXPECT_NE(chinese.Find(u"那次保存的记录都将位于 " + quoted(temporary)), -1) << chinese.ToUtf8();
+  EXPECT_NE(chinese.Find(u"仍然就地写入 " + quoted(plan) + u" 吗？"), -1) << chinese.ToUtf8();
+  EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
 
   // A save killed part way: its record and its copy in the temporary folder. The next start
   // (before a restart) offers the copy back, saying where it lies; Cancel keeps it.
-  const Bytes before = ReadBytes(plan);
+  const Bytes lastSaved = ReadBytes(plan);
   TearSave(plan);
   const std::vector<fs::path> records = Entries(temporary / "saves");
   ASSERT_EQ(records.size(), 1u);
   const std::vector<fs::path> copies = Entries(temporary / "copies");
   ASSERT_EQ(copies.size(), 1u);
   const fs::path copy = copies[0];
-  EXPECT_EQ(ReadBytes(copy), before);
+  EXPECT_EQ(ReadBytes(copy), lastSaved);
   const CString temporaryLine =
       quoted(copy) +
       u" lies in a temporary folder, which a restart of the computer empties: kept there, it is gone after "
@@ -2251,7 +2326,7 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
                             quoted(plan) + u"?"),
             -1)
       << offer.text.ToUtf8();
-  EXPECT_EQ(ReadBytes(copy), before) << "kept";
+  EXPECT_EQ(ReadBytes(copy), lastSaved) << "kept";
   const CString offerInChinese = StartSaysInChinese();
   ExpectChinese(offerInChinese);
   EXPECT_NE(offerInChinese.Find(quoted(copy) + u" 位于临时文件夹中，重启计算机会清空该文件夹"), -1)
@@ -2276,7 +2351,7 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
                 u"What is kept in a temporary folder is gone after the next restart of the computer."),
             -1)
       << Shown();
-  EXPECT_EQ(ReadBytes(copy), before) << "kept";
+  EXPECT_EQ(ReadBytes(copy), lastSaved) << "kept";
   // The temporary folder emptied: that save's record went with it, and nothing is left to say.
   fs::remove_all(temporary);
   Restart();  // No to deciding now
@@ -2335,5 +2410,464 @@ TEST_F(SaveRecordsTest, AForgottenSaveWhoseRecordCannotBeDeletedIsSaid) {
   EXPECT_EQ(cannot(), 0) << Shown();
   EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
   EXPECT_EQ(ReadBytes(plan), torn);
+  fs::remove(m_state.Copies());
+}
+
+namespace {
+
+// The events inotify reports for what is watched, read without waiting: none when nothing
+// there was opened, read, changed or removed.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::vector<fs::path>& paths) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    for (const fs::path& path : paths)
+      if (m_fd < 0 || ::inotify_add_watch(m_fd, path.c_str(), IN_ALL_EVENTS) < 0) m_ok = false;
+  }
+  ~FolderWatch() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  bool Watching() const { return m_fd >= 0 && m_ok; }
+  // The number of events since the last call.
+  int Events() {
+    alignas(struct inotify_event) char buf[4096];
+    int n = 0;
+    for (ssize_t got; (got = ::read(m_fd, buf, sizeof buf)) > 0;)
+      for (char* p = buf; p < buf + got;
+           p += sizeof(struct inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+        ++n;
+    return n;
+  }
+
+ private:
+  int m_fd;
+  bool m_ok = true;
+};
+
+}  // namespace
+
+// A save in place torn while its copy lay in the private folder in the temporary folder, its
+// record in the state folder; after the restart another user makes that private folder
+// (open to all, or private to them), or the user's own one is open to others: the start
+// names the torn file in a box (its save stopped part way; its old content lay in the
+// temporary folder, which is another's or open to others now, and is not used), looking
+// neither into that folder nor at anything in it (inotify sees nothing), though what stands
+// there has the copy's name and its content. No (the default) keeps the record, and opening
+// the file says it again; an unattended run says why it does not use the file. Yes forgets
+// that save: the record goes, the file and that folder stay as they are.
+TEST_F(SaveRecordsTest, ATornFileWhoseCopyLayInAFolderOthersTookIsNamed) {
+  const ScopedClosedDiagram closed(m_root / "closed", m_original);
+  if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path plan = closed.Path();
+  const fs::path temporary = TemporaryPrivateFolder();
+  const CString planName = CString::FromUtf8(plan.string());
+  const CString temporaryName = CString::FromUtf8(temporary.string());
+  struct Case {
+    const char* what;
+    mode_t mode;
+    uid_t owner;
+    CString shape;
+  } cases[] = {
+      {"another user's, open to all", 0777, kOtherId,
+       u"\"" + temporaryName + u"\" is a folder, owned by user \"nobody\" (65534)"},
+      {"another user's, private to them", 0700, kOtherId,
+       u"\"" + temporaryName + u"\" is a folder, owned by user \"nobody\" (65534)"},
+      {"the user's own, open to others", 0777, ::geteuid(),
+       u"\"" + temporaryName + u"\" is a folder of your own that others may enter (mode 0777)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool first = &c == &cases[0];
+    std::error_code ec;
+    fs::remove_all(temporary, ec);
+    WriteBytes(plan, m_original);
+    const fs::path copy = TearWithATemporaryCopy(plan);
+    const fs::path record = RecordFiles().at(0);
+    const Bytes torn = ReadBytes(plan);
+    // The restart; then another makes the private folder, with the copy's name and content in it.
+    fs::remove_all(temporary);
+    fs::create_directories(copy.parent_path());
+    WriteBytes(copy, m_original);
+    for (const fs::path& f : {temporary, copy.parent_path(), copy}) {
+      ASSERT_EQ(::chown(f.c_str(), c.owner, c.owner), 0);
+      ASSERT_EQ(::chmod(f.c_str(), f == copy ? 0666 : c.mode), 0);
+    }
+    FolderWatch watch({temporary, copy.parent_path(), copy});
+    ASSERT_TRUE(watch.Watching());
+
+    Restart();  // No, the default
+    ASSERT_EQ(Questions(), 1) << Shown();
+    const Message& asked = m_sink.messages().back();
+    EXPECT_EQ(asked.buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(DefaultAnswer(asked), IDNO);
+    for (const CString& part :
+         {u"The program stopped while it was saving \"" + planName +
+              u"\", so the file is incomplete: the save stopped part way through it.",
+          u") was kept in \"" + CString::FromUtf8(copy.string()) +
+              u"\", in the temporary folder. That folder is another's or open to others now (" + c.shape +
+              u"): the editor does not use that content, and neither looks at nor changes anything there.",
+          u"The file now: " + CString::FromUtf8(std::to_string(torn.size())) + u" bytes, ",
+          CString(u"Forget that save?"),
+          u"Yes deletes its record \"" + CString::FromUtf8(record.string()) +
+              u"\"; the file stays as it is."})
+      EXPECT_NE(asked.text.Find(part), -1) << asked.text.ToUtf8();
+    EXPECT_EQ(asked.text.Find(u"Put"), -1) << "nothing offered back";
+    EXPECT_EQ(m_sink.information().Find(u"does not act on"), -1) << m_sink.information().ToUtf8();
+    EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+    EXPECT_EQ(ReadBytes(plan), torn);
+    if (first) {
+      const CString chinese = StartSaysInChinese();
+      ExpectChinese(chinese);
+      EXPECT_NE(chinese.Find(u"该文件夹现在属于他人或对他人开放（"), -1) << chinese.ToUtf8();
+      // Opening the file says it again; an unattended run does not use the file, and says why.
+      m_sink.Clear();
+      m_app->OpenDocumentFile(planName);
+      int named = 0;
+      for (const Message& m : m_sink.messages())
+        named += m.buttons == MessageButtons::kYesNo && m.text.Find(u"another's or open to others now") != -1;
+      EXPECT_EQ(named, 1) << Shown();
+      EXPECT_NE(DescribeUndecidedSave(planName).Find(u"lay in a temporary folder that others may enter now"),
+                -1);
+    }
+    // Yes forgets that save: the record alone goes.
+    Restart({IDYES});
+    EXPECT_EQ(watch.Events(), 0) << "nothing in that folder was looked at or changed";
+    EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+    EXPECT_EQ(ReadBytes(plan), torn);
+    EXPECT_EQ(ReadBytes(copy), m_original);
+    Restart();
+    EXPECT_EQ(Questions(), 0) << Shown();
+    fs::remove_all(temporary);
+  }
+  fs::remove(m_state.Copies());
+}
+
+// Two saves in place torn while the state folder held their records (one copy beside its
+// file, one in the state folder's copies/), and then the program's state folder made open to
+// others (zovuzi-editor 0755): the editor does not use it, and so acts on none of them, but
+// each start names both files in a box, and where each one's old content is; opening one of
+// them names it alone. Nothing is changed; an unattended run does not use the file, and says
+// why. Once the folder is the user's alone again, the start asks about each, and Yes puts
+// each one's old content back.
+TEST_F(SaveRecordsTest, SavesThatStoppedInAStateFolderOthersMayEnterAreNamed) {
+  const fs::path other = Diagram(m_root / "open-state-2", "other.bfb");
+  TearSave(other);
+  const fs::path otherCopy = MoveCopyToCopies(CopyBeside(other));
+  const fs::path plan = Diagram(m_root / "open-state", "plan.bfb");
+  TearSave(plan);
+  const fs::path planCopy = CopyBeside(plan);
+  ASSERT_FALSE(planCopy.empty());
+  const std::vector<fs::path> records = RecordFiles();
+  ASSERT_EQ(records.size(), 2u);
+  const fs::path program = m_state.Records().parent_path();
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  const Bytes tornPlan = ReadBytes(plan), tornOther = ReadBytes(other);
+  const auto unchanged = [&] {
+    EXPECT_EQ(RecordFiles(), records);
+    EXPECT_EQ(ReadBytes(plan), tornPlan);
+    EXPECT_EQ(ReadBytes(other), tornOther);
+    EXPECT_EQ(ReadBytes(planCopy), m_original);
+    EXPECT_EQ(ReadBytes(otherCopy), m_original);
+  };
+  const auto quoted = [](const fs::path& path) { return u"\"" + CString::FromUtf8(path.string()) + u"\""; };
+  const auto named = [&](const CString& text, const fs::path& file, const fs::path& copy) {
+    return text.Find(quoted(file) + u" (stopped part way): its old content is in " + quoted(copy) + u".") !=
+           -1;
+  };
+  const auto box = [&]() -> const Message* {
+    for (const Message& m : m_sink.messages())
+      if (m.text.Find(u"The editor does not use your state folder now") != -1) return &m;
+    return nullptr;
+  };
+  for (int start = 0; start < 2; ++start) {
+    Restart();
+    EXPECT_EQ(Questions(), 0) << Shown();
+    const Message* said = box();
+    ASSERT_NE(said, nullptr) << Shown();
+    EXPECT_EQ(said->buttons, MessageButtons::kOk);
+    EXPECT_EQ(
+        said->text.Find(u"The editor does not use your state folder now: " + quoted(program) +
+                        u" is a folder of your own that others may enter (mode 0755). So it does not act "
+                        u"on the records of saves that stopped in " +
+                        quoted(m_state.Records()) + u", and changes nothing they name."),
+        0)
+        << said->text.ToUtf8();
+    EXPECT_TRUE(named(said->text, plan, planCopy)) << said->text.ToUtf8();
+    EXPECT_TRUE(named(said->text, other, otherCopy)) << said->text.ToUtf8();
+    EXPECT_NE(said->text.Find(u"Once your state folder is yours alone again"), -1) << said->text.ToUtf8();
+    unchanged();
+  }
+  const CString chinese = StartSaysInChinese();
+  ExpectChinese(chinese);
+  EXPECT_NE(chinese.Find(u"编辑器现在不使用您的状态文件夹："), -1) << chinese.ToUtf8();
+  // Opening one names that one alone.
+  m_sink.Clear();
+  m_app->OpenDocumentFile(CString::FromUtf8(plan.string()));
+  const Message* said = box();
+  ASSERT_NE(said, nullptr) << Shown();
+  EXPECT_TRUE(named(said->text, plan, planCopy)) << said->text.ToUtf8();
+  EXPECT_FALSE(named(said->text, other, otherCopy)) << said->text.ToUtf8();
+  EXPECT_NE(
+      DescribeUndecidedSave(CString::FromUtf8(other.string())).Find(u"which the editor does not use now"),
+      -1);
+  unchanged();
+
+  // The folder the user's alone again: the start asks about each, and Yes puts each back.
+  ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+  Restart({IDYES, IDYES, IDYES});
+  EXPECT_EQ(Questions(), 3) << Shown();
+  EXPECT_EQ(ReadBytes(plan), m_original);
+  EXPECT_EQ(ReadBytes(other), m_original);
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+}
+
+namespace {
+
+// A folder on a file system of its own (a small one in memory, mounted elsewhere all along and
+// bound at the folder), which can be taken away and put back as it was, as a disk is unplugged
+// and plugged in again; or replaced by a new one, as a restart mounts a new file system in
+// memory.
+class ScopedDetachableDisk {
+ public:
+  ScopedDetachableDisk(const fs::path& folder, const fs::path& home) : m_folder(folder), m_home(home) {
+    fs::create_directories(folder);
+    m_disk.emplace(home);
+    if (m_disk->Mounted()) Attach();
+  }
+  ~ScopedDetachableDisk() {
+    Detach();
+    m_disk.reset();
+  }
+  ScopedDetachableDisk(const ScopedDetachableDisk&) = delete;
+  ScopedDetachableDisk& operator=(const ScopedDetachableDisk&) = delete;
+  bool Mounted() const { return m_attached; }
+  void Detach() {
+    if (m_attached) ::umount2(m_folder.c_str(), MNT_DETACH);
+    m_attached = false;
+  }
+  bool Attach() {
+    ::chmod(m_home.c_str(), 01777);
+    m_attached = ::mount(m_home.c_str(), m_folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    return m_attached;
+  }
+  // A new file system in memory in the place of the one there was (what it held is gone).
+  bool Replace() {
+    Detach();
+    m_disk.reset();
+    m_disk.emplace(m_home);
+    return m_disk->Mounted() && Attach();
+  }
+
+ private:
+  fs::path m_folder, m_home;
+  std::optional<ScopedSmallDisk> m_disk;
+  bool m_attached = false;
+};
+
+}  // namespace
+
+// The temporary folder on a file system of its own. A save in place torn while its copy lay
+// there (its record in the state folder, which says which file system held the copy); then
+// that file system is not mounted at the next start: the box names the torn file and says
+// that its old content cannot be reached now (where that file system was mounted), never
+// that it is gone, asks nothing and keeps the record, at each start and when the file is
+// opened; an unattended run says why it does not use the file. A completed save of the file
+// meanwhile keeps the record too (marked as saved since), and a file that holds its whole
+// content is not named while it waits. With the file system back, its start offers the old
+// content back; Yes puts it in. A new file system in memory in its place (as after a restart)
+// is the one there now, and what the first one held is gone: said as such.
+TEST_F(SaveRecordsTest, ACopyOnAFileSystemNotMountedIsNotCalledGone) {
+  const ScopedClosedDiagram closed(m_root / "closed", m_original);
+  if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path tmp = m_state.Path() / "tmp-on-its-own";
+  ScopedDetachableDisk disk(tmp, m_state.Path() / "disk");
+  ASSERT_TRUE(disk.Mounted());
+  setenv("TMPDIR", tmp.c_str(), 1);
+  struct TmpBack {
+    fs::path tmp;
+    ~TmpBack() { setenv("TMPDIR", tmp.c_str(), 1); }
+  } tmpBack{m_state.Path() / "tmp"};
+  const fs::path plan = closed.Path();
+  const CString planName = CString::FromUtf8(plan.string());
+  const fs::path copy = TearWithATemporaryCopy(plan);
+  ASSERT_EQ(copy.parent_path().parent_path().parent_path(), tmp);
+  const SaveRecord r = TheRecord();
+  EXPECT_EQ(r.copyMount, tmp.string()) << "the record says which file system held the copy";
+  EXPECT_TRUE(r.copyVolatile);
+  const fs::path record = RecordFiles().at(0);
+  const Bytes torn = ReadBytes(plan);
+  const auto quoted = [](const fs::path& path) { return u"\"" + CString::FromUtf8(path.string()) + u"\""; };
+  const CString cannot =
+      u") is kept in " + quoted(copy) +
+      u", in the temporary folder, on the file system that was mounted at " + quoted(tmp) +
+      u" when it was saved. That file system is not mounted there now: the content cannot be "
+      u"reached now, and nothing is changed.";
+  const CString mountAgain = u"Mount that file system at " + quoted(tmp) +
+                             u" again, then start the editor: its start offers that content back. Until then "
+                             u"its record " +
+                             quoted(record) +
+                             u" stays, and this is said again at each start and when the file is opened.";
+
+  disk.Detach();
+  for (int start = 0; start < 2; ++start) {
+    Restart({IDYES});  // an answer for a question that is not asked
+    ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+    const Message& said = m_sink.messages()[0];
+    EXPECT_EQ(said.buttons, MessageButtons::kOk);
+    EXPECT_NE(said.text.Find(u"The program stopped while it was saving " + quoted(plan) +
+                             u", so the file is incomplete: the save stopped part way through it."),
+              -1)
+        << said.text.ToUtf8();
+    EXPECT_NE(said.text.Find(cannot), -1) << said.text.ToUtf8();
+    EXPECT_NE(said.text.Find(mountAgain), -1) << said.text.ToUtf8();
+    EXPECT_EQ(said.text.Find(u"gone"), -1) << said.text.ToUtf8();
+    EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+    EXPECT_EQ(ReadBytes(plan), torn);
+  }
+  const CString chinese = StartSaysInChinese();
+  ExpectChinese(chinese);
+  EXPECT_NE(chinese.Find(u"该文件系统现在没有挂载在那里"), -1) << chinese.ToUtf8();
+  m_sink.Clear();
+  m_app->OpenDocumentFile(planName);
+  int named = 0;
+  for (const Message& m : m_sink.messages()) named += m.text.Find(cannot) != -1;
+  EXPECT_EQ(named, 1) << Shown();
+  EXPECT_NE(DescribeUndecidedSave(planName).Find(u"lies on a file system that is not mounted now"), -1);
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+
+  // Back: offered as any torn file's old content; Cancel (the default) keeps it.
+  ASSERT_TRUE(disk.Attach());
+  Restart();
+  ASSERT_EQ(Questions(), 1) << Shown();
+  EXPECT_NE(m_sink.messages().back().text.Find(u"Put that content back into " + quoted(plan) + u"?"), -1)
+      << Shown();
+  EXPECT_EQ(ReadBytes(copy), m_original);
+
+  // Away again, and the file saved whole meanwhile: the record stays (marked), and nothing is
+  // said while the file is whole.
+  disk.Detach();
+  ASSERT_EQ(SaveBytesAtomically(plan, ReadFixtureBytes("tank_heater.bfb")), "");
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+  EXPECT_TRUE(TheRecord().savedSince);
+  Restart();
+  EXPECT_EQ(m_sink.messages().size(), 0u) << Shown();
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+  // Back: the kept content of a file saved since is asked about (No, the default, keeps it).
+  ASSERT_TRUE(disk.Attach());
+  Restart();
+  ASSERT_EQ(Questions(), 1) << Shown();
+  EXPECT_NE(m_sink.messages().back().text.Find(u"and the file was saved since"), -1) << Shown();
+  EXPECT_EQ(ReadBytes(copy), m_original);
+  Restart({IDYES});  // deleted
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+
+  // Torn again, back, and Yes puts the old content in.
+  WriteBytes(plan, m_original);
+  const fs::path copy2 = TearWithATemporaryCopy(plan);
+  disk.Detach();
+  Restart();
+  EXPECT_EQ(Questions(), 0) << Shown();
+  ASSERT_TRUE(disk.Attach());
+  Restart({IDYES});
+  EXPECT_EQ(ReadBytes(plan), m_original);
+  EXPECT_FALSE(fs::exists(copy2));
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+
+  // Torn again, and a new file system in memory in its place: that copy is gone.
+  const fs::path copy3 = TearWithATemporaryCopy(plan);
+  ASSERT_TRUE(disk.Replace());
+  Restart();  // No, the default
+  ASSERT_EQ(Questions(), 1) << Shown();
+  EXPECT_NE(m_sink.messages().back().text.Find(u"\", in the temporary folder, which a restart empties. It is "
+                                               u"gone: no copy of it is left to put back."),
+            -1)
+      << Shown();
+  EXPECT_EQ(RecordFiles().size(), 1u);
+  fs::remove(m_state.Copies());
+}
+
+// A save in place torn while its copy lay in the temporary folder, which a restart emptied:
+// one byte of its record damaged, the mark that a later save completed turned on (0 -> 1,
+// with no content of that save): the start still names the torn file and keeps the record,
+// since the file holds no content a later save wrote. Where the mark says what the file holds
+// (a later save wrote exactly that), the record goes without a word.
+TEST_F(SaveRecordsTest, ADamagedMarkEndsNoRecordOfALostCopyUnchecked) {
+  const ScopedClosedDiagram closed(m_root / "closed", m_original);
+  if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path plan = closed.Path();
+  TearWithATemporaryCopy(plan);
+  const fs::path record = RecordFiles().at(0);
+  const Bytes torn = ReadBytes(plan);
+  fs::remove_all(TemporaryPrivateFolder());  // the restart
+  const Bytes whole = ReadBytes(record);
+  EditRecord([](SaveRecord* r) { r->savedSince = true; });
+  const Bytes damaged = ReadBytes(record);
+  ASSERT_EQ(damaged.size(), whole.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < whole.size(); ++i) changed += whole[i] != damaged[i];
+  ASSERT_EQ(changed, 1u) << "one byte, 0 -> 1";
+
+  Restart();  // No, the default
+  ASSERT_EQ(Questions(), 1) << Shown();
+  EXPECT_NE(m_sink.messages().back().text.Find(u"so the file is incomplete"), -1) << Shown();
+  EXPECT_NE(m_sink.messages().back().text.Find(u"Forget that save?"), -1) << Shown();
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+  EXPECT_EQ(ReadBytes(plan), torn);
+
+  // The mark with what the file holds now (a later save wrote exactly that): the record goes.
+  EditRecord([&](SaveRecord* r) {
+    r->savedSize = torn.size();
+    r->savedHash = HashBytes(torn);
+  });
+  Restart();
+  EXPECT_EQ(Questions(), 0) << Shown();
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+  EXPECT_EQ(ReadBytes(plan), torn);
+  fs::remove(m_state.Copies());
+}
+
+// The list of several saves the start finds, one of them a torn file whose copy went with the
+// temporary folder and one whose copy is beside it, says of each where its content is or was,
+// and does not open by saying that each save kept content; in both languages. Deciding each,
+// No keeps the lost copy's record (and deletes the other's copy).
+TEST_F(SaveRecordsTest, TheListOfSavesSaysWhereEachContentIsOrWas) {
+  const ScopedClosedDiagram closed(m_root / "closed", m_original);
+  if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path plan = closed.Path();
+  const fs::path copy = TearWithATemporaryCopy(plan);
+  const fs::path record = RecordFiles().at(0);
+  fs::remove_all(TemporaryPrivateFolder());  // the restart
+  const fs::path other = Diagram(m_root / "other", "other.bfb");
+  TearSave(other);
+  const fs::path otherCopy = CopyBeside(other);
+  Restart();  // No to deciding now
+  const auto listed = std::find_if(m_sink.messages().begin(), m_sink.messages().end(), [](const Message& m) {
+    return m.text.Find(u"Decide about each of them now?") != -1;
+  });
+  ASSERT_NE(listed, m_sink.messages().end()) << Shown();
+  EXPECT_EQ(listed->text.Find(u"The program stopped while it was saving, 2 times; each save, and where its "
+                              u"content is or was:\n\n"),
+            0)
+      << listed->text.ToUtf8();
+  EXPECT_EQ(listed->text.Find(u"kept content"), -1) << listed->text.ToUtf8();
+  EXPECT_NE(
+      listed->text.Find(u"\"" + CString::FromUtf8(plan.string()) +
+                        u"\" (stopped part way): its old content was in \"" +
+                        CString::FromUtf8(copy.string()) + u"\", in the temporary folder, and is gone."),
+      -1)
+      << listed->text.ToUtf8();
+  EXPECT_NE(listed->text.Find(u"\"" + CString::FromUtf8(other.string()) +
+                              u"\" (stopped part way): its old content is in \"" +
+                              CString::FromUtf8(otherCopy.string()) + u"\"."),
+            -1)
+      << listed->text.ToUtf8();
+  const CString chinese = StartSaysInChinese();
+  ExpectChinese(chinese);
+  EXPECT_NE(chinese.Find(u"程序在保存时中止了 2 次；以下是每次保存，以及其内容现在或曾经所在的位置："), -1)
+      << chinese.ToUtf8();
+  EXPECT_EQ(RecordFiles().size(), 2u);
+  Restart({IDYES, IDNO, IDNO});  // decide each: keep the lost copy's record, drop the other's copy
+  ASSERT_EQ(RecordFiles(), std::vector<fs::path>{record});
   fs::remove(m_state.Copies());
 }
