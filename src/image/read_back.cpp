@@ -438,7 +438,8 @@ bool CheckReadBack(CZaradDoc& doc, CZaradCoreRule& codec, const ProgramImage& im
     int line = 0;
     const CComposedText said = ElementBack(codec, doc, back, *held, *read, newer, &set, &line);
     if (said.IsEmpty()) continue;
-    Refuse(MsgTextLineHeading(block->m_nNumber, set, line, newer) + kNewline + said + kNewline + TableText(u"Correct it in the message text, then download again."));
+    Refuse(MsgTextLineHeading(block->m_nNumber, set, line, newer) + kNewline + said + kNewline +
+           TableText(u"Correct it in the message text, then download again."));
     return false;
   }
   return true;

@@ -166,9 +166,10 @@ std::vector<Target> TargetsOf(CZaradDoc& doc) {
               e.m_pBlock = d.FindBlockByNumber(number);
             };
             // The newer series names the character set the line stands in.
-            t.named = "Message text B" + std::to_string(textNumber - kFirstFunctionBlockNumber) +
-                      (IsNewerImageSeries(doc.m_wModelCode) ? ", character set " + std::to_string(set + 1) : "") +
-                      ", line " + std::to_string(line + 1) + ":";
+            t.named =
+                "Message text B" + std::to_string(textNumber - kFirstFunctionBlockNumber) +
+                (IsNewerImageSeries(doc.m_wModelCode) ? ", character set " + std::to_string(set + 1) : "") +
+                ", line " + std::to_string(line + 1) + ":";
             out.push_back(std::move(t));
           }
         }
