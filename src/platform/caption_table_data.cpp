@@ -470,6 +470,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"而就地保存需要一份记录来防止崩溃造成损失。无法保存记录：%s；并且%"
      u"s。文件未被更改。可以用“另存为”以您可写入的文件夹中的名称保存。"},
     {u"the state folder takes no record (%ls)", u"状态文件夹不接受记录（%ls）"},
+    {u"the state folder \"%ls\" cannot be made in \"%ls\", which is not yours to use (%ls)",
+     u"状态文件夹 \"%ls\" 无法建立：它所在的 \"%ls\" 不能由您使用（%ls）"},
     {u"the state folder \"%ls\" is not yours to use (%ls)", u"状态文件夹 \"%ls\" 不能由您使用（%ls）"},
     {u"\"%ls\" is %ls, owned by %ls", u"\"%ls\" 是%ls，属于%ls"},
     {u"\"%ls\" is a folder of your own that others may enter (mode %04o)",

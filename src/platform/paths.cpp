@@ -143,8 +143,9 @@ namespace {
 // Whether the user's settings may go into a folder: what stands there (or, while nothing
 // does, the nearest folder above it that exists) is a folder of the user's own that
 // others may not write. Settings written elsewhere would be the other user's to read and
-// change. Null when they may; otherwise why not, for the user.
-const char16_t* SettingsFolderProblem(std::string path) {
+// change. Null when they may; otherwise why not, for the user, and (in *looked, when given)
+// the folder that was looked at.
+const char16_t* SettingsFolderProblem(std::string path, std::string* looked = nullptr) {
   struct stat st = {};
   while (::stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) return kSettingsFolderUnreadable;
@@ -153,6 +154,7 @@ const char16_t* SettingsFolderProblem(std::string path) {
     if (slash == std::string::npos || path == "/") return kSettingsFolderUnreadable;
     path.resize(slash == 0 ? 1 : slash);
   }
+  if (looked) *looked = path;
   if (!S_ISDIR(st.st_mode)) return kSettingsFolderNotAFolder;
   if (st.st_uid != ::geteuid()) return kSettingsFolderOtherUser;
   if ((st.st_mode & S_IWOTH) != 0) return kSettingsFolderOpen;
@@ -246,10 +248,16 @@ CString StateFolder(CComposedText* problem) {
   if (base.empty()) return CString();
   // As with the settings: only a folder (or the nearest folder above it that exists) of
   // the user's own that others may not write.
-  if (const char16_t* reason = SettingsFolderProblem(base)) {
+  std::string looked;
+  if (const char16_t* reason = SettingsFolderProblem(base, &looked)) {
+    // A state folder not made yet is refused for the folder it would be made in: that one is named.
     if (problem)
-      *problem = TableText(u"the state folder \"%ls\" is not yours to use (%ls)", ShownFileName(base),
-                           TableText(reason));
+      *problem = looked == base ? TableText(u"the state folder \"%ls\" is not yours to use (%ls)",
+                                            ShownFileName(base), TableText(reason))
+                                : TableText(
+                                      u"the state folder \"%ls\" cannot be made in \"%ls\", which is not "
+                                      u"yours to use (%ls)",
+                                      ShownFileName(base), ShownFileName(looked), TableText(reason));
     return CString();
   }
   const std::string dir = base + kProgramStateFolder;

@@ -194,9 +194,20 @@ TEST(Paths, StateFolder) {
   const std::string shared = own + "/shared";
   std::filesystem::create_directory(shared);
   ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
-  for (const std::string& base : {shared, shared + "/not-yet"}) {
-    ScopedEnv xdg("XDG_STATE_HOME", base.c_str());
-    EXPECT_TRUE(GetStateFolder().IsEmpty()) << base;
+  // The problem names the folder it lies in: one not made yet, the folder it would be made in.
+  const struct {
+    std::string base;
+    std::string said;
+  } refused[] = {
+      {shared, "the state folder \"" + shared + "\" is not yours to use (others may write into it)"},
+      {shared + "/not-yet/x", "the state folder \"" + shared + "/not-yet/x\" cannot be made in \"" + shared +
+                                  "\", which is not yours to use (others may write into it)"},
+  };
+  for (const auto& r : refused) {
+    ScopedEnv xdg("XDG_STATE_HOME", r.base.c_str());
+    EXPECT_TRUE(GetStateFolder().IsEmpty()) << r.base;
+    EXPECT_EQ(GetStateFolderProblem().Shown().ToUtf8(), r.said);
+    EXPECT_FALSE(std::filesystem::exists(shared + "/not-yet"));
   }
   const std::string linked = own + "/linked";
   std::filesystem::create_directories(linked);
