@@ -33,18 +33,19 @@ CString GetTempFolder() {
   return WithSlash(dir ? dir : "/tmp");
 }
 
+bool IsPrivateFolderStatus(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
 bool IsPrivateFolder(const std::string& path) {
   // A look at what stands there first: a folder that is not private is not opened (nothing in
   // a folder others may use is touched).
   struct stat seen = {};
-  if (::lstat(path.c_str(), &seen) != 0 || !S_ISDIR(seen.st_mode) || seen.st_uid != ::geteuid() ||
-      (seen.st_mode & 077) != 0)
-    return false;
+  if (::lstat(path.c_str(), &seen) != 0 || !IsPrivateFolderStatus(seen)) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st = {};
-  const bool ours =
-      ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+  const bool ours = ::fstat(fd, &st) == 0 && IsPrivateFolderStatus(st);
   ::close(fd);
   return ours;
 }

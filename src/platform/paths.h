@@ -3,6 +3,8 @@
 // temporary-path query of the original platform returns them with its separator.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/composed_text.h"
@@ -35,6 +37,8 @@ SettingsFolderRefusal GetSettingsFolderRefusal();
 // Whether what stands at path is a folder of the user's own that no one else may enter
 // (not a link, not another user's, not open to others).
 bool IsPrivateFolder(const std::string& path);
+// The same told by a status already taken (lstat: a link is no folder).
+bool IsPrivateFolderStatus(const struct stat& st);
 
 // What stands at a settings file's path when something is there that is not a regular
 // file, as a text of the caption table: "a named pipe", "a folder", "a device" or "a

@@ -297,7 +297,7 @@ bool CopyFolderClosed(const SaveRecord& r) {
   if (!r.inPlace || !NamedAsTemporaryCopyFolder(folder)) return false;
   struct stat st = {};
   if (::lstat(PrivateFolderOf(folder).c_str(), &st) != 0) return errno != ENOENT;
-  return !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0;
+  return !IsPrivateFolderStatus(st);
 }
 
 std::uint64_t FsidOf(const struct statfs& sf) {
@@ -1177,11 +1177,15 @@ struct OtherFile {
 // the record keeps); start: it was found to hold only the start of that. closed: the copy's
 // private folder is not private now, and the copy was not looked at.
 OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start, bool closed = false) {
-  if (closed || (r.inPlace && other.absent && NamedAsTemporaryCopyFolder(fs::path(r.copy).parent_path()) &&
-                 CopyFileSystemAway(r))) {
+  // The copy's file system is looked at once: for a closed folder (one of a temporary folder,
+  // CopyFolderClosed), or a copy not found in such a folder.
+  const bool away =
+      (closed || (other.absent && r.inPlace && NamedAsTemporaryCopyFolder(fs::path(r.copy).parent_path()))) &&
+      CopyFileSystemAway(r);
+  if (away || closed) {
     OtherFile o;
-    o.away = CopyFileSystemAway(r);
-    o.closed = closed && !o.away;
+    o.away = away;
+    o.closed = !away;
     return o;
   }
   const bool known = !r.inPlace || r.oldHashKnown;
@@ -1214,18 +1218,22 @@ OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start, bool c
 // The other file goes with the record only when it holds what the record kept, or only a
 // start of it.
 enum class Spent { kNo, kRecord, kWithOther };
+
+// Whether the file of a save in place lost nothing: it holds its old content, or all of the
+// new one, or what a later save of it wrote. A later save's mark is taken only with the
+// content it says that save wrote, as a mark is everywhere else: a record damaged to say
+// "saved since" does not make the file whole.
+bool LeftWhole(const SaveRecord& r, const FileContent& file) {
+  return (r.oldHashKnown && file.Holds(r.oldSize, r.oldHash)) || file.Holds(r.newSize, r.newHash) ||
+         (r.savedSince && file.Holds(r.savedSize, r.savedHash));
+}
+
 Spent RecordSpent(const SaveRecord& r, const FileContent& file, const OtherFile& other) {
   // Nothing is known of a copy that cannot be reached or looked at: what the record names stays.
   if (other.away || other.closed) return Spent::kNo;
   if (other.lost) {
-    // Nothing is kept; the file is named unless nothing of it was lost: it holds its old
-    // content, or the new one whole, or a later save made it whole again.
-    // A later save's mark is taken only with the content it says that save wrote, as a mark
-    // is everywhere else: a record damaged to say "saved since" does not end it.
-    const bool whole = (r.oldHashKnown && file.Holds(r.oldSize, r.oldHash)) ||
-                       file.Holds(r.newSize, r.newHash) ||
-                       (r.savedSince && file.Holds(r.savedSize, r.savedHash));
-    return whole ? Spent::kRecord : Spent::kNo;
+    // Nothing is kept; the file is named unless nothing of it was lost.
+    return LeftWhole(r, file) ? Spent::kRecord : Spent::kNo;
   }
   if (other.missing) return Spent::kRecord;
   bool spent = false;
@@ -1413,15 +1421,15 @@ Verdict JudgeInPlace(const Candidate& c) {
   const Scan& file = *c.file;
   const Scan& copy = *c.copy;
   const OtherFile other = OtherFileOf(r, copy, IsStartOfOld(c), c.closed);
-  if (const Spent spent = RecordSpent(r, ContentOf(file), other); spent != Spent::kNo) return Ended(spent);
+  const FileContent content = ContentOf(file);
+  if (const Spent spent = RecordSpent(r, content, other); spent != Spent::kNo) return Ended(spent);
   const bool holdsNew = file.Holds(r.newSize, r.newHash);
   if (other.lost || other.away || other.closed) {
     // The copy went with its temporary folder, cannot be reached now, or lies where nothing is
     // used now. A file that is whole (its old content, all of the new one, or what a later save
     // of it wrote) lost nothing: a copy that cannot be reached is waited for without a word,
     // and one in a folder others may enter is named among the records not acted on, as before.
-    const bool whole = (r.oldHashKnown && file.Holds(r.oldSize, r.oldHash)) || holdsNew ||
-                       (r.savedSince && file.Holds(r.savedSize, r.savedHash));
+    const bool whole = LeftWhole(r, content);
     if (whole && other.away) return {};
     if (whole && other.closed) return NothingKept(r, InterruptedSave::VoidReason::kOpenFolder);
     // Otherwise the file is named, nothing can be put back. It is called cut off only where
