@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "model/block_codes.h"
+#include "model/kept_hundredths.h"
 #include "platform/types.h"
 
 class CBlockObj;
@@ -189,9 +190,4 @@ inline DWORD ReadDwordLE(const BYTE* p) {
          (static_cast<DWORD>(p[3]) << 24);
 }
 
-// A real multiplied by 100 and truncated toward zero, held to the int range
-// (NaN gives 0).
-int Times100(double v);
-// The real of a field in hundredths: the value nearest v / 100 that Times100
-// turns back into v (so a value read from an image is written back unchanged).
-double FromHundredths(long long v);
+// Reals in hundredths (Times100, FromHundredths): model/kept_hundredths.h.
