@@ -389,12 +389,28 @@ bool CZaradCoreRule::RanPastItsLength(const CBlockObj& block) const {
          m_records[static_cast<size_t>(place)].pastItsLength;
 }
 
+namespace {
+
+// The function code of a record whose body names the blocks of the references in refs
+// (bit n - 1 for reference n): their bits, and no others.
+WORD CodeWithReferencesWritten(const CBlockObj& block, WORD code, unsigned refs) {
+  const CodeGroup group = CodeGroupOf(block.m_nType);
+  const BYTE all = ReferenceBitsOf(group, 0xF);
+  return static_cast<WORD>((code & ~all) | ReferenceBitsOf(group, refs));
+}
+
+}  // namespace
+
 int CZaradCoreRule::CompileInstruction(CBlockObj* block, int recordOffset) {
   WORD code = 0;
   EncodeFunctionCode(*block, &code);
   CAreaWriter w(m_program.data(), m_program.size(), static_cast<size_t>(recordOffset));
   w.WordHighFirst(code);
+  m_refsWritten = 0;
   EncodeBody(block, w);
+  // The code's reference bits follow the fields the body wrote.
+  CAreaWriter(m_program.data(), m_program.size(), static_cast<size_t>(recordOffset))
+      .WordHighFirst(CodeWithReferencesWritten(*block, code, m_refsWritten));
   m_bPastItsLength = w.Pos() > static_cast<size_t>(recordOffset) + block->m_wMemSize;
   return w.Ok() ? 1 : 0;
 }
@@ -411,7 +427,10 @@ std::vector<BYTE> CZaradCoreRule::EncodeRecord(CBlockObj* block) {
   EncodeFunctionCode(*block, &code);
   CAreaWriter w(bytes.data(), bytes.size());
   w.WordHighFirst(code);
+  m_refsWritten = 0;
   EncodeBody(block, w);
+  CAreaWriter(bytes.data(), bytes.size())
+      .WordHighFirst(CodeWithReferencesWritten(*block, code, m_refsWritten));
   m_nFilterCount = filters;
   bytes.resize(length);
   return bytes;

@@ -89,6 +89,11 @@ class CZaradCoreRule : public CObject {
   int Place(const CBlockObj& block) const;
   // The OperandWord of a source block, a function block by its place.
   WORD OperandWord(const CBlockObj& source, bool inverted) const;
+  // The record being encoded names the block of reference n (1..4) in a field: the
+  // function code's flag byte says so (a reference whose field holds the block's own
+  // value, or that the record has no field for, has its bit clear).
+  void NoteReferenceWritten(int n) { m_refsWritten |= 1u << (n - 1); }
+  bool ReferenceWritten(int n) const { return (m_refsWritten >> (n - 1) & 1u) != 0; }
   // The program's function blocks in the order of their numbers, as the
   // compile found them: their places without another pass over the document.
   void SetProgramFunctionBlocks(const std::vector<CBlockObj*>& byNumber);
@@ -226,6 +231,7 @@ class CZaradCoreRule : public CObject {
   };
   std::vector<RecordAt> m_records;
   bool m_bPastItsLength = false;  // the last record compiled ran past its length
+  unsigned m_refsWritten = 0;     // the references the record being encoded names (bit n - 1)
   const CBlockDataLog* m_pDataLog = nullptr;
   bool m_bDataLogKnown = false;
   mutable bool m_bIndexBuilt = false;

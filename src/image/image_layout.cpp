@@ -247,14 +247,13 @@ CodeGroup CodeGroupOf(int t) {
   return CodeGroup::kB;
 }
 
-BYTE FunctionFlagByte(const CBlockObj& block, CodeGroup group) {
+BYTE ReferenceBitsOf(CodeGroup group, unsigned refs) {
+  const auto ref = [refs](int k) { return (refs >> k & 1u) != 0; };
   BYTE b = 0;
-  // A message text's word 0 is its acknowledge latch, which only the simulation
-  // sets: no retentivity the device keeps.
-  if (block.m_nParam1 != 0 && block.m_nType != kTypeMessageText) b |= 0x80;
-  if (block.m_nParam2 == 0) b |= 0x40;
-  const auto ref = [&](int k) { return block.m_bUseRef[k] != 0; };
   switch (group) {
+    case CodeGroup::kA:
+    case CodeGroup::kNone:
+      break;
     case CodeGroup::kMem:
       if (ref(0)) b |= 0x20;
       break;
@@ -270,6 +269,18 @@ BYTE FunctionFlagByte(const CBlockObj& block, CodeGroup group) {
       break;
   }
   return b;
+}
+
+BYTE FunctionFlagByte(const CBlockObj& block, CodeGroup group) {
+  BYTE b = 0;
+  // A message text's word 0 is its acknowledge latch, which only the simulation
+  // sets: no retentivity the device keeps.
+  if (block.m_nParam1 != 0 && block.m_nType != kTypeMessageText) b |= 0x80;
+  if (block.m_nParam2 == 0) b |= 0x40;
+  unsigned refs = 0;
+  for (int k = 0; k < kRefCount; ++k)
+    if (block.m_bUseRef[k] != 0) refs |= 1u << k;
+  return static_cast<BYTE>(b | ReferenceBitsOf(group, refs));
 }
 
 bool EncodeFunctionCode(const CBlockObj& block, WORD* out) {

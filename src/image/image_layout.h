@@ -117,6 +117,10 @@ WORD TypeCodeOf(int typeCode);
 CodeGroup CodeGroupOf(int typeCode);
 // The FunctionFlagByte of a block for its group (B, M or S).
 BYTE FunctionFlagByte(const CBlockObj& block, CodeGroup group);
+// The bits of a FunctionFlagByte that say which references are in use, for the group:
+// refs has bit k set for reference k + 1. (A record's code carries the bits of the
+// references its fields name, CZaradCoreRule::CompileInstruction.)
+BYTE ReferenceBitsOf(CodeGroup group, unsigned refs);
 // The function code of a function block, or the operand code of an operand
 // block; false (and *out unchanged) for a type that the maps do not hold.
 bool EncodeFunctionCode(const CBlockObj& block, WORD* out);

@@ -26,15 +26,22 @@ using namespace record_fields;
 
 // "ref n or X": the referenced block's place while reference n is in use (and
 // names a block), else the fallback.
-long long RefOr(const CZaradCoreRule& c, const CBlockObj& b, int n, long long fallback) {
-  return WritesRef(b, n) ? c.Place(*RefBlock(b, n)) : fallback;
+long long RefOr(CZaradCoreRule& c, const CBlockObj& b, int n, long long fallback) {
+  if (!WritesRef(b, n)) return fallback;
+  c.NoteReferenceWritten(n);
+  return c.Place(*RefBlock(b, n));
 }
 
 // The TimeWord of time parameter n (1..4) of a time block.
-WORD TimeParameter(const CZaradCoreRule& c, const CBlockObj& b, int n) {
-  const TimeParts t = TimePartsOf(b, n);
-  if (WritesRef(b, n))
+WORD TimeParameter(CZaradCoreRule& c, const CBlockObj& b, int n) {
+  TimeParts t = TimePartsOf(b, n);
+  if (WritesRef(b, n)) {
+    c.NoteReferenceWritten(n);
+    // A referenced fourth time takes P12's base where the record names the block of
+    // reference 1 (a device reads the bit), else the second time's.
+    if (n == 4) t.refBase = c.ReferenceWritten(1) ? P(b, 12) : X(b, 3);
     return static_cast<WORD>(TimeBaseBits(t.refBase) | (c.Place(*RefBlock(b, n)) & 0x3FFF));
+  }
   return TimeWordOf(t.high, t.low, t.base);
 }
 
@@ -225,6 +232,7 @@ void CZaradCoreRule::EncodeDataFunction(CBlockObj* b, CAreaWriter& w) {
       case 83:
         if (mem) {
           const CBlockObj* ref = RefBlock(*b, 1);
+          if (ref != nullptr) NoteReferenceWritten(1);
           w.Word(ref != nullptr ? P(*b, 8) * 4096 + Place(*ref) : 0);
         } else {
           w.Word(static_cast<int>(RefOr(*this, *b, 2, X(*b, 2) & 0xFFFF)));
@@ -234,6 +242,7 @@ void CZaradCoreRule::EncodeDataFunction(CBlockObj* b, CAreaWriter& w) {
         const CBlockObj* ref = RefBlock(*b, 1);
         WORD code = 0;
         if (ref != nullptr) EncodeFunctionCode(*ref, &code);
+        if (ref != nullptr && mem) NoteReferenceWritten(1);
         w.Byte(code >> 8);
         break;
       }
@@ -625,6 +634,7 @@ void CZaradCoreRule::EncodeMaxMin(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     const int v = b->m_nSource[slot];
     const CBlockObj* ref = RefBlock(*b, 1);
+    if (v == kCode55 && ref != nullptr) NoteReferenceWritten(1);
     if (v == kCode55)
       w.Word(ref != nullptr ? Place(*ref) : P(*b, 9));
     else if (v == 72)
@@ -641,6 +651,7 @@ void CZaradCoreRule::EncodeMathError(CBlockObj* b, CAreaWriter& w) {
     const int v = b->m_nSource[slot];
     const CBlockObj* ref = RefBlock(*b, 1);
     if (v == kCode55) {
+      if (ref != nullptr) NoteReferenceWritten(1);
       w.Word(ref != nullptr ? Place(*ref) : 0xFFFF);
     } else if (v == 58) {
       w.Byte(X(*b, 5));

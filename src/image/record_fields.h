@@ -164,7 +164,8 @@ struct TimeParts {
   int refBase = 0;
 };
 inline TimeParts TimePartsOf(const CBlockObj& b, int n) {
-  const int thirdBase = RefInUse(b, 2) ? P(b, 12) : X(b, 3);
+  // (A reference counts as the record's bit has it: in use and naming a block.)
+  const int thirdBase = WritesRef(b, 2) ? P(b, 12) : X(b, 3);
   switch (n) {
     case 1:
       return {P(b, 9), P(b, 8), P(b, 10), P(b, 11)};
@@ -173,7 +174,7 @@ inline TimeParts TimePartsOf(const CBlockObj& b, int n) {
     case 3:
       return {X(b, 7), X(b, 6), thirdBase, thirdBase};
     default:
-      return {X(b, 9), X(b, 8), thirdBase, RefInUse(b, 1) ? P(b, 12) : X(b, 3)};
+      return {X(b, 9), X(b, 8), thirdBase, WritesRef(b, 1) ? P(b, 12) : X(b, 3)};
   }
 }
 

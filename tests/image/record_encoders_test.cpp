@@ -392,4 +392,45 @@ TEST(RecordEncodersTest, ConnectorPairsLeadToTheRealSource) {
   EXPECT_EQ(again.ProgramArea()[2], 0xFF);
 }
 
+// The function code's reference bits say which references the record's fields name: a
+// reference whose field holds the block's own value (its flag set without a block), or that
+// the record has no field for, has its bit clear, so that a device reads what the diagram
+// shows; a field that names a block has its bit set.
+TEST(RecordEncodersTest, TheCodesReferenceBitsAreThoseItsFieldsName) {
+  struct Case {
+    const char* name;
+    int type;
+    WORD model;
+    std::function<void(CBlockObj*)> setup;
+    int bits;  // the reference bits of the code's low byte (0x3C)
+  };
+  const Case cases[] = {
+      {"on-delay, T from B5", 400, kNewer, [](CBlockObj* b) { UseRef(b, 0, 9005); }, 0x20},
+      {"on-delay, flag without a block", 400, kOlder, [](CBlockObj* b) { b->m_bUseRef[0] = 1; }, 0},
+      {"on-delay, reference 3 it has no field for", 400, kNewer, [](CBlockObj* b) { UseRef(b, 2, 9005); }, 0},
+      {"on-/off-delay, both times from blocks", 402, kNewer,
+       [](CBlockObj* b) {
+         UseRef(b, 0, 9005);
+         UseRef(b, 1, 9006);
+       },
+       0x30},
+      {"max/min, a block named without its flag", 821, kNewer,
+       [](CBlockObj* b) { b->m_pRef[0] = const_cast<CBlockObj*>(Ref(9005)); }, 0x20},
+      {"MEM, flag without a block", 847, kNewer, [](CBlockObj* b) { b->m_bUseRef[0] = 1; }, 0},
+      {"MEM from B5", 847, kNewer, [](CBlockObj* b) { UseRef(b, 0, 9005); }, 0x20},
+      {"pulse train, its pulse width from B5 (the stepper group's second bit)", 851, kNewer,
+       [](CBlockObj* b) { UseRef(b, 1, 9005); }, 0x20},
+      {"pulse train, reference 1 it has no field for", 851, kNewer, [](CBlockObj* b) { UseRef(b, 0, 9005); },
+       0},
+      {"NOT mask, a reference it has no field for", 840, kNewer, [](CBlockObj* b) { UseRef(b, 0, 9005); }, 0},
+  };
+  for (const Case& c : cases) {
+    int cost = 0;
+    const std::vector<BYTE> j =
+        CompileRecord({c.name, c.type, c.model, [&c](CBlockObj* b, Rig&) { c.setup(b); }, {}}, &cost);
+    ASSERT_GE(j.size(), 2u);
+    EXPECT_EQ(j[1] & 0x3C, c.bits) << c.name;
+  }
+}
+
 }  // namespace
