@@ -5,6 +5,7 @@
 #include "blocks/block_draw.h"
 #include "blocks/block_scan_steps.h"
 #include "blocks/block_slots.h"
+#include "blocks/device_fit.h"
 #include "model/block_eval.h"
 #include "model/block_registry.h"
 #include "model/view_context.h"
@@ -444,6 +445,12 @@ void CBlockAMUX::StartSimulation(const SimEvent& ev) {
 
 void CBlockAMATH::StartSimulation(const SimEvent& ev) {
   m_nResult = 0;
+}
+
+void CBlockAnalog::FitToDevice(bool, std::vector<CComposedText>* said) {
+  if (IsKind<CBlockAMATH, CBlockAMUX, CBlockAFILTER, CBlockMAXMIN, CBlockAVGVAL>(this)) return;
+  FitToHundredths(*this, &m_dGain, u"Gain", said);
+  if (IsKind<CBlockPI>(this)) FitToHundredths(*this, &m_dKc, u"Controller amplification(KC)", said);
 }
 
 void CBlockAnalog::StartSimulation(const SimEvent& ev) {

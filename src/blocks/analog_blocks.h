@@ -27,6 +27,9 @@ class CBlockAnalog : public CBlockObj {
   short GetOutputWord(const BlockLookup& find) const override { return static_cast<short>(m_nResult); }
   short GetAddressedWord() const override { return static_cast<short>(m_nResult); }
   int ReferencesResolvedOnLoad(bool newerSeries) const override { return newerSeries ? kRefCount : 0; }
+  // The gain (and the PI controller's Kc) as a device keeps them: in hundredths. The kinds
+  // whose record carries no gain keep theirs.
+  void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
   static constexpr int kAnalogLimit = 32767;     // scaled values and references: -32767..32767
   static constexpr int kFormulaLow = -32768;     // the formula's result: -32768..32767
   static constexpr int kDivisionByZero = 32767;  // the formula's result for a zero divisor

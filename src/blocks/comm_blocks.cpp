@@ -6,6 +6,7 @@
 
 #include "blocks/block_slots.h"
 #include "blocks/block_values.h"
+#include "blocks/device_fit.h"
 #include "blocks/operand_blocks.h"
 #include "blocks/value_box.h"
 #include "model/block_eval.h"
@@ -34,6 +35,46 @@ CBlockMR::CBlockMR(int typeCode, const BlockContext& ctx) : CBlockObj(typeCode, 
   PresetImage(*this, 18, 8, {kKeepLink, kKeepLink, LINK_PARAM, 82, 83, 84, 85, 86, 57, LINK_EMPTY});
   m_nParam11 = 0;  // polling cycle: successive
   m_byCaps = kCaps;
+}
+
+int CBlockMR::CommandOfFunction(int function) {
+  switch (function) {
+    case 1:
+    case 5:
+      return 0;
+    case 2:
+    case 6:
+      return 1;
+    case 3:
+    case 15:
+      return 2;
+    case 4:
+    case 16:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+CString CBlockMR::CommandName(int command, bool write) {
+  static const char16_t* const kRead[] = {u"01 Read Coils(0x)", u"02 Read Discrete Input(1x)",
+                                          u"03 Read Holding Registers(4x)", u"04 Read Input Registers(3x)"};
+  static const char16_t* const kWrite[] = {u"05 Write Single Coil", u"06 Write Single Register",
+                                           u"15 Write Multiple Coils", u"16 Write Multiple Registers"};
+  return command >= 0 && command <= 3 ? CString((write ? kWrite : kRead)[command]) : CString();
+}
+
+void CBlockMR::FitToDevice(bool, std::vector<CComposedText>* said) {
+  const int command = CommandOfFunction(m_byFunction);
+  if (command < 0 || command == m_byCommand) return;
+  const bool write = IsKind<CBlockMW>(this);
+  said->push_back(
+      TableText(u"%s: the device runs its function code %d, the command %ls; the file named the "
+                u"command %ls.",
+                FitBlockName(*this), static_cast<int>(m_byFunction), AsIs(CommandName(command, write)),
+                AsIs(m_byCommand <= 3 ? CommandName(m_byCommand, write)
+                                      : FormatString(u"%d", static_cast<int>(m_byCommand)))));
+  m_byCommand = static_cast<BYTE>(command);
 }
 
 IMPLEMENT_SERIAL(CBlockMW, CBlockMR, VERSIONABLE_SCHEMA | 1)

@@ -27,6 +27,14 @@ class CBlockMR : public CBlockObj {
   BOOL Simulate(CViewContext* view) override;
   // The base copy, then every member of the Modbus record.
   void CopyTo(CBlockObj* target, BOOL withGeometry, const CZaradDoc* doc) override;
+  // The command its page lists (0..3) of a Modbus function code (reads 1, 2, 3, 4; writes 5,
+  // 6, 15, 16); -1 for any other code.
+  static int CommandOfFunction(int function);
+  // The device runs the function code: a command a file keeps otherwise becomes the
+  // function's (as its page shows it), said.
+  void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
+  // The command's name as the page lists it, of the read or the write block.
+  static CString CommandName(int command, bool write);
 
   BYTE m_bySlaveAddress = 1;     // station address of the slave
   BYTE m_byCommand = 0;          // index of the command in the page's list

@@ -6,12 +6,14 @@
 #include "blocks/block_scan_steps.h"
 #include "blocks/block_slots.h"
 #include "blocks/block_values.h"
+#include "blocks/device_fit.h"
 #include "blocks/operand_blocks.h"
 #include "blocks/time_blocks.h"
 #include "model/block_eval.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
 #include "platform/ms_clock.h"
+#include "platform/string_table.h"
 
 using scan_steps::Fell;
 using scan_steps::Rose;
@@ -105,6 +107,21 @@ int CBlockHCOUNTER::ComputeStartValue() {
   const long long preset = std::max(0LL, 60LL * m_nParam15 + m_nParam14);
   const long long start = interval - preset % interval;
   return static_cast<int>(std::min<long long>(start, kOperatingLimit));
+}
+
+void CBlockHCOUNTER::FitToDevice(bool newerSeries, std::vector<CComposedText>* said) {
+  if (newerSeries) return;
+  // The maintenance interval (MI) and the start of the operating time (OT), as the page names them.
+  const auto fit = [&](int* hours, int* minutes, int textId, const char16_t* caption) {
+    if (*minutes == 0) return;
+    said->push_back(
+        TableText(u"%s: a device of this series keeps %s in whole hours; %d h %d min in the file "
+                  u"is %d h now.",
+                  FitBlockName(*this), AsIs(UiText(textId, caption)), *hours, *minutes, *hours));
+    *minutes = 0;
+  };
+  fit(&m_nParam10, &m_nParam9, 1346, u"Maintenance Interval(MI)");
+  fit(&m_nParam15, &m_nParam14, 1347, u"Start time for OT");
 }
 
 BOOL CBlockHCOUNTER::Simulate(CViewContext* view) {

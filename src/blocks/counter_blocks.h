@@ -47,6 +47,8 @@ class CBlockHCOUNTER : public CBlockObj {
   void StartSimulation(const SimEvent& ev) override;
   void FormatTimeText(CViewContext* view, CString* out) override;
   int ReferencesResolvedOnLoad(bool newerSeries) const override { return newerSeries ? kRefCount : 0; }
+  // The older series' record keeps MI and OT in whole hours: their minutes go.
+  void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
   static constexpr BYTE kCaps = 0x1E;
   static constexpr int kOperatingLimit = 6000000;  // 100000 hours in minutes
   static constexpr int kOperatingCap = 5999940;    // 99999 hours in minutes

@@ -7,6 +7,7 @@
 
 #include "blocks/block_slots.h"
 #include "blocks/block_values.h"
+#include "blocks/device_fit.h"
 #include "blocks/operand_blocks.h"
 #include "blocks/value_box.h"
 #include "model/block_eval.h"
@@ -157,6 +158,25 @@ CBlockNOTM::CBlockNOTM() {
 CBlockNOTM::CBlockNOTM(int typeCode, const BlockContext& ctx) : CBlockObj(typeCode, 2, ctx) {
   PresetImage(*this, 8, 3, {kKeepLink, LINK_EMPTY, LINK_EMPTY});
   m_byCaps = kCaps;
+}
+
+void CBlockNOTM::FitToDevice(bool, std::vector<CComposedText>* said) {
+  if (m_nParam10 != 0) {
+    said->push_back(TableText(u"%s: a NOT mask takes no mask; the mask 0x%04X in the file was cleared.",
+                              FitBlockName(*this), static_cast<unsigned>(m_nParam10)));
+    m_nParam10 = 0;
+  }
+  bool referenced = false;
+  for (int k = 0; k < kRefCount; ++k) {
+    referenced = referenced || m_bUseRef[k] != 0 || m_pRef[k] != nullptr;
+    m_bUseRef[k] = 0;
+    m_nRefNumber[k] = -1;
+    m_pRef[k] = nullptr;
+  }
+  if (referenced)
+    said->push_back(
+        TableText(u"%s: a NOT mask takes no value from another block; its reference in the file was removed.",
+                  FitBlockName(*this)));
 }
 
 IMPLEMENT_SERIAL(CBlockNANDM, CBlockObj, VERSIONABLE_SCHEMA | 1)

@@ -168,6 +168,9 @@ class CBlockNOTM : public CBlockObj {
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_strMask = m_strMask; }
   int ReferencesResolvedOnLoad(bool newerSeries) const override { return newerSeries ? kRefCount : 0; }
+  // Its record has no mask and no reference: a file's mask, or a block it takes one
+  // from, goes.
+  void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
   static constexpr BYTE kCaps = 0x3D;
 
   CBlockNOTM();

@@ -1,6 +1,7 @@
 // Math function blocks (860-879).
 #pragma once
 
+#include "blocks/device_fit.h"
 #include "model/block_obj.h"
 
 // Odd number test (860).
@@ -67,6 +68,9 @@ class CBlockLOG : public CBlockObj {
 
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
+  void FitToDevice(bool, std::vector<CComposedText>* said) override {
+    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+  }
   int ReferencesResolvedOnLoad(bool newerSeries) const override { return newerSeries ? kRefCount : 0; }
   static constexpr BYTE kCaps = 0x3F;
 
@@ -84,6 +88,9 @@ class CBlockSQRT : public CBlockObj {
 
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
+  void FitToDevice(bool, std::vector<CComposedText>* said) override {
+    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+  }
   static constexpr BYTE kCaps = 0x3F;
 
   CBlockSQRT();
@@ -145,6 +152,9 @@ class CBlockPOW2 : public CBlockObj {
 
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
+  void FitToDevice(bool, std::vector<CComposedText>* said) override {
+    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+  }
   static constexpr BYTE kCaps = 0x3F;
 
   CBlockPOW2();
@@ -161,6 +171,9 @@ class CBlockEXP : public CBlockObj {
 
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
+  void FitToDevice(bool, std::vector<CComposedText>* said) override {
+    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+  }
   static constexpr BYTE kCaps = 0x3F;
 
   CBlockEXP();
@@ -211,6 +224,9 @@ class CBlockSIN : public CBlockObj {
 
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
+  void FitToDevice(bool, std::vector<CComposedText>* said) override {
+    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+  }
   static constexpr BYTE kCaps = 0x3F;
 
   CBlockSIN();
@@ -227,6 +243,9 @@ class CBlockCOS : public CBlockObj {
 
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
+  void FitToDevice(bool, std::vector<CComposedText>* said) override {
+    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+  }
   static constexpr BYTE kCaps = 0x3F;
 
   CBlockCOS();
@@ -243,6 +262,9 @@ class CBlockTAN : public CBlockObj {
 
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
+  void FitToDevice(bool, std::vector<CComposedText>* said) override {
+    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+  }
   static constexpr BYTE kCaps = 0x3F;
 
   CBlockTAN();
@@ -259,6 +281,9 @@ class CBlockCOT : public CBlockObj {
 
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
+  void FitToDevice(bool, std::vector<CComposedText>* said) override {
+    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+  }
   static constexpr BYTE kCaps = 0x3F;
 
   CBlockCOT();
@@ -275,6 +300,9 @@ class CBlockSEC : public CBlockObj {
 
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
+  void FitToDevice(bool, std::vector<CComposedText>* said) override {
+    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+  }
   static constexpr BYTE kCaps = 0x3F;
 
   CBlockSEC();
@@ -291,6 +319,9 @@ class CBlockCSC : public CBlockObj {
 
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
+  void FitToDevice(bool, std::vector<CComposedText>* said) override {
+    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+  }
   static constexpr BYTE kCaps = 0x3F;
 
   CBlockCSC();
@@ -307,6 +338,9 @@ class CBlockQUAD : public CBlockObj {
 
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
+  void FitToDevice(bool, std::vector<CComposedText>* said) override {
+    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+  }
   static constexpr BYTE kCaps = 0x3F;
 
   CBlockQUAD();

@@ -31,16 +31,20 @@ const char16_t* RefSuffix(int base) {
 // Forms the lines of one block.
 class CParamTextBuilder {
  public:
-  CParamTextBuilder(const CBlockObj& b, bool newer) : b(b), newer(newer) {}
+  CParamTextBuilder(const CBlockObj& b, bool newer, unsigned refFlagsOff)
+      : b(b), newer(newer), refFlagsOff(refFlagsOff) {}
 
   ParameterTextLayout Build();
 
  private:
   const CBlockObj& b;
   const bool newer;
+  const unsigned refFlagsOff;
   ParameterTextLayout out;
 
   bool HasRef(int k) const { return b.m_pRef[k] != nullptr; }
+  // Whether parameter k is to be taken from a block (its flag, unless taken as off).
+  bool UseRef(int k) const { return b.m_bUseRef[k] != 0 && (refFlagsOff >> k & 1u) == 0; }
   int RefNo(int k) const { return b.m_pRef[k] ? b.m_pRef[k]->m_nNumber - 9000 : 0; }
 
   void Add(int line, CString text) { out.lines.push_back({line, std::move(text)}); }
@@ -74,7 +78,7 @@ class CParamTextBuilder {
   // (Each form is made only when it is the one given.)
   template <typename Constant, typename Reference>
   CString Value(int k, Constant constant, Reference reference) const {
-    if (b.m_bUseRef[k]) return HasRef(k) ? reference() : CString();
+    if (UseRef(k)) return HasRef(k) ? reference() : CString();
     return constant();
   }
   CString ValueRef(int k, const char16_t* fmt) const { return FormatString(fmt, RefNo(k)); }
@@ -117,7 +121,7 @@ CString CParamTextBuilder::V1() const {
                        0, [&] { return constant; }, [&] { return ValueRef(0, u"G_T=B%dms"); })
                  : constant;
   }
-  if (!newer) return b.m_bUseRef[0] && HasRef(0) ? T1Ref() : T1();
+  if (!newer) return UseRef(0) && HasRef(0) ? T1Ref() : T1();
   static const char16_t* const kModes[] = {u"MAX", u"MIN", u"AVG"};
   const char16_t* mode = kModes[std::clamp(b.m_nParam10, 0, 2) == b.m_nParam10 ? b.m_nParam10 : 2];
   switch (t) {
@@ -168,7 +172,7 @@ CString CParamTextBuilder::V2() const {
                        1, [&] { return constant; }, [&] { return T2Ref(); })
                  : constant;
   }
-  if (!newer) return b.m_bUseRef[1] && HasRef(1) ? T2Ref() : T2();
+  if (!newer) return UseRef(1) && HasRef(1) ? T2Ref() : T2();
   switch (t) {
     case 815:
     case 816:
@@ -208,17 +212,18 @@ CString CParamTextBuilder::V34(int k) const {
         k, [&] { return FormatString(k == 2 ? u"V3=%d" : u"V4=%d", value); },
         [&] { return ValueRef(k, k == 2 ? u"V3=B%d" : u"V4=B%d"); });
   }
-  int base = 0;
-  if (newer) {
-    base = t == 409 ? (HasRef(1) ? b.m_nParam13 : b.m_nParam16) : (HasRef(0) ? b.m_nParam12 : b.m_nParam11);
-  } else {
-    base = t == 408 ? b.m_nParam11 : b.m_nParam16;
-  }
+  // The light switches' pre-warning times count in the unit of their time T (the second
+  // time, or its reference's unit while a block gives it), as their page shows them, their
+  // scan runs them and the device's record carries them.
+  const int base = HasRef(1) ? b.m_nParam13 : b.m_nParam16;
   const int high = k == 2 ? b.m_nParam20 : b.m_nParam22;
   const int low = k == 2 ? b.m_nParam19 : b.m_nParam21;
-  return Value(
-      k, [&] { return FormatString(u"%02d:%02d%s", high, low, TimeSuffix(base)); },
-      [&] { return FormatString(u"B%d%s", RefNo(k), RefSuffix(base)); });
+  const auto constant = [&] { return FormatString(u"%02d:%02d%s", high, low, TimeSuffix(base)); };
+  const auto reference = [&] { return FormatString(u"B%d%s", RefNo(k), RefSuffix(base)); };
+  // The older series shows a value whose flag names no block as the value it holds, as it
+  // does the first time: a device runs that value.
+  if (!newer) return UseRef(k) && HasRef(k) ? reference() : constant();
+  return Value(k, constant, reference);
 }
 
 void CParamTextBuilder::TimeBlock() {
@@ -249,8 +254,9 @@ void CParamTextBuilder::TimeBlock() {
       Add(2, V2());
       break;
     case 408:
+      // The stairway switch's time T is its second time (the first it has not).
       Add(1, R());
-      Add(2, V1() + P());
+      Add(2, V2() + P());
       Add(3, V34(2));
       Add(4, V34(3));
       break;
@@ -330,8 +336,9 @@ void CParamTextBuilder::YearlyTimer() {
   Add(2, start + P());
   Add(3, end);
   if (newer) {
-    Add(4, FormatString(u"Yearly=%s\n", b.m_nParam5 == 1 ? u"Y" : u"N"));
-    Add(5, FormatString(u"Pulse=%s\n", b.m_nParam4 == 1 ? u"Y" : u"N"));
+    // Set by any value but 0, as the device's flag bits take them.
+    Add(4, FormatString(u"Yearly=%s\n", b.m_nParam5 != 0 ? u"Y" : u"N"));
+    Add(5, FormatString(u"Pulse=%s\n", b.m_nParam4 != 0 ? u"Y" : u"N"));
   }
 }
 
@@ -476,12 +483,7 @@ void CParamTextBuilder::ModbusBlock(const CBlockMR& mr) {
     return;
   }
   Add(1, CString(mr.m_nPort == 0 ? u"COM0(RS232)" : mr.m_nPort == 1 ? u"COM1(RS485)" : u"COM2(RS485)"));
-  static const char16_t* const kRead[] = {u"01 Read Coils(0x)", u"02 Read Discrete Input(1x)",
-                                          u"03 Read Holding Registers(4x)", u"04 Read Input Registers(3x)"};
-  static const char16_t* const kWrite[] = {u"05 Write Single Coil", u"06 Write Single Register",
-                                           u"15 Write Multiple Coils", u"16 Write Multiple Registers"};
-  const bool write = b.m_nType == 814;
-  Add(2, mr.m_byCommand <= 3 ? CString((write ? kWrite : kRead)[mr.m_byCommand]) : CString());
+  Add(2, CBlockMR::CommandName(mr.m_byCommand, b.m_nType == 814));
 }
 
 void CParamTextBuilder::WifiBlock(const CBlockWIFI& wifi) {
@@ -692,8 +694,8 @@ ParameterTextLayout CParamTextBuilder::Build() {
 
 }  // namespace
 
-ParameterTextLayout BuildParameterTextLayout(const CBlockObj& block, bool newerSeries) {
-  return CParamTextBuilder(block, newerSeries).Build();
+ParameterTextLayout BuildParameterTextLayout(const CBlockObj& block, bool newerSeries, unsigned refFlagsOff) {
+  return CParamTextBuilder(block, newerSeries, refFlagsOff).Build();
 }
 
 bool ParameterTextMayShow(const CDC* dc, int y, int lineHeight) {

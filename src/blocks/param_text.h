@@ -36,8 +36,10 @@ struct ParameterTextLayout {
 };
 
 // The lines of a block's parameter text for the device series (newer: family
-// byte 0x51 and above). Types without text give no lines.
-ParameterTextLayout BuildParameterTextLayout(const CBlockObj& block, bool newerSeries);
+// byte 0x51 and above). Types without text give no lines. The references of the
+// bits of refFlagsOff (bit k: reference k + 1) are taken as switched off.
+ParameterTextLayout BuildParameterTextLayout(const CBlockObj& block, bool newerSeries,
+                                             unsigned refFlagsOff = 0);
 
 // Whether any line of a parameter text drawn at the pin at height y (logical)
 // with the line height could show on dc (wherever along the row it starts).

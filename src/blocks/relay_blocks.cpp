@@ -5,6 +5,7 @@
 
 #include "blocks/block_scan_steps.h"
 #include "blocks/block_slots.h"
+#include "blocks/device_fit.h"
 #include "blocks/operand_blocks.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
@@ -172,6 +173,15 @@ void CBlockSREG::ForgetBlock(const CBlockObj* block) {
 
 void CBlockSREG::ListKeptBlocks(std::vector<const CBlockObj*>& out) const {
   out.insert(out.end(), t_bitOperands.blocks.begin(), t_bitOperands.blocks.end());
+}
+
+void CBlockSREG::FitToDevice(bool newerSeries, std::vector<CComposedText>* said) {
+  if (newerSeries || m_nParam24 == 0) return;
+  said->push_back(
+      TableText(u"%s: a device of this series has one shift register; the shift register index %d "
+                u"in the file is 0 now.",
+                FitBlockName(*this), m_nParam24));
+  m_nParam24 = 0;
 }
 
 void CBlockSREG::ClearKindState(const SimEvent& ev) {

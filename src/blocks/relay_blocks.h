@@ -42,6 +42,8 @@ class CBlockSREG : public CBlockObj {
   void ClearKindState(const SimEvent& ev) override;
   void StartSimulation(const SimEvent& ev) override;
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_nParam24 = m_nParam24; }
+  // A device of the older series has one shift register: the index is 0 there.
+  void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
   static constexpr BYTE kCaps = 0x04;
 
   CBlockSREG();

@@ -11,6 +11,7 @@
 #include "blocks/logic_blocks.h"
 #include "blocks/math_blocks.h"
 #include "blocks/operand_blocks.h"
+#include "blocks/param_text.h"
 #include "blocks/relay_blocks.h"
 #include "blocks/time_blocks.h"
 #include "image/image_layout.h"
@@ -981,10 +982,36 @@ void WalkBlockValues(const CBlockObj& block, bool newerSeries, CCarriedCheck& c)
 
 }  // namespace
 
+namespace {
+
+// A reference switched on that names no block (a page keeps one whose list had no block to
+// offer): the record takes the value set in the block then, the reference's bit going only
+// with a block, where the parameter text shows otherwise (on the newer series an empty line).
+void ReferencesNameTheirBlocks(const CBlockObj& b, bool newer, CCarriedCheck& c) {
+  for (int k = 0; k < kRefCount && c.Ok(); ++k) {
+    if (b.m_bUseRef[k] == 0 || b.m_pRef[k] != nullptr) continue;
+    const auto lines = [&](unsigned off) {
+      std::vector<std::pair<int, CString>> out;
+      for (const ParameterTextLine& l : BuildParameterTextLayout(b, newer, off).lines)
+        out.emplace_back(l.line, l.text);
+      return out;
+    };
+    if (lines(0) == lines(1u << k)) continue;
+    c.Refuse(
+        TableText(u"its reference %d is switched on but names no block: the diagram shows no value for it, "
+                  u"and the device would run the value set in the block. Choose the block, or switch "
+                  u"Reference off.",
+                  k + 1));
+  }
+}
+
+}  // namespace
+
 std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bool newerSeries) {
   CCarriedCheck c;
   NameFits(c, block.m_strName, newerSeries);
   WalkBlockValues(block, newerSeries, c);
+  ReferencesNameTheirBlocks(block, newerSeries, c);
   return c.Take();
 }
 

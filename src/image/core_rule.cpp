@@ -205,8 +205,9 @@ WORD CZaradCoreRule::LinkWord(const CBlockObj& source, bool inverted, bool* carr
   // What a device reads of the word: the same block, or one level of its kind.
   int number = 0;
   int type = 0;
+  // A WiFi write block has no output: a device's upload wires no input from it.
   *carried = OperandOfWord(w, m_bNewer, &number, &type) &&
-             (function ? type == 0 && number == named
+             (function ? type == 0 && number == named && !IsAny<CBlockWIFIOut, CBlockWIFIAOut>(&source)
                        : type == source.m_nType &&
                              (number == named || type == kTypeLowSignal || type == kTypeHighSignal));
   if (inverted) w |= kOperandInverted;
@@ -541,16 +542,20 @@ bool CZaradCoreRule::CompileDataLog(const CBlockDataLog& block, std::span<BYTE> 
   // download's check named it before the compile.
   if (kDataLogHeadBytes + items * kDataLogItemBytes > area.size()) return false;
   CAreaWriter w(area.data(), area.size());
-  for (int pin = 0; pin + 1 < block.InputPinCount(); ++pin) {
-    const CBlockObj* source = block.m_nSource[pin] == LINK_OPEN ? nullptr : FindPinSource(block, pin);
-    if (source == nullptr) {
-      NoteUnresolvedLink(block, pin);
-      w.Skip(2);
-      continue;
-    }
+  // The head has one word for the data log's input, En (pin 0), whatever the input count
+  // a file made elsewhere gives the block: a device reads the protection and the item
+  // count at their places.
+  constexpr int kEnable = 0;
+  const CBlockObj* source = block.InputPinCount() > kEnable && block.m_nSource[kEnable] != LINK_OPEN
+                                ? FindPinSource(block, kEnable)
+                                : nullptr;
+  if (source == nullptr) {
+    if (block.InputPinCount() > kEnable) NoteUnresolvedLink(block, kEnable);
+    w.Skip(2);
+  } else {
     bool carried = true;
-    w.Word(LinkWord(*source, block.m_bInvert[pin] != 0, &carried));
-    if (!carried) NoteLinkNotCarried(block, pin, source);
+    w.Word(LinkWord(*source, block.m_bInvert[kEnable] != 0, &carried));
+    if (!carried) NoteLinkNotCarried(block, kEnable, source);
   }
   w.Word(block.m_nParam2);
   w.Word(static_cast<int>(items));

@@ -396,6 +396,15 @@ bool CheckDataLogItems(const CZaradDoc& doc, const CBlockDataLog& log) {
     AfxMessageBox(UncarriedValueText(TableText(u"The data log"), *v) + correct, MB_OK | MB_ICONSTOP);
     return false;
   }
+  // A device's data log reads one input, En (pin 0): a file made elsewhere may wire others.
+  for (int pin = 1; pin < log.InputPinCount(); ++pin) {
+    if (NamesNoBlock(log.m_nSource[pin])) continue;
+    AfxMessageBox(TableText(u"The data log's input %d reads %s; a device's data log reads its input En only. "
+                            u"Remove that connection, then download again.",
+                            pin + 1, NumberLabel(log.m_nSource[pin])),
+                  MB_OK | MB_ICONSTOP);
+    return false;
+  }
   const int count = static_cast<int>(log.m_items.size());
   if (count > kMaxDataLogItems) {
     AfxMessageBox(

@@ -899,10 +899,14 @@ void CRecordDecoder::Modbus() {
   const auto cycle = [](int w) { return w == 0xFFFF ? 0 : w; };
   for (int slot = 0; slot < slots; ++slot) {
     switch (m_b.m_nSource[slot]) {
-      case kCode55:
+      case kCode55: {
         m.m_bySlaveAddress = static_cast<BYTE>(m_r.Byte());
         m.m_byFunction = static_cast<BYTE>(m_r.Byte());
+        // The command its page lists for the function, as the page shows it.
+        const int command = CBlockMR::CommandOfFunction(m.m_byFunction);
+        if (command >= 0) m.m_byCommand = static_cast<BYTE>(command);
         break;
+      }
       case 57:
         P(m_b, 10) = cycle(m_r.Word());
         break;

@@ -278,6 +278,13 @@ class CBlockObj : public CObject {
   // A reference whose number names no block of doc is removed and noted as a loss of
   // the load (kMissingReferenceText, kForeignReferenceText).
   virtual void ResolveOnLoad(CZaradDoc& doc, bool newerSeries);
+  // Opening a file: values of the block that a device of the series keeps otherwise than
+  // the file holds them (a real past the hundredths a device keeps, a value the series'
+  // record has no place for, which the device then runs as another) are set to what the
+  // device keeps, so that the diagram, its scan and PC->Device show one value. Each is
+  // said, the block named, as a text appended to *said. Values a device keeps as they
+  // are, and values no device keeps (PC->Device refuses those by name), stay.
+  virtual void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) {}
   static constexpr const char16_t* kMissingReferenceText =
       u"B%d takes a parameter from B%d (its reference %d), which is not in the diagram: the reference was "
       u"removed and the parameter takes the value set in the block.";

@@ -20,6 +20,7 @@
 #include "model/connect_line_obj.h"
 #include "model/diagram_limits.h"
 #include "model/doc_queries.h"
+#include "model/kept_hundredths.h"
 #include "model/model_table.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
@@ -353,6 +354,29 @@ void ReportLoadWarnings(const CString& path, const std::vector<CComposedText>& w
   AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 
+// A file made elsewhere may hold values a device keeps otherwise (a real past the
+// hundredths it keeps, a value the series' record has no place for): the diagram takes
+// them as the device keeps them, so that what it shows, what it simulates and what
+// PC->Device sends are one value; each is said with the opening's repairs. Nothing of the
+// file is left out: the document holds what the device would (a save writes that, and the
+// next opening of a file not saved sets and says it again).
+void FitValuesToDevice(CZaradDoc& doc) {
+  const bool newer = doc.IsNewerFamily();
+  std::vector<CComposedText> said;
+  for (CBlockObj* block : doc.m_blocks) block->FitToDevice(newer, &said);
+  // The analog outputs' fixed values, which the newer series' image keeps.
+  for (size_t i = 0; newer && i < doc.m_aqFixedValue.size(); ++i) {
+    double& value = doc.m_aqFixedValue[i];
+    const double kept = KeptInHundredths(value);
+    if (kept == value || std::isnan(value)) continue;
+    said.push_back(TableText(
+        u"A device keeps the fixed value of AQ%d in hundredths; %ls in the file is %ls now.",
+        static_cast<int>(i) + 1, AsIs(FormatString(u"%.15g", value)), AsIs(FormatString(u"%.2f", kept))));
+    value = kept;
+  }
+  doc.m_loadWarnings.insert(doc.m_loadWarnings.end(), said.begin(), said.end());
+}
+
 std::filesystem::path ToPath(const CString& path) {
   return std::filesystem::path(CStringToFileName(path));
 }
@@ -620,6 +644,7 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
     return FALSE;
   }
   SetModifiedFlag(FALSE);
+  FitValuesToDevice(*this);
 
   // A model the table does not know: new documents keep the last known model.
   if (GetModelName(m_wModelCode, &m_strModelName, &m_wFirmware) >= 0) g_CurrentModelCode = m_wModelCode;

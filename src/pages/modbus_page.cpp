@@ -1,5 +1,6 @@
 #include "pages/modbus_page.h"
 
+#include "blocks/comm_blocks.h"
 #include "model/zarad_doc.h"
 #include "platform/composed_text.h"
 #include "platform/string_table.h"
@@ -157,32 +158,9 @@ void CModbusPropPage::OnInitDialog() {
   host.LimitText(kIdRegister, 5);
   host.LimitText(kIdWord1, 4);
   host.LimitText(kIdWord2, 4);
-  switch (m_nFunction) {
-    case 1:
-    case 5:
-      m_nCommand = 0;
-      break;
-    case 2:
-    case 6:
-      m_nCommand = 1;
-      break;
-    case 3:
-    case 15:
-      m_nCommand = 2;
-      break;
-    case 4:
-    case 16:
-      m_nCommand = 3;
-      break;
-    default:
-      break;
-  }
-  static const char16_t* const kRead[] = {u"01 Read Coils(0x)", u"02 Read Discrete Input(1x)",
-                                          u"03 Read Holding Registers(4x)", u"04 Read Input Registers(3x)"};
-  static const char16_t* const kWrite[] = {u"05 Write Single Coil", u"06 Write Single Register",
-                                           u"15 Write Multiple Coils", u"16 Write Multiple Registers"};
+  if (const int command = CBlockMR::CommandOfFunction(m_nFunction); command >= 0) m_nCommand = command;
   host.ResetContent(kIdCommand);
-  for (int i = 0; i < 4; ++i) host.AddString(kIdCommand, Writes() ? kWrite[i] : kRead[i]);
+  for (int i = 0; i < 4; ++i) host.AddString(kIdCommand, CBlockMR::CommandName(i, Writes()));
   host.SetCurSel(kIdCommand, m_nCommand >= 0 && m_nCommand < 4 ? m_nCommand : 0);
   // The command's areas with the block's area selected.
   const int area = m_nDataType;

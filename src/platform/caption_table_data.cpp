@@ -2261,6 +2261,29 @@ constexpr CaptionEntry kCaptions[] = {
      u"当您的状态文件夹再次只属于您（其他人无法进入）时，下次启动会逐一询问。在此之前，每次启动时以及打开这样"
      u"的"
      u"文件时都会说明。"},
+    // Values a file made elsewhere holds that a device keeps otherwise, set as it keeps them when the file
+    // opens; a connection a device's data log does not read.
+    {u"%s: a device keeps %s in hundredths; %ls in the file is %ls now.",
+     u"%s：设备以百分位保存%s；文件中的 %ls 现为 %ls。"},
+    {u"%s: a device of this series keeps %s in whole hours; %d h %d min in the file is %d h now.",
+     u"%s：本系列设备以整小时保存%s；文件中的 %d 小时 %d 分钟现为 %d 小时。"},
+    {u"%s: a device of this series has one shift register; the shift register index %d in the file is 0 now.",
+     u"%s：本系列设备只有一个移位寄存器；文件中的移位寄存器索引 %d 现为 0。"},
+    {u"%s: a NOT mask takes no mask; the mask 0x%04X in the file was cleared.",
+     u"%s：非掩码不使用掩码；文件中的掩码 0x%04X 已清除。"},
+    {u"%s: a NOT mask takes no value from another block; its reference in the file was removed.",
+     u"%s：非掩码不从其他块取值；文件中的引用已删除。"},
+    {u"A device keeps the fixed value of AQ%d in hundredths; %ls in the file is %ls now.",
+     u"设备以百分位保存 AQ%d 的固定值；文件中的 %ls 现为 %ls。"},
+    {u"its reference %d is switched on but names no block: the diagram shows no value for it, and the device "
+     u"would run the value set in the block. Choose the block, or switch Reference off.",
+     u"它的引用 %d 已开启但未指定块：图中没有显示它的值，而设备会运行块中设定的值。请选择块，或关闭引用。"},
+    {u"%s: the device runs its function code %d, the command %ls; the file named the command %ls.",
+     u"%s：设备运行其功能码 %d，即命令 %ls；文件中指定的命令是 %ls。"},
+    {u"The data log's input %d reads %s; a device's data log reads its input En only. Remove that "
+     u"connection, "
+     u"then download again.",
+     u"数据记录的输入 %d 读取 %s；设备的数据记录只读取其输入 En。请删除该连接，然后重新下载。"},
 };
 
 }  // namespace

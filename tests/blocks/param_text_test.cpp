@@ -73,17 +73,23 @@ TEST(ParameterTextTest, LinesAndIndentByLayoutFamily) {
        },
        {{1, "Rem=on\n"}, {2, "00:00s-"}, {3, "00:00s"}, {4, "3"}},
        8},
+      // Its time T is its second time, and the pre-warning counts in T's unit (as its page and
+      // the device have them); a first time it has not is not shown.
       {"stairway switch",
        408,
        true,
        [](CBlockObj& b, CBlockObj&) {
-         b.m_nParam11 = 0;
+         b.m_nParam10 = 7;
+         b.m_nParam11 = 2;
+         b.m_nParam15 = 2;
+         b.m_nParam14 = 30;
+         b.m_nParam16 = 0;
          b.m_nParam20 = 1;
          b.m_nParam19 = 2;
          b.m_nParam22 = 0;
          b.m_nParam21 = 3;
        },
-       {{1, "Rem=off\n"}, {2, "00:00h+"}, {3, "01:02h"}, {4, "00:03h"}},
+       {{1, "Rem=off\n"}, {2, "02:30h+"}, {3, "01:02h"}, {4, "00:03h"}},
        8},
       {"weekly timer, cam without days",
        410,

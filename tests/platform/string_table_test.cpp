@@ -518,6 +518,8 @@ constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
     // The series as the model tree names it ("Rilo 系列").
     {0, u"B%d%s : The reference is not supported by this device %s", 3},
     {0, u"%s: %s is %d; the device takes %d to %d only.", 2},
+    {0, u"%s: a device keeps %s in hundredths; %ls in the file is %ls now.", 2},
+    {0, u"%s: a device of this series keeps %s in whole hours; %d h %d min in the file is %d h now.", 2},
     {0, u"%s: %s is %.2f; the device takes %.2f to %.2f only.", 2},
     {0, u"%s has the letter \"%ls\", which the device cannot keep there.", 1},
     {0, u"%s has %d letters; the device keeps %d.", 1},

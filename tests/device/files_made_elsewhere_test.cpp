@@ -1,0 +1,517 @@
+// Values that files made elsewhere hold and a device keeps otherwise: each file is
+// written as another program might write it and opened as the editor opens a file; what
+// its diagram then shows (the parameter text, written out here as the device runs the
+// block) is what PC->Device's image gives back when it is decoded as Device->PC decodes
+// it, or PC->Device refuses it by name. Where the opening sets a value to what the device
+// keeps, it says so.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "blocks/analog_blocks.h"
+#include "blocks/block_factory.h"
+#include "blocks/comm_blocks.h"
+#include "blocks/data_log_block.h"
+#include "blocks/param_text.h"
+#include "device/download_prep.h"
+#include "image/core_rule.h"
+#include "image/image_decoder.h"
+#include "image/image_layout.h"
+#include "model/block_codes.h"
+#include "model/zarad_doc.h"
+#include "platform/message_sink.h"
+#include "support/diagram_builder.h"
+
+namespace {
+
+constexpr WORD kRilo = 0x1188;
+constexpr WORD kSemka = 0x2188;
+constexpr WORD kNewer = 0x5188;
+constexpr WORD kWifiModel = 0x5288;  // the model with WiFi
+
+// A diagram the way a user draws one, with the block of the case wired: its open inputs
+// fed by inputs (analog ones by analog inputs), its output read by a flag.
+struct Drawn {
+  Drawn(WORD model, int type) : d(kDocFbd, model) {
+    block = d.Add(type);
+    for (int pin = 0; pin < block->InputPinCount(); ++pin) {
+      if (block->m_nSource[pin] != LINK_OPEN) continue;
+      CDiagramBuilder::Wire(d.Add(block->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput),
+                            block, pin);
+    }
+    if (block->OutputPinCount() > 0 && block->m_nPinType[kFirstOutputPin] != PIN_NONE)
+      CDiagramBuilder::Wire(
+          block, d.Add(block->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
+  }
+  CDiagramBuilder d;
+  CBlockObj* block = nullptr;
+};
+
+// What a file's opening gives: the document and what it said.
+struct Opened {
+  std::unique_ptr<CZaradDoc> doc;
+  std::vector<std::string> said;  // the messages shown while it opened
+};
+
+// The document written into a file of its own and opened as the editor opens a file.
+Opened OpenAsFile(CZaradDoc& written) {
+  static std::atomic<int> files{0};
+  const std::filesystem::path path =
+      std::filesystem::path(testing::TempDir()) /
+      ("made_elsewhere_" + std::to_string(getpid()) + "_" + std::to_string(files++) + ".bfb");
+  const std::vector<BYTE>& bytes = written.SaveToBuffer();
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  Opened opened;
+  opened.doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, written.m_wModelCode});
+  CString error;
+  EXPECT_TRUE(opened.doc->OnOpenDocument(CString::FromUtf8(path.string()), &error)) << error.ToUtf8();
+  for (const CString& t : sink.texts()) opened.said.push_back(t.ToUtf8());
+  std::filesystem::remove(path);
+  return opened;
+}
+
+// The parameter text as a list "line:text", the way the diagram draws it.
+std::vector<std::string> TextOf(const CBlockObj& b, bool newer) {
+  std::vector<std::string> out;
+  for (const ParameterTextLine& l : BuildParameterTextLayout(b, newer).lines)
+    out.push_back(std::to_string(l.line) + ":" + l.text.ToUtf8());
+  return out;
+}
+
+// PC->Device's checks on the opened document, and what the image they prepared gives back
+// decoded: the decoded document (empty when refused) and the refusal's words.
+struct Sent {
+  bool went = false;
+  std::string refusal;
+  std::unique_ptr<CZaradDoc> back;
+  std::vector<BYTE> program;
+};
+Sent SendAndReadBack(CZaradDoc& doc) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  Sent s;
+  PreparedDownload prepared;
+  s.went = CheckDocumentForDownload(doc, nullptr, &prepared);
+  if (!s.went) {
+    EXPECT_FALSE(sink.texts().empty());
+    if (!sink.texts().empty()) s.refusal = sink.texts().front().ToUtf8();
+    return s;
+  }
+  s.program = prepared.image.image.program;
+  s.back = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, doc.m_wModelCode});
+  CString error;
+  EXPECT_TRUE(ReadBackProgramImage(prepared.image.image, doc.m_wModelCode, *s.back, error)) << error.ToUtf8();
+  return s;
+}
+
+// The decoded function block at place 0 (the case's block: the drawn diagram's only one).
+const CBlockObj* BackBlock(const Sent& s) {
+  return s.back ? s.back->FindBlockByNumber(kFirstFunctionBlockNumber) : nullptr;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& part) {
+  for (const std::string& t : texts)
+    if (t.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// One file: what it holds, what its diagram shows (written from the device's meaning of
+// the values), and what its opening says (empty: nothing).
+struct Case {
+  std::string name;
+  WORD model;
+  int type;
+  std::function<void(CBlockObj&)> stored;
+  std::vector<std::string> shown;
+  std::string said;
+};
+
+// Opens the file of the case, checks what the diagram shows and says, sends it and checks
+// that the device's image gives back what the diagram shows.
+void ShowsWhatTheDeviceGivesBack(const Case& c) {
+  SCOPED_TRACE(c.name);
+  Drawn drawn(c.model, c.type);
+  c.stored(*drawn.block);
+  const Opened opened = OpenAsFile(drawn.d.Doc());
+  ASSERT_TRUE(opened.doc);
+  const bool newer = opened.doc->IsNewerFamily();
+  const CBlockObj* block = opened.doc->FindBlockByNumber(drawn.block->m_nNumber);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(Joined(TextOf(*block, newer)), Joined(c.shown));
+  if (c.said.empty())
+    EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
+  else
+    EXPECT_TRUE(Contains(opened.said, c.said)) << Joined(opened.said);
+  const Sent sent = SendAndReadBack(*opened.doc);
+  ASSERT_TRUE(sent.went) << sent.refusal;
+  const CBlockObj* back = BackBlock(sent);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Joined(TextOf(*back, newer)), Joined(c.shown));
+}
+
+// The reference flag of parameter n (1..4) set, naming no block.
+auto FlagWithoutBlock(int n) {
+  return [n](CBlockObj& b) {
+    b.m_bUseRef[n - 1] = 1;
+    b.m_nRefNumber[n - 1] = -1;
+  };
+}
+
+// A reference flag set while no block is referenced: the diagram shows the block's own time,
+// and the device runs it, on both older models.
+TEST(FilesMadeElsewhereTest, AReferenceFlagWithoutABlockSendsTheTimeTheDiagramShows) {
+  for (WORD model : {kRilo, kSemka}) {
+    const auto fiveSeconds = [](CBlockObj& b) {
+      b.m_nParam10 = 0, b.m_nParam9 = 5, b.m_nParam11 = 2;   // T1 00:05s
+      b.m_nParam15 = 0, b.m_nParam14 = 7, b.m_nParam16 = 2;  // T2 00:07s
+    };
+    const auto both = [fiveSeconds](int n) {
+      return [fiveSeconds, n](CBlockObj& b) {
+        fiveSeconds(b);
+        FlagWithoutBlock(n)(b);
+      };
+    };
+    const std::vector<Case> cases = {
+        {"on-delay, P13", model, 400, both(1), {"1:Rem=off\n", "2:00:05s+"}, {}},
+        {"on-/off-delay, P13", model, 402, both(1), {"1:Rem=off\n", "2:00:05s+", "3:00:07s"}, {}},
+        {"on-/off-delay, P14", model, 402, both(2), {"1:Rem=off\n", "2:00:05s+", "3:00:07s"}, {}},
+        {"wiping relay, P13", model, 404, both(1), {"1:Rem=off\n", "2:00:05s+"}, {}},
+        {"edge wiping relay, P14", model, 405, both(2), {"1:Rem=off\n", "2:00:05s+", "3:00:07s", "4:1"}, {}},
+        {"pulse generator, P13", model, 406, both(1), {"1:Rem=off\n", "2:00:05s+", "3:00:07s"}, {}},
+        {"random generator, P14", model, 407, both(2), {"1:00:05s+", "2:00:07s"}, {}},
+        {"stairway switch, P14",
+         model,
+         408,
+         both(2),
+         {"1:Rem=off\n", "2:00:07s+", "3:00:15s", "4:00:01s"},
+         {}},
+        {"stairway switch, P16",
+         model,
+         408,
+         both(4),
+         {"1:Rem=off\n", "2:00:07s+", "3:00:15s", "4:00:01s"},
+         {}},
+        {"multiple function switch, P15",
+         model,
+         409,
+         both(3),
+         {"1:Rem=off\n", "2:00:05s+", "3:00:07s", "4:00:00s", "5:00:00s"},
+         {}},
+    };
+    for (const Case& c : cases) ShowsWhatTheDeviceGivesBack(c);
+  }
+}
+
+// The record's bit of a reference goes only with a referenced block: a MEM block whose flag is
+// set without one (its page showed none; an earlier page kept the flag when "-" was chosen)
+// sends no reference.
+TEST(FilesMadeElsewhereTest, AMemoryBlocksFlagWithoutABlockSendsNoReference) {
+  Drawn drawn(kNewer, kTypeMEM);
+  drawn.block->m_bUseRef[0] = 1;
+  drawn.block->m_nRefNumber[0] = -1;
+  const Sent sent = SendAndReadBack(drawn.d.Doc());
+  ASSERT_TRUE(sent.went) << sent.refusal;
+  // The function code's flag byte (the record's second byte) holds no reference.
+  ASSERT_GE(sent.program.size(), 2u);
+  EXPECT_EQ(sent.program[1] & 0x20, 0);
+  const CBlockObj* back = BackBlock(sent);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_bUseRef[0], 0);
+  EXPECT_EQ(back->m_pRef[0], nullptr);
+}
+
+// The yearly timer's flags: any value but 0 is set, on the device and in the diagram.
+TEST(FilesMadeElsewhereTest, AYearlyTimersFlagsShowWhatTheDeviceRuns) {
+  const auto dates = [](CBlockObj& b) {
+    b.m_nParam7 = 2024, b.m_nParam10 = 3, b.m_nParam9 = 15;
+    b.m_nParam6 = 2030, b.m_nParam15 = 12, b.m_nParam14 = 31;
+  };
+  const std::vector<Case> cases = {
+      {"pulse 99",
+       kNewer,
+       kTypeYT,
+       [dates](CBlockObj& b) {
+         dates(b);
+         b.m_nParam4 = 99;
+         b.m_nParam5 = 0;
+       },
+       {"1:YY:MM.DD\n", "2:24:03.15+", "3:30:12.31", "4:Yearly=N\n", "5:Pulse=Y\n"},
+       {}},
+      {"yearly 99",
+       kNewer,
+       kTypeYT,
+       [dates](CBlockObj& b) {
+         dates(b);
+         b.m_nParam5 = 99;
+       },
+       {"1:YY:MM.DD\n", "2:24:03.15+", "3:30:12.31", "4:Yearly=Y\n", "5:Pulse=N\n"},
+       {}},
+  };
+  for (const Case& c : cases) ShowsWhatTheDeviceGivesBack(c);
+}
+
+// Values a device of the series has no place for: the opening sets them as the device runs
+// them, and says so.
+TEST(FilesMadeElsewhereTest, ValuesTheOlderRecordHasNoPlaceForAreSetAsTheDeviceRunsThem) {
+  const std::vector<Case> cases = {
+      {"hours counter, MI 0:01",
+       kRilo,
+       kTypeHCOUNTER,
+       [](CBlockObj& b) { b.m_nParam10 = 0, b.m_nParam9 = 1; },
+       {"1:MI=0h 0m+", "2:OT=0h 0m", "3:Q->0=R+En"},
+       "B0: a device of this series keeps Maintenance Interval(MI) in whole hours; 0 h 1 min in the file is "
+       "0 h "
+       "now."},
+      {"hours counter, OT 5:30",
+       kSemka,
+       kTypeHCOUNTER,
+       [](CBlockObj& b) { b.m_nParam10 = 2, b.m_nParam15 = 5, b.m_nParam14 = 30; },
+       {"1:MI=2h 0m+", "2:OT=5h 0m", "3:Q->0=R+En"},
+       "5 h 30 min in the file is 5 h now."},
+      {"shift register, index 3",
+       kRilo,
+       kTypeShiftRegister,
+       [](CBlockObj& b) { b.m_nParam24 = 3, b.m_nParam23 = 2; },
+       {"1:Q=S0.2", "2:Rem=off\n"},
+       "B0: a device of this series has one shift register; the shift register index 3 in the file is 0 "
+       "now."},
+      {"NOT mask, mask 1",
+       kNewer,
+       kTypeNOTM,
+       [](CBlockObj& b) { b.m_nParam10 = 1; },
+       {"3:Mask = 0x0000"},
+       "B0: a NOT mask takes no mask; the mask 0x0001 in the file was cleared."},
+  };
+  for (const Case& c : cases) ShowsWhatTheDeviceGivesBack(c);
+}
+
+// A Modbus block runs its function code: a command its file names otherwise opens as the
+// function's, as its page shows it, and an upload names the same command.
+TEST(FilesMadeElsewhereTest, AModbusBlockShowsTheCommandOfTheFunctionItRuns) {
+  for (int type : {813, 814}) {
+    Drawn drawn(kNewer, type);
+    drawn.d.Doc().m_ports[1].nRole = 1;  // COM1 the master
+    auto& m = static_cast<CBlockMR&>(*drawn.block);
+    m.m_nPort = 1;
+    m.m_byFunction = type == 813 ? 3 : 15;
+    m.m_byCommand = 0;
+    const Opened opened = OpenAsFile(drawn.d.Doc());
+    ASSERT_TRUE(opened.doc);
+    const char* command = type == 813 ? "03 Read Holding Registers(4x)" : "15 Write Multiple Coils";
+    const std::vector<std::string> shown = {"0:Slave Addr=  1", "1:COM1(RS485)", std::string("2:") + command};
+    EXPECT_EQ(Joined(TextOf(*opened.doc->FindBlockByNumber(drawn.block->m_nNumber), true)), Joined(shown));
+    EXPECT_TRUE(Contains(opened.said, std::string("the command ") + command +
+                                          "; the file named the command " +
+                                          (type == 813 ? "01 Read Coils(0x)." : "05 Write Single Coil.")))
+        << Joined(opened.said);
+    const Sent sent = SendAndReadBack(*opened.doc);
+    ASSERT_TRUE(sent.went) << sent.refusal;
+    EXPECT_EQ(Joined(TextOf(*BackBlock(sent), true)), Joined(shown));
+  }
+}
+
+// Reals a device keeps in hundredths: a file's 0.029 opens as the 0.02 a device keeps
+// (where the diagram would have shown 0.03 and the device run 0.02), and is said.
+TEST(FilesMadeElsewhereTest, RealsOpenAsTheHundredthsTheDeviceKeeps) {
+  const auto gain = [](double v) { return [v](CBlockObj& b) { static_cast<CBlockAnalog&>(b).m_dGain = v; }; };
+  const auto amp = [](double v) { return [v](CBlockObj& b) { b.m_dParam = v; }; };
+  const std::vector<Case> cases = {
+      {"amplifier gain, older",
+       kSemka,
+       kTypeAAMP,
+       gain(0.029),
+       {"1:Gain= 0.02+", "2:Offset=0", "3:Point=0"},
+       "B0: a device keeps Gain in hundredths; 0.029 in the file is 0.02 now."},
+      {"amplifier gain, newer, below zero",
+       kNewer,
+       kTypeAAMP,
+       gain(-1.239),
+       {"1:Gain=-1.23+", "2:Offset=0", "3:Point=0"},
+       "-1.239 in the file is -1.23 now."},
+      {"PI controller Kc",
+       kNewer,
+       kTypePI,
+       [](CBlockObj& b) { static_cast<CBlockAnalog&>(b).m_dKc = 0.015; },
+       {"0:Rem=on\n", "1:Gain= 1.00+", "2:Offset=0", "3:SP=0", "4:Mq=0", "5:KC= 0.01", "6:TI=0:30m",
+        "7:Dir=+", "8:Point=0"},
+       "B0: a device keeps Controller amplification(KC) in hundredths; 0.015 in the file is 0.01 now."},
+      {"logarithm",
+       kNewer,
+       kTypeLOG,
+       amp(0.029),
+       {"2:Base=10", "3:Amp= 0.02"},
+       "0.029 in the file is 0.02 now."},
+      {"square root", kNewer, kTypeSQRT, amp(2.019), {"3:Amp= 2.01"}, "2.019 in the file is 2.01 now."},
+      {"quadratic equation",
+       kNewer,
+       kTypeQUAD,
+       amp(0.029),
+       {"1:A=1", "2:B=0", "3:C=0", "4:Dir= 0", "5:Amp=  0.02"},
+       "0.029 in the file is 0.02 now."},
+      // Whole hundredths stay as they are, unsaid.
+      {"gain of whole hundredths",
+       kNewer,
+       kTypeAAMP,
+       gain(0.29),
+       {"1:Gain= 0.29+", "2:Offset=0", "3:Point=0"},
+       {}},
+  };
+  for (const Case& c : cases) ShowsWhatTheDeviceGivesBack(c);
+  for (int type = 873; type <= 878; ++type)
+    ShowsWhatTheDeviceGivesBack({"trigonometric " + std::to_string(type),
+                                 kNewer,
+                                 type,
+                                 amp(0.019),
+                                 {"3:Amp= 0.01"},
+                                 "0.019 in the file is 0.01 now."});
+
+  // The analog outputs' fixed value, a setting of the program.
+  Drawn drawn(kNewer, kTypeAAMP);
+  drawn.d.Doc().m_aqFixedValue[2] = 0.015;
+  const Opened opened = OpenAsFile(drawn.d.Doc());
+  ASSERT_TRUE(opened.doc);
+  EXPECT_TRUE(Contains(opened.said,
+                       "A device keeps the fixed value of AQ3 in hundredths; 0.015 in the file is "
+                       "0.01 now."))
+      << Joined(opened.said);
+  EXPECT_DOUBLE_EQ(opened.doc->m_aqFixedValue[2], 0.01);
+  const Sent sent = SendAndReadBack(*opened.doc);
+  ASSERT_TRUE(sent.went) << sent.refusal;
+  EXPECT_DOUBLE_EQ(sent.back->m_aqFixedValue[2], 0.01);
+}
+
+// The stairway switch's time T is its second time, in whose unit its pre-warning counts: the
+// diagram shows it so, and the device runs it so.
+TEST(FilesMadeElsewhereTest, TheStairwaySwitchShowsTheTimeAndUnitTheDeviceRuns) {
+  for (WORD model : {kSemka, kNewer}) {
+    ShowsWhatTheDeviceGivesBack({"stairway switch",
+                                 model,
+                                 kTypeSLS,
+                                 [](CBlockObj& b) {
+                                   b.m_nParam10 = 1, b.m_nParam9 = 2,
+                                   b.m_nParam11 = 0;  // a first time it has not
+                                   b.m_nParam15 = 3, b.m_nParam14 = 4, b.m_nParam16 = 1;  // T 03:04m
+                                 },
+                                 {"1:Rem=off\n", "2:03:04m+", "3:00:15m", "4:00:01m"},
+                                 {}});
+  }
+}
+
+// A data log whose input count in a file is not the device's: its head keeps the word of En
+// alone, so the device reads the rest at their places; an input it has no place for that a
+// wire feeds is refused by name.
+TEST(FilesMadeElsewhereTest, ADataLogOfAnotherInputCountGoesWithItsEnInput) {
+  for (int inputs : {1, 3, 4}) {
+    SCOPED_TRACE(inputs);
+    CDiagramBuilder d(kDocFbd, kNewer);
+    d.AddInputGateOutput();
+    CBlockObj* counter = d.Add(800);
+    CDiagramBuilder::Wire(d.Add(kTypeInput), counter, 1);
+    CDiagramBuilder::Wire(counter, d.Add(kTypeFlag), 0);
+    auto* log = static_cast<CBlockDataLog*>(
+        d.Doc().AddBlock(MakeBlockOfType(kTypeDataLog, BlockContext::For(&d.Doc()))));
+    CBlockObj* en = d.Add(kTypeInput);
+    CDiagramBuilder::Wire(en, log, 0);
+    log->m_nInputs = inputs;
+    log->m_nParam2 = 1;  // protection off
+    log->m_items = {{CString(u"I000-I007"), CString(), kFirstInputOperand, 0, nullptr},
+                    {u"B1", CString(), counter->m_nNumber, 0, counter}};
+    log->m_nParam10 = 2;
+    const Opened opened = OpenAsFile(d.Doc());
+    ASSERT_TRUE(opened.doc);
+    Sent sent = SendAndReadBack(*opened.doc);
+    ASSERT_TRUE(sent.went) << sent.refusal;
+    const CBlockDataLog* back = nullptr;
+    for (const CBlockObj* b : sent.back->m_blocks)
+      if (const auto* l = dynamic_cast<const CBlockDataLog*>(b)) back = l;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_nSource[0], en->m_nNumber);
+    EXPECT_EQ(back->m_nParam2, 1);
+    ASSERT_EQ(back->m_items.size(), 2u);
+    EXPECT_EQ(back->m_items[0].m_nOperand, kFirstInputOperand);
+    EXPECT_EQ(back->m_items[1].m_nOperand, counter->m_nNumber);
+    EXPECT_EQ(back->m_items[1].m_nParamIndex, 0);
+
+    if (inputs < 3) continue;
+    // A wire into the third input, which a device's data log does not read.
+    CBlockObj* third = opened.doc->FindBlockByNumber(log->m_nNumber);
+    ASSERT_NE(third, nullptr);
+    third->m_nSource[2] = en->m_nNumber;
+    sent = SendAndReadBack(*opened.doc);
+    EXPECT_FALSE(sent.went);
+    EXPECT_EQ(
+        sent.refusal,
+        "The data log's input 3 reads I" + std::string(en->m_nNumber - kFirstInputOperand < 10 ? "00" : "0") +
+            std::to_string(en->m_nNumber - kFirstInputOperand) +
+            "; a device's data log reads its input En only. Remove that connection, then download again.");
+  }
+}
+
+// A WiFi write block has no output: an input a file wires to one is refused by name (a
+// device's upload would give it back open).
+TEST(FilesMadeElsewhereTest, AnInputReadingAWifiWriteBlockIsRefusedByName) {
+  for (int writer : {kTypeWifiOut, 827}) {
+    CDiagramBuilder d(kDocFbd, kWifiModel);
+    CBlockObj* first = d.Add(kTypeWifiOut);
+    CBlockObj* second = d.Add(writer);
+    for (CBlockObj* b : {first, second})
+      for (int pin = 0; pin + 1 < b->InputPinCount(); ++pin)
+        CDiagramBuilder::Wire(d.Add(b->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput), b,
+                              pin);
+    d.AddInputGateOutput();
+    first->m_nSource[1] = second->m_nNumber;  // as a file made elsewhere may hold it
+    const Opened opened = OpenAsFile(d.Doc());
+    ASSERT_TRUE(opened.doc);
+    const Sent sent = SendAndReadBack(*opened.doc);
+    EXPECT_FALSE(sent.went);
+    EXPECT_EQ(
+        sent.refusal.rfind("B0 cannot be sent: its input 2 reads B1, which has no output the device could "
+                           "read.",
+                           0),
+        0u)
+        << sent.refusal;
+  }
+}
+
+// A reference switched on whose page had no block to offer (the newer series' parameter text
+// shows its line empty) would send the value set in the block: PC->Device names it. The older
+// series shows that value, and sends it.
+TEST(FilesMadeElsewhereTest, AReferenceSwitchedOnWithoutABlockIsNamedWhereTheDiagramShowsNoValue) {
+  for (WORD model : {kNewer, kSemka}) {
+    Drawn drawn(model, 400);
+    drawn.block->m_nParam9 = 5;  // 00:05s
+    drawn.block->m_bUseRef[0] = 1;
+    const Sent sent = SendAndReadBack(drawn.d.Doc());
+    if (model == kSemka) {
+      ASSERT_TRUE(sent.went) << sent.refusal;
+      EXPECT_EQ(Joined(TextOf(*BackBlock(sent), false)), Joined({"1:Rem=off\n", "2:00:05s+"}));
+      continue;
+    }
+    EXPECT_FALSE(sent.went);
+    EXPECT_EQ(
+        sent.refusal,
+        "B0: its reference 1 is switched on but names no block: the diagram shows no value for it, and the "
+        "device would run the value set in the block. Choose the block, or switch Reference off.\nCorrect "
+        "it in the block's properties, then download again.");
+  }
+}
+
+}  // namespace
