@@ -64,6 +64,25 @@ bool ParseDecimal(const CString& text, double* out) {
   return true;
 }
 
+CString KeepHundredthsText(const CString& text, int whole) {
+  CString kept;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char16_t ch = text[i];
+    if (ch == u'-' && kept.IsEmpty()) {
+      kept += ch;
+    } else if (ch == u'.' && !point) {
+      point = true;
+      kept += ch;
+    } else if (ch >= u'0' && ch <= u'9') {
+      if (point ? decimals++ >= 2 : digits++ >= whole) continue;
+      kept += ch;
+    }
+  }
+  return kept;
+}
+
 CString FormatDecimal(double value, int decimals) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 9), value);

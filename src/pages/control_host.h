@@ -207,6 +207,9 @@ bool ParseDecimal(const CString& text, double* out);
 // The value with the given number of decimal places, trailing zeros and a
 // bare point trimmed ("1.5", "10000", never "-0").
 CString FormatDecimal(double value, int decimals);
+// What an edit of a real a device keeps in hundredths keeps of typed text: a leading minus,
+// at most `whole` digits before the point and two after it; other characters go.
+CString KeepHundredthsText(const CString& text, int whole);
 // The text a spin writes into its buddy after delta steps (positive: up) from
 // the buddy's text, held to lower..upper. An unreadable whole number starts
 // from lower, an unreadable decimal one from 0 (within the range).

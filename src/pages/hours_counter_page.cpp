@@ -145,6 +145,8 @@ void CHoursCounter::OnNotify(int id, Notify code) {
 }
 
 void CHoursCounter::OnOK() {
+  // The older series shows, and its device keeps, MI and OT in whole hours.
+  if (!NewerSeries()) m_nMiMinutes = m_nOtMinutes = 0;
   if (m_bRef[0]) {
     m_nMiMinutes = 0;
     m_nMiHours = 0;

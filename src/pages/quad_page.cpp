@@ -31,22 +31,7 @@ CString CQUAD::FormatAmp(double value) {
 }
 
 CString CQUAD::FilterAmp(const CString& text) {
-  CString kept;
-  int whole = 0, decimals = 0;
-  bool point = false;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const char16_t ch = text[i];
-    if (ch == u'-' && kept.IsEmpty()) {
-      kept += ch;
-    } else if (ch == u'.' && !point) {
-      point = true;
-      kept += ch;
-    } else if (ch >= u'0' && ch <= u'9') {
-      if (point ? decimals++ >= 2 : whole++ >= 5) continue;
-      kept += ch;
-    }
-  }
-  return kept;
+  return KeepHundredthsText(text, 5);
 }
 
 CQUAD::CQUAD() {

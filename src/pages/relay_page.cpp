@@ -92,7 +92,10 @@ void CMiscRelay::DoDataExchange(CDataExchange& dx) {
   DDV_MaxChars(dx, m_strName, kBlockNameChars);
   DDX_CBIndex(dx, kIdShiftBit, m_nShiftBit);
   DDX_Radio(dx, {kIdPriorityR, kIdPriorityS}, m_nPriority);
-  if (dx.IsSaving()) {
+  if (dx.IsSaving() && m_nType == kShiftRegisterType && !NewerSeries()) {
+    // The older series' device has one shift register, which the page does not offer.
+    m_nShiftIndex = 0;
+  } else if (dx.IsSaving()) {
     // The register list may offer only some indexes: keep the index its
     // entry shows, not the entry's position.
     const int sel = dx.Host().GetCurSel(kIdRegister);

@@ -140,6 +140,10 @@ void CStopWatch::OnReferenceToggle(const RefSlot& slot) {
 
 void CStopWatch::OnNotify(int id, Notify code) {
   if (id == kIdValue && code == Notify::kUpdate && Host().GetFocus() == kIdValue) {
+    // The amplification goes to a device in hundredths: the edit keeps two decimals.
+    const CString text = Host().GetText(kIdValue);
+    const CString kept = KeepHundredthsText(text, 5);
+    if (kept != text) return Host().SetText(kIdValue, kept);
     double v = 0;
     if (ParseDecimal(Host().GetText(kIdValue), &v)) {
       if (v > kLimit) Host().SetText(kIdValue, FormatNumber(kLimit));

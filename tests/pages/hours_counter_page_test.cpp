@@ -94,4 +94,24 @@ TEST(HoursCounterPage, ReferenceRoundTripStoresNoTimeForMI) {
   EXPECT_EQ(counter->m_nParam9, 59);
 }
 
+// The older series shows, and its device keeps, MI and OT in whole hours: OK stores what the
+// page shows, whatever minutes the block held before (a model changed from the newer series).
+TEST(HoursCounterPage, TheOlderSeriesStoresWholeHours) {
+  CDiagramBuilder d(kDocFbd, 0x1188);
+  CBlockObj* counter = d.Add(801);
+  counter->m_nParam10 = 12, counter->m_nParam9 = 30;   // MI 12:30
+  counter->m_nParam15 = 40, counter->m_nParam14 = 15;  // OT 40:15
+  CBlockProperties command(&d.Doc());
+  ScriptedRunner runner;
+  runner.script = [](CBlockSheet&, CMemoryHost& host) {
+    EXPECT_EQ(host.GetText(H::kIdMiHours), CString(u"12"));
+    EXPECT_EQ(host.GetText(H::kIdOtHours), CString(u"40"));
+  };
+  ASSERT_TRUE(command.Run(counter, false, runner));
+  EXPECT_EQ(counter->m_nParam10, 12);
+  EXPECT_EQ(counter->m_nParam9, 0);
+  EXPECT_EQ(counter->m_nParam15, 40);
+  EXPECT_EQ(counter->m_nParam14, 0);
+}
+
 }  // namespace

@@ -154,4 +154,19 @@ TEST(RelayPage, PulseRelayRoundTrip) {
   ASSERT_TRUE(command.Run(relay, false, runner));
 }
 
+// The older series' device has one shift register, which the page does not offer: OK stores
+// index 0, whatever the block held before (a model changed from the newer series).
+TEST(RelayPage, TheOlderSeriesShiftRegisterStoresIndexZero) {
+  CDiagramBuilder d(kDocFbd, kOlder);
+  CBlockObj* shift = d.Add(812);
+  shift->m_nParam24 = 3;
+  shift->m_nParam23 = 5;
+  CBlockProperties command(&d.Doc());
+  ScriptedRunner runner;
+  runner.script = [](CBlockSheet&, CMemoryHost& host) { EXPECT_FALSE(host.IsVisible(R::kIdRegister)); };
+  ASSERT_TRUE(command.Run(shift, false, runner));
+  EXPECT_EQ(shift->m_nParam24, 0);
+  EXPECT_EQ(shift->m_nParam23, 5);
+}
+
 }  // namespace

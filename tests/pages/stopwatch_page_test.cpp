@@ -63,7 +63,13 @@ TEST(StopwatchNumber, ClampedWhileTypedAndCheckedOnOK) {
   h.host->Type(S::kIdValue, u"-2.25");
   ASSERT_TRUE(h.page.UpdateData(true));
   EXPECT_DOUBLE_EQ(h.page.m_dAmplification, -2.25);
-  h.host->SetText(S::kIdValue, u"1e");
+  // A device keeps the amplification in hundredths: the edit keeps two decimals, and no
+  // letter.
+  h.host->Type(S::kIdValue, u"0.0159");
+  EXPECT_EQ(h.host->GetText(S::kIdValue), CString(u"0.01"));
+  h.host->Type(S::kIdValue, u"1e");
+  EXPECT_EQ(h.host->GetText(S::kIdValue), CString(u"1"));
+  h.host->SetText(S::kIdValue, u"-");
   EXPECT_FALSE(h.page.UpdateData(true));
   EXPECT_EQ(h.sink.texts().back(), CString(u"Please enter a number."));
   EXPECT_EQ(h.host->GetTip(S::kIdValue), CString(u"Number between -10000.00 and 10000.00"));
