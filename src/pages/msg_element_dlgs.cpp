@@ -405,7 +405,7 @@ void CMsgTxtSettingDlg::OnInitDialog() {
 void CMsgTxtSettingDlg::OnNotify(int id, Notify code) {
   CControlHost& host = Host();
   if (id == kIdHelp && code == Notify::kClicked) {
-    if (m_showHelp) m_showHelp(kHelpTopicMessageText);
+    if (m_showHelp) m_showHelp(HelpTopic());
     return;
   }
   if ((id == kIdCharSet1 || id == kIdCharSet2) && code == Notify::kSelChange) {
@@ -422,6 +422,10 @@ void CMsgTxtSettingDlg::OnNotify(int id, Notify code) {
     const int v = host.GetInt(kIdTickerChar, &ok);
     if (ok) ShowTickerLine(v);
   }
+}
+
+int CMsgTxtSettingDlg::HelpTopic() const {
+  return kHelpTopicMessageText;
 }
 
 void CMsgTxtSettingDlg::ShowTickerLine(int charMs) {

@@ -141,6 +141,7 @@ class CMsgTxtSettingDlg : public CParamPage {
   void LoadValues(const BlockPageValues&) override {}
   void StoreValues(BlockPageValues&) const override {}
   void OnNotify(int id, Notify code) override;
+  int HelpTopic() const override;
   // After the checks: when a character set changed, asks and clears the
   // non-ASCII texts of that set in every message text (m_bRefused when the
   // user said No: the dialog stays open).
