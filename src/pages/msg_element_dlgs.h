@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "controls/grid_host.h"
@@ -164,8 +165,10 @@ class CMsgTxtSettingDlg : public CParamPage {
   void OnInitDialog() override;
 
  private:
-  // Shows the time line by line that follows a time character by character, and the note.
-  void ShowTickerLine(int charMs);
+  // Shows the time line by line that follows a time character by character (none while
+  // its field holds no number), and the note.
+  void ShowTickerLine(std::optional<int> charMs);
+  int m_nOpenedTickerChar = 100;   // m_nTickerChar when the dialog opened
   int m_nOpenedTickerLine = 1000;  // m_nTickerLine when the dialog opened
 };
 

@@ -1102,7 +1102,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Month", u"月"},
     {u"Month.Day", u"月.日"},
     {u"Monthly", u"每月"},
-    {u"ms", u"ms"},
+    {u"ms", u"毫秒"},
     {u"Name", u"名称"},
     {u"Name:", u"名称："},
     {u"Nb,Bit Position", u"Nb，位位置"},
@@ -1308,8 +1308,15 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%s OK sets it to that.", u"%s按“确定”即设为该值。"},
     {u"The device ticks line by line at %d times the time character by character.",
      u"设备逐行滚动的时间是逐字符滚动时间的 %d 倍。"},
+    {u"OK takes a time character by character of %d to %d ms, in steps of %d ms.",
+     u"“确定”只接受 %d 至 %d 毫秒、间隔 %d 毫秒的逐字符滚动时间。"},
+    {u"OK refuses %d ms character by character: it takes %d to %d ms, in steps of %d ms.",
+     u"“确定”不接受逐字符 %d 毫秒：它只接受 %d 至 %d 毫秒、间隔 %d 毫秒的时间。"},
     {u"The element in columns %d to %d is shown by the device %d columns wide, in columns %d to %d.",
      u"第 %d 至 %d 列的元素在设备上显示为 %d 列宽，位于第 %d 至 %d 列。"},
+    {u"The element in column %d is %d columns wide; the device shows it %d columns wide, in columns %d to "
+     u"%d.",
+     u"第 %d 列的元素宽 %d 列；设备将它显示为 %d 列宽，位于第 %d 至 %d 列。"},
     {u"The element in columns %d to %d overlaps the element in line %d, columns %d to %d; the device takes "
      u"no "
      u"two elements on one cell.",
