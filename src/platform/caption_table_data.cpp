@@ -2229,6 +2229,28 @@ constexpr CaptionEntry kCaptions[] = {
      u"file holds what that program wrote; save again to write it.",
      u"无法保存 \"%ls\"：在询问您期间，另一个程序更改了它。未写入任何内容，该文件保留该程序写入的内容；请再次"
      u"保存以写入。"},
+    {u"Cannot save \"%ls\": another program moved, replaced or deleted it while you were asked, so that path "
+     u"no "
+     u"longer names the file you were asked about. Nothing was written; save again to write the diagram at "
+     u"that path.",
+     u"无法保存 \"%ls\"：在询问您期间，另一个程序移动、替换或删除了它，因此该路径已不再指向询问您的那个文件。"
+     u"未写入任何内容；请再次保存，将图形写入该路径。"},
+    {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was being saved. Nothing "
+     u"was "
+     u"written; save again to write the diagram at that path.",
+     u"无法保存 \"%ls\"：在保存期间，另一个程序移动、替换或删除了它。未写入任何内容；请再次保存，将图形写入该"
+     u"路径。"},
+    {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
+     u"diagram "
+     u"is not saved at that path. Save again to write it there.",
+     u"无法保存 "
+     u"\"%ls\"：在写入期间，另一个程序移动、替换或删除了它，因此图形没有保存在该路径。请再次保存，将它"
+     u"写入该路径。"},
+    {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
+     u"diagram "
+     u"is not saved at that path. Its old content is in \"%ls\".",
+     u"无法保存 \"%ls\"：在写入期间，另一个程序移动、替换或删除了它，因此图形没有保存在该路径。它的旧内容在 "
+     u"\"%ls\" 中。"},
     {u"Its content from before that save (%llu bytes, %ls) is kept in \"%ls\", in the temporary folder, on "
      u"the file system that was mounted at \"%ls\" when it was saved. That file system is not mounted there "
      u"now: the content cannot be reached now, and nothing is changed.",

@@ -448,6 +448,113 @@ size_t CountIn(const fs::path& folder) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(folder, ec), fs::directory_iterator()));
 }
 
+// A save in place writes only into the file at the path it was asked to save. Another program
+// that moves, replaces or deletes that file before the write (while the copy is made) has the
+// save refused with nothing written: the file put at the path as that program left it, the old
+// file (under its other name, or where it was moved) unchanged, no copy or record left. One
+// that does so while the content goes in has the save refused too, and the file written into
+// gets its old content back; where that fails (its disk full), the copy and its record stay,
+// named.
+TEST_F(FileUtilTest, ASaveInPlaceWritesOnlyIntoTheFileAtItsPath) {
+  const fs::path p = m_dir / "plan.bfb";
+  const fs::path second = m_dir / "second-name.bfb";
+  const fs::path moved = m_dir / "moved.bfb";
+  const fs::path link = m_dir / "link.bfb";
+  const fs::path other = m_dir / "other.bfb";
+  const Bytes oldContent(3000, 'o');
+  const Bytes theirs(100, 't');
+  const Bytes newContent(2000, 'n');
+  const auto putTheirs = [&] {
+    WriteRaw(m_dir / "theirs.tmp", std::string(theirs.begin(), theirs.end()));
+    fs::rename(m_dir / "theirs.tmp", p);
+  };
+  struct rlimit saved = {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto fillDisk = [&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 2500;  // the new content fits, the old does not
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  };
+  const char* const before =
+      "while it was being saved. Nothing was written; save again to write the diagram at "
+      "that path.";
+  const char* const during =
+      "while it was written, so the diagram is not saved at that path. Save again to "
+      "write it there.";
+  struct Case {
+    const char* what;
+    SaveStep at;
+    std::function<void()> act;
+    const char* said;
+    std::optional<Bytes> atPath;  // what the path holds after (nullopt: nothing there)
+    fs::path written;             // the file the save opened, where it is after
+    bool keptCopy = false;        // the copy and its record stay, named
+    fs::path saved = {};          // the path the save is asked to write (p if empty)
+  } cases[] = {
+      {"a new file renamed over it", SaveStep::kWrite, putTheirs, before, theirs, second},
+      {"deleted", SaveStep::kWrite, [&] { fs::remove(p); }, before, std::nullopt, second},
+      {"moved away", SaveStep::kWrite, [&] { fs::rename(p, moved); }, before, std::nullopt, moved},
+      {"its link turned to another file", SaveStep::kWrite,
+       [&] {
+         fs::remove(link);
+         fs::create_symlink(other, link);
+       },
+       before, oldContent, second, false, link},
+      {"a new file renamed over it while written", SaveStep::kWritten, putTheirs, during, theirs, second},
+      {"moved away while written", SaveStep::kWritten, [&] { fs::rename(p, moved); }, during, std::nullopt,
+       moved},
+      {"moved away while written, its disk full", SaveStep::kWritten,
+       [&] {
+         fs::rename(p, moved);
+         fillDisk();
+       },
+       "while it was written, so the diagram is not saved at that path. Its old content is in \"",
+       std::nullopt, moved, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(m_dir)) fs::remove_all(e.path());
+    for (const auto& e : fs::directory_iterator(GetSaveRecordFolder())) fs::remove_all(e.path());
+    WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    fs::create_hard_link(p, second);  // written in place
+    WriteRaw(other, "another file");
+    fs::create_symlink(p, link);
+    const fs::path asked = c.saved.empty() ? p : c.saved;
+    g_saveStep = [&](SaveStep step, const fs::path&) {
+      if (step == c.at) c.act();
+    };
+    const std::string error = SaveBytesAtomically(asked, newContent);
+    g_saveStep = nullptr;
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(
+        error.rfind("Cannot save \"" + asked.string() + "\": another program moved, replaced or deleted it ",
+                    0),
+        0u)
+        << error;
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    if (c.atPath) {
+      EXPECT_EQ(Read(p), *c.atPath);
+    } else {
+      EXPECT_FALSE(fs::exists(p));
+    }
+    EXPECT_EQ(Read(other), Bytes({'a', 'n', 'o', 't', 'h', 'e', 'r', ' ', 'f', 'i', 'l', 'e'}));
+    std::vector<std::string> left =
+        Others({"plan.bfb", "second-name.bfb", "moved.bfb", "link.bfb", "other.bfb"});
+    if (!c.keptCopy) {
+      EXPECT_EQ(Read(c.written), oldContent) << "the file written into holds its old content";
+      EXPECT_EQ(left, std::vector<std::string>{}) << "no copy left";
+      EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u) << "no record left";
+      continue;
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(error.find((m_dir / left[0]).string()), std::string::npos) << error;
+    EXPECT_EQ(Read(m_dir / left[0]), oldContent) << "the copy holds the old content";
+    EXPECT_EQ(CountIn(GetSaveRecordFolder()), 1u) << "its record stays";
+  }
+}
+
 // A save of the user's file that was killed leaves its temporary file, which its record
 // names: the next save of the file removes both. Files that only look like a save's
 // temporary files stay beside the user's file, whatever their names say. The program's

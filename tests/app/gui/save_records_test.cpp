@@ -142,13 +142,24 @@ class ScopedSmallDisk {
 // it. Where no file system may be mounted here (not root), Mounted() is false.
 class ScopedClosedDiagram {
  public:
-  ScopedClosedDiagram(const fs::path& folder, const Bytes& content) : m_disk(folder) {
+  ScopedClosedDiagram(const fs::path& folder, const Bytes& content) : m_disk(folder), m_folder(folder) {
     if (!m_disk.Mounted()) return;
     m_path = folder / "plan.bfb";
     WriteBytes(m_path, content);
+    Close();
+  }
+  // The folder takes changes, the diagram a file in it as any other (as for a program that may
+  // write that folder), until Close() (the diagram at its path again, whatever it holds).
+  bool Open() {
+    if (m_bound) ::umount2(m_path.c_str(), MNT_DETACH);
+    m_bound = m_closed = false;
+    return ::mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr) == 0;
+  }
+  bool Close() {
     m_bound = ::mount(m_path.c_str(), m_path.c_str(), nullptr, MS_BIND, nullptr) == 0;
-    m_closed =
-        m_bound && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    m_closed = m_bound &&
+               ::mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    return m_closed;
   }
   ~ScopedClosedDiagram() {
     if (m_bound) ::umount2(m_path.c_str(), MNT_DETACH);
@@ -160,7 +171,7 @@ class ScopedClosedDiagram {
 
  private:
   ScopedSmallDisk m_disk;
-  fs::path m_path;
+  fs::path m_folder, m_path;
   bool m_bound = false, m_closed = false;
 };
 
@@ -2357,6 +2368,95 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   Restart();  // No to deciding now
   EXPECT_EQ(Questions(), 1) << Shown();
   EXPECT_EQ(m_sink.messages().back().text.Find(u"temporary folder"), -1) << Shown();
+}
+
+// The question before a save in place whose copy and record would both lie in the temporary
+// folder may wait for minutes. Another program that meanwhile renames a new file over the path,
+// deletes the file or moves it away has Yes write nothing: the save is refused as one of a file
+// another program changed, in both languages; the file at the path (or none) is as that program
+// left it, the file moved away holds what it held, nothing of the save is left, and the diagram
+// stays unsaved (closing it asks).
+TEST_F(SaveRecordsTest, AFileMovedReplacedOrDeletedWhileTheQuestionWaitsIsNotWritten) {
+  ScopedClosedDiagram closed(m_root / "closed", m_original);
+  if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path plan = closed.Path();
+  const fs::path moved = plan.parent_path() / "moved.bfb";
+  const fs::path temporary = TemporaryPrivateFolder();
+  std::optional<ScopedSmallDisk> disk;
+  ASSERT_TRUE(StateFolderOnASmallDisk(&disk));
+  disk->Fill();
+  Restart();
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  const Bytes theirs(300, 't');
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::optional<Bytes> atPath;  // nullopt: nothing there
+    bool chinese;
+  } cases[] = {
+      {"a new file renamed over it",
+       [&] {
+         WriteBytes(plan.parent_path() / "theirs.tmp", theirs);
+         fs::rename(plan.parent_path() / "theirs.tmp", plan);
+       },
+       theirs, false},
+      {"deleted", [&] { fs::remove(plan); }, std::nullopt, false},
+      {"moved away", [&] { fs::rename(plan, moved); }, std::nullopt, true},
+  };
+  const CString refused = u"Cannot save \"" + CString::FromUtf8(plan.string()) +
+                          u"\": another program moved, replaced or deleted it while you were asked, so that "
+                          u"path no longer names the file you were asked about. Nothing was written; save "
+                          u"again to write the diagram at that path.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(temporary / "copies" / ".copy-and-record-are-temporary");  // asked again
+    bool asked = false;
+    const auto save = [&] {
+      ActingSink acting(m_sink, [&](const Message& m) {
+        if (m.buttons != MessageButtons::kYesNo) return;
+        asked = true;
+        ASSERT_TRUE(closed.Open());
+        c.act();
+      });
+      ScopedMessageSink scope(&acting);
+      m_sink.QueueAnswer(IDYES);
+      ActiveChild()->GetDocument()->SetModifiedFlag(true);
+      m_frame->SendCommand(ID_FILE_SAVE);
+    };
+    if (c.chinese) {
+      const CString said = SaidInChinese(save);
+      ExpectChinese(said);
+      EXPECT_NE(said.Find(u"在询问您期间，另一个程序移动、替换或删除了它"), -1) << said.ToUtf8();
+    } else {
+      m_sink.Clear();
+      save();
+      ASSERT_EQ(m_sink.messages().size(), 2u) << Shown();
+      EXPECT_EQ(m_sink.messages()[1].text, refused) << Shown();
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(ActiveChild()->GetDocument()->IsModified()) << "not saved: closing asks";
+    if (c.atPath) {
+      EXPECT_EQ(ReadBytes(plan), *c.atPath);
+    } else {
+      EXPECT_FALSE(fs::exists(plan));
+    }
+    if (fs::exists(moved)) {
+      EXPECT_EQ(ReadBytes(moved), m_original) << "what it held";
+    }
+    EXPECT_EQ(Entries(temporary / "copies"), std::vector<fs::path>{}) << "nothing left";
+    EXPECT_EQ(Entries(temporary / "saves"), std::vector<fs::path>{}) << "nothing left";
+    fs::remove(moved);
+    WriteBytes(plan, m_original);
+    ASSERT_TRUE(closed.Close());
+  }
+  // Nothing moved: Yes writes it.
+  fs::remove(temporary / "copies" / ".copy-and-record-are-temporary");
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  m_frame->SendCommand(ID_FILE_SAVE);
+  ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+  EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
 }
 
 // A save in place torn while its copy lay in the temporary folder, which a restart emptied,
