@@ -2887,6 +2887,63 @@ TEST_F(SaveRecordsTest, ACopyOnAFileSystemNotMountedIsNotCalledGone) {
   fs::remove(m_state.Copies());
 }
 
+// A disk at the temporary folder that held the copy of a torn save in place is taken away, and
+// another file system is mounted there on the same device number (a loop device freed and taken
+// again, another removable disk): it is told from the first by its id. The copy is said to be
+// out of reach, never gone, and its record stays; once the first is back, its start offers the
+// old content back, and Yes puts it in.
+TEST_F(SaveRecordsTest, AnotherFileSystemOnTheSameDeviceIsNotTakenForTheOneThatHeldTheCopy) {
+  const ScopedClosedDiagram closed(m_root / "closed", m_original);
+  if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path tmp = m_state.Path() / "tmp-on-its-own";
+  ScopedDetachableDisk disk(tmp, m_state.Path() / "disk");
+  ASSERT_TRUE(disk.Mounted());
+  setenv("TMPDIR", tmp.c_str(), 1);
+  struct TmpBack {
+    fs::path tmp;
+    ~TmpBack() { setenv("TMPDIR", tmp.c_str(), 1); }
+  } tmpBack{m_state.Path() / "tmp"};
+  const fs::path plan = closed.Path();
+  const fs::path copy = TearWithATemporaryCopy(plan);
+  const fs::path record = RecordFiles().at(0);
+  const Bytes torn = ReadBytes(plan);
+  // The copy lay on a disk (which keeps what it holds while away), not in memory.
+  EditRecord([](SaveRecord* r) { r->copyVolatile = false; });
+
+  disk.Detach();
+  {
+    ScopedSmallDisk other(tmp);
+    ASSERT_TRUE(other.Mounted());
+    struct stat at = {};
+    ASSERT_EQ(::stat(tmp.c_str(), &at), 0);
+    // The new one has the device number the first had.
+    EditRecord([&](SaveRecord* r) { r->copyDev = static_cast<std::uint64_t>(at.st_dev); });
+    ASSERT_NE(TheRecord().copyFsid, 0u) << "this file system gives an id";
+    Restart({IDYES});  // an answer for a question that is not asked
+    ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+    EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kOk);
+    EXPECT_NE(
+        m_sink.messages()[0].text.Find(u"That file system is not mounted there now: the content cannot be "
+                                       u"reached now, and nothing is changed."),
+        -1)
+        << Shown();
+    EXPECT_EQ(m_sink.messages()[0].text.Find(u"gone"), -1) << Shown();
+    EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+    EXPECT_EQ(ReadBytes(plan), torn);
+  }
+  ASSERT_TRUE(disk.Attach());
+  Restart({IDYES});
+  ASSERT_EQ(Questions(), 1) << Shown();
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"Put that content back into \"" +
+                                           CString::FromUtf8(plan.string()) + u"\"?"),
+            -1)
+      << Shown();
+  EXPECT_EQ(ReadBytes(plan), m_original);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+  fs::remove(m_state.Copies());
+}
+
 // A save in place torn while its copy lay in the temporary folder, which a restart emptied:
 // one byte of its record damaged, the mark that a later save completed turned on (0 -> 1,
 // with no content of that save): the start still names the torn file and keeps the record,
