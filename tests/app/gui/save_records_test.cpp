@@ -2722,6 +2722,64 @@ TEST_F(SaveRecordsTest, SavesThatStoppedInAStateFolderOthersMayEnterAreNamed) {
   EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
 }
 
+// A torn save in place whose record lies in a state folder later made open to others; the file
+// saved whole meanwhile (the record not acted on, so not marked), then the folder the user's
+// alone again: the start says the file was saved since or replaced, and that the old content is
+// not offered over it; it promises nothing of opening the file, whose opening asks the same
+// question. No (the default) keeps the copy; Yes deletes it, the file as it is.
+TEST_F(SaveRecordsTest, AFileSavedWhileItsRecordWasNotActedOnIsSaidSavedSince) {
+  const fs::path plan = Diagram(m_root / "open-state", "plan.bfb");
+  TearSave(plan);
+  const fs::path copy = CopyBeside(plan);
+  ASSERT_FALSE(copy.empty());
+  const fs::path record = RecordFiles().at(0);
+  const fs::path program = m_state.Records().parent_path();
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  Restart();
+  fs::path source;
+  const Bytes saved = SavedByTheEditor("tank_heater.bfb", &source);
+  ASSERT_TRUE(SaveAs(source, plan));
+  ASSERT_EQ(ReadBytes(plan), saved);
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record}) << "not acted on";
+  ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+
+  const auto quoted = [](const fs::path& path) { return u"\"" + CString::FromUtf8(path.string()) + u"\""; };
+  const CString said = u"The program stopped while it was saving " + quoted(plan) +
+                       u", and the file was saved since or replaced: the file there now (" +
+                       CString::FromUtf8(std::to_string(saved.size())) + u" bytes, ";
+  const CString notOffered = u"Its content from before that save is kept in " + quoted(copy) + u" (" +
+                             CString::FromUtf8(std::to_string(m_original.size())) + u" bytes, ";
+  const auto asksToDelete = [&](const Message& m) {
+    EXPECT_EQ(m.buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(DefaultAnswer(m), IDNO);
+    EXPECT_EQ(m.text.Find(said), 0) << m.text.ToUtf8();
+    EXPECT_NE(m.text.Find(notOffered), -1) << m.text.ToUtf8();
+    EXPECT_NE(m.text.Find(u"); it is not offered over the file there now.\n\nDelete " + quoted(copy) + u"?"),
+              -1)
+        << m.text.ToUtf8();
+    EXPECT_EQ(m.text.Find(u"opening"), -1) << m.text.ToUtf8();
+    EXPECT_EQ(m.text.Find(u"moved"), -1) << m.text.ToUtf8();
+  };
+  Restart();  // No, the default
+  ASSERT_EQ(Questions(), 1) << Shown();
+  asksToDelete(m_sink.messages().back());
+  EXPECT_EQ(ReadBytes(copy), m_original);
+  EXPECT_EQ(ReadBytes(plan), saved);
+  // Opening the file asks the same, and offers nothing.
+  m_sink.Clear();
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  ASSERT_EQ(Questions(), 1) << Shown();
+  asksToDelete(m_sink.messages().back());
+  EXPECT_EQ(ReadBytes(plan), saved);
+  const CString chinese = StartSaysInChinese();
+  ExpectChinese(chinese);
+  EXPECT_NE(chinese.Find(u"此后该文件已保存或被替换"), -1) << chinese.ToUtf8();
+  Restart({IDYES});
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+  EXPECT_EQ(ReadBytes(plan), saved);
+}
+
 namespace {
 
 // A folder on a file system of its own (a small one in memory, mounted elsewhere all along and
