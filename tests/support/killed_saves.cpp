@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,9 @@ std::string WhyNotReachable(const std::string& program) {
     if (::faccessat(AT_FDCWD, at.c_str(), X_OK, AT_EACCESS) != 0)
       return why + "; that user may not enter the folder " + at.string() + shape(at);
   }
+  struct statvfs fs = {};
+  if (::statvfs(program.c_str(), &fs) == 0 && (fs.f_flag & ST_NOEXEC) != 0)
+    return why + "; its file system is mounted noexec";
   return why + shape(path);
 }
 
