@@ -2823,6 +2823,21 @@ class ScopedDetachableDisk {
   bool m_attached = false;
 };
 
+// The temporary folder ($TMPDIR) at tmp while the object lives; then the state folder's own again.
+class ScopedTemporaryFolderAt {
+ public:
+  ScopedTemporaryFolderAt(const fs::path& tmp, const ScopedStateFolder& state)
+      : m_back(state.Path() / "tmp") {
+    setenv("TMPDIR", tmp.c_str(), 1);
+  }
+  ~ScopedTemporaryFolderAt() { setenv("TMPDIR", m_back.c_str(), 1); }
+  ScopedTemporaryFolderAt(const ScopedTemporaryFolderAt&) = delete;
+  ScopedTemporaryFolderAt& operator=(const ScopedTemporaryFolderAt&) = delete;
+
+ private:
+  fs::path m_back;
+};
+
 }  // namespace
 
 // The temporary folder on a file system of its own. A save in place torn while its copy lay
@@ -2841,11 +2856,7 @@ TEST_F(SaveRecordsTest, ACopyOnAFileSystemNotMountedIsNotCalledGone) {
   const fs::path tmp = m_state.Path() / "tmp-on-its-own";
   ScopedDetachableDisk disk(tmp, m_state.Path() / "disk");
   ASSERT_TRUE(disk.Mounted());
-  setenv("TMPDIR", tmp.c_str(), 1);
-  struct TmpBack {
-    fs::path tmp;
-    ~TmpBack() { setenv("TMPDIR", tmp.c_str(), 1); }
-  } tmpBack{m_state.Path() / "tmp"};
+  const ScopedTemporaryFolderAt tmpHere(tmp, m_state);
   const fs::path plan = closed.Path();
   const CString planName = CString::FromUtf8(plan.string());
   const fs::path copy = TearWithATemporaryCopy(plan);
@@ -2956,11 +2967,7 @@ TEST_F(SaveRecordsTest, AnotherFileSystemOnTheSameDeviceIsNotTakenForTheOneThatH
   const fs::path tmp = m_state.Path() / "tmp-on-its-own";
   ScopedDetachableDisk disk(tmp, m_state.Path() / "disk");
   ASSERT_TRUE(disk.Mounted());
-  setenv("TMPDIR", tmp.c_str(), 1);
-  struct TmpBack {
-    fs::path tmp;
-    ~TmpBack() { setenv("TMPDIR", tmp.c_str(), 1); }
-  } tmpBack{m_state.Path() / "tmp"};
+  const ScopedTemporaryFolderAt tmpHere(tmp, m_state);
   const fs::path plan = closed.Path();
   const fs::path copy = TearWithATemporaryCopy(plan);
   const fs::path record = RecordFiles().at(0);
