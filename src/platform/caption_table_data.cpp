@@ -408,20 +408,34 @@ constexpr CaptionEntry kCaptions[] = {
     {u"newer", u"较新"},
     {u"older", u"较旧"},
     {u"the same time", u"时间相同"},
-    {u"The program stopped while it was saving \"%ls\", and the file is not as that save left it: it was "
-     u"moved, renamed or replaced, or its folder or drive is not there now.",
-     u"程序在保存 \"%ls\" "
-     u"时中止，而该文件已不是那次保存留下的样子：它被移动、改名或替换，或者它所在的文件夹或驱动器现在不在。"},
-    {u"The file there now (%llu bytes, %ls) holds neither the content from before that save nor the content "
-     u"it was writing, nor a part of both.",
-     u"现在该位置的文件（%llu "
-     u"字节，%ls）既不是该次保存之前的内容，也不是它正在写入的内容，也不是两者各占一部分。"},
-    {u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls); opening the file at that path "
-     u"offers it.",
-     u"该次保存正在写入的内容保留在 \"%ls\"（%llu 字节，%ls）中；在该路径打开文件时会提供此内容。"},
-    {u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls); opening the file at that path "
-     u"offers it back.",
-     u"它在该次保存之前的内容保留在 \"%ls\"（%llu 字节，%ls）中；在该路径打开文件时会提供恢复。"},
+    {u"The program stopped while it was saving \"%ls\", and the file was saved since or replaced: the file "
+     u"there now (%llu bytes, %ls) holds neither the content from before that save nor the content it was "
+     u"writing, nor a part of both.",
+     u"程序在保存 \"%ls\" 时中止，此后该文件已保存或被替换：现在该位置的文件（%llu "
+     u"字节，%ls）既不是该次保存之前"
+     u"的内容，也不是它正在写入的内容，也不是两者各占一部分。"},
+    {u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls); it is not offered over the "
+     u"file "
+     u"there now.",
+     u"该次保存正在写入的内容保留在 \"%ls\"（%llu 字节，%ls）中；不会提议用它覆盖现在该位置的文件。"},
+    {u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls); it is not offered over the "
+     u"file "
+     u"there now.",
+     u"它在该次保存之前的内容保留在 \"%ls\"（%llu 字节，%ls）中；不会提议用它覆盖现在该位置的文件。"},
+    {u"The program stopped while it was saving \"%ls\", and the file is not there now: it was moved or "
+     u"renamed, "
+     u"or its folder or drive is not there now.",
+     u"程序在保存 \"%ls\" 时中止，而该文件现在不在：它被移动或改名，或者它所在的文件夹或驱动器现在不在。"},
+    {u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls). Should the file be back at "
+     u"that "
+     u"path as that save left it, the start and the opening of the file offer it.",
+     u"该次保存正在写入的内容保留在 \"%ls\"（%llu 字节，%ls）中。如果该文件以那次保存留下的样子回到该路径，"
+     u"启动时以及打开该文件时会提供此内容。"},
+    {u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls). Should the file be back at "
+     u"that "
+     u"path as that save left it, the start and the opening of the file offer it back.",
+     u"它在该次保存之前的内容保留在 \"%ls\"（%llu 字节，%ls）中。如果该文件以那次保存留下的样子回到该路径，"
+     u"启动时以及打开该文件时会提供恢复。"},
     {u"Delete \"%ls\"?", u"删除 \"%ls\" 吗？"},
     {u"Yes deletes \"%ls\". No keeps it and asks again at the next start.",
      u"“是”删除 \"%ls\"。“否”保留它，下次启动时再次询问。"},
@@ -2111,11 +2125,12 @@ constexpr CaptionEntry kCaptions[] = {
     {u"This editor holds what it could not yet write into the records of saves that stopped:",
      u"本编辑器还保留着尚未能写入中止的保存的记录的内容："},
     {u"\"%ls\" was saved, but the record \"%ls\" of an earlier save of it does not note that yet (%ls). "
-     u"Should this editor end first, another start takes the file for one moved, renamed or replaced since "
-     u"that save; what it kept stays in \"%ls\".",
+     u"Should this editor end first, another start cannot tell this save from another program's: it names "
+     u"the "
+     u"file as one saved since or replaced; what that save kept stays in \"%ls\".",
      u"\"%ls\" 已保存，但它先前一次保存的记录 \"%ls\" 尚未记下这一点（%ls）。如果本编辑器先结束，"
-     u"编辑器的另一次启动会把该文件当作那次保存之后被移动、改名或替换的文件；那次保存保留的内容仍在 \"%ls\" "
-     u"中。"},
+     u"编辑器的另一次启动无法区分这次保存与其他程序的更改：它会把该文件称为此后已保存或被替换的文件；那次保存"
+     u"保留的内容仍在 \"%ls\" 中。"},
     {u"Your answer to keep \"%ls\" (what \"%ls\" held before a save that stopped) is not yet in its record "
      u"\"%ls\" (%ls). Should this editor end first, the next start asks about it again, but deletes it if "
      u"the "
@@ -2236,6 +2251,28 @@ constexpr CaptionEntry kCaptions[] = {
      u"file holds what that program wrote; save again to write it.",
      u"无法保存 \"%ls\"：在询问您期间，另一个程序更改了它。未写入任何内容，该文件保留该程序写入的内容；请再次"
      u"保存以写入。"},
+    {u"Cannot save \"%ls\": another program moved, replaced or deleted it while you were asked, so that path "
+     u"no "
+     u"longer names the file you were asked about. Nothing was written; save again to write the diagram at "
+     u"that path.",
+     u"无法保存 \"%ls\"：在询问您期间，另一个程序移动、替换或删除了它，因此该路径已不再指向询问您的那个文件。"
+     u"未写入任何内容；请再次保存，将图形写入该路径。"},
+    {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was being saved. Nothing "
+     u"was "
+     u"written; save again to write the diagram at that path.",
+     u"无法保存 \"%ls\"：在保存期间，另一个程序移动、替换或删除了它。未写入任何内容；请再次保存，将图形写入该"
+     u"路径。"},
+    {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
+     u"diagram "
+     u"is not saved at that path. Save again to write it there.",
+     u"无法保存 "
+     u"\"%ls\"：在写入期间，另一个程序移动、替换或删除了它，因此图形没有保存在该路径。请再次保存，将它"
+     u"写入该路径。"},
+    {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
+     u"diagram "
+     u"is not saved at that path. Its old content is in \"%ls\".",
+     u"无法保存 \"%ls\"：在写入期间，另一个程序移动、替换或删除了它，因此图形没有保存在该路径。它的旧内容在 "
+     u"\"%ls\" 中。"},
     {u"Its content from before that save (%llu bytes, %ls) is kept in \"%ls\", in the temporary folder, on "
      u"the file system that was mounted at \"%ls\" when it was saved. That file system is not mounted there "
      u"now: the content cannot be reached now, and nothing is changed.",
