@@ -429,6 +429,39 @@ TEST_F(FileFormatTest, OldestFormLoadsWithDefaultsAndRefits) {
   EXPECT_EQ(widened->m_nRow, 2);
 }
 
+// A file made elsewhere that declares a model which does not run some of its blocks (the
+// Hardware page would not change the program to it) opens whole, unmarked, and says which
+// blocks, in the words PC->Device will refuse them in. A model that runs them says nothing.
+TEST_F(FileFormatTest, AFileWhoseModelDoesNotRunSomeOfItsBlocksSaysSoAsItOpens) {
+  for (const WORD model : {0x1188, 0x5188}) {
+    SCOPED_TRACE(model);
+    auto doc = NewDoc(kDocFbd, model);
+    for (int type : {kTypeAnd, kTypePI, kTypeODD, kTypeCOUNTER})
+      doc->AddBlock(MakeBlockOfType(type, BlockContext::For(doc.get())));
+    const fs::path path = WriteFile("model.bfb", doc->SaveToBytes());
+    RecordingMessageSink sink;
+    ScopedMessageSink scope(&sink);
+    auto opened = NewDoc();
+    CString error;
+    ASSERT_TRUE(opened->OnOpenDocument(CString::FromUtf8(path.string()), &error)) << error.ToUtf8();
+    EXPECT_EQ(opened->m_blocks.GetCount(), 4);
+    EXPECT_FALSE(opened->IsOpenedWithLosses());
+    EXPECT_FALSE(opened->IsModified());
+    if (model == 0x5188) {
+      EXPECT_TRUE(sink.messages().empty());
+      continue;
+    }
+    ASSERT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(sink.messages()[0].icon, MessageIcon::kWarning);
+    EXPECT_EQ(sink.messages()[0].text.ToUtf8(),
+              "\"" + path.string() +
+                  "\" holds blocks that its device model, Rilo Series FW B1.00, does not run:\n"
+                  "B1[PI controller] : Not supported!\nB2[Odd Number] : Not supported!\n"
+                  "PC->Device refuses the program until the blocks are removed, or a device model that runs "
+                  "them is chosen on the Hardware page of File > Properties.");
+  }
+}
+
 // An element of the single old list that cannot be read (the file cut short in the
 // second entry's width) refuses the file naming the message text and the element's
 // place, as an element of the current lists is named.
@@ -461,7 +494,6 @@ TEST_F(FileFormatTest, OpeningMarksTheFileFormAndRefreshesPinTypesOnce) {
   EXPECT_FALSE(doc->IsModified());
   EXPECT_FALSE(doc->m_undo.GetFolder().IsEmpty());  // the loaded state is the first step
   EXPECT_FALSE(doc->m_undo.CanUndo());
-
   // Saved again, the file is of the current form and keeps a changed pin type.
   doc->m_blocks.GetHead()->m_nPinType[0] = PIN_ANALOG;
   const fs::path saved = m_dir / "saved.bfb";
