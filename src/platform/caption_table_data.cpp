@@ -609,6 +609,10 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%lld bytes at the end of the file could not be read and are missing from the diagram.",
      u"文件末尾的 %lld 字节无法读取，图形中缺少这些内容。"},
     {u"\"%ls\" was repaired while it opened:", u"\"%ls\" 在打开时已修复："},
+    {u"Message text B%d, line %d: the element at column %d was %d columns wide in the file; it takes columns "
+     u"%d to %d now, the %d columns the device shows its value in.",
+     u"文本信息 B%1，第 %2 行：第 %3 列的元素在文件中宽 %4 列；现在占第 %5 至 %6 列，即设备显示其值的 %7 "
+     u"列。"},
     {u"\"%ls\" holds a block that its device model, %s, does not run:",
      u"\"%ls\" 含有其设备型号 %s 不能运行的块："},
     {u"\"%ls\" holds blocks that its device model, %s, does not run:",
