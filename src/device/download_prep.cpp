@@ -18,7 +18,8 @@ bool CheckDocumentForDownload(CZaradDoc& doc, const CZaradDoc* ladder, PreparedD
   // A ladder goes as its conversion, which is compiled: what its own blocks hold is
   // named before it is converted.
   if (doc.IsLadder())
-    return CheckMessageTexts(doc) && CheckDataLog(doc) && CheckValuesCarried(doc) && CheckModbusPorts(doc);
+    return CheckBlocksTheModelRuns(doc) && CheckMessageTexts(doc) && CheckDataLog(doc) &&
+           CheckValuesCarried(doc) && CheckModbusPorts(doc);
   // Prepared once: the compile after the port opens stamps it with the time it goes.
   DownloadImage image;
   if (!PrepareDownloadToStamp(doc, &image)) return false;

@@ -623,6 +623,21 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%lld bytes at the end of the file could not be read and are missing from the diagram.",
      u"文件末尾的 %lld 字节无法读取，图形中缺少这些内容。"},
     {u"\"%ls\" was repaired while it opened:", u"\"%ls\" 在打开时已修复："},
+    {u"Message text B%d, line %d: the element at column %d was %d columns wide in the file; it takes columns "
+     u"%d to %d now, the %d columns the device shows its value in.",
+     u"文本信息 B%1，第 %2 行：第 %3 列的元素在文件中宽 %4 列；现在占第 %5 至 %6 列，即设备显示其值的 %7 "
+     u"列。"},
+    {u"\"%ls\" holds a block that its device model, %s, does not run:",
+     u"\"%ls\" 含有其设备型号 %s 不能运行的块："},
+    {u"\"%ls\" holds blocks that its device model, %s, does not run:",
+     u"\"%ls\" 含有其设备型号 %s 不能运行的块："},
+    {u"PC->Device refuses the program until the block is removed, or a device model that runs it is chosen "
+     u"on the Hardware page of File > Properties.",
+     u"在删除该块，或在“文件 > 属性”的“硬件”页中选择能运行它的设备型号之前，“PC->设备”会拒绝下载该程序。"},
+    {u"PC->Device refuses the program until the blocks are removed, or a device model that runs them is "
+     u"chosen on the Hardware page of File > Properties.",
+     u"在删除这些块，或在“文件 > "
+     u"属性”的“硬件”页中选择能运行它们的设备型号之前，“PC->设备”会拒绝下载该程序。"},
     {u"... and %d more (see the information window).", u"……另有 %d 条（见信息窗口）。"},
     {u"A comment of %d characters cannot be pasted: a comment holds at most %d characters.",
      u"不能粘贴 %d 个字符的注释：注释最多 %d 个字符。"},
@@ -1233,6 +1248,15 @@ constexpr CaptionEntry kCaptions[] = {
      u"请清除不需要名称的块的名称，然后重新下载。"},
     {u"The program properties", u"程序属性"},
     {u"Correct it in the program properties, then download again.", u"请在程序属性中改正，然后重新下载。"},
+    // A block of a kind the program's device model does not run.
+    {u"%s does not run this block of the program:", u"%s 不能运行程序中的这个块："},
+    {u"%s does not run these blocks of the program:", u"%s 不能运行程序中的这些块："},
+    {u"Remove the block, or choose a device model that runs it on the Hardware page of File > Properties, "
+     u"then download again.",
+     u"请删除该块，或在“文件 > 属性”的“硬件”页中选择能运行它的设备型号，然后重新下载。"},
+    {u"Remove the blocks, or choose a device model that runs them on the Hardware page of File > Properties, "
+     u"then download again.",
+     u"请删除这些块，或在“文件 > 属性”的“硬件”页中选择能运行它们的设备型号，然后重新下载。"},
     {u"The message-text settings", u"文本信息设置"},
     {u"Correct it in the message-text settings, then download again.",
      u"请在文本信息设置中改正，然后重新下载。"},

@@ -22,6 +22,7 @@
 #include "image/image_decoder.h"
 #include "image/image_layout.h"
 #include "model/block_codes.h"
+#include "model/model_blocks.h"
 #include "model/model_table.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
@@ -205,6 +206,7 @@ const SettingsCase kSettingsCases[] = {
     {"DataLogOfEveryItemKind",
      [](CZaradDoc& d) {
        CBlockObj* counter = d.AddBlock(MakeBlockOfType(800, BlockContext::For(&d)));
+       if (!ModelRunsBlockType(d.m_wModelCode, kTypeDataLog)) return;  // the newer series' alone
        auto* log =
            static_cast<CBlockDataLog*>(d.AddBlock(MakeBlockOfType(kTypeDataLog, BlockContext::For(&d))));
        log->m_nParam2 = 1;

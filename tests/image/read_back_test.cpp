@@ -22,6 +22,7 @@
 #include "image/image_layout.h"
 #include "model/block_codes.h"
 #include "model/block_registry.h"
+#include "model/model_blocks.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
@@ -98,6 +99,7 @@ TEST(ReadBackTest, EveryTypesStoredVariantsGoWhenTheirRecordComesBackEqualAndAre
   int types = 0;
   for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
     for (int type = kFirstLogicType; type <= kLastMathType; ++type) {
+      if (!ModelRunsBlockType(model, type)) continue;  // refused as a kind the model has not
       {
         Rig probe(model, type);
         if (probe.block == nullptr || !CZaradCoreRule::IsProgramFunctionBlock(*probe.block)) continue;
@@ -187,7 +189,8 @@ TEST(ReadBackTest, EveryTypesStoredVariantsGoWhenTheirRecordComesBackEqualAndAre
     }
   }
   std::printf("%d types: %d stored variants went, %d were refused\n", types, went, refused);
-  EXPECT_GT(types, 150);
+  // Every kind of the newer series without WiFi and of the older series' palette.
+  EXPECT_GT(types, 120);
   EXPECT_GT(went, 500);
   EXPECT_GT(refused, 500);
 }

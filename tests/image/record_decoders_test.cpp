@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         FieldCase{"QuadraticFactor", 0x5188, 879, [](CBlockObj& b) { b.m_dParam = 0.29; },
                   [](const CBlockObj& b) { EXPECT_NEAR(b.m_dParam, 0.29, 1e-12); }},
-        FieldCase{"WifiStation", 0x5188, 824,
+        FieldCase{"WifiStation", 0x5288, 824,
                   [](CBlockObj& b) {
                     auto& f = static_cast<CBlockWIFI&>(b);
                     f.m_nWifiSource = 0, f.m_nWifiId = 3, f.m_nWifiBlockType = 1, f.m_nWifiBlockNumber = 7;
