@@ -244,9 +244,6 @@ void CProgramDecoder::DecodeMessageTextPage(CBlockMSGTEXT* block, int pageIndex)
     }
   }
 
-  // The read-back before a download compares the elements; the characters of a text are
-  // checked against the device's code pages before it is compiled (FindMsgUncarriedCell).
-  if (m_bReadBack) return;
   for (int set = 0; set < 2; ++set) {
     const int charSet = set == 0 ? m_doc.m_nCharSet1 : m_doc.m_nCharSet2;
     const UINT codePage = charSet == 1 ? kCodePageTraditionalChinese : kCodePageSimplifiedChinese;
