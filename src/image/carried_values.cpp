@@ -990,6 +990,7 @@ std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bo
 
 std::vector<CarriedField> ListCarriedBlockValues(const CBlockObj& block, bool newerSeries, bool named) {
   std::vector<CarriedField> list;
+  list.reserve(16);
   CCarriedCheck c(&list, named);
   WalkBlockValues(block, newerSeries, c);
   // The function code's flag byte keeps them (the logic gates' codes keep none; a message

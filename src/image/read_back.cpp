@@ -1,12 +1,16 @@
 #include "image/read_back.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
+#include "blocks/analog_blocks.h"
+#include "blocks/comm_blocks.h"
 #include "blocks/data_log_block.h"
 #include "blocks/operand_blocks.h"
 #include "blocks/param_text.h"
+#include "blocks/time_blocks.h"
 #include "image/block_fit.h"
 #include "image/block_labels.h"
 #include "image/carried_values.h"
@@ -202,6 +206,7 @@ class CReadBack {
   Difference ReferenceBack(const CBlockObj& held, const CBlockObj& back) const;
   Difference ValuesBack(CBlockObj& held, const CBlockObj& back, bool odd) const;
   Difference TextBack(const CBlockObj& held, CBlockObj& back) const;
+  bool HoldsTheSameFields(const CBlockObj& held, const CBlockObj& back) const;
   bool FunctionBlocks();
 
   // ---- The rest of the image ----
@@ -485,6 +490,100 @@ CReadBack::Difference CReadBack::TextBack(const CBlockObj& held, CBlockObj& back
   return {};
 }
 
+// Whether a block read back holds every field that its parameter text (param_text.cpp,
+// the analog math block's formula) and the list of the values its record carries
+// (carried_values.cpp) read as the diagram's block holds it: then both come out alike,
+// and neither is made. (The block's layout is its type's on both sides.)
+bool CReadBack::HoldsTheSameFields(const CBlockObj& held, const CBlockObj& back) const {
+  // Retentivity and protection, words 0 and 1, are read as set or not, and not at all of
+  // a logic gate (its code keeps neither); a message text's word 0 is its pending
+  // acknowledgement and word 25 the page the compile gives it, neither read.
+  const bool gate = CodeGroupOf(held.m_nType) == CodeGroup::kA;
+  const bool text = IsAny<CBlockMSGTEXT>(&held);
+  const auto words = [gate, text](const CBlockObj& b) {
+    return std::array<int, 28>{!gate && !text && b.m_nParam1 != 0,
+                               !gate && b.m_nParam2 != 0,
+                               b.m_nParam3,
+                               b.m_nParam4,
+                               b.m_nParam5,
+                               b.m_nParam6,
+                               b.m_nParam7,
+                               b.m_nParam8,
+                               b.m_nParam9,
+                               b.m_nParam10,
+                               b.m_nParam11,
+                               b.m_nParam12,
+                               b.m_nParam13,
+                               b.m_nParam14,
+                               b.m_nParam15,
+                               b.m_nParam16,
+                               b.m_nParam17,
+                               b.m_nParam18,
+                               b.m_nParam19,
+                               b.m_nParam20,
+                               b.m_nParam21,
+                               b.m_nParam22,
+                               b.m_nParam23,
+                               b.m_nParam24,
+                               b.m_nParam25,
+                               text ? 0 : b.m_nParam26,
+                               b.m_nParam27,
+                               b.m_nParam28};
+  };
+  if (words(held) != words(back) || held.m_dParam != back.m_dParam) return false;
+  for (int k = 0; k < kRefCount; ++k) {
+    if (held.m_bUseRef[k] != back.m_bUseRef[k]) return false;
+    // The same block, as each diagram numbers it (or none on both sides).
+    const CBlockObj* ref = held.m_pRef[k];
+    const int heldPlace =
+        ref != nullptr && CZaradCoreRule::IsProgramFunctionBlock(*ref) ? m_codec.Place(*ref) : -1;
+    const int backPlace =
+        back.m_pRef[k] != nullptr ? back.m_pRef[k]->m_nNumber - kFirstFunctionBlockNumber : -1;
+    if ((ref != nullptr) != (back.m_pRef[k] != nullptr) || heldPlace != backPlace) return false;
+  }
+  if (IsAny<CBlockAnalog>(&held)) {
+    const auto& h = static_cast<const CBlockAnalog&>(held);
+    const auto& v = static_cast<const CBlockAnalog&>(back);
+    return h.m_dGain == v.m_dGain && h.m_dKc == v.m_dKc && h.m_nOffset == v.m_nOffset &&
+           h.m_nThreshold1 == v.m_nThreshold1 && h.m_nThreshold2 == v.m_nThreshold2 &&
+           h.m_nPoint == v.m_nPoint && h.m_nOption3 == v.m_nOption3 && h.m_nRangeMin == v.m_nRangeMin &&
+           h.m_nRangeMax == v.m_nRangeMax && h.m_nSelect == v.m_nSelect && h.m_nSensor == v.m_nSensor &&
+           h.m_nTiMinutes == v.m_nTiMinutes && h.m_nTiSeconds == v.m_nTiSeconds;
+  }
+  if (IsAny<CBlockTime>(&held)) {
+    const auto& h = static_cast<const CBlockTime&>(held);
+    const auto& v = static_cast<const CBlockTime&>(back);
+    return std::equal(&h.m_nCamDays[0][0], &h.m_nCamDays[0][0] + sizeof h.m_nCamDays / sizeof(int),
+                      &v.m_nCamDays[0][0]) &&
+           std::equal(&h.m_nCamOn[0][0], &h.m_nCamOn[0][0] + sizeof h.m_nCamOn / sizeof(int),
+                      &v.m_nCamOn[0][0]) &&
+           std::equal(&h.m_nCamOff[0][0], &h.m_nCamOff[0][0] + sizeof h.m_nCamOff / sizeof(int),
+                      &v.m_nCamOff[0][0]) &&
+           std::equal(std::begin(h.m_bCamOnUnset), std::end(h.m_bCamOnUnset), std::begin(v.m_bCamOnUnset)) &&
+           std::equal(std::begin(h.m_bCamOffUnset), std::end(h.m_bCamOffUnset), std::begin(v.m_bCamOffUnset));
+  }
+  if (IsAny<CBlockMR>(&held)) {
+    const auto& h = static_cast<const CBlockMR&>(held);
+    const auto& v = static_cast<const CBlockMR&>(back);
+    return h.m_bySlaveAddress == v.m_bySlaveAddress && h.m_byCommand == v.m_byCommand &&
+           h.m_byFunction == v.m_byFunction && h.m_byDataMode == v.m_byDataMode &&
+           h.m_wDataAddress == v.m_wDataAddress && h.m_nPort == v.m_nPort;
+  }
+  if (IsAny<CBlockWIFI>(&held)) {
+    const auto& h = static_cast<const CBlockWIFI&>(held);
+    const auto& v = static_cast<const CBlockWIFI&>(back);
+    return h.m_nWifiSource == v.m_nWifiSource && h.m_nWifiId == v.m_nWifiId &&
+           h.m_nWifiBlockType == v.m_nWifiBlockType && h.m_nWifiBlockNumber == v.m_nWifiBlockNumber;
+  }
+  if (IsAny<CBlockMSGTEXT>(&held)) {
+    const auto& h = static_cast<const CBlockMSGTEXT&>(held);
+    const auto& v = static_cast<const CBlockMSGTEXT&>(back);
+    for (int k = 0; k < CBlockMSGTEXT::kSettings; ++k)
+      if (*h.Setting(k) != *v.Setting(k)) return false;
+  }
+  return true;
+}
+
 // What the device would give back of a function block otherwise than the diagram shows
 // it: its inputs, the blocks its references name, the values its record carries, its
 // parameter text and its name, the first that differs.
@@ -492,8 +591,10 @@ CReadBack::Difference CReadBack::BlockBack(CBlockObj& held, CBlockObj& back, boo
   for (int pin = 0, pins = std::max(held.InputPinCount(), back.InputPinCount()); pin < pins; ++pin)
     if (Difference d = InputBack(held, back, pin, true)) return d;
   if (Difference d = ReferenceBack(held, back)) return d;
-  if (Difference d = ValuesBack(held, back, odd)) return d;
-  if (Difference d = TextBack(held, back)) return d;
+  if (odd || !HoldsTheSameFields(held, back)) {
+    if (Difference d = ValuesBack(held, back, odd)) return d;
+    if (Difference d = TextBack(held, back)) return d;
+  }
   CString name = held.m_strName;
   name.TrimRight();
   if (name != back.m_strName)

@@ -271,7 +271,7 @@ TEST(ReadBackPropertyTest, EverySettingAtItsEdgesGoesOnlyWhereItComesBackAsTheDi
 }
 
 // The data log's items (each kind of operand at the edges of its numbers, a block's
-// parameter at the edges of its positions) and its count.
+// parameter at the edges of its positions), how many, and how many inputs a file gives it.
 TEST(ReadBackPropertyTest, TheDataLogsItemsAndCountAtTheirEdgesGoOnlyWhereTheyComeBackAsShown) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
@@ -314,6 +314,12 @@ TEST(ReadBackPropertyTest, TheDataLogsItemsAndCountAtTheirEdgesGoOnlyWhereTheyCo
       changes.push_back([count](CBlockDataLog& log, CBlockObj&) {
         for (int k = 0; k < count; ++k)
           log.m_items.push_back(DataLogItem{u"x", u"", kFirstInputOperand + k % 24, 0, nullptr});
+      });
+    // The count of its inputs, whose words open its area (one item to record).
+    for (int inputs : {0, 1, 3, 4})
+      changes.push_back([inputs](CBlockDataLog& log, CBlockObj&) {
+        log.m_nInputs = inputs;
+        log.m_items.push_back(DataLogItem{u"x", u"", kFirstInputOperand, 0, nullptr});
       });
     for (size_t k = 0; k < changes.size(); ++k) {
       SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << model << std::dec << ", change " << k);
