@@ -673,7 +673,7 @@ namespace {
 
 // The download prepared; stamped (area ID, the image checksum, the table's register copy)
 // with stamp or the current time, unless it is left for StampDownload.
-bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool stamped) {
+bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool stamped, bool checked) {
   // The checks and the compile change no block or wire: one pair index and one
   // number index (the codec's) answer every question they ask, each once.
   CConnectorPairLoan pairs(doc);
@@ -701,7 +701,7 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool s
     }
     if (is & kDataLogClass) logs.push_back(static_cast<const CBlockDataLog*>(b));
   }
-  if (!CheckBeforeTheCompile(doc, texts, logs, modbus)) return false;
+  if (!checked && !CheckBeforeTheCompile(doc, texts, logs, modbus)) return false;
 
   doc.AdjustBlocksForModel();
   codec.AllocateBuffers(kImageModeDownload, textBlocks);
@@ -756,9 +756,10 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool s
   return true;
 }
 
-bool PrepareGuarded(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool stamped = true) {
+bool PrepareGuarded(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool stamped = true,
+                    bool checked = false) {
   try {
-    return Prepare(doc, out, stamp, stamped);
+    return Prepare(doc, out, stamp, stamped, checked);
   } catch (const std::exception&) {
     Fail(kIdsDownloadFailed);
     return false;
@@ -775,6 +776,6 @@ bool PrepareDownload(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME& stamp
   return PrepareGuarded(doc, out, &stamp);
 }
 
-bool PrepareDownloadToStamp(CZaradDoc& doc, DownloadImage* out) {
-  return PrepareGuarded(doc, out, nullptr, false);
+bool PrepareDownloadToStamp(CZaradDoc& doc, DownloadImage* out, bool checked) {
+  return PrepareGuarded(doc, out, nullptr, false, checked);
 }

@@ -121,8 +121,10 @@ bool PrepareDownload(CZaradDoc& doc, DownloadImage* out);
 // The same with the download time stamp given (area ID), for repeatable images.
 bool PrepareDownload(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME& stamp);
 // The same but for the time stamp, the image checksum and the table's register-order copy,
-// left for StampDownload (the download's time is the time it goes).
-bool PrepareDownloadToStamp(CZaradDoc& doc, DownloadImage* out);
+// left for StampDownload (the download's time is the time it goes). checked: what the
+// device cannot take was named already (a ladder's checks, before its conversion is
+// prepared): those checks are not run again; the compile and the read-back are.
+bool PrepareDownloadToStamp(CZaradDoc& doc, DownloadImage* out, bool checked = false);
 // Sets the time stamp of a prepared image (area ID; the current time when stamp is null),
 // with the image checksum and the table's register-order copy: the image as it would
 // have been prepared at that time.

@@ -892,6 +892,11 @@ void CRecordDecoder::PWM() {
 
 // ---- Communication and special ---------------------------------------------------------------
 
+// The Modbus function codes of the commands of a read block and of a write block, in the
+// order the page lists them.
+constexpr int kReadFunctions[4] = {1, 2, 3, 4};
+constexpr int kWriteFunctions[4] = {5, 6, 15, 16};
+
 void CRecordDecoder::Modbus() {
   auto& m = static_cast<CBlockMR&>(m_b);
   const bool write = IsAny<CBlockMW>(&m_b);
@@ -902,6 +907,10 @@ void CRecordDecoder::Modbus() {
       case kCode55:
         m.m_bySlaveAddress = static_cast<BYTE>(m_r.Byte());
         m.m_byFunction = static_cast<BYTE>(m_r.Byte());
+        // The command the page and the parameter text show is the function's place in its list.
+        for (int k = 0; k < 4; ++k)
+          if (m.m_byFunction == (write ? kWriteFunctions : kReadFunctions)[k])
+            m.m_byCommand = static_cast<BYTE>(k);
         break;
       case 57:
         P(m_b, 10) = cycle(m_r.Word());

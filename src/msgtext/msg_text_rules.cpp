@@ -283,7 +283,8 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
             fault.kind = MsgLayoutFault::kSecondOnLine;
             fault.otherLine = line;
             fault.otherFirst = second.m_nCol;
-            fault.otherLast = second.m_nCol + std::max(second.m_nWidth, 1) - 1;
+            fault.otherLast = static_cast<int>(std::clamp<long long>(
+                static_cast<long long>(second.m_nCol) + std::max(second.m_nWidth, 1) - 1, INT_MIN, INT_MAX));
             return fault;
           }
           break;
@@ -318,7 +319,8 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
           fault.kind = MsgLayoutFault::kOverlaps;
           fault.otherLine = shown[k].row;
           fault.otherFirst = shown[k].col;
-          fault.otherLast = shown[k].col + shown[k].width - 1;
+          fault.otherLast = static_cast<int>(
+              std::min<long long>(static_cast<long long>(shown[k].col) + shown[k].width - 1, INT_MAX));
           return fault;
         }
         taken.push_back(device);

@@ -38,8 +38,11 @@ struct MsgCellSpan {
   int col = 0;
   int lines = 1;
   int width = 1;
+  // (Summed wide: a span from a file may reach past the int range.)
   bool Overlaps(const MsgCellSpan& o) const {
-    return row < o.row + o.lines && o.row < row + lines && col < o.col + o.width && o.col < col + width;
+    const auto end = [](int start, int length) { return static_cast<long long>(start) + length; };
+    return row < end(o.row, o.lines) && o.row < end(row, lines) && col < end(o.col, o.width) &&
+           o.col < end(col, width);
   }
 };
 

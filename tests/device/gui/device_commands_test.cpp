@@ -676,11 +676,10 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "65535。\n"
        "请用一个新的同类块替换它，然后重新下载。"},
       {"an hours counter whose input 1 holds 59", kInputCode, 0x5188,
-       "B3: input 1 holds the code 59 in the file, where a block of its kind holds a link.\nThe device would "
-       "get a program it could not give back: The program read from the device is damaged: an unknown "
-       "instruction (code 0000) at byte 68.\nReplace it with a new block of its kind, then download again.",
-       "B3：文件中它的输入 1 为代码 59，而同类块在该处为链接。\n设备将得到一个它无法返回的程序：从设备读取的"
-       "程序已损坏：第 68 字节处有未知指令（代码 0000）。\n请用一个新的同类块替换它，然后重新下载。"},
+       "B3: input 1 holds the code 59 in the file, where a block of its kind holds a link.\nReplace it with "
+       "a "
+       "new block of its kind, then download again.",
+       "B3：文件中它的输入 1 为代码 59，而同类块在该处为链接。\n请用一个新的同类块替换它，然后重新下载。"},
       {"an input naming a block the diagram lacks", kMissingSource, 0x5188,
        "B1 cannot be sent: its input 2 names B40, which the diagram does not hold; the device would get the "
        "input open.\nConnect the input to the output of a block, then download again.",
