@@ -7,6 +7,9 @@
 //   converted  the Convert to FBD result of a ladder of 64 to 512 rungs
 //   ladder     that ladder (64 to 512 rungs, 4 contacts each)
 //   limits     a ladder of 80 to 640 rungs (2,560 contacts at 8x: the limits)
+//   maximal    the maximal sample diagram (tests/support/sample_document.h): at 8x 1,024
+//              function blocks of every kind, 512 operands, 2,000 wires and its 16
+//              message texts with their elements, as PC->Device lets it go
 //
 // and the commands, each as the program runs it:
 //
@@ -61,6 +64,7 @@
 #include "model/zarad_doc.h"
 #include "platform/message_sink.h"
 #include "support/large_diagrams.h"
+#include "support/sample_document.h"
 
 using namespace large_diagrams;
 
@@ -72,8 +76,9 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-enum Diagram { kUpload, kConverted, kLadder, kLimits };
-constexpr const char* kDiagramNames[] = {"upload", "converted", "ladder", "limits"};
+enum Diagram { kUpload, kConverted, kLadder, kLimits, kMaximal };
+constexpr const char* kDiagramNames[] = {"upload", "converted", "ladder", "limits", "maximal"};
+constexpr Diagram kDiagrams[] = {kUpload, kConverted, kLadder, kLimits, kMaximal};
 constexpr int kScales[] = {1, 2, 4, 8};
 const SYSTEMTIME kStamp{2026, 1, 1, 5, 8, 0, 0, 0};
 
@@ -85,6 +90,18 @@ std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
   if (which == kConverted) built = BuildConvertedLadder(*doc, 64 * scale);
   if (which == kLadder) BuildLadder(*doc, 64 * scale);
   if (which == kLimits) BuildLadder(*doc, 80 * scale);
+  if (which == kMaximal) {
+    // An eighth of the sample at 1x; without the elements that show a message text's
+    // value, which the device cannot carry.
+    SampleDocumentSize size;
+    size.nFunctionBlocks = 128 * scale;
+    size.nOperands = 64 * scale;
+    size.nWires = 250 * scale;
+    size.nMessageTexts = 2 * scale;
+    size.nComments = scale;
+    BuildSampleDocument(*doc, size);
+    DropElementsShowingMessageTexts(*doc);
+  }
   if (!built) {
     std::fprintf(stderr, "the %s diagram at %dx was refused\n", kDiagramNames[which], scale);
     std::exit(2);
@@ -237,8 +254,10 @@ std::unique_ptr<CRun> Make(Diagram which, int scale) {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"prepare", {kUpload, kConverted}, Make<CPrepare>}, {"decode", {kUpload, kConverted}, Make<CDecode>},
-      {"save", {kUpload, kConverted}, Make<CSave>},       {"move", {kUpload, kConverted}, Make<CMove>},
+      {"prepare", {kUpload, kConverted, kMaximal}, Make<CPrepare>},
+      {"decode", {kUpload, kConverted}, Make<CDecode>},
+      {"save", {kUpload, kConverted}, Make<CSave>},
+      {"move", {kUpload, kConverted}, Make<CMove>},
       {"simulate", {kLadder, kLimits}, Make<CSimulate>},
   };
   return commands;
@@ -271,7 +290,7 @@ bool Applies(const Command& command, Diagram which) {
 bool PrintTable() {
   std::vector<std::string> failures;
   std::printf("CPU ms of the commands (least of the runs); exponent of the growth from 1x to 8x\n");
-  for (Diagram which : {kUpload, kConverted, kLadder, kLimits}) {
+  for (Diagram which : kDiagrams) {
     std::printf("\n%-10s", kDiagramNames[which]);
     for (int scale : kScales) std::printf(" %10dx", scale);
     std::printf("\n%-10s", "blocks");
@@ -332,7 +351,7 @@ int main(int argc, char** argv) {
     const int scale = std::atoi(spec.c_str() + b + 1);
     for (const Command& command : Commands()) {
       if (name != command.name) continue;
-      for (Diagram which : {kUpload, kConverted, kLadder, kLimits}) {
+      for (Diagram which : kDiagrams) {
         if (diagram != kDiagramNames[which] || !Applies(command, which)) continue;
         std::printf("%s on %s at %dx: %.2f ms\n", command.name, kDiagramNames[which], scale,
                     RunOnce(command, which, scale) * 1e3);

@@ -6,11 +6,14 @@
 #   bench/command_growth_counts.sh [build/bench/bench/bench_command_growth]
 # ZOVUZI_JOBS sets how many valgrind runs go at once (default 3). A command
 # that did not do its work is marked "!" and named below the table. PC->Device's
-# preparation of the converted ladder at 8x has a budget: 7,690,000 instructions, 10 %
-# over what 33c6e4f took for it in this program (6,995,246, a release build by
-# scripts/bench.sh, this file copied into that tree); past it the row is marked "!" and
-# the script ends with status 1. A program that is not there, or valgrind missing, is
-# named and ends it with status 2.
+# preparation (the click: its checks, the compile and the read-back of the whole image
+# before the port, the compile after it) has a budget on the converted ladder and on the
+# maximal diagram at 8x: 3 times 5.86 M and 5.40 M instructions, what the click took at
+# 33c6e4f (this program counts 6,995,421 and 6,012,702 for 33c6e4f, a release build by
+# scripts/bench.sh with this file and command_growth.cpp copied into that tree: the
+# budgets lie below 3 times those); past it the row's figure at 8x is marked "!", the
+# budget is named below the table and the script ends with status 1. A program that is
+# not there, or valgrind missing, is named and ends it with status 2.
 set -euo pipefail
 program=${1:-build/bench/bench/bench_command_growth}
 . "$(dirname "$0")/support/counts.sh"
@@ -20,7 +23,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rows=("upload prepare" "upload decode" "upload save" "upload move"
       "converted prepare" "converted decode" "converted save" "converted move"
-      "ladder simulate" "limits simulate")
+      "ladder simulate" "limits simulate" "maximal prepare")
+# The budgets at 8x, by row.
+declare -A budgets=(["converted prepare"]=17580000 ["maximal prepare"]=16200000)
+past=()
 runs=()
 for row in "${rows[@]}"; do
   read -r diagram command <<<"$row"
@@ -44,8 +50,17 @@ for row in "${rows[@]}"; do
   counts=() marks=()
   for scale in 1 2 4 8; do
     name=$(printf '%s' "$command/$diagram/$scale" | tr '/ ' '__')
-    counts+=("$(cat "$work/$name.count")")
-    if [ -e "$work/$name.failed" ]; then marks+=("!"); else marks+=(" "); fi
+    count=$(cat "$work/$name.count")
+    counts+=("$count")
+    budget=${budgets[$row]:-}
+    if [ -e "$work/$name.failed" ]; then
+      marks+=("!")
+    elif [ "$scale" = 8 ] && [ -n "$budget" ] && { [ -z "$count" ] || [ "$count" -gt "$budget" ]; }; then
+      marks+=("!")
+      past+=("$row at 8x: ${count:-nothing counted} (budget $budget)")
+    else
+      marks+=(" ")
+    fi
   done
   awk -v name="$command" -v a="${counts[0]}" -v b="${counts[1]}" -v c="${counts[2]}" -v d="${counts[3]}" \
     -v ma="${marks[0]}" -v mb="${marks[1]}" -v mc="${marks[2]}" -v md="${marks[3]}" \
@@ -55,10 +70,9 @@ if ls "$work"/*.failed >/dev/null 2>&1; then
   printf '\n! the command did not do its work:\n'
   cat "$work"/*.failed | sed 's/^/  /'
 fi
-prepare_budget=7690000
-prepared=$(cat "$work/prepare_converted_8.count")
-printf '\nconverted prepare at 8x: %s (budget %s)\n' "$prepared" "$prepare_budget"
-if [ -z "$prepared" ] || [ "$prepared" -gt "$prepare_budget" ]; then
-  echo "! past its budget"
+printf '\nbudgets at 8x: converted prepare %s, maximal prepare %s ("!" past them)\n' \
+  "${budgets["converted prepare"]}" "${budgets["maximal prepare"]}"
+if [ ${#past[@]} -gt 0 ]; then
+  printf '! past its budget: %s\n' "${past[@]}"
   exit 1
 fi

@@ -5,9 +5,12 @@
 // (CompileForDownload, which takes the image the checks handed it), the compile
 // whatever the checks decide. The diagrams are the 1,024-function-block
 // program as Device->PC gives it back (scale 1 is 128 function blocks), the Convert to FBD result of a
-// ladder of 64 to 512 rungs, as tests/support/large_diagrams.h builds them, and message texts whose lines
+// ladder of 64 to 512 rungs, as tests/support/large_diagrams.h builds them, message texts whose lines
 // are filled with Chinese (1, 3, 7 and 15 texts; their characters checked and converted for the device's
-// code pages cell by cell). The target is under 10 ms at 8x, growing linearly.
+// code pages cell by cell), and the maximal sample diagram (tests/support/sample_document.h: at 8x 1,024
+// function blocks of every kind, 512 operands, 2,000 wires and its 16 message texts with their elements,
+// as PC->Device lets it go; scale 1 an eighth of each). The target is under 5 ms at 8x, growing linearly.
+// (The file builds in older trees too: there the compile after the port compiles again.)
 //
 // It prints the thread's CPU time (the least of the runs after one that warms
 // the heap) at 1x, 2x, 4x and 8x and the growth exponent from 1x to 8x
@@ -17,7 +20,7 @@
 //        --toggle-collect='*RunMeasured*' counts it alone, 'CheckDocumentForDownload*'
 //        the checks with the compile and read-back they run, 'CompileForDownload*'
 //        the hand-over after the port opens), e.g. --only=texts/8;
-//        DIAGRAM is upload, converted or texts, SCALE 1 to 8 (8 when left out). Any
+//        DIAGRAM is upload, converted, texts or maximal, SCALE 1 to 8 (8 when left out). Any
 //        other diagram, scale or argument ends the program with status 2, naming it.
 #include "device/download_prep.h"
 
@@ -35,6 +38,7 @@
 #include "msgtext/msgtext_block.h"
 #include "platform/message_sink.h"
 #include "support/large_diagrams.h"
+#include "support/sample_document.h"
 
 using namespace large_diagrams;
 
@@ -46,9 +50,9 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-enum Diagram { kUpload, kConverted, kTexts };
-constexpr Diagram kDiagrams[] = {kUpload, kConverted, kTexts};
-constexpr const char* kDiagramNames[] = {"upload", "converted", "texts"};
+enum Diagram { kUpload, kConverted, kTexts, kMaximal };
+constexpr Diagram kDiagrams[] = {kUpload, kConverted, kTexts, kMaximal};
+constexpr const char* kDiagramNames[] = {"upload", "converted", "texts", "maximal"};
 
 // texts message texts of a newer-series program, every line of both character
 // sets twelve Chinese characters (two columns each): simplified Chinese in set 1,
@@ -85,11 +89,26 @@ int TextsAt(int scale) {
   return 2 * scale - 1;
 }
 
+// The maximal sample at scale 1..8 (8: 1,024 function blocks, 16 message texts), without
+// the elements that show a message text's value, which the device cannot carry.
+bool BuildMaximal(CZaradDoc& doc, int scale) {
+  SampleDocumentSize size;
+  size.nFunctionBlocks = 128 * scale;
+  size.nOperands = 64 * scale;
+  size.nWires = 250 * scale;
+  size.nMessageTexts = 2 * scale;
+  size.nComments = scale;
+  BuildSampleDocument(doc, size);
+  DropElementsShowingMessageTexts(doc);
+  return true;
+}
+
 std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
   auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, 0x5188});
   const bool built = which == kUpload      ? BuildUpload(*doc, scale)
                      : which == kConverted ? BuildConvertedLadder(*doc, 64 * scale)
-                                           : BuildChineseTexts(*doc, TextsAt(scale));
+                     : which == kTexts     ? BuildChineseTexts(*doc, TextsAt(scale))
+                                           : BuildMaximal(*doc, scale);
   if (!built) {
     std::fprintf(stderr, "the %s diagram at %dx was refused\n", kDiagramNames[which], scale);
     std::exit(1);
@@ -103,10 +122,15 @@ std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
 [[gnu::noinline]] bool RunMeasured(CZaradDoc& doc, bool* checked) {
   TransferImage image;
   const SYSTEMTIME stamp{2026, 1, 1, 5, 8, 0, 0, 0};
+#ifdef ZOVUZI_PREPARED_DOWNLOAD
   PreparedDownload prepared;
   *checked = CheckDocumentForDownload(doc, nullptr, &prepared);
-  return CompileForDownload(doc, &image, &stamp, &prepared) &&
-         image.table.size() == static_cast<size_t>(kTableImageSize) && !image.program.empty();
+  const bool compiled = CompileForDownload(doc, &image, &stamp, &prepared);
+#else
+  *checked = CheckDocumentForDownload(doc);
+  const bool compiled = CompileForDownload(doc, &image, &stamp);
+#endif
+  return compiled && image.table.size() == static_cast<size_t>(kTableImageSize) && !image.program.empty();
 }
 
 double RunOnce(CZaradDoc& doc, RecordingMessageSink& sink, bool* checked) {
@@ -131,7 +155,8 @@ bool ReadOnly(const std::string& spec, Diagram* which, int* scale) {
   for (Diagram d : kDiagrams)
     if (name == kDiagramNames[d]) *which = d, known = true;
   if (!known) {
-    std::fprintf(stderr, "--only=%s: no diagram \"%s\" (the diagrams are upload, converted and texts)\n",
+    std::fprintf(stderr,
+                 "--only=%s: no diagram \"%s\" (the diagrams are upload, converted, texts and maximal)\n",
                  spec.c_str(), name.c_str());
     return false;
   }

@@ -10,10 +10,15 @@
 # (ZOVUZI_BENCH=download_prep scripts/bench.sh builds and runs it):
 #   bench/download_prep_counts.sh [build/bench/bench/bench_download_prep]
 # A run that counted nothing is marked "!" and the script ends with status 1, as
-# does a texts check past its budget: 53,500 instructions, 10 % over the
+# does a figure past its budget: the texts check, 53,500 instructions, 10 % over the
 # checks of that diagram before they looked at each character of its texts
-# (48,641). A program that is not there, or valgrind missing, is named
-# and ends it with status 2.
+# (48,641); the whole click on the converted ladder and on the maximal diagram (its
+# checks, the compile and the read-back of the whole image, and the compile after the
+# port), 3 times 5.86 M and 5.40 M instructions, what the click took at 33c6e4f (this
+# program counts 7,069,369 and 6,073,336 for 33c6e4f, a release build by scripts/bench.sh
+# with this file and download_prep.cpp copied into that tree: the budgets lie below 3
+# times those). A program that is not there, or valgrind missing, is named and ends it
+# with status 2.
 set -euo pipefail
 program=${1:-build/bench/bench/bench_download_prep}
 . "$(dirname "$0")/support/counts.sh"
@@ -23,6 +28,8 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 
 texts_check_budget=53500
+converted_budget=17580000
+maximal_budget=16200000
 
 # count PATTERNS DIAGRAM [BUDGET]: the instructions callgrind collects in the functions of
 # PATTERNS (one or more, separated by blanks), marked "!" past BUDGET.
@@ -48,7 +55,7 @@ count() {
 
 echo "Instructions of PC->Device's preparation at 8x (millions)"
 printf '%-10s %10s  %10s  %10s  %10s  %10s\n' "" checks compile "read back" "hand-over" whole
-for diagram in upload converted texts; do
+for diagram in upload converted texts maximal; do
   printf '%-10s ' "$diagram"
   budget=
   [ "$diagram" = texts ] && budget=$texts_check_budget
@@ -56,8 +63,13 @@ for diagram in upload converted texts; do
   count 'CompileProgram*' "$diagram"
   count 'CheckReadBack*' "$diagram"
   count 'CompileForDownload*' "$diagram"
-  count '*RunMeasured*' "$diagram"
+  budget=
+  [ "$diagram" = converted ] && budget=$converted_budget
+  [ "$diagram" = maximal ] && budget=$maximal_budget
+  count '*RunMeasured*' "$diagram" "$budget"
   echo
 done
-echo "texts checks' budget: $(awk -v n="$texts_check_budget" 'BEGIN { printf "%.4f", n / 1e6 }') (\"!\" past it)"
+millions() { awk -v n="$1" 'BEGIN { printf "%.4f", n / 1e6 }'; }
+echo "budgets (\"!\" past them): texts checks $(millions "$texts_check_budget"), whole on converted" \
+  "$(millions "$converted_budget"), whole on maximal $(millions "$maximal_budget")"
 exit "$failed"

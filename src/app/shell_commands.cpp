@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -32,7 +33,7 @@
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
-#include "platform/virtual_keys.h"
+#include "shell/help_topic.h"
 
 std::unordered_map<UINT, CString> g_UiTextById;
 std::map<QString, QString> g_MenuCaptionMap;
@@ -210,6 +211,28 @@ bool CShellCommands::IsSimPowerCut() const {
   return child->ControlBar()->PowerButton()->isChecked();
 }
 
+bool CShellCommands::OnHelpKey(QWidget* target, QEvent* event) {
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_F1 ||
+      (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != Qt::NoModifier)
+    return false;
+  // A message box has no help of its own: F1 there opens nothing over it.
+  if (qobject_cast<const QMessageBox*>(target->window())) return false;
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Taken here, in every window alike: the main window's accelerator does not see it.
+    event->accept();
+    return true;
+  }
+  if (event->type() != QEvent::KeyPress || key->isAutoRepeat()) return true;
+  // The page of the window's topic (a dialog whose Help opens one, or its owner's), else
+  // the help's contents, as Help > Contents.
+  if (const int topic = WindowHelpTopic(target); topic > 0)
+    m_pFrame->ShowHelp(topic);
+  else
+    m_pFrame->SendCommand(ID_HELP_CONTENTS);
+  return true;
+}
+
 bool CShellCommands::RouteKey(QWidget* target, QEvent* event) {
   CChildFrame* child = ActiveChild();
   CZaradView* view = child ? child->GetActiveView() : nullptr;
@@ -219,16 +242,12 @@ bool CShellCommands::RouteKey(QWidget* target, QEvent* event) {
       key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   const UINT vk = VirtualKeyOf(key->key());
   // The command table names the keys the view takes first (Escape, F3, F5, ...).
-  const bool toView = IsViewKey(vk, (mods & Qt::ControlModifier) != 0);
-  // With a diagram open, a plain F1 opens no help.
-  const bool swallow = vk == VK_F1 && mods == Qt::NoModifier;
-  if (!toView && !swallow) return false;
+  if (!IsViewKey(vk, (mods & Qt::ControlModifier) != 0)) return false;
   if (event->type() == QEvent::ShortcutOverride) {
     // Taken here, so the accelerators do not see it.
     event->accept();
     return true;
   }
-  if (swallow) return true;
   if (target == view) return false;  // it goes there anyway
   QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
   // What the view leaves goes up to its parents, past this filter again: once is enough.
@@ -263,6 +282,7 @@ bool CShellCommands::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+      if (!m_bRouting && OnHelpKey(widget, event)) return true;
       if (!m_bRouting && KeysRouted(widget, m_pFrame) && RouteKey(widget, event)) return true;
       break;
     case QEvent::MouseButtonRelease:

@@ -1,5 +1,5 @@
 // The main frame's language, help and input-routing commands: the Language dialog
-// and its settings file, the Chinese menu tables, Help (and F1 without a diagram),
+// and its settings file, the Chinese menu tables, Help (and F1 in every window),
 // the keys the active diagram view takes before the accelerators, the mouse
 // release that ends a simulated power cut, and the toolbar tooltips that depend on
 // the simulation.
@@ -46,6 +46,8 @@ class CShellCommands : public QObject {
 
  private:
   CChildFrame* ActiveChild() const;
+  // F1 in any window of the editor: the help at the window's topic, else its contents.
+  bool OnHelpKey(QWidget* target, QEvent* event);
   // A key of a widget of the main window, offered to the active view first.
   bool RouteKey(QWidget* target, QEvent* event);
   bool OnToolTip(QWidget* widget);

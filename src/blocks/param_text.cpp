@@ -247,7 +247,7 @@ void CParamTextBuilder::TimeBlock() {
       Add(1, R());
       Add(2, V1() + P());
       Add(3, V2());
-      Add(4, FormatString(u"%d", b.m_nParam17 + 1));
+      Add(4, FormatString(u"%lld", b.m_nParam17 + 1LL));
       break;
     case 407:
       Add(1, V1() + P());
@@ -319,11 +319,11 @@ void CParamTextBuilder::YearlyTimer() {
   CString end;
   if (newer) {
     if (b.m_nParam3 != 0) {
-      start = FormatString(u"%02d:**.%02d", b.m_nParam7 - 2000, b.m_nParam9);
-      end = FormatString(u"%02d:**.%02d", b.m_nParam6 - 2000, b.m_nParam14);
+      start = FormatString(u"%02lld:**.%02d", b.m_nParam7 - 2000LL, b.m_nParam9);
+      end = FormatString(u"%02lld:**.%02d", b.m_nParam6 - 2000LL, b.m_nParam14);
     } else {
-      start = FormatString(u"%02d:%02d.%02d", b.m_nParam7 - 2000, b.m_nParam10, b.m_nParam9);
-      end = FormatString(u"%02d:%02d.%02d", b.m_nParam6 - 2000, b.m_nParam15, b.m_nParam14);
+      start = FormatString(u"%02lld:%02d.%02d", b.m_nParam7 - 2000LL, b.m_nParam10, b.m_nParam9);
+      end = FormatString(u"%02lld:%02d.%02d", b.m_nParam6 - 2000LL, b.m_nParam15, b.m_nParam14);
     }
   } else if (b.m_nParam3 != 0) {
     start = FormatString(u"**.%02d", b.m_nParam9);
@@ -496,7 +496,7 @@ void CParamTextBuilder::WifiBlock(const CBlockWIFI& wifi) {
   const bool read = t == 824 || t == 826;
   switch (wifi.m_nWifiSource) {
     case 0:
-      Add(1, FormatString(u"Station : WiFi ID%d", id + 1));
+      Add(1, FormatString(u"Station : WiFi ID%lld", id + 1LL));
       if (read) {
         const char16_t* prefix = analog ? (kind != 0 ? u"AQ" : u"AI") : (kind != 0 ? u"Q" : u"I");
         Add(2, FormatString(u"Block : %s%d", prefix, number));
@@ -511,7 +511,7 @@ void CParamTextBuilder::WifiBlock(const CBlockWIFI& wifi) {
     case 2:
       if (t == 824) {
         Add(1, CString(u"Diagnostic"));
-        Add(2, FormatString(u"WiFi ID%d communication status", kind + 1));
+        Add(2, FormatString(u"WiFi ID%lld communication status", kind + 1LL));
       }
       break;
     default:

@@ -1,5 +1,7 @@
 // CGridCtrl: cell editing, the typing rules over elements, and the editing of
 // message-text elements by double click.
+#include <algorithm>
+
 #include "controls/grid_ctrl.h"
 #include "platform/composed_text.h"
 #include "platform/message_sink.h"
@@ -18,10 +20,22 @@ CGridElement* CGridCtrl::AddElement(std::unique_ptr<CGridElement> element) {
 }
 
 void CGridCtrl::PlaceElement(CGridElement* element) {
+  // On the cells of its line and column, never on a rectangle kept from elsewhere. An
+  // element kept narrower than a cell takes the cell it starts on; one running past the
+  // line's end, or below the last line, or starting outside them, takes the cells of the
+  // screen it reaches (at least one): each is where the user can choose, move or delete it.
+  const int lastRow = m_nRows - 1;
+  const int lastCol = m_nCols - 1;
+  if (lastRow < m_nFixedRows || lastCol < m_nFixedCols) return;
+  const long long row = element->m_nRow;
+  const long long col = element->m_nCol;
+  const int top = static_cast<int>(std::clamp<long long>(row, m_nFixedRows, lastRow));
+  const int bottom = static_cast<int>(std::clamp<long long>(row + element->GetLineCount() - 1, top, lastRow));
+  const int left = static_cast<int>(std::clamp<long long>(col, m_nFixedCols, lastCol));
+  const int right =
+      static_cast<int>(std::clamp<long long>(col + element->GetShownWidth() - 1, left, lastCol));
   CRect rect;
-  const CGridCellSpan span(element->m_nRow, element->m_nCol, element->m_nRow + element->GetLineCount() - 1,
-                           element->GetLastCol());
-  if (GetCellRangeRect(span, &rect)) element->m_rect = rect;
+  if (GetCellRangeRect(CGridCellSpan(top, left, bottom, right), &rect)) element->m_rect = rect;
 }
 
 const CGridElement* CGridCtrl::FindElementCovering(int row, int col) const {

@@ -9,6 +9,8 @@
 //    run of cells. Hosts derive their own elements from it.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "controls/grid_types.h"
@@ -27,8 +29,14 @@ class CGridElement {
   // Display lines the element covers: 4 for a graph, 3 for a scope or pointer, else 1.
   int GetLineCount() const;
   BOOL HitTest(CPoint pt) const { return m_rect.PtInRect(pt); }
-  // The last column the element covers.
-  int GetLastCol() const { return m_nCol + m_nWidth - 1; }
+  // The last column the element covers (column and width may come from a file: summed
+  // without overflowing).
+  int GetLastCol() const {
+    return static_cast<int>(
+        std::clamp<long long>(static_cast<long long>(m_nCol) + m_nWidth - 1, INT_MIN, INT_MAX));
+  }
+  // The columns it takes on the screen: its width, at least the one cell it starts on.
+  int GetShownWidth() const { return std::max(m_nWidth, 1); }
   // Whether the element covers the cell (row, col).
   bool Covers(int row, int col) const {
     return row >= m_nRow && row < m_nRow + GetLineCount() && col >= m_nCol && col <= GetLastCol();

@@ -520,7 +520,7 @@ int CGridCtrl::OnDragEnter(const CGridDataObject& data, UINT keyState, CPoint po
     const CGridCellPos cell = GetCellFromPoint(point, TRUE);
     CRect rect;
     const CGridCellSpan span(cell.row, cell.col, cell.row + LinesOfSelectedElement() - 1,
-                             cell.col + m_pSelectedWidget->m_nWidth - 1);
+                             cell.col + std::min(m_pSelectedWidget->GetShownWidth(), m_nCols) - 1);
     if (!GetCellRangeRect(CGridCellSpan(span.minRow, span.minCol, std::min(span.maxRow, m_nRows - 1),
                                         std::min(span.maxCol, m_nCols - 1)),
                           &rect))
@@ -559,7 +559,7 @@ int CGridCtrl::OnDragOver(const CGridDataObject& data, UINT keyState, CPoint poi
       CPoint origin;
       if (GetCellOrigin(cell.row, cell.col, &origin))
         m_ptDragOffset = CPoint(point.x - origin.x, point.y - origin.y);
-      const CPoint pos = OutlinePosition(cell, m_pSelectedWidget->m_nWidth);
+      const CPoint pos = OutlinePosition(cell, std::min(m_pSelectedWidget->GetShownWidth(), m_nCols));
       EraseDragOutline();
       if (pos.x != -32000 && m_pWindow) {
         CRect rect = m_pDragWidget->m_rect;
@@ -627,7 +627,8 @@ BOOL CGridCtrl::OnDrop(const CGridDataObject& data, int dropEffect, CPoint point
     const CGridCellPos cell = GetCellFromPoint(point, TRUE);
     if (!IsValid(cell)) return FALSE;
     const int lines = element->GetLineCount();
-    const int width = element->m_nWidth;
+    // An element kept narrower than a cell moves as the cell it is shown on, and keeps its width.
+    const int width = std::min(element->GetShownWidth(), m_nCols);
     const CPoint place = OutlinePosition(cell, width);
     const CGridCellPos start = GetCellFromPoint(CPoint(place.x, place.y), TRUE);
     CGridCellPos at = IsValid(start) ? start : cell;

@@ -16,12 +16,14 @@ bool CheckDocumentForDownload(CZaradDoc& doc, const CZaradDoc* ladder, PreparedD
   };
   if (!CheckUnconnectedBlocks(doc, why)) return false;
   // A ladder goes as its conversion, which is compiled: what its own blocks hold is
-  // named before it is converted.
+  // named before it is converted, and not again in the conversion (its blocks are the
+  // ladder's), whose compile and read-back name what would not come back.
   if (doc.IsLadder())
-    return CheckMessageTexts(doc) && CheckDataLog(doc) && CheckValuesCarried(doc) && CheckModbusPorts(doc);
+    return CheckBlocksTheModelRuns(doc) && CheckMessageTexts(doc) && CheckDataLog(doc) &&
+           CheckValuesCarried(doc) && CheckModbusPorts(doc);
   // Prepared once: the compile after the port opens stamps it with the time it goes.
   DownloadImage image;
-  if (!PrepareDownloadToStamp(doc, &image)) return false;
+  if (!PrepareDownloadToStamp(doc, &image, ladder != nullptr)) return false;
   if (prepared != nullptr) *prepared = PreparedDownload{&doc, std::move(image)};
   return true;
 }

@@ -18,14 +18,14 @@ struct PreparedDownload {
 };
 
 // The checks before the port opens (their messages shown), each once: blocks and their
-// connections, then the message texts, the data log, every value the program image
-// would carry changed and the Modbus blocks' ports; then the compile and the read-back
-// of its image, which name what would not come back from the device as the diagram
-// holds it (a link, a record laid out otherwise than its type's, a message text's
-// element). True to go on; the image is kept in *prepared (when given) for
-// CompileForDownload. A ladder diagram is checked without a compile: its program (its
-// Convert to FBD result) is checked and compiled, with the ladder given, so that a
-// block that lost its reader to a coil left out is named with that cause. Besides
+// connections, then the kinds of block the model runs, the message texts, the data log,
+// every value the program image would carry changed and the Modbus blocks' ports; then
+// the compile and the read-back of its whole image (read_back.h), which names what would
+// not come back from the device as the diagram shows it. True to go on; the image is kept
+// in *prepared (when given) for CompileForDownload. A ladder diagram is checked without a
+// compile: its program (its Convert to FBD result) is compiled and read back, with the
+// ladder given, so that a block that lost its reader to a coil left out is named with
+// that cause; the checks the ladder passed are not run again on it. Besides
 // what the compile updates for the device (download_image.h), the document is only
 // looked at (an index of its connector pairs is lent to it meanwhile).
 bool CheckDocumentForDownload(CZaradDoc& doc, const CZaradDoc* ladder = nullptr,

@@ -29,6 +29,7 @@
 #include "model/connector_pair_index.h"
 #include "model/diagram_limits.h"
 #include "model/doc_queries.h"
+#include "model/model_blocks.h"
 #include "model/name_tables.h"
 #include "model/owning_list.h"
 #include "model/param_words.h"
@@ -430,15 +431,11 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CComposedTex
     details = text;
     ++resources;
   };
-  auto lateFirmwareKind = [](const CBlockObj* b) {
-    const int t = b->m_nType;
-    return t == kTypeFunctionKey || t == kTypeAC || t == kTypeSW || (t >= kTypeAMATH && t <= kTypeQUAD) ||
-           t == kTypeDataLog || t == kTypeMessageText;
-  };
-  auto wifiLost = [&](const CBlockObj* b) {
-    return b->m_nType >= kFirstWifiType && b->m_nType <= kLastWifiType && p.model == 0x5288 &&
-           m_pDoc->m_wModelCode != 0x5288;
-  };
+  // A kind the target's model has not, whatever the source's firmware (a block of a file made
+  // elsewhere may come from a document of the same model).
+  auto kindNotRun = [&](const CBlockObj* b) { return !ModelRunsBlockType(m_pDoc->m_wModelCode, b->m_nType); };
+  // A message text of a newer firmware's form does not become one of an older firmware's.
+  auto laterText = [&](const CBlockObj* b) { return firmwareTest && b->m_nType == kTypeMessageText; };
   auto touchesBus = [&] {
     for (const CConnectLineObj* w : p.connections)
       if (w->m_nStartNumber == kPowerBusNumber || w->m_nEndNumber == kPowerBusNumber) return true;
@@ -450,12 +447,8 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CComposedTex
       return false;
     }
     for (const CBlockObj* b : p.blocks) {
-      if (IsLadderType(b->m_nType)) {
+      if (IsLadderType(b->m_nType) || kindNotRun(b) || laterText(b)) {
         unavailable(b);
-      } else if (wifiLost(b)) {
-        unavailable(b);
-      } else if (lateFirmwareKind(b)) {
-        if (firmwareTest) unavailable(b);
       } else if (firmwareTest) {
         resourceRule(b);
       }
@@ -494,10 +487,8 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CComposedTex
             IsFunctionBlockNumber(operand) || (operand >= kFirstCoilNumber && operand <= kLastCoilNumber) ||
             (operand >= kFirstLadderAnalogOutputNumber && operand <= kLastLadderAnalogOutputNumber);
         if (namesBlock && !loaded && !m_pDoc->FindBlockByNumber(operand)) unavailable(b);
-      } else if (wifiLost(b)) {
+      } else if (kindNotRun(b) || laterText(b)) {
         unavailable(b);
-      } else if (lateFirmwareKind(b)) {
-        if (firmwareTest) unavailable(b);
       } else if (firmwareTest) {
         resourceRule(b);
       }

@@ -292,22 +292,36 @@ void AskAboutKept(const InterruptedSave& save) {
         kLine);
     return;
   }
-  CComposedText text = TableText(
-      u"The program stopped while it was saving \"%ls\", and the file is not as that "
-      u"save left it: it was moved, renamed or replaced, or its folder or drive is not "
-      u"there now.",
-      Named(save.target));
+  // A file at that path holding another content: the record cannot tell a later save of it
+  // (one that could not mark the record: its state folder not used then, say) from another
+  // program's. Opening that file asks the same. A file not there is offered the content once it
+  // is back as that save left it.
+  CComposedText text;
   if (save.fileFound) {
-    text += kLine + TableText(
-                        u"The file there now (%llu bytes, %ls) holds neither the content from before "
-                        u"that save nor the content it was writing, nor a part of both.",
-                        Bytes(save.fileSize), FormatFileTime(save.fileTime));
+    text = TableText(
+        u"The program stopped while it was saving \"%ls\", and the file was saved since or replaced: the "
+        u"file there now (%llu bytes, %ls) holds neither the content from before that save nor the content "
+        u"it was writing, nor a part of both.",
+        Named(save.target), Bytes(save.fileSize), FormatFileTime(save.fileTime));
+    text += kLine + TableText(save.copyIsNew ? u"The content that save was writing is kept in \"%ls\" (%llu "
+                                               u"bytes, %ls); it is not offered over the file there now."
+                                             : u"Its content from before that save is kept in \"%ls\" (%llu "
+                                               u"bytes, %ls); it is not offered over the file there now.",
+                              Named(save.copy), Bytes(save.copySize), copyTime);
+  } else {
+    text = TableText(
+        u"The program stopped while it was saving \"%ls\", and the file is not there now: it was moved or "
+        u"renamed, or its folder or drive is not there now.",
+        Named(save.target));
+    text +=
+        kLine + TableText(save.copyIsNew ? u"The content that save was writing is kept in \"%ls\" (%llu "
+                                           u"bytes, %ls). Should the file be back at that path as that save "
+                                           u"left it, the start and the opening of the file offer it."
+                                         : u"Its content from before that save is kept in \"%ls\" (%llu "
+                                           u"bytes, %ls). Should the file be back at that path as that save "
+                                           u"left it, the start and the opening of the file offer it back.",
+                          Named(save.copy), Bytes(save.copySize), copyTime);
   }
-  text += kLine + TableText(save.copyIsNew ? u"The content that save was writing is kept in \"%ls\" (%llu "
-                                             u"bytes, %ls); opening the file at that path offers it."
-                                           : u"Its content from before that save is kept in \"%ls\" (%llu "
-                                             u"bytes, %ls); opening the file at that path offers it back.",
-                            Named(save.copy), Bytes(save.copySize), copyTime);
   text += DeleteQuestion(save);
   if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
     DiscardInterruptedSave(save);
@@ -824,9 +838,9 @@ CComposedText UnwrittenRecordWorkText(const UnwrittenRecordWork& left) {
     text +=
         kLine + TableText(
                     u"\"%ls\" was saved, but the record \"%ls\" of an earlier save of it does not "
-                    u"note that yet (%ls). Should this editor end first, another start takes the "
-                    u"file for one moved, renamed or replaced since that save; what it kept stays in "
-                    u"\"%ls\".",
+                    u"note that yet (%ls). Should this editor end first, another start cannot tell "
+                    u"this save from another program's: it names the file as one saved since or "
+                    u"replaced; what that save kept stays in \"%ls\".",
                     Named(mark.requested), Named(mark.record), RecordErrorName(mark.err), Named(mark.copy));
   for (const UnrecordedAnswer& answer : left.answers)
     text +=

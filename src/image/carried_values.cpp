@@ -1015,13 +1015,15 @@ std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bo
   return c.Take();
 }
 
-std::vector<CarriedField> ListCarriedBlockValues(const CBlockObj& block, bool newerSeries) {
+std::vector<CarriedField> ListCarriedBlockValues(const CBlockObj& block, bool newerSeries, bool named) {
   std::vector<CarriedField> list;
-  CCarriedCheck c(&list);
+  list.reserve(16);
+  CCarriedCheck c(&list, named);
   WalkBlockValues(block, newerSeries, c);
-  // The function code's flag byte keeps them (the logic gates' codes keep none).
+  // The function code's flag byte keeps them (the logic gates' codes keep none; a message
+  // text's word 0 is its acknowledgement while it is simulated, no retentivity).
   if (CodeGroupOf(block.m_nType) != CodeGroup::kA) {
-    c.In(P(block, 0), 0, 1, Label(u"Retentivity"));
+    if (!IsAny<CBlockMSGTEXT>(&block)) c.In(P(block, 0), 0, 1, Label(u"Retentivity"));
     c.In(P(block, 1), 0, 1, Label(u"Protection Active"));
   }
   return list;
@@ -1042,9 +1044,11 @@ std::optional<UncarriedValue> FindUncarriedDataLogValue(const CBlockObj& log) {
   return c.Take();
 }
 
-std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTextSettings) {
-  CCarriedCheck c;
-  *messageTextSettings = false;
+namespace {
+
+// The program's settings the program properties edit, on the check: the first that does
+// not fit is kept (or, on a check made to list, each is listed).
+void WalkProgramSettings(const CZaradDoc& doc, CCarriedCheck& c) {
   // The serial ports, each on the page of its name (COM0, COM1, COM2): a word a field, the
   // role ATP as the device address 0. The reserved value is the file's own.
   static const char16_t* const kPortFields[ComPortSettings::kFieldCount] = {u"Model",
@@ -1069,7 +1073,7 @@ std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, b
         return caption ? TableText(u"%s: %s", portName(), Caption(caption, -1))
                        : TableText(u"%s: %s", portName(), TableText(u"the reserved value"));
       };
-      if (f != 4 && !c.In(*port.Field(f), 0, kWordHigh, name)) return c.Take();
+      if (f != 4 && !c.In(*port.Field(f), 0, kWordHigh, name)) return;
     }
     // The device knows an ATP port by its device address 0, and takes a port of the device
     // address 0 for an ATP port: the address is named with the role.
@@ -1080,7 +1084,7 @@ std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, b
       return TableText(u"%s: %s", portName(), TableText(u"%s (%s)", Caption(u"Device Address", -1), role));
     };
     if (port.nRole == 2 ? !c.In(port.nAddress, 0, 0, address) : !c.In(port.nAddress, 1, kWordHigh, address))
-      return c.Take();
+      return;
   }
   // The program name and the password, a byte a letter (0xFF ends them).
   const auto byte = [](char16_t ch) { return ch != 0 && ch < 0xFF; };
@@ -1090,7 +1094,7 @@ std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, b
                     true)}) {
     if (!said.IsEmpty()) {
       c.Refuse(said);
-      return c.Take();
+      return;
     }
   }
   c.In(doc.m_bCopyProtect, 0, kWordHigh, Label(u"Copy Protect", 1201));
@@ -1102,7 +1106,7 @@ std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, b
   };
   c.In(doc.m_nTempHigh, kSignedWordLow, kSignedWordHigh, temperature(u"High", 1194));
   c.In(doc.m_nTempLow, kSignedWordLow, kSignedWordHigh, temperature(u"Low", 1195));
-  if (!c.Ok() || !IsNewerImageSeries(doc.m_wModelCode)) return c.Take();
+  if (!c.Ok() || !IsNewerImageSeries(doc.m_wModelCode)) return;
 
   c.In(doc.m_bKeepOutputs, 0, kWordHigh, Label(u"All outputs keep the last values", 1176));
   // The fixed values of the analog outputs: unsigned words of hundredths (the page sets one for all).
@@ -1124,9 +1128,11 @@ std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, b
   };
   c.In(doc.m_nAiRangeType0, 0, kByteHigh, inputRange(0));
   c.In(doc.m_nAiRangeType1, 0, kByteHigh, inputRange(1));
-  if (!c.Ok()) return c.Take();
+}
 
-  *messageTextSettings = true;
+// The message-text settings (the analog input filter, the ticker, the character sets) of
+// the newer series, edited apart from the program properties.
+void WalkMessageTextSettings(const CZaradDoc& doc, CCarriedCheck& c) {
   // Four filter times and one for any other choice.
   c.In(doc.m_nAiFilter, 0, static_cast<long long>(std::size(kAiFilterMs)),
        Label(u"Analog input filter timer"));
@@ -1140,7 +1146,28 @@ std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, b
   if (c.Ok() && !IsTickerLineOfChar(doc.m_nTickerLineMs, doc.m_nTickerCharMs))
     c.Refuse(TickerLineNotRunText(doc.m_nTickerLineMs,
                                   static_cast<long long>(kTickerLinePerChar) * doc.m_nTickerCharMs));
+}
+
+}  // namespace
+
+std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTextSettings) {
+  CCarriedCheck c;
+  *messageTextSettings = false;
+  WalkProgramSettings(doc, c);
+  if (!c.Ok() || !IsNewerImageSeries(doc.m_wModelCode)) return c.Take();
+  *messageTextSettings = true;
+  WalkMessageTextSettings(doc, c);
   return c.Take();
+}
+
+std::vector<CarriedField> ListCarriedSettingsValues(const CZaradDoc& doc, size_t* firstMessageTextSetting,
+                                                    bool named) {
+  std::vector<CarriedField> list;
+  CCarriedCheck c(&list, named);
+  WalkProgramSettings(doc, c);
+  *firstMessageTextSetting = list.size();
+  if (IsNewerImageSeries(doc.m_wModelCode)) WalkMessageTextSettings(doc, c);
+  return list;
 }
 
 CComposedText UncarriedValueText(const CComposedText& owner, const UncarriedValue& v) {

@@ -39,21 +39,25 @@ struct CarriedField {
   CComposedText name;
   double value = 0;
   bool hundredths = false;  // a real the image keeps in hundredths
+  bool flag = false;        // a flag of 0 or 1: its page shows any value but 0 as set
 };
 
 // Walks the fields of one part of the diagram and keeps the first value that
 // does not fit; the fields after it are not looked at. A field's name is made
 // only for the value kept. A check made to list (ListCarriedBlockValues) keeps every
-// field it walks instead, each taken as fitting.
+// field it walks instead, each taken as fitting (named, or unnamed where only the values
+// are compared).
 class CCarriedCheck {
  public:
   CCarriedCheck() = default;
-  explicit CCarriedCheck(std::vector<CarriedField>* list) : m_list(list) {}
+  explicit CCarriedCheck(std::vector<CarriedField>* list, bool named = true)
+      : m_list(list), m_bNamed(named) {}
   // Whether value lies in low..high (and no value before it failed).
   template <class Name>
   bool In(long long value, long long low, long long high, const Name& name) {
     if (m_list != nullptr) {
-      m_list->push_back({name(), static_cast<double>(value), false});
+      m_list->push_back(
+          {m_bNamed ? name() : CComposedText(), static_cast<double>(value), false, low == 0 && high == 1});
       return true;
     }
     if (m_first) return false;
@@ -66,7 +70,7 @@ class CCarriedCheck {
   template <class Name>
   bool InHundredths(double value, long long low, long long high, const Name& name) {
     if (m_list != nullptr) {
-      m_list->push_back({name(), value, true});
+      m_list->push_back({m_bNamed ? name() : CComposedText(), value, true});
       return true;
     }
     if (m_first) return false;
@@ -90,6 +94,7 @@ class CCarriedCheck {
   void Keep(const CComposedText& field, double value, long long low, long long high, bool hundredths);
   std::optional<UncarriedValue> m_first;
   std::vector<CarriedField>* m_list = nullptr;
+  bool m_bNamed = true;
 };
 
 // The first value of a function block's record (its parameters) that the
@@ -99,8 +104,8 @@ std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bo
 // The values of a function block's record in the order the check walks them, each
 // named as its page names it (the retentivity and protection of a block whose record
 // keeps them after them): two blocks of one type laid out alike give lists of the same
-// fields, to be compared field by field.
-std::vector<CarriedField> ListCarriedBlockValues(const CBlockObj& block, bool newerSeries);
+// fields, to be compared field by field. Unnamed, the fields' names are left empty.
+std::vector<CarriedField> ListCarriedBlockValues(const CBlockObj& block, bool newerSeries, bool named = true);
 
 // An operand block's own value the image would carry changed (an input's high
 // speed, a byte the image keeps for each input); none when it fits.
@@ -118,6 +123,11 @@ std::optional<UncarriedValue> FindUncarriedDataLogValue(const CBlockObj& log);
 // input filter, the ticker, the character sets), edited apart from the
 // program properties.
 std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, bool* messageTextSettings);
+// The same values in the order the check walks them, each named as its page names it:
+// the message-text settings from *firstMessageTextSetting on. Two documents of one series
+// give lists of the same fields, to be compared field by field.
+std::vector<CarriedField> ListCarriedSettingsValues(const CZaradDoc& doc, size_t* firstMessageTextSetting,
+                                                    bool named = true);
 
 // "owner: field is value; the device takes low to high only." (or the sentence said whole).
 CComposedText UncarriedValueText(const CComposedText& owner, const UncarriedValue& value);

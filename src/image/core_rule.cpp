@@ -378,7 +378,7 @@ int CZaradCoreRule::CompileBlockRecord(CBlockObj* block) {
     m_readBack.push_back(block);
   const bool known =
       static_cast<size_t>(place) < m_records.size() && m_functions[static_cast<size_t>(place)] == block;
-  if (known) m_records[static_cast<size_t>(place)] = {offset, m_nFilterCount, false};
+  if (known) m_records[static_cast<size_t>(place)] = {false};
   const int compiled = CompileInstruction(block, offset);
   if (known) m_records[static_cast<size_t>(place)].pastItsLength = m_bPastItsLength;
   return compiled;
@@ -414,34 +414,6 @@ int CZaradCoreRule::CompileInstruction(CBlockObj* block, int recordOffset) {
       .WordHighFirst(CodeWithReferencesWritten(*block, code, m_refsWritten));
   m_bPastItsLength = w.Pos() > static_cast<size_t>(recordOffset) + block->m_wMemSize;
   return w.Ok() ? 1 : 0;
-}
-
-std::vector<BYTE> CZaradCoreRule::EncodeRecord(CBlockObj* block) {
-  const size_t length = block->m_wMemSize;
-  // Room past the length, so that a record that runs past it is written whole here.
-  std::vector<BYTE> bytes(length + 4 * kPinCount + 16, 0xFF);
-  const int place = Place(*block);
-  const int filters = m_nFilterCount;
-  if (place >= 0 && static_cast<size_t>(place) < m_records.size())
-    m_nFilterCount = m_records[static_cast<size_t>(place)].filterCount;
-  WORD code = 0;
-  EncodeFunctionCode(*block, &code);
-  CAreaWriter w(bytes.data(), bytes.size());
-  w.WordHighFirst(code);
-  m_refsWritten = 0;
-  EncodeBody(block, w);
-  CAreaWriter(bytes.data(), bytes.size())
-      .WordHighFirst(CodeWithReferencesWritten(*block, code, m_refsWritten));
-  m_nFilterCount = filters;
-  bytes.resize(length);
-  return bytes;
-}
-
-int CZaradCoreRule::RecordOffset(const CBlockObj& block) const {
-  const int place = Place(block);
-  return place >= 0 && static_cast<size_t>(place) < m_records.size()
-             ? m_records[static_cast<size_t>(place)].offset
-             : -1;
 }
 
 // ---- Settings areas -------------------------------------------------------------------

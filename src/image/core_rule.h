@@ -106,8 +106,9 @@ class CZaradCoreRule : public CObject {
 
   // ---- What the image would not carry as the document holds it ---------------
   // The compile notes what it writes otherwise than a device (and an upload) reads it
-  // back: the read-back before a download (read_back.h) names it, or decodes and
-  // compares what it cannot tell at once.
+  // back: the read-back before a download (read_back.h), which decodes the whole image
+  // and compares it with the document, names a link at once, and a record laid out
+  // otherwise (or one written over) as the cause of what comes back otherwise.
   // A link that the image does not carry as the document's link names it: a number no
   // block has, a ring of connector pairs, a source the device cannot read (an open
   // connector). The first the compile met; block null when none.
@@ -118,19 +119,14 @@ class CZaradCoreRule : public CObject {
     const CBlockObj* source = nullptr;  // the block it resolves to; null when none
   };
   const LinkNotCarried& FirstLinkNotCarried() const { return m_linkNotCarried; }
-  // The function blocks whose record the compile could not take for their type's own
-  // with their values: laid out otherwise than a new block of their type, or written
-  // over by a record that ran past its length. In the order of their places.
+  // The function blocks whose record is not laid out as their type's (otherwise than a
+  // new block of their type), or written over by a record that ran past its length. In
+  // the order of their places.
   const std::vector<CBlockObj*>& RecordsToReadBack() const { return m_readBack; }
   // The program's function blocks in the order of their places, as the compile took them.
   const std::vector<CBlockObj*>& ProgramFunctionBlocks() const { return m_functions; }
   // Whether the record of a function block ran past its length into what follows it.
   bool RanPastItsLength(const CBlockObj& block) const;
-  // The record of a function block (its code and fields) as its encoder writes it, in
-  // bytes of its length (0xFF where nothing is written); the image is not touched.
-  std::vector<BYTE> EncodeRecord(CBlockObj* block);
-  // Where a function block's record starts in the program area (-1: not compiled).
-  int RecordOffset(const CBlockObj& block) const;
 
   // ---- Buffers ---------------------------------------------------------------
   std::vector<BYTE>& TableImage() { return m_table; }
@@ -222,11 +218,8 @@ class CZaradCoreRule : public CObject {
   LinkNotCarried m_linkNotCarried;
   std::vector<CBlockObj*> m_functions;  // by place
   std::vector<CBlockObj*> m_readBack;   // by place
-  // Where each record (by place) starts in the program area (-1: not compiled) and the
-  // number the next analog filter received when it was compiled.
+  // Whether each record (by place) ran past its length.
   struct RecordAt {
-    int offset = -1;
-    int filterCount = 0;
     bool pastItsLength = false;
   };
   std::vector<RecordAt> m_records;

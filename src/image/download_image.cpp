@@ -26,6 +26,8 @@
 #include "model/block_kind.h"
 #include "model/connector_pair_index.h"
 #include "model/doc_queries.h"
+#include "model/model_blocks.h"
+#include "model/model_table.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msg_text_rules.h"
@@ -557,6 +559,24 @@ bool CheckValuesCarried(const CZaradDoc& doc) {
   return true;
 }
 
+bool CheckBlocksTheModelRuns(const CZaradDoc& doc) {
+  const std::vector<const CBlockObj*> notRun = BlocksTheModelDoesNotRun(doc);
+  if (notRun.empty()) return true;
+  const bool one = notRun.size() == 1;
+  const CComposedText model = ModelNameText(doc.m_wModelCode);
+  AfxMessageBox(
+      TableText(one ? u"%s does not run this block of the program:"
+                    : u"%s does not run these blocks of the program:",
+                model) +
+          AsIs(u"\n") + NotSupportedLines(notRun) + AsIs(u"\n") +
+          TableText(one ? u"Remove the block, or choose a device model that runs it on the Hardware "
+                          u"page of File > Properties, then download again."
+                        : u"Remove the blocks, or choose a device model that runs them on the "
+                          u"Hardware page of File > Properties, then download again."),
+      MB_OK | MB_ICONSTOP);
+  return false;
+}
+
 bool CheckMessageTexts(const CZaradDoc& doc) {
   return CheckTextBlocks(doc, doc.m_blocks);
 }
@@ -642,13 +662,14 @@ bool CheckModbusPorts(const CZaradDoc& doc) {
 namespace {
 
 // What the device cannot take, named before the compile, each once (the blocks the checks
-// look at found in one pass): a message text the device cannot show, or one past its
-// pages, is named, not left to fail the compile; so is the data log the newer series
-// carries, and a value the image would carry changed. A Modbus port numbered past the
-// three is named as a value first; the role after it.
+// look at found in one pass): a block of a kind the model has not, first; a message text
+// the device cannot show, or one past its pages, is named, not left to fail the compile;
+// so is the data log the newer series carries, and a value the image would carry changed.
+// A Modbus port numbered past the three is named as a value first; the role after it.
 [[gnu::noinline]] bool CheckBeforeTheCompile(const CZaradDoc& doc, const std::vector<const CBlockObj*>& texts,
                                              const std::vector<const CBlockDataLog*>& logs,
                                              const std::vector<const CBlockMR*>& modbus) {
+  if (!CheckBlocksTheModelRuns(doc)) return false;
   if (!CheckTextBlocks(doc, texts)) return false;
   if (IsNewerImageSeries(doc.m_wModelCode))
     for (const CBlockDataLog* log : logs)
@@ -661,7 +682,7 @@ namespace {
 
 // The download prepared; stamped (area ID, the image checksum, the table's register copy)
 // with stamp or the current time, unless it is left for StampDownload.
-bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool stamped) {
+bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool stamped, bool checked) {
   // The checks and the compile change no block or wire: one pair index and one
   // number index (the codec's) answer every question they ask, each once.
   CConnectorPairLoan pairs(doc);
@@ -689,7 +710,7 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool s
     }
     if (is & kDataLogClass) logs.push_back(static_cast<const CBlockDataLog*>(b));
   }
-  if (!CheckBeforeTheCompile(doc, texts, logs, modbus)) return false;
+  if (!checked && !CheckBeforeTheCompile(doc, texts, logs, modbus)) return false;
 
   doc.AdjustBlocksForModel();
   codec.AllocateBuffers(kImageModeDownload, textBlocks);
@@ -744,9 +765,10 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool s
   return true;
 }
 
-bool PrepareGuarded(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool stamped = true) {
+bool PrepareGuarded(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool stamped = true,
+                    bool checked = false) {
   try {
-    return Prepare(doc, out, stamp, stamped);
+    return Prepare(doc, out, stamp, stamped, checked);
   } catch (const std::exception&) {
     Fail(kIdsDownloadFailed);
     return false;
@@ -763,6 +785,6 @@ bool PrepareDownload(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME& stamp
   return PrepareGuarded(doc, out, &stamp);
 }
 
-bool PrepareDownloadToStamp(CZaradDoc& doc, DownloadImage* out) {
-  return PrepareGuarded(doc, out, nullptr, false);
+bool PrepareDownloadToStamp(CZaradDoc& doc, DownloadImage* out, bool checked) {
+  return PrepareGuarded(doc, out, nullptr, false, checked);
 }

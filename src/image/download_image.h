@@ -74,6 +74,13 @@ DWORD TextChecksum(const std::vector<BYTE>& pages);
 bool CheckUnconnectedBlocks(const CZaradDoc& doc,
                             const std::function<std::map<int, CComposedText>()>& why = {});
 
+// The blocks checked against the kinds the program's device model runs (ModelRunsBlockType,
+// model_blocks.h; a file made elsewhere may declare the older series and hold a PI
+// controller, a math block or a data log, which the Hardware page would not let the
+// model change to): each of those blocks is named in the Hardware page's words ("B3[Analog
+// Multiplexer] : Not supported!", the first ten, then how many more) through the message
+// sink, and the result is false; true when the model runs every block.
+bool CheckBlocksTheModelRuns(const CZaradDoc& doc);
 // The message texts checked against what the device can show: an element
 // outside its line (a bar graph running past the line's end), a scope, pointer
 // or graph that starts too low, too many bar graphs or I/O status names in a
@@ -101,11 +108,11 @@ bool CheckValuesCarried(const CZaradDoc& doc);
 bool CheckModbusPorts(const CZaradDoc& doc);
 
 // Prepares the document's download into *out, each check once: counts the capability
-// bits; names what the device cannot take (CheckMessageTexts, CheckDataLog,
-// CheckValuesCarried, then a Modbus block whose port is not a Master); adjusts the
-// model-dependent block sizes; compiles every list in the device's order; reads the
-// image back as an upload would and names what would not come back as the document
-// holds it (read_back.h); adds the logo, the checksums and the time stamp, and builds
+// bits; names what the device cannot take (CheckBlocksTheModelRuns, CheckMessageTexts,
+// CheckDataLog, CheckValuesCarried, then a Modbus block whose port is not a Master);
+// adjusts the model-dependent block sizes; compiles every list in the device's order;
+// reads the image back as an upload would and names what would not come back as the
+// document holds it (read_back.h); adds the logo, the checksums and the time stamp, and builds
 // the register-order copies. On failure it shows the message (string 604 for a compile
 // refused for no cause it can name) and returns false; nothing is sent then. The
 // document keeps its blocks; only its capability counters, the model-dependent sizes
@@ -114,8 +121,10 @@ bool PrepareDownload(CZaradDoc& doc, DownloadImage* out);
 // The same with the download time stamp given (area ID), for repeatable images.
 bool PrepareDownload(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME& stamp);
 // The same but for the time stamp, the image checksum and the table's register-order copy,
-// left for StampDownload (the download's time is the time it goes).
-bool PrepareDownloadToStamp(CZaradDoc& doc, DownloadImage* out);
+// left for StampDownload (the download's time is the time it goes). checked: what the
+// device cannot take was named already (a ladder's checks, before its conversion is
+// prepared): those checks are not run again; the compile and the read-back are.
+bool PrepareDownloadToStamp(CZaradDoc& doc, DownloadImage* out, bool checked = false);
 // Sets the time stamp of a prepared image (area ID; the current time when stamp is null),
 // with the image checksum and the table's register-order copy: the image as it would
 // have been prepared at that time.

@@ -107,7 +107,13 @@ CProgramDecoder::CProgramDecoder(const ProgramImage& image, WORD modelCode, CZar
     : m_image(image), m_doc(doc), m_wModelCode(modelCode), m_bNewer(IsNewerImageSeries(modelCode)) {}
 
 void CProgramDecoder::Fail(const CComposedText& sentence) {
-  if (!m_bFailed) m_error = sentence;
+  if (!m_bFailed) {
+    m_error = sentence;
+    m_failedIn = m_bInDataLog       ? ReadBackFailure::kDataLog
+                 : m_nRecordAt >= 0 ? ReadBackFailure::kRecord
+                                    : ReadBackFailure::kImage;
+    m_nFailedPlace = m_nRecordAt;
+  }
   m_bFailed = true;
 }
 
@@ -121,9 +127,10 @@ std::span<const BYTE> CProgramDecoder::Area(const char16_t* name) const {
 }
 
 CBlockObj* CProgramDecoder::Find(int number) const {
-  if (number >= 0 && number < static_cast<int>(m_byNumber.size()))
-    return m_byNumber[static_cast<size_t>(number)].block;
-  if (m_otherNumbers.empty() || (number >= 0 && number < kNumberTableSize)) return nullptr;
+  const int at = TableIndex(number);
+  if (at >= 0)
+    return at < static_cast<int>(m_byNumber.size()) ? m_byNumber[static_cast<size_t>(at)].block : nullptr;
+  if (m_otherNumbers.empty()) return nullptr;
   const auto it = m_otherNumbers.find(number);
   return it != m_otherNumbers.end() ? it->second : nullptr;
 }
@@ -131,13 +138,13 @@ CBlockObj* CProgramDecoder::Find(int number) const {
 CBlockObj* CProgramDecoder::Append(CBlockObj* block) {
   if (block == nullptr) return nullptr;
   CBlockObj* added = m_doc.m_blocks.AddTail(std::unique_ptr<CBlockObj>(block));
-  const int n = added->m_nNumber;
-  if (n < 0 || n >= kNumberTableSize) {
-    m_otherNumbers.emplace(n, added);
+  const int at = TableIndex(added->m_nNumber);
+  if (at < 0) {
+    m_otherNumbers.emplace(added->m_nNumber, added);
     return added;
   }
-  if (n >= static_cast<int>(m_byNumber.size())) m_byNumber.resize(static_cast<size_t>(n) + 1);
-  Numbered& e = m_byNumber[static_cast<size_t>(n)];
+  if (at >= static_cast<int>(m_byNumber.size())) m_byNumber.resize(static_cast<size_t>(at) + 1);
+  Numbered& e = m_byNumber[static_cast<size_t>(at)];
   if (e.block == nullptr) e = Numbered{added, 0, StaysInFirstColumnOfLayout(added)};
   return added;
 }
@@ -336,7 +343,9 @@ bool CProgramDecoder::DecodeDataLog() {
   log->m_nParam2 = r.Word();
   const int count = r.Word();
   if (count > kMaxDataLogItems) {
+    m_bInDataLog = true;
     Fail(TableText(u"The program read from the device is damaged: its data log holds too many items."));
+    m_bInDataLog = false;
     return false;
   }
   r.Skip(10);
@@ -460,6 +469,7 @@ bool CProgramDecoder::DecodeProgram() {
     const int b1 = j[at + 1];
     if (b0 == 0xFF && b1 == 0xFF) break;
     const int type = TypeOfCodeBytes(b0, b1);
+    m_nRecordAt = index;
     if (type == 0) {
       Fail(TableText(
           u"The program read from the device is damaged: an unknown instruction (code %02X%02X) at byte %d.",
@@ -476,10 +486,12 @@ bool CProgramDecoder::DecodeProgram() {
     at = next;
     ++index;
   }
+  m_nRecordAt = index;
   if (at + 1 == j.size()) {
     Fail(TableText(u"The program read from the device is damaged: its last instruction is cut off."));
     return false;
   }
+  m_nRecordAt = -1;
   return true;
 }
 
@@ -536,7 +548,8 @@ void CProgramDecoder::ResolveReferences() {
       // Only function blocks serve as references.
       if (ref != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(ref->m_nType)) != 2) ref = nullptr;
       b->m_pRef[k] = ref;
-      if (ref == nullptr) {
+      // (The read-back names the number a reference to no function block holds.)
+      if (ref == nullptr && !m_bReadBack) {
         const int n = b->m_nRefNumber[k];
         const CString named = n >= kFirstFunctionBlockNumber
                                   ? FormatString(u"B%d", n - kFirstFunctionBlockNumber)
@@ -750,11 +763,12 @@ bool CProgramDecoder::Run() {
   return !m_bFailed;
 }
 
-bool ReadBackProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error) {
+bool ReadBackProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc,
+                          ReadBackFailure* failure) {
   CProgramDecoder decoder(image, modelCode, doc);
   decoder.SetReadBack(true);
   if (decoder.Run()) return true;
-  error = decoder.Error();
+  *failure = ReadBackFailure{decoder.FailedIn(), decoder.FailedPlace(), decoder.Error()};
   return false;
 }
 

@@ -21,8 +21,19 @@ class CZaradDoc;
 // given); the decode goes on without it.
 bool DecodeProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error,
                         std::vector<CComposedText>* leftOut = nullptr);
+// Where a read-back of an image stopped: the part whose bytes the device could not read
+// back (the record at a place of the program area, the data log, or the image as a
+// whole), with the sentence an upload would give.
+struct ReadBackFailure {
+  enum Where { kImage, kRecord, kDataLog };
+  Where where = kImage;
+  int place = -1;  // kRecord: the record's place (0 the first)
+  CString error;
+};
 // What a device would give back of `image` in an upload, without the layout and the
-// wires: the blocks with their links and values, the settings, the message texts and
-// the data log, in `doc` (a new empty FBD document). False with the sentence an upload
-// would give in `error` when the image could not be read back.
-bool ReadBackProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc, CString& error);
+// wires: the blocks with their links and values (a parameter reference that names no
+// function block keeps the number it names), the settings, the message texts with
+// their characters and the data log, in `doc` (a new empty FBD document). False with
+// where and why in *failure when the image could not be read back.
+bool ReadBackProgramImage(const ProgramImage& image, WORD modelCode, CZaradDoc& doc,
+                          ReadBackFailure* failure);

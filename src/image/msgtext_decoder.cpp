@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "blocks/operand_blocks.h"
 #include "blocks/time_blocks.h"
@@ -86,6 +88,58 @@ int ValueCodeOrdinal(int type, int code) {
   }
   return 0;
 }
+
+// The character of a double-byte pair (lead byte x 256 + trail byte) of code page 936 or
+// 950, as the code page decodes it: a pair exactly one character gives (the code page's
+// table of pairs, turned round once per code page) is that character; any other pair (one
+// several characters give, or none) is asked of the code page itself, once each. A page of
+// Chinese lines is read back by table lookups, not a conversion per cell.
+class CPairDecoder {
+ public:
+  explicit CPairDecoder(UINT codePage) : m_codePage(codePage) {}
+  CString operator()(BYTE lead, BYTE trail) {
+    if (m_chars == nullptr) m_chars = &CharsOf(m_codePage);
+    const WORD pair = static_cast<WORD>(lead << 8 | trail);
+    const char16_t c = (*m_chars)[pair];
+    if (c != kAsk && c != kSeveral) return CString(std::u16string(1, c));
+    thread_local std::unordered_map<unsigned, CString> asked;
+    const unsigned key = m_codePage << 16 | pair;
+    const auto found = asked.find(key);
+    if (found != asked.end()) return found->second;
+    const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    const CodePageText decoded = CodePageToWide(m_codePage, std::string_view(bytes, 2));
+    return asked.emplace(key, decoded.ok && decoded.text.GetLength() == 1 ? decoded.text : CString(u"?"))
+        .first->second;
+  }
+
+ private:
+  // (No character of a code page gives these: U+0000 and the noncharacter U+FFFF.)
+  static constexpr char16_t kAsk = 0, kSeveral = 0xFFFF;
+  // The pairs of a code page turned round: the one character that gives each, else kAsk
+  // (kSeveral where several do).
+  static std::vector<char16_t> TurnedRound(UINT codePage) {
+    std::vector<char16_t> chars(0x10000, kAsk);
+    const CDoubleByteTable pairs(codePage);
+    for (unsigned c = 0x80; c < 0xFFFF; ++c) {
+      const WORD pair = pairs(static_cast<char16_t>(c));
+      if (pair == 0) continue;
+      char16_t& at = chars[pair];
+      at = at == kAsk ? static_cast<char16_t>(c) : kSeveral;
+    }
+    return chars;
+  }
+  // Each turned round when it is first asked for.
+  static const std::vector<char16_t>& CharsOf(UINT codePage) {
+    if (codePage == kCodePageTraditionalChinese) {
+      static const std::vector<char16_t> traditional = TurnedRound(kCodePageTraditionalChinese);
+      return traditional;
+    }
+    static const std::vector<char16_t> simplified = TurnedRound(kCodePageSimplifiedChinese);
+    return simplified;
+  }
+  UINT m_codePage;
+  const std::vector<char16_t>* m_chars = nullptr;  // turned round at the first pair
+};
 
 }  // namespace
 
@@ -244,12 +298,10 @@ void CProgramDecoder::DecodeMessageTextPage(CBlockMSGTEXT* block, int pageIndex)
     }
   }
 
-  // The read-back before a download compares the elements; the characters of a text are
-  // checked against the device's code pages before it is compiled (FindMsgUncarriedCell).
-  if (m_bReadBack) return;
   for (int set = 0; set < 2; ++set) {
     const int charSet = set == 0 ? m_doc.m_nCharSet1 : m_doc.m_nCharSet2;
     const UINT codePage = charSet == 1 ? kCodePageTraditionalChinese : kCodePageSimplifiedChinese;
+    CPairDecoder decode(codePage);
     auto& grid = set == 0 ? block->m_strTextSet1 : block->m_strTextSet2;
     for (int r = 1; r <= 4; ++r) {
       const BYTE* attr = page + set * kSetAttrBytes + (r - 1) * kAttrRow;
@@ -264,9 +316,7 @@ void CProgramDecoder::DecodeMessageTextPage(CBlockMSGTEXT* block, int pageIndex)
         const bool doubleByte = charSet <= 1 && (under ? t[1] >= 0x81 : (a == 0x51 || a == 0x61));
         // A double-byte character needs the next column for itself.
         if (doubleByte && k < kNewCells) {
-          const char bytes[2] = {static_cast<char>(t[1]), static_cast<char>(t[0])};
-          const CodePageText decoded = CodePageToWide(codePage, std::string_view(bytes, 2));
-          grid[r][k] = decoded.ok && decoded.text.GetLength() == 1 ? decoded.text : CString(u"?");
+          grid[r][k] = decode(t[1], t[0]);
           grid[r][k + 1] = CString();
           ++k;
           continue;

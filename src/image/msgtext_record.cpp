@@ -1,6 +1,7 @@
 #include "image/msgtext_record.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "blocks/operand_blocks.h"
 #include "blocks/time_blocks.h"
@@ -229,9 +230,11 @@ MsgUncarriedCell FindMsgUncarriedCell(const CBlockMSGTEXT& block, bool newerSeri
       for (int column = 1; column <= kOldCells; ++column) {
         const CString& cell = block.m_strTextSet1[line][column];
         if (cell.IsEmpty() || cell == CString(u" ")) continue;
-        if (e != nullptr && column >= e->m_nCol && column < e->m_nCol + e->m_nWidth) {
+        // (Columns and widths come from files: summed wide.)
+        const long long end = e != nullptr ? static_cast<long long>(e->m_nCol) + e->m_nWidth : 0;
+        if (e != nullptr && column >= e->m_nCol && column < end) {
           found.first = e->m_nCol;
-          found.last = e->m_nCol + e->m_nWidth - 1;
+          found.last = static_cast<int>(std::min<long long>(end - 1, INT_MAX));
           return fault(MsgUncarriedCell::kUnderElement, 0, line, column, cell);
         }
         if (cell.GetLength() > 1 || cell[0] > 0xFF || LcdCharOf(cell[0]) == 0)

@@ -902,9 +902,9 @@ void CRecordDecoder::Modbus() {
       case kCode55: {
         m.m_bySlaveAddress = static_cast<BYTE>(m_r.Byte());
         m.m_byFunction = static_cast<BYTE>(m_r.Byte());
-        // The command its page lists for the function, as the page shows it.
-        const int command = CBlockMR::CommandOfFunction(m.m_byFunction);
-        if (command >= 0) m.m_byCommand = static_cast<BYTE>(command);
+        // The command the page and the parameter text show is the function's place in its list.
+        if (const int command = CBlockMR::CommandOfFunction(m.m_byFunction); command >= 0)
+          m.m_byCommand = static_cast<BYTE>(command);
         break;
       }
       case 57:

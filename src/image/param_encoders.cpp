@@ -1,7 +1,9 @@
 // The bodies of the instruction records: one encoder per block family walks
 // the block's pin-source slots and writes one field per slot. Slots hold the
 // source of an input pin (a block number, 52 when open) or a parameter field
-// code that the block's constructor set; each family knows its own codes.
+// code that the block's constructor set; each family knows its own codes. A field
+// worked out from a file's words is summed wide (LL): a damaged file may hold any int,
+// and the field keeps its low bits.
 #include <algorithm>
 
 #include "blocks/analog_blocks.h"
@@ -233,7 +235,7 @@ void CZaradCoreRule::EncodeDataFunction(CBlockObj* b, CAreaWriter& w) {
         if (mem) {
           const CBlockObj* ref = RefBlock(*b, 1);
           if (ref != nullptr) NoteReferenceWritten(1);
-          w.Word(ref != nullptr ? P(*b, 8) * 4096 + Place(*ref) : 0);
+          w.Word(ref != nullptr ? P(*b, 8) * 4096LL + Place(*ref) : 0);
         } else {
           w.Word(static_cast<int>(RefOr(*this, *b, 2, X(*b, 2) & 0xFFFF)));
         }
@@ -274,7 +276,7 @@ void CZaradCoreRule::EncodeSpecialTimer(CBlockObj* b, CAreaWriter& w) {
           w.Zeros(2);
         break;
       case 58:
-        w.Byte(X(*b, 4) + 1);
+        w.Byte(X(*b, 4) + 1LL);
         w.Byte(0);
         break;
       case kCode53:
@@ -302,8 +304,8 @@ void CZaradCoreRule::EncodeWeeklyTimer(CBlockObj* b, CAreaWriter& w) {
     if (v == kCode55) {
       if (timeCam < CBlockTime::kCams) {
         const int c = timeCam++;
-        w.Word(t->m_bCamOnUnset[c] ? 0xFFFF : t->m_nCamOn[c][0] * 60 + t->m_nCamOn[c][1]);
-        w.Word(t->m_bCamOffUnset[c] ? 0xFFFF : t->m_nCamOff[c][0] * 60 + t->m_nCamOff[c][1]);
+        w.Word(t->m_bCamOnUnset[c] ? 0xFFFF : t->m_nCamOn[c][0] * 60LL + t->m_nCamOn[c][1]);
+        w.Word(t->m_bCamOffUnset[c] ? 0xFFFF : t->m_nCamOff[c][0] * 60LL + t->m_nCamOff[c][1]);
       }
       slot += 2;  // a 4-byte field takes two slots
       continue;
@@ -350,7 +352,7 @@ void CZaradCoreRule::EncodeStopwatch(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     const int v = b->m_nSource[slot];
     if (v == kCode55)
-      w.Word(3 - P(*b, 10));
+      w.Word(3LL - P(*b, 10));
     else if (v == kCode53)
       w.Zeros(6);
     else
@@ -471,7 +473,7 @@ void CZaradCoreRule::EncodeMessageText(CBlockObj* b, CAreaWriter& w) {
     const int v = b->m_nSource[slot];
     if (v == kCode55) {
       if (slot == 1)
-        w.Byte(X(*b, 5) != 0 ? X(*b, 4) + 128 : X(*b, 4));
+        w.Byte(X(*b, 5) != 0 ? X(*b, 4) + 128LL : X(*b, 4));
       else if (slot == 2)
         w.Byte(X(*b, 13));
       else
@@ -589,7 +591,7 @@ void CZaradCoreRule::EncodeAnalogMath(CBlockObj* b, CAreaWriter& w) {
         w.Byte(X(*b, 6));
         continue;
       case 64:
-        w.Byte((X(*b, 8) | X(*b, 12) * 4) * 16 + X(*b, 3) * 4 + P(*b, 10));
+        w.Byte((X(*b, 8) | X(*b, 12) * 4LL) * 16 + X(*b, 3) * 4LL + P(*b, 10));
         continue;
       case 74:
         w.Word(a.m_nPoint);
@@ -608,7 +610,7 @@ void CZaradCoreRule::EncodeAnalogFilter(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     const int v = b->m_nSource[slot];
     if (v == kCode55)
-      w.Byte(P(*b, 10) + 3);
+      w.Byte(P(*b, 10) + 3LL);
     else if (v == 94)
       w.Byte(m_nFilterCount++);
     else
@@ -620,7 +622,7 @@ void CZaradCoreRule::EncodeAverage(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     const int v = b->m_nSource[slot];
     if (v == kCode55)
-      w.Word((4 - P(*b, 10)) | (P(*b, 9) * 8));
+      w.Word((4LL - P(*b, 10)) | (P(*b, 9) * 8LL));
     else if (v == 72)
       w.Word(P(*b, 8));
     else if (v == kCode53)
@@ -724,7 +726,7 @@ void CZaradCoreRule::EncodePI(CBlockObj* b, CAreaWriter& w) {
         w.Word(Times100(a.m_dKc));
         continue;
       case 77:
-        w.Word(a.m_nTiMinutes * 60 + a.m_nTiSeconds + 0x8000);
+        w.Word(a.m_nTiMinutes * 60LL + a.m_nTiSeconds + 0x8000);
         continue;
       case 79:
         w.Word(a.m_nRangeMax);

@@ -18,6 +18,7 @@
 
 #include "editor/grid_spacing.h"
 #include "image/download_image.h"
+#include "image/image_decoder.h"
 #include "image/record_fields.h"
 #include "model/block_obj.h"
 #include "platform/composed_text.h"
@@ -65,6 +66,9 @@ class CProgramDecoder {
   void SetReadBack(bool on) { m_bReadBack = on; }
   // Why the image cannot be decoded, in the interface's language.
   CString Error() const { return m_error.Shown(); }
+  // The part of the image that stopped the decode: a record (by its place) or the data log.
+  ReadBackFailure::Where FailedIn() const { return m_failedIn; }
+  int FailedPlace() const { return m_nFailedPlace; }
   // What the image holds that the diagram could not take (an element, an
   // item, a link or a reference the decode cannot place), one text a part:
   // the diagram is whole without them, but it is not what the device holds.
@@ -137,27 +141,40 @@ class CProgramDecoder {
   CComposedText m_error;
   std::vector<CComposedText> m_leftOut;
   bool m_bFailed = false;
+  // The part being decoded (a record's place, -1 none; the data log) and the one that failed.
+  int m_nRecordAt = -1;
+  bool m_bInDataLog = false;
+  ReadBackFailure::Where m_failedIn = ReadBackFailure::kImage;
+  int m_nFailedPlace = -1;
   bool m_bWiring = true;
   bool m_bReadBack = false;
   std::vector<CBlockObj*> m_sinks;  // ascending number; not owned
-  // By number (every number the decoder gives lies below kNumberTableSize):
-  // the first block appended with it, the input pins that a word of the image
-  // linked (bit = pin) and whether it stays in the first column of the layout.
+  // By number (every number the decoder gives lies in the table, TableIndex): the
+  // first block appended with it, the input pins that a word of the image linked
+  // (bit = pin) and whether it stays in the first column of the layout. (Plain: the
+  // table grows in one pass.)
   struct Numbered {
-    CBlockObj* block = nullptr;
-    unsigned linked = 0;
-    bool staysInFirstColumn = false;
+    CBlockObj* block;
+    unsigned linked;
+    bool staysInFirstColumn;
   };
-  static constexpr int kNumberTableSize = 1 << 14;
+  // A number's entry: the function blocks' first (9000 + place), then the numbers below
+  // them (operands, the data log); -1 for any other. The table grows to the entries used.
+  static constexpr int kTableFunctionBlocks = 1024;
+  static int TableIndex(int n) {
+    if (n >= kFirstFunctionBlockNumber && n < kFirstFunctionBlockNumber + kTableFunctionBlocks)
+      return n - kFirstFunctionBlockNumber;
+    return n >= 0 && n < kFirstFunctionBlockNumber ? kTableFunctionBlocks + n : -1;
+  }
   std::vector<Numbered> m_byNumber;
   // The same for a block whose number lies outside the table.
   std::unordered_map<int, CBlockObj*> m_otherNumbers;
   std::unordered_map<const CBlockObj*, unsigned> m_otherLinked;
   // The entry of a block appended, null when its number's entry is another's.
   const Numbered* EntryOf(const CBlockObj* b) const {
-    const int n = b->m_nNumber;
-    if (n < 0 || n >= static_cast<int>(m_byNumber.size())) return nullptr;
-    const Numbered& e = m_byNumber[static_cast<size_t>(n)];
+    const int at = TableIndex(b->m_nNumber);
+    if (at < 0 || at >= static_cast<int>(m_byNumber.size())) return nullptr;
+    const Numbered& e = m_byNumber[static_cast<size_t>(at)];
     return e.block == b ? &e : nullptr;
   }
   // The input pins that a word of the image linked, per block (bit = pin).

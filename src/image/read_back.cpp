@@ -1,16 +1,23 @@
 #include "image/read_back.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
+#include "blocks/analog_blocks.h"
+#include "blocks/comm_blocks.h"
+#include "blocks/data_log_block.h"
+#include "blocks/operand_blocks.h"
+#include "blocks/param_text.h"
+#include "blocks/time_blocks.h"
 #include "image/block_fit.h"
 #include "image/block_labels.h"
 #include "image/carried_values.h"
 #include "image/core_rule.h"
 #include "image/image_decoder.h"
 #include "image/image_layout.h"
+#include "image/msgtext_layout.h"
 #include "image/msgtext_record.h"
 #include "image/record_fields.h"
 #include "model/block_codes.h"
@@ -29,6 +36,30 @@ const CComposedText kNewline = AsIs(u"\n");
 
 void Refuse(const CComposedText& text) {
   AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
+// What the user is told to do about a difference.
+enum class Advice {
+  kReplace,     // a record laid out otherwise than its type's
+  kProperties,  // a value of the block's page
+  kText,        // a line of the parameter text (a value its page may not edit)
+  kInputs,      // what an input reads
+};
+
+CComposedText AdviceText(Advice advice) {
+  switch (advice) {
+    case Advice::kReplace:
+      return TableText(u"Replace it with a new block of its kind, then download again.");
+    case Advice::kProperties:
+      return TableText(u"Correct it in the block's properties, then download again.");
+    case Advice::kText:
+      return TableText(
+          u"Correct it in the block's properties, or replace it with a new block of its kind, then download "
+          u"again.");
+    case Advice::kInputs:
+      break;
+  }
+  return TableText(u"Connect the input to the output of a block the device can read, then download again.");
 }
 
 // ---- Links --------------------------------------------------------------------------
@@ -69,7 +100,7 @@ void RefuseLink(const CZaradDoc& doc, const CZaradCoreRule::LinkNotCarried& link
   Refuse(said + kNewline + TableText(u"Connect the input to the output of a block, then download again."));
 }
 
-// ---- Records ----------------------------------------------------------------------------
+// ---- What a block reads --------------------------------------------------------------
 
 // What an input reads, as the diagram and the device give it: a function block by its
 // place, an operand by its number, or nothing.
@@ -86,137 +117,704 @@ int LevelNumber(const CBlockObj& b) {
                                         : b.m_nNumber;
 }
 
-Reads HeldReads(const CZaradCoreRule& codec, const CBlockObj& b, int pin) {
+// The hundredths of a real as the image keeps it: equal when the reals are the same
+// number (but for the last bits of a calculation), not when they merely share hundredths.
+bool SameReal(double held, double back) {
+  const double x = held * 100.0;
+  return std::isfinite(x) && std::fabs(x - back * 100.0) <= 1e-9 * std::max(1.0, std::fabs(x));
+}
+
+// Whether a value comes back as the page shows it: a flag set or not, a real as it is.
+bool SameValue(const CarriedField& held, const CarriedField& back) {
+  if (held.hundredths) return SameReal(held.value, back.value);
+  if (held.flag) return (held.value != 0) == (back.value != 0);
+  return held.value == back.value;
+}
+
+// How a value is said: a real kept in hundredths as it is (at least two decimals), else a
+// whole number.
+CComposedText ValueText(const CarriedField& f) {
+  if (!f.hundredths) return AsIs(FormatString(u"%lld", static_cast<long long>(std::llround(f.value))));
+  int decimals = 2;
+  for (double x = f.value * 100.0;
+       decimals < 9 && std::fabs(x - std::round(x)) > 1e-6 * std::max(1.0, std::fabs(x)); x *= 10.0)
+    ++decimals;
+  return AsIs(FormatString(u"%.*f", decimals, f.value));
+}
+
+// A line of a parameter text as the diagram draws it (without the line's end).
+CString LineShown(const ParameterTextLayout& text, int line) {
+  CString shown = text.TextOf(line);
+  while (!shown.IsEmpty() && shown[shown.GetLength() - 1] == u'\n') shown = shown.Left(shown.GetLength() - 1);
+  return shown;
+}
+
+bool SameLines(const ParameterTextLayout& a, const ParameterTextLayout& b) {
+  if (a.lines.size() != b.lines.size()) return false;
+  for (size_t k = 0; k < a.lines.size(); ++k)
+    if (a.lines[k].line != b.lines[k].line || a.lines[k].text != b.lines[k].text) return false;
+  return true;
+}
+
+// A cell of a message text's line as the display shows it: a blank is nothing.
+bool SameCell(const CString& held, const CString& back) {
+  const auto blank = [](const CString& c) { return c.IsEmpty() || c == CString(u" "); };
+  return blank(held) ? blank(back) : held == back;
+}
+
+// ---- The read-back ----------------------------------------------------------------------
+
+class CReadBack {
+ public:
+  CReadBack(CZaradDoc& doc, CZaradCoreRule& codec, const ProgramImage& image)
+      : m_doc(doc),
+        m_codec(codec),
+        m_image(image),
+        m_model(doc.m_wModelCode),
+        m_newer(IsNewerImageSeries(doc.m_wModelCode)),
+        m_functions(codec.ProgramFunctionBlocks()),
+        m_back(NewDocumentSettings{kDocFbd, doc.m_wModelCode}) {}
+
+  bool Run();
+
+ private:
+  struct Difference {
+    CComposedText said;
+    Advice advice = Advice::kProperties;
+    explicit operator bool() const { return !said.IsEmpty(); }
+  };
+
+  // ---- Where things stand in both diagrams ----
+  void IndexBack();
+  const CBlockObj* BackOperand(int number) const;
+  Reads HeldReads(const CBlockObj& b, int pin) const;
+  Reads BackReads(const CBlockObj& b, int pin) const;
+  CComposedText ReadsLabel(const Reads& r) const;
+  CComposedText PlaceLabel(int place) const;
+
+  // ---- A record the device could not read back ----
+  const CBlockObj& CauseOf(const CBlockObj& block) const;
+  void RefuseFailure(const ReadBackFailure& failure) const;
+  CComposedText DataLogLayoutFault() const;
+
+  // ---- Function blocks ----
+  void RefuseBlock(const CBlockObj& block, const Difference& d) const;
+  // (noneBack: nothing came back of the block, back is not looked at.)
+  Difference InputBack(const CBlockObj& held, const CBlockObj& back, int pin, bool negation,
+                       bool noneBack = false) const;
+  Difference BlockBack(CBlockObj& held, CBlockObj& back, bool odd) const;
+  Difference ReferenceBack(const CBlockObj& held, const CBlockObj& back) const;
+  Difference ValuesBack(CBlockObj& held, const CBlockObj& back, bool odd) const;
+  Difference TextBack(const CBlockObj& held, CBlockObj& back) const;
+  bool HoldsTheSameFields(const CBlockObj& held, const CBlockObj& back) const;
+  bool FunctionBlocks();
+
+  // ---- The rest of the image ----
+  bool Operands();
+  bool DataLog();
+  bool Settings();
+  bool MessageTexts();
+  CComposedText ElementBack(const CBlockMSGTEXT& held, const CBlockMSGTEXT& back, int* set, int* line) const;
+  CComposedText CellBack(const CBlockMSGTEXT& held, const CBlockMSGTEXT& back, int* set, int* line) const;
+  CComposedText SettingBack(const CBlockMSGTEXT& held, const CBlockMSGTEXT& back) const;
+
+  CZaradDoc& m_doc;
+  CZaradCoreRule& m_codec;
+  const ProgramImage& m_image;
+  const WORD m_model;
+  const bool m_newer;
+  const std::vector<CBlockObj*>& m_functions;  // the diagram's, by place
+  CZaradDoc m_back;
+  std::vector<CBlockObj*> m_backFunctions;                 // by place
+  std::vector<std::pair<int, CBlockObj*>> m_backOperands;  // by number, the first of each
+  CBlockDataLog* m_backLog = nullptr;
+  bool m_extraBack = false;  // a function block past the diagram's came back
+};
+
+void CReadBack::IndexBack() {
+  m_backFunctions.assign(m_functions.size(), nullptr);
+  for (CBlockObj* b : m_back.m_blocks) {
+    const int place = b->m_nNumber - kFirstFunctionBlockNumber;
+    if (CZaradCoreRule::IsProgramFunctionBlock(*b) && place >= 0) {
+      if (static_cast<size_t>(place) < m_backFunctions.size()) {
+        if (m_backFunctions[static_cast<size_t>(place)] == nullptr)
+          m_backFunctions[static_cast<size_t>(place)] = b;
+      } else {
+        m_extraBack = true;
+      }
+      continue;
+    }
+    if (b->m_nType == kTypeDataLog && m_backLog == nullptr) m_backLog = static_cast<CBlockDataLog*>(b);
+    m_backOperands.emplace_back(b->m_nNumber, b);
+  }
+  std::stable_sort(m_backOperands.begin(), m_backOperands.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+const CBlockObj* CReadBack::BackOperand(int number) const {
+  const auto found = std::lower_bound(m_backOperands.begin(), m_backOperands.end(), number,
+                                      [](const std::pair<int, CBlockObj*>& e, int n) { return e.first < n; });
+  return found != m_backOperands.end() && found->first == number ? found->second : nullptr;
+}
+
+Reads CReadBack::HeldReads(const CBlockObj& b, int pin) const {
+  if (pin >= b.InputPinCount()) return {};
   const int link = b.m_nSource[pin];
   if (NamesNoBlock(link)) return {};
-  const CBlockObj* source = codec.ResolveSource(link);
+  const CBlockObj* source = m_codec.ResolveSource(link);
   if (source == nullptr) return {};
   if (CZaradCoreRule::IsProgramFunctionBlock(*source))
-    return {true, kFirstFunctionBlockNumber + codec.Place(*source)};
+    return {true, kFirstFunctionBlockNumber + m_codec.Place(*source)};
   return {true, LevelNumber(*source)};
 }
 
-Reads BackReads(const CBlockObj& b, int pin) {
+// What an input of a block read back reads as Device->PC wires it: a link into a pin the
+// block draws no wire to (none, a parameter's), or from a block without an output (a WiFi
+// write), gets no wire, and the input comes back not connected.
+Reads CReadBack::BackReads(const CBlockObj& b, int pin) const {
+  if (pin >= b.InputPinCount()) return {};
   const int link = b.m_nSource[pin];
-  if (NamesNoBlock(link)) return {};
+  if (NamesNoBlock(link) || b.m_nPinType[pin] == PIN_NONE || b.m_nPinType[pin] == PIN_PARAM) return {};
+  const int place = link - kFirstFunctionBlockNumber;
+  const CBlockObj* source = IsFunctionBlockNumber(link)
+                                ? (place >= 0 && static_cast<size_t>(place) < m_backFunctions.size()
+                                       ? m_backFunctions[static_cast<size_t>(place)]
+                                       : nullptr)
+                                : BackOperand(link);
+  if (source != nullptr && (source->OutputPinCount() == 0 || source->m_nPinType[kFirstOutputPin] == PIN_NONE))
+    return {};
   return {true, link};
 }
 
-// The block a link read names in the messages: a function block by the diagram's block
-// at that place.
-CComposedText ReadsLabel(const CZaradCoreRule& codec, const Reads& r) {
-  if (IsFunctionBlockNumber(r.number)) {
-    const auto& functions = codec.ProgramFunctionBlocks();
-    const size_t place = static_cast<size_t>(r.number - kFirstFunctionBlockNumber);
-    if (place < functions.size()) return BlockLabel(*functions[place]);
-  }
+// A function block by its place in the program, as the diagram names the block there.
+CComposedText CReadBack::PlaceLabel(int place) const {
+  if (place >= 0 && static_cast<size_t>(place) < m_functions.size())
+    return BlockLabel(*m_functions[static_cast<size_t>(place)]);
+  return NumberLabel(kFirstFunctionBlockNumber + place);
+}
+
+CComposedText CReadBack::ReadsLabel(const Reads& r) const {
+  if (IsFunctionBlockNumber(r.number)) return PlaceLabel(r.number - kFirstFunctionBlockNumber);
   return NumberLabel(r.number);
 }
 
-// How a value is said: a real kept in hundredths with two decimals, else a whole number.
-CComposedText ValueText(const CarriedField& f) {
-  return f.hundredths ? AsIs(FormatString(u"%.2f", f.value))
-                      : AsIs(FormatString(u"%lld", static_cast<long long>(std::llround(f.value))));
-}
-
-// The first value of the record that the device would give back otherwise, said; empty
-// when the fields the pages show are alike (the difference lies in another byte).
-CComposedText FirstValueBack(CBlockObj& held, const CBlockObj& back, WORD model) {
-  const bool newer = IsNewerImageSeries(model);
-  std::vector<CarriedField> heldValues;
-  {
-    const CLaidOutAsItsType laidOut(held, model);
-    heldValues = ListCarriedBlockValues(held, newer);
-  }
-  const std::vector<CarriedField> backValues = ListCarriedBlockValues(back, newer);
-  for (size_t k = 0; k < heldValues.size() && k < backValues.size(); ++k) {
-    const CarriedField& h = heldValues[k];
-    const CarriedField& v = backValues[k];
-    const bool same =
-        h.hundredths ? std::trunc(h.value * 100.0) == std::trunc(v.value * 100.0) : h.value == v.value;
-    if (same) continue;
-    return TableText(u"%s is %s in the diagram; the device would give it back as %s.", h.name, ValueText(h),
-                     ValueText(v));
-  }
-  return {};
-}
-
-// What the device would give back of input pin of a block otherwise than the diagram
-// holds it, said; empty when it reads what it reads, negated as it is.
-CComposedText InputBack(const CZaradCoreRule& codec, const CBlockObj& held, const CBlockObj& back, int pin) {
-  const Reads h = HeldReads(codec, held, pin);
-  const Reads v = BackReads(back, pin);
-  const int n = pin + 1;
-  if (!(h == v)) {
-    if (!v.wired)
-      return TableText(u"Its input %d reads %ls in the diagram; the device would give it back not connected.",
-                       n, ReadsLabel(codec, h));
-    if (!h.wired)
-      return TableText(
-          u"Its input %d is not connected in the diagram; the device would give it back reading %ls.", n,
-          ReadsLabel(codec, v));
-    return TableText(u"Its input %d reads %ls in the diagram; the device would give it back reading %ls.", n,
-                     ReadsLabel(codec, h), ReadsLabel(codec, v));
-  }
-  // The negation of a link or of an open input (a code in the slot keeps none).
-  const int link = held.m_nSource[pin];
-  if ((link == LINK_OPEN || !NamesNoBlock(link)) && (held.m_bInvert[pin] != 0) != (back.m_bInvert[pin] != 0))
-    return held.m_bInvert[pin] != 0
-               ? TableText(
-                     u"Its input %d is negated in the diagram; the device would give it back not negated.", n)
-               : TableText(
-                     u"Its input %d is not negated in the diagram; the device would give it back negated.",
-                     n);
-  return {};
-}
+// ---- A record the device could not read back ------------------------------------------
 
 // The block whose record made another's go out otherwise: the one before it when that one
 // ran past its length, else the block itself.
-const CBlockObj& CauseOf(const CZaradCoreRule& codec, const CBlockObj& block) {
-  const int place = codec.Place(block);
-  const auto& functions = codec.ProgramFunctionBlocks();
-  if (place > 0 && static_cast<size_t>(place) <= functions.size()) {
-    const CBlockObj& before = *functions[static_cast<size_t>(place - 1)];
-    if (codec.RanPastItsLength(before)) return before;
+const CBlockObj& CReadBack::CauseOf(const CBlockObj& block) const {
+  const int place = m_codec.Place(block);
+  if (place > 0 && static_cast<size_t>(place) <= m_functions.size()) {
+    const CBlockObj& before = *m_functions[static_cast<size_t>(place - 1)];
+    if (m_codec.RanPastItsLength(before)) return before;
   }
   return block;
 }
 
-// Refuses the record of block, which would come back as back says: the record that
-// caused it (its layout, and how far it runs), what would come back, and what to do.
-void RefuseRecord(const CZaradCoreRule& codec, const CBlockObj& block, WORD model,
-                  const CComposedText& back) {
-  const CBlockObj& cause = CauseOf(codec, block);
+// The data log laid out otherwise than a data log: its inputs (the words its head opens
+// with), said; empty when it is laid out as one.
+CComposedText CReadBack::DataLogLayoutFault() const {
+  for (const CBlockObj* b : m_doc.m_blocks) {
+    if (b->m_nType != kTypeDataLog || !IsKind<CBlockDataLog>(b)) continue;
+    const CBlockDataLog fresh(kTypeDataLog);
+    if (b->InputPinCount() != fresh.InputPinCount())
+      return TableText(u"The data log has %d inputs in the file; a data log has %d.", b->InputPinCount(),
+                       fresh.InputPinCount());
+    return {};
+  }
+  return {};
+}
+
+void CReadBack::RefuseFailure(const ReadBackFailure& failure) const {
+  if (failure.where == ReadBackFailure::kDataLog) {
+    const CComposedText layout = DataLogLayoutFault();
+    Refuse((layout.IsEmpty()
+                ? TableText(u"The device could not read the data log back, nor the program with it.")
+                : layout) +
+           kNewline + TableText(u"Replace it with a new block of its kind, then download again."));
+    return;
+  }
+  if (failure.where == ReadBackFailure::kRecord && !m_functions.empty()) {
+    // The record at the place (or past the last: one that ran past its length) and what broke it.
+    const size_t place = std::min(static_cast<size_t>(std::max(failure.place, 0)), m_functions.size());
+    const CBlockObj& at = place < m_functions.size() ? *m_functions[place] : *m_functions.back();
+    const CBlockObj& cause = place < m_functions.size() ? CauseOf(at) : at;
+    const RecordLayoutFault fault = FindRecordLayoutFault(cause, m_model);
+    Refuse((fault ? RecordLayoutFaultText(BlockLabel(cause), fault)
+                  : TableText(u"%ls: the device could not read its record back, nor the records after it.",
+                              BlockLabel(cause))) +
+           kNewline + AdviceText(Advice::kReplace));
+    return;
+  }
+  Refuse(AsIs(failure.error));
+}
+
+// ---- Function blocks -------------------------------------------------------------------------
+
+// Refuses a block that would come back otherwise: the record that caused it when that is
+// laid out otherwise than its type's (and how far it runs), the block and what would come
+// back, and what to do.
+void CReadBack::RefuseBlock(const CBlockObj& block, const Difference& d) const {
+  const CBlockObj& cause = CauseOf(block);
+  const CComposedText about = TableText(u"%s: %s", BlockLabel(block), d.said);
   CComposedText said;
-  if (const RecordLayoutFault fault = FindRecordLayoutFault(cause, model)) {
+  Advice advice = d.advice;
+  if (const RecordLayoutFault fault = FindRecordLayoutFault(cause, m_model)) {
     said = RecordLayoutFaultText(BlockLabel(cause), fault);
     if (&cause != &block)
       said +=
           kNewline + TableText(u"Its record runs past its length into the record of %ls.", BlockLabel(block));
+    said += kNewline + (&cause != &block ? about : d.said);
+    advice = Advice::kReplace;
   } else if (&cause != &block) {
     said = TableText(u"%ls: its record runs past its length into the record of %ls.", BlockLabel(cause),
-                     BlockLabel(block));
+                     BlockLabel(block)) +
+           kNewline + about;
+    advice = Advice::kReplace;
+  } else {
+    said = about;
   }
-  // What comes back is said of the block it is about.
-  const CComposedText about = TableText(u"%s: %s", BlockLabel(block), back);
-  said = said.IsEmpty() ? about : said + kNewline + (&cause != &block ? about : back);
-  Refuse(said + kNewline + TableText(u"Replace it with a new block of its kind, then download again."));
+  Refuse(said + kNewline + AdviceText(advice));
 }
 
-// ---- Message texts ------------------------------------------------------------------------
+// What the device would give back of input pin of a block otherwise than the diagram
+// shows it, said; empty when it reads what it reads (and, where negation is asked,
+// negated as it is).
+CReadBack::Difference CReadBack::InputBack(const CBlockObj& held, const CBlockObj& back, int pin,
+                                           bool negation, bool noneBack) const {
+  const Reads h = HeldReads(held, pin);
+  const Reads v = noneBack ? Reads{} : BackReads(back, pin);
+  const int n = pin + 1;
+  if (!(h == v)) {
+    if (!v.wired)
+      return {
+          TableText(u"Its input %d reads %ls in the diagram; the device would give it back not connected.", n,
+                    ReadsLabel(h)),
+          Advice::kInputs};
+    if (!h.wired)
+      return {TableText(
+                  u"Its input %d is not connected in the diagram; the device would give it back reading %ls.",
+                  n, ReadsLabel(v)),
+              Advice::kInputs};
+    return {TableText(u"Its input %d reads %ls in the diagram; the device would give it back reading %ls.", n,
+                      ReadsLabel(h), ReadsLabel(v)),
+            Advice::kInputs};
+  }
+  if (!negation || noneBack || pin >= held.InputPinCount() || pin >= back.InputPinCount()) return {};
+  // The negation of a link or of an open input (a code in the slot keeps none).
+  const int link = held.m_nSource[pin];
+  if ((link == LINK_OPEN || !NamesNoBlock(link)) && (held.m_bInvert[pin] != 0) != (back.m_bInvert[pin] != 0))
+    return {
+        held.m_bInvert[pin] != 0
+            ? TableText(u"Its input %d is negated in the diagram; the device would give it back not negated.",
+                        n)
+            : TableText(u"Its input %d is not negated in the diagram; the device would give it back negated.",
+                        n),
+        Advice::kInputs};
+  return {};
+}
+
+// The references the record carries (those the device gives back as taken from a block):
+// each names in the diagram the block the device would give back.
+CReadBack::Difference CReadBack::ReferenceBack(const CBlockObj& held, const CBlockObj& back) const {
+  for (int k = 0; k < kRefCount; ++k) {
+    // (A flag whose reference the record keeps no word for names nothing: -1.)
+    if (back.m_bUseRef[k] == 0 || back.m_nRefNumber[k] < 0) continue;
+    const CBlockObj* ref = held.m_bUseRef[k] != 0 ? held.m_pRef[k] : nullptr;
+    const int heldPlace =
+        ref != nullptr && CZaradCoreRule::IsProgramFunctionBlock(*ref) ? m_codec.Place(*ref) : -1;
+    const CComposedText heldName = heldPlace >= 0 ? BlockLabel(*ref) : TableText(u"no block");
+    if (back.m_pRef[k] == nullptr)
+      return {
+          TableText(u"Its parameter reference %d names %ls in the diagram; the device would run it naming "
+                    u"%ls, which is no function block of the program.",
+                    k + 1, heldName, NumberLabel(back.m_nRefNumber[k])),
+          Advice::kProperties};
+    const int backPlace = back.m_pRef[k]->m_nNumber - kFirstFunctionBlockNumber;
+    if (backPlace != heldPlace)
+      return {TableText(u"Its parameter reference %d names %ls in the diagram; the device would give it back "
+                        u"naming %ls.",
+                        k + 1, heldName, PlaceLabel(backPlace)),
+              Advice::kProperties};
+  }
+  return {};
+}
+
+// The first value of the record that the device would give back otherwise, said by its
+// page's name; empty when every value the record carries comes back as the page shows it.
+CReadBack::Difference CReadBack::ValuesBack(CBlockObj& held, const CBlockObj& back, bool odd) const {
+  // The values alone first: the names are made for the one that differs.
+  const auto list = [&](bool named) {
+    if (!odd) return ListCarriedBlockValues(held, m_newer, named);
+    const CLaidOutAsItsType laidOut(held, m_model);
+    return ListCarriedBlockValues(held, m_newer, named);
+  };
+  const std::vector<CarriedField> heldValues = list(false);
+  const std::vector<CarriedField> backValues = ListCarriedBlockValues(back, m_newer, false);
+  for (size_t k = 0; k < heldValues.size() && k < backValues.size(); ++k) {
+    if (SameValue(heldValues[k], backValues[k])) continue;
+    const CarriedField h = list(true)[k];
+    return {TableText(u"%s is %s in the diagram; the device would give it back as %s.", h.name, ValueText(h),
+                      ValueText(backValues[k])),
+            Advice::kProperties};
+  }
+  return {};
+}
+
+// The first line of the parameter text the diagram draws at the block that the block read
+// back would draw otherwise (its references named as the diagram names their blocks).
+CReadBack::Difference CReadBack::TextBack(const CBlockObj& held, CBlockObj& back) const {
+  const ParameterTextLayout shown = BuildParameterTextLayout(held, m_newer);
+  // The blocks read back are numbered by their places: their references, for as long as
+  // the text is made, are the diagram's blocks at those places.
+  CBlockObj* refs[kRefCount];
+  std::copy(std::begin(back.m_pRef), std::end(back.m_pRef), refs);
+  for (CBlockObj*& ref : back.m_pRef) {
+    const int place = ref != nullptr ? ref->m_nNumber - kFirstFunctionBlockNumber : -1;
+    if (place >= 0 && static_cast<size_t>(place) < m_functions.size())
+      ref = m_functions[static_cast<size_t>(place)];
+  }
+  const ParameterTextLayout given = BuildParameterTextLayout(back, m_newer);
+  std::copy(std::begin(refs), std::end(refs), back.m_pRef);
+  if (SameLines(shown, given)) return {};
+  for (int line = 0; line <= kParameterTextLastLine; ++line) {
+    const CString h = LineShown(shown, line);
+    const CString v = LineShown(given, line);
+    if (h == v) continue;
+    return {
+        TableText(u"Its parameter text shows \"%ls\" in the diagram; the device would give it back showing "
+                  u"\"%ls\".",
+                  AsIs(h), AsIs(v)),
+        Advice::kText};
+  }
+  return {};
+}
+
+// Whether a block read back holds every field that its parameter text (param_text.cpp,
+// the analog math block's formula) and the list of the values its record carries
+// (carried_values.cpp) read as the diagram's block holds it: then both come out alike,
+// and neither is made. (The block's layout is its type's on both sides.)
+bool CReadBack::HoldsTheSameFields(const CBlockObj& held, const CBlockObj& back) const {
+  // Retentivity and protection, words 0 and 1, are read as set or not, and not at all of
+  // a logic gate (its code keeps neither); a message text's word 0 is its pending
+  // acknowledgement and word 25 the page the compile gives it, neither read.
+  const bool gate = CodeGroupOf(held.m_nType) == CodeGroup::kA;
+  const bool text = IsAny<CBlockMSGTEXT>(&held);
+  const auto words = [gate, text](const CBlockObj& b) {
+    return std::array<int, 28>{!gate && !text && b.m_nParam1 != 0,
+                               !gate && b.m_nParam2 != 0,
+                               b.m_nParam3,
+                               b.m_nParam4,
+                               b.m_nParam5,
+                               b.m_nParam6,
+                               b.m_nParam7,
+                               b.m_nParam8,
+                               b.m_nParam9,
+                               b.m_nParam10,
+                               b.m_nParam11,
+                               b.m_nParam12,
+                               b.m_nParam13,
+                               b.m_nParam14,
+                               b.m_nParam15,
+                               b.m_nParam16,
+                               b.m_nParam17,
+                               b.m_nParam18,
+                               b.m_nParam19,
+                               b.m_nParam20,
+                               b.m_nParam21,
+                               b.m_nParam22,
+                               b.m_nParam23,
+                               b.m_nParam24,
+                               b.m_nParam25,
+                               text ? 0 : b.m_nParam26,
+                               b.m_nParam27,
+                               b.m_nParam28};
+  };
+  if (words(held) != words(back) || held.m_dParam != back.m_dParam) return false;
+  for (int k = 0; k < kRefCount; ++k) {
+    if (held.m_bUseRef[k] != back.m_bUseRef[k]) return false;
+    // The same block, as each diagram numbers it (or none on both sides).
+    const CBlockObj* ref = held.m_pRef[k];
+    const int heldPlace =
+        ref != nullptr && CZaradCoreRule::IsProgramFunctionBlock(*ref) ? m_codec.Place(*ref) : -1;
+    const int backPlace =
+        back.m_pRef[k] != nullptr ? back.m_pRef[k]->m_nNumber - kFirstFunctionBlockNumber : -1;
+    if ((ref != nullptr) != (back.m_pRef[k] != nullptr) || heldPlace != backPlace) return false;
+  }
+  if (IsAny<CBlockAnalog>(&held)) {
+    const auto& h = static_cast<const CBlockAnalog&>(held);
+    const auto& v = static_cast<const CBlockAnalog&>(back);
+    return h.m_dGain == v.m_dGain && h.m_dKc == v.m_dKc && h.m_nOffset == v.m_nOffset &&
+           h.m_nThreshold1 == v.m_nThreshold1 && h.m_nThreshold2 == v.m_nThreshold2 &&
+           h.m_nPoint == v.m_nPoint && h.m_nOption3 == v.m_nOption3 && h.m_nRangeMin == v.m_nRangeMin &&
+           h.m_nRangeMax == v.m_nRangeMax && h.m_nSelect == v.m_nSelect && h.m_nSensor == v.m_nSensor &&
+           h.m_nTiMinutes == v.m_nTiMinutes && h.m_nTiSeconds == v.m_nTiSeconds;
+  }
+  if (IsAny<CBlockTime>(&held)) {
+    const auto& h = static_cast<const CBlockTime&>(held);
+    const auto& v = static_cast<const CBlockTime&>(back);
+    return std::equal(&h.m_nCamDays[0][0], &h.m_nCamDays[0][0] + sizeof h.m_nCamDays / sizeof(int),
+                      &v.m_nCamDays[0][0]) &&
+           std::equal(&h.m_nCamOn[0][0], &h.m_nCamOn[0][0] + sizeof h.m_nCamOn / sizeof(int),
+                      &v.m_nCamOn[0][0]) &&
+           std::equal(&h.m_nCamOff[0][0], &h.m_nCamOff[0][0] + sizeof h.m_nCamOff / sizeof(int),
+                      &v.m_nCamOff[0][0]) &&
+           std::equal(std::begin(h.m_bCamOnUnset), std::end(h.m_bCamOnUnset), std::begin(v.m_bCamOnUnset)) &&
+           std::equal(std::begin(h.m_bCamOffUnset), std::end(h.m_bCamOffUnset), std::begin(v.m_bCamOffUnset));
+  }
+  if (IsAny<CBlockMR>(&held)) {
+    const auto& h = static_cast<const CBlockMR&>(held);
+    const auto& v = static_cast<const CBlockMR&>(back);
+    return h.m_bySlaveAddress == v.m_bySlaveAddress && h.m_byCommand == v.m_byCommand &&
+           h.m_byFunction == v.m_byFunction && h.m_byDataMode == v.m_byDataMode &&
+           h.m_wDataAddress == v.m_wDataAddress && h.m_nPort == v.m_nPort;
+  }
+  if (IsAny<CBlockWIFI>(&held)) {
+    const auto& h = static_cast<const CBlockWIFI&>(held);
+    const auto& v = static_cast<const CBlockWIFI&>(back);
+    return h.m_nWifiSource == v.m_nWifiSource && h.m_nWifiId == v.m_nWifiId &&
+           h.m_nWifiBlockType == v.m_nWifiBlockType && h.m_nWifiBlockNumber == v.m_nWifiBlockNumber;
+  }
+  if (IsAny<CBlockMSGTEXT>(&held)) {
+    const auto& h = static_cast<const CBlockMSGTEXT&>(held);
+    const auto& v = static_cast<const CBlockMSGTEXT&>(back);
+    for (int k = 0; k < CBlockMSGTEXT::kSettings; ++k)
+      if (*h.Setting(k) != *v.Setting(k)) return false;
+  }
+  return true;
+}
+
+// What the device would give back of a function block otherwise than the diagram shows
+// it: its inputs, the blocks its references name, the values its record carries, its
+// parameter text and its name, the first that differs.
+CReadBack::Difference CReadBack::BlockBack(CBlockObj& held, CBlockObj& back, bool odd) const {
+  for (int pin = 0, pins = std::max(held.InputPinCount(), back.InputPinCount()); pin < pins; ++pin)
+    if (Difference d = InputBack(held, back, pin, true)) return d;
+  if (Difference d = ReferenceBack(held, back)) return d;
+  if (odd || !HoldsTheSameFields(held, back)) {
+    if (Difference d = ValuesBack(held, back, odd)) return d;
+    if (Difference d = TextBack(held, back)) return d;
+  }
+  CString name = held.m_strName;
+  name.TrimRight();
+  if (name != back.m_strName)
+    return {TableText(u"Its name is \"%ls\" in the diagram; the device would give it back as \"%ls\".",
+                      AsIs(name), AsIs(back.m_strName)),
+            Advice::kProperties};
+  return {};
+}
+
+bool CReadBack::FunctionBlocks() {
+  const std::vector<CBlockObj*>& odd = m_codec.RecordsToReadBack();
+  // Every function block comes back in its place, of its kind (a record that does not lie
+  // as its type's puts the records after it out of step).
+  for (size_t place = 0; place < m_functions.size(); ++place) {
+    const CBlockObj& held = *m_functions[place];
+    const CBlockObj* back = m_backFunctions[place];
+    if (back == nullptr || back->m_nType != held.m_nType ||
+        back->GetRuntimeClass() != held.GetRuntimeClass()) {
+      // Named by the record laid out otherwise, or run past its length, that put it out of step.
+      const CBlockObj* named = &held;
+      for (const CBlockObj* o : odd)
+        if (m_codec.Place(*o) <= static_cast<int>(place) &&
+            (FindRecordLayoutFault(*o, m_model) || m_codec.RanPastItsLength(*o)))
+          named = o;
+      RefuseBlock(*named,
+                  {named == &held
+                       ? TableText(u"The device would not give it back as a block of its kind.")
+                       : TableText(u"The device would not give back %ls, after it, as a block of its kind.",
+                                   BlockLabel(held)),
+                   Advice::kReplace});
+      return false;
+    }
+  }
+  if (m_extraBack && !m_functions.empty()) {
+    RefuseBlock(
+        *m_functions.back(),
+        {TableText(u"The device would give back more blocks than the diagram holds."), Advice::kReplace});
+    return false;
+  }
+  // Then each as the diagram shows it.
+  size_t nextOdd = 0;
+  for (size_t place = 0; place < m_functions.size(); ++place) {
+    CBlockObj& held = *m_functions[place];
+    const bool isOdd = nextOdd < odd.size() && odd[nextOdd] == &held;
+    if (isOdd) ++nextOdd;
+    if (const Difference d = BlockBack(held, *m_backFunctions[place], isOdd)) {
+      RefuseBlock(held, d);
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- Operands ------------------------------------------------------------------------------------
+
+// The output-like operands read what they read; the inputs keep their high speed.
+bool CReadBack::Operands() {
+  for (const CBlockObj* b : m_doc.m_blocks) {
+    const int type = b->m_nType;
+    if (type == kTypeInput) {
+      const auto* input = dynamic_cast<const CBlockIn*>(b);
+      if (input == nullptr) continue;
+      const auto* back = dynamic_cast<const CBlockIn*>(BackOperand(b->m_nNumber));
+      const int speed = back != nullptr ? back->m_bHighSpeed : 0;
+      if (input->m_bHighSpeed == speed) continue;
+      Refuse(TableText(u"%s: %s is %d in the diagram; the device would give it back as %d.", BlockLabel(*b),
+                       AsIs(UiText(157, u"High Speed")), input->m_bHighSpeed, speed) +
+             kNewline + AdviceText(Advice::kProperties));
+      return false;
+    }
+    if (type != kTypeOutput && type != kTypeFlag && type != kTypeAnalogOutput && type != kTypeAnalogFlag &&
+        type != kTypeOpenConnector)
+      continue;
+    // (The image keeps no negation of an output's input.)
+    const CBlockObj* back = BackOperand(b->m_nNumber);
+    if (const Difference d =
+            back != nullptr ? InputBack(*b, *back, 0, false) : InputBack(*b, *b, 0, false, true)) {
+      Refuse(TableText(u"%s: %s", BlockLabel(*b), d.said) + kNewline + AdviceText(d.advice));
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- The data log ----------------------------------------------------------------------------------
+
+bool CReadBack::DataLog() {
+  // The newer series carries the data log (the first), the older none.
+  if (!m_newer) return true;
+  CBlockDataLog* held = nullptr;
+  for (CBlockObj* b : m_doc.m_blocks)
+    if (b->m_nType == kTypeDataLog && IsKind<CBlockDataLog>(b)) {
+      held = static_cast<CBlockDataLog*>(b);
+      break;
+    }
+  const CComposedText owner = TableText(u"The data log");
+  const CComposedText correct = TableText(u"Correct it in the data log's properties, then download again.");
+  if (held == nullptr) {
+    if (m_backLog == nullptr) return true;
+    Refuse(TableText(u"The device would give back a data log that the diagram does not hold.") + kNewline +
+           AdviceText(Advice::kReplace));
+    return false;
+  }
+  if (m_backLog == nullptr) {
+    const CComposedText layout = DataLogLayoutFault();
+    Refuse((layout.IsEmpty() ? TableText(u"The data log would not come back from the device.") : layout) +
+           kNewline + AdviceText(Advice::kReplace));
+    return false;
+  }
+  const CBlockDataLog& back = *m_backLog;
+  for (int pin = 0; pin + 1 < std::max(held->InputPinCount(), back.InputPinCount()); ++pin) {
+    if (const Difference d = InputBack(*held, back, pin, true)) {
+      const CComposedText layout = DataLogLayoutFault();
+      Refuse(TableText(u"%s: %s", owner, d.said) + kNewline +
+             (layout.IsEmpty() ? AdviceText(d.advice) : layout + kNewline + AdviceText(Advice::kReplace)));
+      return false;
+    }
+  }
+  // (Protected or not, as its page shows it.)
+  if ((record_fields::P(*held, 1) != 0) != (record_fields::P(back, 1) != 0)) {
+    Refuse(TableText(u"%s: %s is %d in the diagram; the device would give it back as %d.", owner,
+                     TableText(u"Protection Active"), record_fields::P(*held, 1), record_fields::P(back, 1)) +
+           kNewline + correct);
+    return false;
+  }
+  const size_t count = held->m_items.size();
+  if (back.m_items.size() != count) {
+    Refuse(TableText(u"%s: it holds %d items in the diagram; the device would give back %d.", owner,
+                     static_cast<int>(count), static_cast<int>(back.m_items.size())) +
+           kNewline + correct);
+    return false;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    const DataLogItem& h = held->m_items[k];
+    const DataLogItem& v = back.m_items[k];
+    // What the item records, as the image names it: a function block by its place and
+    // the position of its parameter, an operand by its number.
+    const CBlockObj* named = m_codec.FindBlock(h.m_nOperand);
+    const bool block = named != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(named->m_nType)) == 2;
+    const int operand = block ? kFirstFunctionBlockNumber + m_codec.Place(*named) : h.m_nOperand;
+    const int position = block ? h.m_nParamIndex : 0;
+    if (operand == v.m_nOperand && position == (block ? v.m_nParamIndex : 0)) continue;
+    const auto item = [&](int number, int at, bool ofBlock) {
+      const CComposedText what =
+          ofBlock ? PlaceLabel(number - kFirstFunctionBlockNumber) : NumberLabel(number);
+      return ofBlock ? TableText(u"the parameter at position %d of %ls", at, what) : what;
+    };
+    Refuse(
+        TableText(u"%s: its item %d records %ls in the diagram; the device would give it back recording %ls.",
+                  owner, static_cast<int>(k + 1), item(operand, position, block),
+                  item(v.m_nOperand, v.m_nParamIndex, IsFunctionBlockNumber(v.m_nOperand))) +
+        kNewline + correct);
+    return false;
+  }
+  return true;
+}
+
+// ---- The settings ----------------------------------------------------------------------------------
+
+bool CReadBack::Settings() {
+  const auto refuse = [](bool text, const CComposedText& said) {
+    Refuse(text ? TableText(u"%s: %s", TableText(u"The message-text settings"), said) + kNewline +
+                      TableText(u"Correct it in the message-text settings, then download again.")
+                : TableText(u"%s: %s", TableText(u"The program properties"), said) + kNewline +
+                      TableText(u"Correct it in the program properties, then download again."));
+    return false;
+  };
+  size_t firstText = 0;
+  const std::vector<CarriedField> held = ListCarriedSettingsValues(m_doc, &firstText, false);
+  size_t backFirstText = 0;
+  const std::vector<CarriedField> back = ListCarriedSettingsValues(m_back, &backFirstText, false);
+  for (size_t k = 0; k < held.size() && k < back.size(); ++k) {
+    if (SameValue(held[k], back[k])) continue;
+    size_t first = 0;
+    const CarriedField h = ListCarriedSettingsValues(m_doc, &first, true)[k];
+    return refuse(k >= firstText, TableText(u"%s is %s in the diagram; the device would give it back as %s.",
+                                            h.name, ValueText(h), ValueText(back[k])));
+  }
+  // What the image keeps besides: the name and the password, a byte a letter; the
+  // synchronisation time; the model's words.
+  if (m_doc.m_strProgramName != m_back.m_strProgramName)
+    return refuse(false,
+                  TableText(u"The program name is \"%ls\" in the diagram; the device would give it back "
+                            u"as \"%ls\".",
+                            AsIs(m_doc.m_strProgramName), AsIs(m_back.m_strProgramName)));
+  if (m_doc.m_strPassword != m_back.m_strPassword)
+    return refuse(false, TableText(u"The device would give the program's password back otherwise than the "
+                                   u"diagram holds it."));
+  const struct {
+    long long held, back;
+    const char16_t* what;
+  } words[] = {{m_doc.m_nSyncTime, m_back.m_nSyncTime, u"the redundancy's synchronisation time"},
+               {m_doc.m_wModelCode, m_back.m_wModelCode, u"the model code"},
+               {m_doc.m_wModelAux1, m_back.m_wModelAux1, u"the second model word"},
+               {m_doc.m_wFirmware, m_back.m_wFirmware, u"the firmware word"},
+               {m_doc.m_wModelAux2, m_back.m_wModelAux2, u"the second firmware word"}};
+  for (const auto& w : words)
+    if (w.held != w.back)
+      return refuse(false, TableText(u"%s is %s in the diagram; the device would give it back as %s.",
+                                     TableText(w.what), AsIs(FormatString(u"%lld", w.held)),
+                                     AsIs(FormatString(u"%lld", w.back))));
+  if (!m_newer) return true;
+  for (size_t i = 0; i < kAnalogOutputCount; ++i) {
+    const int h = i < m_doc.m_aqRangeType.size() ? m_doc.m_aqRangeType[i] : 0;
+    const int v = i < m_back.m_aqRangeType.size() ? m_back.m_aqRangeType[i] : 0;
+    if (h != v)
+      return refuse(false, TableText(u"The range type of AQ%d is %d in the diagram; the device would give it "
+                                     u"back as %d.",
+                                     static_cast<int>(i) + 1, h, v));
+  }
+  if (m_doc.m_nTickerLineMs != m_back.m_nTickerLineMs)
+    return refuse(true, TickerLineNotRunText(m_doc.m_nTickerLineMs, m_back.m_nTickerLineMs));
+  return true;
+}
+
+// ---- Message texts --------------------------------------------------------------------------------
 
 // The block a message text's element names (its pointer, else the block of its number).
 const CBlockObj* ElementBlock(const CZaradDoc& doc, const CWidget& e) {
   return e.m_pBlock != nullptr ? e.m_pBlock : doc.FindBlockByNumber(e.m_nNumber);
-}
-
-// What an element names, as the image keeps it: a function block by its place, an
-// operand by its number (a level as its kind), else the number it holds.
-int ElementNames(const CZaradCoreRule& codec, const CZaradDoc& doc, const CWidget& e) {
-  const CBlockObj* b = ElementBlock(doc, e);
-  if (b == nullptr) return e.m_nNumber;
-  if (CZaradCoreRule::IsProgramFunctionBlock(*b)) return kFirstFunctionBlockNumber + codec.Place(*b);
-  return LevelNumber(*b);
 }
 
 // The first element of a message text that the device would give back otherwise, said
@@ -225,11 +823,18 @@ int ElementNames(const CZaradCoreRule& codec, const CZaradDoc& doc, const CWidge
 // device shows it, the block it names, the value it shows (a value's position among
 // those of its block, the actual value a graphic element follows where its block's type
 // has several), a range, a graph's picture, a scale time's time base, an I/O status name.
-CComposedText ElementBack(const CZaradCoreRule& codec, const CZaradDoc& doc, const CZaradDoc& backDoc,
-                          const CBlockMSGTEXT& held, const CBlockMSGTEXT& back, bool newer, int* set,
-                          int* line) {
-  const int lineEnd = newer ? kMsgNewerLastColumn : kMsgOlderLastColumn;
-  for (int s = 0; s < (newer ? 2 : 1); ++s) {
+CComposedText CReadBack::ElementBack(const CBlockMSGTEXT& held, const CBlockMSGTEXT& back, int* set,
+                                     int* line) const {
+  const int lineEnd = m_newer ? kMsgNewerLastColumn : kMsgOlderLastColumn;
+  // What an element names, as the image keeps it: a function block by its place, an
+  // operand by its number (a level as its kind), else the number it holds.
+  const auto names = [this](const CWidget& e) {
+    const CBlockObj* b = ElementBlock(m_doc, e);
+    if (b == nullptr) return e.m_nNumber;
+    if (CZaradCoreRule::IsProgramFunctionBlock(*b)) return kFirstFunctionBlockNumber + m_codec.Place(*b);
+    return LevelNumber(*b);
+  };
+  for (int s = 0; s < (m_newer ? 2 : 1); ++s) {
     for (int r = 1; r <= 4; ++r) {
       *set = s;
       *line = r;
@@ -237,8 +842,9 @@ CComposedText ElementBack(const CZaradCoreRule& codec, const CZaradDoc& doc, con
       const auto& backList = s == 0 ? back.m_ElementsSet1[r - 1] : back.m_ElementsSet2[r - 1];
       for (const auto& element : heldList) {
         const CWidget& e = *element;
-        const int first = e.m_nCol;
-        const int last = e.m_nCol + std::max(e.m_nWidth, 1) - 1;
+        // (Worked out wide: a file may keep any int.)
+        const long long first = e.m_nCol;
+        const long long last = static_cast<long long>(e.m_nCol) + std::max(e.m_nWidth, 1) - 1;
         const auto found =
             std::find_if(backList.begin(), backList.end(),
                          [&e](const std::unique_ptr<CWidget>& f) { return f->m_nCol == e.m_nCol; });
@@ -255,28 +861,23 @@ CComposedText ElementBack(const CZaradCoreRule& codec, const CZaradDoc& doc, con
         if (f.m_nWidth != e.m_nWidth)
           return TableText(
               u"The element in columns %d to %d is shown by the device %d columns wide, in columns %d to %d.",
-              first, last, f.m_nWidth, f.m_nCol, f.m_nCol + f.m_nWidth - 1);
-        const CBlockObj* block = ElementBlock(doc, e);
+              first, last, f.m_nWidth, f.m_nCol, static_cast<long long>(f.m_nCol) + f.m_nWidth - 1);
+        const CBlockObj* block = ElementBlock(m_doc, e);
         const MsgRecordShape shape = MsgElementRecordShape(e, block);
         const MsgRecord record = shape.record;
-        if (record != MsgElementRecordShape(f, ElementBlock(backDoc, f)).record)
+        if (record != MsgElementRecordShape(f, ElementBlock(m_back, f)).record)
           return TableText(
               u"The element in columns %d to %d would come back from the device as another kind of "
               u"element.",
               first, last);
-        const int names = ElementNames(codec, doc, e);
-        if (record != MsgRecord::kGraph && names != f.m_nNumber)
+        if (record != MsgRecord::kGraph && names(e) != f.m_nNumber)
           return TableText(
               u"The element in columns %d to %d shows a value of %ls in the diagram; the device would give "
               u"it "
               u"back showing one of %ls.",
               first, last, block != nullptr ? BlockLabel(*block) : NumberLabel(e.m_nNumber),
-              IsFunctionBlockNumber(f.m_nNumber) &&
-                      static_cast<size_t>(f.m_nNumber - kFirstFunctionBlockNumber) <
-                          codec.ProgramFunctionBlocks().size()
-                  ? BlockLabel(*codec.ProgramFunctionBlocks()[static_cast<size_t>(f.m_nNumber -
-                                                                                  kFirstFunctionBlockNumber)])
-                  : NumberLabel(f.m_nNumber));
+              IsFunctionBlockNumber(f.m_nNumber) ? PlaceLabel(f.m_nNumber - kFirstFunctionBlockNumber)
+                                                 : NumberLabel(f.m_nNumber));
         const bool position =
             record == MsgRecord::kValue && (f.m_nKind != e.m_nKind || f.m_nParam != e.m_nParam);
         const bool actual = shape.hasValueCode && f.m_nValueIndex != e.m_nValueIndex;
@@ -320,11 +921,102 @@ CComposedText ElementBack(const CZaradCoreRule& codec, const CZaradDoc& doc, con
         if (!heldThere)
           return TableText(
               u"The device would show an element in columns %d to %d that the line does not hold.", f.m_nCol,
-              f.m_nCol + f.m_nWidth - 1);
+              static_cast<long long>(f.m_nCol) + f.m_nWidth - 1);
       }
     }
   }
   return {};
+}
+
+// The first character of a message text's lines, beside its elements, that the device
+// would show otherwise, said with its line (kept in *set, *line); empty when all come back.
+CComposedText CReadBack::CellBack(const CBlockMSGTEXT& held, const CBlockMSGTEXT& back, int* set,
+                                  int* line) const {
+  const int columns = m_newer ? kMsgNewerLastColumn : kMsgOlderLastColumn;
+  for (int s = 0; s < (m_newer ? 2 : 1); ++s) {
+    // The columns the elements stand in: their records keep no characters there.
+    bool covered[4][CBlockMSGTEXT::kCols] = {};
+    for (int l = 0; l < 4; ++l) {
+      for (const auto& e : s == 0 ? held.m_ElementsSet1[l] : held.m_ElementsSet2[l]) {
+        const long long last = static_cast<long long>(e->m_nCol) + std::max(e->m_nWidth, 1) - 1;
+        for (int r = l; r < l + std::max(e->GetLineCount(), 1) && r < 4; ++r)
+          for (long long c = std::max(e->m_nCol, 1); c <= last && c <= columns; ++c) covered[r][c] = true;
+      }
+    }
+    const auto& heldGrid = s == 0 ? held.m_strTextSet1 : held.m_strTextSet2;
+    const auto& backGrid = s == 0 ? back.m_strTextSet1 : back.m_strTextSet2;
+    for (int r = 1; r <= 4; ++r) {
+      for (int c = 1; c <= columns; ++c) {
+        if (covered[r - 1][c] || SameCell(heldGrid[r][c], backGrid[r][c])) continue;
+        *set = s;
+        *line = r;
+        const CString& h = heldGrid[r][c];
+        const CString& v = backGrid[r][c];
+        if (v.IsEmpty() || v == CString(u" "))
+          return TableText(u"The character \"%ls\" in column %d would not come back from the device.",
+                           AsIs(h), c);
+        if (h.IsEmpty() || h == CString(u" "))
+          return TableText(u"The device would show \"%ls\" in column %d, where the line holds no character.",
+                           AsIs(v), c);
+        return TableText(u"The character \"%ls\" in column %d would come back from the device as \"%ls\".",
+                         AsIs(h), c, AsIs(v));
+      }
+    }
+  }
+  return {};
+}
+
+// The first setting of a message text (newer series) that would come back otherwise, said.
+CComposedText CReadBack::SettingBack(const CBlockMSGTEXT& held, const CBlockMSGTEXT& back) const {
+  if (!m_newer) return {};
+  for (const msgtext_layout::SettingPlace& p : msgtext_layout::kSettingPlaces) {
+    const int h = *held.Setting(p.setting);
+    const int v = *back.Setting(p.setting);
+    if (h == v) continue;
+    const int set = p.setting <= 2 ? p.setting : (p.setting - 3) % 2 + 1;
+    const int line = p.setting <= 4 ? 0 : (p.setting - 5) / 2 + 1;
+    const CComposedText inSet = TableText(u"character set %d", set);
+    const CComposedText name = p.setting <= 2 ? TableText(u"%s (%s)", TableText(u"Enable"), inSet)
+                               : line == 0    ? TableText(u"%s (%s)", TableText(u"Ticker setting"), inSet)
+                                              : TableText(u"%s (%s)", TableText(u"Line%d", line), inSet);
+    return TableText(u"%s is %s in the diagram; the device would give it back as %s.", name,
+                     AsIs(FormatString(u"%d", h)), AsIs(FormatString(u"%d", v)));
+  }
+  return {};
+}
+
+bool CReadBack::MessageTexts() {
+  for (size_t place = 0; place < m_functions.size(); ++place) {
+    const CBlockObj* block = m_functions[place];
+    if (block->m_nType != kTypeMessageText) continue;
+    const auto* held = dynamic_cast<const CBlockMSGTEXT*>(block);
+    const auto* read = dynamic_cast<const CBlockMSGTEXT*>(m_backFunctions[place]);
+    if (held == nullptr || read == nullptr) continue;
+    const CComposedText correct = TableText(u"Correct it in the message text, then download again.");
+    if (const CComposedText said = SettingBack(*held, *read); !said.IsEmpty()) {
+      Refuse(TableText(u"Message text B%d: %s", block->m_nNumber - kFirstFunctionBlockNumber, said) +
+             kNewline + correct);
+      return false;
+    }
+    int set = 0;
+    int line = 0;
+    CComposedText said = ElementBack(*held, *read, &set, &line);
+    if (said.IsEmpty()) said = CellBack(*held, *read, &set, &line);
+    if (said.IsEmpty()) continue;
+    Refuse(MsgTextLineHeading(block->m_nNumber, set, line, m_newer) + kNewline + said + kNewline + correct);
+    return false;
+  }
+  return true;
+}
+
+bool CReadBack::Run() {
+  ReadBackFailure failure;
+  if (!ReadBackProgramImage(m_image, m_model, m_back, &failure)) {
+    RefuseFailure(failure);
+    return false;
+  }
+  IndexBack();
+  return FunctionBlocks() && Operands() && DataLog() && Settings() && MessageTexts();
 }
 
 }  // namespace
@@ -335,112 +1027,5 @@ bool CheckReadBack(CZaradDoc& doc, CZaradCoreRule& codec, const ProgramImage& im
     RefuseLink(doc, codec.FirstLinkNotCarried());
     return false;
   }
-  const std::vector<CBlockObj*>& functions = codec.ProgramFunctionBlocks();
-  const std::vector<CBlockObj*>& records = codec.RecordsToReadBack();
-  const bool texts = std::any_of(functions.begin(), functions.end(),
-                                 [](const CBlockObj* b) { return b->m_nType == kTypeMessageText; });
-  if (records.empty() && !texts) return true;
-
-  const WORD model = doc.m_wModelCode;
-  const bool newer = IsNewerImageSeries(model);
-  CZaradDoc back(NewDocumentSettings{kDocFbd, model});
-  CString error;
-  if (!ReadBackProgramImage(image, model, back, error)) {
-    const CComposedText said =
-        TableText(u"The device would get a program it could not give back: %ls", AsIs(error));
-    if (!records.empty())
-      RefuseRecord(codec, CauseOf(codec, *records.front()), model, said);
-    else
-      Refuse(said);
-    return false;
-  }
-  std::unordered_map<int, const CBlockObj*> backByNumber;
-  for (const CBlockObj* b : back.m_blocks) backByNumber.emplace(b->m_nNumber, b);
-  const auto backAt = [&backByNumber](size_t place) -> const CBlockObj* {
-    const auto found = backByNumber.find(kFirstFunctionBlockNumber + static_cast<int>(place));
-    return found != backByNumber.end() ? found->second : nullptr;
-  };
-  // Every function block comes back in its place, of its kind, and none past them (a
-  // record that does not lie as its type's puts the records after it out of step).
-  for (size_t place = 0; place < functions.size(); ++place) {
-    const CBlockObj* read = backAt(place);
-    if (read != nullptr && read->m_nType == functions[place]->m_nType) continue;
-    // Named by the record laid out otherwise, or run past its length, that put it out of step.
-    const CBlockObj* named = functions[place];
-    for (const CBlockObj* odd : records)
-      if (codec.Place(*odd) <= static_cast<int>(place) &&
-          (FindRecordLayoutFault(*odd, model) || codec.RanPastItsLength(*odd)))
-        named = odd;
-    RefuseRecord(codec, *named, model,
-                 named == functions[place]
-                     ? TableText(u"The device would not give it back as a block of its kind.")
-                     : TableText(u"The device would not give back %ls, after it, as a block of its kind.",
-                                 BlockLabel(*functions[place])));
-    return false;
-  }
-  if (backAt(functions.size()) != nullptr && !functions.empty()) {
-    RefuseRecord(codec, *functions.back(), model,
-                 TableText(u"The device would give back more blocks than the diagram holds."));
-    return false;
-  }
-
-  // Each record read back: a block of its type, its inputs reading what they read, its
-  // record the one a block of its type makes with its values.
-  for (CBlockObj* block : records) {
-    const size_t place = static_cast<size_t>(codec.Place(*block));
-    const CBlockObj* read = backAt(place);
-    if (read == nullptr || read->GetRuntimeClass() != block->GetRuntimeClass()) {
-      RefuseRecord(codec, *block, model,
-                   TableText(u"The device would not give it back as a block of its kind."));
-      return false;
-    }
-    for (int pin = 0; pin < read->InputPinCount(); ++pin) {
-      const CComposedText said = InputBack(codec, *block, *read, pin);
-      if (!said.IsEmpty()) {
-        RefuseRecord(codec, *block, model, said);
-        return false;
-      }
-    }
-    const int offset = codec.RecordOffset(*block);
-    std::vector<BYTE> asItsType;
-    {
-      const CLaidOutAsItsType laidOut(*block, model);
-      asItsType = codec.EncodeRecord(block);
-    }
-    const std::vector<BYTE>& j = image.program;
-    size_t differs = asItsType.size();
-    for (size_t k = 0; k < asItsType.size(); ++k) {
-      const size_t at = static_cast<size_t>(offset) + k;
-      if (offset < 0 || at >= j.size() || j[at] != asItsType[k]) {
-        differs = k;
-        break;
-      }
-    }
-    if (differs == asItsType.size()) continue;
-    CComposedText said = FirstValueBack(*block, *read, model);
-    if (said.IsEmpty())
-      said = TableText(
-          u"Its record differs from the one a block of its kind makes with its values, from byte %d of it "
-          u"on.",
-          static_cast<int>(differs));
-    RefuseRecord(codec, *block, model, said);
-    return false;
-  }
-
-  // Each message text's elements read back.
-  for (size_t place = 0; place < functions.size(); ++place) {
-    const CBlockObj* block = functions[place];
-    if (block->m_nType != kTypeMessageText) continue;
-    const auto* held = dynamic_cast<const CBlockMSGTEXT*>(block);
-    const auto* read = dynamic_cast<const CBlockMSGTEXT*>(backAt(place));
-    if (held == nullptr || read == nullptr) continue;
-    int set = 0;
-    int line = 0;
-    const CComposedText said = ElementBack(codec, doc, back, *held, *read, newer, &set, &line);
-    if (said.IsEmpty()) continue;
-    Refuse(MsgTextLineHeading(block->m_nNumber, set, line, newer) + kNewline + said + kNewline +
-           TableText(u"Correct it in the message text, then download again."));
-    return false;
-  }
-  return true;
+  return CReadBack(doc, codec, image).Run();
 }

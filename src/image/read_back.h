@@ -1,18 +1,24 @@
 // The read-back before a download: what goes to the device must come back from it (in
-// an upload) as the diagram holds it, or be refused, named.
+// an upload) as the diagram shows it, or be refused, named.
 //
-// The compile notes what it writes otherwise than a device reads it back (core_rule.h):
-// a link whose word does not name the block the diagram's link names, a record not laid
-// out as its type's. A record laid out as its type's is the record the program's own
-// block of its kind makes with its values, which an upload reads back to those values
-// (the codec's round-trip tests hold every type to it; values past what a field keeps
-// are refused before the compile, carried_values.h). The others, and the message texts
-// and their elements, are read back here from the image as Device->PC reads it (without
-// a layout or wires) and compared with the diagram: a record goes when it is the record a
-// block of its type makes with its values and its inputs come back reading what they read,
-// an element when the device gives it back where it stands, as wide and showing what it
-// shows. The first difference is named: the block or message text, what differs, what the
-// diagram holds and what would come back.
+// The whole image just compiled is read back as Device->PC reads it (without a layout or
+// wires): every function block, the output-like operands and the inputs' high speed, the
+// data log, the settings areas and the message texts. Each part is compared with the
+// document, never with what the compile would write again:
+//   - a function block: its kind, what each input reads and whether it is negated, the
+//     blocks its parameter references name, every value its record carries (as its page
+//     names and shows it: a flag as set or not, a real in hundredths as the value it is),
+//     the lines of its parameter text as the diagram draws them, and its name;
+//   - an output-like operand: the block it reads; an input: its high speed;
+//   - the data log: its input, protection, and each item in turn, and how many;
+//   - the settings: each value the settings areas carry, as the program properties and
+//     the message-text settings name them; the program's name and password;
+//   - a message text: each element (where it stands, how wide the device shows it, what
+//     it shows), each character of its lines beside the elements, and its settings.
+// A value the image has no place for is not compared. The first difference is named: the
+// block (or message text and line, the data log, the settings), what differs, what the
+// diagram shows and what would come back, and what to do. A record the device could not
+// read back at all is named by the block whose record broke it.
 #pragma once
 
 #include "image/download_image.h"
@@ -21,8 +27,8 @@ class CZaradCoreRule;
 class CZaradDoc;
 
 // Reads back the image the codec compiled from the document (buffers in image byte
-// order) and names the first part that would not come back as the document holds it
+// order) and names the first part that would not come back as the document shows it
 // through the message sink: false then, true when everything comes back. The blocks of
 // records not laid out as their type's are laid out as it for a moment while their
-// record is made again; each is given back as it was.
+// values are listed; each is given back as it was.
 bool CheckReadBack(CZaradDoc& doc, CZaradCoreRule& codec, const ProgramImage& image);

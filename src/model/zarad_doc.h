@@ -190,9 +190,10 @@ class CZaradDoc : public CObject, public CSavableDocument {
                      bool* recognised = nullptr);
   // Opens a file: LoadFromBytes, then the model globals, the markers (pin
   // types refreshed once for a file of an older form) and the warnings of the
-  // load gathered into one message. On failure *error (when given) is one
-  // sentence in the interface's language naming the file and what is wrong with it;
-  // the details go to the shell's information window.
+  // load gathered into one message; then the blocks the file's model does not run
+  // (model_blocks.h), when it holds any, in a message of their own. On failure
+  // *error (when given) is one sentence in the interface's language naming the
+  // file and what is wrong with it; the details go to the shell's information window.
   BOOL OnOpenDocument(const CString& path, CString* error = nullptr);
   // Writes the document to path through a temporary file beside it that
   // replaces path only when complete; a failed save leaves path untouched.

@@ -21,6 +21,7 @@
 #include "model/diagram_limits.h"
 #include "model/doc_queries.h"
 #include "model/kept_hundredths.h"
+#include "model/model_blocks.h"
 #include "model/model_table.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
@@ -377,6 +378,29 @@ void FitValuesToDevice(CZaradDoc& doc) {
   doc.m_loadWarnings.insert(doc.m_loadWarnings.end(), said.begin(), said.end());
 }
 
+// A file made elsewhere may declare a model that does not run some of its blocks (the
+// Hardware page does not change a program to such a model): they are named as it opens,
+// as PC->Device will name them when it refuses the program. A model the table does not
+// know is said as unknown instead.
+void ReportBlocksTheModelDoesNotRun(const CZaradDoc& doc, const CString& path) {
+  if (GetModelName(doc.m_wModelCode, nullptr, nullptr) < 0) return;
+  const std::vector<const CBlockObj*> notRun = BlocksTheModelDoesNotRun(doc);
+  if (notRun.empty()) return;
+  const bool one = notRun.size() == 1;
+  const CComposedText text =
+      TableText(one ? u"\"%ls\" holds a block that its device model, %s, does not run:"
+                    : u"\"%ls\" holds blocks that its device model, %s, does not run:",
+                AsIs(VisibleName(path)), ModelNameText(doc.m_wModelCode)) +
+      AsIs(u"\n") + NotSupportedLines(notRun) + AsIs(u"\n") +
+      TableText(
+          one ? u"PC->Device refuses the program until the block is removed, or a device model that runs "
+                u"it is chosen on the Hardware page of File > Properties."
+              : u"PC->Device refuses the program until the blocks are removed, or a device model that "
+                u"runs them is chosen on the Hardware page of File > Properties.");
+  GetMessageSink().AppendInformation(text + AsIs(u"\n"));
+  AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
 std::filesystem::path ToPath(const CString& path) {
   return std::filesystem::path(CStringToFileName(path));
 }
@@ -665,6 +689,7 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
   m_undo.RestartWith(this);
 
   ReportLoadWarnings(path, m_loadWarnings, m_bOpenedWithLosses);
+  ReportBlocksTheModelDoesNotRun(*this, path);
   return TRUE;
 }
 

@@ -211,11 +211,12 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
         const CWidget& e = *element;
         const int kind = e.m_nKind;
         // Scopes, pointers and graphs are drawn 12 columns wide whatever the file says.
-        const int width = newerSeries && MsgElementLines(kind) > 1 ? 12 : e.m_nWidth;
+        const int width = newerSeries && MsgElementLines(kind) > 1 ? kMsgGraphicWidth : e.m_nWidth;
         fault.elementKind = kind;
         fault.set = set;
         fault.line = line;
         fault.firstColumn = e.m_nCol;
+        fault.width = e.m_nWidth;
         // Widths and columns come from files: summed without overflowing.
         const long long end = static_cast<long long>(e.m_nCol) + std::max(width, 1) - 1;
         fault.lastColumn = static_cast<int>(std::min<long long>(end, INT_MAX));
@@ -282,7 +283,8 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
             fault.kind = MsgLayoutFault::kSecondOnLine;
             fault.otherLine = line;
             fault.otherFirst = second.m_nCol;
-            fault.otherLast = second.m_nCol + std::max(second.m_nWidth, 1) - 1;
+            fault.otherLast = static_cast<int>(std::clamp<long long>(
+                static_cast<long long>(second.m_nCol) + std::max(second.m_nWidth, 1) - 1, INT_MIN, INT_MAX));
             return fault;
           }
           break;
@@ -317,7 +319,8 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
           fault.kind = MsgLayoutFault::kOverlaps;
           fault.otherLine = shown[k].row;
           fault.otherFirst = shown[k].col;
-          fault.otherLast = shown[k].col + shown[k].width - 1;
+          fault.otherLast = static_cast<int>(
+              std::min<long long>(static_cast<long long>(shown[k].col) + shown[k].width - 1, INT_MAX));
           return fault;
         }
         taken.push_back(device);
@@ -469,15 +472,25 @@ CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault) {
           first, last);
       break;
     case MsgLayoutFault::kWidthNotShown:
-      text += TableText(
-          u"The element in columns %d to %d is shown by the device %d columns wide, in columns %d to %d.",
-          first, last, fault.count, first, first + fault.count - 1);
+      text += MsgWidthNotShownText(first, fault.width, fault.count);
       break;
     case MsgLayoutFault::kNone:
       break;
   }
   text += AsIs(u"\n") + TableText(u"Correct it in the message text, then download again.");
   return text;
+}
+
+CComposedText MsgWidthNotShownText(int first, int width, int deviceWidth) {
+  const long long shownLast = static_cast<long long>(first) + deviceWidth - 1;
+  if (width < 1)
+    return TableText(
+        u"The element in column %d is %d columns wide; the device shows it %d columns wide, in columns "
+        u"%d to %d.",
+        first, width, deviceWidth, first, shownLast);
+  return TableText(
+      u"The element in columns %d to %d is shown by the device %d columns wide, in columns %d to %d.", first,
+      static_cast<long long>(first) + width - 1, deviceWidth, first, shownLast);
 }
 
 CComposedText PlacementFailureText(int blockNumber) {
@@ -646,10 +659,12 @@ bool IsDoubleWidthChar(char16_t ch) {
   return ch >= 0x80 && GetCharClass(ch) == 1;
 }
 
-int TickerLineForChar(int v) {
-  // In wide arithmetic: a file may hold any character ticker.
-  const long long line = (static_cast<long long>(v) - v % 100) * kTickerLinePerChar;
-  return static_cast<int>(std::clamp<long long>(line, 1000, 100000));
+long long TickerLineOfChar(long long v) {
+  return v * kTickerLinePerChar;
+}
+
+bool IsTickerCharTaken(long long v) {
+  return v >= kTickerCharLowMs && v <= kTickerCharHighMs && v % kTickerCharStepMs == 0;
 }
 
 int TickerCharAfterSpin(int value, int delta) {
@@ -660,7 +675,7 @@ int TickerCharAfterSpin(int value, int delta) {
 }
 
 bool IsTickerCharStep(int v) {
-  return v % 100 == 0;
+  return v % kTickerCharStepMs == 0;
 }
 
 CComposedText TickerIntervalText() {
@@ -668,7 +683,7 @@ CComposedText TickerIntervalText() {
 }
 
 bool IsTickerLineOfChar(int lineMs, int charMs) {
-  return static_cast<long long>(lineMs) == static_cast<long long>(kTickerLinePerChar) * charMs;
+  return lineMs == TickerLineOfChar(charMs);
 }
 
 CComposedText TickerLineNotRunText(long long fileLineMs, long long deviceLineMs) {
@@ -680,6 +695,23 @@ CComposedText TickerLineNotRunText(long long fileLineMs, long long deviceLineMs)
 
 CComposedText TickerLineNoteText(long long fileLineMs, long long deviceLineMs) {
   return TableText(u"%s OK sets it to that.", TickerLineNotRunText(fileLineMs, deviceLineMs));
+}
+
+CComposedText TickerNoteText(long long fileCharMs, long long fileLineMs,
+                             std::optional<long long> shownCharMs) {
+  if (!shownCharMs)
+    return TableText(u"OK takes a time character by character of %d to %d ms, in steps of %d ms.",
+                     kTickerCharLowMs, kTickerCharHighMs, kTickerCharStepMs);
+  if (!IsTickerCharTaken(*shownCharMs))
+    return TableText(u"OK refuses %d ms character by character: it takes %d to %d ms, in steps of %d ms.",
+                     *shownCharMs, kTickerCharLowMs, kTickerCharHighMs, kTickerCharStepMs);
+  // OK sets the device's time line by line: said where that changes a time the device
+  // would not run as the file holds it.
+  const long long line = TickerLineOfChar(*shownCharMs);
+  if (fileLineMs != TickerLineOfChar(fileCharMs) && fileLineMs != line)
+    return TickerLineNoteText(fileLineMs, line);
+  return TableText(u"The device ticks line by line at %d times the time character by character.",
+                   kTickerLinePerChar);
 }
 
 CString CharSetDescription(int charSet) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/composed_text.h"
@@ -37,8 +38,11 @@ struct MsgCellSpan {
   int col = 0;
   int lines = 1;
   int width = 1;
+  // (Summed wide: a span from a file may reach past the int range.)
   bool Overlaps(const MsgCellSpan& o) const {
-    return row < o.row + o.lines && o.row < row + lines && col < o.col + o.width && o.col < col + width;
+    const auto end = [](int start, int length) { return static_cast<long long>(start) + length; };
+    return row < end(o.row, o.lines) && o.row < end(row, lines) && col < end(o.col, o.width) &&
+           o.col < end(col, width);
   }
 };
 
@@ -53,6 +57,8 @@ int MsgElementLines(int kind);
 // or where no width is known (a parameter the catalogue does not list).
 constexpr int kMsgIoStatusNameWidth = 8;
 constexpr int kMsgScaleTimeWidth = 11;
+// Scopes, pointers and graphs: 12 columns.
+constexpr int kMsgGraphicWidth = 12;
 int MsgDeviceWidth(const CWidget& element, bool newerSeries);
 
 // The newer editor's placement rule. The anchor must be a display cell
@@ -158,6 +164,7 @@ struct MsgLayoutFault {
   int line = 0;         // display line 1..4
   int firstColumn = 0;  // the columns the element covers
   int lastColumn = 0;
+  int width = 0;    // the element's width as held
   int lineEnd = 0;  // the line's last column (24 newer, 12 older); kTooFarRight: the last start column
   int count = 0;    // kTooMany: its number among those of its kind in its set; kTooNarrow: the width
                     // needed; kWidthNotShown: the width the device shows it; kOutsideLine: its width
@@ -170,6 +177,11 @@ struct MsgLayoutFault {
   bool newerSeries = false;  // the text's series: its lines stand in either of two character sets
   explicit operator bool() const { return kind != kNone; }
 };
+// An element in column first, width columns wide as held, that the device shows deviceWidth
+// wide: "The element in columns 3 to 7 is shown by the device 6 columns wide, in columns 3
+// to 8."; one held narrower than a column says its width as it is: "The element in column 1
+// is 0 columns wide; the device shows it 6 columns wide, in columns 1 to 6."
+CComposedText MsgWidthNotShownText(int first, int width, int deviceWidth);
 // The last column an element of a newer-series text may start in, given its
 // character set (0, 1) and line (1..4).
 using MsgLastStartColumn = std::function<int(const CWidget& element, int set, int line)>;
@@ -263,9 +275,16 @@ bool IsDoubleWidthChar(char16_t ch);
 // The device ticks a text line by line at this many times its ticker time
 // character by character: the program image keeps the latter alone.
 constexpr int kTickerLinePerChar = 10;
-// The line ticker that follows a character ticker of v ms: kTickerLinePerChar
-// times v rounded down to hundreds, held to 1000..100000.
-int TickerLineForChar(int v);
+// The times character by character the settings dialog's OK takes: 100 to 10000 ms in
+// steps of 100.
+constexpr int kTickerCharLowMs = 100;
+constexpr int kTickerCharHighMs = 10000;
+constexpr int kTickerCharStepMs = 100;
+// The time line by line the device ticks at a time character by character of v ms:
+// kTickerLinePerChar times it (in wide arithmetic: a file may hold any time).
+long long TickerLineOfChar(long long v);
+// Whether the settings dialog's OK takes v ms character by character.
+bool IsTickerCharTaken(long long v);
 // The character ticker after one spin click (delta +1 up, -1 down): by 100 and
 // rounded down to a multiple of 100; an up-click is ignored below 100.
 int TickerCharAfterSpin(int value, int delta);
@@ -283,6 +302,14 @@ bool IsTickerLineOfChar(int lineMs, int charMs);
 CComposedText TickerLineNotRunText(long long fileLineMs, long long deviceLineMs);
 // The settings dialog's note of such a time: the above, and that OK sets the device's.
 CComposedText TickerLineNoteText(long long fileLineMs, long long deviceLineMs);
+// The settings dialog's note below the time line by line it shows, for a file holding
+// fileCharMs and fileLineMs and the time character by character the dialog shows now
+// (none while its field holds no number). It promises only what OK takes: a time OK
+// refuses is said to be refused, with what OK takes; a file's time line by line that
+// the device does not run is named with the one OK sets, where OK changes it; else
+// that the device ticks line by line at kTickerLinePerChar times the time shown.
+CComposedText TickerNoteText(long long fileCharMs, long long fileLineMs,
+                             std::optional<long long> shownCharMs);
 // The description of a character set: "SC:Simplified Chinese, English", ...
 CString CharSetDescription(int charSet);
 // The language the editor appends to its character-set radio buttons.

@@ -236,14 +236,32 @@ void CBlockMSGTEXT::SerializeElementLists(CArchive& ar) {
 }
 
 std::unique_ptr<CWidget> CBlockMSGTEXT::ReadElement(CArchive& ar, int set, int line, size_t index) {
+  std::unique_ptr<CWidget> element;
   try {
-    return std::unique_ptr<CWidget>(static_cast<CWidget*>(ar.ReadNewObject(RUNTIME_CLASS(CWidget))));
+    element.reset(static_cast<CWidget*>(ar.ReadNewObject(RUNTIME_CLASS(CWidget))));
   } catch (const CArchiveException& e) {
     // Said with the place of the element, as the user finds it in the editor.
     ar.ThrowException(e.m_cause, TableText(u"message text B%d, element %d of line %d of character set %d: %s",
                                            m_nNumber - kFirstFunctionBlockNumber, index + 1, line + 1,
                                            set + 1, e.m_detail));
   }
+  // The older series shows a parameter as wide as its value: an element of another width
+  // is fitted to it, and the opening says so (Save then asks before it writes over the file).
+  auto* doc = dynamic_cast<CZaradDoc*>(ar.m_pDocument);
+  if (element && doc != nullptr && !doc->IsNewerFamily()) {
+    const int column = element->m_nCol;
+    const int width = element->m_nWidth;
+    if (element->FitToOlderDisplay()) {
+      const int first = element->m_nCol;
+      doc->NoteLoadLoss(
+          TableText(u"Message text B%d, line %d: the element at column %d was %d columns wide in "
+                    u"the file; it takes columns %d to %d now, the %d columns the device shows its "
+                    u"value in.",
+                    m_nNumber - kFirstFunctionBlockNumber, line + 1, column, width, first,
+                    first + element->m_nWidth - 1, element->m_nWidth));
+    }
+  }
+  return element;
 }
 
 void CBlockMSGTEXT::LoadOldElementList(CArchive& ar) {

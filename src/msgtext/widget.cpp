@@ -61,9 +61,9 @@ void CWidget::CopyTo(CWidget* target) const {
   target->m_nOption = m_nOption;
 }
 
-void CWidget::FitToOlderDisplay() {
+bool CWidget::FitToOlderDisplay() {
   const int width = GetParamDisplayWidth(m_nParam);
-  if (width == 0 || m_nWidth <= 0 || width == m_nWidth) return;
+  if (width == 0 || m_nWidth <= 0 || width == m_nWidth) return false;
   // 64-bit arithmetic: a damaged record's coordinates must not overflow.
   const std::int64_t cell = (static_cast<std::int64_t>(m_rect.right) - m_rect.left) / m_nWidth;
   const std::int64_t t = static_cast<std::int64_t>(width) + m_nCol - kOlderDisplayColumns;
@@ -75,6 +75,7 @@ void CWidget::FitToOlderDisplay() {
   m_rect.left = static_cast<int>(left);
   m_rect.right = static_cast<int>(left + width * cell);
   m_nWidth = width;
+  return true;
 }
 
 void CWidget::Serialize(CArchive& ar) {
@@ -101,7 +102,6 @@ void CWidget::Serialize(CArchive& ar) {
     ar.ThrowException(CArchiveException::genericException, DamagedStringAt(ar, TableText(u"its label")));
   ar >> m_nKind >> m_nWidth;
   m_color = static_cast<COLORREF>(color);
-  if (m_pDoc != nullptr && !m_pDoc->IsNewerFamily()) FitToOlderDisplay();
   m_pBlock = m_pDoc ? m_pDoc->FindBlockByNumber(m_nNumber) : nullptr;
 
   const UINT schema = ar.GetObjectSchema();

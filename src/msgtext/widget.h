@@ -62,10 +62,17 @@ class CWidget : public CObject {
   CWidget& operator=(const CWidget&) = delete;
 
   // The element record (schema 1; schema 0 ends after the kind and width).
-  // Loading takes the archive's document as m_pDoc, fits a parameter element
-  // of an older-series document to the 13-column display, and looks its block
-  // up by number (null when none).
+  // Loading takes the archive's document as m_pDoc and looks its block up by
+  // number (null when none). The message text that reads its elements then fits
+  // a parameter element of an older-series document to the 13-column display
+  // (FitToOlderDisplay) and says so.
   void Serialize(CArchive& ar) override;
+
+  // Fits a parameter element to the older series' 13-column display: as wide as its
+  // parameter's value (GetParamDisplayWidth), moved left as far as it would run past
+  // column 12, its rectangle with it. False (nothing changed) when it has that width,
+  // no width or no parameter of the width table.
+  bool FitToOlderDisplay();
 
   // TRUE when the point lies in m_rect (right and bottom edges outside).
   BOOL HitTest(CPoint pt) const { return m_rect.PtInRect(pt); }
@@ -109,6 +116,4 @@ class CWidget : public CObject {
 
  private:
   void InitCells();
-  // Fits a parameter element to the older series' 13-column display.
-  void FitToOlderDisplay();
 };

@@ -371,12 +371,12 @@ void CMsgTxtSettingDlg::DoDataExchange(CDataExchange& dx) {
   DDX_Text(dx, kIdScopeTime, m_nScopeTime);
   DDV_MinMaxInt(dx, m_nScopeTime, 5, 50000);
   DDX_Text(dx, kIdTickerChar, m_nTickerChar);
-  DDV_MinMaxInt(dx, m_nTickerChar, 100, 10000);
+  DDV_MinMaxInt(dx, m_nTickerChar, kTickerCharLowMs, kTickerCharHighMs);
   if (!dx.IsSaving()) return;
   if (!IsTickerCharStep(m_nTickerChar)) dx.Fail(TickerIntervalText());
   // The image keeps the time character by character alone: the device ticks line by
   // line at a multiple of it, the time the dialog shows, and OK sets that one.
-  m_nTickerLine = TickerLineForChar(m_nTickerChar);
+  m_nTickerLine = static_cast<int>(TickerLineOfChar(m_nTickerChar));
   // Every value passed: a changed character set is confirmed only now, so a
   // refused value never leaves texts cleared behind it.
   m_bRefused = false;
@@ -390,11 +390,12 @@ void CMsgTxtSettingDlg::DoDataExchange(CDataExchange& dx) {
 }
 
 void CMsgTxtSettingDlg::OnInitDialog() {
+  m_nOpenedTickerChar = m_nTickerChar;
   m_nOpenedTickerLine = m_nTickerLine;
   CParamPage::OnInitDialog();
   CControlHost& host = Host();
   ShowTickerLine(m_nTickerChar);
-  host.SetRange(kIdTickerCharSpin, 100, 10000);
+  host.SetRange(kIdTickerCharSpin, kTickerCharLowMs, kTickerCharHighMs);
   host.LimitText(kIdTickerChar, 5);
   host.LimitText(kIdScopeTime, 5);
   host.SetRange(kIdScopeSpin, 5, 50000);
@@ -405,7 +406,7 @@ void CMsgTxtSettingDlg::OnInitDialog() {
 void CMsgTxtSettingDlg::OnNotify(int id, Notify code) {
   CControlHost& host = Host();
   if (id == kIdHelp && code == Notify::kClicked) {
-    if (m_showHelp) m_showHelp(kHelpTopicMessageText);
+    if (m_showHelp) m_showHelp(HelpTopic());
     return;
   }
   if ((id == kIdCharSet1 || id == kIdCharSet2) && code == Notify::kSelChange) {
@@ -420,20 +421,22 @@ void CMsgTxtSettingDlg::OnNotify(int id, Notify code) {
   if (id == kIdTickerChar && code == Notify::kUpdate) {
     bool ok = false;
     const int v = host.GetInt(kIdTickerChar, &ok);
-    if (ok) ShowTickerLine(v);
+    ShowTickerLine(ok ? std::optional<int>(v) : std::nullopt);
   }
 }
 
-void CMsgTxtSettingDlg::ShowTickerLine(int charMs) {
+int CMsgTxtSettingDlg::HelpTopic() const {
+  return kHelpTopicMessageText;
+}
+
+void CMsgTxtSettingDlg::ShowTickerLine(std::optional<int> charMs) {
   CControlHost& host = Host();
-  const int line = TickerLineForChar(charMs);
-  host.SetInt(kIdTickerLine, line);
-  const CComposedText note =
-      m_nOpenedTickerLine == line
-          ? TableText(u"The device ticks line by line at %d times the time character by character.",
-                      kTickerLinePerChar)
-          : TickerLineNoteText(m_nOpenedTickerLine, line);
-  host.SetText(kIdTickerLineNote, note.Shown());
+  // The time the device ticks line by line at the time shown (the file's own, as the
+  // device runs it, until that is changed); the note says whether OK takes it.
+  host.SetText(kIdTickerLine, charMs ? FormatString(u"%lld", TickerLineOfChar(*charMs)) : CString());
+  host.SetText(kIdTickerLineNote, TickerNoteText(m_nOpenedTickerChar, m_nOpenedTickerLine,
+                                                 charMs ? std::optional<long long>(*charMs) : std::nullopt)
+                                      .Shown());
 }
 
 void CMsgTxtSettingDlg::OnOK() {

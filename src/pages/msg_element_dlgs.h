@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "controls/grid_host.h"
@@ -141,6 +142,7 @@ class CMsgTxtSettingDlg : public CParamPage {
   void LoadValues(const BlockPageValues&) override {}
   void StoreValues(BlockPageValues&) const override {}
   void OnNotify(int id, Notify code) override;
+  int HelpTopic() const override;
   // After the checks: when a character set changed, asks and clears the
   // non-ASCII texts of that set in every message text (m_bRefused when the
   // user said No: the dialog stays open).
@@ -163,8 +165,10 @@ class CMsgTxtSettingDlg : public CParamPage {
   void OnInitDialog() override;
 
  private:
-  // Shows the time line by line that follows a time character by character, and the note.
-  void ShowTickerLine(int charMs);
+  // Shows the time line by line that follows a time character by character (none while
+  // its field holds no number), and the note.
+  void ShowTickerLine(std::optional<int> charMs);
+  int m_nOpenedTickerChar = 100;   // m_nTickerChar when the dialog opened
   int m_nOpenedTickerLine = 1000;  // m_nTickerLine when the dialog opened
 };
 

@@ -678,7 +678,7 @@ bool CMessageTexts_New::OnInsertBarGraph(int buttonId) {
   element->m_nNumber = block->m_nNumber;
   element->m_pBlock = block;
   element->m_nParam = param;
-  element->m_nWidth = kind == MSGELEM_BARGRAPH ? dlg.m_nSize : 12;
+  element->m_nWidth = kind == MSGELEM_BARGRAPH ? dlg.m_nSize : kMsgGraphicWidth;
   element->m_strLabel = MsgElementLabel(param);
   element->m_nOption = dlg.m_nSize;
   element->m_nMin = dlg.m_nMinValue;
@@ -719,7 +719,7 @@ bool CMessageTexts_New::OnInsertGraph() {
   if (RunPageDialog(dlg) != IDOK) return false;
   auto element = std::make_unique<CWidget>(0, 0, 0, 0, MsgElementColor(MSGELEM_GRAPH));
   element->m_nKind = MSGELEM_GRAPH;
-  element->m_nWidth = 12;
+  element->m_nWidth = kMsgGraphicWidth;
   element->m_nOption = dlg.m_nGraphIndex;
   return PlaceNew(std::move(element), MsgElementLines(MSGELEM_GRAPH));
 }
@@ -876,6 +876,13 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
   CMsgGridElement* m = AsMsg(element);
   if (!m || m_bOlderPage || !Document()) return false;
   CWidget& w = m->Widget();
+  // An element a file kept another width than its kind's takes its kind's once its dialog
+  // is confirmed, where that fits: what the device shows of it.
+  const auto takeKindsWidth = [&](int width) {
+    if (w.m_nWidth == width) return;
+    edit->lastCol = w.m_nCol + width - 1;
+    edit->newWidth = width;
+  };
   switch (w.m_nKind) {
     case MSGELEM_BARGRAPH:
     case MSGELEM_SCOPE:
@@ -897,8 +904,9 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
         edit->lastCol = w.m_nCol + dlg.m_nSize - 1;
         edit->newWidth = dlg.m_nSize;
         w.m_nOption = dlg.m_nSize;
-      } else if (w.m_nKind == MSGELEM_SCOPE) {
-        w.m_nOption = dlg.m_nSize;
+      } else {
+        if (w.m_nKind == MSGELEM_SCOPE) w.m_nOption = dlg.m_nSize;
+        takeKindsWidth(kMsgGraphicWidth);
       }
       SetModified();
       return true;
@@ -914,6 +922,7 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
       w.m_nValueIndex = dlg.m_nValueIndex;
       w.m_strLabel = MsgElementLabel(w.m_nParam);
       edit->lastCol = element->GetLastCol();  // the placement check covers its whole span
+      takeKindsWidth(kMsgScaleTimeWidth);
       SetModified();
       return true;
     }
@@ -929,6 +938,7 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
       if (w.m_pBlock)
         w.m_strLabel = LookupBlockName(g_BlockTypeNames, static_cast<UINT>(w.m_pBlock->m_nType));
       edit->lastCol = element->GetLastCol();
+      takeKindsWidth(kMsgIoStatusNameWidth);
       for (int r = 1; r < CIOSN::kRows; ++r)
         for (int c = 1; c < CIOSN::kCols; ++c) w.m_strCell[r][c] = dlg.m_strNames[r * CIOSN::kCols + c];
       SetModified();
@@ -940,6 +950,7 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
       dlg.m_nGraphIndex = w.m_nOption;
       if (RunPageDialog(dlg) != IDOK) return false;
       w.m_nOption = dlg.m_nGraphIndex;
+      takeKindsWidth(kMsgGraphicWidth);
       SetModified();
       return true;
     }

@@ -103,6 +103,8 @@ class CParamPage {
   virtual void OnOK() {}
   // Cancel of the sheet.
   virtual void OnCancel() {}
+  // The help topic its Help button opens (0: none), which F1 opens in its window too.
+  virtual int HelpTopic() const { return 0; }
   // Apply during simulation, on the values it sends to the running block: a word
   // that an active reference stands in for takes the fixed value OK would give it.
   virtual void PrepareApplyValues(BlockPageValues& values) const {}

@@ -408,20 +408,34 @@ constexpr CaptionEntry kCaptions[] = {
     {u"newer", u"较新"},
     {u"older", u"较旧"},
     {u"the same time", u"时间相同"},
-    {u"The program stopped while it was saving \"%ls\", and the file is not as that save left it: it was "
-     u"moved, renamed or replaced, or its folder or drive is not there now.",
-     u"程序在保存 \"%ls\" "
-     u"时中止，而该文件已不是那次保存留下的样子：它被移动、改名或替换，或者它所在的文件夹或驱动器现在不在。"},
-    {u"The file there now (%llu bytes, %ls) holds neither the content from before that save nor the content "
-     u"it was writing, nor a part of both.",
-     u"现在该位置的文件（%llu "
-     u"字节，%ls）既不是该次保存之前的内容，也不是它正在写入的内容，也不是两者各占一部分。"},
-    {u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls); opening the file at that path "
-     u"offers it.",
-     u"该次保存正在写入的内容保留在 \"%ls\"（%llu 字节，%ls）中；在该路径打开文件时会提供此内容。"},
-    {u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls); opening the file at that path "
-     u"offers it back.",
-     u"它在该次保存之前的内容保留在 \"%ls\"（%llu 字节，%ls）中；在该路径打开文件时会提供恢复。"},
+    {u"The program stopped while it was saving \"%ls\", and the file was saved since or replaced: the file "
+     u"there now (%llu bytes, %ls) holds neither the content from before that save nor the content it was "
+     u"writing, nor a part of both.",
+     u"程序在保存 \"%ls\" 时中止，此后该文件已保存或被替换：现在该位置的文件（%llu "
+     u"字节，%ls）既不是该次保存之前"
+     u"的内容，也不是它正在写入的内容，也不是两者各占一部分。"},
+    {u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls); it is not offered over the "
+     u"file "
+     u"there now.",
+     u"该次保存正在写入的内容保留在 \"%ls\"（%llu 字节，%ls）中；不会提议用它覆盖现在该位置的文件。"},
+    {u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls); it is not offered over the "
+     u"file "
+     u"there now.",
+     u"它在该次保存之前的内容保留在 \"%ls\"（%llu 字节，%ls）中；不会提议用它覆盖现在该位置的文件。"},
+    {u"The program stopped while it was saving \"%ls\", and the file is not there now: it was moved or "
+     u"renamed, "
+     u"or its folder or drive is not there now.",
+     u"程序在保存 \"%ls\" 时中止，而该文件现在不在：它被移动或改名，或者它所在的文件夹或驱动器现在不在。"},
+    {u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls). Should the file be back at "
+     u"that "
+     u"path as that save left it, the start and the opening of the file offer it.",
+     u"该次保存正在写入的内容保留在 \"%ls\"（%llu 字节，%ls）中。如果该文件以那次保存留下的样子回到该路径，"
+     u"启动时以及打开该文件时会提供此内容。"},
+    {u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls). Should the file be back at "
+     u"that "
+     u"path as that save left it, the start and the opening of the file offer it back.",
+     u"它在该次保存之前的内容保留在 \"%ls\"（%llu 字节，%ls）中。如果该文件以那次保存留下的样子回到该路径，"
+     u"启动时以及打开该文件时会提供恢复。"},
     {u"Delete \"%ls\"?", u"删除 \"%ls\" 吗？"},
     {u"Yes deletes \"%ls\". No keeps it and asks again at the next start.",
      u"“是”删除 \"%ls\"。“否”保留它，下次启动时再次询问。"},
@@ -609,6 +623,21 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%lld bytes at the end of the file could not be read and are missing from the diagram.",
      u"文件末尾的 %lld 字节无法读取，图形中缺少这些内容。"},
     {u"\"%ls\" was repaired while it opened:", u"\"%ls\" 在打开时已修复："},
+    {u"Message text B%d, line %d: the element at column %d was %d columns wide in the file; it takes columns "
+     u"%d to %d now, the %d columns the device shows its value in.",
+     u"文本信息 B%1，第 %2 行：第 %3 列的元素在文件中宽 %4 列；现在占第 %5 至 %6 列，即设备显示其值的 %7 "
+     u"列。"},
+    {u"\"%ls\" holds a block that its device model, %s, does not run:",
+     u"\"%ls\" 含有其设备型号 %s 不能运行的块："},
+    {u"\"%ls\" holds blocks that its device model, %s, does not run:",
+     u"\"%ls\" 含有其设备型号 %s 不能运行的块："},
+    {u"PC->Device refuses the program until the block is removed, or a device model that runs it is chosen "
+     u"on the Hardware page of File > Properties.",
+     u"在删除该块，或在“文件 > 属性”的“硬件”页中选择能运行它的设备型号之前，“PC->设备”会拒绝下载该程序。"},
+    {u"PC->Device refuses the program until the blocks are removed, or a device model that runs them is "
+     u"chosen on the Hardware page of File > Properties.",
+     u"在删除这些块，或在“文件 > "
+     u"属性”的“硬件”页中选择能运行它们的设备型号之前，“PC->设备”会拒绝下载该程序。"},
     {u"... and %d more (see the information window).", u"……另有 %d 条（见信息窗口）。"},
     {u"A comment of %d characters cannot be pasted: a comment holds at most %d characters.",
      u"不能粘贴 %d 个字符的注释：注释最多 %d 个字符。"},
@@ -1102,7 +1131,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Month", u"月"},
     {u"Month.Day", u"月.日"},
     {u"Monthly", u"每月"},
-    {u"ms", u"ms"},
+    {u"ms", u"毫秒"},
     {u"Name", u"名称"},
     {u"Name:", u"名称："},
     {u"Nb,Bit Position", u"Nb，位位置"},
@@ -1219,6 +1248,15 @@ constexpr CaptionEntry kCaptions[] = {
      u"请清除不需要名称的块的名称，然后重新下载。"},
     {u"The program properties", u"程序属性"},
     {u"Correct it in the program properties, then download again.", u"请在程序属性中改正，然后重新下载。"},
+    // A block of a kind the program's device model does not run.
+    {u"%s does not run this block of the program:", u"%s 不能运行程序中的这个块："},
+    {u"%s does not run these blocks of the program:", u"%s 不能运行程序中的这些块："},
+    {u"Remove the block, or choose a device model that runs it on the Hardware page of File > Properties, "
+     u"then download again.",
+     u"请删除该块，或在“文件 > 属性”的“硬件”页中选择能运行它的设备型号，然后重新下载。"},
+    {u"Remove the blocks, or choose a device model that runs them on the Hardware page of File > Properties, "
+     u"then download again.",
+     u"请删除这些块，或在“文件 > 属性”的“硬件”页中选择能运行它们的设备型号，然后重新下载。"},
     {u"The message-text settings", u"文本信息设置"},
     {u"Correct it in the message-text settings, then download again.",
      u"请在文本信息设置中改正，然后重新下载。"},
@@ -1263,11 +1301,57 @@ constexpr CaptionEntry kCaptions[] = {
      u"%ls：它的记录超出自身长度，写入了 %ls 的记录。"},
     {u"The device would not give back %ls, after it, as a block of its kind.",
      u"设备不会将它后面的 %ls 作为同类块返回。"},
-    {u"The device would get a program it could not give back: %ls", u"设备将得到一个它无法返回的程序：%ls"},
     {u"The device would give back more blocks than the diagram holds.", u"设备返回的块将多于图中的块。"},
     {u"The device would not give it back as a block of its kind.", u"设备不会将它作为同类块返回。"},
-    {u"Its record differs from the one a block of its kind makes with its values, from byte %d of it on.",
-     u"它的记录从第 %d 字节起与同类块以相同值生成的记录不同。"},
+    {u"%ls: the device could not read its record back, nor the records after it.",
+     u"%ls：设备无法读回它的记录，也无法读回其后的记录。"},
+    {u"The data log has %d inputs in the file; a data log has %d.",
+     u"文件中数据记录有 %d 个输入；数据记录应有 %d 个。"},
+    {u"The device could not read the data log back, nor the program with it.",
+     u"设备无法读回数据记录，也无法读回含有它的程序。"},
+    {u"The data log would not come back from the device.", u"数据记录不会从设备返回。"},
+    {u"The device would give back a data log that the diagram does not hold.",
+     u"设备会返回一个图中没有的数据记录。"},
+    {u"%s: it holds %d items in the diagram; the device would give back %d.",
+     u"%s：它在图中有 %d 项；设备将返回 %d 项。"},
+    {u"%s: its item %d records %ls in the diagram; the device would give it back recording %ls.",
+     u"%s：它的第 %d 项在图中记录 %ls；设备返回时该项将记录 %ls。"},
+    {u"the parameter at position %d of %ls", u"位置 %d 上的参数（属于 %ls）"},
+    {u"%s: %s is %d in the diagram; the device would give it back as %d.",
+     u"%s：%s在图中为 %d；设备会将其返回为 %d。"},
+    {u"Its parameter reference %d names %ls in the diagram; the device would give it back naming %ls.",
+     u"它的参数引用 %d 在图中指向 %ls；设备返回时将指向 %ls。"},
+    {u"Its parameter reference %d names %ls in the diagram; the device would run it naming %ls, which is no "
+     u"function block of the program.",
+     u"它的参数引用 %d 在图中指向 %ls；设备运行时它将指向 %ls，而那不是程序中的功能块。"},
+    {u"no block", u"无块"},
+    {u"Its parameter text shows \"%ls\" in the diagram; the device would give it back showing \"%ls\".",
+     u"它的参数文本在图中显示“%ls”；设备返回时将显示“%ls”。"},
+    {u"Its name is \"%ls\" in the diagram; the device would give it back as \"%ls\".",
+     u"它的名称在图中为“%ls”；设备会将其返回为“%ls”。"},
+    {u"Correct it in the block's properties, or replace it with a new block of its kind, then download "
+     u"again.",
+     u"请在块属性中改正，或用一个新的同类块替换它，然后重新下载。"},
+    {u"Connect the input to the output of a block the device can read, then download again.",
+     u"请将该输入连接到设备能够读取的块的输出，然后重新下载。"},
+    {u"The program name is \"%ls\" in the diagram; the device would give it back as \"%ls\".",
+     u"程序名称在图中为“%ls”；设备会将其返回为“%ls”。"},
+    {u"The device would give the program's password back otherwise than the diagram holds it.",
+     u"设备返回的程序密码将与图中的不同。"},
+    {u"the redundancy's synchronisation time", u"冗余的同步时间"},
+    {u"the model code", u"型号代码"},
+    {u"the second model word", u"第二个型号字"},
+    {u"the firmware word", u"固件字"},
+    {u"the second firmware word", u"第二个固件字"},
+    {u"The range type of AQ%d is %d in the diagram; the device would give it back as %d.",
+     u"AQ%d 的范围类型在图中为 %d；设备会将其返回为 %d。"},
+    {u"Message text B%d: %s", u"文本信息 B%d：%s"},
+    {u"The character \"%ls\" in column %d would not come back from the device.",
+     u"字符“%ls”（第 %d 列）不会从设备返回。"},
+    {u"The device would show \"%ls\" in column %d, where the line holds no character.",
+     u"设备会显示“%ls”（第 %d 列），而该行在此处没有字符。"},
+    {u"The character \"%ls\" in column %d would come back from the device as \"%ls\".",
+     u"字符“%ls”（第 %d 列）从设备返回时将成为“%ls”。"},
     {u"The element in columns %d to %d runs past column %d, the end of the line; the device would leave it "
      u"out.",
      u"第 %d 至 %d 列的元素超出了行尾第 %d 列；设备会将其略去。"},
@@ -1308,8 +1392,15 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%s OK sets it to that.", u"%s按“确定”即设为该值。"},
     {u"The device ticks line by line at %d times the time character by character.",
      u"设备逐行滚动的时间是逐字符滚动时间的 %d 倍。"},
+    {u"OK takes a time character by character of %d to %d ms, in steps of %d ms.",
+     u"“确定”只接受 %d 至 %d 毫秒、间隔 %d 毫秒的逐字符滚动时间。"},
+    {u"OK refuses %d ms character by character: it takes %d to %d ms, in steps of %d ms.",
+     u"“确定”不接受逐字符 %d 毫秒：它只接受 %d 至 %d 毫秒、间隔 %d 毫秒的时间。"},
     {u"The element in columns %d to %d is shown by the device %d columns wide, in columns %d to %d.",
      u"第 %d 至 %d 列的元素在设备上显示为 %d 列宽，位于第 %d 至 %d 列。"},
+    {u"The element in column %d is %d columns wide; the device shows it %d columns wide, in columns %d to "
+     u"%d.",
+     u"第 %d 列的元素宽 %d 列；设备将它显示为 %d 列宽，位于第 %d 至 %d 列。"},
     {u"The element in columns %d to %d overlaps the element in line %d, columns %d to %d; the device takes "
      u"no "
      u"two elements on one cell.",
@@ -2104,11 +2195,12 @@ constexpr CaptionEntry kCaptions[] = {
     {u"This editor holds what it could not yet write into the records of saves that stopped:",
      u"本编辑器还保留着尚未能写入中止的保存的记录的内容："},
     {u"\"%ls\" was saved, but the record \"%ls\" of an earlier save of it does not note that yet (%ls). "
-     u"Should this editor end first, another start takes the file for one moved, renamed or replaced since "
-     u"that save; what it kept stays in \"%ls\".",
+     u"Should this editor end first, another start cannot tell this save from another program's: it names "
+     u"the "
+     u"file as one saved since or replaced; what that save kept stays in \"%ls\".",
      u"\"%ls\" 已保存，但它先前一次保存的记录 \"%ls\" 尚未记下这一点（%ls）。如果本编辑器先结束，"
-     u"编辑器的另一次启动会把该文件当作那次保存之后被移动、改名或替换的文件；那次保存保留的内容仍在 \"%ls\" "
-     u"中。"},
+     u"编辑器的另一次启动无法区分这次保存与其他程序的更改：它会把该文件称为此后已保存或被替换的文件；那次保存"
+     u"保留的内容仍在 \"%ls\" 中。"},
     {u"Your answer to keep \"%ls\" (what \"%ls\" held before a save that stopped) is not yet in its record "
      u"\"%ls\" (%ls). Should this editor end first, the next start asks about it again, but deletes it if "
      u"the "
@@ -2229,6 +2321,28 @@ constexpr CaptionEntry kCaptions[] = {
      u"file holds what that program wrote; save again to write it.",
      u"无法保存 \"%ls\"：在询问您期间，另一个程序更改了它。未写入任何内容，该文件保留该程序写入的内容；请再次"
      u"保存以写入。"},
+    {u"Cannot save \"%ls\": another program moved, replaced or deleted it while you were asked, so that path "
+     u"no "
+     u"longer names the file you were asked about. Nothing was written; save again to write the diagram at "
+     u"that path.",
+     u"无法保存 \"%ls\"：在询问您期间，另一个程序移动、替换或删除了它，因此该路径已不再指向询问您的那个文件。"
+     u"未写入任何内容；请再次保存，将图形写入该路径。"},
+    {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was being saved. Nothing "
+     u"was "
+     u"written; save again to write the diagram at that path.",
+     u"无法保存 \"%ls\"：在保存期间，另一个程序移动、替换或删除了它。未写入任何内容；请再次保存，将图形写入该"
+     u"路径。"},
+    {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
+     u"diagram "
+     u"is not saved at that path. Save again to write it there.",
+     u"无法保存 "
+     u"\"%ls\"：在写入期间，另一个程序移动、替换或删除了它，因此图形没有保存在该路径。请再次保存，将它"
+     u"写入该路径。"},
+    {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
+     u"diagram "
+     u"is not saved at that path. Its old content is in \"%ls\".",
+     u"无法保存 \"%ls\"：在写入期间，另一个程序移动、替换或删除了它，因此图形没有保存在该路径。它的旧内容在 "
+     u"\"%ls\" 中。"},
     {u"Its content from before that save (%llu bytes, %ls) is kept in \"%ls\", in the temporary folder, on "
      u"the file system that was mounted at \"%ls\" when it was saved. That file system is not mounted there "
      u"now: the content cannot be reached now, and nothing is changed.",

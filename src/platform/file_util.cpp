@@ -315,13 +315,37 @@ bool TemporaryCopySaid(const std::filesystem::path& copies, bool recordToo) {
   return ::lstat(TemporaryCopyNote(copies, recordToo).c_str(), &st) == 0;
 }
 
+// Whether the file the user asked to save (requested, through its links) is still the file open
+// as fd: the same device and inode, and a name of it left. A file another program renamed over
+// that path, or deleted, or moved away while a save waited (for the user's answer, for the disk)
+// is not: what goes into fd then lies at no path the user asked for, or at another.
+bool StillTheFileAt(const std::filesystem::path& requested, int fd) {
+  struct stat open = {}, named = {};
+  return ::fstat(fd, &open) == 0 && open.st_nlink > 0 && ::stat(requested.c_str(), &named) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Why a save in place did not write the file: another program moved, replaced or deleted it
+// while it waited (for the user's answer, or before the write).
+CComposedText NotTheFileAsked(const std::filesystem::path& requested, bool asked) {
+  return TableText(asked
+                       ? u"Cannot save \"%ls\": another program moved, replaced or deleted it while you were "
+                         u"asked, so that path no longer names the file you were asked about. Nothing was "
+                         u"written; save again to write the diagram at that path."
+                       : u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was "
+                         u"being saved. Nothing was written; save again to write the diagram at that path.",
+                   AsIs(ShownPath(requested)));
+}
+
 // Writes bytes into the file at path itself, which keeps its owner, group, links and
 // mode. First the save's record (naming the file and the copy), then the copy of the
 // old content (beside the file, else in the program's state folder, else in the private
 // folder in the temporary folder), read back and
-// compared; only then the file. A write that fails puts the old content back. Only when
-// that fails too are the copy and the record kept (the error names the copy, and the
-// next start offers it back).
+// compared; only then the file, and only while the path still names the file opened (the
+// copy and a question may take long: another program may put another file there meanwhile).
+// A write that fails, or after which the path no longer names that file, puts the old content
+// back. Only when that fails too are the copy and the record kept (the error names the copy,
+// and the next start offers it back).
 std::string SaveInPlace(const std::filesystem::path& requested, const std::filesystem::path& path,
                         const std::string& stem, std::span<const BYTE> bytes, CComposedText* notice,
                         bool* declined) {
@@ -458,7 +482,13 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
           AsIs(ShownPath(requested))));
     }
     (void)NoteFirstTemporaryCopy(copyPath.parent_path(), true);
-    // The file is written only as it was when its old content was copied.
+    // The file is written only where the path still names it, and only as it was when its old
+    // content was copied.
+    if (!StillTheFileAt(requested, fd)) {
+      ::close(fd);
+      finish(false);
+      return Said(NotTheFileAsked(requested, true));
+    }
     std::vector<BYTE> now;
     if (!ReadAll(fd, now) || now != old) {
       ::close(fd);
@@ -470,10 +500,32 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     }
   }
   if (g_saveStep) g_saveStep(SaveStep::kWrite, path);
+  if (!StillTheFileAt(requested, fd)) {
+    ::close(fd);
+    finish(false);
+    return Said(NotTheFileAsked(requested, false));
+  }
   int err = Overwrite(fd, bytes);
+  if (err == 0 && g_saveStep) g_saveStep(SaveStep::kWritten, path);
+  // Moved, replaced or deleted while it was written: the content is not at that path.
+  const bool gone = err == 0 && !StillTheFileAt(requested, fd);
   std::string result;
   bool keep = false;
-  if (err != 0) {
+  if (gone) {
+    if (Overwrite(fd, old) == 0) {
+      // The file it went into (moved elsewhere) holds what it held again.
+      result = Said(TableText(
+          u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
+          u"diagram is not saved at that path. Save again to write it there.",
+          AsIs(ShownPath(requested))));
+    } else {
+      result = Said(TableText(
+          u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
+          u"diagram is not saved at that path. Its old content is in \"%ls\".",
+          AsIs(ShownPath(requested)), AsIs(ShownPath(copyPath))));
+      keep = true;
+    }
+  } else if (err != 0) {
     if (Overwrite(fd, old) == 0) {
       result = Said(CannotSave(requested, err));
     } else {

@@ -53,14 +53,18 @@ CString UnescapeTypedFileName(const CString& typed);
 //   program's state folder, else in the private folder in the temporary folder) and the
 //   copy verified (where none of them holds one, the save is refused, with why for each);
 //   a failed write puts the old content back, and only when that fails too does the copy
-//   stay (the error names it). A copy that went into the temporary folder, which a restart
-//   empties, is said in *notice (when given), with why the other places took none, unless the
-//   start says that records go there too: once for each life of that folder. Where its record
-//   went there with it (the state folder takes none now), nothing of a save cut off would
-//   outlive a restart: that is asked (message_sink.h) before the file is written, once for
-//   each life of that folder; No, the default (so also where nothing can ask), writes
-//   nothing, and *declined (when given) says the user chose so. The file is written only
-//   as it was when its old content was copied.
+//   stay (the error names it). The file is written only while the path still names the
+//   file whose old content was copied (its device and inode, and a name of it left): one
+//   another program moved, replaced or deleted meanwhile is refused with nothing written,
+//   and one moved while it was written gets its old content back, the save refused. A copy
+//   that went into the temporary folder, which a restart empties, is said in *notice (when
+//   given), with why the other places took none, unless the start says that records go
+//   there too: once for each life of that folder. Where its record went there with it (the
+//   state folder takes none now), nothing of a save cut off would outlive a restart: that
+//   is asked (message_sink.h) before the file is written, once for each life of that
+//   folder; No, the default (so also where nothing can ask), writes nothing, and *declined
+//   (when given) says the user chose so. The file is written only as it was when its old
+//   content was copied.
 // - A save of the user's own file (kFollow and kDurable) keeps a record of itself while
 //   it runs, in the program's state folder (which a restart keeps), written before the
 //   file it names (the copy, or the temporary file) exists: after a crash or a power cut
@@ -101,8 +105,10 @@ CComposedText UnmarkedRecordsText(const std::vector<UnmarkedRecord>& unmarked);
 // The points of a save where it can be stopped on purpose (the fault points of the
 // tests that kill saves): kWrite just before the content goes into a file (the temporary
 // file, or the file itself when it is written in place; the path is that file's), kReplace
-// once the temporary file is complete, just before it takes the file's place.
-enum class SaveStep { kWrite, kReplace };
+// once the temporary file is complete, just before it takes the file's place, kWritten once
+// the content is in a file written in place (before the save looks whether the path still
+// names that file).
+enum class SaveStep { kWrite, kReplace, kWritten };
 // Called (when set) at each step with the path of the file concerned.
 extern std::function<void(SaveStep, const std::filesystem::path&)> g_saveStep;
 

@@ -309,9 +309,12 @@ std::uint64_t FsidOf(const struct statfs& sf) {
 // record describes it) is not where it was now, so that a copy not found there may still be
 // on it: nothing is mounted where it was (that folder missing, or on the file system of the
 // folder above it), or another file system is, and the one that held the copy keeps what it
-// holds while unmounted (a disk, which may come back). The same file system there (its device
-// or its id), or another where one in memory only was (which keeps nothing once unmounted),
-// says that the copy is gone. Unknown (records of older forms): taken as there.
+// holds while unmounted (a disk, which may come back). The same file system there, or another
+// where one in memory only was (which keeps nothing once unmounted), says that the copy is
+// gone. The same file system is told by its id where the record holds one: a device number is
+// given again to the next file system mounted on that device (a loop device freed, another
+// removable disk), so the same number with another id is another file system. Only a record
+// without an id is judged by the device. Unknown (records of older forms): taken as there.
 bool CopyFileSystemAway(const SaveRecord& r) {
   if (r.copyMount.empty()) return false;
   const fs::path mount(r.copyMount);
@@ -321,10 +324,11 @@ bool CopyFileSystemAway(const SaveRecord& r) {
     struct stat up = {};
     if (::stat(mount.parent_path().c_str(), &up) != 0 || up.st_dev == at.st_dev) return true;
   }
-  if (static_cast<std::uint64_t>(at.st_dev) == r.copyDev) return false;
   struct statfs sf = {};
-  if (r.copyFsid != 0 && ::statfs(mount.c_str(), &sf) == 0 && FsidOf(sf) == r.copyFsid) return false;
-  return !r.copyVolatile;
+  const bool same = r.copyFsid != 0 && ::statfs(mount.c_str(), &sf) == 0
+                        ? FsidOf(sf) == r.copyFsid
+                        : static_cast<std::uint64_t>(at.st_dev) == r.copyDev;
+  return !same && !r.copyVolatile;
 }
 
 bool NamesOwnFileIn(const SaveRecord& r, long pid, const std::vector<fs::path>& ownFolders) {

@@ -136,7 +136,8 @@ void CSelectHardware::OnSelChanged() {
   const CZaradDoc* doc = Context().doc;
   CComposedText problem;
   if (doc && (m_nCurrentPosition == 5 || m_nCurrentPosition == 7 || m_nCurrentPosition == 9) && next < 4) {
-    problem = CheckDowngrade(*doc, host.GetItemText(kIdTree, next));
+    // A series node is checked as its firmware item.
+    problem = CheckDowngrade(*doc, ModelCodeOfPosition(next | 1), host.GetItemText(kIdTree, next));
   } else if (doc && m_nCurrentPosition == 7 && next != 7) {
     problem = CheckWifiRule(*doc);
   }

@@ -2,6 +2,7 @@
 
 #include "model/block_codes.h"
 #include "model/block_obj.h"
+#include "model/model_blocks.h"
 #include "model/model_table.h"
 #include "model/name_tables.h"
 #include "model/shell_context.h"
@@ -18,29 +19,23 @@ CString TypeName(int type) {
 
 constexpr int kModbusWriteDataLink = 57;
 
-bool IsWifi(int type) {
-  return type >= kFirstWifiType && type <= kLastWifiType;
-}
-
 int Bn(const CBlockObj& b) {
   return b.m_nNumber - kFirstFunctionBlockNumber;
 }
 
-// The message for one block, empty when the older model can run it.
-CComposedText CheckBlock(const CZaradDoc& doc, CBlockObj& b, const CString& selectedText) {
+// The message for one block, empty when the older model newCode can run it.
+CComposedText CheckBlock(const CZaradDoc& doc, CBlockObj& b, int newCode, const CString& selectedText) {
   const int t = b.m_nType;
   const CComposedText name = AsIs(TypeName(t));  // in the interface's language
   const int op = b.m_nOperand;
-  if (t == kTypeFunctionKey) return TableText(u"F%d %s : Not supported!", op, name);
+  // A kind the model has not (the function key, the data log, 412, 413, 815..879, WiFi).
+  if (!ModelRunsBlockType(newCode, t)) return NotSupportedText(b);
   if (t == kTypeShiftBit && b.m_nNumber >= 1016)
     return TableText(u"S%d.%d %s : Block number too high!", op / 16, op % 16, name);
   if (t == kTypeInput && (b.m_nNumber - 100) % 32 >= 16)
     return TableText(u"%s%d%d %s : Block number too high!", AsIs(u"I"), op / 32, op % 32, name);
   if (t == kTypeOutput && (b.m_nNumber - 600) % 16 >= 8)
     return TableText(u"%s%d%d %s : Block number too high!", AsIs(u"Q"), op / 16, op % 16, name);
-  if (t == kTypeAC || t == kTypeSW || (t >= kTypeAMATH && t <= kLastMathType) || IsWifi(t))
-    return TableText(u"B%d%s : Not supported!", Bn(b), name);
-  if (t == kTypeDataLog) return TableText(u"L%d%s : Not supported!", b.m_nNumber - 8950, name);
   const bool refKind = t == kTypeMPLR || (t >= kTypeCPG && t <= kTypeMFS) || t == kTypeHCOUNTER ||
                        t == kTypeTHTRG || (t >= kFirstAnalogType && t <= kLastAnalogType);
   BlockPageValues v;
@@ -112,18 +107,19 @@ int ModelCodeOfPosition(int position) {
   }
 }
 
-CComposedText CheckDowngrade(const CZaradDoc& doc, const CString& selectedText) {
+CComposedText CheckDowngrade(const CZaradDoc& doc, int newCode, const CString& selectedText) {
   for (const auto& block : doc.m_blocks) {
-    CComposedText message = CheckBlock(doc, *block, selectedText);
+    CComposedText message = CheckBlock(doc, *block, newCode, selectedText);
     if (!message.IsEmpty()) return message;
   }
   return {};
 }
 
 CComposedText CheckWifiRule(const CZaradDoc& doc) {
+  // Every newer model but 0x5288 runs what 0x5188 runs: all of a 0x5288 program but its WiFi blocks.
+  constexpr int kNewerWithoutWifi = 0x5188;
   for (const auto& block : doc.m_blocks)
-    if (IsWifi(block->m_nType))
-      return TableText(u"B%d%s : Not supported!", Bn(*block), AsIs(TypeName(block->m_nType)));
+    if (!ModelRunsBlockType(kNewerWithoutWifi, block->m_nType)) return NotSupportedText(*block);
   return {};
 }
 

@@ -2,6 +2,8 @@
 // movement, selection, clipboard text and drag and drop of elements.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "controls/grid_fake_window.h"
 #include "platform/message_sink.h"
 
@@ -300,6 +302,56 @@ TEST(GridDragDrop, AColumnMovesByItsHeading) {
   EXPECT_EQ(m.Text(0, 5), CString(u"C2"));
   EXPECT_EQ(m.Text(1, 5), CString(u"c"));
   EXPECT_EQ(m.Text(0, 2), CString(u"C3"));
+}
+
+// An element a file keeps narrower than a cell, or running past the line's end, lies on the
+// cells of its line and columns the grid has, never on a rectangle kept from elsewhere: the
+// cell it starts on, its columns up to the last. There it is chosen, moved (keeping its
+// width) and deleted. Widths a file may hold never overflow the sums.
+TEST(GridDragDrop, AnElementOutsideItsCellsLiesWhereItsColumnsSay) {
+  MessageGrid m;
+  m.grid.m_bAllowDragAndDrop = TRUE;
+  const int last = m.grid.GetColumnCount() - 1;
+  const auto cells = [&m](int top, int left, int bottom, int right) {
+    CRect rect;
+    EXPECT_TRUE(m.grid.GetCellRangeRect(CGridCellSpan(top, left, bottom, right), &rect));
+    return rect;
+  };
+  struct Case {
+    const char* name;
+    int row, col, width, kind;
+    CRect at;
+  };
+  const Case cases[] = {
+      {"0 wide", 2, 3, 0, 0, cells(2, 3, 2, 3)},
+      {"a scope 0 wide", 1, 6, 0, CGridElement::kScope, cells(1, 6, 3, 6)},
+      {"past the line's end", 4, last - 2, 6, 0, cells(4, last - 2, 4, last)},
+      {"as wide as a file may say", 3, 20, INT_MAX, 0, cells(3, 20, 3, last)},
+      {"a scope below the last line", 4, 10, 12, CGridElement::kPointer, cells(4, 10, 4, 21)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto element = Element(c.row, c.col, c.width, c.kind);
+    element->m_rect = CRect(40, 20, 80, 60);  // a stored rectangle of other cells
+    CGridElement* added = m.grid.AddElement(std::move(element));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->m_rect, c.at);
+    m.grid.OnLButtonDown(0, c.at.CenterPoint());
+    m.grid.OnLButtonUp(0, c.at.CenterPoint());
+    EXPECT_EQ(m.grid.GetSelectedElement(), added);
+    m.grid.OnKeyDown(VK_DELETE);
+    for (int line = 0; line < 4; ++line) EXPECT_TRUE(m.grid.GetShownElements(line).empty());
+  }
+  // The one 0 wide moves as its cell, and stays 0 wide.
+  m.grid.AddElement(Element(2, 3, 0));
+  m.grid.OnLButtonDown(0, m.Centre(2, 3));
+  m.grid.OnLButtonUp(0, m.Centre(2, 3));
+  EXPECT_EQ(DragElementTo(m, m, m.Centre(2, 3), m.Centre(3, 8)), DROPEFFECT_MOVE);
+  ASSERT_EQ(m.grid.GetShownElements(2).size(), 1u);
+  const CGridElement* moved = m.grid.GetShownElements(2)[0].get();
+  EXPECT_EQ(moved->m_nCol, 8);
+  EXPECT_EQ(moved->m_nWidth, 0);
+  EXPECT_EQ(moved->m_rect, cells(3, 8, 3, 8));
 }
 
 TEST(GridDragDrop, AnElementMovesWithinItsGrid) {

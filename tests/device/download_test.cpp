@@ -302,6 +302,63 @@ TEST_F(DownloadTest, DiagramsWithoutBlocksAreRefusedBeforeThePortOpens) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"There is not any Block(s) for DownLoading!"});
 }
 
+// A program whose model does not run some of its blocks (a file made elsewhere: an older
+// model holding an analog multiplexer and a data log, a newer model without WiFi holding a
+// WiFi block) is refused before the port opens, each of those blocks named as the Hardware
+// page names it. The same program on a model that runs them goes.
+TEST_F(DownloadTest, BlocksTheModelDoesNotRunAreNamedBeforeThePortOpens) {
+  struct Case {
+    WORD model;
+    std::vector<int> types;
+    const char* refusal;  // null: it goes
+  };
+  const Case cases[] = {
+      {0x1188,
+       {kTypeAMUX, kTypeDataLog},
+       "Rilo Series FW B1.00 does not run these blocks of the program:\nL0[Data Log] : Not "
+       "supported!\nB1[Analog "
+       "Multiplexer] : Not supported!\nRemove the blocks, or choose a device model that runs them "
+       "on the Hardware page of File > Properties, then download again."},
+      {0x2188,
+       {kTypeNOTM},
+       "Semka Series FW B1.00 does not run this block of the program:\nB1[NOT MASK] : Not supported!\nRemove "
+       "the block, or choose a device model that runs it on the Hardware page of File > Properties, then "
+       "download again."},
+      {0x5188,
+       {kTypeWifiIn},
+       "Dunri Series FW C1.00 does not run this block of the program:\nB1[WiFi Digital Read] : Not "
+       "supported!\nRemove the block, or choose a device model that runs it on the Hardware page of File > "
+       "Properties, then download again."},
+      {0x5188, {kTypeAMUX, kTypeDataLog}, nullptr},
+      {0x5288, {kTypeWifiIn}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    m_messages.Clear();
+    CDiagramBuilder d(kDocFbd, c.model);
+    d.AddInputGateOutput();
+    CBlockObj* input = d.Doc().m_blocks.GetHead();
+    for (int type : c.types) {
+      CBlockObj* b = d.Add(type);
+      if (CZaradDoc::GetTypeClass(static_cast<UINT>(type)) != 2) continue;
+      if (b->m_nInputs > 0 && b->m_nPinType[0] == PIN_DIGITAL) CDiagramBuilder::Wire(input, b, 0);
+      CDiagramBuilder::Wire(
+          b, d.Add(b->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
+    }
+    PreparedDownload prepared;
+    EXPECT_EQ(CheckDocumentForDownload(d.Doc(), nullptr, &prepared), c.refusal == nullptr);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(Messages().empty()) << Messages().front();
+    } else {
+      EXPECT_EQ(Messages(), std::vector<std::string>{c.refusal});
+      EXPECT_EQ(prepared.doc, nullptr);
+      // The compile, asked alone, refuses it as well.
+      DownloadImage image;
+      EXPECT_FALSE(PrepareDownload(d.Doc(), &image));
+    }
+  }
+}
+
 // The checks before the port compile the document once and hand their image to the
 // compile after it opens, which stamps it with the time of the download: the image sent is
 // the one a preparation at that time makes (the table's time stamp and checksum included),

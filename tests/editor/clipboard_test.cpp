@@ -341,6 +341,50 @@ TEST(Clipboard, RefusedOrDamagedPastesChangeNothing) {
   EXPECT_NE(full.sink.messages().back().text.Find(u"1024"), -1);
 }
 
+// A block of a kind the target's model does not run is refused whatever document it was
+// copied from: a file made elsewhere may hold one in a document of the target's own model.
+// A message text of the newer form does not go into an older document; of the older form it does.
+TEST(Clipboard, AKindTheTargetsModelDoesNotRunIsRefusedWhateverItsSource) {
+  struct Case {
+    WORD from, to;
+    int type;
+    const char16_t* refused;  // the line naming it; null: pasted
+  };
+  const Case cases[] = {
+      {0x1188, 0x1188, kTypeAMUX, u"-B0[Analog Multiplexer]"},
+      {0x2188, 0x1188, kTypeDataLog, u"-L0[Data Log]"},
+      {0x5188, 0x2188, kTypePI, u"-B0[PI controller]"},
+      {0x5188, 0x5188, kTypeWifiIn, u"-B0[WiFi Digital Read]"},
+      {0x5188, 0x6188, kTypeWifiAQ, u"-B0[WiFi Analog Write]"},
+      {0x5288, 0x5288, kTypeWifiIn, nullptr},
+      {0x1188, 0x5188, kTypeAMUX, nullptr},
+      {0x1188, 0x2188, kTypeMessageText, nullptr},
+      {0x5188, 0x1188, kTypeMessageText, u"-B0[Message texts]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.from << " to " << c.to << std::dec << " type "
+                                    << c.type);
+    Rig from(kDocFbd, c.from);
+    CBlockObj* block = from.Block(c.type, CPoint(100, 100));
+    from.core.SelectBlock(block);
+    const std::vector<BYTE> payload = from.core.CopySelection();
+    Rig to(kDocFbd, c.to);
+    EXPECT_EQ(to.core.PasteSelection(payload), c.refused == nullptr);
+    if (c.refused == nullptr) {
+      EXPECT_EQ(to.Doc().m_blocks.GetCount(), 1);
+      EXPECT_TRUE(to.sink.messages().empty());
+      continue;
+    }
+    EXPECT_EQ(to.Doc().m_blocks.GetCount(), 0);
+    ASSERT_EQ(to.sink.messages().size(), 1u);
+    EXPECT_EQ(to.sink.messages()[0].text.ToUtf8(),
+              (CString(u"Insertion is not allowed.\nThe following Blocks are not available in the current "
+                       u"programming language:\n\n") +
+               c.refused)
+                  .ToUtf8());
+  }
+}
+
 TEST(Clipboard, PastedTimerLosesItsReferenceAndPairsTravelWhole) {
   Rig from;
   CBlockObj* timer = from.Block(400, CPoint(100, 100));

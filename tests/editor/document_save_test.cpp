@@ -328,7 +328,12 @@ TEST_F(DocumentSaveTest, OffersSayWhichContentIsNewerAndKeepTheFileByDefault) {
   ASSERT_EQ(m_sink.messages().size(), 1u);
   EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kYesNo);
   EXPECT_EQ(m_sink.messages()[0].default_button, 1) << "No keeps it";
-  EXPECT_NE(m_sink.messages()[0].text.Find(u"moved, renamed or replaced"), -1);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"and the file is not there now: it was moved or renamed"), -1)
+      << m_sink.messages()[0].text.ToUtf8();
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"Should the file be back at that path as that save left it, the "
+                                           u"start and the opening of the file offer it back."),
+            -1)
+      << m_sink.messages()[0].text.ToUtf8();
   EXPECT_TRUE(HoldsNoEnglish(SaidInChinese(m_sink, [] { OfferInterruptedSaves(nullptr); })));
   ASSERT_EQ(FindInterruptedSaves(nullptr, SaveTidying::kLeave).size(), 1u);
   // Opening it where it is now only names it (its numbers may be another file's); back at

@@ -26,6 +26,7 @@
 #include "support/block_settings.h"
 #include "support/ladder_samples.h"
 #include "support/layout_overlaps.h"
+#include "support/shown_back.h"
 
 using namespace editor_test;
 
@@ -769,12 +770,14 @@ TEST(LadderToFbd, ALadderPastTheConnectorPairLimitGivesOneMessageAndNoDiagram) {
 
 // ---- Every function block a ladder may hold ------------------------------------
 
+// What the compile writes of the diagram (whatever PC->Device's checks and read-back make
+// of the settings, which are a file's, away from what every page would leave).
 ProgramImage CompileImage(CZaradDoc& doc) {
   SYSTEMTIME stamp{};
   stamp.wYear = 2025, stamp.wMonth = 1, stamp.wDay = 15, stamp.wHour = 8, stamp.wMinute = 30;
-  DownloadImage out;
-  EXPECT_TRUE(PrepareDownload(doc, &out, stamp));
-  return out.image;
+  const ProgramImage image = CompiledAsItStands(doc, stamp);
+  EXPECT_FALSE(image.table.empty());
+  return image;
 }
 
 // The first byte where two buffers differ ("" when none), with the area it lies in.

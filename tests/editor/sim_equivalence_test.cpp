@@ -1151,7 +1151,8 @@ void ExpectUploadRunsAlike(CZaradDoc& original, const RunInputs& run = {}, int w
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   DownloadImage image;
-  ASSERT_TRUE(PrepareDownload(original, &image, Stamp()));
+  ASSERT_TRUE(PrepareDownload(original, &image, Stamp()))
+      << (sink.texts().empty() ? "" : sink.texts()[0].ToUtf8());
   CZaradDoc decoded(NewDocumentSettings{kDocFbd, original.m_wModelCode});
   CString error;
   ASSERT_TRUE(DecodeProgramImage(image.image, original.m_wModelCode, decoded, error)) << error.ToUtf8();
@@ -1269,7 +1270,7 @@ const std::map<int, KindParameters>& KindCases() {
       };
     }
     c[kTypeSLS] = [](CBlockObj& b, bool) {
-      SetTime(b, 1, 0, 35, 2);
+      // (Its page keeps no first time: the off-delay is its second.)
       SetTime(b, 2, 0, 90, 2);
       b.m_nParam19 = 30;  // pre-warning time
       b.m_nParam21 = 10;  // pre-warning duration
@@ -1325,7 +1326,10 @@ const std::map<int, KindParameters>& KindCases() {
       c[type] = [](CBlockObj& b, bool newer) {
         auto& m = static_cast<CBlockMR&>(b);
         m.m_bySlaveAddress = 7;
-        m.m_byFunction = 3;
+        // Holding registers read or written, the command and its function as the page keeps them.
+        const bool write = b.m_nType == kTypeMW;
+        m.m_byFunction = write ? 16 : 3;
+        m.m_byCommand = write ? 3 : 2;
         m.m_wRegister = 40;
         m.m_wCount = 2;
         m.m_wDataAddress = 260;
@@ -1395,8 +1399,11 @@ const std::map<int, KindParameters>& KindCases() {
     c[kTypeACMXIV] = [](CBlockObj& b, bool) { b.m_nParam10 = 2; };  // average
     for (int type : {kTypeROL, kTypeROR, kTypeSHL, kTypeSHR})
       c[type] = [](CBlockObj& b, bool) { b.m_nParam10 = 3; };
+    // (The NOT mask's record keeps no mask: it negates every bit.)
     for (int type = kTypeANDM; type <= kTypeXORM; ++type)
-      c[type] = [](CBlockObj& b, bool) { b.m_nParam10 = 0x0FF0; };
+      c[type] = [](CBlockObj& b, bool) {
+        if (b.m_nType != kTypeNOTM) b.m_nParam10 = 0x0FF0;
+      };
     c[kTypeRAND] = [](CBlockObj& b, bool) { b.m_nParam10 = 500; };
     c[kTypeMEM] = none;
     c[kTypeENCODER] = [](CBlockObj& b, bool) {
@@ -1421,14 +1428,15 @@ const std::map<int, KindParameters>& KindCases() {
 }
 
 // The parameters that a kind takes from another block on the newer series
-// instead of its constants: a mask of references 1..4 (bit 0 the first).
+// instead of its constants: a mask of references 1..4 (bit 0 the first). (The NOT
+// mask's record keeps no mask, nor a block to take it from.)
 const std::map<int, int>& KindReferences() {
   static const std::map<int, int> refs = [] {
     std::map<int, int> r;
     for (int type :
-         {kTypeDPR,  kTypeDDR,  kTypePLR,  kTypeCPG, kTypeHCOUNTER, kTypeTHTRG, kTypeMAXMIN, kTypeMATHERR,
-          kTypeROL,  kTypeROR,  kTypeSHL,  kTypeSHR, kTypeANDM,     kTypeORM,   kTypeNOTM,   kTypeNANDM,
-          kTypeNORM, kTypeXORM, kTypeRAND, kTypeMOD, kTypeREM,      kTypeLOG,   kTypeFIX,    kTypeROUND})
+         {kTypeDPR,  kTypeDDR,  kTypePLR, kTypeCPG, kTypeHCOUNTER, kTypeTHTRG, kTypeMAXMIN, kTypeMATHERR,
+          kTypeROL,  kTypeROR,  kTypeSHL, kTypeSHR, kTypeANDM,     kTypeORM,   kTypeNANDM,  kTypeNORM,
+          kTypeXORM, kTypeRAND, kTypeMOD, kTypeREM, kTypeLOG,      kTypeFIX,   kTypeROUND})
       r[type] = 0b0001;
     for (int type : {kTypeMPLR, kTypeRPR, kTypeAPG, kTypeRG, kTypeCOUNTER, kTypeACOMP, kTypeATHTRG,
                      kTypeAWDOG, kTypeARAMP, kTypePI, kTypeENCODER})
@@ -1465,6 +1473,15 @@ void BuildKindDiagram(Rig& r, int type, const KindParameters& parameters, bool n
     CBlockObj* in = r.Block(kTypeAnalogInput, CPoint(60, 400));
     ASSERT_NE(r.Link(in, kOut, amp, 0, true), nullptr);
     SetReferences(*block, references, *amp);
+    // The analog math block's formula shows its four constants whether or not a value is
+    // taken from a block; the device keeps no constant of such a value (it comes back 0),
+    // so the diagram sent holds 0 there.
+    if (type == kTypeAMATH) {
+      int* const constants[kRefCount] = {&block->m_nParam10, &block->m_nParam15, &block->m_nParam20,
+                                         &block->m_nParam22};
+      for (int k = 0; k < kRefCount; ++k)
+        if (((references >> k) & 1) != 0) *constants[k] = 0;
+    }
   }
   for (int pin = 0; pin < block->InputPinCount(); ++pin) {
     if (block->m_nSource[pin] != LINK_OPEN) continue;  // a parameter's pin (Par)

@@ -402,12 +402,13 @@ TEST(DownloadImageTest, ABarGraphPastItsLineIsNamed) {
 
 // The records of the function blocks lie back to back in the program area of 0x6000
 // bytes: PI controllers of 28 bytes fill it with 877 (24556 bytes); a file made
-// elsewhere with 878 is refused naming the first past it, on both series, before
-// anything is compiled.
+// elsewhere with 878 is refused naming the first past it, before anything is compiled.
+// (The older series runs no PI controller, and 1024 of its largest records, 24 bytes,
+// fill the area exactly: there the limit of function blocks comes first.)
 TEST(DownloadImageTest, RecordsPastTheProgramAreaAreRefusedNamingTheFirstPastIt) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
-  for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
+  for (WORD model : {WORD{0x5188}, WORD{0x6188}}) {
     SCOPED_TRACE(model);
     sink.Clear();
     CDiagramBuilder d(kDocFbd, model);

@@ -22,6 +22,7 @@
 #include "image/download_image.h"
 #include "image/program_decoder.h"
 #include "model/block_codes.h"
+#include "model/model_blocks.h"
 #include "model/model_table.h"
 #include "model/toolbox_lists.h"
 #include "msgtext/msg_param_table.h"
@@ -117,7 +118,8 @@ std::vector<int> PaletteTypes(WORD model) {
   return types;
 }
 
-// With types, only those (in palette order); otherwise every type with a function code.
+// With types, only those (in palette order); otherwise every type with a function code
+// that the document's model runs. The data log where the model runs it.
 void BuildEveryType(CDiagramBuilder& d, const std::vector<int>* types = nullptr) {
   CZaradDoc& doc = d.Doc();
   std::vector<CBlockObj*> blocks;
@@ -125,7 +127,7 @@ void BuildEveryType(CDiagramBuilder& d, const std::vector<int>* types = nullptr)
   std::vector<int> all;
   for (int t = 300; t <= 879; ++t) all.push_back(t);
   for (int t : types ? *types : all) {
-    if (CodeGroupOf(t) == CodeGroup::kNone) continue;
+    if (CodeGroupOf(t) == CodeGroup::kNone || !ModelRunsBlockType(doc.m_wModelCode, t)) continue;
     std::unique_ptr<CBlockObj> probe = MakeBlockOfType(t, BlockContext::For(&doc));
     if (!probe) continue;
     const CBlockObj& made = *probe;
@@ -177,16 +179,18 @@ void BuildEveryType(CDiagramBuilder& d, const std::vector<int>* types = nullptr)
   CDiagramBuilder::Wire(hs, q, 1 < q->InputPinCount() ? 1 : 0);
 
   // A data log of every item kind, enabled by an input.
-  auto* log = static_cast<CBlockDataLog*>(d.Add(kTypeDataLog));
-  CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
-  log->m_nParam2 = 1;
-  for (int operand : {140, 605, 1320, 4003, 4231, 4300})
-    log->m_items.push_back(DataLogItem{u"x", u"", operand, 0});
-  // The second value of the first block that records two.
-  const CBlockObj* logged = *std::find_if(blocks.begin(), blocks.end(), [](const CBlockObj* b) {
-    return GetMsgRecordableParams(b->m_nType).size() >= 2;
-  });
-  log->m_items.push_back(DataLogItem{u"B", u"", logged->m_nNumber, 1});
+  if (ModelRunsBlockType(doc.m_wModelCode, kTypeDataLog)) {
+    auto* log = static_cast<CBlockDataLog*>(d.Add(kTypeDataLog));
+    CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
+    log->m_nParam2 = 1;
+    for (int operand : {140, 605, 1320, 4003, 4231, 4300})
+      log->m_items.push_back(DataLogItem{u"x", u"", operand, 0});
+    // The second value of the first block that records two.
+    const CBlockObj* logged = *std::find_if(blocks.begin(), blocks.end(), [](const CBlockObj* b) {
+      return GetMsgRecordableParams(b->m_nType).size() >= 2;
+    });
+    log->m_items.push_back(DataLogItem{u"B", u"", logged->m_nNumber, 1});
+  }
 
   doc.m_strProgramName = u"PUMPS";
   doc.m_strPassword = u"1234";
@@ -233,11 +237,12 @@ TEST(ImageDecoderTest, KeptTextBoxesAreThoseDrawnWhereTheBlocksStand) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   int halves = 0;
-  for (WORD model : {WORD{0x5188}, WORD{0x2188}}) {
+  // The newer series' model whose devices run every kind (the WiFi blocks too).
+  for (WORD model : {WORD{0x5288}, WORD{0x2188}}) {
     SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << model);
     CDiagramBuilder d(kDocFbd, model);
     const std::vector<int> types = PaletteTypes(model);
-    BuildEveryType(d, model == 0x5188 ? nullptr : &types);
+    BuildEveryType(d, model == 0x5288 ? nullptr : &types);
     const ProgramImage image = Compile(d.Doc());
     CZaradDoc doc(NewDocumentSettings{kDocFbd, model});
     CProgramDecoder decoder(image, model, doc);
@@ -605,6 +610,7 @@ TEST(ImageDecoderTest, AValueElementComesBackWithTheLabelTheEditorsGiveIt) {
   int checked = 0;
   for (const WORD model : {WORD{0x1188}, WORD{0x5188}}) {
     for (const Case& c : cases) {
+      if (!ModelRunsBlockType(model, c.type)) continue;  // the astronomical clock on the older series
       const std::vector<int> shown = GetMsgDisplayParams(c.type, model == 0x5188);
       const auto at = std::find(shown.begin(), shown.end(), c.param);
       if (at == shown.end()) continue;  // not shown on this series
@@ -634,8 +640,8 @@ TEST(ImageDecoderTest, AValueElementComesBackWithTheLabelTheEditorsGiveIt) {
       ++checked;
     }
   }
-  // Each of them is shown on both series.
-  EXPECT_EQ(checked, 14);
+  // Each of them is shown on both series whose devices run its block.
+  EXPECT_EQ(checked, 13);
 }
 
 // An element of the message text's own value comes back as the editors place it: its kind

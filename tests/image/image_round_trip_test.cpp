@@ -22,6 +22,7 @@
 #include "image/image_decoder.h"
 #include "image/image_layout.h"
 #include "model/block_codes.h"
+#include "model/model_blocks.h"
 #include "model/model_table.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
@@ -30,6 +31,7 @@
 #include "platform/message_sink.h"
 #include "support/block_settings.h"
 #include "support/diagram_builder.h"
+#include "support/shown_back.h"
 
 namespace {
 
@@ -74,13 +76,18 @@ std::string Differences(const std::vector<BYTE>& a, const std::vector<BYTE>& b, 
 }
 
 // Compiles the diagram, decodes the image into a new diagram of the model and
-// compiles that: each buffer and both checksums must be the same.
+// compiles that: each buffer and both checksums must be the same. A diagram that
+// PC->Device refuses must be one that would come back otherwise than it shows (a value
+// the device does not keep as the diagram shows it): nothing then goes to compare.
 void ExpectRoundTrip(CZaradDoc& doc) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   DownloadImage first;
-  ASSERT_TRUE(PrepareDownload(doc, &first, Stamp()))
-      << (sink.texts().empty() ? std::string() : sink.texts()[0].ToUtf8());
+  if (!PrepareDownload(doc, &first, Stamp())) {
+    const std::string said = sink.texts().empty() ? std::string() : sink.texts()[0].ToUtf8();
+    EXPECT_NE(FirstShownOtherwise(doc, CompiledAsItStands(doc, Stamp())), "") << "refused: " << said;
+    return;
+  }
   CZaradDoc decoded(NewDocumentSettings{kDocFbd, doc.m_wModelCode});
   CString error;
   ASSERT_TRUE(DecodeProgramImage(first.image, doc.m_wModelCode, decoded, error)) << error.ToUtf8();
@@ -205,6 +212,7 @@ const SettingsCase kSettingsCases[] = {
     {"DataLogOfEveryItemKind",
      [](CZaradDoc& d) {
        CBlockObj* counter = d.AddBlock(MakeBlockOfType(800, BlockContext::For(&d)));
+       if (!ModelRunsBlockType(d.m_wModelCode, kTypeDataLog)) return;  // the newer series' alone
        auto* log =
            static_cast<CBlockDataLog*>(d.AddBlock(MakeBlockOfType(kTypeDataLog, BlockContext::For(&d))));
        log->m_nParam2 = 1;

@@ -3,17 +3,20 @@
 // otherwise than its type's (counts, slot codes), an input holding a code or naming a
 // block the diagram lacks, a message-text element of another width than the device
 // shows: each is compiled, and what the device would hold is judged here without the
-// read-back's own code: a record that is byte for byte the one the program's own block
-// makes goes, any other is refused naming its block.
+// read-back's own code (support/shown_back.h): what goes comes back as the diagram shows
+// it, a record that is byte for byte the one the program's own block makes and comes back
+// so goes, and what is refused is named by its block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "blocks/analog_blocks.h"
 #include "blocks/block_factory.h"
 #include "image/block_fit.h"
 #include "image/core_rule.h"
@@ -22,12 +25,14 @@
 #include "image/image_layout.h"
 #include "model/block_codes.h"
 #include "model/block_registry.h"
+#include "model/model_blocks.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "platform/message_sink.h"
 #include "support/diagram_builder.h"
+#include "support/shown_back.h"
 
 namespace {
 
@@ -41,17 +46,6 @@ std::vector<std::string> Texts(const RecordingMessageSink& sink) {
   std::vector<std::string> out;
   for (const CString& t : sink.texts()) out.push_back(t.ToUtf8());
   return out;
-}
-
-// The image the compile writes of the diagram as it stands, with no check before it and
-// none after: what the device would hold. Empty when the compile itself fails.
-ProgramImage CompiledAsItStands(CZaradDoc& doc) {
-  CZaradCoreRule codec(&doc);
-  doc.AdjustBlocksForModel();
-  codec.AllocateBuffers(kImageModeDownload, IsNewerImageSeries(doc.m_wModelCode) ? 1 : 0);
-  codec.SetDownloadTime(Stamp());
-  if (!CompileProgram(doc, codec)) return {};
-  return {codec.TableImage(), codec.ProgramArea(), codec.TextPages()};
 }
 
 bool SameImage(const ProgramImage& a, const ProgramImage& b) {
@@ -88,8 +82,9 @@ struct Rig {
 // record: its inputs, link slots and length one more and one less, each slot the walk of
 // its record visits holding another code, each input holding a code, a number no block
 // of the diagram has, or nothing. A variant whose image is the one the program's own
-// block makes (with the input as the variant leaves it) goes; any other is refused, and
-// the refusal names the block. Some of each kind happen.
+// block makes (with the input as the variant leaves it), and which comes back as the
+// diagram shows it, goes; whatever goes comes back as the diagram shows it; a refusal
+// names the block. Some of each kind happen.
 TEST(ReadBackTest, EveryTypesStoredVariantsGoWhenTheirRecordComesBackEqualAndAreRefusedByName) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
@@ -98,6 +93,7 @@ TEST(ReadBackTest, EveryTypesStoredVariantsGoWhenTheirRecordComesBackEqualAndAre
   int types = 0;
   for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
     for (int type = kFirstLogicType; type <= kLastMathType; ++type) {
+      if (!ModelRunsBlockType(model, type)) continue;  // refused as a kind the model has not
       {
         Rig probe(model, type);
         if (probe.block == nullptr || !CZaradCoreRule::IsProgramFunctionBlock(*probe.block)) continue;
@@ -163,19 +159,25 @@ TEST(ReadBackTest, EveryTypesStoredVariantsGoWhenTheirRecordComesBackEqualAndAre
                      << "type " << type << " model 0x" << std::hex << model << std::dec << ", " << v.name);
         Rig own(model, type);
         if (v.own) v.own(own);
-        const ProgramImage expected = CompiledAsItStands(own.d.Doc());
+        const ProgramImage expected = CompiledAsItStands(own.d.Doc(), Stamp());
         ASSERT_FALSE(expected.table.empty());
         Rig stored(model, type);
         v.change(stored);
-        const bool same = !v.refusedByDefinition && SameImage(CompiledAsItStands(stored.d.Doc()), expected);
+        const ProgramImage held = CompiledAsItStands(stored.d.Doc(), Stamp());
+        // The program's own record, which the device gives back as the diagram shows it.
+        const bool same = !v.refusedByDefinition && SameImage(held, expected) &&
+                          FirstShownOtherwise(stored.d.Doc(), held).empty();
         Rig sent(model, type);
         v.change(sent);
         sink.Clear();
         DownloadImage out;
         const bool ok = PrepareDownload(sent.d.Doc(), &out, Stamp());
-        EXPECT_EQ(ok, same) << (sink.texts().empty() ? std::string() : Texts(sink).front());
+        // That goes; what goes comes back as the diagram shows it.
+        EXPECT_TRUE(ok || !same) << Texts(sink).front();
+        EXPECT_FALSE(ok && v.refusedByDefinition);
         if (ok) {
           EXPECT_TRUE(sink.texts().empty());
+          EXPECT_EQ(FirstShownOtherwise(sent.d.Doc(), out.image), "");
           ++went;
           continue;
         }
@@ -187,7 +189,8 @@ TEST(ReadBackTest, EveryTypesStoredVariantsGoWhenTheirRecordComesBackEqualAndAre
     }
   }
   std::printf("%d types: %d stored variants went, %d were refused\n", types, went, refused);
-  EXPECT_GT(types, 150);
+  // Every kind of the newer series without WiFi and of the older series' palette.
+  EXPECT_GT(types, 120);
   EXPECT_GT(went, 500);
   EXPECT_GT(refused, 500);
 }
@@ -220,9 +223,7 @@ TEST(ReadBackTest, WhatFilesMadeElsewhereHoldGoesOrIsRefusedByWhatComesBack) {
        "On Threshold is 0 in the diagram; the device would give it back as 65535."},
       {"an hours counter whose input 1 holds 59", 0x5188, kTypeHCOUNTER,
        [](CDiagramBuilder&, CBlockObj& b) { b.m_nSource[0] = 59; },
-       "B0: input 1 holds the code 59 in the file, where a block of its kind holds a link.\nThe device would "
-       "get a program it could not give back: The program read from the device is damaged: an unknown "
-       "instruction (code 0000) at byte 24."},
+       "B0: input 1 holds the code 59 in the file, where a block of its kind holds a link."},
   };
   const char* const kConnect = "\nConnect the input to the output of a block, then download again.";
   const std::vector<Case> links = {
@@ -298,8 +299,8 @@ TEST(ReadBackTest, MessageTextElementsTheDeviceWouldShowOtherwiseAreRefusedNamed
     const char* said;
   };
   const char* const kTwelve =
-      "The element in columns 3 to %d is shown by the device 12 columns wide, in columns 3 to 14.";
-  const auto twelve = [kTwelve](int last) {
+      "The element in columns 3 to %lld is shown by the device 12 columns wide, in columns 3 to 14.";
+  const auto twelve = [kTwelve](long long last) {
     char said[160];
     std::snprintf(said, sizeof said, kTwelve, last);
     return std::string(said);
@@ -311,6 +312,8 @@ TEST(ReadBackTest, MessageTextElementsTheDeviceWouldShowOtherwiseAreRefusedNamed
        "The bar graph in columns 3 to 257 runs past the end of the line (column 24)."},
       {"scope 0", MSGELEM_SCOPE, 3, 0, ""},
       {"scope 255", MSGELEM_SCOPE, 3, 255, ""},
+      // (A file's width at the end of the int: its last column is said as it is, not wrapped.)
+      {"scope 2147483647", MSGELEM_SCOPE, 3, INT_MAX, ""},
       {"pointer 0", MSGELEM_POINTER, 3, 0, ""},
       {"pointer 255", MSGELEM_POINTER, 3, 255, ""},
       {"graph 0", MSGELEM_GRAPH, 3, 0, ""},
@@ -348,7 +351,8 @@ TEST(ReadBackTest, MessageTextElementsTheDeviceWouldShowOtherwiseAreRefusedNamed
     DownloadImage out;
     EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
     // A graphic kept 0 or 255 wide is shown 12 wide (its last column as the file keeps it).
-    const std::string said = *c.said != 0 ? std::string(c.said) : twelve(c.col + std::max(c.width, 1) - 1);
+    const std::string said =
+        *c.said != 0 ? std::string(c.said) : twelve(static_cast<long long>(c.col) + std::max(c.width, 1) - 1);
     EXPECT_EQ(Texts(sink),
               std::vector<std::string>{"Message text B1, character set 1, line 1:\n" + said +
                                        "\nCorrect it in the message text, then download again."});
@@ -356,3 +360,127 @@ TEST(ReadBackTest, MessageTextElementsTheDeviceWouldShowOtherwiseAreRefusedNamed
 }
 
 }  // namespace
+
+namespace {
+
+// Each open input of b fed by an input of its kind; its output read, when it has one.
+void FeedAndRead(CDiagramBuilder& d, CBlockObj* b) {
+  for (int pin = 0; pin < b->InputPinCount(); ++pin)
+    if (b->m_nSource[pin] == LINK_OPEN)
+      CDiagramBuilder::Wire(d.Add(b->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput), b, pin);
+  if (b->OutputPinCount() > 0 && b->m_nPinType[kFirstOutputPin] != PIN_NONE)
+    CDiagramBuilder::Wire(
+        b, d.Add(b->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
+}
+
+}  // namespace
+
+// What files made elsewhere hold that the compile writes as its record keeps it, and the
+// device would give back otherwise than the diagram shows it: each is refused by what
+// comes back, where nothing but the read-back of every record sees it (no record laid out
+// otherwise, no message text); and a program the device could not read back at all is
+// refused by the block that broke it, in one sentence.
+TEST(ReadBackTest, WhatComesBackOtherwiseThanTheDiagramShowsIsRefusedByBlockAndLine) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  struct Case {
+    const char* name;
+    WORD model;
+    std::function<void(CDiagramBuilder&)> build;
+    const char* said;
+    // What comes back otherwise, judged without the read-back (default: the block's text and
+    // inputs, support/shown_back.h).
+    std::function<bool(CZaradDoc&)> otherwise;
+  };
+  const std::vector<Case> cases = {
+      {"a yearly timer whose pulse flag is 99",
+       0x5188,
+       [](CDiagramBuilder& d) {
+         CBlockObj* b = d.Add(kTypeYT);
+         FeedAndRead(d, b);
+         b->m_nParam4 = 99;
+       },
+       "B0: Its parameter text shows \"Pulse=N\" in the diagram; the device would give it back showing "
+       "\"Pulse=Y\".\nCorrect it in the block's properties, or replace it with a new block of its kind, then "
+       "download again.",
+       {}},
+      {"an older on-delay taking its time from no block",
+       0x2188,
+       [](CDiagramBuilder& d) {
+         for (int k = 0; k < 6; ++k) FeedAndRead(d, d.Add(kTypeAnd));
+         CBlockObj* b = d.Add(kTypeDPR);
+         FeedAndRead(d, b);
+         b->m_nParam9 = 5, b->m_nParam11 = 2;  // 00:05s
+         b->m_bUseRef[0] = 1;
+       },
+       "B6: Its parameter reference 1 names no block in the diagram; the device would give it back naming "
+       "B5.\nCorrect it in the block's properties, then download again.",
+       {}},
+      {"an amplifier's gain between two hundredths", 0x5188,
+       [](CDiagramBuilder& d) {
+         CBlockObj* b = d.Add(kTypeAAMP);
+         FeedAndRead(d, b);
+         static_cast<CBlockAnalog*>(b)->m_dGain = 0.015;
+       },
+       "B0: Gain is 0.015 in the diagram; the device would give it back as 0.01.\nCorrect it in the block's "
+       "properties, then download again.",
+       // (Its text shows it to two decimals: the gain Device->PC gives back is another number.)
+       [](CZaradDoc& doc) {
+         CZaradDoc back(NewDocumentSettings{kDocFbd, doc.m_wModelCode});
+         CString error;
+         return DecodeProgramImage(CompiledAsItStands(doc, Stamp()), doc.m_wModelCode, back, error) &&
+                static_cast<const CBlockAnalog*>(back.FindBlockByNumber(kFirstFunctionBlockNumber))
+                        ->m_dGain != 0.015;
+       }},
+      {"a WiFi write reading another's output",
+       0x5288,
+       [](CDiagramBuilder& d) {
+         CBlockObj* first = d.Add(kTypeWifiOut);
+         FeedAndRead(d, first);
+         CBlockObj* second = d.Add(kTypeWifiOut);
+         CDiagramBuilder::Wire(first, second, 0);
+         FeedAndRead(d, second);
+       },
+       "B1: Its input 1 reads B0 in the diagram; the device would give it back not connected.\nConnect the "
+       "input to the output of a block the device can read, then download again.",
+       {}},
+      {"a data log of one input beside a NOT mask of one",
+       0x5188,
+       [](CDiagramBuilder& d) {
+         CBlockObj* mask = d.Add(kTypeNOTM);
+         FeedAndRead(d, mask);
+         mask->m_nInputs = 1;
+         CBlockObj* log = d.Add(kTypeDataLog);
+         CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
+         log->m_nInputs = 1;
+       },
+       "The data log has 1 inputs in the file; a data log has 2.\nReplace it with a new block of its kind, "
+       "then "
+       "download again.",
+       {}},
+      {"a data log of three inputs",
+       0x5188,
+       [](CDiagramBuilder& d) {
+         FeedAndRead(d, d.Add(kTypeAnd));
+         CBlockObj* log = d.Add(kTypeDataLog);
+         CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
+         log->m_nInputs = 3;
+       },
+       "The data log has 3 inputs in the file; a data log has 2.\nReplace it with a new block of its kind, "
+       "then "
+       "download again.",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.Clear();
+    CDiagramBuilder d(kDocFbd, c.model);
+    c.build(d);
+    // What the compile writes of it would come back otherwise (judged without the read-back).
+    EXPECT_TRUE(c.otherwise ? c.otherwise(d.Doc())
+                            : !FirstShownOtherwise(d.Doc(), CompiledAsItStands(d.Doc(), Stamp())).empty());
+    DownloadImage out;
+    EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+    EXPECT_EQ(Texts(sink), std::vector<std::string>{c.said});
+  }
+}

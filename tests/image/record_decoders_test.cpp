@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                     m.m_byDataMode = 0;
                     m.m_wDataAddress = 300;
                     m.m_bySlaveAddress = 5;
-                    m.m_byFunction = 3;
+                    m.m_byFunction = 3, m.m_byCommand = 2;  // "03 Read Holding Registers(4x)"
                     m.m_nPort = 2;
                   },
                   [](const CBlockObj& b) {
@@ -205,6 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(m.m_wDataIndex, 44);
                     EXPECT_EQ(m.m_bySlaveAddress, 5);
                     EXPECT_EQ(m.m_byFunction, 3);
+                    EXPECT_EQ(m.m_byCommand, 2);
                     EXPECT_EQ(m.m_nPort, 2);
                   }},
         // A coil command's address lies in the coils' areas (M from 384 on), whatever the
@@ -214,10 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
                     auto& m = static_cast<CBlockMR&>(b);
                     m.m_byDataMode = 0;
                     m.m_wDataAddress = 384 + 511;
-                    m.m_byFunction = 15;
+                    m.m_byFunction = 15, m.m_byCommand = 2;  // "15 Write Multiple Coils"
                   },
                   [](const CBlockObj& b) {
                     const auto& m = static_cast<const CBlockMR&>(b);
+                    EXPECT_EQ(m.m_byCommand, 2);
                     EXPECT_EQ(m.m_nDataType, 0);
                     EXPECT_EQ(m.m_wDataIndex, 511);
                   }},
@@ -226,10 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
                     auto& m = static_cast<CBlockMR&>(b);
                     m.m_byDataMode = 0;
                     m.m_wDataAddress = 596 + 511;
-                    m.m_byFunction = 4;
+                    m.m_byFunction = 4, m.m_byCommand = 3;  // "04 Read Input Registers(3x)"
                   },
                   [](const CBlockObj& b) {
                     const auto& m = static_cast<const CBlockMR&>(b);
+                    EXPECT_EQ(m.m_byCommand, 3);
                     EXPECT_EQ(m.m_nDataType, 0);
                     EXPECT_EQ(m.m_wDataIndex, 511);
                   }},
@@ -246,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         FieldCase{"QuadraticFactor", 0x5188, 879, [](CBlockObj& b) { b.m_dParam = 0.29; },
                   [](const CBlockObj& b) { EXPECT_NEAR(b.m_dParam, 0.29, 1e-12); }},
-        FieldCase{"WifiStation", 0x5188, 824,
+        FieldCase{"WifiStation", 0x5288, 824,
                   [](CBlockObj& b) {
                     auto& f = static_cast<CBlockWIFI&>(b);
                     f.m_nWifiSource = 0, f.m_nWifiId = 3, f.m_nWifiBlockType = 1, f.m_nWifiBlockNumber = 7;

@@ -427,6 +427,138 @@ TEST_F(FileFormatTest, OldestFormLoadsWithDefaultsAndRefits) {
   EXPECT_EQ(widened->m_rect.left, 16);
   EXPECT_EQ(widened->m_rect.right, 16 + 48);
   EXPECT_EQ(widened->m_nRow, 2);
+  // Both fits are said, and Save asks before it writes over the file.
+  std::vector<CString> said;
+  for (const CComposedText& w : doc->m_loadWarnings) said.push_back(w.English());
+  EXPECT_EQ(said, (std::vector<CString>{
+                      u"Message text B0, line 1: the element at column 10 was 5 columns wide in the file; it "
+                      u"takes columns 7 to 12 now, the 6 columns the device shows its value in.",
+                      u"Message text B0, line 2: the element at column 2 was 5 columns wide in the file; it "
+                      u"takes columns 2 to 7 now, the 6 columns the device shows its value in."}));
+  EXPECT_TRUE(doc->IsOpenedWithLosses());
+}
+
+// A file made elsewhere that declares a model which does not run some of its blocks (the
+// Hardware page would not change the program to it) opens whole, unmarked, and says which
+// blocks, in the words PC->Device will refuse them in. A model that runs them says nothing.
+TEST_F(FileFormatTest, AFileWhoseModelDoesNotRunSomeOfItsBlocksSaysSoAsItOpens) {
+  for (const WORD model : {0x1188, 0x5188}) {
+    SCOPED_TRACE(model);
+    auto doc = NewDoc(kDocFbd, model);
+    for (int type : {kTypeAnd, kTypePI, kTypeODD, kTypeCOUNTER})
+      doc->AddBlock(MakeBlockOfType(type, BlockContext::For(doc.get())));
+    const fs::path path = WriteFile("model.bfb", doc->SaveToBytes());
+    RecordingMessageSink sink;
+    ScopedMessageSink scope(&sink);
+    auto opened = NewDoc();
+    CString error;
+    ASSERT_TRUE(opened->OnOpenDocument(CString::FromUtf8(path.string()), &error)) << error.ToUtf8();
+    EXPECT_EQ(opened->m_blocks.GetCount(), 4);
+    EXPECT_FALSE(opened->IsOpenedWithLosses());
+    EXPECT_FALSE(opened->IsModified());
+    if (model == 0x5188) {
+      EXPECT_TRUE(sink.messages().empty());
+      continue;
+    }
+    ASSERT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(sink.messages()[0].icon, MessageIcon::kWarning);
+    EXPECT_EQ(sink.messages()[0].text.ToUtf8(),
+              "\"" + path.string() +
+                  "\" holds blocks that its device model, Rilo Series FW B1.00, does not run:\n"
+                  "B1[PI controller] : Not supported!\nB2[Odd Number] : Not supported!\n"
+                  "PC->Device refuses the program until the blocks are removed, or a device model that runs "
+                  "them is chosen on the Hardware page of File > Properties.");
+  }
+}
+
+// An older-series file whose parameter elements are not as wide as the device shows their
+// values (6, 100 and 2147483647 columns): each is fitted as it opens, said (in the
+// interface's language) and the file marked, so that Save asks before it writes over it.
+// Elements of the width the device shows, and those without a parameter of the width
+// table, open as they are and unsaid; so does every element of a newer-series file.
+TEST_F(FileFormatTest, AnOlderElementFittedToTheDeviceWidthIsSaidAndMarksTheFile) {
+  struct Element {
+    int line, column, width, param;
+  };
+  // Parameter 16 (a counter's value) is 6 columns wide, parameter 19 (its maintenance interval) 5.
+  const Element elements[] = {
+      {0, 3, 6, 19},
+      {1, 3, 100, 16},
+      {2, 10, 2147483647, 16},
+      {3, 4, 6, 16},
+  };
+  for (const WORD model : {0x1188, 0x2188, 0x5188}) {
+    SCOPED_TRACE(model);
+    auto doc = NewDoc(kDocFbd, model);
+    CBlockObj* counter = doc->AddBlock(MakeBlockOfType(kTypeCOUNTER, BlockContext::For(doc.get())));
+    auto* text = static_cast<CBlockMSGTEXT*>(
+        doc->AddBlock(MakeBlockOfType(kTypeMessageText, BlockContext::For(doc.get()))));
+    for (const Element& e : elements) {
+      auto element = std::make_unique<CWidget>(8 * e.column, 8 * e.line, 8 * 6, 8, 0x808080);
+      element->m_nRow = e.line + 1, element->m_nCol = e.column, element->m_nWidth = e.width;
+      element->m_nParam = e.param, element->m_nKind = 0;
+      element->m_nNumber = counter->m_nNumber, element->m_pBlock = counter;
+      text->Elements(0, e.line)->push_back(std::move(element));
+    }
+    // A bar graph 2147483647 wide has no parameter of the width table: it is kept (and refused
+    // by PC->Device).
+    auto bar = std::make_unique<CWidget>(8, 8, 8, 8, 0x808080);
+    bar->m_nRow = 1, bar->m_nCol = 1, bar->m_nWidth = 2147483647, bar->m_nKind = MSGELEM_BARGRAPH;
+    bar->m_nParam = -1, bar->m_nNumber = counter->m_nNumber, bar->m_pBlock = counter;
+    text->Elements(1, 0)->push_back(std::move(bar));
+    const fs::path path = WriteFile("widths.bfb", doc->SaveToBytes());
+    for (const int chinese : {0, 1}) {
+      RecordingMessageSink sink;
+      ScopedMessageSink scope(&sink);
+      const int previous = g_LanguageIsChinese;
+      g_LanguageIsChinese = chinese;
+      auto opened = NewDoc();
+      CString error;
+      const BOOL ok = opened->OnOpenDocument(CString::FromUtf8(path.string()), &error);
+      g_LanguageIsChinese = previous;
+      ASSERT_TRUE(ok) << error.ToUtf8();
+      const auto* loaded = static_cast<const CBlockMSGTEXT*>(opened->m_blocks.GetAt(1));
+      std::vector<std::pair<int, int>> kept;  // column and width of each line's element
+      for (int line = 0; line < 4; ++line) {
+        ASSERT_EQ(loaded->m_ElementsSet1[line].size(), 1u);
+        kept.emplace_back(loaded->m_ElementsSet1[line][0]->m_nCol, loaded->m_ElementsSet1[line][0]->m_nWidth);
+      }
+      EXPECT_EQ(loaded->m_ElementsSet2[0].at(0)->m_nWidth, 2147483647);
+      if (model == 0x5188) {
+        EXPECT_EQ(kept, (std::vector<std::pair<int, int>>{{3, 6}, {3, 100}, {10, 2147483647}, {4, 6}}));
+        EXPECT_TRUE(sink.messages().empty());
+        EXPECT_FALSE(opened->IsOpenedWithLosses());
+        continue;
+      }
+      EXPECT_EQ(kept, (std::vector<std::pair<int, int>>{{3, 5}, {3, 6}, {7, 6}, {4, 6}}));
+      EXPECT_TRUE(opened->IsOpenedWithLosses());
+      EXPECT_FALSE(opened->IsModified());
+      ASSERT_EQ(sink.messages().size(), 1u);
+      EXPECT_EQ(sink.messages()[0].icon, MessageIcon::kWarning);
+      const std::string expected =
+          "\"" + path.string() +
+          (chinese
+               ? "\" 已损坏；打开时缺少无法使用的部分：\n"
+                 "文本信息 B1，第 1 行：第 3 列的元素在文件中宽 6 列；现在占第 3 至 7 列，即设备显示其值的 5 "
+                 "列。\n"
+                 "文本信息 B1，第 2 行：第 3 列的元素在文件中宽 100 列；现在占第 3 至 8 列，即设备显示其值的 "
+                 "6 列。\n"
+                 "文本信息 B1，第 3 行：第 10 列的元素在文件中宽 2147483647 列；现在占第 7 至 12 "
+                 "列，即设备显示其值的 6 "
+                 "列。\n\n保存前会先询问是否覆盖该文件；使用“另存为”可保持文件原样。"
+               : "\" is damaged; it was opened without the parts that could not be used:\n"
+                 "Message text B1, line 1: the element at column 3 was 6 columns wide in the file; it takes "
+                 "columns 3 to 7 now, the 5 columns the device shows its value in.\n"
+                 "Message text B1, line 2: the element at column 3 was 100 columns wide in the file; it "
+                 "takes "
+                 "columns 3 to 8 now, the 6 columns the device shows its value in.\n"
+                 "Message text B1, line 3: the element at column 10 was 2147483647 columns wide in the file; "
+                 "it "
+                 "takes columns 7 to 12 now, the 6 columns the device shows its value in.\n\n"
+                 "Save will ask before it writes over the file; use Save As to keep the file as it is.");
+      EXPECT_EQ(sink.messages()[0].text.ToUtf8(), expected);
+    }
+  }
 }
 
 // An element of the single old list that cannot be read (the file cut short in the
@@ -461,8 +593,13 @@ TEST_F(FileFormatTest, OpeningMarksTheFileFormAndRefreshesPinTypesOnce) {
   EXPECT_FALSE(doc->IsModified());
   EXPECT_FALSE(doc->m_undo.GetFolder().IsEmpty());  // the loaded state is the first step
   EXPECT_FALSE(doc->m_undo.CanUndo());
+  // Its two elements were fitted to the device's width, and that was said.
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"was 5 columns wide in the file"), -1);
+  m_sink.Clear();
 
-  // Saved again, the file is of the current form and keeps a changed pin type.
+  // Saved again, the file is of the current form and keeps a changed pin type (and the
+  // elements as wide as they were fitted: nothing is fitted or said again).
   doc->m_blocks.GetHead()->m_nPinType[0] = PIN_ANALOG;
   const fs::path saved = m_dir / "saved.bfb";
   ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(saved.string()), &error)) << error.ToUtf8();

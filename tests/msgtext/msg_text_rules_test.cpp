@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <map>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "msgtext/msg_param_table.h"
@@ -160,9 +162,15 @@ TEST(MsgTextListsTest, OfferedBlocksAndParameters) {
 }
 
 TEST(MsgTextSettingsRulesTest, Tickers) {
-  const std::pair<int, int> kLine[] = {{250, 2000},   {50, 1000},  {20000, 100000},
-                                       {1000, 10000}, {199, 1000}, {-300, 1000}};
-  for (const auto& [chr, line] : kLine) EXPECT_EQ(TickerLineForChar(chr), line) << chr;
+  // The device ticks line by line at 10 times the time character by character, whatever
+  // that is; OK takes 100 to 10000 ms in steps of 100.
+  const std::pair<int, long long> kLine[] = {
+      {250, 2500}, {50, 500}, {20000, 200000}, {1000, 10000}, {150, 1500}};
+  for (const auto& [chr, line] : kLine) EXPECT_EQ(TickerLineOfChar(chr), line) << chr;
+  EXPECT_EQ(TickerLineOfChar(INT_MAX), 21474836470LL);
+  for (int taken : {100, 200, 5000, 10000}) EXPECT_TRUE(IsTickerCharTaken(taken)) << taken;
+  for (int refused : {0, 50, 99, 150, 750, 1234, 10005, 10100, -100})
+    EXPECT_FALSE(IsTickerCharTaken(refused)) << refused;
   struct Spin {
     int value, delta, result;
   };
@@ -180,6 +188,53 @@ TEST(MsgTextSettingsRulesTest, Tickers) {
   EXPECT_EQ(WantedCharClassOf(0), 1);
   EXPECT_EQ(WantedCharClassOf(1), 1);
   EXPECT_EQ(WantedCharClassOf(2), 2);
+}
+
+// The settings dialog's note promises only what OK takes. The file's time line by line is
+// named, with what OK sets, only where the file held one the device does not run and OK
+// changes it; a time OK refuses is said to be refused, there and then.
+TEST(MsgTextSettingsRulesTest, TheTickerNoteSaysWhatOkDoes) {
+  const CString device(u"The device ticks line by line at 10 times the time character by character.");
+  const auto fileNote = [](int file, int device) {
+    return FormatString(
+        u"Line by line is %d ms in the file; the device ticks line by line at 10 times the time "
+        u"character by character: %d ms. OK sets it to that.",
+        file, device);
+  };
+  const auto refused = [](int shown) {
+    return FormatString(
+        u"OK refuses %d ms character by character: it takes 100 to 10000 ms, in steps of 100 ms.", shown);
+  };
+  struct Case {
+    int fileChar, fileLine;
+    std::optional<long long> shown;
+    CString note;
+  };
+  const Case cases[] = {
+      // The device's pair in the file: an ordinary change sets the device's time, said as such.
+      {1000, 10000, 1000, device},
+      {1000, 10000, 500, device},
+      {1000, 10000, 10000, device},
+      // Another time line by line in the file: named where OK changes it.
+      {1000, 5000, 1000, fileNote(5000, 10000)},
+      {1000, 5000, 700, fileNote(5000, 7000)},
+      {1000, 5000, 500, device},  // the file's time is the device's at 500 ms
+      // Times OK refuses, typed or held by the file (150 / 1500 goes to the device as it is).
+      {1000, 10000, 1234, refused(1234)},
+      {1000, 10000, 750, refused(750)},
+      {1000, 10000, 10005, refused(10005)},
+      {1000, 10000, 50, refused(50)},
+      {1000, 10000, 20000, refused(20000)},
+      {150, 1500, 150, refused(150)},
+      {1000, 5000, 250, refused(250)},
+      {1000, 10000, std::nullopt,
+       CString(u"OK takes a time character by character of 100 to 10000 ms, in steps of 100 ms.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fileChar << "/" << c.fileLine << " shown "
+                                    << (c.shown ? std::to_string(*c.shown) : "none"));
+    EXPECT_EQ(TickerNoteText(c.fileChar, c.fileLine, c.shown).English(), c.note);
+  }
 }
 
 TEST(MsgTextSettingsRulesTest, ClearingAChangedSetKeepsAsciiOtherSetAndElements) {
@@ -310,6 +365,16 @@ TEST(MsgTextLayoutFaultTest, FirstElementTheDeviceCannotShow) {
        3,
        4,
        u"The element in columns 3 to 4 is shown by the device 6 columns wide, in columns 3 to 8."},
+      // One kept narrower than a column says its width as it is.
+      {"a value kept 0 columns wide",
+       true,
+       {{0, 2, 3, 0, 0, 16}},
+       MsgLayoutFault::kWidthNotShown,
+       0,
+       2,
+       3,
+       3,
+       u"The element in column 3 is 0 columns wide; the device shows it 6 columns wide, in columns 3 to 8."},
       {"an I/O status name wider than the device shows it",
        true,
        {{1, 1, 1, 10, MSGELEM_IOSTATUS}},

@@ -272,15 +272,28 @@ TEST_F(MsgTxtSettingDlgTest, TickerSpeeds) {
   host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"250");
   host.Spin(CMsgTxtSettingDlg::kIdTickerCharSpin, -1);
   EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerChar), CString(u"100"));  // rounded down to hundreds
+  // A time OK refuses: the time line by line the device would tick at it, and the note
+  // says at once that OK refuses it; OK then does.
   host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"250");
-  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"2000"));
+  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"2500"));
+  EXPECT_EQ(
+      host.GetText(CMsgTxtSettingDlg::kIdTickerLineNote),
+      CString(u"OK refuses 250 ms character by character: it takes 100 to 10000 ms, in steps of 100 ms."));
   EXPECT_FALSE(m_bench.OK());
   EXPECT_EQ(m_bench.sink.texts().back(),
             CString(u"Please enter an integer number between 100 and 10000 with an interval of 100."));
   host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"50");
-  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"1000"));
+  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"500"));
   host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"20000");
-  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"100000"));
+  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"200000"));
+  EXPECT_EQ(
+      host.GetText(CMsgTxtSettingDlg::kIdTickerLineNote),
+      CString(u"OK refuses 20000 ms character by character: it takes 100 to 10000 ms, in steps of 100 ms."));
+  // No number: no time line by line, and what OK takes.
+  host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"");
+  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString());
+  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLineNote),
+            CString(u"OK takes a time character by character of 100 to 10000 ms, in steps of 100 ms."));
   host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"300");
   host.Type(CMsgTxtSettingDlg::kIdScopeTime, u"4");
   EXPECT_FALSE(m_bench.OK());  // scope time 5..50000
@@ -334,6 +347,12 @@ TEST(MsgTxtSettingDlgAloneTest, TheTimeLineByLineIsTheDevicesAndOkSetsIt) {
       EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLineNote),
                 CString(u"The device ticks line by line at 10 times the time character by character."));
     }
+    // A time OK refuses is said to be refused, whatever the file held.
+    host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"1234");
+    EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"12340"));
+    EXPECT_EQ(
+        host.GetText(CMsgTxtSettingDlg::kIdTickerLineNote),
+        CString(u"OK refuses 1234 ms character by character: it takes 100 to 10000 ms, in steps of 100 ms."));
     host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"1000");
     // Only the scope time changes: OK takes it, and sets the device's time line by line.
     host.Type(CMsgTxtSettingDlg::kIdScopeTime, u"40");
@@ -344,6 +363,35 @@ TEST(MsgTxtSettingDlgAloneTest, TheTimeLineByLineIsTheDevicesAndOkSetsIt) {
     EXPECT_EQ(b.Doc().m_nTickerCharMs, 1000);
     EXPECT_EQ(b.Doc().m_nTickerLineMs, 10000);
   }
+}
+
+// A file's time character by character that OK refuses, which the device runs all the
+// same (150 ms, 1500 ms line by line): the dialog opens on what the device runs, and says
+// that OK refuses it.
+TEST(MsgTxtSettingDlgAloneTest, AFilesTimeOkRefusesShowsWhatTheDeviceRuns) {
+  CDiagramBuilder b(kDocFbd, 0x5188);
+  b.Doc().m_nTickerCharMs = 150;
+  b.Doc().m_nTickerLineMs = 1500;
+  DialogBench<CMsgTxtSettingDlg> bench;
+  bench.dlg.m_pDoc = &b.Doc();
+  bench.dlg.LoadFrom(b.Doc());
+  bench.Open();
+  CMemoryHost& host = *bench.host;
+  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerChar), CString(u"150"));
+  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"1500"));
+  EXPECT_EQ(
+      host.GetText(CMsgTxtSettingDlg::kIdTickerLineNote),
+      CString(u"OK refuses 150 ms character by character: it takes 100 to 10000 ms, in steps of 100 ms."));
+  EXPECT_FALSE(bench.OK());
+  // A time OK takes: the device's pair, as an ordinary change.
+  host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"200");
+  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"2000"));
+  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLineNote),
+            CString(u"The device ticks line by line at 10 times the time character by character."));
+  ASSERT_TRUE(bench.OK());
+  bench.dlg.StoreTo(b.Doc());
+  EXPECT_EQ(b.Doc().m_nTickerCharMs, 200);
+  EXPECT_EQ(b.Doc().m_nTickerLineMs, 2000);
 }
 
 TEST_F(MsgTxtSettingDlgTest, ChangingASetAsksAndClearsItsNonAsciiCells) {

@@ -27,6 +27,7 @@
 #include "platform/save_records.h"
 #include "support/fork_alone.h"
 #include "support/killed_saves.h"
+#include "support/plain_user.h"
 
 namespace fs = std::filesystem;
 
@@ -99,26 +100,52 @@ class FileUtilTest : public ::testing::Test {
   std::string m_oldState;
 };
 
+// Where a body run as the plain user says why it failed (Failed), in its process.
+int g_plainUserSays = -1;
+
+// code, after saying why (a killed save's failure) for the test to show: a body run as the plain
+// user runs in a process of its own, whose failures the test does not see.
+int Failed(int code, const ::testing::AssertionResult& why) {
+  if (g_plainUserSays >= 0) ::dprintf(g_plainUserSays, "%d: %s\n", code, why.message());
+  return code;
+}
+
 // Runs body in a child process as a user without root's rights to every file (as
 // "nobody", owning the test folder, when the tests run as root) and returns its exit code.
+// What the body said of its failures (Failed) fails the test. Its killed saves run a copy of
+// the program that runs them in the test folder: that user may not reach the build's (a
+// checkout in a folder only root may enter).
 int RunAsPlainUser(const fs::path& dir, const std::function<int()>& body) {
   const bool root = ::geteuid() == 0;
+  std::optional<ScopedKilledSaveCopy> program;
   if (root) {
+    program.emplace(dir);
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
       if (::lchown(e.path().c_str(), kOtherId, kOtherId) != 0) return 100;
     }
     if (::chown(dir.c_str(), kOtherId, kOtherId) != 0) return 100;
   }
+  int says[2];
+  if (::pipe2(says, O_CLOEXEC) != 0) return 104;
   const pid_t pid = ForkAlone();
   if (pid < 0) return 103;
   if (pid == 0) {
+    ::close(says[0]);
+    g_plainUserSays = says[1];
     if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kOtherId) != 0 || ::setuid(kOtherId) != 0))
       ::_exit(101);
     if (root) UseStateFolderOf(kOtherId);
     ::_exit(body());
   }
+  ::close(says[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(says[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<size_t>(n));
+  ::close(says[0]);
+  if (!said.empty()) ADD_FAILURE() << "as the plain user: " << said;
   if (root) ::chown(dir.c_str(), 0, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 102;
 }
@@ -419,6 +446,113 @@ bool KillSave(const fs::path& path, const Bytes& bytes, rlim_t limit, bool stop,
 size_t CountIn(const fs::path& folder) {
   std::error_code ec;
   return static_cast<size_t>(std::distance(fs::directory_iterator(folder, ec), fs::directory_iterator()));
+}
+
+// A save in place writes only into the file at the path it was asked to save. Another program
+// that moves, replaces or deletes that file before the write (while the copy is made) has the
+// save refused with nothing written: the file put at the path as that program left it, the old
+// file (under its other name, or where it was moved) unchanged, no copy or record left. One
+// that does so while the content goes in has the save refused too, and the file written into
+// gets its old content back; where that fails (its disk full), the copy and its record stay,
+// named.
+TEST_F(FileUtilTest, ASaveInPlaceWritesOnlyIntoTheFileAtItsPath) {
+  const fs::path p = m_dir / "plan.bfb";
+  const fs::path second = m_dir / "second-name.bfb";
+  const fs::path moved = m_dir / "moved.bfb";
+  const fs::path link = m_dir / "link.bfb";
+  const fs::path other = m_dir / "other.bfb";
+  const Bytes oldContent(3000, 'o');
+  const Bytes theirs(100, 't');
+  const Bytes newContent(2000, 'n');
+  const auto putTheirs = [&] {
+    WriteRaw(m_dir / "theirs.tmp", std::string(theirs.begin(), theirs.end()));
+    fs::rename(m_dir / "theirs.tmp", p);
+  };
+  struct rlimit saved = {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto fillDisk = [&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 2500;  // the new content fits, the old does not
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  };
+  const char* const before =
+      "while it was being saved. Nothing was written; save again to write the diagram at "
+      "that path.";
+  const char* const during =
+      "while it was written, so the diagram is not saved at that path. Save again to "
+      "write it there.";
+  struct Case {
+    const char* what;
+    SaveStep at;
+    std::function<void()> act;
+    const char* said;
+    std::optional<Bytes> atPath;  // what the path holds after (nullopt: nothing there)
+    fs::path written;             // the file the save opened, where it is after
+    bool keptCopy = false;        // the copy and its record stay, named
+    fs::path saved = {};          // the path the save is asked to write (p if empty)
+  } cases[] = {
+      {"a new file renamed over it", SaveStep::kWrite, putTheirs, before, theirs, second},
+      {"deleted", SaveStep::kWrite, [&] { fs::remove(p); }, before, std::nullopt, second},
+      {"moved away", SaveStep::kWrite, [&] { fs::rename(p, moved); }, before, std::nullopt, moved},
+      {"its link turned to another file", SaveStep::kWrite,
+       [&] {
+         fs::remove(link);
+         fs::create_symlink(other, link);
+       },
+       before, oldContent, second, false, link},
+      {"a new file renamed over it while written", SaveStep::kWritten, putTheirs, during, theirs, second},
+      {"moved away while written", SaveStep::kWritten, [&] { fs::rename(p, moved); }, during, std::nullopt,
+       moved},
+      {"moved away while written, its disk full", SaveStep::kWritten,
+       [&] {
+         fs::rename(p, moved);
+         fillDisk();
+       },
+       "while it was written, so the diagram is not saved at that path. Its old content is in \"",
+       std::nullopt, moved, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(m_dir)) fs::remove_all(e.path());
+    for (const auto& e : fs::directory_iterator(GetSaveRecordFolder())) fs::remove_all(e.path());
+    WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    fs::create_hard_link(p, second);  // written in place
+    WriteRaw(other, "another file");
+    fs::create_symlink(p, link);
+    const fs::path asked = c.saved.empty() ? p : c.saved;
+    g_saveStep = [&](SaveStep step, const fs::path&) {
+      if (step == c.at) c.act();
+    };
+    const std::string error = SaveBytesAtomically(asked, newContent);
+    g_saveStep = nullptr;
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(
+        error.rfind("Cannot save \"" + asked.string() + "\": another program moved, replaced or deleted it ",
+                    0),
+        0u)
+        << error;
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    if (c.atPath) {
+      EXPECT_EQ(Read(p), *c.atPath);
+    } else {
+      EXPECT_FALSE(fs::exists(p));
+    }
+    EXPECT_EQ(Read(other), Bytes({'a', 'n', 'o', 't', 'h', 'e', 'r', ' ', 'f', 'i', 'l', 'e'}));
+    std::vector<std::string> left =
+        Others({"plan.bfb", "second-name.bfb", "moved.bfb", "link.bfb", "other.bfb"});
+    if (!c.keptCopy) {
+      EXPECT_EQ(Read(c.written), oldContent) << "the file written into holds its old content";
+      EXPECT_EQ(left, std::vector<std::string>{}) << "no copy left";
+      EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u) << "no record left";
+      continue;
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(error.find((m_dir / left[0]).string()), std::string::npos) << error;
+    EXPECT_EQ(Read(m_dir / left[0]), oldContent) << "the copy holds the old content";
+    EXPECT_EQ(CountIn(GetSaveRecordFolder()), 1u) << "its record stays";
+  }
 }
 
 // A save of the user's file that was killed leaves its temporary file, which its record
@@ -801,7 +935,9 @@ TEST_F(FileUtilTest, AKilledSaveSaysHowItEnded) {
       {"a limit it never reaches", with(5000, StopAt::kNowhere), false,
        "completed the save: nothing killed it"},
       {"a question never asked", with(0, StopAt::kQuestion), false, "completed the save: nothing killed it"},
-      {"the save fails", with(2000, StopAt::kNowhere), true, "ended without dying: the save returned"},
+      {"the save fails", with(2000, StopAt::kNowhere), true,
+       "ended without dying: the save returned an error; it said: zovuzi_killed_save: Cannot create a file "
+       "beside"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -818,6 +954,44 @@ TEST_F(FileUtilTest, AKilledSaveSaysHowItEnded) {
     for (const auto& e : fs::directory_iterator(m_dir))
       if (e.path() != p) fs::remove_all(e.path());
   }
+}
+
+// A killed save that cannot be started says why: the folder on the way that the user it runs as
+// may not enter (a checkout in a folder only its owner may enter). A body run as another user
+// (RunAsPlainUser) starts a copy of the program in the test's own folder, which that user reaches.
+TEST_F(FileUtilTest, AKilledSaveReachesItsProgramOrSaysWhyNot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder of another user's needs root";
+  char tmpl[] = "/tmp/zovuzi_private_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const fs::path closed = tmpl;
+  const fs::path p = m_dir / "plan.bfb";
+  WriteRaw(p, "old content");
+  {
+    const ScopedKilledSaveCopy unreachable(closed);
+    ASSERT_TRUE(unreachable.Made()) << unreachable.Why();
+    ASSERT_EQ(::chown(closed.c_str(), kOtherId, kOtherId), 0);  // 0700, another's
+    {
+      const PlainUserPermissions plain;
+      const ::testing::AssertionResult killed = KillSave(p, Bytes(3000, 'n'), 0, StopAt::kWrite);
+      EXPECT_FALSE(killed);
+      EXPECT_NE(std::string(killed.message())
+                    .find("cannot start " + (closed / "zovuzi_killed_save").string() +
+                          " as user 0: Permission "
+                          "denied; that user may not enter the folder " +
+                          closed.string() + " (owner 65534, mode 0700)"),
+                std::string::npos)
+          << killed.message();
+    }
+    EXPECT_EQ(RunAsPlainUser(m_dir,
+                             [&] {
+                               const ::testing::AssertionResult killed =
+                                   KillSave(p, Bytes(3000, 'n'), 0, StopAt::kWrite);
+                               return killed ? 0 : Failed(1, killed);
+                             }),
+              0);
+  }
+  EXPECT_EQ(Read(p), Bytes({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't'}));
+  fs::remove_all(closed);
 }
 
 // A fork that runs the program's own code beside another thread of the test program fails
@@ -1214,7 +1388,9 @@ TEST_F(FileUtilTest, MarksARecordCannotTakeAreWrittenOverItOrSaid) {
                            [&] {
                              const fs::path saves = GetSaveRecordFolder();
                              for (const fs::path& p : {first, second})
-                               if (!KillSave(p, newContent, 4500, StopAt::kNowhere)) return 1;
+                               if (const auto killed = KillSave(p, newContent, 4500, StopAt::kNowhere);
+                                   !killed)
+                                 return Failed(1, killed);
                              InterruptedSave torn;
                              if (!only(first, InterruptedSave::Kind::kTorn, &torn)) return 2;
                              // The folder takes no new file; the records themselves may be written.
@@ -1315,7 +1491,8 @@ TEST_F(FileUtilTest, ASaveInPlaceGoesOnWhenTheStateFolderTakesNoRecord) {
             if (privateCopies.empty()) return 8;
             // A save that dies while it writes the file: its copy is there, and
             // a start offers it back.
-            if (!KillSave(q, Bytes(9000, 'n'), 4000, StopAt::kNowhere)) return 9;
+            if (const auto killed = KillSave(q, Bytes(9000, 'n'), 4000, StopAt::kNowhere); !killed)
+              return Failed(9, killed);
             const std::vector<InterruptedSave> found = FindInterruptedSaves(&q);
             if (found.size() != 1 || found[0].kind != InterruptedSave::Kind::kTorn ||
                 found[0].copy.parent_path() != privateCopies)

@@ -551,10 +551,10 @@ constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
      u"character: %d ms.",
      1},
     {0, u"%s OK sets it to that.", 1},
-    // A field of a block's page by its caption, and the upload's sentence of why a program
-    // cannot be read, in the read-back's words.
+    // A field of a block's page by its caption, in the read-back's words (of a block, or of
+    // the part of the program it stands in).
     {0, u"%s is %s in the diagram; the device would give it back as %s.", 1},
-    {0, u"The device would get a program it could not give back: %ls", 1},
+    {0, u"%s: %s is %d in the diagram; the device would give it back as %d.", 2},
 };
 
 // The same for a Chinese literal of the program's own sources, named by the literal.

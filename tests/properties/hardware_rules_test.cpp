@@ -94,7 +94,7 @@ TEST(HardwareRules, DowngradeCheckTable) {
     CDiagramBuilder builder(kDocFbd, 0x5188);
     CBlockObj* b = builder.Add(row.type);
     if (row.breakIt) Edit(builder.Doc(), b, row.breakIt);
-    const CString message = CheckDowngrade(builder.Doc(), u"older").English();
+    const CString message = CheckDowngrade(builder.Doc(), 0x1188, u"older").English();
     if (CString(row.prefix).IsEmpty()) {
       EXPECT_TRUE(message.IsEmpty()) << message.ToUtf8();
     } else {
@@ -105,14 +105,14 @@ TEST(HardwareRules, DowngradeCheckTable) {
 
 TEST(HardwareRules, FirstFindingWinsAndEmptyDocumentPasses) {
   CDiagramBuilder empty(kDocFbd, 0x5188);
-  EXPECT_TRUE(CheckDowngrade(empty.Doc(), u"x").IsEmpty());
+  EXPECT_TRUE(CheckDowngrade(empty.Doc(), 0x1188, u"x").IsEmpty());
   CDiagramBuilder builder(kDocFbd, 0x5188);
   CBlockObj* weekly = builder.Add(410);
   builder.Add(810);
-  EXPECT_EQ(CheckDowngrade(builder.Doc(), u"x").English().Left(2),
+  EXPECT_EQ(CheckDowngrade(builder.Doc(), 0x2188, u"x").English().Left(2),
             CString(u"B1"));  // the message text, number 9001
   Edit(builder.Doc(), weekly, [](BlockPageValues& v) { v.weekly.m_bPulseOutput = 1; });
-  EXPECT_EQ(CheckDowngrade(builder.Doc(), u"x").English(),
+  EXPECT_EQ(CheckDowngrade(builder.Doc(), 0x2188, u"x").English(),
             CString(u"B0 : The pulse function is not available"));
 }
 

@@ -56,8 +56,10 @@ void SetNonDefaultParameters(CBlockObj& b, CBlockObj* partner, int variant) {
   }
   if (auto* mr = dynamic_cast<CBlockMR*>(&b)) {
     mr->m_bySlaveAddress = static_cast<BYTE>(7 + variant * 100);
+    // The command and its function code, as the page keeps them together.
+    static constexpr BYTE kRead[4] = {1, 2, 3, 4}, kWrite[4] = {5, 6, 15, 16};
     mr->m_byCommand = static_cast<BYTE>(1 + variant);
-    mr->m_byFunction = static_cast<BYTE>(variant == 1 ? 6 : 3);
+    mr->m_byFunction = (b.m_nType == kTypeMW ? kWrite : kRead)[mr->m_byCommand];
     mr->m_nPort = 1 + (variant == 1);
     mr->m_wRegister = static_cast<WORD>(100 + variant * 999);
     mr->m_wCount = static_cast<WORD>(2 + variant);

@@ -1,18 +1,22 @@
 #include "support/killed_saves.h"
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 
 #include "platform/file_util.h"
@@ -22,6 +26,42 @@ namespace {
 #ifndef ZOVUZI_KILLED_SAVE_PROGRAM
 #error "ZOVUZI_KILLED_SAVE_PROGRAM names the program that runs a killed save"
 #endif
+
+// The program KillSave starts: the one the build made, or a copy of it another user may reach
+// (ScopedKilledSaveCopy).
+std::string g_program = ZOVUZI_KILLED_SAVE_PROGRAM;
+// Why there is none to start (the copy could not be made).
+std::string g_noProgram;
+
+// Why the process that runs as it is now cannot start program, for a failure to name: the first
+// folder on the way that it may not enter, or the program itself, with its owner and mode.
+std::string WhyNotReachable(const std::string& program) {
+  if (::faccessat(AT_FDCWD, program.c_str(), X_OK, AT_EACCESS) == 0) return {};
+  const int err = errno;
+  const auto shape = [](const std::filesystem::path& at) {
+    struct stat st = {};
+    if (::stat(at.c_str(), &st) != 0) return std::string();
+    char text[64];
+    std::snprintf(text, sizeof text, " (owner %u, mode %04o)", static_cast<unsigned>(st.st_uid),
+                  static_cast<unsigned>(st.st_mode & 07777));
+    return std::string(text);
+  };
+  std::string why =
+      "cannot start " + program + " as user " + std::to_string(::geteuid()) + ": " + std::strerror(err);
+  std::filesystem::path at = "/";
+  const std::filesystem::path path(program);
+  for (auto part = path.begin(); part != path.end(); ++part) {
+    if (part == path.begin()) continue;
+    if (std::next(part) == path.end()) break;
+    at /= *part;
+    if (::faccessat(AT_FDCWD, at.c_str(), X_OK, AT_EACCESS) != 0)
+      return why + "; that user may not enter the folder " + at.string() + shape(at);
+  }
+  struct statvfs fs = {};
+  if (::statvfs(program.c_str(), &fs) == 0 && (fs.f_flag & ST_NOEXEC) != 0)
+    return why + "; its file system is mounted noexec";
+  return why + shape(path);
+}
 
 // The state folder of the user uid in the test's state folder (UseStateFolderOf).
 std::string StateFolderOf(const std::string& base, uid_t uid) {
@@ -53,7 +93,7 @@ std::string Ending(int status) {
     case 0:
       return "completed the save: nothing killed it";
     case 3:
-      return "ended without dying: the save returned the error above";
+      return "ended without dying: the save returned an error";
     case 77:
       return "found no pid namespace to make";
     case 100:
@@ -75,13 +115,42 @@ std::string Ending(int status) {
   }
 }
 
+// What the program wrote to its standard error (a pipe: a file there would fall under the save's
+// file size limit, and a write past it would kill the program as the save is meant to die),
+// without waiting for more: a process the program forked may still hold the pipe.
+std::string ReadSaid(int fd) {
+  std::string said;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    said.append(buffer, static_cast<size_t>(n));
+  }
+  while (!said.empty() && said.back() == '\n') said.pop_back();
+  return said;
+}
+
+// The failure of a killed save that ended otherwise than meant, with what its program said.
+::testing::AssertionResult EndedOtherwise(const std::filesystem::path& path, const std::string& ending,
+                                          const std::string& said) {
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << "the killed save of " << path << " " << ending;
+  if (!said.empty()) failure << "; it said: " << said;
+  return failure;
+}
+
 ::testing::AssertionResult RunKilledSave(const std::filesystem::path& path, const std::vector<BYTE>& bytes,
                                          const SaveKill& how, bool firstProcess, bool* made) {
+  if (!g_noProgram.empty())
+    return ::testing::AssertionFailure() << "no killed save of " << path << ": " << g_noProgram;
+  if (const std::string why = WhyNotReachable(g_program); !why.empty())
+    return ::testing::AssertionFailure() << "the killed save of " << path << " " << why;
   if (CapabilitiesSetAside())
     return ::testing::AssertionFailure() << "a killed save of " << path
                                          << " cannot run with capabilities set aside (PlainUserPermissions): "
                                             "the program that runs it would have them all again";
-  std::vector<std::string> args = {ZOVUZI_KILLED_SAVE_PROGRAM, path.string()};
+  std::vector<std::string> args = {g_program, path.string()};
   if (how.limit > 0) args.push_back("--limit=" + std::to_string(how.limit));
   static const char* const kStops[] = {"", "write", "replace", "question"};
   if (how.stopAt != StopAt::kNowhere)
@@ -113,10 +182,17 @@ std::string Ending(int status) {
     return ::testing::AssertionFailure()
            << "the content of a killed save cannot be passed on: " << std::strerror(err);
   }
+  int said[2];
+  if (::pipe2(said, O_CLOEXEC | O_NONBLOCK) != 0) {
+    const int err = errno;
+    ::close(content);
+    return ::testing::AssertionFailure() << "no pipe for what a killed save says: " << std::strerror(err);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_adddup2(&actions, content, 3);
+  ::posix_spawn_file_actions_adddup2(&actions, said[1], 2);
   ::posix_spawnattr_init(&attr);
   // Whatever this thread blocks or this program ignores: the file size limit kills, the
   // alarm ends a save that hangs.
@@ -132,6 +208,11 @@ std::string Ending(int status) {
   ::posix_spawnattr_destroy(&attr);
   ::posix_spawn_file_actions_destroy(&actions);
   ::close(content);
+  ::close(said[1]);
+  struct Closing {
+    int fd;
+    ~Closing() { ::close(fd); }
+  } closing{said[0]};
   if (spawned != 0)
     return ::testing::AssertionFailure() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
 
@@ -145,7 +226,7 @@ std::string Ending(int status) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     if (atItsStep) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the killed save of " << path << " " << ending;
+    return EndedOtherwise(path, ending, ReadSaid(said[0]));
   }
   if (made && WIFEXITED(status) && WEXITSTATUS(status) == 77) {
     *made = false;
@@ -153,7 +234,7 @@ std::string Ending(int status) {
   }
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ && how.limit > 0)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the killed save of " << path << " " << Ending(status);
+  return EndedOtherwise(path, Ending(status), ReadSaid(said[0]));
 }
 
 }  // namespace
@@ -185,6 +266,34 @@ pid_t DeadPid() {
   if (pid == 0) ::_exit(0);
   ::waitpid(pid, nullptr, 0);
   return pid;
+}
+
+ScopedKilledSaveCopy::ScopedKilledSaveCopy(const std::filesystem::path& folder)
+    : m_previous(g_program), m_previousWhy(g_noProgram) {
+  const std::filesystem::path copy = folder / "zovuzi_killed_save";
+  const std::string cannot = "the program that runs killed saves cannot be copied to " + copy.string() + ": ";
+  std::vector<BYTE> program;
+  if (const std::string error = ReadFileBytes(ZOVUZI_KILLED_SAVE_PROGRAM, program); !error.empty()) {
+    m_why = cannot + error;
+  } else if (const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700); fd < 0) {
+    m_why = cannot + std::strerror(errno);
+  } else {
+    m_copy = copy;
+    int err = WriteAllBytes(fd, program.data(), program.size()) ? 0 : errno;
+    // Any user may run it (the folder decides who reaches it).
+    if (err == 0 && ::fchmod(fd, 0755) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) m_why = cannot + std::strerror(err);
+  }
+  g_program = copy.string();
+  g_noProgram = m_why;
+}
+
+ScopedKilledSaveCopy::~ScopedKilledSaveCopy() {
+  g_program = m_previous;
+  g_noProgram = m_previousWhy;
+  std::error_code ec;
+  if (!m_copy.empty()) std::filesystem::remove(m_copy, ec);
 }
 
 void UseStateFolderOf(uid_t uid) {

@@ -53,6 +53,29 @@ struct SaveKill {
 // The number of a process that has ended.
 pid_t DeadPid();
 
+// The program that runs killed saves (support/killed_save), for a process that takes on another
+// user's id: that user may not reach the one the build made (a checkout in a folder only its
+// owner may enter, such as /root or one made by mktemp -d). While the object lives, KillSave in
+// this process, and in the processes it forks, starts a copy of it in folder (which that user
+// may enter), made here before the id changes; then the one started before. Where the copy
+// cannot be made, Made() is false and Why() says why; KillSave then fails, saying that. A
+// KillSave that cannot start the program names the folder on the way the user may not enter.
+class ScopedKilledSaveCopy {
+ public:
+  explicit ScopedKilledSaveCopy(const std::filesystem::path& folder);
+  ~ScopedKilledSaveCopy();
+  ScopedKilledSaveCopy(const ScopedKilledSaveCopy&) = delete;
+  ScopedKilledSaveCopy& operator=(const ScopedKilledSaveCopy&) = delete;
+
+  bool Made() const { return m_why.empty(); }
+  const std::string& Why() const { return m_why; }
+
+ private:
+  std::filesystem::path m_copy;
+  std::string m_why;
+  std::string m_previous, m_previousWhy;
+};
+
 // In a child process running as uid: the state folder "user-<uid>" in the test's state
 // folder (which the test gives that user).
 void UseStateFolderOf(uid_t uid);

@@ -6,6 +6,7 @@
 #include "blocks/block_factory.h"
 #include "model/block_comment.h"
 #include "model/connect_line_obj.h"
+#include "model/model_blocks.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msg_text_rules.h"
@@ -26,9 +27,11 @@ constexpr int kColumns = 32;
 constexpr int kPitchX = 80;
 constexpr int kPitchY = 60;
 
-// A new block of the type when the document still allows one (its type limit),
-// numbered by the document; null when the type is used up.
+// A new block of the type when the document still allows one (its model runs the kind,
+// and its type limit), numbered by the document; null when the type is used up or the
+// model has not the kind.
 CBlockObj* AddAllowed(CZaradDoc& doc, int type) {
+  if (!ModelRunsBlockType(doc.m_wModelCode, type)) return nullptr;
   if (doc.GetTypeLimit(type) > 0 && !doc.CheckTypeLimit(static_cast<UINT>(type), nullptr)) return nullptr;
   return doc.AddBlock(MakeBlockOfType(type));
 }

@@ -12,6 +12,7 @@
 #include "pages/param_page.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
+#include "shell/help_topic.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int RunOnQt(CParamPage& page) {
   page.Initialise();
   // A page that serves several kinds names itself as it initialises.
   dialog.setWindowTitle(ToQString(CaptionText(page.m_strTitle)));
+  SetWindowHelpTopic(&dialog, page.HelpTopic());  // F1 opens what its Help does
   return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 

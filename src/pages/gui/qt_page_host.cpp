@@ -532,7 +532,11 @@ void CQtPageHost::AddControl(const ControlDesc& c) {
   }
   w->setObjectName(QStringLiteral("ctl%1").arg(id));
   w->setEnabled((c.style & kStyleDisabled) == 0);
-  if (c.style & kStyleNoTabStop) w->setFocusPolicy(Qt::NoFocus);
+  // Out of the tab order. An edit still takes the focus from a click, as it does on the
+  // system's dialogs: the keys then go where the user clicked (a value shown read-only
+  // takes none), never into the field the focus had before.
+  if (c.style & kStyleNoTabStop)
+    w->setFocusPolicy(c.kind == ControlKind::kEdit ? Qt::ClickFocus : Qt::NoFocus);
   // Resting the mouse on a control shows its tip: the control and its parts see the moves.
   w->setMouseTracking(true);
   for (QWidget* part : w->findChildren<QWidget*>()) part->setMouseTracking(true);

@@ -20,6 +20,7 @@
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "properties/block_sheet.h"
+#include "shell/help_topic.h"
 #include "shell/shell.h"
 
 CQtBlockSheet::CQtBlockSheet(CBlockSheet& sheet, CBlockProperties* command, QWidget* parent, CShell* shell)
@@ -60,6 +61,8 @@ CQtBlockSheet::CQtBlockSheet(CBlockSheet& sheet, CBlockProperties* command, QWid
   connect(ok, &QPushButton::clicked, this, &CQtBlockSheet::OnOK);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, &CQtBlockSheet::OnHelp);
+  // F1 in the sheet (and in the dialogs it opens) opens its block type's page, as Help does.
+  SetWindowHelpTopic(this, sheet.HelpTopic());
   // The message-text editors' sheet is made larger by the size grip in its corner (hidden
   // while the sheet is maximised); the buttons end before the grip.
   auto* buttonRow = new QHBoxLayout;

@@ -142,13 +142,24 @@ class ScopedSmallDisk {
 // it. Where no file system may be mounted here (not root), Mounted() is false.
 class ScopedClosedDiagram {
  public:
-  ScopedClosedDiagram(const fs::path& folder, const Bytes& content) : m_disk(folder) {
+  ScopedClosedDiagram(const fs::path& folder, const Bytes& content) : m_disk(folder), m_folder(folder) {
     if (!m_disk.Mounted()) return;
     m_path = folder / "plan.bfb";
     WriteBytes(m_path, content);
+    Close();
+  }
+  // The folder takes changes, the diagram a file in it as any other (as for a program that may
+  // write that folder), until Close() (the diagram at its path again, whatever it holds).
+  bool Open() {
+    if (m_bound) ::umount2(m_path.c_str(), MNT_DETACH);
+    m_bound = m_closed = false;
+    return ::mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr) == 0;
+  }
+  bool Close() {
     m_bound = ::mount(m_path.c_str(), m_path.c_str(), nullptr, MS_BIND, nullptr) == 0;
-    m_closed =
-        m_bound && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    m_closed = m_bound &&
+               ::mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    return m_closed;
   }
   ~ScopedClosedDiagram() {
     if (m_bound) ::umount2(m_path.c_str(), MNT_DETACH);
@@ -160,7 +171,7 @@ class ScopedClosedDiagram {
 
  private:
   ScopedSmallDisk m_disk;
-  fs::path m_path;
+  fs::path m_folder, m_path;
   bool m_bound = false, m_closed = false;
 };
 
@@ -2359,6 +2370,95 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   EXPECT_EQ(m_sink.messages().back().text.Find(u"temporary folder"), -1) << Shown();
 }
 
+// The question before a save in place whose copy and record would both lie in the temporary
+// folder may wait for minutes. Another program that meanwhile renames a new file over the path,
+// deletes the file or moves it away has Yes write nothing: the save is refused as one of a file
+// another program changed, in both languages; the file at the path (or none) is as that program
+// left it, the file moved away holds what it held, nothing of the save is left, and the diagram
+// stays unsaved (closing it asks).
+TEST_F(SaveRecordsTest, AFileMovedReplacedOrDeletedWhileTheQuestionWaitsIsNotWritten) {
+  ScopedClosedDiagram closed(m_root / "closed", m_original);
+  if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path plan = closed.Path();
+  const fs::path moved = plan.parent_path() / "moved.bfb";
+  const fs::path temporary = TemporaryPrivateFolder();
+  std::optional<ScopedSmallDisk> disk;
+  ASSERT_TRUE(StateFolderOnASmallDisk(&disk));
+  disk->Fill();
+  Restart();
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  const Bytes theirs(300, 't');
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::optional<Bytes> atPath;  // nullopt: nothing there
+    bool chinese;
+  } cases[] = {
+      {"a new file renamed over it",
+       [&] {
+         WriteBytes(plan.parent_path() / "theirs.tmp", theirs);
+         fs::rename(plan.parent_path() / "theirs.tmp", plan);
+       },
+       theirs, false},
+      {"deleted", [&] { fs::remove(plan); }, std::nullopt, false},
+      {"moved away", [&] { fs::rename(plan, moved); }, std::nullopt, true},
+  };
+  const CString refused = u"Cannot save \"" + CString::FromUtf8(plan.string()) +
+                          u"\": another program moved, replaced or deleted it while you were asked, so that "
+                          u"path no longer names the file you were asked about. Nothing was written; save "
+                          u"again to write the diagram at that path.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(temporary / "copies" / ".copy-and-record-are-temporary");  // asked again
+    bool asked = false;
+    const auto save = [&] {
+      ActingSink acting(m_sink, [&](const Message& m) {
+        if (m.buttons != MessageButtons::kYesNo) return;
+        asked = true;
+        ASSERT_TRUE(closed.Open());
+        c.act();
+      });
+      ScopedMessageSink scope(&acting);
+      m_sink.QueueAnswer(IDYES);
+      ActiveChild()->GetDocument()->SetModifiedFlag(true);
+      m_frame->SendCommand(ID_FILE_SAVE);
+    };
+    if (c.chinese) {
+      const CString said = SaidInChinese(save);
+      ExpectChinese(said);
+      EXPECT_NE(said.Find(u"在询问您期间，另一个程序移动、替换或删除了它"), -1) << said.ToUtf8();
+    } else {
+      m_sink.Clear();
+      save();
+      ASSERT_EQ(m_sink.messages().size(), 2u) << Shown();
+      EXPECT_EQ(m_sink.messages()[1].text, refused) << Shown();
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(ActiveChild()->GetDocument()->IsModified()) << "not saved: closing asks";
+    if (c.atPath) {
+      EXPECT_EQ(ReadBytes(plan), *c.atPath);
+    } else {
+      EXPECT_FALSE(fs::exists(plan));
+    }
+    if (fs::exists(moved)) {
+      EXPECT_EQ(ReadBytes(moved), m_original) << "what it held";
+    }
+    EXPECT_EQ(Entries(temporary / "copies"), std::vector<fs::path>{}) << "nothing left";
+    EXPECT_EQ(Entries(temporary / "saves"), std::vector<fs::path>{}) << "nothing left";
+    fs::remove(moved);
+    WriteBytes(plan, m_original);
+    ASSERT_TRUE(closed.Close());
+  }
+  // Nothing moved: Yes writes it.
+  fs::remove(temporary / "copies" / ".copy-and-record-are-temporary");
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  m_frame->SendCommand(ID_FILE_SAVE);
+  ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+  EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
+}
+
 // A save in place torn while its copy lay in the temporary folder, which a restart emptied,
 // and its record in a state folder that takes no change by the next start (read-only): Yes to
 // forgetting that save cannot delete the record, and says so, naming the record and why; the
@@ -2622,6 +2722,64 @@ TEST_F(SaveRecordsTest, SavesThatStoppedInAStateFolderOthersMayEnterAreNamed) {
   EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
 }
 
+// A torn save in place whose record lies in a state folder later made open to others; the file
+// saved whole meanwhile (the record not acted on, so not marked), then the folder the user's
+// alone again: the start says the file was saved since or replaced, and that the old content is
+// not offered over it; it promises nothing of opening the file, whose opening asks the same
+// question. No (the default) keeps the copy; Yes deletes it, the file as it is.
+TEST_F(SaveRecordsTest, AFileSavedWhileItsRecordWasNotActedOnIsSaidSavedSince) {
+  const fs::path plan = Diagram(m_root / "open-state", "plan.bfb");
+  TearSave(plan);
+  const fs::path copy = CopyBeside(plan);
+  ASSERT_FALSE(copy.empty());
+  const fs::path record = RecordFiles().at(0);
+  const fs::path program = m_state.Records().parent_path();
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  Restart();
+  fs::path source;
+  const Bytes saved = SavedByTheEditor("tank_heater.bfb", &source);
+  ASSERT_TRUE(SaveAs(source, plan));
+  ASSERT_EQ(ReadBytes(plan), saved);
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record}) << "not acted on";
+  ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+
+  const auto quoted = [](const fs::path& path) { return u"\"" + CString::FromUtf8(path.string()) + u"\""; };
+  const CString said = u"The program stopped while it was saving " + quoted(plan) +
+                       u", and the file was saved since or replaced: the file there now (" +
+                       CString::FromUtf8(std::to_string(saved.size())) + u" bytes, ";
+  const CString notOffered = u"Its content from before that save is kept in " + quoted(copy) + u" (" +
+                             CString::FromUtf8(std::to_string(m_original.size())) + u" bytes, ";
+  const auto asksToDelete = [&](const Message& m) {
+    EXPECT_EQ(m.buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(DefaultAnswer(m), IDNO);
+    EXPECT_EQ(m.text.Find(said), 0) << m.text.ToUtf8();
+    EXPECT_NE(m.text.Find(notOffered), -1) << m.text.ToUtf8();
+    EXPECT_NE(m.text.Find(u"); it is not offered over the file there now.\n\nDelete " + quoted(copy) + u"?"),
+              -1)
+        << m.text.ToUtf8();
+    EXPECT_EQ(m.text.Find(u"opening"), -1) << m.text.ToUtf8();
+    EXPECT_EQ(m.text.Find(u"moved"), -1) << m.text.ToUtf8();
+  };
+  Restart();  // No, the default
+  ASSERT_EQ(Questions(), 1) << Shown();
+  asksToDelete(m_sink.messages().back());
+  EXPECT_EQ(ReadBytes(copy), m_original);
+  EXPECT_EQ(ReadBytes(plan), saved);
+  // Opening the file asks the same, and offers nothing.
+  m_sink.Clear();
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  ASSERT_EQ(Questions(), 1) << Shown();
+  asksToDelete(m_sink.messages().back());
+  EXPECT_EQ(ReadBytes(plan), saved);
+  const CString chinese = StartSaysInChinese();
+  ExpectChinese(chinese);
+  EXPECT_NE(chinese.Find(u"此后该文件已保存或被替换"), -1) << chinese.ToUtf8();
+  Restart({IDYES});
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+  EXPECT_EQ(ReadBytes(plan), saved);
+}
+
 namespace {
 
 // A folder on a file system of its own (a small one in memory, mounted elsewhere all along and
@@ -2665,6 +2823,21 @@ class ScopedDetachableDisk {
   bool m_attached = false;
 };
 
+// The temporary folder ($TMPDIR) at tmp while the object lives; then the state folder's own again.
+class ScopedTemporaryFolderAt {
+ public:
+  ScopedTemporaryFolderAt(const fs::path& tmp, const ScopedStateFolder& state)
+      : m_back(state.Path() / "tmp") {
+    setenv("TMPDIR", tmp.c_str(), 1);
+  }
+  ~ScopedTemporaryFolderAt() { setenv("TMPDIR", m_back.c_str(), 1); }
+  ScopedTemporaryFolderAt(const ScopedTemporaryFolderAt&) = delete;
+  ScopedTemporaryFolderAt& operator=(const ScopedTemporaryFolderAt&) = delete;
+
+ private:
+  fs::path m_back;
+};
+
 }  // namespace
 
 // The temporary folder on a file system of its own. A save in place torn while its copy lay
@@ -2683,11 +2856,7 @@ TEST_F(SaveRecordsTest, ACopyOnAFileSystemNotMountedIsNotCalledGone) {
   const fs::path tmp = m_state.Path() / "tmp-on-its-own";
   ScopedDetachableDisk disk(tmp, m_state.Path() / "disk");
   ASSERT_TRUE(disk.Mounted());
-  setenv("TMPDIR", tmp.c_str(), 1);
-  struct TmpBack {
-    fs::path tmp;
-    ~TmpBack() { setenv("TMPDIR", tmp.c_str(), 1); }
-  } tmpBack{m_state.Path() / "tmp"};
+  const ScopedTemporaryFolderAt tmpHere(tmp, m_state);
   const fs::path plan = closed.Path();
   const CString planName = CString::FromUtf8(plan.string());
   const fs::path copy = TearWithATemporaryCopy(plan);
@@ -2784,6 +2953,59 @@ TEST_F(SaveRecordsTest, ACopyOnAFileSystemNotMountedIsNotCalledGone) {
             -1)
       << Shown();
   EXPECT_EQ(RecordFiles().size(), 1u);
+  fs::remove(m_state.Copies());
+}
+
+// A disk at the temporary folder that held the copy of a torn save in place is taken away, and
+// another file system is mounted there on the same device number (a loop device freed and taken
+// again, another removable disk): it is told from the first by its id. The copy is said to be
+// out of reach, never gone, and its record stays; once the first is back, its start offers the
+// old content back, and Yes puts it in.
+TEST_F(SaveRecordsTest, AnotherFileSystemOnTheSameDeviceIsNotTakenForTheOneThatHeldTheCopy) {
+  const ScopedClosedDiagram closed(m_root / "closed", m_original);
+  if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  const fs::path tmp = m_state.Path() / "tmp-on-its-own";
+  ScopedDetachableDisk disk(tmp, m_state.Path() / "disk");
+  ASSERT_TRUE(disk.Mounted());
+  const ScopedTemporaryFolderAt tmpHere(tmp, m_state);
+  const fs::path plan = closed.Path();
+  const fs::path copy = TearWithATemporaryCopy(plan);
+  const fs::path record = RecordFiles().at(0);
+  const Bytes torn = ReadBytes(plan);
+  // The copy lay on a disk (which keeps what it holds while away), not in memory.
+  EditRecord([](SaveRecord* r) { r->copyVolatile = false; });
+
+  disk.Detach();
+  {
+    ScopedSmallDisk other(tmp);
+    ASSERT_TRUE(other.Mounted());
+    struct stat at = {};
+    ASSERT_EQ(::stat(tmp.c_str(), &at), 0);
+    // The new one has the device number the first had.
+    EditRecord([&](SaveRecord* r) { r->copyDev = static_cast<std::uint64_t>(at.st_dev); });
+    ASSERT_NE(TheRecord().copyFsid, 0u) << "this file system gives an id";
+    Restart({IDYES});  // an answer for a question that is not asked
+    ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+    EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kOk);
+    EXPECT_NE(
+        m_sink.messages()[0].text.Find(u"That file system is not mounted there now: the content cannot be "
+                                       u"reached now, and nothing is changed."),
+        -1)
+        << Shown();
+    EXPECT_EQ(m_sink.messages()[0].text.Find(u"gone"), -1) << Shown();
+    EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+    EXPECT_EQ(ReadBytes(plan), torn);
+  }
+  ASSERT_TRUE(disk.Attach());
+  Restart({IDYES});
+  ASSERT_EQ(Questions(), 1) << Shown();
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"Put that content back into \"" +
+                                           CString::FromUtf8(plan.string()) + u"\"?"),
+            -1)
+      << Shown();
+  EXPECT_EQ(ReadBytes(plan), m_original);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
   fs::remove(m_state.Copies());
 }
 

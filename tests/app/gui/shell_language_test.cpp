@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -40,10 +42,13 @@
 #include "editor/scan_driver.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
+#include "pages/gui/qt_page_host.h"
+#include "pages/msg_element_dlgs.h"
 #include "pages/msg_text_page.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
 #include "shell_fixture.h"
+#include "support/double_click.h"
 
 namespace {
 
@@ -532,18 +537,82 @@ class FrameInputTest : public HelpTest {
   }
 };
 
-TEST_F(FrameInputTest, F1OpensHelpOnlyWithoutADiagram) {
+// F1 answers as Help does, in every window and either language: the help's contents in
+// the main window, with or without a diagram; a block's page in its properties sheet and
+// in the dialogs the sheet opens; the settings dialog's page there. Without the help file,
+// the box that names the missing file, as Help > Contents shows it.
+TEST_F(FrameInputTest, F1OpensTheHelpInEveryWindowAsHelpDoes) {
+  // F1 typed into the window that has the keys, once it shows; what it opened (or said).
+  const auto f1In = [](QWidget* widget) {
+    QApplication::setActiveWindow(widget->window());
+    QTest::keyClick(widget, Qt::Key_F1);
+  };
+  const auto inModal = [&](const std::function<void()> open, const std::function<void(QWidget*)>& act) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      ASSERT_NE(modal, nullptr);
+      ran = true;
+      act(modal);
+      if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible()) dialog->reject();
+    });
+    open();
+    EXPECT_TRUE(ran);
+  };
+  // No help file: the box that names it, in the interface's language.
+  for (int chinese : {0, 1}) {
+    SCOPED_TRACE(chinese ? "Chinese" : "English");
+    g_LanguageIsChinese = chinese;
+    m_sink.Clear();
+    m_frame->SendCommand(ID_HELP_CONTENTS);
+    f1In(m_frame);
+    g_LanguageIsChinese = 0;
+    ASSERT_EQ(m_sink.texts().size(), 2u);
+    EXPECT_EQ(m_sink.texts()[1], m_sink.texts()[0]);
+    EXPECT_NE(
+        m_sink.texts()[1].Find(ToCString(Path(chinese ? "ZOVUZI-EDITOR_GBK.CHM" : "ZOVUZI-EDITOR.CHM"))), -1)
+        << m_sink.texts()[1].ToUtf8();
+  }
+  EXPECT_TRUE(m_opened.isEmpty());
+
   QFile help(Path("ZOVUZI-EDITOR.CHM"));
   ASSERT_TRUE(help.open(QIODevice::WriteOnly));
   help.close();
-  QTest::keyClick(m_frame, Qt::Key_F1);
-  EXPECT_EQ(m_opened.size(), 1);
-
-  m_app->OnFileNewFbd();
-  ASSERT_NE(Child(), nullptr);
-  QTest::keyClick(Child()->GetActiveView(), Qt::Key_F1);
-  QTest::keyClick(m_frame->GetInfoBar()->Edit(), Qt::Key_F1);
-  EXPECT_EQ(m_opened.size(), 1);
+  const QString contents = Path("ZOVUZI-EDITOR.CHM") + "#Inputs.htm";
+  f1In(m_frame);
+  EXPECT_EQ(m_opened, QStringList({contents}));
+  // With a diagram: the view, and the information bar's log, alike.
+  NewDiagramWithABlock();
+  CZaradView* view = Child()->GetActiveView();
+  f1In(view);
+  f1In(m_frame->GetInfoBar()->Edit());
+  EXPECT_EQ(m_opened, QStringList({contents, contents, contents}));
+  m_opened.clear();
+  // The block's properties sheet: the page of its type, as its Help button opens.
+  const CBlockObj* block = Child()->GetDocument()->m_blocks.GetHead();
+  const CPoint centre = view->Core().DiagramToClient(
+      CPoint(block->m_ptPos.x + block->m_nWidth / 2, block->m_ptPos.y + block->m_nHeight / 2));
+  inModal([&] { DoubleClick(view->viewport(), QPoint(centre.x, centre.y)); },
+          [&](QWidget* sheet) {
+            f1In(sheet->focusWidget() ? sheet->focusWidget() : sheet);
+            sheet->findChild<QPushButton*>("sheetHelp")->click();
+          });
+  EXPECT_EQ(m_opened,
+            QStringList({Path("ZOVUZI-EDITOR.CHM") + "#AND.htm", Path("ZOVUZI-EDITOR.CHM") + "#AND.htm"}));
+  EXPECT_EQ(m_sink.texts().size(), 2u);  // nothing more said
+  m_opened.clear();
+  // The message text settings: their page, as their Help opens.
+  Child()->GetDocument()->m_wModelCode = 0x5188;
+  m_frame->UpdateCommandUI();
+  inModal([&] { m_frame->SendCommand(ID_MSGTEXT_SETTINGS); },
+          [&](QWidget* dialog) {
+            f1In(dialog->focusWidget() ? dialog->focusWidget() : dialog);
+            auto* host = dialog->findChild<CQtPageHost*>();
+            ASSERT_NE(host, nullptr);
+            qobject_cast<QPushButton*>(host->Control(CMsgTxtSettingDlg::kIdHelp))->click();
+          });
+  const QString messageText = Path("ZOVUZI-EDITOR.CHM") + "#Message text.htm";
+  EXPECT_EQ(m_opened, QStringList({messageText, messageText}));
 }
 
 TEST_F(FrameInputTest, EscapeGoesToTheViewWhereverTheFocusIs) {

@@ -676,11 +676,10 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "65535。\n"
        "请用一个新的同类块替换它，然后重新下载。"},
       {"an hours counter whose input 1 holds 59", kInputCode, 0x5188,
-       "B3: input 1 holds the code 59 in the file, where a block of its kind holds a link.\nThe device would "
-       "get a program it could not give back: The program read from the device is damaged: an unknown "
-       "instruction (code 0000) at byte 68.\nReplace it with a new block of its kind, then download again.",
-       "B3：文件中它的输入 1 为代码 59，而同类块在该处为链接。\n设备将得到一个它无法返回的程序：从设备读取的"
-       "程序已损坏：第 68 字节处有未知指令（代码 0000）。\n请用一个新的同类块替换它，然后重新下载。"},
+       "B3: input 1 holds the code 59 in the file, where a block of its kind holds a link.\nReplace it with "
+       "a "
+       "new block of its kind, then download again.",
+       "B3：文件中它的输入 1 为代码 59，而同类块在该处为链接。\n请用一个新的同类块替换它，然后重新下载。"},
       {"an input naming a block the diagram lacks", kMissingSource, 0x5188,
        "B1 cannot be sent: its input 2 names B40, which the diagram does not hold; the device would get the "
        "input open.\nConnect the input to the output of a block, then download again.",
@@ -977,6 +976,105 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
     m_frame->SendCommand(ID_FILE_CLOSE);
     Flush();
   }
+}
+
+// A file made elsewhere that declares the older series and holds blocks its devices do not
+// run (an analog multiplexer, a PI controller, a NOT mask, which the Hardware page calls
+// "Not supported!"): the opening names them, and PC->Device refuses the program in the
+// Hardware page's words, in English and in Chinese, before a port is chosen: nothing
+// reaches the device, nothing is compiled.
+TEST_F(DeviceCommandsTest, BlocksTheOlderModelDoesNotRunAreRefusedInTheHardwarePagesWords) {
+  const QString path = Path("older_not_supported.bfb");
+  {
+    CDiagramBuilder d(kDocFbd, 0x1188);
+    d.AddInputGateOutput();  // I1 -> B0 -> Q1
+    CBlockObj* input = d.Doc().m_blocks.GetAt(0);
+    for (int type : {kTypeAMUX, kTypePI, kTypeNOTM}) {  // B1, B2, B3
+      CBlockObj* b = d.Add(type);
+      CDiagramBuilder::Wire(input, b, 0);
+      CDiagramBuilder::Wire(
+          b, d.Add(b->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
+    }
+    CString error;
+    ASSERT_TRUE(d.Doc().OnSaveDocument(ToCString(path), &error)) << error.ToUtf8();
+  }
+  m_sink.Clear();
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(path)), nullptr);
+  ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+  EXPECT_EQ(m_sink.messages()[0].icon, MessageIcon::kWarning);
+  EXPECT_EQ(m_sink.messages()[0].text.ToUtf8(),
+            "\"" + path.toStdString() +
+                "\" holds blocks that its device model, Rilo Series FW B1.00, does not run:\nB1[Analog "
+                "Multiplexer] : Not supported!\nB2[PI controller] : Not supported!\nB3[NOT MASK] : Not "
+                "supported!\nPC->Device refuses the program until the blocks are removed, or a device model "
+                "that runs them is chosen on the Hardware page of File > Properties.");
+  CZaradDoc* doc = m_frame->GetActiveDocument();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->m_wModelCode, 0x1188);
+  EXPECT_FALSE(doc->IsOpenedWithLosses());
+  ExpectRefusedBeforeThePortOpens(
+      "Rilo Series FW B1.00 does not run these blocks of the program:\nB1[Analog Multiplexer] : Not "
+      "supported!\nB2[PI controller] : Not supported!\nB3[NOT MASK] : Not supported!\nRemove the blocks, or "
+      "choose a device model that runs them on the Hardware page of File > Properties, then download again.",
+      "Rilo 系列 FW B1.00 不能运行程序中的这些块：\nB1[Analog Multiplexer]：不支持！\nB2[PI "
+      "controller]：不支持！\nB3[NOT MASK]：不支持！\n请删除这些块，或在“文件 > "
+      "属性”的“硬件”页中选择能运行它们的设备型号，"
+      "然后重新下载。");
+  m_frame->SendCommand(ID_FILE_CLOSE);
+  Flush();
+}
+
+// A ladder diagram of the older series holding an analog multiplexer is refused before it
+// is converted: the ladder's own block is named, no conversion window opens, nothing is sent.
+TEST_F(DeviceCommandsTest, AnOlderLadderHoldingABlockItsModelDoesNotRunIsRefusedBeforeItsConversion) {
+  g_ShowPropertiesOnNew = 0;
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW_LAD));
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* ladder = child->GetDocument();
+  ladder->m_wModelCode = 0x1188;  // as a file made elsewhere declares it
+  ladder->m_wFirmware = 0xB100;
+  if (ladder->m_powerBus.IsEmpty()) ladder->MakePowerBus();
+  CBlockObj* bus = ladder->m_powerBus.GetHead();
+  CDiagramEditor& core = child->GetActiveView()->Core();
+  const auto add = [&](int type, int operand, int x, int y) {
+    CBlockObj* b = ladder->AddBlock(MakeBlockOfType(type, BlockContext::For(ladder)));
+    b->m_nOperand = operand;
+    b->m_ptPos = CPoint(x, y);
+    b->m_nWidth = 25;
+    b->m_nHeight = b->m_nInputs == 4 ? 40 : 36;
+    return b;
+  };
+  CBlockObj* mux = add(kTypeAMUX, 0, 400, 60);
+  int row = 0;
+  for (int pin = 0; pin < mux->m_nInputs; ++pin) {
+    const bool analog = mux->m_nPinType[pin] == PIN_ANALOG;
+    CBlockObj* contact =
+        add(analog ? kTypeAnalogContact : kTypeMakeContact, analog ? 4000 : 100 + pin, 100, 40 + 60 * row++);
+    ASSERT_NE(core.ConnectBlockPins(bus, kFirstOutputPin, contact, 0, true), nullptr);
+    ASSERT_NE(core.ConnectBlockPins(contact, kFirstOutputPin, mux, pin, true), nullptr);
+  }
+  CBlockObj* onMux = add(kTypeMakeContact, mux->m_nNumber, 550, 60);
+  CBlockObj* coil = add(kTypeRelayCoil, 600, 700, 60);
+  ASSERT_NE(core.ConnectBlockPins(bus, kFirstOutputPin, onMux, 0, true), nullptr);
+  ASSERT_NE(core.ConnectBlockPins(onMux, kFirstOutputPin, coil, 0, true), nullptr);
+  int conversions = 0;
+  m_frame->SetCommandHandler(ID_CONVERT_TO_FBD, [&] { ++conversions; });
+  const int before = DocCount();
+  m_sink.Clear();
+  m_frame->SendCommand(ID_PC_TO_DEVICE);
+  RunPosted();
+  EXPECT_EQ(conversions, 0);
+  EXPECT_EQ(DocCount(), before);
+  EXPECT_EQ(m_choices, 0);
+  EXPECT_TRUE(m_sim.Requests().empty());
+  ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+  EXPECT_EQ(
+      m_sink.messages()[0].text,
+      CString(u"Rilo Series FW B1.00 does not run this block of the program:\nB0[Analog Multiplexer] : Not "
+              u"supported!\nRemove the block, or choose a device model that runs it on the Hardware page of "
+              u"File > Properties, then download again.") +
+          kNothingSent);
 }
 
 TEST_F(DeviceCommandsTest, SummerTimeReadsTheDeviceThenShowsItsDialog) {

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStringList>
@@ -157,9 +158,9 @@ class MsgTextEditorWindowTest : public SheetWindowTest {
   // Drags the element over cell (row, col) of the screen, grabbed there, onto cell (toRow,
   // toCol) as the mouse does: a click chooses it, a press on another of its cells and a move
   // start the drag, which the system's drag loop delivers to the grid as a drop there.
-  static void DragElement(CGridWidget* grid, int row, int col, int toRow, int toCol) {
+  static void DragElement(CGridWidget* grid, int row, int col, int toRow, int toCol, int grabCol = -1) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, row, col));
-    const QPoint press = CellCentre(grid, row, col + 1);
+    const QPoint press = CellCentre(grid, row, grabCol >= 0 ? grabCol : col + 1);
     const QPoint drop = CellCentre(grid, toRow, toCol);
     CGridWidget::SetDragRunner([grid, drop](CGridWidget*, QMimeData* data) {
       const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
@@ -176,6 +177,65 @@ class MsgTextEditorWindowTest : public SheetWindowTest {
     QTest::mouseMove(grid->viewport(), press + QPoint(8, 0));
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, press + QPoint(8, 0));
     CGridWidget::SetDragRunner(nullptr);
+  }
+
+  // Runs the main frame's "Message Text Settings..." on the document's ticker times, unmodified;
+  // act works the dialog, which is cancelled where act leaves it open.
+  void InSettingsDialog(CZaradDoc* doc, int charMs, int lineMs,
+                        const std::function<void(QDialog*, CQtPageHost*)>& act) {
+    doc->m_nTickerCharMs = charMs;
+    doc->m_nTickerLineMs = lineMs;
+    doc->SetModifiedFlag(false);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      ran = true;
+      act(dialog, dialog->findChild<CQtPageHost*>());
+      if (dialog->isVisible()) dialog->reject();
+    });
+    QAction* action = m_frame->GetAction(ID_MSGTEXT_SETTINGS);
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_TRUE(ran);
+  }
+
+  // A help file beside the program, and the pages the help opens while the recorder lives.
+  struct HelpRecorder {
+    QStringList pages;
+    HelpOpener previous;
+    ~HelpRecorder() {
+      SetHelpOpener(previous);
+      SetHelpProgramPath({});
+    }
+  };
+  std::unique_ptr<HelpRecorder> RecordHelp() {
+    SetHelpProgramPath(Path("zovuzi-editor"));
+    QFile help(Path("ZOVUZI-EDITOR.CHM"));
+    EXPECT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    auto recorder = std::make_unique<HelpRecorder>();
+    HelpRecorder* r = recorder.get();
+    recorder->previous = SetHelpOpener([r](const QString&, const QString& page) {
+      r->pages << page;
+      return true;
+    });
+    return recorder;
+  }
+
+  // Where the grid draws pixels of the colour within the cells (top, left) to (bottom, right),
+  // painted as the screen paints them.
+  static int PixelsOf(CGridWidget* grid, COLORREF colour, int top, int left, int bottom, int right) {
+    CRect cells;
+    EXPECT_TRUE(grid->Grid().GetCellRangeRect(CGridCellSpan(top, left, bottom, right), &cells));
+    const QImage shot = grid->viewport()->grab().toImage();
+    const QColor wanted(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    const qreal ratio = shot.devicePixelRatio();
+    int found = 0;
+    for (int y = cells.top + 1; y < cells.bottom; ++y)
+      for (int x = cells.left + 1; x < cells.right; ++x)
+        if (shot.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio)) == wanted) ++found;
+    return found;
   }
 
   // The first and last columns of the elements the screen shows on a line (1..4).
@@ -427,23 +487,8 @@ TEST_F(MsgTextEditorWindowTest, SettingsShowTheTimeLineByLineTheDeviceRunsAndOkS
   CZaradView* view = OpenDiagram();
   ASSERT_NE(view, nullptr);
   CZaradDoc* doc = view->GetDocument();
-  QAction* action = m_frame->GetAction(ID_MSGTEXT_SETTINGS);
-  ASSERT_NE(action, nullptr);
-  // Runs the dialog on the document's times; act works it and ends it.
   const auto inDialog = [&](int charMs, int lineMs, const std::function<void(QDialog*, CQtPageHost*)>& act) {
-    doc->m_nTickerCharMs = charMs;
-    doc->m_nTickerLineMs = lineMs;
-    doc->SetModifiedFlag(false);
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      ran = true;
-      act(dialog, dialog->findChild<CQtPageHost*>());
-      if (dialog->isVisible()) dialog->reject();
-    });
-    action->trigger();
-    EXPECT_TRUE(ran);
+    InSettingsDialog(doc, charMs, lineMs, act);
   };
   const auto lineEdit = [](CQtPageHost* host) {
     return qobject_cast<QLineEdit*>(host->Control(CMsgTxtSettingDlg::kIdTickerLine));
@@ -512,6 +557,196 @@ TEST_F(MsgTextEditorWindowTest, SettingsShowTheTimeLineByLineTheDeviceRunsAndOkS
     EXPECT_TRUE(m_sink.messages().empty()) << m_sink.texts().front().ToUtf8();
     doc->m_nScopeTime = scope;
   }
+}
+
+// The main frame's "Message Text Settings..." promises only what OK takes, and keys go where
+// the user clicked. A file holding the device's pair: an ordinary change of the time
+// character by character is said as the device's, not as the file's other time. A time OK
+// refuses is said to be refused at once, and OK refuses it. A file's time OK refuses that
+// the device runs (150 ms, 1500 ms) opens on what the device runs. A click on the time shown
+// takes the keys: typed there, they change nothing. In the interface's language, with one
+// unit.
+TEST_F(MsgTextEditorWindowTest, SettingsPromiseOnlyWhatOkTakesAndKeysGoWhereClicked) {
+  struct Language {
+    int chinese;
+    const char* device;
+    const char* refused1234;
+    const char* refused150;
+    const char* unit;
+  };
+  const Language languages[] = {
+      {0, "The device ticks line by line at 10 times the time character by character.",
+       "OK refuses 1234 ms character by character: it takes 100 to 10000 ms, in steps of 100 ms.",
+       "OK refuses 150 ms character by character: it takes 100 to 10000 ms, in steps of 100 ms.", "ms"},
+      {1, "设备逐行滚动的时间是逐字符滚动时间的 10 倍。",
+       "“确定”不接受逐字符 1234 毫秒：它只接受 100 至 10000 毫秒、间隔 100 毫秒的时间。",
+       "“确定”不接受逐字符 150 毫秒：它只接受 100 至 10000 毫秒、间隔 100 毫秒的时间。", "毫秒"},
+  };
+  CZaradView* view = OpenDiagram();
+  ASSERT_NE(view, nullptr);
+  CZaradDoc* doc = view->GetDocument();
+  const auto inDialog = [&](int charMs, int lineMs, const std::function<void(QDialog*, CQtPageHost*)>& act) {
+    InSettingsDialog(doc, charMs, lineMs, act);
+  };
+  const auto text = [](CQtPageHost* host, int id) {
+    auto* label = qobject_cast<QLabel*>(host->Control(id));
+    auto* edit = qobject_cast<QLineEdit*>(host->Control(id));
+    return label ? label->text().toStdString() : edit ? edit->text().toStdString() : std::string("(none)");
+  };
+  const auto typeInto = [](CQtPageHost* host, int id, const char* keys) {
+    auto* edit = qobject_cast<QLineEdit*>(host->Control(id));
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), keys);
+  };
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.chinese ? "Chinese" : "English");
+    g_LanguageIsChinese = language.chinese;
+    m_sink.Clear();
+    // The device's pair, an ordinary change: the device's time, no note of the file's.
+    std::string changed;
+    inDialog(1000, 10000, [&](QDialog*, CQtPageHost* host) {
+      QApplication::setActiveWindow(host->window());
+      typeInto(host, CMsgTxtSettingDlg::kIdTickerChar, "500");
+      EXPECT_EQ(text(host, CMsgTxtSettingDlg::kIdTickerLine), "5000");
+      changed = text(host, CMsgTxtSettingDlg::kIdTickerLineNote);
+      // Every unit beside a field and in the scope's label is the note's.
+      for (int id : {1506, 1508, 1510}) EXPECT_EQ(text(host, id), language.unit) << id;
+      EXPECT_NE(text(host, 1512).find(language.unit), std::string::npos) << text(host, 1512);
+      // A click on the time shown takes the keys: typed there, they change nothing.
+      auto* line = qobject_cast<QLineEdit*>(host->Control(CMsgTxtSettingDlg::kIdTickerLine));
+      QTest::mouseClick(line, Qt::LeftButton);
+      EXPECT_EQ(QApplication::focusWidget(), line);
+      QTest::keyClicks(QApplication::focusWidget(), "5000");
+      EXPECT_EQ(text(host, CMsgTxtSettingDlg::kIdTickerChar), "500");
+      EXPECT_EQ(text(host, CMsgTxtSettingDlg::kIdTickerLine), "5000");
+      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
+    });
+    EXPECT_EQ(changed, language.device);
+    EXPECT_EQ(doc->m_nTickerCharMs, 500);
+    EXPECT_EQ(doc->m_nTickerLineMs, 5000);
+    // A time OK refuses: said at once; OK refuses it and keeps the dialog.
+    std::string refused;
+    bool stayed = false;
+    inDialog(1000, 10000, [&](QDialog* dialog, CQtPageHost* host) {
+      QApplication::setActiveWindow(host->window());
+      typeInto(host, CMsgTxtSettingDlg::kIdTickerChar, "1234");
+      EXPECT_EQ(text(host, CMsgTxtSettingDlg::kIdTickerLine), "12340");
+      refused = text(host, CMsgTxtSettingDlg::kIdTickerLineNote);
+      m_sink.QueueAnswer(IDOK);
+      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
+      stayed = dialog->isVisible();
+    });
+    EXPECT_EQ(refused, language.refused1234);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(doc->m_nTickerCharMs, 1000);
+    ASSERT_EQ(m_sink.texts().size(), 1u);
+    // A file's time OK refuses, which the device runs as it is: shown as the device runs it.
+    std::string opened, openedLine;
+    inDialog(150, 1500, [&](QDialog*, CQtPageHost* host) {
+      openedLine = text(host, CMsgTxtSettingDlg::kIdTickerLine);
+      opened = text(host, CMsgTxtSettingDlg::kIdTickerLineNote);
+    });
+    EXPECT_EQ(openedLine, "1500");
+    EXPECT_EQ(opened, language.refused150);
+    g_LanguageIsChinese = 0;
+  }
+}
+
+// Elements as files made elsewhere may keep them: a scope and a bar graph 0 columns wide, and
+// a value in columns 22 to 27 whose stored rectangle is that of lines 1-2, columns 5-8. The
+// editor draws each where its line and columns put it, as the device and PC->Device's
+// refusals go by (the cell a 0-wide one starts on, the value from column 22 to the line's
+// end), and nothing where the stale rectangle lies. There the user chooses, moves and
+// deletes them, as the refusals advise; a graphic's dialog confirmed gives it its kind's
+// width. OK keeps what the editor shows.
+TEST_F(MsgTextEditorWindowTest, ElementsAreWhereTheirColumnsSayAndCanBeCorrected) {
+  CZaradView* view = OpenSavedDiagram("odd.bfb", [](CZaradDoc& doc) {
+    doc.m_wModelCode = 0x5188;
+    CBlockObj* counter = doc.AddBlock(MakeBlockOfType(800));
+    counter->m_ptPos = CPoint(100, 100);
+    auto* text = static_cast<CBlockMSGTEXT*>(doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc))));
+    text->m_ptPos = CPoint(300, 150);
+    text->SetPriority(0);
+    const auto add = [&](int kind, int line, int col, int width, CRect rect) {
+      auto e = std::make_unique<CWidget>(rect.left, rect.top, rect.Width(), rect.Height(),
+                                         kind >= 0 ? COLORREF(0x808080) : MsgElementColor(kind));
+      e->m_nKind = kind;
+      e->m_nRow = line;
+      e->m_nCol = col;
+      e->m_nWidth = width;
+      e->m_nNumber = counter->m_nNumber;
+      e->m_nParam = kind >= 0 ? 16 : -1;
+      e->m_nMax = 100;
+      e->m_nOption = kind == MSGELEM_SCOPE ? 5 : 0;
+      text->Elements(0, line - 1)->push_back(std::move(e));
+    };
+    add(MSGELEM_SCOPE, 1, 1, 0, CRect());
+    add(MSGELEM_BARGRAPH, 4, 1, 0, CRect(0, 0, 0, 0));
+    add(0, 4, 22, 6, CRect(64, 16, 128, 48));
+  });
+  ASSERT_NE(view, nullptr);
+  CBlockMSGTEXT* text = TextBlock(view->GetDocument());
+  ASSERT_NE(text, nullptr);
+  const COLORREF scopeColour = MsgElementColor(MSGELEM_SCOPE);
+  bool shown = false;
+  WhenSheetShows([&](CQtBlockSheet* sheet) {
+    shown = true;
+    // A step that fails ends the sheet all the same, rather than leaving the test waiting on it.
+    const auto end = qScopeGuard([sheet] {
+      if (sheet->isVisible()) sheet->reject();
+    });
+    auto* page = dynamic_cast<Page*>(sheet->Sheet().TypePage());
+    auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
+    ASSERT_TRUE(page && grid);
+    QCoreApplication::processEvents();
+    // Drawn where the columns say: the scope on column 1 of its three lines, the value on
+    // columns 22 to 24 of line 4; nothing of either on lines 1-2, columns 5-8.
+    EXPECT_GT(PixelsOf(grid, scopeColour, 1, 1, 3, 1), 0);
+    EXPECT_GT(PixelsOf(grid, 0x808080, 4, 22, 4, 24), 0);
+    EXPECT_EQ(PixelsOf(grid, 0x808080, 1, 5, 2, 8), 0);
+    EXPECT_EQ(PixelsOf(grid, scopeColour, 1, 2, 3, 24), 0);
+    // The bar graph 0 wide: chosen by a click on its cell, gone with Delete.
+    ClickCell(grid, 4, 1);
+    ASSERT_NE(grid->Grid().GetSelectedElement(), nullptr);
+    EXPECT_EQ(grid->Grid().GetSelectedElement()->m_nKind, MSGELEM_BARGRAPH);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(page->CountShown(MSGELEM_BARGRAPH), 0);
+    // The value moves from column 22 to column 10, where all its columns fit.
+    DragElement(grid, 4, 22, 4, 10);
+    EXPECT_EQ(LineElements(grid, 4), (std::vector<std::pair<int, int>>{{10, 15}}));
+    EXPECT_GT(PixelsOf(grid, 0x808080, 4, 10, 4, 15), 0);
+    // The scope moves by its one cell, still 0 wide; its dialog confirmed makes it 12 wide.
+    DragElement(grid, 2, 1, 1, 5, 1);
+    EXPECT_EQ(LineElements(grid, 1), (std::vector<std::pair<int, int>>{{5, 4}}));
+    // F1 in the scope's dialog opens the message texts' page, as the sheet's Help does.
+    const auto help = RecordHelp();
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      QApplication::setActiveWindow(dialog);
+      QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_F1);
+      dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    DoubleClick(grid->viewport(), CellCentre(grid, 2, 5));
+    EXPECT_EQ(help->pages, QStringList({"Message text.htm"}));
+    EXPECT_EQ(LineElements(grid, 1), (std::vector<std::pair<int, int>>{{5, 16}}));
+    EXPECT_GT(PixelsOf(grid, scopeColour, 1, 5, 3, 16), 0);
+    sheet->findChild<QPushButton*>("sheetOK")->click();
+  });
+  DoubleClickBlock(view, text);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(m_sink.messages().empty()) << m_sink.texts().front().ToUtf8();
+  ASSERT_EQ(text->Elements(0, 0)->size(), 1u);
+  const CWidget& scope = *text->Elements(0, 0)->front();
+  EXPECT_EQ(scope.m_nKind, MSGELEM_SCOPE);
+  EXPECT_EQ(scope.m_nCol, 5);
+  EXPECT_EQ(scope.m_nWidth, 12);
+  ASSERT_EQ(text->Elements(0, 3)->size(), 1u);
+  const CWidget& value = *text->Elements(0, 3)->front();
+  EXPECT_EQ(value.m_nCol, 10);
+  EXPECT_EQ(value.m_nWidth, 6);
 }
 
 // The special characters and an I/O status name through the editor's windows.
@@ -752,15 +987,7 @@ TEST_F(MsgTextEditorWindowTest, SettingsCommandFollowsTheModelAndTheSimulation) 
   m_frame->UpdateCommandUI();
   EXPECT_TRUE(action->isEnabled());
 
-  SetHelpProgramPath(Path("zovuzi-editor"));
-  QFile help(Path("ZOVUZI-EDITOR.CHM"));
-  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-  help.close();
-  QStringList opened;
-  const HelpOpener previous = SetHelpOpener([&](const QString&, const QString& page) {
-    opened << page;
-    return true;
-  });
+  auto help = RecordHelp();
   QTimer::singleShot(0, [] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
@@ -773,9 +1000,8 @@ TEST_F(MsgTextEditorWindowTest, SettingsCommandFollowsTheModelAndTheSimulation) 
     qobject_cast<QPushButton*>(host->Control(IDCANCEL))->click();
   });
   EXPECT_TRUE(m_frame->SendCommand(ID_MSGTEXT_SETTINGS));
-  SetHelpOpener(previous);
-  SetHelpProgramPath({});
-  EXPECT_EQ(opened, QStringList({"Message text.htm"}));
+  EXPECT_EQ(help->pages, QStringList({"Message text.htm"}));
+  help.reset();
 
   newer->Core().EnterSimulation(SYSTEMTIME{});
   m_frame->UpdateCommandUI();

@@ -1,0 +1,324 @@
+#include "support/shown_back.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "blocks/data_log_block.h"
+#include "blocks/param_text.h"
+#include "image/core_rule.h"
+#include "image/image_decoder.h"
+#include "image/image_layout.h"
+#include "model/block_codes.h"
+#include "model/zarad_doc.h"
+
+ProgramImage CompiledAsItStands(CZaradDoc& doc, const SYSTEMTIME& stamp) {
+  CZaradCoreRule codec(&doc);
+  doc.AdjustBlocksForModel();
+  int texts = 0;
+  if (IsNewerImageSeries(doc.m_wModelCode))
+    for (const CBlockObj* b : doc.m_blocks) texts += b->m_nType == kTypeMessageText;
+  codec.AllocateBuffers(kImageModeDownload, texts);
+  codec.SetDownloadTime(stamp);
+  if (!CompileProgram(doc, codec)) return {};
+  return {codec.TableImage(), codec.ProgramArea(), codec.TextPages()};
+}
+
+namespace {
+
+bool IsFunction(const CBlockObj& b) {
+  return CZaradDoc::GetTypeClass(static_cast<UINT>(b.m_nType)) == 2;
+}
+
+// Where the blocks of the diagram and of the image stand.
+struct Places {
+  std::vector<const CBlockObj*> functions;  // by place
+  std::map<int, int> placeOf;               // a function block's number to its place
+
+  explicit Places(const CZaradDoc& doc) {
+    for (const CBlockObj* b : doc.m_blocks)
+      if (IsFunction(*b)) functions.push_back(b);
+    std::stable_sort(functions.begin(), functions.end(),
+                     [](const CBlockObj* a, const CBlockObj* b) { return a->m_nNumber < b->m_nNumber; });
+    for (size_t k = 0; k < functions.size(); ++k)
+      placeOf.emplace(functions[k]->m_nNumber, static_cast<int>(k));
+  }
+};
+
+// What an input shows it reads: "-" nothing, "B<place>" a function block, else the
+// number of the operand (a level as its kind's one number).
+std::string ShownReads(const CZaradDoc& doc, const Places& places, const CBlockObj& b, int pin) {
+  if (pin >= b.InputPinCount()) return "-";
+  const int link = b.m_nSource[pin];
+  if (link < kFirstInputOperand) return "-";
+  const CBlockObj* source = doc.FindBlockByNumber(link);
+  if (source == nullptr) return "-";
+  if (IsFunction(*source)) {
+    const auto found = places.placeOf.find(source->m_nNumber);
+    return found != places.placeOf.end() ? "B" + std::to_string(found->second) : "-";
+  }
+  if (source->m_nType == kTypeLowSignal) return std::to_string(kFirstLowOperand);
+  if (source->m_nType == kTypeHighSignal) return std::to_string(kFirstHighOperand);
+  return std::to_string(source->m_nNumber);
+}
+
+// The same of a block given back, whose function blocks are numbered by their places: as
+// Device->PC wires it, only into a pin drawn for a wire, from a block with an output.
+std::string BackReads(const CZaradDoc& back, const CBlockObj& b, int pin) {
+  if (pin >= b.InputPinCount()) return "-";
+  const int link = b.m_nSource[pin];
+  if (link < kFirstInputOperand || b.m_nPinType[pin] == PIN_NONE || b.m_nPinType[pin] == PIN_PARAM)
+    return "-";
+  const CBlockObj* source = back.FindBlockByNumber(link);
+  if (source != nullptr && (source->OutputPinCount() == 0 || source->m_nPinType[kFirstOutputPin] == PIN_NONE))
+    return "-";
+  if (link >= kFirstFunctionBlockNumber) return "B" + std::to_string(link - kFirstFunctionBlockNumber);
+  return std::to_string(link);
+}
+
+std::string Utf8(const CString& s) {
+  return s.ToUtf8();
+}
+
+// The lines of a block's parameter text, "k:text" each.
+std::vector<std::string> TextLines(const CBlockObj& b, bool newer) {
+  std::vector<std::string> lines;
+  for (const ParameterTextLine& line : BuildParameterTextLayout(b, newer).lines) {
+    std::string text = Utf8(line.text);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    lines.push_back(std::to_string(line.line) + ":" + text);
+  }
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += (out.empty() ? "" : " | ") + l;
+  return out;
+}
+
+std::string FunctionBlockOtherwise(const CZaradDoc& doc, const Places& places, const CBlockObj& held,
+                                   const CZaradDoc& backDoc, CBlockObj& back, bool newer) {
+  const std::string label = "B" + std::to_string(held.m_nNumber - kFirstFunctionBlockNumber);
+  if (back.m_nType != held.m_nType)
+    return label + ": of type " + std::to_string(held.m_nType) + ", comes back of type " +
+           std::to_string(back.m_nType);
+  const int pins = std::max(held.InputPinCount(), back.InputPinCount());
+  for (int pin = 0; pin < pins; ++pin) {
+    const std::string h = ShownReads(doc, places, held, pin);
+    const std::string v = BackReads(backDoc, back, pin);
+    if (h != v)
+      return label + ": input " + std::to_string(pin + 1) + " reads " + h + ", comes back reading " + v;
+    const bool shownOpenOrWired =
+        pin < held.InputPinCount() && pin < back.InputPinCount() &&
+        (held.m_nSource[pin] == LINK_OPEN || held.m_nSource[pin] >= kFirstInputOperand);
+    if (shownOpenOrWired && (held.m_bInvert[pin] != 0) != (back.m_bInvert[pin] != 0))
+      return label + ": input " + std::to_string(pin + 1) +
+             (held.m_bInvert[pin] ? " negated" : " not negated") + ", comes back otherwise";
+  }
+  // The text of the block given back with its references named as the diagram names the
+  // blocks at their places.
+  CBlockObj* refs[kRefCount];
+  std::copy(std::begin(back.m_pRef), std::end(back.m_pRef), refs);
+  for (CBlockObj*& ref : back.m_pRef) {
+    const int place = ref != nullptr ? ref->m_nNumber - kFirstFunctionBlockNumber : -1;
+    if (place >= 0 && static_cast<size_t>(place) < places.functions.size())
+      ref = const_cast<CBlockObj*>(places.functions[static_cast<size_t>(place)]);
+  }
+  const std::vector<std::string> given = TextLines(back, newer);
+  std::copy(std::begin(refs), std::end(refs), back.m_pRef);
+  const std::vector<std::string> shown = TextLines(held, newer);
+  if (shown != given)
+    return label + ": parameter text \"" + Joined(shown) + "\", comes back \"" + Joined(given) + "\"";
+  CString name = held.m_strName;
+  name.TrimRight();
+  if (name != back.m_strName)
+    return label + ": name \"" + Utf8(name) + "\", comes back \"" + Utf8(back.m_strName) + "\"";
+  return {};
+}
+
+std::string DataLogOtherwise(const CZaradDoc& doc, const Places& places, const CZaradDoc& back) {
+  const CBlockDataLog* held = nullptr;
+  const CBlockDataLog* given = nullptr;
+  for (const CBlockObj* b : doc.m_blocks)
+    if (held == nullptr && b->m_nType == kTypeDataLog) held = dynamic_cast<const CBlockDataLog*>(b);
+  for (const CBlockObj* b : back.m_blocks)
+    if (given == nullptr && b->m_nType == kTypeDataLog) given = dynamic_cast<const CBlockDataLog*>(b);
+  if (held == nullptr && given == nullptr) return {};
+  if (held == nullptr || given == nullptr)
+    return held ? "data log: comes back without it" : "data log: comes back though the diagram has none";
+  const std::string h = ShownReads(doc, places, *held, 0);
+  const std::string v = BackReads(back, *given, 0);
+  if (h != v) return "data log: input 1 reads " + h + ", comes back reading " + v;
+  if ((held->m_bInvert[0] != 0) != (given->m_bInvert[0] != 0))
+    return "data log: input 1's negation comes back otherwise";
+  if ((held->m_nParam2 != 0) != (given->m_nParam2 != 0)) return "data log: protection comes back otherwise";
+  if (held->m_items.size() != given->m_items.size())
+    return "data log: " + std::to_string(held->m_items.size()) + " items, comes back with " +
+           std::to_string(given->m_items.size());
+  for (size_t k = 0; k < held->m_items.size(); ++k) {
+    const DataLogItem& a = held->m_items[k];
+    const DataLogItem& b = given->m_items[k];
+    const CBlockObj* named = doc.FindBlockByNumber(a.m_nOperand);
+    std::string shown = std::to_string(a.m_nOperand);
+    if (named != nullptr && IsFunction(*named))
+      shown =
+          "B" + std::to_string(places.placeOf.at(named->m_nNumber)) + "/" + std::to_string(a.m_nParamIndex);
+    const std::string comes = b.m_nOperand >= kFirstFunctionBlockNumber
+                                  ? "B" + std::to_string(b.m_nOperand - kFirstFunctionBlockNumber) + "/" +
+                                        std::to_string(b.m_nParamIndex)
+                                  : std::to_string(b.m_nOperand);
+    if (shown != comes)
+      return "data log: item " + std::to_string(k + 1) + " records " + shown + ", comes back recording " +
+             comes;
+  }
+  return {};
+}
+
+std::string SettingsOtherwise(const CZaradDoc& doc, const CZaradDoc& back) {
+  struct Value {
+    const char* name;
+    double held, given;
+  };
+  std::vector<Value> values;
+  for (int k = 0; k < 3; ++k)
+    for (int f = 0; f < ComPortSettings::kFieldCount; ++f)
+      if (f != 4)
+        values.push_back({"port field", static_cast<double>(*doc.m_ports[static_cast<size_t>(k)].Field(f)),
+                          static_cast<double>(*back.m_ports[static_cast<size_t>(k)].Field(f))});
+  values.push_back(
+      {"copy protection", static_cast<double>(doc.m_bCopyProtect), static_cast<double>(back.m_bCopyProtect)});
+  values.push_back(
+      {"redundancy", static_cast<double>(doc.m_nRedundancy), static_cast<double>(back.m_nRedundancy)});
+  values.push_back(
+      {"sync time", static_cast<double>(doc.m_nSyncTime), static_cast<double>(back.m_nSyncTime)});
+  values.push_back(
+      {"high temperature", static_cast<double>(doc.m_nTempHigh), static_cast<double>(back.m_nTempHigh)});
+  values.push_back(
+      {"low temperature", static_cast<double>(doc.m_nTempLow), static_cast<double>(back.m_nTempLow)});
+  if (IsNewerImageSeries(doc.m_wModelCode)) {
+    values.push_back(
+        {"keep outputs", static_cast<double>(doc.m_bKeepOutputs), static_cast<double>(back.m_bKeepOutputs)});
+    for (size_t i = 0; i < kAnalogOutputCount; ++i) {
+      const double fixed = i < doc.m_aqFixedValue.size() ? doc.m_aqFixedValue[i] : 0.0;
+      // A real of hundredths: what comes back is the same number (to the last bits).
+      const double given = i < back.m_aqFixedValue.size() ? back.m_aqFixedValue[i] : 0.0;
+      values.push_back({"AQ fixed value", fixed,
+                        std::fabs(fixed - given) * 100.0 <= 1e-9 * std::max(1.0, std::fabs(fixed) * 100.0)
+                            ? fixed
+                            : given});
+      values.push_back({"AQ range type",
+                        static_cast<double>(i < doc.m_aqRangeType.size() ? doc.m_aqRangeType[i] : 0),
+                        static_cast<double>(i < back.m_aqRangeType.size() ? back.m_aqRangeType[i] : 0)});
+    }
+    values.push_back(
+        {"language", static_cast<double>(doc.m_nLanguage), static_cast<double>(back.m_nLanguage)});
+    values.push_back(
+        {"logo time", static_cast<double>(doc.m_nLogoTime), static_cast<double>(back.m_nLogoTime)});
+    values.push_back(
+        {"contrast", static_cast<double>(doc.m_nContrast), static_cast<double>(back.m_nContrast)});
+    values.push_back(
+        {"backlight", static_cast<double>(doc.m_nBacklight), static_cast<double>(back.m_nBacklight)});
+    values.push_back(
+        {"AI0 range", static_cast<double>(doc.m_nAiRangeType0), static_cast<double>(back.m_nAiRangeType0)});
+    values.push_back(
+        {"AI1 range", static_cast<double>(doc.m_nAiRangeType1), static_cast<double>(back.m_nAiRangeType1)});
+    values.push_back(
+        {"AI filter", static_cast<double>(doc.m_nAiFilter), static_cast<double>(back.m_nAiFilter)});
+    values.push_back({"ticker character", static_cast<double>(doc.m_nTickerCharMs),
+                      static_cast<double>(back.m_nTickerCharMs)});
+    values.push_back(
+        {"ticker line", static_cast<double>(doc.m_nTickerLineMs), static_cast<double>(back.m_nTickerLineMs)});
+    values.push_back(
+        {"character set 1", static_cast<double>(doc.m_nCharSet1), static_cast<double>(back.m_nCharSet1)});
+    values.push_back(
+        {"character set 2", static_cast<double>(doc.m_nCharSet2), static_cast<double>(back.m_nCharSet2)});
+    values.push_back({"default character set", static_cast<double>(doc.m_nDefaultCharSet),
+                      static_cast<double>(back.m_nDefaultCharSet)});
+  }
+  for (const Value& v : values) {
+    if (v.held == v.given) continue;
+    char said[160];
+    std::snprintf(said, sizeof said, "settings: %s %g, comes back %g", v.name, v.held, v.given);
+    return said;
+  }
+  if (doc.m_strProgramName != back.m_strProgramName)
+    return "settings: program name \"" + Utf8(doc.m_strProgramName) + "\", comes back \"" +
+           Utf8(back.m_strProgramName) + "\"";
+  if (doc.m_strPassword != back.m_strPassword) return "settings: the password comes back otherwise";
+  return {};
+}
+
+// The image read back beside the diagram.
+struct Given {
+  CZaradDoc back;
+  std::string failure;
+  std::map<int, CBlockObj*> byNumber;
+
+  Given(const CZaradDoc& doc, const ProgramImage& image)
+      : back(NewDocumentSettings{kDocFbd, doc.m_wModelCode}) {
+    ReadBackFailure failed;
+    if (image.table.empty() || !ReadBackProgramImage(image, doc.m_wModelCode, back, &failed)) {
+      failure = "image: " + (image.table.empty() ? std::string("the compile failed") : failed.error.ToUtf8());
+      return;
+    }
+    for (CBlockObj* b : back.m_blocks) byNumber.emplace(b->m_nNumber, b);
+  }
+
+  std::string BlockOtherwise(const CZaradDoc& doc, const Places& places, size_t place) {
+    const auto found = byNumber.find(kFirstFunctionBlockNumber + static_cast<int>(place));
+    const CBlockObj& held = *places.functions[place];
+    if (found == byNumber.end())
+      return "B" + std::to_string(held.m_nNumber - kFirstFunctionBlockNumber) + ": does not come back";
+    return FunctionBlockOtherwise(doc, places, held, back, *found->second,
+                                  IsNewerImageSeries(doc.m_wModelCode));
+  }
+};
+
+}  // namespace
+
+std::map<int, std::string> BlocksShownOtherwise(const CZaradDoc& doc, const ProgramImage& image) {
+  std::map<int, std::string> found;
+  Given given(doc, image);
+  if (!given.failure.empty()) {
+    found.emplace(-1, given.failure);
+    return found;
+  }
+  const Places places(doc);
+  for (size_t place = 0; place < places.functions.size(); ++place) {
+    std::string said = given.BlockOtherwise(doc, places, place);
+    if (!said.empty()) found.emplace(places.functions[place]->m_nNumber, std::move(said));
+  }
+  return found;
+}
+
+std::string FirstShownOtherwise(const CZaradDoc& doc, const ProgramImage& image) {
+  Given given(doc, image);
+  if (!given.failure.empty()) return given.failure;
+  const bool newer = IsNewerImageSeries(doc.m_wModelCode);
+  const Places places(doc);
+  for (size_t place = 0; place < places.functions.size(); ++place) {
+    const std::string said = given.BlockOtherwise(doc, places, place);
+    if (!said.empty()) return said;
+  }
+  if (given.byNumber.count(kFirstFunctionBlockNumber + static_cast<int>(places.functions.size())) != 0)
+    return "more function blocks come back than the diagram holds";
+  for (const CBlockObj* b : doc.m_blocks) {
+    const int t = b->m_nType;
+    if (t != kTypeOutput && t != kTypeFlag && t != kTypeAnalogOutput && t != kTypeAnalogFlag &&
+        t != kTypeOpenConnector)
+      continue;
+    const auto found = given.byNumber.find(b->m_nNumber);
+    const std::string h = ShownReads(doc, places, *b, 0);
+    const std::string v = found != given.byNumber.end() ? BackReads(given.back, *found->second, 0) : "-";
+    if (h != v)
+      return "operand " + std::to_string(b->m_nNumber) + ": reads " + h + ", comes back reading " + v;
+  }
+  if (newer) {
+    const std::string said = DataLogOtherwise(doc, places, given.back);
+    if (!said.empty()) return said;
+  }
+  return SettingsOtherwise(doc, given.back);
+}

@@ -1,0 +1,31 @@
+// What a device would give back of a diagram, judged by what the diagram shows: the
+// tests' own side of PC->Device's read-back. A program image is decoded as Device->PC
+// decodes it, and each part is compared with the diagram the way a user sees it, without
+// the read-back's code: each function block (by its place among the program's function
+// blocks) of its type, what each input reads and whether it is negated, the lines of its
+// parameter text (a block it references named by its place) and its name; each
+// output-like operand's source; the data log's input, items and how many; the program's
+// settings as the decoder gives them back.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "image/download_image.h"
+#include "platform/types.h"
+
+class CZaradDoc;
+
+// The image the compile writes of a diagram as it stands: no check before the compile and
+// no read-back after it (what a device would hold). Empty buffers when the compile fails.
+ProgramImage CompiledAsItStands(CZaradDoc& doc, const SYSTEMTIME& stamp);
+
+// The first part of the diagram that the image would give back otherwise than the
+// diagram shows it, said for a test's failure ("B3: parameter text line 2 shows
+// \"05:30m+\", comes back \"05:30s+\""); empty when every part comes back as shown. An
+// image that cannot be read back at all says so ("image: ...").
+std::string FirstShownOtherwise(const CZaradDoc& doc, const ProgramImage& image);
+// Every function block (by its number) that the image would give back otherwise than the
+// diagram shows it, with the first thing that differs; an image that cannot be read back
+// at all is said under -1.
+std::map<int, std::string> BlocksShownOtherwise(const CZaradDoc& doc, const ProgramImage& image);
