@@ -36,12 +36,9 @@ long long RefOr(CZaradCoreRule& c, const CBlockObj& b, int n, long long fallback
 
 // The TimeWord of time parameter n (1..4) of a time block.
 WORD TimeParameter(CZaradCoreRule& c, const CBlockObj& b, int n) {
-  TimeParts t = TimePartsOf(b, n);
+  const TimeParts t = TimePartsOf(b, n);
   if (WritesRef(b, n)) {
     c.NoteReferenceWritten(n);
-    // A referenced fourth time takes P12's base where the record names the block of
-    // reference 1 (a device reads the bit), else the second time's.
-    if (n == 4) t.refBase = c.ReferenceWritten(1) ? P(b, 12) : X(b, 3);
     return static_cast<WORD>(TimeBaseBits(t.refBase) | (c.Place(*RefBlock(b, n)) & 0x3FFF));
   }
   return TimeWordOf(t.high, t.low, t.base);

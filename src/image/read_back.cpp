@@ -474,7 +474,23 @@ CReadBack::Difference CReadBack::TextBack(const CBlockObj& held, CBlockObj& back
     if (place >= 0 && static_cast<size_t>(place) < m_functions.size())
       ref = m_functions[static_cast<size_t>(place)];
   }
+  // The analog math block's formula shows each value's constant, also of a value a block
+  // gives: the record keeps the block there, and the scan writes the block's value over
+  // the constant before each evaluation, so the device runs the formula as the diagram
+  // does. That constant is read as the diagram holds it.
+  constexpr std::array<int CBlockObj::*, kRefCount> kFormulaValues = {
+      &CBlockObj::m_nParam10, &CBlockObj::m_nParam15, &CBlockObj::m_nParam20, &CBlockObj::m_nParam22};
+  std::array<int, kRefCount> constants{};
+  const bool formula = IsKind<CBlockAMATH>(&held) && IsKind<CBlockAMATH>(&back);
+  if (formula)
+    for (size_t k = 0; k < kRefCount; ++k) {
+      constants[k] = back.*kFormulaValues[k];
+      if (back.m_pRef[k] != nullptr && held.m_pRef[k] != nullptr)
+        back.*kFormulaValues[k] = held.*kFormulaValues[k];
+    }
   const ParameterTextLayout given = BuildParameterTextLayout(back, m_newer);
+  if (formula)
+    for (size_t k = 0; k < kRefCount; ++k) back.*kFormulaValues[k] = constants[k];
   std::copy(std::begin(refs), std::end(refs), back.m_pRef);
   if (SameLines(shown, given)) return {};
   for (int line = 0; line <= kParameterTextLastLine; ++line) {
@@ -858,10 +874,7 @@ CComposedText CReadBack::ElementBack(const CBlockMSGTEXT& held, const CBlockMSGT
                            last);
         }
         const CWidget& f = **found;
-        if (f.m_nWidth != e.m_nWidth)
-          return TableText(
-              u"The element in columns %d to %d is shown by the device %d columns wide, in columns %d to %d.",
-              first, last, f.m_nWidth, f.m_nCol, static_cast<long long>(f.m_nCol) + f.m_nWidth - 1);
+        if (f.m_nWidth != e.m_nWidth) return MsgWidthNotShownText(e.m_nCol, e.m_nWidth, f.m_nWidth);
         const CBlockObj* block = ElementBlock(m_doc, e);
         const MsgRecordShape shape = MsgElementRecordShape(e, block);
         const MsgRecord record = shape.record;

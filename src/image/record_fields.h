@@ -174,7 +174,9 @@ inline TimeParts TimePartsOf(const CBlockObj& b, int n) {
     case 3:
       return {X(b, 7), X(b, 6), thirdBase, thirdBase};
     default:
-      return {X(b, 9), X(b, 8), thirdBase, WritesRef(b, 1) ? P(b, 12) : X(b, 3)};
+      // (A referenced pre-warning period too counts in T's unit, as its page shows it
+      // and the scan runs it, whatever the first reference's flag holds.)
+      return {X(b, 9), X(b, 8), thirdBase, thirdBase};
   }
 }
 

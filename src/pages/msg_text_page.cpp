@@ -1,6 +1,7 @@
 #include "pages/msg_text_page.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "blocks/pictograms.h"
 #include "controls/grid_ctrl.h"
@@ -872,6 +873,16 @@ void CMessageTexts_New::DrawElement(CGridCtrl* grid, CDC* dc, const CGridElement
   }
 }
 
+namespace {
+
+// The last column of width columns from first (a file may keep any column: summed without
+// overflowing).
+int LastColumnOf(int first, int width) {
+  return static_cast<int>(std::clamp<long long>(static_cast<long long>(first) + width - 1, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
 bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEdit* edit) {
   CMsgGridElement* m = AsMsg(element);
   if (!m || m_bOlderPage || !Document()) return false;
@@ -880,7 +891,7 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
   // is confirmed, where that fits: what the device shows of it.
   const auto takeKindsWidth = [&](int width) {
     if (w.m_nWidth == width) return;
-    edit->lastCol = w.m_nCol + width - 1;
+    edit->lastCol = LastColumnOf(w.m_nCol, width);
     edit->newWidth = width;
   };
   switch (w.m_nKind) {
@@ -901,7 +912,7 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
       w.m_nMax = dlg.m_nMaxValue;
       w.m_strLabel = MsgElementLabel(w.m_nParam);
       if (w.m_nKind == MSGELEM_BARGRAPH) {
-        edit->lastCol = w.m_nCol + dlg.m_nSize - 1;
+        edit->lastCol = LastColumnOf(w.m_nCol, dlg.m_nSize);
         edit->newWidth = dlg.m_nSize;
         w.m_nOption = dlg.m_nSize;
       } else {

@@ -111,8 +111,9 @@ Sent SendAndReadBack(CZaradDoc& doc) {
   }
   s.program = prepared.image.image.program;
   s.back = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, doc.m_wModelCode});
-  CString error;
-  EXPECT_TRUE(ReadBackProgramImage(prepared.image.image, doc.m_wModelCode, *s.back, error)) << error.ToUtf8();
+  ReadBackFailure failed;
+  EXPECT_TRUE(ReadBackProgramImage(prepared.image.image, doc.m_wModelCode, *s.back, &failed))
+      << failed.error.ToUtf8();
   return s;
 }
 

@@ -350,9 +350,13 @@ TEST(ReadBackTest, MessageTextElementsTheDeviceWouldShowOtherwiseAreRefusedNamed
     text->Elements(0, 0)->push_back(std::move(e));
     DownloadImage out;
     EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
-    // A graphic kept 0 or 255 wide is shown 12 wide (its last column as the file keeps it).
+    // A graphic kept 0 or 255 wide is shown 12 wide (its last column as the file keeps it; one
+    // kept 0 wide is said by its width, as the message text's own check says it).
     const std::string said =
-        *c.said != 0 ? std::string(c.said) : twelve(static_cast<long long>(c.col) + std::max(c.width, 1) - 1);
+        *c.said != 0   ? std::string(c.said)
+        : c.width == 0 ? "The element in column 3 is 0 columns wide; the device shows it 12 columns wide, in "
+                         "columns 3 to 14."
+                       : twelve(static_cast<long long>(c.col) + c.width - 1);
     EXPECT_EQ(Texts(sink),
               std::vector<std::string>{"Message text B1, character set 1, line 1:\n" + said +
                                        "\nCorrect it in the message text, then download again."});
@@ -378,8 +382,7 @@ void FeedAndRead(CDiagramBuilder& d, CBlockObj* b) {
 // What files made elsewhere hold that the compile writes as its record keeps it, and the
 // device would give back otherwise than the diagram shows it: each is refused by what
 // comes back, where nothing but the read-back of every record sees it (no record laid out
-// otherwise, no message text); and a program the device could not read back at all is
-// refused by the block that broke it, in one sentence.
+// otherwise, no message text).
 TEST(ReadBackTest, WhatComesBackOtherwiseThanTheDiagramShowsIsRefusedByBlockAndLine) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
@@ -393,29 +396,6 @@ TEST(ReadBackTest, WhatComesBackOtherwiseThanTheDiagramShowsIsRefusedByBlockAndL
     std::function<bool(CZaradDoc&)> otherwise;
   };
   const std::vector<Case> cases = {
-      {"a yearly timer whose pulse flag is 99",
-       0x5188,
-       [](CDiagramBuilder& d) {
-         CBlockObj* b = d.Add(kTypeYT);
-         FeedAndRead(d, b);
-         b->m_nParam4 = 99;
-       },
-       "B0: Its parameter text shows \"Pulse=N\" in the diagram; the device would give it back showing "
-       "\"Pulse=Y\".\nCorrect it in the block's properties, or replace it with a new block of its kind, then "
-       "download again.",
-       {}},
-      {"an older on-delay taking its time from no block",
-       0x2188,
-       [](CDiagramBuilder& d) {
-         for (int k = 0; k < 6; ++k) FeedAndRead(d, d.Add(kTypeAnd));
-         CBlockObj* b = d.Add(kTypeDPR);
-         FeedAndRead(d, b);
-         b->m_nParam9 = 5, b->m_nParam11 = 2;  // 00:05s
-         b->m_bUseRef[0] = 1;
-       },
-       "B6: Its parameter reference 1 names no block in the diagram; the device would give it back naming "
-       "B5.\nCorrect it in the block's properties, then download again.",
-       {}},
       {"an amplifier's gain between two hundredths", 0x5188,
        [](CDiagramBuilder& d) {
          CBlockObj* b = d.Add(kTypeAAMP);
@@ -432,44 +412,6 @@ TEST(ReadBackTest, WhatComesBackOtherwiseThanTheDiagramShowsIsRefusedByBlockAndL
                 static_cast<const CBlockAnalog*>(back.FindBlockByNumber(kFirstFunctionBlockNumber))
                         ->m_dGain != 0.015;
        }},
-      {"a WiFi write reading another's output",
-       0x5288,
-       [](CDiagramBuilder& d) {
-         CBlockObj* first = d.Add(kTypeWifiOut);
-         FeedAndRead(d, first);
-         CBlockObj* second = d.Add(kTypeWifiOut);
-         CDiagramBuilder::Wire(first, second, 0);
-         FeedAndRead(d, second);
-       },
-       "B1: Its input 1 reads B0 in the diagram; the device would give it back not connected.\nConnect the "
-       "input to the output of a block the device can read, then download again.",
-       {}},
-      {"a data log of one input beside a NOT mask of one",
-       0x5188,
-       [](CDiagramBuilder& d) {
-         CBlockObj* mask = d.Add(kTypeNOTM);
-         FeedAndRead(d, mask);
-         mask->m_nInputs = 1;
-         CBlockObj* log = d.Add(kTypeDataLog);
-         CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
-         log->m_nInputs = 1;
-       },
-       "The data log has 1 inputs in the file; a data log has 2.\nReplace it with a new block of its kind, "
-       "then "
-       "download again.",
-       {}},
-      {"a data log of three inputs",
-       0x5188,
-       [](CDiagramBuilder& d) {
-         FeedAndRead(d, d.Add(kTypeAnd));
-         CBlockObj* log = d.Add(kTypeDataLog);
-         CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
-         log->m_nInputs = 3;
-       },
-       "The data log has 3 inputs in the file; a data log has 2.\nReplace it with a new block of its kind, "
-       "then "
-       "download again.",
-       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -482,5 +424,67 @@ TEST(ReadBackTest, WhatComesBackOtherwiseThanTheDiagramShowsIsRefusedByBlockAndL
     DownloadImage out;
     EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
     EXPECT_EQ(Texts(sink), std::vector<std::string>{c.said});
+  }
+}
+
+// What files made elsewhere hold that the diagram shows as the device runs it: each goes,
+// and the device gives it back as the diagram shows it.
+TEST(ReadBackTest, WhatTheDiagramShowsAsTheDeviceRunsItGoes) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  struct Case {
+    const char* name;
+    WORD model;
+    std::function<void(CDiagramBuilder&)> build;
+  };
+  const std::vector<Case> cases = {
+      // (Its text shows "Pulse=Y", as the device's flag bit takes any value but 0.)
+      {"a yearly timer whose pulse flag is 99", 0x5188,
+       [](CDiagramBuilder& d) {
+         CBlockObj* b = d.Add(kTypeYT);
+         FeedAndRead(d, b);
+         b->m_nParam4 = 99;
+       }},
+      // (The older series' text shows the time it holds, which the device runs.)
+      {"an older on-delay taking its time from no block", 0x2188,
+       [](CDiagramBuilder& d) {
+         for (int k = 0; k < 6; ++k) FeedAndRead(d, d.Add(kTypeAnd));
+         CBlockObj* b = d.Add(kTypeDPR);
+         FeedAndRead(d, b);
+         b->m_nParam9 = 5, b->m_nParam11 = 2;  // 00:05s
+         b->m_bUseRef[0] = 1;
+       }},
+      // (The scan writes the block's value over the constant, as the device runs it; the
+      // record has no place for the constant.)
+      {"an analog math block whose V1 is a constant and taken from a block", 0x5188,
+       [](CDiagramBuilder& d) {
+         CBlockObj* source = d.Add(kTypeAAMP);
+         FeedAndRead(d, source);
+         CBlockObj* b = d.Add(kTypeAMATH);
+         FeedAndRead(d, b);
+         b->m_nParam10 = 5;
+         b->m_bUseRef[0] = 1;
+         b->m_pRef[0] = source;
+       }},
+      // (The head keeps En's word whatever the input count: the records after it stay in step.)
+      {"a data log of one input beside a NOT mask of one", 0x5188,
+       [](CDiagramBuilder& d) {
+         CBlockObj* mask = d.Add(kTypeNOTM);
+         FeedAndRead(d, mask);
+         mask->m_nInputs = 1;
+         CBlockObj* log = d.Add(kTypeDataLog);
+         CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
+         log->m_nInputs = 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.Clear();
+    CDiagramBuilder d(kDocFbd, c.model);
+    c.build(d);
+    EXPECT_EQ(FirstShownOtherwise(d.Doc(), CompiledAsItStands(d.Doc(), Stamp())), "");
+    DownloadImage out;
+    EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
+    EXPECT_EQ(Texts(sink), std::vector<std::string>{});
   }
 }

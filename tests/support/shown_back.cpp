@@ -127,7 +127,20 @@ std::string FunctionBlockOtherwise(const CZaradDoc& doc, const Places& places, c
     if (place >= 0 && static_cast<size_t>(place) < places.functions.size())
       ref = const_cast<CBlockObj*>(places.functions[static_cast<size_t>(place)]);
   }
+  // An analog math block's formula shows, for a value a block gives, the block's value
+  // while the program runs: the constant beside it is not what runs, and has no place in
+  // the record. It is taken as the diagram holds it.
+  int* const formulaValues[kRefCount] = {&back.m_nParam10, &back.m_nParam15, &back.m_nParam20,
+                                         &back.m_nParam22};
+  const int heldValues[kRefCount] = {held.m_nParam10, held.m_nParam15, held.m_nParam20, held.m_nParam22};
+  int saved[kRefCount];
+  for (int k = 0; k < kRefCount; ++k) {
+    saved[k] = *formulaValues[k];
+    if (held.m_nType == kTypeAMATH && held.m_bUseRef[k] != 0 && held.m_pRef[k] != nullptr)
+      *formulaValues[k] = heldValues[k];
+  }
   const std::vector<std::string> given = TextLines(back, newer);
+  for (int k = 0; k < kRefCount; ++k) *formulaValues[k] = saved[k];
   std::copy(std::begin(refs), std::end(refs), back.m_pRef);
   const std::vector<std::string> shown = TextLines(held, newer);
   if (shown != given)

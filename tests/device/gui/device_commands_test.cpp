@@ -686,10 +686,10 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "B1 无法发送：它的输入 2 指向 B40，但图中没有该块；设备得到的该输入将是断开的。\n"
        "请将该输入连接到某个块的输出，然后重新下载。"},
       {"a scope kept 0 columns wide", kScopeWidth, 0x5188,
-       "Message text B2, character set 1, line 1:\nThe element in columns 3 to 3 is shown by the device 12 "
-       "columns wide, in "
-       "columns 3 to 14.\nCorrect it in the message text, then download again.",
-       "文本信息 B2，字符集 1，第 1 行：\n第 3 至 3 列的元素在设备上显示为 12 列宽，位于第 3 至 14 列。\n"
+       "Message text B2, character set 1, line 1:\nThe element in column 3 is 0 columns wide; the device "
+       "shows "
+       "it 12 columns wide, in columns 3 to 14.\nCorrect it in the message text, then download again.",
+       "文本信息 B2，字符集 1，第 1 行：\n第 3 列的元素宽 0 列；设备将它显示为 12 列宽，位于第 3 至 14 列。\n"
        "请在文本信息中改正，然后重新下载。"},
       {"a value running past column 24", kPastTheLine, 0x5188,
        "Message text B2, character set 1, line 4:\nThe element in columns 21 to 26 runs past column 24, the "
