@@ -28,12 +28,12 @@
 #include "model/help_topics.h"
 #include "model/language_setting.h"
 #include "platform/composed_text.h"
+#include "platform/gui/help_topic.h"
 #include "platform/gui/qt_keys.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
-#include "shell/help_topic.h"
 
 std::unordered_map<UINT, CString> g_UiTextById;
 std::map<QString, QString> g_MenuCaptionMap;

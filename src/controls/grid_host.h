@@ -17,6 +17,12 @@
 
 class CGridCtrl;
 
+// The last column of width columns from column first (both may come from a file: summed
+// without overflowing).
+inline int LastColumnOf(int first, int width) {
+  return static_cast<int>(std::clamp<long long>(static_cast<long long>(first) + width - 1, INT_MIN, INT_MAX));
+}
+
 class CGridElement {
  public:
   CGridElement() = default;
@@ -29,12 +35,8 @@ class CGridElement {
   // Display lines the element covers: 4 for a graph, 3 for a scope or pointer, else 1.
   int GetLineCount() const;
   BOOL HitTest(CPoint pt) const { return m_rect.PtInRect(pt); }
-  // The last column the element covers (column and width may come from a file: summed
-  // without overflowing).
-  int GetLastCol() const {
-    return static_cast<int>(
-        std::clamp<long long>(static_cast<long long>(m_nCol) + m_nWidth - 1, INT_MIN, INT_MAX));
-  }
+  // The last column the element covers.
+  int GetLastCol() const { return LastColumnOf(m_nCol, m_nWidth); }
   // The columns it takes on the screen: its width, at least the one cell it starts on.
   int GetShownWidth() const { return std::max(m_nWidth, 1); }
   // Whether the element covers the cell (row, col).

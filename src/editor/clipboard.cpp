@@ -136,11 +136,6 @@ void StripReferences(CBlockObj& b) {
   }
 }
 
-CString Suffix(int type) {
-  const auto it = g_BlockTypeNames.find(type);
-  return it == g_BlockTypeNames.end() ? CString() : it->second;
-}
-
 }  // namespace
 
 // The content of a payload, loaded into objects no document owns yet.
@@ -390,12 +385,12 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CComposedTex
   std::optional<CZaradDoc> source;  // the labels as the source document wrote them
   auto unavailable = [&](const CBlockObj* b) {
     if (!source) source.emplace(NewDocumentSettings{p.kind, p.model});
-    details += AsIs(u"\n-" + GetOperandLabel(*source, b) + Suffix(b->m_nType));
+    details += AsIs(u"\n-" + GetOperandLabel(*source, b) + BlockTypeName(b->m_nType));
     ++availability;
   };
   auto resourceRule = [&](const CBlockObj* b) {
     const int n = b->m_nNumber, o = b->m_nOperand, t = b->m_nType;
-    const CComposedText suffix = AsIs(Suffix(t));  // in the interface's language
+    const CComposedText suffix = AsIs(BlockTypeName(t));  // in the interface's language
     CComposedText text;
     if (t == kTypeShiftBit && n - kFirstShiftBitOperand >= kShiftBitOperandCount) {
       text = TableText(u"S%d.%d %s : Block number too high!", o / 16, o % 16, suffix);

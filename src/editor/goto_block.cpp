@@ -9,11 +9,6 @@
 
 namespace {
 
-CString Suffix(int type) {
-  const auto it = g_BlockTypeNames.find(type);
-  return it == g_BlockTypeNames.end() ? CString() : it->second;
-}
-
 // Function-block-diagram blocks: the name from the block's own number.
 bool NameOfFbdBlock(const CBlockObj& b, const CString& s, CString* text, CString* key) {
   struct Row {
@@ -162,7 +157,7 @@ std::vector<GoToBlockEntry> BuildGoToBlockList(const CZaradDoc& doc) {
   CBlockNumberIndexScope numbers(doc);
   for (const CBlockObj* b : doc.m_blocks) {
     if (b->m_nType >= kTypeMaleConnector) continue;
-    const CString s = Suffix(b->m_nType);
+    const CString s = BlockTypeName(b->m_nType);
     GoToBlockEntry e{CString(), b->m_nNumber, CString()};
     if (IsLadderType(b->m_nType)) {
       NameOfLadderElement(doc, *b, s, &e.text, &e.key);

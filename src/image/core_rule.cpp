@@ -173,7 +173,7 @@ void CZaradCoreRule::SetProgramFunctionBlocks(const std::vector<CBlockObj*>& byN
     m_places.FindOrAdd(byNumber[k]->m_nNumber, static_cast<int>(k));
   m_bPlacesBuilt = true;
   m_functions = byNumber;
-  m_records.assign(byNumber.size(), RecordAt{});
+  m_pastItsLength.assign(byNumber.size(), false);
 }
 
 int CZaradCoreRule::Place(const CBlockObj& block) const {
@@ -376,18 +376,16 @@ int CZaradCoreRule::CompileBlockRecord(CBlockObj* block) {
   // is read back before it goes.
   if (m_bPastItsLength || (m_pDoc != nullptr && !RecordLaidOutAsItsType(*block, m_pDoc->m_wModelCode)))
     m_readBack.push_back(block);
-  const bool known =
-      static_cast<size_t>(place) < m_records.size() && m_functions[static_cast<size_t>(place)] == block;
-  if (known) m_records[static_cast<size_t>(place)] = {false};
   const int compiled = CompileInstruction(block, offset);
-  if (known) m_records[static_cast<size_t>(place)].pastItsLength = m_bPastItsLength;
+  if (static_cast<size_t>(place) < m_pastItsLength.size() && m_functions[static_cast<size_t>(place)] == block)
+    m_pastItsLength[static_cast<size_t>(place)] = m_bPastItsLength;
   return compiled;
 }
 
 bool CZaradCoreRule::RanPastItsLength(const CBlockObj& block) const {
   const int place = Place(block);
-  return place >= 0 && static_cast<size_t>(place) < m_records.size() &&
-         m_records[static_cast<size_t>(place)].pastItsLength;
+  return place >= 0 && static_cast<size_t>(place) < m_pastItsLength.size() &&
+         m_pastItsLength[static_cast<size_t>(place)];
 }
 
 namespace {

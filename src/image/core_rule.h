@@ -93,7 +93,6 @@ class CZaradCoreRule : public CObject {
   // function code's flag byte says so (a reference whose field holds the block's own
   // value, or that the record has no field for, has its bit clear).
   void NoteReferenceWritten(int n) { m_refsWritten |= 1u << (n - 1); }
-  bool ReferenceWritten(int n) const { return (m_refsWritten >> (n - 1) & 1u) != 0; }
   // The program's function blocks in the order of their numbers, as the
   // compile found them: their places without another pass over the document.
   void SetProgramFunctionBlocks(const std::vector<CBlockObj*>& byNumber);
@@ -218,13 +217,9 @@ class CZaradCoreRule : public CObject {
   LinkNotCarried m_linkNotCarried;
   std::vector<CBlockObj*> m_functions;  // by place
   std::vector<CBlockObj*> m_readBack;   // by place
-  // Whether each record (by place) ran past its length.
-  struct RecordAt {
-    bool pastItsLength = false;
-  };
-  std::vector<RecordAt> m_records;
-  bool m_bPastItsLength = false;  // the last record compiled ran past its length
-  unsigned m_refsWritten = 0;     // the references the record being encoded names (bit n - 1)
+  std::vector<bool> m_pastItsLength;    // by place: the record ran past its length
+  bool m_bPastItsLength = false;        // the last record compiled ran past its length
+  unsigned m_refsWritten = 0;           // the references the record being encoded names (bit n - 1)
   const CBlockDataLog* m_pDataLog = nullptr;
   bool m_bDataLogKnown = false;
   mutable bool m_bIndexBuilt = false;

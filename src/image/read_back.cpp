@@ -195,7 +195,6 @@ class CReadBack {
   // ---- A record the device could not read back ----
   const CBlockObj& CauseOf(const CBlockObj& block) const;
   void RefuseFailure(const ReadBackFailure& failure) const;
-  CComposedText DataLogLayoutFault() const;
 
   // ---- Function blocks ----
   void RefuseBlock(const CBlockObj& block, const Difference& d) const;
@@ -311,27 +310,10 @@ const CBlockObj& CReadBack::CauseOf(const CBlockObj& block) const {
   return block;
 }
 
-// The data log laid out otherwise than a data log: its inputs (the words its head opens
-// with), said; empty when it is laid out as one.
-CComposedText CReadBack::DataLogLayoutFault() const {
-  for (const CBlockObj* b : m_doc.m_blocks) {
-    if (b->m_nType != kTypeDataLog || !IsKind<CBlockDataLog>(b)) continue;
-    const CBlockDataLog fresh(kTypeDataLog);
-    if (b->InputPinCount() != fresh.InputPinCount())
-      return TableText(u"The data log has %d inputs in the file; a data log has %d.", b->InputPinCount(),
-                       fresh.InputPinCount());
-    return {};
-  }
-  return {};
-}
-
 void CReadBack::RefuseFailure(const ReadBackFailure& failure) const {
   if (failure.where == ReadBackFailure::kDataLog) {
-    const CComposedText layout = DataLogLayoutFault();
-    Refuse((layout.IsEmpty()
-                ? TableText(u"The device could not read the data log back, nor the program with it.")
-                : layout) +
-           kNewline + TableText(u"Replace it with a new block of its kind, then download again."));
+    Refuse(TableText(u"The device could not read the data log back, nor the program with it.") + kNewline +
+           AdviceText(Advice::kReplace));
     return;
   }
   if (failure.where == ReadBackFailure::kRecord && !m_functions.empty()) {
@@ -715,19 +697,16 @@ bool CReadBack::DataLog() {
     return false;
   }
   if (m_backLog == nullptr) {
-    const CComposedText layout = DataLogLayoutFault();
-    Refuse((layout.IsEmpty() ? TableText(u"The data log would not come back from the device.") : layout) +
-           kNewline + AdviceText(Advice::kReplace));
+    Refuse(TableText(u"The data log would not come back from the device.") + kNewline +
+           AdviceText(Advice::kReplace));
     return false;
   }
   const CBlockDataLog& back = *m_backLog;
-  for (int pin = 0; pin + 1 < std::max(held->InputPinCount(), back.InputPinCount()); ++pin) {
-    if (const Difference d = InputBack(*held, back, pin, true)) {
-      const CComposedText layout = DataLogLayoutFault();
-      Refuse(TableText(u"%s: %s", owner, d.said) + kNewline +
-             (layout.IsEmpty() ? AdviceText(d.advice) : layout + kNewline + AdviceText(Advice::kReplace)));
-      return false;
-    }
+  // Its head keeps the one input a device's data log reads, En, whatever input count the
+  // block has (a connection into another is refused before the compile).
+  if (const Difference d = InputBack(*held, back, 0, true)) {
+    Refuse(TableText(u"%s: %s", owner, d.said) + kNewline + AdviceText(d.advice));
+    return false;
   }
   // (Protected or not, as its page shows it.)
   if ((record_fields::P(*held, 1) != 0) != (record_fields::P(back, 1) != 0)) {

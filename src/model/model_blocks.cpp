@@ -15,9 +15,9 @@ constexpr int kWifiSeries = 0x52;
 // How many blocks a list names before it says how many more.
 constexpr size_t kNamedBlocks = 10;
 
+// The kind's name in the interface's language.
 CComposedText TypeName(int type) {
-  const auto it = g_BlockTypeNames.find(type);
-  return AsIs(it == g_BlockTypeNames.end() ? CString() : it->second);  // in the interface's language
+  return AsIs(BlockTypeName(type));
 }
 
 }  // namespace

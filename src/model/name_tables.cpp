@@ -9,6 +9,11 @@
 BlockNameMap g_BlockTypeNames;
 CStringArray g_ParameterNames;
 
+CString BlockTypeName(int type) {
+  const auto it = g_BlockTypeNames.find(type);
+  return it == g_BlockTypeNames.end() ? CString() : it->second;
+}
+
 namespace {
 
 constexpr std::pair<UINT, const char16_t*> kEnglishTypeNames[] = {

@@ -11,6 +11,8 @@ using CStringArray = std::vector<CString>;
 // Block type code to the bracketed kind name ("[Output]"), in the language of
 // the user interface; rebuilt by every document constructor.
 extern BlockNameMap g_BlockTypeNames;
+// The bracketed kind name of a type code; empty for a type without one.
+CString BlockTypeName(int type);
 
 // Parameter index to the parameter's display name (145 entries, English in
 // both interfaces); message texts, the data log and the program image name a

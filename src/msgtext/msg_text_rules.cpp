@@ -9,6 +9,7 @@
 #include "blocks/block_factory.h"
 #include "blocks/time_blocks.h"
 #include "controls/edit_behavior.h"
+#include "controls/grid_host.h"
 #include "model/block_captions.h"
 #include "model/name_tables.h"
 #include "model/shell_context.h"
@@ -283,8 +284,7 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
             fault.kind = MsgLayoutFault::kSecondOnLine;
             fault.otherLine = line;
             fault.otherFirst = second.m_nCol;
-            fault.otherLast = static_cast<int>(std::clamp<long long>(
-                static_cast<long long>(second.m_nCol) + std::max(second.m_nWidth, 1) - 1, INT_MIN, INT_MAX));
+            fault.otherLast = LastColumnOf(second.m_nCol, std::max(second.m_nWidth, 1));
             return fault;
           }
           break;
@@ -319,8 +319,7 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
           fault.kind = MsgLayoutFault::kOverlaps;
           fault.otherLine = shown[k].row;
           fault.otherFirst = shown[k].col;
-          fault.otherLast = static_cast<int>(
-              std::min<long long>(static_cast<long long>(shown[k].col) + shown[k].width - 1, INT_MAX));
+          fault.otherLast = LastColumnOf(shown[k].col, shown[k].width);
           return fault;
         }
         taken.push_back(device);

@@ -6,6 +6,7 @@
 #include "blocks/block_factory.h"
 #include "blocks/block_slots.h"
 #include "blocks/palette_icons.h"
+#include "controls/grid_host.h"
 #include "model/block_kind.h"
 #include "model/model_table.h"
 #include "model/view_context.h"
@@ -258,7 +259,7 @@ std::unique_ptr<CWidget> CBlockMSGTEXT::ReadElement(CArchive& ar, int set, int l
                     u"the file; it takes columns %d to %d now, the %d columns the device shows its "
                     u"value in.",
                     m_nNumber - kFirstFunctionBlockNumber, line + 1, column, width, first,
-                    first + element->m_nWidth - 1, element->m_nWidth));
+                    LastColumnOf(first, element->m_nWidth), element->m_nWidth));
     }
   }
   return element;

@@ -1,7 +1,6 @@
 #include "pages/msg_text_page.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "blocks/pictograms.h"
 #include "controls/grid_ctrl.h"
@@ -872,16 +871,6 @@ void CMessageTexts_New::DrawElement(CGridCtrl* grid, CDC* dc, const CGridElement
       w.Draw(nullptr, dc, TRUE);
   }
 }
-
-namespace {
-
-// The last column of width columns from first (a file may keep any column: summed without
-// overflowing).
-int LastColumnOf(int first, int width) {
-  return static_cast<int>(std::clamp<long long>(static_cast<long long>(first) + width - 1, INT_MIN, INT_MAX));
-}
-
-}  // namespace
 
 bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEdit* edit) {
   CMsgGridElement* m = AsMsg(element);

@@ -1305,8 +1305,6 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The device would not give it back as a block of its kind.", u"设备不会将它作为同类块返回。"},
     {u"%ls: the device could not read its record back, nor the records after it.",
      u"%ls：设备无法读回它的记录，也无法读回其后的记录。"},
-    {u"The data log has %d inputs in the file; a data log has %d.",
-     u"文件中数据记录有 %d 个输入；数据记录应有 %d 个。"},
     {u"The device could not read the data log back, nor the program with it.",
      u"设备无法读回数据记录，也无法读回含有它的程序。"},
     {u"The data log would not come back from the device.", u"数据记录不会从设备返回。"},

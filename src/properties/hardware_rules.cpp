@@ -12,11 +12,6 @@
 
 namespace {
 
-CString TypeName(int type) {
-  auto it = g_BlockTypeNames.find(type);
-  return it == g_BlockTypeNames.end() ? CString() : it->second;
-}
-
 constexpr int kModbusWriteDataLink = 57;
 
 int Bn(const CBlockObj& b) {
@@ -26,7 +21,7 @@ int Bn(const CBlockObj& b) {
 // The message for one block, empty when the older model newCode can run it.
 CComposedText CheckBlock(const CZaradDoc& doc, CBlockObj& b, int newCode, const CString& selectedText) {
   const int t = b.m_nType;
-  const CComposedText name = AsIs(TypeName(t));  // in the interface's language
+  const CComposedText name = AsIs(BlockTypeName(t));  // in the interface's language
   const int op = b.m_nOperand;
   // A kind the model has not (the function key, the data log, 412, 413, 815..879, WiFi).
   if (!ModelRunsBlockType(newCode, t)) return NotSupportedText(b);
@@ -80,7 +75,7 @@ CComposedText CheckBlock(const CZaradDoc& doc, CBlockObj& b, int newCode, const 
     case kTypeBreakContact:
       if (op >= 1016 && op <= 1063)
         return TableText(u"S%d.%d %s : Block number too high!", (op - 1000) / 16, (op - 1000) % 16,
-                         AsIs(TypeName(602)));
+                         AsIs(BlockTypeName(602)));
       break;
     default:
       break;

@@ -10,9 +10,9 @@
 #include "pages/gui/qt_page_host.h"
 #include "pages/page_dialog.h"
 #include "pages/param_page.h"
+#include "platform/gui/help_topic.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
-#include "shell/help_topic.h"
 
 namespace {
 

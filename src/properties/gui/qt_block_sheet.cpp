@@ -16,11 +16,11 @@
 #include "pages/ladder_operand_page.h"
 #include "pages/msg_text_page.h"
 #include "pages/operand_pages.h"
+#include "platform/gui/help_topic.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "properties/block_sheet.h"
-#include "shell/help_topic.h"
 #include "shell/shell.h"
 
 CQtBlockSheet::CQtBlockSheet(CBlockSheet& sheet, CBlockProperties* command, QWidget* parent, CShell* shell)

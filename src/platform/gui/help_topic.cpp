@@ -1,4 +1,4 @@
-#include "shell/help_topic.h"
+#include "platform/gui/help_topic.h"
 
 #include <QVariant>
 #include <QWidget>
