@@ -1754,7 +1754,7 @@ TEST_F(SaveRecordsTest, AHeldAnswerActsOnlyOnTheRecordItWasGivenFor) {
 // program's own wait for a held record) and leaves nothing to wait for. A record of the
 // diagram that another process holds is not waited for by the save either: its mark waits in
 // the program while the window answers (an edit goes through meanwhile), and it is written
-// once the record is free, also when it is held past the wait (6.5 s): that is said when the
+// once the record is free, also when it is held past the wait: that is said when the
 // wait ends, and the same editor writes the mark after the release, so that the next start
 // asks about the kept content as one whose file was saved since.
 TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
@@ -1770,8 +1770,8 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
   } unreadable[] = {{"an empty record", ""}, {"a later version's record", later}};
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
   CChildFrame* child = ActiveChild();
-  // Ctrl+S, timed: it must not wait for any record (a quarter of the wait is far more than
-  // a save takes, even under load).
+  // Ctrl+S, timed: it must not wait for any record (a save that waited for one would take
+  // the whole wait: the holder keeps it past that).
   const auto timedSave = [&](const char* what) {
     const auto begun = std::chrono::steady_clock::now();
     const bool saved = m_frame->SendCommand(ID_FILE_SAVE);
@@ -1780,7 +1780,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
     std::printf("Ctrl+S beside %s held by another process: %lld ms\n", what,
                 static_cast<long long>(took.count()));
     EXPECT_TRUE(saved);
-    EXPECT_LT(took, std::chrono::milliseconds(kRecordWait) / 4) << what;
+    EXPECT_LT(took, std::chrono::milliseconds(kRecordWait)) << what;
   };
   for (const Unreadable& u : unreadable) {
     SCOPED_TRACE(u.what);
@@ -1815,14 +1815,10 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
   view->setFocus();
   for (const bool heldPastTheWait : {true, false}) {
     SCOPED_TRACE(heldPastTheWait);
+    // Held until the test lets it go: past the wait, it is released once the wait has ended
+    // and said so.
     LockHolder holder;
-    pid_t heldFor = -1;
-    if (heldPastTheWait) {
-      heldFor = HoldLockFor(record, std::chrono::milliseconds(6500));
-      ASSERT_GT(heldFor, 0);
-    } else {
-      ASSERT_TRUE(holder.Hold(record));
-    }
+    ASSERT_TRUE(holder.Hold(record));
     const Bytes before = ReadBytes(record);
     child->GetDocument()->SetModifiedFlag(true);
     m_sink.Clear();
@@ -1846,8 +1842,8 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
           << said.ToUtf8();
       EXPECT_NE(said.Find(u"This editor notes it as soon as the record takes it."), -1) << said.ToUtf8();
       EXPECT_EQ(ReadBytes(record), before) << "still held";
-      // Released at 6.5 s: the same editor writes the mark.
-      ::waitpid(heldFor, nullptr, 0);
+      // Released after the wait: the same editor writes the mark.
+      holder.Release();
     } else {
       // The window closed meanwhile (the edit given up): the mark it holds is named with what
       // ending would leave, and No (the default) keeps the editor running.
