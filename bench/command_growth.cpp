@@ -93,13 +93,7 @@ std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
   if (which == kMaximal) {
     // An eighth of the sample at 1x; without the elements that show a message text's
     // value, which the device cannot carry.
-    SampleDocumentSize size;
-    size.nFunctionBlocks = 128 * scale;
-    size.nOperands = 64 * scale;
-    size.nWires = 250 * scale;
-    size.nMessageTexts = 2 * scale;
-    size.nComments = scale;
-    BuildSampleDocument(*doc, size);
+    BuildSampleDocument(*doc, SampleEighths(scale));
     DropElementsShowingMessageTexts(*doc);
   }
   if (!built) {

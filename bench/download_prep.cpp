@@ -92,13 +92,7 @@ int TextsAt(int scale) {
 // The maximal sample at scale 1..8 (8: 1,024 function blocks, 16 message texts), without
 // the elements that show a message text's value, which the device cannot carry.
 bool BuildMaximal(CZaradDoc& doc, int scale) {
-  SampleDocumentSize size;
-  size.nFunctionBlocks = 128 * scale;
-  size.nOperands = 64 * scale;
-  size.nWires = 250 * scale;
-  size.nMessageTexts = 2 * scale;
-  size.nComments = scale;
-  BuildSampleDocument(doc, size);
+  BuildSampleDocument(doc, SampleEighths(scale));
   DropElementsShowingMessageTexts(doc);
   return true;
 }

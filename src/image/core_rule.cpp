@@ -401,13 +401,12 @@ WORD CodeWithReferencesWritten(const CBlockObj& block, WORD code, unsigned refs)
 }  // namespace
 
 int CZaradCoreRule::CompileInstruction(CBlockObj* block, int recordOffset) {
-  WORD code = 0;
-  EncodeFunctionCode(*block, &code);
   CAreaWriter w(m_program.data(), m_program.size(), static_cast<size_t>(recordOffset));
-  w.WordHighFirst(code);
+  w.Skip(2);  // the function code, written once the body has said which references it names
   m_refsWritten = 0;
   EncodeBody(block, w);
-  // The code's reference bits follow the fields the body wrote.
+  WORD code = 0;
+  EncodeFunctionCode(*block, &code);
   CAreaWriter(m_program.data(), m_program.size(), static_cast<size_t>(recordOffset))
       .WordHighFirst(CodeWithReferencesWritten(*block, code, m_refsWritten));
   m_bPastItsLength = w.Pos() > static_cast<size_t>(recordOffset) + block->m_wMemSize;

@@ -1,10 +1,10 @@
 #include "image/msgtext_record.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "blocks/operand_blocks.h"
 #include "blocks/time_blocks.h"
+#include "controls/grid_host.h"
 #include "image/image_layout.h"
 #include "image/msgtext_layout.h"
 #include "msgtext/msg_param_table.h"
@@ -227,14 +227,13 @@ MsgUncarriedCell FindMsgUncarriedCell(const CBlockMSGTEXT& block, bool newerSeri
     for (int line = 1; line <= 4; ++line) {
       const CBlockMSGTEXT::ElementList& list = block.m_ElementsSet1[line - 1];
       const CWidget* e = list.empty() ? nullptr : list.front().get();
+      const int last = e != nullptr ? LastColumnOf(e->m_nCol, e->m_nWidth) : 0;
       for (int column = 1; column <= kOldCells; ++column) {
         const CString& cell = block.m_strTextSet1[line][column];
         if (cell.IsEmpty() || cell == CString(u" ")) continue;
-        // (Columns and widths come from files: summed wide.)
-        const long long end = e != nullptr ? static_cast<long long>(e->m_nCol) + e->m_nWidth : 0;
-        if (e != nullptr && column >= e->m_nCol && column < end) {
+        if (e != nullptr && column >= e->m_nCol && column <= last) {
           found.first = e->m_nCol;
-          found.last = static_cast<int>(std::min<long long>(end - 1, INT_MAX));
+          found.last = last;
           return fault(MsgUncarriedCell::kUnderElement, 0, line, column, cell);
         }
         if (cell.GetLength() > 1 || cell[0] > 0xFF || LcdCharOf(cell[0]) == 0)

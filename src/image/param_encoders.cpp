@@ -633,15 +633,16 @@ void CZaradCoreRule::EncodeMaxMin(CBlockObj* b, CAreaWriter& w) {
   for (int slot = 0, end = WalkedSlots(*b); slot < end; ++slot) {
     const int v = b->m_nSource[slot];
     const CBlockObj* ref = RefBlock(*b, 1);
-    if (v == kCode55 && ref != nullptr) NoteReferenceWritten(1);
-    if (v == kCode55)
+    if (v == kCode55) {
+      if (ref != nullptr) NoteReferenceWritten(1);
       w.Word(ref != nullptr ? Place(*ref) : P(*b, 9));
-    else if (v == 72)
+    } else if (v == 72) {
       w.Word(X(*b, 5));
-    else if (v == kCode53)
+    } else if (v == kCode53) {
       w.Zeros(4);
-    else
+    } else {
       EncodeCommonSlot(*b, slot, w);
+    }
   }
 }
 

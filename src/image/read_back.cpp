@@ -11,6 +11,7 @@
 #include "blocks/operand_blocks.h"
 #include "blocks/param_text.h"
 #include "blocks/time_blocks.h"
+#include "controls/grid_host.h"
 #include "image/block_fit.h"
 #include "image/block_labels.h"
 #include "image/carried_values.h"
@@ -837,9 +838,8 @@ CComposedText CReadBack::ElementBack(const CBlockMSGTEXT& held, const CBlockMSGT
       const auto& backList = s == 0 ? back.m_ElementsSet1[r - 1] : back.m_ElementsSet2[r - 1];
       for (const auto& element : heldList) {
         const CWidget& e = *element;
-        // (Worked out wide: a file may keep any int.)
-        const long long first = e.m_nCol;
-        const long long last = static_cast<long long>(e.m_nCol) + std::max(e.m_nWidth, 1) - 1;
+        const int first = e.m_nCol;
+        const int last = LastColumnOf(e.m_nCol, std::max(e.m_nWidth, 1));
         const auto found =
             std::find_if(backList.begin(), backList.end(),
                          [&e](const std::unique_ptr<CWidget>& f) { return f->m_nCol == e.m_nCol; });
@@ -913,7 +913,7 @@ CComposedText CReadBack::ElementBack(const CBlockMSGTEXT& held, const CBlockMSGT
         if (!heldThere)
           return TableText(
               u"The device would show an element in columns %d to %d that the line does not hold.", f.m_nCol,
-              static_cast<long long>(f.m_nCol) + f.m_nWidth - 1);
+              LastColumnOf(f.m_nCol, f.m_nWidth));
       }
     }
   }
@@ -930,9 +930,9 @@ CComposedText CReadBack::CellBack(const CBlockMSGTEXT& held, const CBlockMSGTEXT
     bool covered[4][CBlockMSGTEXT::kCols] = {};
     for (int l = 0; l < 4; ++l) {
       for (const auto& e : s == 0 ? held.m_ElementsSet1[l] : held.m_ElementsSet2[l]) {
-        const long long last = static_cast<long long>(e->m_nCol) + std::max(e->m_nWidth, 1) - 1;
+        const int last = LastColumnOf(e->m_nCol, std::max(e->m_nWidth, 1));
         for (int r = l; r < l + std::max(e->GetLineCount(), 1) && r < 4; ++r)
-          for (long long c = std::max(e->m_nCol, 1); c <= last && c <= columns; ++c) covered[r][c] = true;
+          for (int c = std::max(e->m_nCol, 1); c <= last && c <= columns; ++c) covered[r][c] = true;
       }
     }
     const auto& heldGrid = s == 0 ? held.m_strTextSet1 : held.m_strTextSet2;

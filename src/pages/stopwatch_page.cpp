@@ -145,7 +145,7 @@ void CStopWatch::OnNotify(int id, Notify code) {
     const CString kept = KeepHundredthsText(text, 5);
     if (kept != text) return Host().SetText(kIdValue, kept);
     double v = 0;
-    if (ParseDecimal(Host().GetText(kIdValue), &v)) {
+    if (ParseDecimal(text, &v)) {
       if (v > kLimit) Host().SetText(kIdValue, FormatNumber(kLimit));
       if (v < -kLimit) Host().SetText(kIdValue, FormatNumber(-kLimit));
     }

@@ -100,6 +100,12 @@ void AddElements(CBlockMSGTEXT* msg, const std::vector<CBlockObj*>& blocks, int 
 
 }  // namespace
 
+SampleDocumentSize SampleEighths(int eighths) {
+  const SampleDocumentSize whole;
+  return {whole.nFunctionBlocks / 8 * eighths, whole.nOperands / 8 * eighths, whole.nWires / 8 * eighths,
+          whole.nMessageTexts / 8 * eighths, whole.nComments / 8 * eighths};
+}
+
 void BuildSampleDocument(CZaradDoc& doc, const SampleDocumentSize& size) {
   std::vector<CBlockObj*> sources[3];  // blocks with a digital [1] or analog [2] output
   std::vector<CBlockObj*> sinks;       // blocks with inputs

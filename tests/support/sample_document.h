@@ -13,6 +13,9 @@ struct SampleDocumentSize {
   int nComments = 8;
 };
 
+// The sample's size in eighths (8: the whole sample).
+SampleDocumentSize SampleEighths(int eighths);
+
 // Fills doc (a function-block diagram, whose lists should be empty) with
 // blocks numbered by the document and wires written into both ends as the
 // view writes them: a valid diagram, as the editor would let a user draw it.

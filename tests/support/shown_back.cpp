@@ -196,24 +196,22 @@ std::string SettingsOtherwise(const CZaradDoc& doc, const CZaradDoc& back) {
     double held, given;
   };
   std::vector<Value> values;
+  // A member of both documents.
+  const auto both = [&](const char* name, auto CZaradDoc::*member) {
+    values.push_back({name, static_cast<double>(doc.*member), static_cast<double>(back.*member)});
+  };
   for (int k = 0; k < 3; ++k)
     for (int f = 0; f < ComPortSettings::kFieldCount; ++f)
       if (f != 4)
         values.push_back({"port field", static_cast<double>(*doc.m_ports[static_cast<size_t>(k)].Field(f)),
                           static_cast<double>(*back.m_ports[static_cast<size_t>(k)].Field(f))});
-  values.push_back(
-      {"copy protection", static_cast<double>(doc.m_bCopyProtect), static_cast<double>(back.m_bCopyProtect)});
-  values.push_back(
-      {"redundancy", static_cast<double>(doc.m_nRedundancy), static_cast<double>(back.m_nRedundancy)});
-  values.push_back(
-      {"sync time", static_cast<double>(doc.m_nSyncTime), static_cast<double>(back.m_nSyncTime)});
-  values.push_back(
-      {"high temperature", static_cast<double>(doc.m_nTempHigh), static_cast<double>(back.m_nTempHigh)});
-  values.push_back(
-      {"low temperature", static_cast<double>(doc.m_nTempLow), static_cast<double>(back.m_nTempLow)});
+  both("copy protection", &CZaradDoc::m_bCopyProtect);
+  both("redundancy", &CZaradDoc::m_nRedundancy);
+  both("sync time", &CZaradDoc::m_nSyncTime);
+  both("high temperature", &CZaradDoc::m_nTempHigh);
+  both("low temperature", &CZaradDoc::m_nTempLow);
   if (IsNewerImageSeries(doc.m_wModelCode)) {
-    values.push_back(
-        {"keep outputs", static_cast<double>(doc.m_bKeepOutputs), static_cast<double>(back.m_bKeepOutputs)});
+    both("keep outputs", &CZaradDoc::m_bKeepOutputs);
     for (size_t i = 0; i < kAnalogOutputCount; ++i) {
       const double fixed = i < doc.m_aqFixedValue.size() ? doc.m_aqFixedValue[i] : 0.0;
       // A real of hundredths: what comes back is the same number (to the last bits).
@@ -226,30 +224,18 @@ std::string SettingsOtherwise(const CZaradDoc& doc, const CZaradDoc& back) {
                         static_cast<double>(i < doc.m_aqRangeType.size() ? doc.m_aqRangeType[i] : 0),
                         static_cast<double>(i < back.m_aqRangeType.size() ? back.m_aqRangeType[i] : 0)});
     }
-    values.push_back(
-        {"language", static_cast<double>(doc.m_nLanguage), static_cast<double>(back.m_nLanguage)});
-    values.push_back(
-        {"logo time", static_cast<double>(doc.m_nLogoTime), static_cast<double>(back.m_nLogoTime)});
-    values.push_back(
-        {"contrast", static_cast<double>(doc.m_nContrast), static_cast<double>(back.m_nContrast)});
-    values.push_back(
-        {"backlight", static_cast<double>(doc.m_nBacklight), static_cast<double>(back.m_nBacklight)});
-    values.push_back(
-        {"AI0 range", static_cast<double>(doc.m_nAiRangeType0), static_cast<double>(back.m_nAiRangeType0)});
-    values.push_back(
-        {"AI1 range", static_cast<double>(doc.m_nAiRangeType1), static_cast<double>(back.m_nAiRangeType1)});
-    values.push_back(
-        {"AI filter", static_cast<double>(doc.m_nAiFilter), static_cast<double>(back.m_nAiFilter)});
-    values.push_back({"ticker character", static_cast<double>(doc.m_nTickerCharMs),
-                      static_cast<double>(back.m_nTickerCharMs)});
-    values.push_back(
-        {"ticker line", static_cast<double>(doc.m_nTickerLineMs), static_cast<double>(back.m_nTickerLineMs)});
-    values.push_back(
-        {"character set 1", static_cast<double>(doc.m_nCharSet1), static_cast<double>(back.m_nCharSet1)});
-    values.push_back(
-        {"character set 2", static_cast<double>(doc.m_nCharSet2), static_cast<double>(back.m_nCharSet2)});
-    values.push_back({"default character set", static_cast<double>(doc.m_nDefaultCharSet),
-                      static_cast<double>(back.m_nDefaultCharSet)});
+    both("language", &CZaradDoc::m_nLanguage);
+    both("logo time", &CZaradDoc::m_nLogoTime);
+    both("contrast", &CZaradDoc::m_nContrast);
+    both("backlight", &CZaradDoc::m_nBacklight);
+    both("AI0 range", &CZaradDoc::m_nAiRangeType0);
+    both("AI1 range", &CZaradDoc::m_nAiRangeType1);
+    both("AI filter", &CZaradDoc::m_nAiFilter);
+    both("ticker character", &CZaradDoc::m_nTickerCharMs);
+    both("ticker line", &CZaradDoc::m_nTickerLineMs);
+    both("character set 1", &CZaradDoc::m_nCharSet1);
+    both("character set 2", &CZaradDoc::m_nCharSet2);
+    both("default character set", &CZaradDoc::m_nDefaultCharSet);
   }
   for (const Value& v : values) {
     if (v.held == v.given) continue;
