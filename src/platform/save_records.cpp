@@ -1864,6 +1864,25 @@ bool JudgeInterruptedSaveAgain(const InterruptedSave& save, InterruptedSave* now
   return true;
 }
 
+bool HashOpenedFile(int fd, std::uint64_t size, std::uint64_t* hash) {
+  std::vector<BYTE> buf(
+      static_cast<size_t>(std::min<std::uint64_t>(kReadSize, std::max<std::uint64_t>(size, 1))));
+  std::uint64_t h = kHashStart;
+  std::uint64_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    h = HashOn(h, buf.data(), static_cast<size_t>(n));
+    at += static_cast<std::uint64_t>(n);
+    if (at > size) return false;
+  }
+  if (at != size) return false;
+  *hash = h;
+  return true;
+}
+
 bool HashFileContent(const fs::path& path, std::uint64_t size, std::uint64_t* hash) {
   Scan file(path);
   if (!file.Readable() || file.Size() != size) return false;

@@ -87,6 +87,9 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r);
 bool NamesOwnFile(const SaveRecord& r, long pid);
 
 std::uint64_t HashBytes(std::span<const BYTE> bytes);
+// HashBytes of the content of the file open as fd, read from its start: false when it does
+// not hold size bytes (it changed while it was read) or cannot be read.
+bool HashOpenedFile(int fd, std::uint64_t size, std::uint64_t* hash);
 
 // The record of one save: Write puts it on the disk (the first call makes the record, a
 // later one rewrites it, for another copy name); Remove ends it. A record that was
