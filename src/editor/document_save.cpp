@@ -566,12 +566,21 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
                         u"folder in a temporary folder, which others may enter now (another's, or open to "
                         u"others): the program neither looks at nor removes anything there"
                       : u"it names as its other file one the program never makes for that save");
+    const CComposedText reason =
+        save->voidReason == InterruptedSave::VoidReason::kMisnamed
+            ? TableText(
+                  u"its other file is not there, but \"%ls\" in the same folder has the name that save "
+                  u"would give it but for its last characters (the name in the record may be damaged), "
+                  u"and no record names it",
+                  Named(save->lookAlike))
+            : why;
     const bool namesFiles = save->voidReason == InterruptedSave::VoidReason::kForeign ||
                             save->voidReason == InterruptedSave::VoidReason::kNothingKept ||
-                            save->voidReason == InterruptedSave::VoidReason::kOpenFolder;
-    text += namesFiles ? TableText(u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".", Named(save->record), why,
-                                   Named(save->target), Named(save->copy))
-                       : TableText(u"\"%ls\": %ls.", Named(save->record), why);
+                            save->voidReason == InterruptedSave::VoidReason::kOpenFolder ||
+                            save->voidReason == InterruptedSave::VoidReason::kMisnamed;
+    text += namesFiles ? TableText(u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".", Named(save->record),
+                                   reason, Named(save->target), Named(save->copy))
+                       : TableText(u"\"%ls\": %ls.", Named(save->record), reason);
     text += kLine;
   }
   const std::string bytes = text.Shown().ToUtf8();

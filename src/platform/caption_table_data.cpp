@@ -2395,6 +2395,11 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Yes makes the file there anew. No (the default) writes nothing and keeps the diagram unsaved; Save As "
      u"saves it under another name.",
      u"“是”在该处重新建立该文件。“否”（默认）不写入任何内容，图形仍未保存；“另存为”可以用其他名称保存它。"},
+    {u"its other file is not there, but \"%ls\" in the same folder has the name that save would give it but "
+     u"for its last characters (the name in the record may be damaged), and no record names it",
+     u"它的另一个文件不存在，但同一文件夹中的 \"%ls\" "
+     u"除最后几个字符外与那次保存会给它的名称相同（记录中的名称"
+     u"可能已损坏），且没有记录指向它"},
     {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
      u"diagram "
      u"is not saved at that path. Its old content is in \"%ls\".",

@@ -238,6 +238,10 @@ struct InterruptedSave {
     // now (another's, or open to others), its file whole: nothing there is looked at or
     // removed.
     kOpenFolder,
+    // Its other file is not there, but a file in that folder that no record names has the name
+    // such a save gives it but for its six random characters (lookAlike): the name in the record
+    // may be damaged, and what that save kept may lie there.
+    kMisnamed,
   };
   // kCopyLost: why the copy cannot be used.
   enum class CopyLoss {
@@ -268,6 +272,7 @@ struct InterruptedSave {
   // kCopyLost: kNotMounted, where the file system that held the copy was mounted;
   // kOpenFolder, the private folder that others may enter now.
   std::filesystem::path copyPlace;
+  std::filesystem::path lookAlike;  // kVoid, kMisnamed: the file that may be the other file
 };
 
 // kTidy clears away what is provably spent on the way; kLeave changes nothing (an

@@ -1333,6 +1333,65 @@ TEST_F(FileUtilTest, RecordsThisVersionCannotReadAreKept) {
   EXPECT_FALSE(fs::exists(records / (std::to_string(dead) + "-empty0")));
 }
 
+// A record whose name of its other file was damaged (its last character changed) while that
+// file lies beside under its own name: the record is never taken as spent, which would leave
+// that file without a word, but kept and named among the records not acted on, at each start
+// and after a completed save of the file; the opening finds that file beside it (and offers it
+// where the file does not open whole). Without such a file, the record goes as before.
+TEST_F(FileUtilTest, ARecordWhoseOtherFileIsMisnamedIsKeptAndNamed) {
+  const fs::path p = m_dir / "plan.bfb";
+  const Bytes oldContent(300000, 'o');
+  const Bytes newContent(1000000, 'n');
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place, torn" : "replaced, stopped before the rename");
+    for (const auto& e : fs::directory_iterator(m_dir)) fs::remove_all(e.path());
+    for (const auto& e : fs::directory_iterator(GetSaveRecordFolder())) fs::remove_all(e.path());
+    WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    if (inPlace) fs::create_hard_link(p, m_dir / "second-name.bfb");
+    ASSERT_TRUE(inPlace ? KillSave(p, newContent, 500000, StopAt::kNowhere)
+                        : KillSave(p, newContent, 0, StopAt::kReplace));
+    const std::vector<std::string> beside = Others({"plan.bfb", "second-name.bfb"});
+    ASSERT_EQ(beside.size(), 1u);
+    const fs::path other = m_dir / beside[0];
+    const Bytes kept = Read(other);
+    ASSERT_EQ(kept, inPlace ? oldContent : newContent);
+    ASSERT_EQ(CountIn(GetSaveRecordFolder()), 1u);
+    const fs::path record = fs::directory_iterator(GetSaveRecordFolder())->path();
+    Bytes text = Read(record);
+    SaveRecord r;
+    ASSERT_TRUE(DecodeSaveRecord(std::string(text.begin(), text.end()), &r));
+    ASSERT_EQ(r.copy, other.string());
+    r.copy.back() = r.copy.back() == 'a' ? 'b' : 'a';
+    const std::string damaged = EncodeSaveRecord(r);
+    WriteRaw(record, damaged);
+
+    const auto namedAtTheStart = [&] {
+      const std::vector<InterruptedSave> found = FindInterruptedSaves();
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kVoid);
+      EXPECT_EQ(found[0].voidReason, InterruptedSave::VoidReason::kMisnamed);
+      EXPECT_EQ(found[0].lookAlike, other);
+      EXPECT_EQ(found[0].record, record);
+      EXPECT_EQ(found[0].copy, fs::path(r.copy));
+    };
+    for (int start = 0; start < 2; ++start) namedAtTheStart();
+    EXPECT_TRUE(FindInterruptedSaves(&p).empty()) << "the opening acts on nothing";
+    const std::vector<LeftFile> left = FindLeftFilesBeside(p);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].path, other);
+    // A completed save of the file leaves the record and that file as they are.
+    EXPECT_EQ(SaveBytesAtomically(p, Bytes(10, 'x')), "");
+    namedAtTheStart();
+    Bytes now = Read(record);
+    EXPECT_EQ(std::string(now.begin(), now.end()), damaged);
+    EXPECT_EQ(Read(other), kept);
+    // Without that file the record keeps nothing: it goes.
+    fs::remove(other);
+    EXPECT_TRUE(FindInterruptedSaves().empty());
+    EXPECT_FALSE(fs::exists(record));
+  }
+}
+
 // A torn file that is not where its save left it (its folder renamed, a drive not
 // mounted, a share down, the file renamed or moved) keeps its only intact copy and the
 // record: nothing is removed without a file that holds exactly the old or the new content.

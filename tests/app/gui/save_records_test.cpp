@@ -3292,3 +3292,46 @@ TEST_F(CtrlSTest, WhatCtrlSCannotWriteItSaysAndSaveAsSaves) {
   EXPECT_EQ(left, std::vector<fs::path>{m_plan}) << "nothing of the save left";
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_CLOSE) || true);
 }
+
+// A record of a save that stopped, whose name of the copy was damaged (its last character
+// changed): the start does not delete it without a word, but names it as the other records it
+// does not act on (the information window's line, and the list beside the records), and it stays;
+// opening the torn file offers the copy beside it. In the Chinese interface too.
+TEST_F(SaveRecordsTest, ARecordWhoseCopysNameIsDamagedIsNamedNotDeleted) {
+  const fs::path plan = Diagram(m_root / "torn", "plan.bfb");
+  TearSave(plan);
+  const fs::path copy = CopyBeside(plan);
+  ASSERT_FALSE(copy.empty());
+  EditRecord([](SaveRecord* r) { r->copy.back() = r->copy.back() == 'a' ? 'b' : 'a'; });
+  const fs::path record = RecordFiles().at(0);
+  Restart();
+  EXPECT_EQ(Questions(), 0) << Shown();
+  EXPECT_NE(
+      m_sink.information().Find(u"Records of saves that this version does not act on (another program's, "
+                                u"damaged, of a newer version, or keeping nothing any more): 1 in \"" +
+                                CString::FromUtf8(m_state.Records().string()) + u"\""),
+      -1)
+      << m_sink.information().ToUtf8();
+  const Bytes list = ReadBytes(m_state.Records().parent_path() / "records-not-acted-on.txt");
+  const CString listed = CString::FromUtf8(std::string(list.begin(), list.end()));
+  EXPECT_NE(
+      listed.Find(u"its other file is not there, but \"" + CString::FromUtf8(copy.string()) +
+                  u"\" in the same folder has the name that save would give it but for its last characters "
+                  u"(the name in the record may be damaged), and no record names it; it names \"" +
+                  CString::FromUtf8(plan.string()) + u"\""),
+      -1)
+      << listed.ToUtf8();
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+  ExpectChinese(StartSaysInChinese());
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+  // Opening the torn file offers the copy beside it (No, the default, keeps the file).
+  m_sink.Clear();
+  m_app->OpenDocumentFile(CString::FromUtf8(plan.string()));
+  const auto offer = std::find_if(m_sink.messages().begin(), m_sink.messages().end(), [](const Message& m) {
+    return m.text.Find(u"cannot be opened whole. Beside it lies") != -1;
+  });
+  ASSERT_NE(offer, m_sink.messages().end()) << Shown();
+  EXPECT_NE(offer->text.Find(CString::FromUtf8(copy.string())), -1);
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+  EXPECT_TRUE(fs::exists(copy));
+}
