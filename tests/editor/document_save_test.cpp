@@ -429,8 +429,10 @@ TEST_F(SaveInPlaceTest, WhatChangesAfterTheQuestionIsAskedAboutAgainOrNotWritten
     EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
     EXPECT_TRUE(m_sink.messages().empty());
   }
-  // Changed again while asked: asked again; Yes to both writes.
-  {
+  // Changed again while asked: asked again, saying so; Yes to both writes, No to the second
+  // writes nothing.
+  for (const int second : {IDYES, IDNO}) {
+    SCOPED_TRACE(second == IDYES ? "Yes, Yes" : "Yes, No");
     const std::unique_ptr<CZaradDoc> doc = Open();
     put(m_theirs);
     int asked = 0;
@@ -440,8 +442,8 @@ TEST_F(SaveInPlaceTest, WhatChangesAfterTheQuestionIsAskedAboutAgainOrNotWritten
     ScopedMessageSink scope(&acting);
     m_sink.Clear();
     m_sink.QueueAnswer(IDYES);
-    m_sink.QueueAnswer(IDYES);
-    EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
+    m_sink.QueueAnswer(second);
+    EXPECT_EQ(SaveDocument(*doc, &m_prompt), second == IDYES);
     ASSERT_EQ(m_sink.messages().size(), 2u);
     EXPECT_EQ(m_sink.messages()[0].text.Find(u"changed again"), -1);
     // (The file renamed over it may have the number the file this window saw had: its content
@@ -450,23 +452,8 @@ TEST_F(SaveInPlaceTest, WhatChangesAfterTheQuestionIsAskedAboutAgainOrNotWritten
         << m_sink.messages()[1].text.ToUtf8();
     EXPECT_NE(m_sink.messages()[1].text.Find(FormatString(u"Now: %d bytes", static_cast<int>(other.size()))),
               -1);
-    EXPECT_EQ(ReadBytes(m_plan), doc->SaveToBytes());
-  }
-  // Changed again while asked, and No to the second question: nothing written.
-  {
-    const std::unique_ptr<CZaradDoc> doc = Open();
-    put(m_theirs);
-    int asked = 0;
-    ActingSink acting(m_sink, [&](const Message&) {
-      if (++asked == 1) put(other);
-    });
-    ScopedMessageSink scope(&acting);
-    m_sink.Clear();
-    m_sink.QueueAnswer(IDYES);
-    EXPECT_FALSE(SaveDocument(*doc, &m_prompt));
-    EXPECT_EQ(m_sink.messages().size(), 2u);
-    EXPECT_EQ(ReadBytes(m_plan), other);
-    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(ReadBytes(m_plan), second == IDYES ? doc->SaveToBytes() : other);
+    EXPECT_EQ(doc->IsModified(), second != IDYES);
   }
   // Changed after the answer, just before the new file takes its place, or (in place) just
   // before it is written: nothing written, and the next save asks about the file as it is then.
