@@ -1,6 +1,7 @@
 #include "editor/document_save.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -76,6 +77,19 @@ CString GetRecoveredName(const CString& path) {
   return FileNameToCString(name.string());
 }
 
+namespace {
+
+// Whether target is the document's own path (a save in place): by its name, or another name of
+// the same file.
+bool IsSaveInPlace(const CSavableDocument& doc, const CString& target) {
+  return !doc.GetPathName().IsEmpty() &&
+         (GetAbsoluteFilePath(target) == doc.GetPathName() || IsDocumentsFile(doc, target));
+}
+
+bool MayWriteOver(const FileSeen& seen, const CString& target, FileSeen* over);
+
+}  // namespace
+
 bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* prompt, bool replace) {
   CString target = path;
   CString proposal;
@@ -102,9 +116,15 @@ bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* p
     proposal = GetRecoveredName(doc.GetPathName());
     target.Empty();
   }
+  // A save in place writes only over the file this window last opened or saved, as it was then,
+  // or over what the user was shown and chose to write over.
+  FileSeen over;
+  const bool inPlace = doc.GetFileSeen() != nullptr && IsSaveInPlace(doc, target);
+  if (inPlace && !MayWriteOver(*doc.GetFileSeen(), target, &over)) return false;
   // A failed save leaves the file that was there untouched; nothing is removed.
   CString error;
-  if (!doc.OnSaveDocument(target, &error)) {
+  FileSeen written;
+  if (!doc.OnSaveDocument(target, &error, inPlace ? &over : nullptr, &written)) {
     // A save the user chose not to write (at its own question) is not said again.
     if (!doc.TakeSaveDeclined())
       AfxMessageBox(error.IsEmpty() ? TableText(kFailedToSave) : AsIs(error), MB_OK | MB_ICONEXCLAMATION);
@@ -116,6 +136,7 @@ bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* p
     doc.SetModifiedFlag(false);
     // The document's file is now the one just written, which holds all of the diagram.
     doc.SetOpenedWithLosses(false);
+    if (written.there) doc.SetFileSeen(written);
   }
   // The save succeeded; what it could not note in the records of earlier saves is said.
   if (const CComposedText notice = doc.TakeSaveNotice(); !notice.IsEmpty())
@@ -171,6 +192,118 @@ CString NameOf(const std::filesystem::path& path) {
 // A file's name as a message shows it.
 CComposedText Named(const std::filesystem::path& path) {
   return AsIs(NameOf(path));
+}
+
+// What changed at a document's path since its window opened or last saved the file there (seen),
+// as the file stands now: the headline, then the file then and now (size, time, owner).
+CComposedText FileChangeText(const std::filesystem::path& path, const FileSeen& seen, const FileSeen& now,
+                             int readErr) {
+  const CComposedText name = Named(path);
+  CComposedText text;
+  if (!now.there) {
+    text = TableText(
+        u"\"%ls\" is not there any more: another program deleted it, or moved or renamed it or its folder, "
+        u"since this window opened or last saved it.",
+        name);
+  } else if (now.dev != seen.dev || now.ino != seen.ino || !now.regular) {
+    text = TableText(
+        u"\"%ls\" is another file now: another program put a file in the place of the one this window "
+        u"opened or last saved (as a sync tool or version control does), or deleted that one and made "
+        u"another.",
+        name);
+  } else if (!now.hashKnown) {
+    text = TableText(
+        u"\"%ls\" cannot be read now (%ls), so the editor cannot tell whether another program changed it "
+        u"since this window opened or last saved it.",
+        name, readErr != 0 ? ErrorName(readErr) : TableText(u"it is too large"));
+  } else if (now.size != seen.size || now.hash != seen.hash) {
+    text = TableText(u"Another program changed \"%ls\" since this window opened or last saved it.", name);
+  } else {
+    text = TableText(u"The owner of \"%ls\" changed since this window opened or last saved it.", name);
+  }
+  text += kParagraph + TableText(u"As this window opened or last saved it: %llu bytes, %ls.",
+                                 Bytes(seen.size), FormatFileTime(seen.time));
+  if (now.there && now.regular)
+    text += kLine + TableText(u"Now: %llu bytes, %ls (%ls).", Bytes(now.size), FormatFileTime(now.time),
+                              NewerOrOlder(now.time, seen.time));
+  else if (!now.there)
+    text += kLine + TableText(u"Now: nothing is at that path.");
+  else
+    text += kLine + TableText(u"Now: not a file (a folder, a pipe or a device).");
+  // Whose it is, where another user's, or another's than it was.
+  if (now.there && now.uid != seen.uid)
+    text += kLine +
+            TableText(u"It belongs to %ls now; it belonged to %ls.", UserName(now.uid), UserName(seen.uid));
+  else if (now.there && now.uid != ::geteuid())
+    text += kLine + TableText(u"It belongs to %ls.", UserName(now.uid));
+  return text;
+}
+
+// What stands at a document's path (target) is compared with the file its window last opened or
+// saved there (seen). The same file, holding the same content, the same owner's: the save may
+// write over it. Otherwise the user is told what changed and asked (No, the default, writes
+// nothing), or, where nothing can be written there (its folder gone, a file the user may not
+// write), told that and why; a file that changes again while the user is asked is asked about
+// again. *over gets the file the save may write over, as the user was shown it; false when
+// nothing is to be written.
+bool MayWriteOver(const FileSeen& seen, const CString& target, FileSeen* over) {
+  const std::filesystem::path path = ToPath(target);
+  int readErr = 0;
+  FileSeen now = LookAtFile(path, &readErr);
+  bool again = false;
+  for (;;) {
+    if (now.SameAs(seen)) {
+      *over = now;
+      return true;
+    }
+    CComposedText text = FileChangeText(path, seen, now, readErr);
+    if (again)
+      text = TableText(u"\"%ls\" changed again while you were asked.", Named(path)) + kParagraph + text;
+    // Where nothing can be written, or what stands there cannot be told (what is no file, or a
+    // file that cannot be read), the save writes nothing, and says what the user can do.
+    const CComposedText unsaved = TableText(u"Nothing was written, and the diagram stays unsaved.");
+    CComposedText refusal;
+    if (now.there && !now.regular)
+      refusal = unsaved + kLine +
+                TableText(
+                    u"A save does not write over what is not a file: save the diagram "
+                    u"elsewhere with Save As.");
+    else if (now.there && !now.hashKnown)
+      refusal =
+          unsaved + kLine +
+          TableText(readErr != 0 ? u"Save the diagram elsewhere with Save As, or make the file readable "
+                                   u"and save again."
+                                 : u"Save the diagram elsewhere with Save As.");
+    else if (WhySaveCannotWrite(path) != 0)
+      refusal = unsaved + kLine + SaveAgainAdvice(path);
+    if (!refusal.IsEmpty()) {
+      AfxMessageBox(text + kParagraph + refusal, MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    text += kParagraph;
+    text += now.there
+                ? TableText(u"Write the diagram over \"%ls\" all the same?", Named(path)) + kParagraph +
+                      TableText(
+                          u"Yes writes the diagram into it; what it holds now is lost. No (the default) "
+                          u"writes nothing and keeps the diagram unsaved; Save As saves it under another "
+                          u"name.")
+                : TableText(u"Write the diagram at \"%ls\" all the same?", Named(path)) + kParagraph +
+                      TableText(
+                          u"Yes makes the file there anew. No (the default) writes nothing and keeps the "
+                          u"diagram unsaved; Save As saves it under another name.");
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return false;
+    // What the user was shown is what may be written over: another change meanwhile is asked
+    // about again.
+    int errAfter = 0;
+    FileSeen after = LookAtFile(path, &errAfter);
+    if (after.SameAs(now)) {
+      *over = after;
+      return true;
+    }
+    now = after;
+    readErr = errAfter;
+    again = true;
+  }
 }
 
 // What a save of the file could not note in the records of earlier saves (SaveBytesAtomically),
@@ -433,12 +566,21 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
                         u"folder in a temporary folder, which others may enter now (another's, or open to "
                         u"others): the program neither looks at nor removes anything there"
                       : u"it names as its other file one the program never makes for that save");
+    const CComposedText reason =
+        save->voidReason == InterruptedSave::VoidReason::kMisnamed
+            ? TableText(
+                  u"its other file is not there, but \"%ls\" in the same folder has the name that save "
+                  u"would give it but for its last characters (the name in the record may be damaged), "
+                  u"and no record names it",
+                  Named(save->lookAlike))
+            : why;
     const bool namesFiles = save->voidReason == InterruptedSave::VoidReason::kForeign ||
                             save->voidReason == InterruptedSave::VoidReason::kNothingKept ||
-                            save->voidReason == InterruptedSave::VoidReason::kOpenFolder;
-    text += namesFiles ? TableText(u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".", Named(save->record), why,
-                                   Named(save->target), Named(save->copy))
-                       : TableText(u"\"%ls\": %ls.", Named(save->record), why);
+                            save->voidReason == InterruptedSave::VoidReason::kOpenFolder ||
+                            save->voidReason == InterruptedSave::VoidReason::kMisnamed;
+    text += namesFiles ? TableText(u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".", Named(save->record),
+                                   reason, Named(save->target), Named(save->copy))
+                       : TableText(u"\"%ls\": %ls.", Named(save->record), reason);
     text += kLine;
   }
   const std::string bytes = text.Shown().ToUtf8();

@@ -6,6 +6,8 @@
 #include "platform/composed_text.h"
 #include "platform/cstring.h"
 
+struct FileSeen;
+
 class CSavableDocument {
  public:
   virtual ~CSavableDocument() = default;
@@ -20,7 +22,14 @@ class CSavableDocument {
   virtual int GetKind() const = 0;
   // Writes the document to the path, replacing the file only when complete; on
   // failure the error holds a text for the user and the old file is untouched.
-  virtual bool OnSaveDocument(const CString& path, CString* error) = 0;
+  // With over, only while the file at the path is the one over describes (nothing there,
+  // where over says so); *written (when given) gets the file written (file_util.h).
+  virtual bool OnSaveDocument(const CString& path, CString* error, const FileSeen* over,
+                              FileSeen* written) = 0;
+  // The file at the document's path as this window last opened or saved it, or null (none
+  // yet, or not known): a save in place first looks whether that file is still there as it was.
+  virtual const FileSeen* GetFileSeen() const { return nullptr; }
+  virtual void SetFileSeen(const FileSeen&) {}
   // After a save that succeeded: what it could not note in the records of earlier saves of
   // the file (for the user), or empty; given once.
   virtual CComposedText TakeSaveNotice() { return {}; }

@@ -20,6 +20,7 @@
 #include "model/undo_buffer.h"
 #include "platform/composed_text.h"
 #include "platform/cstring.h"
+#include "platform/file_util.h"
 #include "platform/object.h"
 #include "platform/types.h"
 
@@ -198,8 +199,14 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // Writes the document to path through a temporary file beside it that
   // replaces path only when complete; a failed save leaves path untouched.
   // Clears the modified flag on success; on failure *error (when given) says why, in the
-  // interface's language.
-  bool OnSaveDocument(const CString& path, CString* error = nullptr) override;
+  // interface's language. With over, only over the file over describes (SaveBytesAtomically).
+  bool OnSaveDocument(const CString& path, CString* error = nullptr, const FileSeen* over = nullptr,
+                      FileSeen* written = nullptr) override;
+  // The file at the document's path as it was opened (the file read, OnOpenDocument) or last
+  // saved (set by the save sequence).
+  const FileSeen* GetFileSeen() const override { return m_fileSeen.there ? &m_fileSeen : nullptr; }
+  void SetFileSeen(const FileSeen& seen) override { m_fileSeen = seen; }
+  FileSeen m_fileSeen;
   // What the last save could not note in the records of earlier saves of its file.
   CComposedText TakeSaveNotice() override;
   CComposedText m_saveNotice;

@@ -636,11 +636,14 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
   std::vector<BYTE> bytes;
   // The head first: a large file that is no diagram is not read as a whole.
   std::uint64_t fileSize = 0;
-  std::string readError = ReadFileHead(ToPath(path), bytes, kHeadBytes, kMaxDiagramFileBytes, &fileSize);
+  // The file read, as a save in place of it looks for it again.
+  FileSeen seen;
+  std::string readError =
+      ReadFileHead(ToPath(path), bytes, kHeadBytes, kMaxDiagramFileBytes, &fileSize, &seen);
   bool notDiagram = false;
   if (readError.empty() && bytes.size() < fileSize) {
     notDiagram = CheckHead(bytes, false) == HeadCheck::kNotDiagram;
-    if (!notDiagram) readError = ReadFileBytes(ToPath(path), bytes, kMaxDiagramFileBytes);
+    if (!notDiagram) readError = ReadFileBytes(ToPath(path), bytes, kMaxDiagramFileBytes, &seen);
   }
   CComposedText message;
   if (!readError.empty()) {
@@ -667,6 +670,7 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
     if (error) *error = message.Shown();
     return FALSE;
   }
+  m_fileSeen = seen;
   SetModifiedFlag(FALSE);
   FitValuesToDevice(*this);
 
@@ -708,15 +712,16 @@ bool CZaradDoc::TakeSaveDeclined() {
   return std::exchange(m_saveDeclined, false);
 }
 
-bool CZaradDoc::OnSaveDocument(const CString& path, CString* error) {
+bool CZaradDoc::OnSaveDocument(const CString& path, CString* error, const FileSeen* over, FileSeen* written) {
   const std::vector<BYTE>& bytes = SaveToBuffer();
   // A file the program would not read back is not written.
   if (const CComposedText tooLarge = CheckFileSize(bytes.size()); !tooLarge.IsEmpty()) {
     if (error) *error = TableText(u"Cannot save \"%ls\": %s", AsIs(VisibleName(path)), tooLarge).Shown();
     return false;
   }
-  const std::string result = SaveBytesAtomically(ToPath(path), bytes, SaveLinks::kFollow,
-                                                 FileDurability::kDurable, &m_saveNotice, &m_saveDeclined);
+  const std::string result =
+      SaveBytesAtomically(ToPath(path), bytes, SaveLinks::kFollow, FileDurability::kDurable, &m_saveNotice,
+                          &m_saveDeclined, over, written);
   if (!result.empty()) {
     if (error) *error = CString::FromUtf8(result);  // names the file and the cause
     return false;

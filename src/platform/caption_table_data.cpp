@@ -2319,23 +2319,87 @@ constexpr CaptionEntry kCaptions[] = {
      u"file holds what that program wrote; save again to write it.",
      u"无法保存 \"%ls\"：在询问您期间，另一个程序更改了它。未写入任何内容，该文件保留该程序写入的内容；请再次"
      u"保存以写入。"},
+    // Saves that wrote nothing because another program moved, replaced or deleted the file, and
+    // what saving again does then.
+    {u"%ls %ls", u"%ls%ls"},
     {u"Cannot save \"%ls\": another program moved, replaced or deleted it while you were asked, so that path "
-     u"no "
-     u"longer names the file you were asked about. Nothing was written; save again to write the diagram at "
-     u"that path.",
+     u"no longer names the file you were asked about. Nothing was written.",
      u"无法保存 \"%ls\"：在询问您期间，另一个程序移动、替换或删除了它，因此该路径已不再指向询问您的那个文件。"
-     u"未写入任何内容；请再次保存，将图形写入该路径。"},
+     u"未写入任何内容。"},
     {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was being saved. Nothing "
-     u"was "
-     u"written; save again to write the diagram at that path.",
-     u"无法保存 \"%ls\"：在保存期间，另一个程序移动、替换或删除了它。未写入任何内容；请再次保存，将图形写入该"
-     u"路径。"},
+     u"was written.",
+     u"无法保存 \"%ls\"：在保存期间，另一个程序移动、替换或删除了它。未写入任何内容。"},
     {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
-     u"diagram "
-     u"is not saved at that path. Save again to write it there.",
+     u"diagram is not saved at that path.",
+     u"无法保存 \"%ls\"：在写入期间，另一个程序移动、替换或删除了它，因此图形没有保存在该路径。"},
+    {u"Cannot save \"%ls\": another program changed it while it was being saved. Nothing was written, and "
+     u"the file holds what that program wrote.",
+     u"无法保存 \"%ls\"：在保存期间，另一个程序更改了它。未写入任何内容，该文件保留该程序写入的内容。"},
+    {u"Cannot save \"%ls\": another program changed, replaced or deleted it (or put a file at that path) "
+     u"while "
+     u"it was being saved. Nothing was written. Save again: where the file is not as this window last opened "
+     u"or saved it, the editor says what changed and asks first.",
      u"无法保存 "
-     u"\"%ls\"：在写入期间，另一个程序移动、替换或删除了它，因此图形没有保存在该路径。请再次保存，将它"
-     u"写入该路径。"},
+     u"\"%ls\"：在保存期间，另一个程序更改、替换或删除了它（或在该路径放了一个文件）。未写入任何内容。"
+     u"请再次保存：如果该文件与此窗口上次打开或保存时不同，编辑器会先说明有何变化并询问。"},
+    {u"Save again to write the diagram at that path.", u"请再次保存，将图形写入该路径。"},
+    {u"A save at that path cannot write it now (%ls): save the diagram elsewhere with Save As.",
+     u"现在保存无法写入该路径（%ls）：请用“另存为”将图形保存到别处。"},
+    {u"Its folder \"%ls\" is not there now, so a save at that path cannot write it: save the diagram "
+     u"elsewhere with Save As.",
+     u"它所在的文件夹 \"%ls\" 现已不存在，因此保存无法写入该路径：请用“另存为”将图形保存到别处。"},
+    {u"Nothing stands at that path now, and its folder \"%ls\" takes no new file (%ls): save the diagram "
+     u"elsewhere with Save As.",
+     u"该路径现在没有文件，而它所在的文件夹 \"%ls\" 不接受新文件（%ls）：请用“另存为”将图形保存到别处。"},
+    // A save in place of a file another program changed, replaced or deleted since the window
+    // opened or last saved it.
+    {u"\"%ls\" is not there any more: another program deleted it, or moved or renamed it or its folder, "
+     u"since "
+     u"this window opened or last saved it.",
+     u"\"%ls\" "
+     u"已不存在：自此窗口上次打开或保存它以来，另一个程序删除了它，或者移动或重命名了它或它所在的文件夹。"},
+    {u"\"%ls\" is another file now: another program put a file in the place of the one this window opened or "
+     u"last saved (as a sync tool or version control does), or deleted that one and made another.",
+     u"\"%ls\" "
+     u"现在是另一个文件：另一个程序用一个文件替换了此窗口上次打开或保存的那个文件（同步工具或版本控制会"
+     u"这样做），或者删除了那个文件并新建了一个。"},
+    {u"\"%ls\" cannot be read now (%ls), so the editor cannot tell whether another program changed it since "
+     u"this window opened or last saved it.",
+     u"现在无法读取 "
+     u"\"%ls\"（%ls），因此编辑器无法判断自此窗口上次打开或保存它以来，另一个程序是否更改了它。"},
+    {u"it is too large", u"它太大"},
+    {u"Another program changed \"%ls\" since this window opened or last saved it.",
+     u"自此窗口上次打开或保存 \"%ls\" 以来，另一个程序更改了它。"},
+    {u"The owner of \"%ls\" changed since this window opened or last saved it.",
+     u"自此窗口上次打开或保存 \"%ls\" 以来，它的所有者已更改。"},
+    {u"As this window opened or last saved it: %llu bytes, %ls.",
+     u"此窗口上次打开或保存时：%llu 字节，%ls。"},
+    {u"Now: %llu bytes, %ls (%ls).", u"现在：%llu 字节，%ls（%ls）。"},
+    {u"Now: nothing is at that path.", u"现在：该路径没有文件。"},
+    {u"Now: not a file (a folder, a pipe or a device).", u"现在：不是文件（是文件夹、管道或设备）。"},
+    {u"It belongs to %ls now; it belonged to %ls.", u"它现在属于%ls；原先属于%ls。"},
+    {u"It belongs to %ls.", u"它属于%ls。"},
+    {u"\"%ls\" changed again while you were asked.", u"在询问您期间，\"%ls\" 又被更改了。"},
+    {u"Nothing was written, and the diagram stays unsaved.", u"未写入任何内容，图形仍未保存。"},
+    {u"A save does not write over what is not a file: save the diagram elsewhere with Save As.",
+     u"保存不会覆盖不是文件的东西：请用“另存为”将图形保存到别处。"},
+    {u"Save the diagram elsewhere with Save As, or make the file readable and save again.",
+     u"请用“另存为”将图形保存到别处，或者使该文件可读后再次保存。"},
+    {u"Save the diagram elsewhere with Save As.", u"请用“另存为”将图形保存到别处。"},
+    {u"Write the diagram over \"%ls\" all the same?", u"仍然用图形覆盖 \"%ls\" 吗？"},
+    {u"Yes writes the diagram into it; what it holds now is lost. No (the default) writes nothing and keeps "
+     u"the diagram unsaved; Save As saves it under another name.",
+     u"“是”将图形写入它，它现在的内容将丢失。“否”（默认）不写入任何内容，图形仍未保存；“另存为”可以用其他名称"
+     u"保存它。"},
+    {u"Write the diagram at \"%ls\" all the same?", u"仍然将图形写入 \"%ls\" 吗？"},
+    {u"Yes makes the file there anew. No (the default) writes nothing and keeps the diagram unsaved; Save As "
+     u"saves it under another name.",
+     u"“是”在该处重新建立该文件。“否”（默认）不写入任何内容，图形仍未保存；“另存为”可以用其他名称保存它。"},
+    {u"its other file is not there, but \"%ls\" in the same folder has the name that save would give it but "
+     u"for its last characters (the name in the record may be damaged), and no record names it",
+     u"它的另一个文件不存在，但同一文件夹中的 \"%ls\" "
+     u"除最后几个字符外与那次保存会给它的名称相同（记录中的名称"
+     u"可能已损坏），且没有记录指向它"},
     {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
      u"diagram "
      u"is not saved at that path. Its old content is in \"%ls\".",

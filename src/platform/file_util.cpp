@@ -241,6 +241,38 @@ int Overwrite(int fd, std::span<const BYTE> content) {
   return 0;
 }
 
+// The file of status st as LookAtFile gives it, its content not known yet.
+FileSeen SeenStatus(const struct stat& st) {
+  FileSeen seen;
+  seen.there = true;
+  seen.regular = S_ISREG(st.st_mode);
+  seen.dev = static_cast<std::uint64_t>(st.st_dev);
+  seen.ino = static_cast<std::uint64_t>(st.st_ino);
+  seen.uid = static_cast<std::uint32_t>(st.st_uid);
+  seen.time = st.st_mtim.tv_sec;
+  seen.size = static_cast<std::uint64_t>(st.st_size);
+  return seen;
+}
+
+// The file of status st holding content (read from it, or written into it).
+FileSeen SeenOf(const struct stat& st, std::span<const BYTE> content) {
+  FileSeen seen = SeenStatus(st);
+  seen.size = content.size();
+  seen.hashKnown = true;
+  seen.hash = HashBytes(content);
+  return seen;
+}
+
+// Why a save of a window's own file wrote nothing: the file was not as the window saw it (or as
+// the user was shown it) when it was to be written.
+std::string NotAsSeen(const std::filesystem::path& requested) {
+  return Said(TableText(
+      u"Cannot save \"%ls\": another program changed, replaced or deleted it (or put a file at that path) "
+      u"while it was being saved. Nothing was written. Save again: where the file is not as this window last "
+      u"opened or saved it, the editor says what changed and asks first.",
+      AsIs(ShownPath(requested))));
+}
+
 // What a save's record says of the file before the save: its identity, size and time.
 void DescribeOldFile(const struct stat& st, SaveRecord* r) {
   r->hadFile = true;
@@ -328,13 +360,15 @@ bool StillTheFileAt(const std::filesystem::path& requested, int fd) {
 // Why a save in place did not write the file: another program moved, replaced or deleted it
 // while it waited (for the user's answer, or before the write).
 CComposedText NotTheFileAsked(const std::filesystem::path& requested, bool asked) {
-  return TableText(asked
-                       ? u"Cannot save \"%ls\": another program moved, replaced or deleted it while you were "
-                         u"asked, so that path no longer names the file you were asked about. Nothing was "
-                         u"written; save again to write the diagram at that path."
-                       : u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was "
-                         u"being saved. Nothing was written; save again to write the diagram at that path.",
-                   AsIs(ShownPath(requested)));
+  return TableText(
+      u"%ls %ls",
+      TableText(asked ? u"Cannot save \"%ls\": another program moved, replaced or deleted it while "
+                        u"you were asked, so that path no longer names the file you were asked "
+                        u"about. Nothing was written."
+                      : u"Cannot save \"%ls\": another program moved, replaced or deleted it while "
+                        u"it was being saved. Nothing was written.",
+                AsIs(ShownPath(requested))),
+      SaveAgainAdvice(requested));
 }
 
 // Writes bytes into the file at path itself, which keeps its owner, group, links and
@@ -348,15 +382,25 @@ CComposedText NotTheFileAsked(const std::filesystem::path& requested, bool asked
 // and the next start offers it back).
 std::string SaveInPlace(const std::filesystem::path& requested, const std::filesystem::path& path,
                         const std::string& stem, std::span<const BYTE> bytes, CComposedText* notice,
-                        bool* declined) {
+                        bool* declined, const FileSeen* over, FileSeen* written) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return Said(CannotSave(requested, errno));
+  if (fd < 0) {
+    const int err = errno;
+    // Gone (or another file put there) since the save looked: not the file the window saw.
+    if (over && (err == ENOENT || err == ELOOP)) return NotAsSeen(requested);
+    return Said(CannotSave(requested, err));
+  }
   std::vector<BYTE> old;
   struct stat st = {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAll(fd, old)) {
     const int err = errno != 0 ? errno : EIO;
     ::close(fd);
     return Said(CannotSave(requested, err));
+  }
+  // A window's own file is written only as the window saw it (or as the user was shown it).
+  if (over && !SeenOf(st, old).SameAs(*over)) {
+    ::close(fd);
+    return NotAsSeen(requested);
   }
   SaveRecord record;
   record.inPlace = true;
@@ -503,7 +547,20 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   if (!StillTheFileAt(requested, fd)) {
     ::close(fd);
     finish(false);
-    return Said(NotTheFileAsked(requested, false));
+    return over ? NotAsSeen(requested) : Said(NotTheFileAsked(requested, false));
+  }
+  // Nor is a file another program changed while its old content was copied (the copy, and a
+  // question, may take long): the copy holds what it held before that change.
+  if (std::vector<BYTE> now; !ReadAll(fd, now) || now != old) {
+    ::close(fd);
+    finish(false);
+    if (over) return NotAsSeen(requested);
+    return Said(
+        TableText(u"%ls %ls",
+                  TableText(u"Cannot save \"%ls\": another program changed it while it was being saved. "
+                            u"Nothing was written, and the file holds what that program wrote.",
+                            AsIs(ShownPath(requested))),
+                  SaveAgainAdvice(requested)));
   }
   int err = Overwrite(fd, bytes);
   if (err == 0 && g_saveStep) g_saveStep(SaveStep::kWritten, path);
@@ -514,10 +571,12 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   if (gone) {
     if (Overwrite(fd, old) == 0) {
       // The file it went into (moved elsewhere) holds what it held again.
-      result = Said(TableText(
-          u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
-          u"diagram is not saved at that path. Save again to write it there.",
-          AsIs(ShownPath(requested))));
+      result = Said(
+          TableText(u"%ls %ls",
+                    TableText(u"Cannot save \"%ls\": another program moved, replaced or deleted it while "
+                              u"it was written, so the diagram is not saved at that path.",
+                              AsIs(ShownPath(requested))),
+                    SaveAgainAdvice(requested)));
     } else {
       result = Said(TableText(
           u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
@@ -534,11 +593,14 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
       keep = true;
     }
   }
+  struct stat left = {};
+  const bool leftKnown = result.empty() && ::fstat(fd, &left) == 0;
   if (::close(fd) != 0 && result.empty()) {
     result = Said(TableText(u"%s; the old content is in \"%s\"", CannotSave(requested, errno),
                             AsIs(ShownPath(copyPath))));
     keep = true;
   }
+  if (result.empty() && leftKnown && written) *written = SeenOf(left, bytes);
   finish(keep);
   if (result.empty()) {
     CComposedText said = MarkRecordsAfterSave(requested, path, record, bytes);
@@ -562,9 +624,83 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
 
 }  // namespace
 
+bool FileSeen::SameAs(const FileSeen& seen) const {
+  if (!there || !seen.there) return there == seen.there;
+  return regular && seen.regular && dev == seen.dev && ino == seen.ino && size == seen.size && hashKnown &&
+         seen.hashKnown && hash == seen.hash && uid == seen.uid;
+}
+
+FileSeen LookAtFile(const std::filesystem::path& path, int* err) {
+  if (err) *err = 0;
+  FileSeen seen;
+  struct stat st = {};
+  if (::stat(path.c_str(), &st) != 0) {
+    // Nothing there (a link that leads nowhere neither); what cannot be looked at stands there
+    // unknown.
+    if (errno == ENOENT || errno == ENOTDIR) return seen;
+    if (err) *err = errno;
+    seen.there = true;
+    return seen;
+  }
+  seen = SeenStatus(st);
+  // A named pipe or a device is not opened: a program waiting at its other end would wake.
+  if (!seen.regular) return seen;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (err) *err = errno;
+    return seen;
+  }
+  // The file read: its identity, size and content from the same open file.
+  if (::fstat(fd, &st) == 0) {
+    seen = SeenStatus(st);
+    seen.hashKnown =
+        seen.regular && seen.size <= kMaxJudgedFileBytes && HashOpenedFile(fd, seen.size, &seen.hash);
+  }
+  ::close(fd);
+  return seen;
+}
+
+int WhySaveCannotWrite(const std::filesystem::path& path, std::filesystem::path* folder) {
+  if (folder) folder->clear();
+  std::filesystem::path file = path;
+  if (!ResolveFinalLink(path, &file)) return ELOOP;
+  struct stat st = {};
+  if (::stat(file.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  }
+  if (errno != ENOENT) return errno;
+  // Nothing there: a save makes a new file in its folder.
+  const std::filesystem::path dir =
+      file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+  if (folder) *folder = dir;
+  if (::stat(dir.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+CComposedText SaveAgainAdvice(const std::filesystem::path& path) {
+  std::filesystem::path folder;
+  const int err = WhySaveCannotWrite(path, &folder);
+  if (err == 0) return TableText(u"Save again to write the diagram at that path.");
+  if (folder.empty())
+    return TableText(
+        u"A save at that path cannot write it now (%ls): save the diagram elsewhere with Save As.",
+        ErrorName(err));
+  if (err == ENOENT || err == ENOTDIR)
+    return TableText(
+        u"Its folder \"%ls\" is not there now, so a save at that path cannot write it: save the diagram "
+        u"elsewhere with Save As.",
+        AsIs(ShownPath(folder)));
+  return TableText(
+      u"Nothing stands at that path now, and its folder \"%ls\" takes no new file (%ls): save the diagram "
+      u"elsewhere with Save As.",
+      AsIs(ShownPath(folder)), ErrorName(err));
+}
+
 std::string SaveBytesAtomically(const std::filesystem::path& requested, std::span<const BYTE> bytes,
                                 SaveLinks links, FileDurability durability, CComposedText* notice,
-                                bool* declined) {
+                                bool* declined, const FileSeen* over, FileSeen* written) {
   if (notice) *notice = CComposedText();
   if (declined) *declined = false;
   if (requested.empty()) return Said(TableText(u"Cannot save: no file name."));
@@ -605,7 +741,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   if (!usersFile) RemoveLeftTemporaries(path.parent_path(), stem);
   // A file with more than one name keeps them all only when it is written in place.
   if (hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1)
-    return SaveInPlace(requested, path, stem, bytes, notice, declined);
+    return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
 
   SaveRecord record;
   record.inPlace = false;
@@ -647,7 +783,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       // A folder that takes no new file (the user may not write it, or it is read-only): a
       // writable file there is written in place.
       if (hadOld && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM || err == EROFS))
-        return SaveInPlace(requested, path, stem, bytes, notice, declined);
+        return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
       return Said(ErrorText(u"Cannot create a file beside \"%s\": %s", requested, err));
     }
   }
@@ -667,22 +803,42 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       ::unlink(tmp.c_str());
       recordFile.Remove();
       if (!S_ISREG(old.st_mode)) return Said(CannotSave(requested, EPERM));
-      return SaveInPlace(requested, path, stem, bytes, notice, declined);
+      return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
     }
     if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
   }
   if (err == 0 && g_saveStep) g_saveStep(SaveStep::kWrite, tmp);
   if (err == 0 && !WriteAllBytes(fd, bytes.data(), bytes.size())) err = errno;
   if (err == 0 && durability == FileDurability::kDurable && ::fsync(fd) != 0) err = errno;
+  struct stat made = {};
+  const bool madeKnown = err == 0 && ::fstat(fd, &made) == 0;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && g_saveStep) g_saveStep(SaveStep::kReplace, tmp);
-  if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) {
+  // A window's own file is replaced only while it is the file the window saw (or the user was
+  // shown), and a new file put only where nothing stands (where the file system can say so, by
+  // the rename itself).
+  if (err == 0 && over && !LookAtFile(path).SameAs(*over)) {
+    ::unlink(tmp.c_str());
+    recordFile.Remove();
+    return NotAsSeen(requested);
+  }
+  bool renamed = false;
+  if (err == 0 && over && !over->there) {
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+      renamed = true;
+    } else if (errno == EEXIST) {
+      ::unlink(tmp.c_str());
+      recordFile.Remove();
+      return NotAsSeen(requested);
+    }
+  }
+  if (err == 0 && !renamed && ::rename(tmp.c_str(), path.c_str()) != 0) {
     err = errno;
     // A file that cannot be replaced by a rename (a mount of its own) is written in place.
     if (hadOld && S_ISREG(old.st_mode) && (err == EBUSY || err == EXDEV)) {
       ::unlink(tmp.c_str());
       recordFile.Remove();
-      return SaveInPlace(requested, path, stem, bytes, notice, declined);
+      return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
     }
   }
   if (err != 0) {
@@ -691,6 +847,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
   recordFile.Remove();
+  if (written && madeKnown) *written = SeenOf(made, bytes);
   if (usersFile) {
     const CComposedText unmarked = MarkRecordsAfterSave(requested, path, record, bytes);
     if (notice) *notice = unmarked;
@@ -701,7 +858,8 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
 namespace {
 
 std::string ReadOpenedFile(int fd, const std::filesystem::path& path, std::vector<BYTE>& out, size_t maxBytes,
-                           bool ownOnly, size_t limit = SIZE_MAX, std::uint64_t* fileSize = nullptr) {
+                           bool ownOnly, size_t limit = SIZE_MAX, std::uint64_t* fileSize = nullptr,
+                           FileSeen* seen = nullptr) {
   struct stat st = {};
   std::string error;
   if (::fstat(fd, &st) != 0) {
@@ -732,6 +890,8 @@ std::string ReadOpenedFile(int fd, const std::filesystem::path& path, std::vecto
       got += static_cast<size_t>(r);
     }
     out.resize(got);
+    // What was read, where it is all of the file.
+    if (seen && got == static_cast<size_t>(st.st_size)) *seen = SeenOf(st, out);
   }
   ::close(fd);
   if (!error.empty()) out.clear();
@@ -740,12 +900,13 @@ std::string ReadOpenedFile(int fd, const std::filesystem::path& path, std::vecto
 
 }  // namespace
 
-std::string ReadFileBytes(const std::filesystem::path& path, std::vector<BYTE>& out, size_t maxBytes) {
+std::string ReadFileBytes(const std::filesystem::path& path, std::vector<BYTE>& out, size_t maxBytes,
+                          FileSeen* seen) {
   out.clear();
   // Without O_NONBLOCK a named pipe would hold the open until a writer came.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return Said(ErrorText(u"Cannot open \"%s\": %s", path, errno));
-  return ReadOpenedFile(fd, path, out, maxBytes, false);
+  return ReadOpenedFile(fd, path, out, maxBytes, false, SIZE_MAX, nullptr, seen);
 }
 
 std::string ReadOwnFileBytes(const std::filesystem::path& path, std::vector<BYTE>& out, size_t maxBytes) {
@@ -762,11 +923,11 @@ std::string ReadOwnFileBytes(const std::filesystem::path& path, std::vector<BYTE
 }
 
 std::string ReadFileHead(const std::filesystem::path& path, std::vector<BYTE>& out, size_t n, size_t maxBytes,
-                         std::uint64_t* fileSize) {
+                         std::uint64_t* fileSize, FileSeen* seen) {
   out.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return Said(ErrorText(u"Cannot open \"%s\": %s", path, errno));
-  return ReadOpenedFile(fd, path, out, maxBytes, false, n, fileSize);
+  return ReadOpenedFile(fd, path, out, maxBytes, false, n, fileSize, seen);
 }
 
 // ---- File names that are not UTF-8 ---------------------------------------------

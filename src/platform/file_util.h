@@ -91,12 +91,53 @@ CString UnescapeTypedFileName(const CString& typed);
 // - kDurable waits until the new file and its name are on the disk (a saved
 //   document survives a power cut); kScratch leaves that to the system (files
 //   that live only as long as the program, such as undo steps).
+// - With over (a save of a window's own file), the file at path is written over only while it
+//   is the file over describes (LookAtFile: the same file, holding the same content, the same
+//   owner's), and a new file is made there only while nothing stands there (over->there false),
+//   judged just before the write, or the rename that puts the new file in its place: otherwise
+//   nothing is written, and the error says that another program changed, replaced or deleted
+//   it (or put a file there) while it was saved. *written (when given) gets the file as the
+//   save left it (on success).
 enum class SaveLinks { kFollow, kReplace };
 enum class FileDurability { kDurable, kScratch };
+struct FileSeen;
 std::string SaveBytesAtomically(const std::filesystem::path& path, std::span<const BYTE> bytes,
                                 SaveLinks links = SaveLinks::kFollow,
                                 FileDurability durability = FileDurability::kDurable,
-                                CComposedText* notice = nullptr, bool* declined = nullptr);
+                                CComposedText* notice = nullptr, bool* declined = nullptr,
+                                const FileSeen* over = nullptr, FileSeen* written = nullptr);
+
+// A file as the program read or wrote it, or found it at a path: which file it is (its device
+// and inode), what it holds (its size and the hash of its content, HashBytes), whose it is and
+// when it was last changed. The same file is told by all of them but the time: a device and
+// inode alone may be another file's now (a file deleted, its numbers given to the next), and a
+// content alone may be another file's.
+struct FileSeen {
+  bool there = false;    // a file stands at the path (else nothing does; the rest is not known)
+  bool regular = false;  // a regular file (not a folder, a pipe, a device)
+  std::uint64_t dev = 0, ino = 0;
+  std::uint64_t size = 0;
+  bool hashKnown = false;  // its content could be read (no larger than kMaxJudgedFileBytes)
+  std::uint64_t hash = 0;
+  std::uint32_t uid = 0;
+  std::int64_t time = 0;  // its modification time (seconds since 1970)
+  // Whether this is the file seen: the same file, content and owner (or nothing at the path,
+  // as nothing was).
+  bool SameAs(const FileSeen& seen) const;
+};
+// What stands at path now, through its links (as a save writes it); *err (when given) gets why
+// its content could not be read (0 when it was, or nothing is there). A named pipe or a device
+// is not opened.
+FileSeen LookAtFile(const std::filesystem::path& path, int* err = nullptr);
+// Where a save at path cannot write the file now (its folder not there, a folder that takes no
+// new file where nothing stands, a file the user may not write, a folder in its place): why, an
+// errno value, and in *folder the folder when the cause is there; 0 when a save may write it.
+int WhySaveCannotWrite(const std::filesystem::path& path, std::filesystem::path* folder = nullptr);
+// The advice after a save at path that wrote nothing because another program moved, replaced
+// or deleted the file (or its folder): to save again, where a save at that path can write now
+// (a save of the window's own file first asks about the file there, LookAtFile), else why it
+// cannot and to save the diagram elsewhere with Save As.
+CComposedText SaveAgainAdvice(const std::filesystem::path& path);
 
 // What a completed save could not note in the records of earlier saves of its file, for
 // the user: each record, what it keeps, and why.
@@ -137,13 +178,15 @@ void SyncFolder(const std::filesystem::path& folder);
 // larger than maxBytes are refused rather than read.
 // Named pipes, devices and other files that are not regular are refused without
 // waiting for them.
+// *seen (when given) gets the file read, its content as read (LookAtFile's form).
 std::string ReadFileBytes(const std::filesystem::path& path, std::vector<BYTE>& out,
-                          size_t maxBytes = size_t{256} << 20);
+                          size_t maxBytes = size_t{256} << 20, FileSeen* seen = nullptr);
 
 // As ReadFileBytes, but reads no more than the first n bytes of the file, and gives
 // the file's whole size in *fileSize; for a look at a file's head before all of it is read.
+// *seen (when given) gets the file read where the head is all of it.
 std::string ReadFileHead(const std::filesystem::path& path, std::vector<BYTE>& out, size_t n, size_t maxBytes,
-                         std::uint64_t* fileSize);
+                         std::uint64_t* fileSize, FileSeen* seen = nullptr);
 
 // As ReadFileBytes, for a per-user file others must not plant: a symbolic link in
 // the last part of the path, or a file owned by another user, is refused.

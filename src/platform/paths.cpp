@@ -71,10 +71,7 @@ std::string PrivateTempFolderPath() {
   return GetTempFolder().ToUtf8() + PrivateTempFolderName();
 }
 
-namespace {
-
-// A user as a message names them: "user "eve" (1001)", or "you".
-CComposedText UserName(uid_t uid) {
+CComposedText UserName(unsigned uid) {
   if (uid == ::geteuid()) return TableText(u"you");
   std::vector<char> buf(16384);
   passwd pw{};
@@ -84,8 +81,6 @@ CComposedText UserName(uid_t uid) {
                      static_cast<unsigned>(uid));
   return TableText(u"user %u", static_cast<unsigned>(uid));
 }
-
-}  // namespace
 
 CComposedText DescribeNotPrivate(const std::string& path) {
   struct stat st = {};

@@ -73,6 +73,9 @@ CComposedText GetPrivateTempFolderProblem();
 // ...", "... is a folder, owned by user \"eve\" (1001)", "... is a folder of your own that
 // others may enter (mode 0755)"; empty for such a folder or where nothing stands.
 CComposedText DescribeNotPrivate(const std::string& path);
+// A user as a message names them: "user "eve" (1001)" (by number where the user database has
+// no name), or "you".
+CComposedText UserName(unsigned uid);
 
 // "<state folder>zovuzi-editor/": the program's own folder for what must outlive a
 // restart (the records of saves that were under way, and the copies of files written in

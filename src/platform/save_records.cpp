@@ -1289,6 +1289,14 @@ Verdict NothingKept(const SaveRecord& r,
   return v;
 }
 
+// A record whose other file is not there while a file that may be it lies in that folder under
+// a name the record does not give (LookAlikeOf): kept as it is, never acted on, named at the start.
+Verdict Misnamed(const SaveRecord& r, const fs::path& lookAlike) {
+  Verdict v = NothingKept(r, InterruptedSave::VoidReason::kMisnamed);
+  v.save.lookAlike = lookAlike;
+  return v;
+}
+
 Verdict Offer(InterruptedSave::Kind kind, const SaveRecord& r, const Scan& file, const Scan& copy,
               std::int64_t copyTime) {
   Verdict v;
@@ -1317,6 +1325,32 @@ Verdict SavedSinceNow(const SaveRecord& r, const Scan& file, const Scan& copy, s
   return v;
 }
 
+std::set<std::string> RecordedCopies();
+
+// A file in the folder of a record's other file, which is not there, named as a save of the
+// record's file by the record's process (pid) names that file ("<name>.bak-<pid>-XXXXXX", or
+// "<name>.tmp-<pid>-XXXXXX") but for its six random characters, that no record names (*named:
+// the other files the records name, read when first needed): the name in the record may be
+// damaged, and what that save kept may lie there. Empty when there is none. A record with such a
+// file is never taken as spent: deleting it would leave that file without a word.
+fs::path LookAlikeOf(const SaveRecord& r, long pid, std::optional<std::set<std::string>>* named) {
+  const fs::path copy(r.copy);
+  const std::string prefix = OwnFilePrefix(fs::path(r.target), r.inPlace, pid);
+  for (const std::string& name : FolderNames(copy.parent_path())) {
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+        !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+      continue;
+    const fs::path path = copy.parent_path() / name;
+    struct stat st = {};
+    if (path == copy || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    if (!*named) *named = RecordedCopies();
+    if ((*named)->count(path.string()) == 0) return path;
+  }
+  return {};
+}
+
 // One record of a process that is gone, of the file at the path looked at, while it is
 // judged: what it asks of its file (read first) and of its other file (read after).
 struct Candidate {
@@ -1333,6 +1367,9 @@ struct Candidate {
   // The copy's private folder in a temporary folder is not private now: the copy is neither
   // looked at nor looked for (CopyFolderClosed).
   bool closed = false;
+  // The other file is not there, but this file may be it under a name damaged in the record
+  // (LookAlikeOf).
+  fs::path lookAlike;
 };
 
 // Whether the file may be the record's file written in place and cut off part way: its
@@ -1425,6 +1462,7 @@ Verdict JudgeInPlace(const Candidate& c) {
   const Scan& file = *c.file;
   const Scan& copy = *c.copy;
   const OtherFile other = OtherFileOf(r, copy, IsStartOfOld(c), c.closed);
+  if (!c.lookAlike.empty() && !other.away && !other.closed) return Misnamed(r, c.lookAlike);
   const FileContent content = ContentOf(file);
   if (const Spent spent = RecordSpent(r, content, other); spent != Spent::kNo) return Ended(spent);
   const bool holdsNew = file.Holds(r.newSize, r.newHash);
@@ -1485,6 +1523,7 @@ Verdict JudgeReplacement(const Candidate& c) {
   const Scan& tmp = *c.copy;
   const Scan& file = *c.file;
   const OtherFile other = OtherFileOf(r, tmp, HoldsStartOfNew(r, tmp, c.copyPieces));
+  if (!c.lookAlike.empty()) return Misnamed(r, c.lookAlike);
   if (const Spent spent = RecordSpent(r, ContentOf(file), other); spent != Spent::kNo) return Ended(spent);
   if (other.holdsOther) return NothingKept(r);
   if (!other.holdsKept) return {};
@@ -1530,6 +1569,10 @@ std::vector<Verdict> Judge(std::vector<RecordEntry*>& records) {
       byCopy[c.entry->r.copy].push_back(&c);
   }
   readEach(byCopy, &Candidate::copy, AskOfCopy);
+  // An other file not there may lie there under a name the record does not give.
+  std::optional<std::set<std::string>> named;
+  for (Candidate& c : candidates)
+    if (!c.closed && c.copy->absent) c.lookAlike = LookAlikeOf(c.entry->r, c.entry->pid, &named);
   std::vector<Verdict> verdicts;
   verdicts.reserve(candidates.size());
   for (const Candidate& c : candidates) {
@@ -1621,6 +1664,12 @@ int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const C
                       HashBytes(saved.content.first(static_cast<size_t>(other.Size()))) == other.Hash()
                 : HoldsStartOfNew(r, other, pieces);
   const OtherFile copy = OtherFileOf(r, other, start, closed);
+  // An other file not there that may lie in its folder under a name the record does not give:
+  // the record stays as it is, named at the start.
+  std::optional<std::set<std::string>> named;
+  if (!copy.away && !copy.closed && other.absent &&
+      !LookAlikeOf(r, PidInName(record.filename().string()), &named).empty())
+    return 0;
   // A copy that went with its temporary folder keeps nothing, and the file is whole now. One
   // that cannot be reached or looked at now stays named: the record is marked below.
   if (copy.lost) {
@@ -1861,6 +1910,25 @@ bool JudgeInterruptedSaveAgain(const InterruptedSave& save, InterruptedSave* now
   Settle(one, true, false, &found);
   if (found.empty()) return false;
   *now = found[0];
+  return true;
+}
+
+bool HashOpenedFile(int fd, std::uint64_t size, std::uint64_t* hash) {
+  std::vector<BYTE> buf(
+      static_cast<size_t>(std::min<std::uint64_t>(kReadSize, std::max<std::uint64_t>(size, 1))));
+  std::uint64_t h = kHashStart;
+  std::uint64_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    h = HashOn(h, buf.data(), static_cast<size_t>(n));
+    at += static_cast<std::uint64_t>(n);
+    if (at > size) return false;
+  }
+  if (at != size) return false;
+  *hash = h;
   return true;
 }
 

@@ -87,6 +87,9 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r);
 bool NamesOwnFile(const SaveRecord& r, long pid);
 
 std::uint64_t HashBytes(std::span<const BYTE> bytes);
+// HashBytes of the content of the file open as fd, read from its start: false when it does
+// not hold size bytes (it changed while it was read) or cannot be read.
+bool HashOpenedFile(int fd, std::uint64_t size, std::uint64_t* hash);
 
 // The record of one save: Write puts it on the disk (the first call makes the record, a
 // later one rewrites it, for another copy name); Remove ends it. A record that was
@@ -235,6 +238,10 @@ struct InterruptedSave {
     // now (another's, or open to others), its file whole: nothing there is looked at or
     // removed.
     kOpenFolder,
+    // Its other file is not there, but a file in that folder that no record names has the name
+    // such a save gives it but for its six random characters (lookAlike): the name in the record
+    // may be damaged, and what that save kept may lie there.
+    kMisnamed,
   };
   // kCopyLost: why the copy cannot be used.
   enum class CopyLoss {
@@ -265,6 +272,7 @@ struct InterruptedSave {
   // kCopyLost: kNotMounted, where the file system that held the copy was mounted;
   // kOpenFolder, the private folder that others may enter now.
   std::filesystem::path copyPlace;
+  std::filesystem::path lookAlike;  // kVoid, kMisnamed: the file that may be the other file
 };
 
 // kTidy clears away what is provably spent on the way; kLeave changes nothing (an

@@ -4,14 +4,19 @@
 #include "editor/document_save.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +27,12 @@
 #include "platform/resource_ids.h"
 #include "platform/save_records.h"
 #include "platform/string_table.h"
+#include "support/acting_sink.h"
 #include "support/english_words.h"
 #include "support/fake_contexts.h"
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
+#include "support/plain_user.h"
 
 namespace {
 
@@ -195,6 +202,372 @@ TEST_F(DocumentSaveTest, AskToSaveAnswers) {
   m_sink.QueueAnswer(IDNO);
   SaveModifiedDocument(m_doc, &m_prompt);
   EXPECT_EQ(m_sink.messages().back().text, CString(u"Save changes to ") + PathOf("asked.bfb") + u"?");
+}
+
+// A time as the questions of saves show it: local time, to the second.
+CString LocalTime(time_t seconds) {
+  struct tm local = {};
+  char text[32] = "";
+  EXPECT_NE(::localtime_r(&seconds, &local), nullptr);
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return CString::FromUtf8(text);
+}
+
+void WriteBytes(const fs::path& path, const std::vector<BYTE>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<BYTE> ReadBytes(const fs::path& path) {
+  std::vector<BYTE> bytes;
+  EXPECT_EQ(ReadFileBytes(path, bytes), "");
+  return bytes;
+}
+
+// Sets a file's modification time (seconds since 1970).
+void SetTime(const fs::path& path, time_t seconds) {
+  const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimes(path.c_str(), times), 0);
+}
+
+// A diagram opened from plan.bfb (tank_heater, changed at "then") and edited, in a folder of
+// its own, with a state folder of the test's own.
+class SaveInPlaceTest : public DocumentSaveTest {
+ protected:
+  static constexpr time_t kThen = 1767225600;  // 2026-01-01 00:00:00 UTC
+  static constexpr time_t kNow = 1767229200;   // an hour later
+  void SetUp() override {
+    DocumentSaveTest::SetUp();
+    m_plan = m_dir / "work" / "plan.bfb";
+    m_mine = ReadFixtureBytes("tank_heater.bfb");
+    m_theirs = ReadFixtureBytes("stair_light.bfb");  // 18,322 bytes
+  }
+  // plan.bfb as the window opens it (with a second name where asked, so that saves write it in
+  // place), opened and edited: the document.
+  std::unique_ptr<CZaradDoc> Open(bool secondName = false) {
+    fs::remove_all(m_dir / "work");
+    fs::create_directories(m_dir / "work");
+    WriteBytes(m_plan, m_mine);
+    if (secondName) fs::create_hard_link(m_plan, m_dir / "work" / "second.bfb");
+    SetTime(m_plan, kThen);
+    auto doc = std::make_unique<CZaradDoc>();
+    CString error;
+    EXPECT_TRUE(doc->OnOpenDocument(Plan(), &error)) << error.ToUtf8();
+    doc->SetPathName(Plan());
+    doc->SetTitle(CString(u"plan.bfb"));
+    doc->m_strProgramName = CString(u"Edited");
+    doc->SetModifiedFlag(true);
+    return doc;
+  }
+  CString Plan() const { return CString::FromUtf8(m_plan.string()); }
+  CString Quoted() const { return u"\"" + Plan() + u"\""; }
+  // What the user is asked before the diagram is written over what stands at the path, after
+  // the headline and the file then and now.
+  CString OverQuestion() const {
+    return u"\n\nWrite the diagram over " + Quoted() +
+           u" all the same?\n\nYes writes the diagram into it; what it holds now is lost. No (the default) "
+           u"writes nothing and keeps the diagram unsaved; Save As saves it under another name.";
+  }
+  CString Then() const {
+    return FormatString(u"\n\nAs this window opened or last saved it: %d bytes, ",
+                        static_cast<int>(m_mine.size())) +
+           LocalTime(kThen) + u".";
+  }
+  CString NowLine(const std::vector<BYTE>& bytes, time_t when, const char16_t* order) const {
+    return FormatString(u"\nNow: %d bytes, ", static_cast<int>(bytes.size())) + LocalTime(when) + u" (" +
+           order + u").";
+  }
+  // A second start of the editor opens the file, changes the diagram and saves it (an hour later).
+  void SaveBySecondStart() {
+    CZaradDoc second;
+    CString error;
+    ASSERT_TRUE(second.OnOpenDocument(Plan(), &error));
+    second.m_strProgramName = CString(u"Second");
+    ASSERT_TRUE(second.OnSaveDocument(Plan(), &error)) << error.ToUtf8();
+    SetTime(m_plan, kNow);
+  }
+  // The files in the diagram's folder.
+  std::vector<fs::path> Left() const {
+    std::vector<fs::path> names;
+    for (const auto& e : fs::directory_iterator(m_dir / "work")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ScopedStateFolder m_state;
+  fs::path m_plan;
+  std::vector<BYTE> m_mine, m_theirs;
+};
+
+// A save of a diagram into its own file first looks at the file there: the file this window
+// opened or last saved, holding the same content, the same owner's, is written without a word.
+// Otherwise the user is told what changed, with the file then and now, and asked: another file
+// put in its place (as `mv new.bfb plan.bfb`, a sync tool or git pull do; also holding the same
+// content, or written by a second start of the editor), its content changed in place (its size
+// and time kept), it deleted, or given to another user. No, the default, writes nothing and
+// leaves the file as the other program left it, the diagram unsaved; Yes writes it, and the next
+// save asks nothing.
+TEST_F(SaveInPlaceTest, ASaveInPlaceAsksBeforeItWritesOverAnotherProgramsFile) {
+  const auto putTheirs = [&](const std::vector<BYTE>& bytes) {
+    WriteBytes(m_dir / "work" / "new.bfb", bytes);
+    SetTime(m_dir / "work" / "new.bfb", kNow);
+    fs::rename(m_dir / "work" / "new.bfb", m_plan);
+  };
+  const CString another =
+      u" is another file now: another program put a file in the place of the one this window opened or last "
+      u"saved (as a sync tool or version control does), or deleted that one and made another.";
+  std::vector<BYTE> changedInPlace = m_mine;
+  changedInPlace[changedInPlace.size() / 2] ^= 0x01;
+  struct Case {
+    const char* what;
+    bool secondName;
+    std::function<void()> change;
+    std::function<CString()> said;  // all of the question
+    bool rootOnly = false;
+  } cases[] = {
+      {"another program's file renamed over it", false, [&] { putTheirs(m_theirs); },
+       [&] { return Quoted() + another + Then() + NowLine(m_theirs, kNow, u"newer") + OverQuestion(); }},
+      {"another file holding the same content", false, [&] { putTheirs(m_mine); },
+       [&] { return Quoted() + another + Then() + NowLine(m_mine, kNow, u"newer") + OverQuestion(); }},
+      {"its content changed in place, its size and time kept", true,
+       [&] {
+         WriteBytes(m_dir / "work" / "second.bfb", changedInPlace);
+         SetTime(m_plan, kThen);
+       },
+       [&] {
+         return u"Another program changed " + Quoted() + u" since this window opened or last saved it." +
+                Then() + NowLine(changedInPlace, kThen, u"the same time") + OverQuestion();
+       }},
+      {"saved by a second start of the editor", false, [&] { SaveBySecondStart(); },
+       [&] {
+         return Quoted() + another + Then() + NowLine(ReadBytes(m_plan), kNow, u"newer") + OverQuestion();
+       }},
+      {"saved in place by a second start of the editor", true, [&] { SaveBySecondStart(); },
+       [&] {
+         return u"Another program changed " + Quoted() + u" since this window opened or last saved it." +
+                Then() + NowLine(ReadBytes(m_plan), kNow, u"newer") + OverQuestion();
+       }},
+      {"deleted", false, [&] { fs::remove(m_plan); },
+       [&] {
+         return Quoted() +
+                u" is not there any more: another program deleted it, or moved or renamed it or its folder, "
+                u"since this window opened or last saved it." +
+                Then() + u"\nNow: nothing is at that path.\n\nWrite the diagram at " + Quoted() +
+                u" all the same?\n\nYes makes the file there anew. No (the default) writes nothing and keeps "
+                u"the "
+                u"diagram unsaved; Save As saves it under another name.";
+       }},
+      {"given to another user", false, [&] { ASSERT_EQ(::chown(m_plan.c_str(), 65534, 65534), 0); },
+       [&] {
+         return u"The owner of " + Quoted() + u" changed since this window opened or last saved it." +
+                Then() + NowLine(m_mine, kThen, u"the same time") + u"\nIt belongs to " +
+                UserName(65534).Shown() + u" now; it belonged to you." + OverQuestion();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.rootOnly && ::geteuid() != 0) continue;
+    const std::unique_ptr<CZaradDoc> doc = Open(c.secondName);
+    ASSERT_NE(doc->GetFileSeen(), nullptr);
+    c.change();
+    const bool there = fs::exists(m_plan);
+    const std::vector<BYTE> left = there ? ReadBytes(m_plan) : std::vector<BYTE>();
+    const std::vector<fs::path> files = Left();
+    // No, the default: nothing written, nothing left, the diagram unsaved.
+    m_sink.Clear();
+    EXPECT_FALSE(SaveDocument(*doc, &m_prompt));
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    const Message& asked = m_sink.messages()[0];
+    EXPECT_EQ(asked.buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(DefaultAnswer(asked), IDNO);
+    EXPECT_EQ(asked.icon, MessageIcon::kWarning);
+    EXPECT_EQ(asked.text, c.said()) << asked.text.ToUtf8();
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(fs::exists(m_plan), there);
+    if (there) {
+      EXPECT_EQ(ReadBytes(m_plan), left);
+    }
+    EXPECT_EQ(Left(), files);
+    EXPECT_TRUE(!fs::exists(m_state.Records()) || fs::is_empty(m_state.Records()));
+    CString chinese = SaidInChinese(m_sink, [&] { EXPECT_FALSE(SaveDocument(*doc, &m_prompt)); });
+    if (const passwd* user = ::getpwuid(65534))
+      chinese.Replace(u"\"" + CString::FromUtf8(user->pw_name) + u"\"", u"");
+    EXPECT_TRUE(HoldsNoEnglish(chinese));
+    // Yes writes the diagram; the next save asks nothing.
+    m_sink.Clear();
+    m_sink.QueueAnswer(IDYES);
+    EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
+    EXPECT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(ReadBytes(m_plan), doc->SaveToBytes());
+    if (c.secondName) {
+      EXPECT_EQ(ReadBytes(m_dir / "work" / "second.bfb"), doc->SaveToBytes());
+    }
+    doc->m_strProgramName = CString(u"Again");
+    doc->SetModifiedFlag(true);
+    m_sink.Clear();
+    EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
+    EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
+    EXPECT_EQ(ReadBytes(m_plan), doc->SaveToBytes());
+  }
+}
+
+// What the user was shown is all a Yes lets the save write over: a file that changes again while
+// the question is up is asked about again (saying so); one that changes after the answer, before
+// the save writes it, is not written (the save says so and that the next save asks), and the next
+// save asks about it. A save as the file was seen asks nothing.
+TEST_F(SaveInPlaceTest, WhatChangesAfterTheQuestionIsAskedAboutAgainOrNotWritten) {
+  const std::vector<BYTE> other = ReadFixtureBytes("pump_station.bfb");
+  const auto put = [&](const std::vector<BYTE>& bytes) {
+    WriteBytes(m_dir / "work" / "new.bfb", bytes);
+    fs::rename(m_dir / "work" / "new.bfb", m_plan);
+  };
+  {
+    const std::unique_ptr<CZaradDoc> doc = Open();
+    m_sink.Clear();
+    EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
+    EXPECT_TRUE(m_sink.messages().empty());
+  }
+  // Changed again while asked: asked again, saying so; Yes to both writes, No to the second
+  // writes nothing.
+  for (const int second : {IDYES, IDNO}) {
+    SCOPED_TRACE(second == IDYES ? "Yes, Yes" : "Yes, No");
+    const std::unique_ptr<CZaradDoc> doc = Open();
+    put(m_theirs);
+    int asked = 0;
+    ActingSink acting(m_sink, [&](const Message&) {
+      if (++asked == 1) put(other);
+    });
+    ScopedMessageSink scope(&acting);
+    m_sink.Clear();
+    m_sink.QueueAnswer(IDYES);
+    m_sink.QueueAnswer(second);
+    EXPECT_EQ(SaveDocument(*doc, &m_prompt), second == IDYES);
+    ASSERT_EQ(m_sink.messages().size(), 2u);
+    EXPECT_EQ(m_sink.messages()[0].text.Find(u"changed again"), -1);
+    // (The file renamed over it may have the number the file this window saw had: its content
+    // tells them apart.)
+    EXPECT_EQ(m_sink.messages()[1].text.Find(Quoted() + u" changed again while you were asked.\n\n"), 0)
+        << m_sink.messages()[1].text.ToUtf8();
+    EXPECT_NE(m_sink.messages()[1].text.Find(FormatString(u"Now: %d bytes", static_cast<int>(other.size()))),
+              -1);
+    EXPECT_EQ(ReadBytes(m_plan), second == IDYES ? doc->SaveToBytes() : other);
+    EXPECT_EQ(doc->IsModified(), second != IDYES);
+  }
+  // Changed after the answer, just before the new file takes its place, or (in place) just
+  // before it is written: nothing written, and the next save asks about the file as it is then.
+  for (const bool secondName : {false, true}) {
+    SCOPED_TRACE(secondName ? "written in place" : "replaced");
+    const std::unique_ptr<CZaradDoc> doc = Open(secondName);
+    put(m_theirs);
+    if (secondName) fs::create_hard_link(m_plan, m_dir / "work" / "third.bfb");
+    g_saveStep = [&](SaveStep step, const fs::path&) {
+      if (step == (secondName ? SaveStep::kWrite : SaveStep::kReplace)) put(other);
+    };
+    m_sink.Clear();
+    m_sink.QueueAnswer(IDYES);
+    EXPECT_FALSE(SaveDocument(*doc, &m_prompt));
+    g_saveStep = nullptr;
+    ASSERT_EQ(m_sink.messages().size(), 2u);
+    EXPECT_EQ(m_sink.messages()[1].buttons, MessageButtons::kOk);
+    EXPECT_EQ(
+        m_sink.messages()[1].text,
+        u"Cannot save " + Quoted() +
+            u": another program changed, replaced or deleted it (or put a file at that path) while it was "
+            u"being saved. Nothing was written. Save again: where the file is not as this window last opened "
+            u"or saved it, the editor says what changed and asks first.");
+    EXPECT_EQ(ReadBytes(m_plan), other);
+    EXPECT_TRUE(doc->IsModified());
+    m_sink.Clear();
+    EXPECT_FALSE(SaveDocument(*doc, &m_prompt));
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_NE(m_sink.messages()[0].text.Find(FormatString(u"Now: %d bytes", static_cast<int>(other.size()))),
+              -1);
+    const std::vector<fs::path> left = Left();
+    EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                            [](const fs::path& f) {
+                              return f.string().find(".tmp-") != std::string::npos ||
+                                     f.string().find(".bak-") != std::string::npos;
+                            }),
+              0)
+        << "nothing of the save left";
+  }
+}
+
+// Where nothing can be written at the path (its folder renamed; the file deleted from a folder
+// that takes no new file, or replaced by one the user may not write, met as a plain user; a folder
+// put in its place), the save asks nothing: it says what changed, that nothing was written, why
+// and that Save As saves the diagram elsewhere; and Save As does.
+TEST_F(SaveInPlaceTest, WhereNothingCanBeWrittenTheSaveSaysSaveAsAndSaveAsWorks) {
+  const CString unsaved = u"\n\nNothing was written, and the diagram stays unsaved.\n";
+  const CString gone =
+      u" is not there any more: another program deleted it, or moved or renamed it or its folder, "
+      u"since this window opened or last saved it.";
+  const CString work = u"\"" + CString::FromUtf8((m_dir / "work").string()) + u"\"";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<CString()> said;
+    bool plainUser = false;
+  } cases[] = {
+      {"its folder renamed", [&] { fs::rename(m_dir / "work", m_dir / "renamed"); },
+       [&] {
+         return Quoted() + gone + Then() + u"\nNow: nothing is at that path." + unsaved + u"Its folder " +
+                work +
+                u" is not there now, so a save at that path cannot write it: save the diagram elsewhere with "
+                u"Save As.";
+       }},
+      {"deleted from a folder that takes no new file",
+       [&] {
+         fs::remove(m_plan);
+         ::chmod((m_dir / "work").c_str(), 0555);
+       },
+       [&] {
+         return Quoted() + gone + Then() + u"\nNow: nothing is at that path." + unsaved +
+                u"Nothing stands at that path now, and its folder " + work +
+                u" takes no new file (Permission denied): save the diagram elsewhere with Save As.";
+       },
+       true},
+      {"a folder put in its place",
+       [&] {
+         fs::remove(m_plan);
+         fs::create_directory(m_plan);
+       },
+       [&] {
+         return Quoted() +
+                u" is another file now: another program put a file in the place of the one this window "
+                u"opened or last saved (as a sync tool or version control does), or deleted that one "
+                u"and made another." +
+                Then() + u"\nNow: not a file (a folder, a pipe or a device)." + unsaved +
+                u"A save does not write over what is not a file: save the diagram elsewhere with Save As.";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<CZaradDoc> doc = Open();
+    c.change();
+    std::optional<PlainUserPermissions> plain;
+    if (c.plainUser) plain.emplace();
+    m_sink.Clear();
+    EXPECT_FALSE(SaveDocument(*doc, &m_prompt));
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kOk);
+    EXPECT_EQ(m_sink.messages()[0].text, c.said()) << m_sink.messages()[0].text.ToUtf8();
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(HoldsNoEnglish(SaidInChinese(m_sink, [&] { EXPECT_FALSE(SaveDocument(*doc, &m_prompt)); })));
+    // Save As elsewhere works.
+    m_sink.Clear();
+    m_prompt.answers = {PathOf("elsewhere.bfb")};
+    EXPECT_TRUE(SaveDocument(*doc, CString(), &m_prompt));
+    EXPECT_TRUE(m_sink.messages().empty());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(ReadBytes(m_dir / "elsewhere.bfb"), doc->SaveToBytes());
+    plain.reset();
+    ::chmod((m_dir / "work").c_str(), 0755);
+    fs::remove(m_dir / "elsewhere.bfb");
+    fs::remove_all(m_dir / "renamed");
+  }
 }
 
 // A document opened without parts of its file is never saved over that file unasked, by

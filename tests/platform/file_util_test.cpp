@@ -477,11 +477,10 @@ TEST_F(FileUtilTest, ASaveInPlaceWritesOnlyIntoTheFileAtItsPath) {
     ::setrlimit(RLIMIT_FSIZE, &small);
   };
   const char* const before =
-      "while it was being saved. Nothing was written; save again to write the diagram at "
-      "that path.";
+      "while it was being saved. Nothing was written. Save again to write the diagram at that path.";
   const char* const during =
-      "while it was written, so the diagram is not saved at that path. Save again to "
-      "write it there.";
+      "while it was written, so the diagram is not saved at that path. Save again to write the diagram at "
+      "that path.";
   struct Case {
     const char* what;
     SaveStep at;
@@ -552,6 +551,209 @@ TEST_F(FileUtilTest, ASaveInPlaceWritesOnlyIntoTheFileAtItsPath) {
     EXPECT_NE(error.find((m_dir / left[0]).string()), std::string::npos) << error;
     EXPECT_EQ(Read(m_dir / left[0]), oldContent) << "the copy holds the old content";
     EXPECT_EQ(CountIn(GetSaveRecordFolder()), 1u) << "its record stays";
+  }
+}
+
+// A save refused because another program moved, replaced or deleted the file (or its folder)
+// while it was saved says what the next save at that path does, and it does that: save again
+// where a save there can write (the file replaced, or deleted from a folder that takes new
+// files), else why it cannot and Save As (its folder renamed: "No such file or directory"; the
+// file deleted from a folder that takes no new file: "Permission denied", met as a plain user).
+TEST_F(FileUtilTest, ARefusalsAdviceIsWhatTheNextSaveDoes) {
+  const fs::path folder = m_dir / "work";
+  const fs::path p = folder / "plan.bfb";
+  const Bytes oldContent(3000, 'o');
+  const Bytes newContent(2000, 'n');
+  const std::string saveAgain = "Save again to write the diagram at that path.";
+  struct Case {
+    const char* what;
+    SaveStep at;
+    bool closedFolder;  // the folder takes no new file (a plain user's folder of mode 0555)
+    std::function<void()> act;
+    std::string advice;  // how the error ends
+    const char* again;   // the next save's error, or empty where it writes
+  } cases[] = {
+      {"deleted", SaveStep::kWrite, false, [&] { fs::remove(p); }, saveAgain, ""},
+      {"replaced", SaveStep::kWrite, false,
+       [&] {
+         WriteRaw(folder / "theirs", "theirs");
+         fs::rename(folder / "theirs", p);
+       },
+       saveAgain, ""},
+      {"deleted while written", SaveStep::kWritten, false, [&] { fs::remove(p); }, saveAgain, ""},
+      {"its folder renamed", SaveStep::kWrite, false, [&] { fs::rename(folder, m_dir / "renamed"); },
+       "Its folder \"" + folder.string() +
+           "\" is not there now, so a save at that path cannot write it: save the diagram elsewhere with "
+           "Save As.",
+       "No such file or directory"},
+      {"its folder renamed while written", SaveStep::kWritten, false,
+       [&] { fs::rename(folder, m_dir / "renamed"); },
+       "Its folder \"" + folder.string() +
+           "\" is not there now, so a save at that path cannot write it: save the diagram elsewhere with "
+           "Save As.",
+       "No such file or directory"},
+      {"deleted from a folder that takes no new file", SaveStep::kWrite, true, [&] { fs::remove(p); },
+       "Nothing stands at that path now, and its folder \"" + folder.string() +
+           "\" takes no new file (Permission denied): save the diagram elsewhere with Save As.",
+       "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::path& f : {folder, m_dir / "renamed"}) {
+      if (fs::exists(f)) ::chmod(f.c_str(), 0755);
+      fs::remove_all(f);
+    }
+    fs::create_directory(folder);
+    WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    // Written in place: a second name, or a folder that takes no new file.
+    if (!c.closedFolder) fs::create_hard_link(p, folder / "second-name.bfb");
+    ::chmod(p.c_str(), 0666);
+    if (c.closedFolder) ::chmod(folder.c_str(), 0555);
+    std::optional<PlainUserPermissions> plain;
+    if (c.closedFolder) plain.emplace();
+    g_saveStep = [&](SaveStep step, const fs::path&) {
+      if (step == c.at) {
+        // The other program has its rights.
+        plain.reset();
+        c.act();
+        if (c.closedFolder) plain.emplace();
+      }
+    };
+    const std::string error = SaveBytesAtomically(p, newContent);
+    g_saveStep = nullptr;
+    EXPECT_EQ(
+        error.rfind("Cannot save \"" + p.string() + "\": another program moved, replaced or deleted it ", 0),
+        0u)
+        << error;
+    ASSERT_GE(error.size(), c.advice.size());
+    EXPECT_EQ(error.substr(error.size() - c.advice.size()), c.advice) << error;
+    // The next save does what the refusal said.
+    const std::string again = SaveBytesAtomically(p, newContent);
+    plain.reset();
+    if (*c.again == '\0') {
+      EXPECT_EQ(again, "");
+      EXPECT_EQ(Read(p), newContent);
+    } else {
+      EXPECT_NE(again.find(c.again), std::string::npos) << again;
+      EXPECT_FALSE(fs::exists(p));
+    }
+    EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u) << "no record left";
+  }
+  ::chmod(folder.c_str(), 0755);
+}
+
+// A save of a window's own file (over: the file as the window last opened or saved it, or as
+// the user was shown it) writes only over that file as it was: not over one another program
+// changed in place (the same size, its time set back), put in its place (holding the same
+// content), gave another owner or deleted, before the save or while it runs (just before the
+// file is written, or the new one takes its place); nor where nothing was, over a file another
+// program put there. Each such save writes nothing and leaves nothing, and says so; a save
+// over the file as seen writes it, and gives the file as it left it. Both ways a save goes: a
+// new file in the file's place, and the file written in place (a second name).
+TEST_F(FileUtilTest, AWindowsSaveWritesOnlyOverTheFileItSaw) {
+  const fs::path p = m_dir / "plan.bfb";
+  const Bytes oldContent(3000, 'o');
+  const Bytes newContent(2000, 'n');
+  Bytes theirs = oldContent;
+  theirs[1500] = 't';
+  const auto changeInPlace = [&] {
+    struct stat st = {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    std::fstream(p, std::ios::in | std::ios::out | std::ios::binary).seekp(1500).put('t');
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+  };
+  const auto replaceBySame = [&] {
+    WriteRaw(m_dir / "theirs.tmp", std::string(oldContent.begin(), oldContent.end()));
+    fs::rename(m_dir / "theirs.tmp", p);
+  };
+  const auto giveAway = [&] { ASSERT_EQ(::chown(p.c_str(), kOtherId, kOtherId), 0); };
+  const auto remove = [&] { fs::remove(p); };
+  const std::string refused = "Cannot save \"" + p.string() +
+                              "\": another program changed, replaced or deleted it (or put a file at that "
+                              "path) while it was being saved. Nothing was written.";
+  enum class When { kBefore, kWrite, kReplace };
+  struct Case {
+    const char* what;
+    bool there;  // a file stands at the path when the window sees it
+    When when;
+    std::function<void()> act;
+    bool rootOnly = false;
+  } cases[] = {
+      {"as seen", true, When::kBefore, nullptr},
+      {"changed in place", true, When::kBefore, changeInPlace},
+      {"replaced by the same content", true, When::kBefore, replaceBySame},
+      {"given to another user", true, When::kBefore, giveAway, true},
+      {"deleted", true, When::kBefore, remove},
+      {"changed in place just before the write", true, When::kWrite, changeInPlace},
+      {"replaced just before the write", true, When::kWrite, replaceBySame},
+      {"changed in place just before the rename", true, When::kReplace, changeInPlace},
+      {"replaced just before the rename", true, When::kReplace, replaceBySame},
+      {"nothing there, as seen", false, When::kBefore, nullptr},
+      {"a file put there", false, When::kBefore, replaceBySame},
+      {"a file put there just before the rename", false, When::kReplace, replaceBySame},
+  };
+  for (const bool inPlace : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (inPlace ? ", in place" : ", replaced"));
+      if (c.rootOnly && ::geteuid() != 0) continue;
+      if (!c.there && inPlace) continue;  // nothing to write in place
+      if (c.when == When::kReplace && inPlace) continue;
+      if (c.when == When::kWrite && !inPlace) continue;
+      for (const auto& e : fs::directory_iterator(m_dir)) fs::remove_all(e.path());
+      if (c.there) {
+        WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+        if (inPlace) fs::create_hard_link(p, m_dir / "second-name.bfb");
+      }
+      // What the window saw: the file as it read it, which is the file at its path as a look finds it.
+      Bytes read;
+      FileSeen seen;
+      if (c.there) {
+        ASSERT_EQ(ReadFileBytes(p, read, size_t{1} << 20, &seen), "");
+        ASSERT_TRUE(seen.there);
+      }
+      ASSERT_TRUE(LookAtFile(p).SameAs(seen));
+      if (c.when == When::kBefore && c.act) c.act();
+      const Bytes atPath = fs::exists(p) ? Read(p) : Bytes();
+      g_saveStep = [&](SaveStep step, const fs::path&) {
+        if ((step == SaveStep::kWrite && c.when == When::kWrite) ||
+            (step == SaveStep::kReplace && c.when == When::kReplace))
+          c.act();
+      };
+      FileSeen written;
+      const std::string error = SaveBytesAtomically(
+          p, newContent, SaveLinks::kFollow, FileDurability::kDurable, nullptr, nullptr, &seen, &written);
+      g_saveStep = nullptr;
+      if (!c.act) {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(Read(p), newContent);
+        // The file as the save left it: the one at the path, holding what was written.
+        EXPECT_TRUE(written.there);
+        EXPECT_EQ(written.size, newContent.size());
+        EXPECT_EQ(written.hash, HashBytes(newContent));
+        EXPECT_TRUE(LookAtFile(p).SameAs(written));
+        EXPECT_FALSE(LookAtFile(p).SameAs(seen));
+        if (inPlace) {
+          EXPECT_EQ(Read(m_dir / "second-name.bfb"), newContent);
+        }
+      } else {
+        EXPECT_EQ(error.rfind(refused, 0), 0u) << error;
+        EXPECT_FALSE(written.there);
+        // What the other program left stands as it left it.
+        if (c.when != When::kBefore) {
+          EXPECT_NE(Read(p), newContent);
+        } else if (fs::exists(p)) {
+          EXPECT_EQ(Read(p), atPath);
+        } else {
+          EXPECT_TRUE(atPath.empty());
+        }
+        if (inPlace) {
+          EXPECT_NE(Read(m_dir / "second-name.bfb"), newContent) << "nothing written into the file seen";
+        }
+      }
+      EXPECT_EQ(Others({"plan.bfb", "second-name.bfb"}), std::vector<std::string>{}) << "nothing left";
+      EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u) << "no record left";
+    }
   }
 }
 
@@ -1129,6 +1331,65 @@ TEST_F(FileUtilTest, RecordsThisVersionCannotReadAreKept) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.text);
   }
   EXPECT_FALSE(fs::exists(records / (std::to_string(dead) + "-empty0")));
+}
+
+// A record whose name of its other file was damaged (its last character changed) while that
+// file lies beside under its own name: the record is never taken as spent, which would leave
+// that file without a word, but kept and named among the records not acted on, at each start
+// and after a completed save of the file; the opening finds that file beside it (and offers it
+// where the file does not open whole). Without such a file, the record goes as before.
+TEST_F(FileUtilTest, ARecordWhoseOtherFileIsMisnamedIsKeptAndNamed) {
+  const fs::path p = m_dir / "plan.bfb";
+  const Bytes oldContent(300000, 'o');
+  const Bytes newContent(1000000, 'n');
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place, torn" : "replaced, stopped before the rename");
+    for (const auto& e : fs::directory_iterator(m_dir)) fs::remove_all(e.path());
+    for (const auto& e : fs::directory_iterator(GetSaveRecordFolder())) fs::remove_all(e.path());
+    WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    if (inPlace) fs::create_hard_link(p, m_dir / "second-name.bfb");
+    ASSERT_TRUE(inPlace ? KillSave(p, newContent, 500000, StopAt::kNowhere)
+                        : KillSave(p, newContent, 0, StopAt::kReplace));
+    const std::vector<std::string> beside = Others({"plan.bfb", "second-name.bfb"});
+    ASSERT_EQ(beside.size(), 1u);
+    const fs::path other = m_dir / beside[0];
+    const Bytes kept = Read(other);
+    ASSERT_EQ(kept, inPlace ? oldContent : newContent);
+    ASSERT_EQ(CountIn(GetSaveRecordFolder()), 1u);
+    const fs::path record = fs::directory_iterator(GetSaveRecordFolder())->path();
+    Bytes text = Read(record);
+    SaveRecord r;
+    ASSERT_TRUE(DecodeSaveRecord(std::string(text.begin(), text.end()), &r));
+    ASSERT_EQ(r.copy, other.string());
+    r.copy.back() = r.copy.back() == 'a' ? 'b' : 'a';
+    const std::string damaged = EncodeSaveRecord(r);
+    WriteRaw(record, damaged);
+
+    const auto namedAtTheStart = [&] {
+      const std::vector<InterruptedSave> found = FindInterruptedSaves();
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kVoid);
+      EXPECT_EQ(found[0].voidReason, InterruptedSave::VoidReason::kMisnamed);
+      EXPECT_EQ(found[0].lookAlike, other);
+      EXPECT_EQ(found[0].record, record);
+      EXPECT_EQ(found[0].copy, fs::path(r.copy));
+    };
+    for (int start = 0; start < 2; ++start) namedAtTheStart();
+    EXPECT_TRUE(FindInterruptedSaves(&p).empty()) << "the opening acts on nothing";
+    const std::vector<LeftFile> left = FindLeftFilesBeside(p);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].path, other);
+    // A completed save of the file leaves the record and that file as they are.
+    EXPECT_EQ(SaveBytesAtomically(p, Bytes(10, 'x')), "");
+    namedAtTheStart();
+    Bytes now = Read(record);
+    EXPECT_EQ(std::string(now.begin(), now.end()), damaged);
+    EXPECT_EQ(Read(other), kept);
+    // Without that file the record keeps nothing: it goes.
+    fs::remove(other);
+    EXPECT_TRUE(FindInterruptedSaves().empty());
+    EXPECT_FALSE(fs::exists(record));
+  }
 }
 
 // A torn file that is not where its save left it (its folder renamed, a drive not

@@ -515,6 +515,10 @@ constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
      3},
     {0, u"\"%ls\" is %ls, owned by %ls", 2},
     {0, u"\"%ls\" is %ls, owned by %ls", 3},
+    // A file's owner, then and now ("您", "用户 ...").
+    {0, u"It belongs to %ls now; it belonged to %ls.", 1},
+    {0, u"It belongs to %ls now; it belonged to %ls.", 2},
+    {0, u"It belongs to %ls.", 1},
     // The series as the model tree names it ("Rilo 系列").
     {0, u"B%d%s : The reference is not supported by this device %s", 3},
     {0, u"%s: %s is %d; the device takes %d to %d only.", 2},

@@ -127,8 +127,17 @@ bool CChildFrame::OnOpenDocument(const CString& path, CString* error) {
   return true;
 }
 
-bool CChildFrame::OnSaveDocument(const CString& path, CString* error) {
-  return m_pDoc->OnSaveDocument(path, error);
+bool CChildFrame::OnSaveDocument(const CString& path, CString* error, const FileSeen* over,
+                                 FileSeen* written) {
+  return m_pDoc->OnSaveDocument(path, error, over, written);
+}
+
+const FileSeen* CChildFrame::GetFileSeen() const {
+  return m_pDoc->GetFileSeen();
+}
+
+void CChildFrame::SetFileSeen(const FileSeen& seen) {
+  m_pDoc->SetFileSeen(seen);
 }
 
 CComposedText CChildFrame::TakeSaveNotice() {

@@ -60,7 +60,9 @@ class CChildFrame : public QWidget, public DocumentWindow {
   bool IsModified() const override;
   void SetModifiedFlag(bool modified) override;
   int GetKind() const override;
-  bool OnSaveDocument(const CString& path, CString* error) override;
+  bool OnSaveDocument(const CString& path, CString* error, const FileSeen* over, FileSeen* written) override;
+  const FileSeen* GetFileSeen() const override;
+  void SetFileSeen(const FileSeen& seen) override;
   CComposedText TakeSaveNotice() override;
   bool TakeSaveDeclined() override;
   bool IsOpenedWithLosses() const override;

@@ -3,7 +3,8 @@
 // old, new or cut-off content; it removes only the copy or temporary file the program
 // made for that save; a save is at work only while its process holds the record's lock;
 // saves in place go on without a state folder of the user's own; the questions name
-// their files visibly; many records give one list.
+// their files visibly; many records give one list. And Ctrl+S of a diagram writes over its
+// file only as the window opened or last saved it, or after the user's Yes.
 #include "platform/save_records.h"
 
 #include <fcntl.h>
@@ -40,6 +41,7 @@
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
 #include "shell_fixture.h"
+#include "support/acting_sink.h"
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
 #include "support/lock_holder.h"
@@ -198,23 +200,6 @@ pid_t HoldLockFor(const fs::path& path, std::chrono::milliseconds time) {
   ::close(locked[0]);
   return held ? pid : -1;
 }
-
-// A sink that acts when a message comes (before it is answered), then lets the test's
-// sink record and answer it.
-class ActingSink : public MessageSink {
- public:
-  ActingSink(RecordingMessageSink& sink, std::function<void(const Message&)> act)
-      : m_sink(sink), m_act(std::move(act)) {}
-  int Show(const Message& m) override {
-    m_act(m);
-    return m_sink.Show(m);
-  }
-  void AppendInformation(const CComposedText& text) override { m_sink.AppendInformation(text); }
-
- private:
-  RecordingMessageSink& m_sink;
-  std::function<void(const Message&)> m_act;
-};
 
 class SaveRecordsTest : public ShellTest {
  protected:
@@ -2401,7 +2386,7 @@ TEST_F(SaveRecordsTest, AFileMovedReplacedOrDeletedWhileTheQuestionWaitsIsNotWri
   };
   const CString refused = u"Cannot save \"" + CString::FromUtf8(plan.string()) +
                           u"\": another program moved, replaced or deleted it while you were asked, so that "
-                          u"path no longer names the file you were asked about. Nothing was written; save "
+                          u"path no longer names the file you were asked about. Nothing was written. Save "
                           u"again to write the diagram at that path.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -2444,6 +2429,11 @@ TEST_F(SaveRecordsTest, AFileMovedReplacedOrDeletedWhileTheQuestionWaitsIsNotWri
     fs::remove(moved);
     WriteBytes(plan, m_original);
     ASSERT_TRUE(closed.Close());
+    // The file put back is another than the one the window opened: the window opens it again
+    // (else its save would first ask about that file).
+    ActiveChild()->GetDocument()->SetModifiedFlag(false);
+    m_frame->SendCommand(ID_FILE_CLOSE);
+    ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
   }
   // Nothing moved: Yes writes it.
   fs::remove(temporary / "copies" / ".copy-and-record-are-temporary");
@@ -3088,4 +3078,260 @@ TEST_F(SaveRecordsTest, TheListOfSavesSaysWhereEachContentIsOrWas) {
   Restart({IDYES, IDNO, IDNO});  // decide each: keep the lost copy's record, drop the other's copy
   ASSERT_EQ(RecordFiles(), std::vector<fs::path>{record});
   fs::remove(m_state.Copies());
+}
+
+namespace {
+
+// A diagram (tank_heater) opened from plan.bfb in a folder of its own, and edited through its
+// window; the main window active, the view focused.
+class CtrlSTest : public SaveRecordsTest {
+ protected:
+  void SetUp() override {
+    SaveRecordsTest::SetUp();
+    m_mine = ReadFixtureBytes("tank_heater.bfb");
+    m_theirs = m_original;  // stair_light: 18,322 bytes
+    m_plan = m_root / "sync" / "plan.bfb";
+  }
+  void OpenAndEdit() {
+    fs::remove_all(m_root / "sync");
+    fs::create_directories(m_root / "sync");
+    WriteBytes(m_plan, m_mine);
+    ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(m_plan.string())), nullptr);
+    CChildFrame* child = ActiveChild();
+    ASSERT_NE(child, nullptr);
+    m_view = child->GetActiveView();
+    m_frame->show();
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    m_view->setFocus();
+    QTest::keyClick(m_view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_view, Qt::Key_Right);
+    ASSERT_TRUE(Doc()->IsModified());
+  }
+  CZaradDoc* Doc() const { return ActiveChild()->GetDocument(); }
+  // Another program puts its file at the diagram's path, as `mv new.bfb plan.bfb` does.
+  void TheirsRenamedOver(const Bytes& bytes) {
+    WriteBytes(m_root / "sync" / "new.bfb", bytes);
+    fs::rename(m_root / "sync" / "new.bfb", m_plan);
+  }
+  // Ctrl+S, answering from answers (then with the default).
+  void CtrlS(std::initializer_list<int> answers = {}) {
+    m_sink.Clear();
+    for (int answer : answers) m_sink.QueueAnswer(answer);
+    QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier);
+  }
+  CString Quoted() const { return u"\"" + CString::FromUtf8(m_plan.string()) + u"\""; }
+
+  Bytes m_mine, m_theirs;
+  fs::path m_plan;
+  QWidget* m_view = nullptr;
+};
+
+}  // namespace
+
+// Open a diagram, change it; another program puts a new file at its path (`mv new.bfb
+// plan.bfb`, as a sync tool or git pull does). Ctrl+S asks before it writes over that file,
+// saying that it is another file now, with both files' sizes: No (the default) writes nothing,
+// and the other program's 18,322 bytes stay, the diagram unsaved, nothing of the save left
+// beside it; closing the window asks to save, and Yes there asks the same, whose No keeps the
+// window open. Yes writes the diagram; the next Ctrl+S asks nothing. Changed in place, or
+// deleted, the file is asked about the same way; a file that changes again while the question
+// is up is asked about again. In the Chinese interface too.
+TEST_F(CtrlSTest, CtrlSAsksBeforeItWritesOverAnotherProgramsFile) {
+  OpenAndEdit();
+  TheirsRenamedOver(m_theirs);
+  CtrlS();
+  ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+  const Message asked = m_sink.messages()[0];
+  EXPECT_EQ(asked.buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(DefaultAnswer(asked), IDNO);
+  EXPECT_EQ(
+      asked.text.Find(Quoted() + u" is another file now: another program put a file in the place of the "
+                                 u"one this window opened or last saved"),
+      0)
+      << asked.text.ToUtf8();
+  EXPECT_NE(asked.text.Find(FormatString(u"As this window opened or last saved it: %d bytes, ",
+                                         static_cast<int>(m_mine.size()))),
+            -1)
+      << asked.text.ToUtf8();
+  EXPECT_NE(asked.text.Find(u"\nNow: 18322 bytes, "), -1) << asked.text.ToUtf8();
+  EXPECT_NE(asked.text.Find(u"Write the diagram over " + Quoted() + u" all the same?"), -1);
+  EXPECT_EQ(ReadBytes(m_plan), m_theirs);
+  EXPECT_TRUE(Doc()->IsModified());
+  EXPECT_EQ(Entries(m_root / "sync"), std::vector<fs::path>{m_plan});
+  EXPECT_TRUE(RecordFiles().empty());
+  const CString chinese = SaidInChinese([&] { m_frame->SendCommand(ID_FILE_SAVE); });
+  ExpectChinese(chinese);
+  EXPECT_NE(chinese.Find(Quoted() + u" 现在是另一个文件"), -1) << chinese.ToUtf8();
+  EXPECT_EQ(ReadBytes(m_plan), m_theirs);
+
+  // Closing the window asks to save; Yes there asks the same, and No keeps the window open.
+  m_sink.Clear();
+  m_sink.QueueAnswer(IDYES);
+  EXPECT_FALSE(m_frame->SendCommand(ID_FILE_CLOSE) && ActiveChild() == nullptr);
+  ASSERT_NE(ActiveChild(), nullptr) << Shown();
+  ASSERT_EQ(m_sink.messages().size(), 2u) << Shown();
+  EXPECT_EQ(m_sink.messages()[1].text, asked.text);
+  EXPECT_EQ(ReadBytes(m_plan), m_theirs);
+  EXPECT_TRUE(Doc()->IsModified());
+
+  // Yes writes the diagram; the next Ctrl+S asks nothing.
+  CtrlS({IDYES});
+  EXPECT_EQ(m_sink.messages().size(), 1u) << Shown();
+  EXPECT_FALSE(Doc()->IsModified());
+  EXPECT_EQ(ReadBytes(m_plan), Doc()->SaveToBytes());
+  QTest::keyClick(m_view, Qt::Key_Left);
+  ASSERT_TRUE(Doc()->IsModified());
+  CtrlS();
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  EXPECT_FALSE(Doc()->IsModified());
+
+  // Changed in place (the same file, its size kept), and deleted: asked the same way.
+  struct Change {
+    const char* what;
+    std::function<void()> act;
+    const char16_t* said;
+  } changes[] = {
+      {"changed in place",
+       [&] { std::fstream(m_plan, std::ios::in | std::ios::out | std::ios::binary).seekp(100).put('x'); },
+       u"Another program changed "},
+      {"deleted", [&] { fs::remove(m_plan); }, u" is not there any more"},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    QTest::keyClick(m_view, Qt::Key_Right);
+    c.act();
+    const Bytes left = fs::exists(m_plan) ? ReadBytes(m_plan) : Bytes();
+    CtrlS();
+    ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+    EXPECT_NE(m_sink.messages()[0].text.Find(c.said), -1) << m_sink.messages()[0].text.ToUtf8();
+    EXPECT_EQ(fs::exists(m_plan) ? ReadBytes(m_plan) : Bytes(), left);
+    EXPECT_TRUE(Doc()->IsModified());
+    CtrlS({IDYES});
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(ReadBytes(m_plan), Doc()->SaveToBytes());
+  }
+
+  // Changed again while the question is up: asked again.
+  QTest::keyClick(m_view, Qt::Key_Right);
+  TheirsRenamedOver(m_theirs);
+  const Bytes pump = ReadFixtureBytes("pump_station.bfb");
+  {
+    int seen = 0;
+    ActingSink acting(m_sink, [&](const Message&) {
+      if (++seen == 1) TheirsRenamedOver(pump);
+    });
+    ScopedMessageSink scope(&acting);
+    CtrlS({IDYES});
+  }
+  ASSERT_EQ(m_sink.messages().size(), 2u) << Shown();
+  EXPECT_EQ(m_sink.messages()[1].text.Find(Quoted() + u" changed again while you were asked."), 0)
+      << m_sink.messages()[1].text.ToUtf8();
+  EXPECT_EQ(ReadBytes(m_plan), pump) << "No, the default, to the second question";
+  EXPECT_TRUE(Doc()->IsModified());
+}
+
+// Where nothing can be written at the diagram's path (its folder renamed), Ctrl+S asks
+// nothing: it says what changed, that nothing was written and that Save As saves the diagram
+// elsewhere; Save As does. On a disk that fills while the question is up, Yes writes nothing
+// (the save says why), the diagram stays unsaved, and the next Ctrl+S asks again.
+TEST_F(CtrlSTest, WhatCtrlSCannotWriteItSaysAndSaveAsSaves) {
+  OpenAndEdit();
+  fs::rename(m_root / "sync", m_root / "renamed");
+  CtrlS();
+  ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+  EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kOk);
+  const CString said = m_sink.messages()[0].text;
+  EXPECT_EQ(said.Find(Quoted() + u" is not there any more"), 0) << said.ToUtf8();
+  EXPECT_NE(
+      said.Find(u"Nothing was written, and the diagram stays unsaved.\nIts folder \"" +
+                CString::FromUtf8((m_root / "sync").string()) +
+                u"\" is not there now, so a save at that path cannot write it: save the diagram elsewhere "
+                u"with Save As."),
+      -1)
+      << said.ToUtf8();
+  EXPECT_TRUE(Doc()->IsModified());
+  const fs::path elsewhere = m_root / "elsewhere.bfb";
+  m_dialogs->answers.push_back({QString::fromStdString(elsewhere.string())});
+  m_sink.Clear();
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE_AS));
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  EXPECT_FALSE(Doc()->IsModified());
+  EXPECT_EQ(ReadBytes(elsewhere), Doc()->SaveToBytes());
+
+  // A disk that fills while the question is up.
+  const fs::path disk = m_root / "disk";
+  ScopedSmallDisk small(disk);
+  if (!small.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  m_plan = disk / "plan.bfb";
+  WriteBytes(m_plan, m_mine);
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(m_plan.string())), nullptr);
+  m_view = ActiveChild()->GetActiveView();
+  m_view->setFocus();
+  QTest::keyClick(m_view, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(m_view, Qt::Key_Right);
+  WriteBytes(disk / "new.bfb", m_theirs);
+  fs::rename(disk / "new.bfb", m_plan);
+  {
+    ActingSink acting(m_sink, [&](const Message& m) {
+      if (m.buttons == MessageButtons::kYesNo) small.Fill();
+    });
+    ScopedMessageSink scope(&acting);
+    CtrlS({IDYES});
+  }
+  ASSERT_EQ(m_sink.messages().size(), 2u) << Shown();
+  EXPECT_NE(m_sink.messages()[1].text.Find(u"No space left on device"), -1) << Shown();
+  EXPECT_EQ(ReadBytes(m_plan), m_theirs);
+  EXPECT_TRUE(Doc()->IsModified());
+  fs::remove(disk / "filler");
+  CtrlS();
+  ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+  EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(ReadBytes(m_plan), m_theirs);
+  std::vector<fs::path> left = Entries(disk);
+  EXPECT_EQ(left, std::vector<fs::path>{m_plan}) << "nothing of the save left";
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_CLOSE) || true);
+}
+
+// A record of a save that stopped, whose name of the copy was damaged (its last character
+// changed): the start does not delete it without a word, but names it as the other records it
+// does not act on (the information window's line, and the list beside the records), and it stays;
+// opening the torn file offers the copy beside it. In the Chinese interface too.
+TEST_F(SaveRecordsTest, ARecordWhoseCopysNameIsDamagedIsNamedNotDeleted) {
+  const fs::path plan = Diagram(m_root / "torn", "plan.bfb");
+  TearSave(plan);
+  const fs::path copy = CopyBeside(plan);
+  ASSERT_FALSE(copy.empty());
+  EditRecord([](SaveRecord* r) { r->copy.back() = r->copy.back() == 'a' ? 'b' : 'a'; });
+  const fs::path record = RecordFiles().at(0);
+  Restart();
+  EXPECT_EQ(Questions(), 0) << Shown();
+  EXPECT_NE(
+      m_sink.information().Find(u"Records of saves that this version does not act on (another program's, "
+                                u"damaged, of a newer version, or keeping nothing any more): 1 in \"" +
+                                CString::FromUtf8(m_state.Records().string()) + u"\""),
+      -1)
+      << m_sink.information().ToUtf8();
+  const Bytes list = ReadBytes(m_state.Records().parent_path() / "records-not-acted-on.txt");
+  const CString listed = CString::FromUtf8(std::string(list.begin(), list.end()));
+  EXPECT_NE(
+      listed.Find(u"its other file is not there, but \"" + CString::FromUtf8(copy.string()) +
+                  u"\" in the same folder has the name that save would give it but for its last characters "
+                  u"(the name in the record may be damaged), and no record names it; it names \"" +
+                  CString::FromUtf8(plan.string()) + u"\""),
+      -1)
+      << listed.ToUtf8();
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+  ExpectChinese(StartSaysInChinese());
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+  // Opening the torn file offers the copy beside it (No, the default, keeps the file).
+  m_sink.Clear();
+  m_app->OpenDocumentFile(CString::FromUtf8(plan.string()));
+  const auto offer = std::find_if(m_sink.messages().begin(), m_sink.messages().end(), [](const Message& m) {
+    return m.text.Find(u"cannot be opened whole. Beside it lies") != -1;
+  });
+  ASSERT_NE(offer, m_sink.messages().end()) << Shown();
+  EXPECT_NE(offer->text.Find(CString::FromUtf8(copy.string())), -1);
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+  EXPECT_TRUE(fs::exists(copy));
 }

@@ -37,7 +37,7 @@ class TestChild : public QWidget, public DocumentWindow {
     if (word.startsWith("zoom=")) m_fZoom = word.mid(5).toFloat();
     return true;
   }
-  bool OnSaveDocument(const CString& path, CString* error) override {
+  bool OnSaveDocument(const CString& path, CString* error, const FileSeen*, FileSeen*) override {
     ++m_nSaves;
     QFile file(ToQString(path));
     if (!file.open(QIODevice::WriteOnly)) {
