@@ -30,7 +30,6 @@
 #include "model/diagram_limits.h"
 #include "model/doc_queries.h"
 #include "model/model_blocks.h"
-#include "model/name_tables.h"
 #include "model/owning_list.h"
 #include "model/param_words.h"
 #include "model/zarad_doc.h"
@@ -385,12 +384,12 @@ bool CDiagramEditor::CheckPasteCompatibility(const PastePayload& p, CComposedTex
   std::optional<CZaradDoc> source;  // the labels as the source document wrote them
   auto unavailable = [&](const CBlockObj* b) {
     if (!source) source.emplace(NewDocumentSettings{p.kind, p.model});
-    details += AsIs(u"\n-" + GetOperandLabel(*source, b) + BlockTypeName(b->m_nType));
+    details += AsIs(u"\n-" + GetOperandLabel(*source, b)) + KindName(b->m_nType);
     ++availability;
   };
   auto resourceRule = [&](const CBlockObj* b) {
     const int n = b->m_nNumber, o = b->m_nOperand, t = b->m_nType;
-    const CComposedText suffix = AsIs(BlockTypeName(t));  // in the interface's language
+    const CComposedText suffix = KindName(t);
     CComposedText text;
     if (t == kTypeShiftBit && n - kFirstShiftBitOperand >= kShiftBitOperandCount) {
       text = TableText(u"S%d.%d %s : Block number too high!", o / 16, o % 16, suffix);

@@ -15,12 +15,13 @@ constexpr int kWifiSeries = 0x52;
 // How many blocks a list names before it says how many more.
 constexpr size_t kNamedBlocks = 10;
 
-// The kind's name in the interface's language.
-CComposedText TypeName(int type) {
-  return AsIs(BlockTypeName(type));
-}
-
 }  // namespace
+
+CComposedText KindName(int type) {
+  // The caption table gives each English kind name the palette's Chinese name.
+  const CString english = EnglishBlockTypeName(type);
+  return english.IsEmpty() ? AsIs(BlockTypeName(type)) : TableText(english);
+}
 
 bool ModelRunsBlockType(int modelCode, int type) {
   const int series = ModelSeries(modelCode);
@@ -32,10 +33,10 @@ bool ModelRunsBlockType(int modelCode, int type) {
 
 CComposedText NotSupportedText(const CBlockObj& block) {
   const int t = block.m_nType;
-  if (t == kTypeFunctionKey) return TableText(u"F%d %s : Not supported!", block.m_nOperand, TypeName(t));
+  if (t == kTypeFunctionKey) return TableText(u"F%d %s : Not supported!", block.m_nOperand, KindName(t));
   if (t == kTypeDataLog)
-    return TableText(u"L%d%s : Not supported!", block.m_nNumber - kDataLogNumber, TypeName(t));
-  return TableText(u"B%d%s : Not supported!", block.m_nNumber - kFirstFunctionBlockNumber, TypeName(t));
+    return TableText(u"L%d%s : Not supported!", block.m_nNumber - kDataLogNumber, KindName(t));
+  return TableText(u"B%d%s : Not supported!", block.m_nNumber - kFirstFunctionBlockNumber, KindName(t));
 }
 
 std::vector<const CBlockObj*> BlocksTheModelDoesNotRun(const CZaradDoc& doc) {

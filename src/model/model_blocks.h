@@ -16,9 +16,14 @@ class CZaradDoc;
 // the WiFi blocks run on series 0x52 only.
 bool ModelRunsBlockType(int modelCode, int type);
 
+// A kind's bracketed name in the words the Hardware page, Paste, the opening and
+// PC->Device refuse a block in: "[Analog Multiplexer]"; the Chinese interface names the
+// kind as its palette does, "[模拟量多路开关]".
+CComposedText KindName(int type);
+
 // The words the Hardware page refuses a block in: "B3[Analog Multiplexer] : Not
 // supported!" (a function block), "F1 [TD Function key] : Not supported!" (its operand),
-// "L0[Data Log] : Not supported!".
+// "L0[Data Log] : Not supported!"; in Chinese "B3[模拟量多路开关]：不支持！".
 CComposedText NotSupportedText(const CBlockObj& block);
 
 // The blocks of the document that its own model does not run, by number.

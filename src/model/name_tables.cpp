@@ -159,6 +159,16 @@ constexpr std::pair<UINT, const char16_t*> kChineseWifiNames[] = {
     {827, u"[WIFI Analog Output]"},
 };
 
+}  // namespace
+
+CString EnglishBlockTypeName(int type) {
+  for (const auto& [code, name] : kEnglishTypeNames)
+    if (static_cast<int>(code) == type) return name;
+  return {};
+}
+
+namespace {
+
 bool InChineseTable(UINT code) {
   for (const auto& [c, id] : kChineseTypeNameIds) {
     if (c == code) return true;

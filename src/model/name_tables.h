@@ -13,6 +13,9 @@ using CStringArray = std::vector<CString>;
 extern BlockNameMap g_BlockTypeNames;
 // The bracketed kind name of a type code; empty for a type without one.
 CString BlockTypeName(int type);
+// The English interface's bracketed kind name of a type code, whatever the interface's
+// language ("[Analog Multiplexer]"); empty for a type without one.
+CString EnglishBlockTypeName(int type);
 
 // Parameter index to the parameter's display name (145 entries, English in
 // both interfaces); message texts, the data log and the program image name a

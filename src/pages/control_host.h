@@ -63,6 +63,9 @@ constexpr UINT kStyleGroup = 0x0040;       // radio: first of its group
 constexpr UINT kStyleNoTabStop = 0x0080;   // not in the keyboard order
 constexpr UINT kStyleMultiLine = 0x0100;   // edit: several lines, Enter starts a new one
 constexpr UINT kStyleIconButton = 0x0200;  // button: an icon button (raised, its picture over its caption)
+// read-only multi-line edit: each line a label and its value separated by tabs (or a text
+// of its own); the control stands the values in one column right of the labels
+constexpr UINT kStyleColumns = 0x0400;
 
 // One control of a page template.
 struct ControlDesc {

@@ -674,12 +674,12 @@ constexpr CaptionEntry kCaptions[] = {
     {u"An attempt was made to read from an archive that is being written.", u"试图读取正在写入的存档。"},
     {u"An attempt was made to write into an archive that is being read.", u"试图写入正在读取的存档。"},
     {u"Analog flags", u"模拟量标志"},
-    {u"Analog flags\t\t\t512", u"模拟量标志\t\t512"},
+    {u"Analog flags\t\t\t512", u"模拟量标志\t512"},
     {u"Analog Input", u"模拟量输入"},
     {u"Analog input filter timer", u"模拟量输入滤波时间"},
-    {u"Analog Inputs\t\t\t64", u"模拟量输入\t\t64"},
+    {u"Analog Inputs\t\t\t64", u"模拟量输入\t64"},
     {u"Analog Output", u"模拟量输出"},
-    {u"Analog outputs\t\t\t32", u"模拟量输出\t\t32"},
+    {u"Analog outputs\t\t\t32", u"模拟量输出\t32"},
     {u"Analon Input", u"模拟量输入"},
     {u"Apply", u"应用"},
     {u"Apply values immediately", u"立即应用数值"},
@@ -714,7 +714,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Base number cannot be zero!", u"基数不能为零！"},
     {u"Basic colors", u"基本颜色"},
     {u"Basic Functions:\t\t\tAND,AND (Edge),NAND,NAND (Edge),OR,NOR,XOR,NOT",
-     u"基本功能：\t\t\t与、与（边沿）、与非、与非（边沿）、或、或非、异或、非"},
+     u"基本功能：与、与（边沿）、与非、与非（边沿）、或、或非、异或、非"},
     {u"Baudrate", u"波特率"},
     {u"Behavior of analog outputs  in STOP mode", u"STOP 模式下模拟量输出的行为"},
     {u"Behavior of analog outputs in STOP mode", u"STOP 模式下模拟量输出的行为"},
@@ -723,7 +723,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"BIT-%d", u"位 %d"},
     {u"Block", u"块"},
     {u"Block name", u"块名"},
-    {u"Block names\t\t\t256", u"块名\t\t256"},
+    {u"Block names\t\t\t256", u"块名\t256"},
     {u"Block Number", u"块编号"},
     {u"block record with pin counts out of range", u"块记录的引脚数超出范围"},
     {u"Block Type", u"块类型"},
@@ -801,7 +801,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Constants/Connectors:\t\tInput,Shift register bit,Analog input,Output,Analog output,Open "
      u"connector,Flag,Analog flag,Status 1 (high),Status 0 (low)",
      u"常量/"
-     u"端子：\t\t输入、移位寄存器位、模拟量输入、输出、模拟量输出、空端子、标志、模拟量标志、状态 1（高）、状"
+     u"端子：输入、移位寄存器位、模拟量输入、输出、模拟量输出、空端子、标志、模拟量标志、状态 1（高）、状"
      u"态 0（低）"},
     {u"Contact %s: its output is not connected.", u"触点 %s：其输出未连接。"},
     {u"Contact %s: neither its input nor its output is connected.", u"触点 %s：其输入和输出都未连接。"},
@@ -862,9 +862,9 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Dialog", u"位掩码"},  // the bit-mask dialog, the only window of that title
     {u"Differential", u"差值"},
     {u"Digital Inputs", u"数字量输入"},
-    {u"Digital Inputs\t\t\t256", u"数字量输入\t\t256"},
+    {u"Digital Inputs\t\t\t256", u"数字量输入\t256"},
     {u"Digital Outputs", u"数字量输出"},
-    {u"Digital Outputs\t\t\t128", u"数字量输出\t\t128"},
+    {u"Digital Outputs\t\t\t128", u"数字量输出\t128"},
     {u"Direction(Dir)", u"方向 (Dir)"},
     {u"Direction:", u"方向："},
     {u"Disable", u"禁止"},
@@ -928,7 +928,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Fixed value of all output AQs", u"所有 AQ 输出的固定值"},
     {u"Flag", u"标志"},
     {u"Flag Number:", u"标志位编号："},
-    {u"Flag\t\t\t\t512", u"标志\t\t512"},
+    {u"Flag\t\t\t\t512", u"标志\t512"},
     {u"Flags", u"标志"},
     {u"Folder", u"文件夹"},
     {u"Font...", u"字体..."},
@@ -944,7 +944,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Full Step(1.8 degree/Step)", u"整步（1.8 度/步）"},
     {u"Function Block", u"功能块"},
     {u"Function block output", u"功能块输出"},
-    {u"Function Blocks\t\t\t1024", u"功能块\t\t1024"},
+    {u"Function Blocks\t\t\t1024", u"功能块\t1024"},
     {u"Function Code Error!", u"功能码错误！"},
     {u"Function key", u"功能键"},
     {u"Gain", u"增益"},
@@ -1621,7 +1621,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Priority", u"优先级"},
     {u"Priority %d", u"优先级 %d"},
     {u"Profile", u"记录"},
-    {u"Program memory\t\t\t24576", u"程序存储器\t\t24576"},
+    {u"Program memory\t\t\t24576", u"程序存储器\t24576"},
     {u"Program Name : ", u"程序名称："},
     {u"Program Password(Reused by TD)", u"程序密码（TD 共用）"},
     {u"Program size Error! The device reports a program of %d bytes; a program holds %d to %d bytes in steps "
@@ -1664,7 +1664,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Refresh Time:", u"刷新时间："},
     {u"Register Address", u"寄存器地址"},
     {u"Register Number Error!", u"寄存器数量错误！"},
-    {u"REM\t\t\t\tUnlimited", u"保持存储器\t\t无限制"},
+    {u"REM\t\t\t\tUnlimited", u"保持存储器\t无限制"},
     {u"Remaining Time", u"剩余时间"},
     {u"Remote", u"远程"},
     {u"Remote Control WIFI Setup Writing Succeed!\n", u"远程控制 WiFi 设置写入成功！\n"},
@@ -1748,9 +1748,9 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Setup...", u"设置..."},
     {u"Shift register bit", u"移位寄存器位"},
     {u"Shift register bit at the output connector", u"输出端的移位寄存器位"},
-    {u"Shift register bits\t\t\t16", u"移位寄存器位\t\t16"},
+    {u"Shift register bits\t\t\t16", u"移位寄存器位\t16"},
     {u"Shift register index", u"移位寄存器索引"},
-    {u"Shift register\t\t\t1", u"移位寄存器\t\t1"},
+    {u"Shift register\t\t\t1", u"移位寄存器\t1"},
     {u"Shortcut", u"快捷方式"},
     {u"Show", u"显示"},
     {u"Show at Device Inversely", u"在设备上反色显示"},
@@ -1782,7 +1782,7 @@ constexpr CaptionEntry kCaptions[] = {
      u"Generator,Random Generator,Threshold trigger,Analog threshold trigger,Analog differential "
      u"trigger,Analog Comparator,Stairway lighting switch,Multiple function switch,Message texts,Modbus "
      u"Read,Modbus Write",
-     u"特殊功能：\t\t\t接通延时、关断延时、通断延时、模拟量放大器、模拟量监视器、移位寄存器、保持型接通延时、"
+     u"特殊功能：接通延时、关断延时、通断延时、模拟量放大器、模拟量监视器、移位寄存器、保持型接通延时、"
      u"锁存继电器、脉冲继电器、脉冲输出继电器、边沿触发脉冲继电器、周定时器、年定时器、加/"
      u"减计数器、运行小时计数器、异步脉冲发生器、随机发生器、频率触发器、模拟量阈值触发器、模拟量差值触发器、"
      u"模拟量比较器、楼梯灯开关、多功能开关、文本信息、Modbus 读、Modbus 写"},
@@ -1826,7 +1826,7 @@ constexpr CaptionEntry kCaptions[] = {
      u"温度保护点：高值必须大于或等于低值！"},
     {u"Temperature slow", u"慢速温度"},
     {u"Text", u"文本"},
-    {u"Text Box\t\t\t\t16", u"文本框\t\t16"},
+    {u"Text Box\t\t\t\t16", u"文本框\t16"},
     {u"The archive is full.", u"存档已满。"},
     {u"The bar graph in columns %d to %d is bar graph %d of its character set; the device shows at most %d.",
      u"第 %d 至 %d 列的棒图是其字符集中的第 %d 个棒图；设备最多显示 %d 个。"},

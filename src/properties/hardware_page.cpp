@@ -53,7 +53,9 @@ CString ResourceList() {
       u"128",
       u"",
   };
-  // The Chinese interface has each line in its own words, with the numbers in the same column.
+  // A line's tabs separate its label from its value; the box stands the values in one
+  // column. The Chinese interface has each line in its own words, a list after its label's
+  // colon, one tab before each number.
   CString text;
   for (size_t i = 0; i < std::size(kLines); ++i) {
     if (i > 0) text += u"\r\n";
@@ -70,16 +72,17 @@ CSelectHardware::CSelectHardware() {
 
 const PageDesc& CSelectHardware::Describe() const {
   using K = ControlKind;
-  static const PageDesc desc = {
-      kTemplate,
-      u"Hardware",
-      CSize(276, 196),
-      {
-          {kIdTreeGroup, K::kGroup, u"Select Hardware:", CRect(7, 7, 110, 189)},
-          {kIdTree, K::kTree, u"", CRect(13, 19, 104, 183)},
-          {kIdResourcesGroup, K::kGroup, u"Resources", CRect(116, 7, 269, 189)},
-          {kIdResources, K::kEdit, u"", CRect(122, 19, 263, 183), kStyleMultiLine | kStyleReadOnly},
-      }};
+  // The resources, or why the diagram cannot run on the chosen model: read only, in columns.
+  constexpr UINT kResourcesStyle = kStyleMultiLine | kStyleReadOnly | kStyleColumns;
+  static const PageDesc desc = {kTemplate,
+                                u"Hardware",
+                                CSize(276, 196),
+                                {
+                                    {kIdTreeGroup, K::kGroup, u"Select Hardware:", CRect(7, 7, 110, 189)},
+                                    {kIdTree, K::kTree, u"", CRect(13, 19, 104, 183)},
+                                    {kIdResourcesGroup, K::kGroup, u"Resources", CRect(116, 7, 269, 189)},
+                                    {kIdResources, K::kEdit, u"", CRect(122, 19, 263, 183), kResourcesStyle},
+                                }};
   return desc;
 }
 

@@ -4,7 +4,6 @@
 #include "model/block_obj.h"
 #include "model/model_blocks.h"
 #include "model/model_table.h"
-#include "model/name_tables.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
 #include "platform/composed_text.h"
@@ -21,7 +20,7 @@ int Bn(const CBlockObj& b) {
 // The message for one block, empty when the older model newCode can run it.
 CComposedText CheckBlock(const CZaradDoc& doc, CBlockObj& b, int newCode, const CString& selectedText) {
   const int t = b.m_nType;
-  const CComposedText name = AsIs(BlockTypeName(t));  // in the interface's language
+  const CComposedText name = KindName(t);
   const int op = b.m_nOperand;
   // A kind the model has not (the function key, the data log, 412, 413, 815..879, WiFi).
   if (!ModelRunsBlockType(newCode, t)) return NotSupportedText(b);
@@ -75,7 +74,7 @@ CComposedText CheckBlock(const CZaradDoc& doc, CBlockObj& b, int newCode, const 
     case kTypeBreakContact:
       if (op >= 1016 && op <= 1063)
         return TableText(u"S%d.%d %s : Block number too high!", (op - 1000) / 16, (op - 1000) % 16,
-                         AsIs(BlockTypeName(602)));
+                         KindName(kTypeShiftBit));
       break;
     default:
       break;

@@ -344,22 +344,24 @@ TEST(Clipboard, RefusedOrDamagedPastesChangeNothing) {
 // A block of a kind the target's model does not run is refused whatever document it was
 // copied from: a file made elsewhere may hold one in a document of the target's own model.
 // A message text of the newer form does not go into an older document; of the older form it does.
+// The Chinese interface names the kind as its palette does.
 TEST(Clipboard, AKindTheTargetsModelDoesNotRunIsRefusedWhateverItsSource) {
   struct Case {
     WORD from, to;
     int type;
     const char16_t* refused;  // the line naming it; null: pasted
+    const char16_t* chinese;  // the line in the Chinese interface
   };
   const Case cases[] = {
-      {0x1188, 0x1188, kTypeAMUX, u"-B0[Analog Multiplexer]"},
-      {0x2188, 0x1188, kTypeDataLog, u"-L0[Data Log]"},
-      {0x5188, 0x2188, kTypePI, u"-B0[PI controller]"},
-      {0x5188, 0x5188, kTypeWifiIn, u"-B0[WiFi Digital Read]"},
-      {0x5188, 0x6188, kTypeWifiAQ, u"-B0[WiFi Analog Write]"},
-      {0x5288, 0x5288, kTypeWifiIn, nullptr},
-      {0x1188, 0x5188, kTypeAMUX, nullptr},
-      {0x1188, 0x2188, kTypeMessageText, nullptr},
-      {0x5188, 0x1188, kTypeMessageText, u"-B0[Message texts]"},
+      {0x1188, 0x1188, kTypeAMUX, u"-B0[Analog Multiplexer]", u"-B0[模拟量多路开关]"},
+      {0x2188, 0x1188, kTypeDataLog, u"-L0[Data Log]", u"-L0[数据记录]"},
+      {0x5188, 0x2188, kTypePI, u"-B0[PI controller]", u"-B0[PI 控制器]"},
+      {0x5188, 0x5188, kTypeWifiIn, u"-B0[WiFi Digital Read]", u"-B0[WiFi 数字量读]"},
+      {0x5188, 0x6188, kTypeWifiAQ, u"-B0[WiFi Analog Write]", u"-B0[WiFi 模拟量写]"},
+      {0x5288, 0x5288, kTypeWifiIn, nullptr, nullptr},
+      {0x1188, 0x5188, kTypeAMUX, nullptr, nullptr},
+      {0x1188, 0x2188, kTypeMessageText, nullptr, nullptr},
+      {0x5188, 0x1188, kTypeMessageText, u"-B0[Message texts]", u"-B0[文本信息]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.from << " to " << c.to << std::dec << " type "
@@ -382,6 +384,13 @@ TEST(Clipboard, AKindTheTargetsModelDoesNotRunIsRefusedWhateverItsSource) {
                        u"programming language:\n\n") +
                c.refused)
                   .ToUtf8());
+    g_LanguageIsChinese = 1;
+    EXPECT_FALSE(to.core.PasteSelection(payload));
+    g_LanguageIsChinese = 0;
+    ASSERT_EQ(to.sink.messages().size(), 2u);
+    const CString chinese = to.sink.messages()[1].text;
+    const CString line = CString(u"\n") + c.chinese;
+    EXPECT_EQ(chinese.Right(line.GetLength()).ToUtf8(), line.ToUtf8()) << chinese.ToUtf8();
   }
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "model/block_codes.h"
+#include "model/model_blocks.h"
 #include "model/toolbox_lists.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
+#include "platform/composed_text.h"
 #include "platform/recording_dc.h"
 #include "platform/string_table.h"
 
@@ -239,3 +242,42 @@ TEST_F(WorkspacePaletteTest, PictogramsFollowTheirFormulas) {
 }
 
 }  // namespace
+
+// The Chinese interface names a kind in the words of a refusal (the Hardware page, Paste,
+// the opening, PC->Device) as the palette names it, for every kind any palette offers;
+// the WiFi items, whose palette names stay English, are named in Chinese there.
+TEST_F(WorkspacePaletteTest, RefusalsNameAKindAsThePaletteDoes) {
+  g_LanguageIsChinese = 1;
+  palette.LoadNames();
+  int compared = 0;
+  for (const int kind : {kDocFbd, kDocLadder}) {
+    Activate(kind, 0x5288);  // the series whose palette offers every kind
+    for (int category = PALETTE_BASIC; category <= PALETTE_DATALOG; ++category) {
+      palette.m_nCategory = category;
+      CRecordingDC dc;
+      palette.DrawPaletteCategory(&dc, Target());
+      std::vector<CString> names;  // the names beside the boxes, in the items' order
+      for (const DCCall* c : dc.CallsOfKind(DCCall::Kind::kText))
+        if (c->rect.left == CWorkspacePalette::GetItemRect(0).right + 5) names.push_back(c->text);
+      const std::vector<UINT> items = CWorkspacePalette::ItemsOf(category, Target());
+      ASSERT_EQ(names.size(), items.size()) << "category " << category;
+      for (size_t i = 0; i < items.size(); ++i) {
+        const int type = static_cast<int>(items[i]);
+        const CString shown = KindName(type).Shown();
+        SCOPED_TRACE(type);
+        if (type >= kFirstWifiType && type <= kLastWifiType) {
+          EXPECT_EQ(names[i], LoadString(645 + static_cast<UINT>(type - kFirstWifiType)));  // English
+          EXPECT_EQ(shown.Find(u"[WiFi "), 0) << shown.ToUtf8();
+          EXPECT_TRUE(IsHanCharacter(shown[6])) << shown.ToUtf8();
+        } else {
+          EXPECT_EQ(shown.ToUtf8(), (u"[" + names[i] + u"]").ToUtf8());
+        }
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 2 * (8 + 14 + 11 + 27 + 27 + 20 + 1) - 8 + 2 - 11 + 6);
+  // The English interface keeps the kinds' own names.
+  g_LanguageIsChinese = 0;
+  EXPECT_EQ(KindName(kTypeAMUX).Shown(), CString(u"[Analog Multiplexer]"));
+}

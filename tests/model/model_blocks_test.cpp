@@ -96,8 +96,9 @@ TEST(ModelBlocks, TheOlderSeriesRunsNoneOfSixtyTwoFunctionBlockKinds) {
   }
 }
 
-// Each block is named as the Hardware page names it, in the interface's language; a list
-// names the first ten, then how many more.
+// Each block is named as the Hardware page names it, in the interface's language (the
+// Chinese interface names its kind as the palette does); a list names the first ten, then
+// how many more.
 TEST(ModelBlocks, BlocksTheModelDoesNotRunAreNamedInTheHardwarePagesWords) {
   for (int chinese : {0, 1}) {
     ScopedLanguage language(chinese);
@@ -111,7 +112,7 @@ TEST(ModelBlocks, BlocksTheModelDoesNotRunAreNamedInTheHardwarePagesWords) {
     ASSERT_EQ(notRun, (std::vector<const CBlockObj*>{key, log, mux}));  // by number
     EXPECT_EQ(
         NotSupportedLines(notRun).Shown().ToUtf8(),
-        CString(chinese ? u"F0  [功能键]：不支持！\nL0[Data Log]：不支持！\nB1[Analog Multiplexer]：不支持！"
+        CString(chinese ? u"F0 [功能键]：不支持！\nL0[数据记录]：不支持！\nB1[模拟量多路开关]：不支持！"
                         : u"F0 [TD Function key] : Not supported!\nL0[Data Log] : Not supported!\nB1[Analog "
                           u"Multiplexer] : Not supported!")
             .ToUtf8());

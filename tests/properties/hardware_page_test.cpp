@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/block_codes.h"
 #include "model/model_table.h"
 #include "model/zarad_doc.h"
 #include "pages/page_harness.h"
@@ -92,7 +93,9 @@ TEST(HardwarePage, LeavingTheWifiSeriesNeedsNoWifiBlock) {
 }
 
 // The Chinese interface lists the resources in its own words, line for line with the
-// same numbers as the English list; a refusal shows in Chinese too.
+// same numbers as the English list, set as Chinese is: a label's full-width colon with its
+// list right after it, one tab (the box's column) before each number, never a run of tabs
+// or spaces; a refusal shows in Chinese too, the block's kind named as the palette names it.
 TEST(HardwarePage, ChineseInterfaceShowsTheResourcesInChinese) {
   const CString english = H::ResourcesText(7);
   struct Chinese {
@@ -104,9 +107,13 @@ TEST(HardwarePage, ChineseInterfaceShowsTheResourcesInChinese) {
   HardwarePage p(&d.Doc());
   const CString text = p.Resources();
   EXPECT_EQ(text, H::ResourcesText(7));
-  EXPECT_EQ(text.Find(u"支持的块：\r\n常量/端子：\t\t输入、"), 0);
-  EXPECT_NE(text.Find(u"\r\n功能块\t\t1024\r\n"), -1);
-  EXPECT_NE(text.Find(u"\r\n移位寄存器位\t\t16\r\n128\r\n"), -1);
+  EXPECT_EQ(text.Find(u"支持的块：\r\n常量/端子：输入、移位寄存器位、"), 0);
+  EXPECT_NE(text.Find(u"\r\n基本功能：与、与（边沿）、"), -1);
+  EXPECT_NE(text.Find(u"\r\n特殊功能：接通延时、"), -1);
+  EXPECT_NE(text.Find(u"\r\n\r\n最大资源：\r\n功能块\t1024\r\n保持存储器\t无限制\r\n"), -1);
+  EXPECT_NE(text.Find(u"\r\n移位寄存器位\t16\r\n128\r\n"), -1);
+  for (const char16_t* odd : {u":", u"\t\t", u"  ", u" \t", u"\t ", u"：\t"})
+    EXPECT_EQ(text.Find(odd), -1) << CString(odd).ToUtf8();
   auto lines = [](const CString& t) {
     std::vector<CString> out;
     int start = 0;
@@ -136,9 +143,15 @@ TEST(HardwarePage, ChineseInterfaceShowsTheResourcesInChinese) {
   p.Choose(9);  // the WiFi block cannot go to the newest series
   EXPECT_FALSE(p.ok);
   EXPECT_EQ(p.Resources(), CheckWifiRule(d.Doc()).Shown());
-  EXPECT_EQ(p.Resources().Find(FormatString(u"B%d", wifi->m_nNumber - 9000)), 0);
-  EXPECT_NE(p.Resources().Find(u"：不支持！"), -1);
-  EXPECT_EQ(p.Resources().Find(u"Not supported"), -1);
+  EXPECT_EQ(p.Resources(), FormatString(u"B%d[WiFi 数字量读]：不支持！", wifi->m_nNumber - 9000));
+
+  CDiagramBuilder newer(kDocFbd, 0x5188);
+  newer.Add(kTypeCOUNTER);
+  CBlockObj* mux = newer.Add(kTypeAMUX);
+  HardwarePage q(&newer.Doc());
+  q.Choose(1);  // the oldest series runs no analog multiplexer
+  EXPECT_FALSE(q.ok);
+  EXPECT_EQ(q.Resources(), FormatString(u"B%d[模拟量多路开关]：不支持！", mux->m_nNumber - 9000));
 }
 
 TEST(HardwarePage, OkNamesTheChosenModelOnlyWhenItChanges) {

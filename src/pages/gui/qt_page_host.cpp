@@ -32,6 +32,7 @@
 #include "controls/gui/picture_view.h"
 #include "controls/gui/valid_edit.h"
 #include "pages/block_param_page.h"
+#include "pages/gui/columns_edit.h"
 #include "pages/param_page.h"
 #include "platform/gui/qt_dc.h"
 #include "platform/gui/qt_string.h"
@@ -398,7 +399,14 @@ void CQtPageHost::AddControl(const ControlDesc& c) {
     }
     case ControlKind::kEdit: {
       if (c.style & kStyleMultiLine) {
-        auto* edit = new QPlainTextEdit(ToQString(c.caption), this);
+        QPlainTextEdit* edit = nullptr;
+        if (c.style & kStyleColumns) {
+          auto* columns = new CColumnsEdit(this);
+          columns->SetColumnsText(ToQString(c.caption));
+          edit = columns;
+        } else {
+          edit = new QPlainTextEdit(ToQString(c.caption), this);
+        }
         if (c.style & kStyleReadOnly) edit->setReadOnly(true);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, id] {
           Notify(id, ::Notify::kUpdate);
@@ -585,6 +593,8 @@ CString CQtPageHost::GetText(int id) const {
   QWidget* w = e ? e->widget : nullptr;
   if (e && e->desc.picture != 0) return e->text;  // a picture's caption is its name
   if (auto* edit = qobject_cast<QLineEdit*>(w)) return ToCString(edit->text());
+  // Columns show the page's text laid out: the page reads back what it set.
+  if (dynamic_cast<CColumnsEdit*>(w)) return e->text;
   if (auto* text = qobject_cast<QPlainTextEdit*>(w)) return ToCString(text->toPlainText());
   // Labels, buttons and group boxes: the page's own caption.
   if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w))
@@ -619,6 +629,11 @@ void CQtPageHost::SetText(int id, const CString& text) {
     } else {
       edit->setText(q);
     }
+    return;
+  }
+  if (auto* columns = dynamic_cast<CColumnsEdit*>(w)) {
+    it->second.text = text;
+    columns->SetColumnsText(ToQString(text));
     return;
   }
   if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {

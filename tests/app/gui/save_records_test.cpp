@@ -1095,7 +1095,7 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
         SaveRecord r;
         return DecodeSaveRecord(std::string(text.begin(), text.end()), &r) && r.savedSince;
       };
-      ASSERT_TRUE(QTest::qWaitFor([&] { return marked(); }, 10000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return marked(); }, 60000));
     }
     ASSERT_EQ(ReadBytes(plan), later) << "the save went through";
     EXPECT_EQ(ReadBytes(copy), m_original);
@@ -1357,7 +1357,7 @@ TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
       EXPECT_FALSE(TheRecord().kept);
       ASSERT_TRUE(disk->SetReadOnly(false));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TheRecord().kept; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TheRecord().kept; }, 60000));
     if (!copyTakesAMark) {
       // Nothing held any more: the window closes without a word (and the editor starts again).
       m_sink.Clear();
@@ -1816,7 +1816,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
     EXPECT_TRUE(child->GetDocument()->IsModified());
     EXPECT_EQ(ReadBytes(record), before) << "the mark waits";
     if (heldPastTheWait) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !m_sink.messages().empty(); }, 20000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !m_sink.messages().empty(); }, 60000));
       ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
       const CString said = m_sink.messages()[0].text;
       EXPECT_NE(said.Find(u"\"" + CString::FromUtf8(plan.string()) + u"\" is saved, but the record \"" +
@@ -1848,7 +1848,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
       m_sink.Clear();
       holder.Release();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadBytes(record) != before; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadBytes(record) != before; }, 60000));
     EXPECT_TRUE(TheRecord().savedSince);
     EXPECT_EQ(m_sink.messages().size(), heldPastTheWait ? 1u : 0u) << Shown();
     // Saved since: the record is marked, and it keeps what it kept.

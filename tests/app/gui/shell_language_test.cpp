@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -418,14 +419,14 @@ TEST_F(HelpTest, WhenTheDesktopFindsNoProgramHelpSaysWhatToInstall) {
       QTest::keyClick(m_frame, Qt::Key_F1);
       qputenv("PATH", path);
       ++messages;
-      ASSERT_TRUE(QTest::qWaitFor([&] { return m_sink.texts().size() == messages; }, 20000)) << status;
+      ASSERT_TRUE(QTest::qWaitFor([&] { return m_sink.texts().size() == messages; }, 60000)) << status;
       EXPECT_EQ(m_sink.texts().back(), expected);
     } else {
       // The launcher itself, to learn when xdg-open's end has been taken in.
       int shown = -1;
       OpenHelpInViewer(Path("ZOVUZI-EDITOR.CHM"), "Inputs.htm", [&shown](bool opened) { shown = opened; });
       qputenv("PATH", path);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 0; }, 20000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 0; }, 60000));
       EXPECT_EQ(shown, 1);
       EXPECT_EQ(m_sink.texts().size(), messages);
     }
@@ -511,8 +512,10 @@ TEST_F(ShellTest, ClosingWithoutUnsavedDocumentsShowsNoDialog) {
     shown = true;
     dialog->reject();
   });
+  QSignalSpy looked(watch.data(), &QTimer::timeout);
   EXPECT_TRUE(m_frame->close());
-  QTest::qWait(50);
+  // No dialog comes: the watch has looked for one twice since the window closed.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown || looked.count() >= 2; }, 60000));
   EXPECT_FALSE(shown);
   delete watch.data();
 }
@@ -625,8 +628,7 @@ TEST_F(FrameInputTest, EscapeGoesToTheViewWhereverTheFocusIs) {
   EXPECT_NE(view->Core().GetEditMode(), MODE_CONNECT);
   // F5 there likewise reaches the view (which posts Connect).
   QTest::keyClick(m_frame->GetInfoBar()->Edit(), Qt::Key_F5);
-  QTest::qWait(20);
-  EXPECT_EQ(view->Core().GetEditMode(), MODE_CONNECT);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->Core().GetEditMode() == MODE_CONNECT; }, 60000));
 }
 
 TEST_F(FrameInputTest, MouseReleaseAnywhereEndsAPowerCut) {

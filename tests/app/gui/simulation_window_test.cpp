@@ -41,6 +41,7 @@
 #include "properties/gui/qt_block_sheet.h"
 #include "shell_fixture.h"
 #include "support/double_click.h"
+#include "support/timers_due.h"
 
 namespace {
 
@@ -153,15 +154,14 @@ TEST_F(SimulationWindowTest, F3EntersSimulationTicksTheClockAndLeaves) {
   const SYSTEMTIME start = child->GetSimulatedTime();
   // The ticks come from a real timer: on a loaded machine they may come late, so
   // wait for four of them rather than for a fixed time.
-  for (int waited = 0; waited < 10000 && Millis(child->GetSimulatedTime()) - Millis(start) < 100;
-       waited += 25)
-    QTest::qWait(25);
-  EXPECT_GE(Millis(child->GetSimulatedTime()) - Millis(start), 100);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Millis(child->GetSimulatedTime()) - Millis(start) >= 100; }, 60000));
 
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   EXPECT_FALSE(child->IsSimulating());
   const SYSTEMTIME stopped = child->GetSimulatedTime();
-  QTest::qWait(100);
+  // The clock stands: the four ticks its timer would have given meanwhile do not come.
+  ASSERT_TRUE(RunTimersDueWithin(4 * CScanDriver::kTickMs));
   EXPECT_EQ(Millis(child->GetSimulatedTime()), Millis(stopped));
 }
 
@@ -545,7 +545,9 @@ TEST_F(SimulationWindowTest, TimerEventAfterAStallCatchesUpBoundedly) {
   CChildFrame* child = OpenDiagram("stall.bfb", [](CZaradDoc& doc) { Add(doc, 600, CPoint(100, 100)); });
   ASSERT_NE(child, nullptr);
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
-  QTest::qWait(60);
+  // The timer runs: its first tick has come.
+  const long long start = Millis(child->GetSimulatedTime());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Millis(child->GetSimulatedTime()) != start; }, 60000));
   const long long before = Millis(child->GetSimulatedTime());
   QThread::msleep(1000);  // the program stalls: the timer's events are late
   // The first late event comes (on a busy machine it may take a while to be dispatched).
@@ -682,7 +684,9 @@ TEST_F(SimulationWindowTest, BarKeysReachTheViewAndBarsStayWhilePowerIsCut) {
   // F5 in the Simulation bar leaves simulation and takes up the wiring tool.
   bar->UnitCombo()->setFocus();
   QTest::keyClick(bar->UnitCombo(), Qt::Key_F5);
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !child->IsSimulating() && child->GetActiveView()->Core().GetEditMode() == MODE_CONNECT; },
+      60000));
   EXPECT_FALSE(child->IsSimulating());
   EXPECT_EQ(child->GetActiveView()->Core().GetEditMode(), MODE_CONNECT);
   EXPECT_EQ(child->Dock(2), nullptr);  // the bars went with the simulation
@@ -692,8 +696,7 @@ TEST_F(SimulationWindowTest, BarKeysReachTheViewAndBarsStayWhilePowerIsCut) {
   ASSERT_TRUE(child->IsSimulating());
   child->ControlBar()->CyclesEdit()->setFocus();
   QTest::keyClick(child->ControlBar()->CyclesEdit(), Qt::Key_F3);
-  QTest::qWait(20);
-  EXPECT_FALSE(child->IsSimulating());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !child->IsSimulating(); }, 60000));
 }
 
 TEST_F(SimulationWindowTest, AnalogInputPopupSetsItsValue) {
@@ -777,9 +780,8 @@ TEST_F(SimulationWindowTest, OneSimulatingWindowAtATimeAndClosingOneReleasesIt) 
   // Closing the simulating window stops its timer and frees the command.
   first->GetWidget()->parentWidget()->close();
   Flush();
-  QTest::qWait(60);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return second->CanSimulate(); }, 60000));
   m_frame->UpdateCommandUI();
-  EXPECT_TRUE(second->CanSimulate());
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   EXPECT_TRUE(second->IsSimulating());
 }
@@ -1112,8 +1114,7 @@ TEST_F(SimulationWindowTest, ValuePopupClosesOnAltRightClickAndActivation) {
   (void)QTest::qWaitForWindowActive(popup);
   m_frame->activateWindow();
   (void)QTest::qWaitForWindowActive(m_frame);
-  for (int i = 0; i < 10 && view->ValuePopup(); ++i) QTest::qWait(10);
-  EXPECT_EQ(view->ValuePopup(), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->ValuePopup() == nullptr; }, 60000));
 }
 
 // F3 on a ladder the device cannot take (128 outputs, 64 more than the limit)

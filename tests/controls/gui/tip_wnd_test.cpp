@@ -62,8 +62,14 @@ TEST(InfoTipGui, SilentCallbackAndNoToolShowNothing) {
   CInfoTipWnd tip;
   tip.Create(&owner.window);
   tip.AddCallbackTool(owner.first);  // the owner answers nothing
+  int asked = 0;
+  tip.SetNeedText([&asked](UINT, QWidget*) {
+    ++asked;
+    return CString();
+  });
   QTest::mouseMove(owner.first, QPoint(10, 5));
-  QTest::qWait(800);
+  // The tip's delay has passed when it asks the owner for its text: it shows nothing.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked > 0; }, 60000));
   EXPECT_FALSE(tip.isVisible());
   EXPECT_EQ(tip.FindToolAt(owner.second->geometry().center()), -1);
 }

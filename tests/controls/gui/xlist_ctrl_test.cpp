@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/timers_due.h"
+
 namespace {
 
 // Dark pixels in the rows [top, bottom) of an image.
@@ -79,9 +81,11 @@ TEST(XListCtrlGui, TrackSelectPicksTheRowTheMouseRestsOn) {
   QTest::mouseMove(c.list.viewport(), c.CellCentre(2, 1));
   EXPECT_EQ(c.list.GetCurSel(), -1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return c.list.GetCurSel() == 2; }, 60000)) << c.list.GetCurSel();
+  // Without track select the row the mouse rests on is not selected: a selection its delay
+  // had started would have come before a timer of twice that delay, started after it.
   c.list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   QTest::mouseMove(c.list.viewport(), c.CellCentre(0, 1));
-  QTest::qWait(2 * CXListCtrl::kTrackSelectDelay);
+  ASSERT_TRUE(RunTimersDueWithin(2 * CXListCtrl::kTrackSelectDelay));
   EXPECT_EQ(c.list.GetCurSel(), 2);
 }
 

@@ -1016,8 +1016,8 @@ TEST_F(DeviceCommandsTest, BlocksTheOlderModelDoesNotRunAreRefusedInTheHardwareP
       "Rilo Series FW B1.00 does not run these blocks of the program:\nB1[Analog Multiplexer] : Not "
       "supported!\nB2[PI controller] : Not supported!\nB3[NOT MASK] : Not supported!\nRemove the blocks, or "
       "choose a device model that runs them on the Hardware page of File > Properties, then download again.",
-      "Rilo 系列 FW B1.00 不能运行程序中的这些块：\nB1[Analog Multiplexer]：不支持！\nB2[PI "
-      "controller]：不支持！\nB3[NOT MASK]：不支持！\n请删除这些块，或在“文件 > "
+      "Rilo 系列 FW B1.00 不能运行程序中的这些块：\nB1[模拟量多路开关]：不支持！\nB2[PI "
+      "控制器]：不支持！\nB3[非掩码]：不支持！\n请删除这些块，或在“文件 > "
       "属性”的“硬件”页中选择能运行它们的设备型号，"
       "然后重新下载。");
   m_frame->SendCommand(ID_FILE_CLOSE);

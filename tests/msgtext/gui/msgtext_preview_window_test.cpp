@@ -19,6 +19,7 @@
 #include "controls/gui/grid_widget.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
+#include "editor/scan_driver.h"
 #include "model/zarad_doc.h"
 #include "msgtext/gui/msgtext_preview.h"
 #include "msgtext/gui/popup_value_editor.h"
@@ -26,6 +27,7 @@
 #include "msgtext/msgtext_block.h"
 #include "msgtext/msgtext_display.h"
 #include "platform/gui/qt_string.h"
+#include "platform/ms_clock.h"
 #include "platform/resource_ids.h"
 #include "support/double_click.h"
 
@@ -108,7 +110,13 @@ TEST_F(MsgTextPreviewWindowTest, SimulationShowsTheLiveMessage) {
   CZaradDoc* doc = view->Core().GetDocument();
 
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
-  QTest::qWait(100);
+  // Four ticks of the simulated clock, each with its scan, show no message: none is on yet.
+  const SYSTEMTIME start = child->GetSimulatedTime();
+  const auto elapsed = [&] {
+    const SYSTEMTIME now = child->GetSimulatedTime();
+    return SystemTimeToMs(&now) - SystemTimeToMs(&start);
+  };
+  ASSERT_TRUE(WaitFor([&] { return elapsed() >= 4 * CScanDriver::kTickMs; }));
   EXPECT_EQ(view->GetMessageTextSheet(), nullptr) << "no message is on yet";
 
   // The user switches I1 on: the message comes on and the preview opens.

@@ -12,13 +12,16 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -48,12 +51,16 @@
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
+#include "pages/gui/columns_edit.h"
+#include "pages/gui/qt_page_host.h"
 #include "pages/msg_element_dlgs.h"
 #include "pages/msg_text_page.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
 #include "platform/save_records.h"
 #include "properties/gui/qt_block_sheet.h"
+#include "properties/gui/qt_program_sheet.h"
+#include "properties/hardware_page.h"
 #include "support/device_simulator.h"
 #include "support/diagram_builder.h"
 #include "support/file_offsets.h"
@@ -897,4 +904,107 @@ TEST_F(ChineseTextsTest, SavingSpeaksChinese) {
   m_frame->SendCommand(ID_FILE_SAVE_AS);
   ActiveChild()->GetDocument()->SetModifiedFlag(false);
   ::chmod(state.Path().c_str(), 0755);
+}
+
+// A block the diagram's device model does not run is named as the palette names its kind,
+// wherever the program names it: the Hardware page of File > Properties, the opening of a
+// file and PC->Device's refusal. The Hardware page sets its captions and lists as Chinese
+// is set: full-width colons, a list right after its label's colon, the numbers in one
+// column of the box, never a run of blanks.
+TEST_F(ChineseTextsTest, BlocksAModelDoesNotRunAreNamedAsThePaletteNamesThem) {
+  const auto palette = [](UINT id) {
+    return QStringLiteral("[") + ToQString(LoadString(id)) + QStringLiteral("]");
+  };
+  // The Hardware page of a newer diagram holding an analog multiplexer.
+  CChildFrame* child = NewDiagram();
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(child->GetDocument()->m_wModelCode, kDefaultModelCode);
+  CBlockObj* mux = child->GetDocument()->AddBlock(MakeBlockOfType(kTypeAMUX));
+  const auto runner = CProgramPropertiesCommand::s_runner;
+  bool ran = false;
+  CProgramPropertiesCommand::s_runner = [&](CQtProgramSheet& sheet) {
+    ran = true;
+    sheet.show();
+    sheet.ShowPage(8);
+    CQtPageHost* host = sheet.PageHost(8);
+    EXPECT_NE(host, nullptr);
+    if (!host) return static_cast<int>(QDialog::Rejected);
+    auto* group = qobject_cast<QGroupBox*>(host->Control(CSelectHardware::kIdTreeGroup));
+    auto* resources = qobject_cast<QGroupBox*>(host->Control(CSelectHardware::kIdResourcesGroup));
+    auto* tree = qobject_cast<QTreeWidget*>(host->Control(CSelectHardware::kIdTree));
+    auto* box = dynamic_cast<CColumnsEdit*>(host->Control(CSelectHardware::kIdResources));
+    EXPECT_TRUE(group && resources && tree && box);
+    if (!group || !resources || !tree || !box) return static_cast<int>(QDialog::Rejected);
+    EXPECT_EQ(group->title(), QStringLiteral("选择硬件："));
+    EXPECT_EQ(resources->title(), QStringLiteral("资源"));
+    // The resources as the box shows them: each list right after its label's colon, each
+    // number after one tab, in one column.
+    const QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
+    m_texts.Add(QStringLiteral("Hardware page resources"), box->toPlainText());
+    EXPECT_GE(lines.size(), 20) << box->toPlainText().toStdString();
+    if (lines.size() < 20) return static_cast<int>(QDialog::Rejected);
+    EXPECT_EQ(lines[0], QStringLiteral("支持的块："));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("常量/端子：输入、移位寄存器位、")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("基本功能：与、与（边沿）、"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("特殊功能：接通延时、"))) << lines[3].toStdString();
+    EXPECT_EQ(lines[5], QStringLiteral("最大资源："));
+    EXPECT_EQ(lines[6], QStringLiteral("功能块\t1024"));
+    int column = -1, numbers = 0;
+    for (QTextBlock b = box->document()->firstBlock(); b.isValid(); b = b.next()) {
+      SCOPED_TRACE(b.text().toStdString());
+      for (const QString& odd : {QStringLiteral(":"), QStringLiteral("  "), QStringLiteral("\t\t")})
+        EXPECT_FALSE(b.text().contains(odd));
+      const int tab = b.text().indexOf(QLatin1Char('\t'));
+      if (tab < 0) continue;
+      QTextCursor value(b);
+      value.setPosition(b.position() + tab + 1);
+      if (column < 0) column = box->cursorRect(value).left();
+      EXPECT_EQ(box->cursorRect(value).left(), column);
+      ++numbers;
+    }
+    EXPECT_EQ(numbers, 13);
+    // The oldest series runs no analog multiplexer: the page names it as the palette does.
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    EXPECT_EQ(
+        box->toPlainText(),
+        QStringLiteral("B%1%2：不支持！").arg(mux->m_nNumber - kFirstFunctionBlockNumber).arg(palette(1619)));
+    m_texts.Add(QStringLiteral("Hardware page refusal"), box->toPlainText());
+    return static_cast<int>(QDialog::Rejected);
+  };
+  m_frame->SendCommand(ID_PROPERTIES);
+  CProgramPropertiesCommand::s_runner = runner;
+  EXPECT_TRUE(ran);
+  child->GetDocument()->SetModifiedFlag(false);
+
+  // A file of the oldest series holding an analog multiplexer, a NOT mask and a data log:
+  // its opening, then PC->Device, name them.
+  const QString path = Path("older.bfb");
+  {
+    CDiagramBuilder d(kDocFbd, 0x1188);
+    d.AddInputGateOutput();  // I1 -> B0 -> Q1
+    CBlockObj* input = d.Doc().m_blocks.GetAt(0);
+    for (int type : {kTypeAMUX, kTypeNOTM}) {  // B1, B2
+      CBlockObj* b = d.Add(type);
+      CDiagramBuilder::Wire(input, b, 0);
+      CDiagramBuilder::Wire(
+          b, d.Add(b->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
+    }
+    CDiagramBuilder::Wire(input, d.Add(kTypeDataLog), 0);  // L0
+    CString error;
+    ASSERT_TRUE(d.Doc().OnSaveDocument(ToCString(path), &error)) << error.ToUtf8();
+  }
+  const QString named = QStringLiteral("\nL0%1：不支持！\nB1%2：不支持！\nB2%3：不支持！\n")
+                            .arg(palette(1680), palette(1619), palette(1643));
+  EXPECT_EQ(named,
+            QStringLiteral("\nL0[数据记录]：不支持！\nB1[模拟量多路开关]：不支持！\nB2[非掩码]：不支持！\n"));
+  m_gather.Clear();
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(path)), nullptr);
+  ASSERT_EQ(m_gather.messages().size(), 1u);
+  EXPECT_TRUE(ToQString(m_gather.messages()[0].text).contains(named)) << m_gather.messages()[0].text.ToUtf8();
+  m_gather.Clear();
+  m_frame->SendCommand(ID_PC_TO_DEVICE);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(m_gather.messages().size(), 1u);
+  EXPECT_TRUE(ToQString(m_gather.messages()[0].text).contains(named)) << m_gather.messages()[0].text.ToUtf8();
 }
