@@ -2379,8 +2379,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"%s：设备以百分位保存%s；文件中的 %ls 现为 %ls。"},
     {u"%s: a device of this series keeps %s in whole hours; %d h %d min in the file is %d h now.",
      u"%s：本系列设备以整小时保存%s；文件中的 %d 小时 %d 分钟现为 %d 小时。"},
-    {u"%s: a device of this series has one shift register; the shift register index %d in the file is 0 now.",
-     u"%s：本系列设备只有一个移位寄存器；文件中的移位寄存器索引 %d 现为 0。"},
+    {u"%s: a device of this series has one shift register; %s %d in the file is 0 now.",
+     u"%s：本系列设备只有一个移位寄存器；文件中的%s %d 现为 0。"},
     {u"%s: a NOT mask takes no mask; the mask 0x%04X in the file was cleared.",
      u"%s：非掩码不使用掩码；文件中的掩码 0x%04X 已清除。"},
     {u"%s: a NOT mask takes no value from another block; its reference in the file was removed.",
@@ -2396,6 +2396,12 @@ constexpr CaptionEntry kCaptions[] = {
      u"connection, "
      u"then download again.",
      u"数据记录的输入 %d 读取 %s；设备的数据记录只读取其输入 En。请删除该连接，然后重新下载。"},
+    // A Modbus block's fields the page shows through others, set on opening as its record gives them.
+    {u"first word", u"第一个字"},
+    {u"second word", u"第二个字"},
+    {u"%s: the device runs %s %ls; the file named %ls.", u"%s：设备运行的%s为 %ls；文件中指定的是 %ls。"},
+    {u"%s: the device runs its data address %d, %s %ls; the file named %ls.",
+     u"%s：设备运行其数据地址 %d，即%s %ls；文件中指定的是 %ls。"},
 };
 
 }  // namespace

@@ -292,8 +292,7 @@ TEST(FilesMadeElsewhereTest, ValuesTheOlderRecordHasNoPlaceForAreSetAsTheDeviceR
        kTypeShiftRegister,
        [](CBlockObj& b) { b.m_nParam24 = 3, b.m_nParam23 = 2; },
        {"1:Q=S0.2", "2:Rem=off\n"},
-       "B0: a device of this series has one shift register; the shift register index 3 in the file is 0 "
-       "now."},
+       "B0: a device of this series has one shift register; Shift register index 3 in the file is 0 now."},
       {"NOT mask, mask 1",
        kNewer,
        kTypeNOTM,
@@ -463,6 +462,75 @@ TEST(FilesMadeElsewhereTest, ADataLogOfAnotherInputCountGoesWithItsEnInput) {
         "The data log's input 3 reads I" + std::string(en->m_nNumber - kFirstInputOperand < 10 ? "00" : "0") +
             std::to_string(en->m_nNumber - kFirstInputOperand) +
             "; a device's data log reads its input En only. Remove that connection, then download again.");
+  }
+}
+
+// A Modbus block whose page shows a data area and index, or a word typed in Manual, that its
+// file keeps otherwise than the data address or word its record carries: the device runs
+// the record's, the opening sets the page's fields to it and says so, PC->Device lets it go
+// and an upload shows the same. (The areas as the page lists them: the coils I from 0, Q
+// from 256, M from 384; the registers AI from 500, AQ from 564, AM from 596.)
+TEST(FilesMadeElsewhereTest, AModbusBlocksPageShowsTheDataItsRecordCarries) {
+  struct Data {
+    std::string name;
+    int type;
+    BYTE function;
+    BYTE manual;
+    int area, index;            // the file's page (Auto)
+    WORD address;               // what the record carries
+    const char16_t* word1;      // the file's page (Manual)
+    int shownArea, shownIndex;  // what the page then shows (Auto)
+    const char16_t* shown1;     // (Manual)
+    std::string said;
+  };
+  const std::vector<Data> cases = {
+      {"read AQ3 over 503", kTypeMR, 3, 0, 1, 3, 503, u"0", 2, 3, u"0",
+       "B0: the device runs its data address 503, Data Address AI3; the file named AQ3."},
+      {"read AQ3 over 9", kTypeMR, 3, 0, 1, 3, 9, u"0", 2, 9, u"0",
+       "B0: the device runs its data address 9, Data Address AI9; the file named AQ3."},
+      {"write Q3 over 503", kTypeMW, 16, 0, 1, 3, 503, u"0", 2, 3, u"0",
+       "B0: the device runs its data address 503, Data Address AI3; the file named AQ3."},
+      {"write coils Q3 over 9", kTypeMW, 15, 0, 1, 3, 9, u"0", 2, 9, u"0",
+       "B0: the device runs its data address 9, Data Address I9; the file named Q3."},
+      {"read coils M11 over 394", kTypeMR, 1, 0, 0, 11, 394, u"0", 0, 10, u"0",
+       "B0: the device runs its data address 394, Data Address M10; the file named M11."},
+      {"read coils Q10 over 394", kTypeMR, 1, 0, 1, 10, 394, u"0", 0, 10, u"0",
+       "B0: the device runs its data address 394, Data Address M10; the file named Q10."},
+      {"read registers AM11 over 606", kTypeMR, 4, 0, 0, 11, 606, u"0", 0, 10, u"0",
+       "B0: the device runs its data address 606, Data Address AM10; the file named AM11."},
+      {"write Manual 1389 over 0x1388", kTypeMW, 16, 1, 0, 0, 0x1388, u"1389", 0, 0, u"1388",
+       "B0: the device runs Manual (first word) 1388; the file named 1389."},
+  };
+  for (const Data& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drawn drawn(kNewer, c.type);
+    drawn.d.Doc().m_ports[1].nRole = 1;  // COM1 the master
+    auto& m = static_cast<CBlockMR&>(*drawn.block);
+    m.m_nPort = 1;
+    m.m_byFunction = c.function;
+    m.m_byCommand = static_cast<BYTE>(CBlockMR::CommandOfFunction(c.function));
+    m.m_byDataMode = c.manual;
+    m.m_nDataType = c.area;
+    m.m_wDataIndex = static_cast<WORD>(c.index);
+    m.m_wDataAddress = c.address;
+    m.m_strDataLow = c.word1;
+    const Opened opened = OpenAsFile(drawn.d.Doc());
+    ASSERT_TRUE(opened.doc);
+    EXPECT_TRUE(Contains(opened.said, c.said)) << Joined(opened.said);
+    const auto* shown = static_cast<const CBlockMR*>(opened.doc->FindBlockByNumber(drawn.block->m_nNumber));
+    const Sent sent = SendAndReadBack(*opened.doc);
+    ASSERT_TRUE(sent.went) << sent.refusal;
+    const auto* back = static_cast<const CBlockMR*>(BackBlock(sent));
+    ASSERT_NE(back, nullptr);
+    for (const CBlockMR* b : {shown, back}) {
+      EXPECT_EQ(b->m_wDataAddress, c.address);
+      if (c.manual != 0) {
+        EXPECT_EQ(b->m_strDataLow, CString(c.shown1));
+      } else {
+        EXPECT_EQ(b->m_nDataType, c.shownArea);
+        EXPECT_EQ(b->m_wDataIndex, c.shownIndex);
+      }
+    }
   }
 }
 
