@@ -2402,6 +2402,11 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%s: the device runs %s %ls; the file named %ls.", u"%s：设备运行的%s为 %ls；文件中指定的是 %ls。"},
     {u"%s: the device runs its data address %d, %s %ls; the file named %ls.",
      u"%s：设备运行其数据地址 %d，即%s %ls；文件中指定的是 %ls。"},
+    // What PC->Device's read-back says of a value taken from a block on one side only.
+    {u"%s is taken from %ls in the diagram; the device would give it back as %s.",
+     u"%s在图中取自 %ls；设备会将其返回为 %s。"},
+    {u"%s is %s in the diagram; the device would give it back taken from %ls.",
+     u"%s在图中为 %s；设备返回时会改为取自 %ls。"},
 };
 
 }  // namespace
