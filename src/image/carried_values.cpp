@@ -1152,12 +1152,10 @@ void ListBlockValues(const CBlockObj& block, bool newerSeries, CCarriedCheck& c)
 
 }  // namespace
 
-std::vector<CarriedField> ListCarriedBlockValues(const CBlockObj& block, bool newerSeries) {
-  std::vector<CarriedField> list;
-  list.reserve(16);
-  CCarriedCheck c(&list);
+void ListCarriedBlockValues(const CBlockObj& block, bool newerSeries, std::vector<CarriedField>* list) {
+  list->clear();
+  CCarriedCheck c(list);
   ListBlockValues(block, newerSeries, c);
-  return list;
 }
 
 CComposedText CarriedBlockValueName(const CBlockObj& block, bool newerSeries, size_t k) {

@@ -167,14 +167,17 @@ std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bo
 
 // The one list of a function block's fields, in the order its record keeps them: every
 // value its record carries (whole, in hundredths, as a flag, or taken from a reference's
-// block), each as its page names it, and every value its parameter text shows that its
-// record keeps no place for (the older series' hours counter's minutes, shift register
-// index), then its retentivity and protection where its record keeps them. Two blocks of
-// one type laid out alike whose lists hold the same values come back alike: their values
-// and their parameter texts (which reads nothing else: tests/image tie them). The
-// read-back compares a block with what comes back of it field by field, and the opening
-// names the fields it sets as a device keeps them by these names.
-std::vector<CarriedField> ListCarriedBlockValues(const CBlockObj& block, bool newerSeries);
+// block), each named as its page names it (blocks/page_fields.h, whose names the opening's
+// repairs take too); every field its page shows that the record gives through another (a
+// Modbus block's command, data area and index, the texts of its Manual words) beside it;
+// every value its parameter text shows that its record keeps no place for (the older
+// series' hours counter's minutes, its shift register's index, a NOT mask's mask); then its
+// retentivity and protection where its record keeps them. Two blocks of one type laid out
+// alike whose lists hold the same values come back alike, their parameter texts too (which
+// read nothing else; the tests tie them). The read-back compares a block with what comes
+// back of it field by field through it. The list is made into *list (its room kept for the
+// next block).
+void ListCarriedBlockValues(const CBlockObj& block, bool newerSeries, std::vector<CarriedField>* list);
 // The name of field k of that list, as its page names it in the interface's language.
 CComposedText CarriedBlockValueName(const CBlockObj& block, bool newerSeries, size_t k);
 

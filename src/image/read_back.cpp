@@ -255,6 +255,9 @@ class CReadBack {
   std::vector<std::pair<int, CBlockObj*>> m_backOperands;  // by number, the first of each
   CBlockDataLog* m_backLog = nullptr;
   bool m_extraBack = false;  // a function block past the diagram's came back
+  // The lists of the block compared and of the block read back (their room kept from block to block).
+  mutable std::vector<CarriedField> m_heldFields;
+  mutable std::vector<CarriedField> m_backFields;
 };
 
 void CReadBack::IndexBack() {
@@ -565,16 +568,15 @@ CReadBack::Difference CReadBack::BlockBack(CBlockObj& held, CBlockObj& back, boo
     if (Difference d = InputBack(held, back, pin, true)) return d;
   if (Difference d = ReferenceBack(held, back)) return d;
   // The fields of the one list: of the block laid out as its type where it is not.
-  std::vector<CarriedField> heldFields;
   if (odd) {
     const CLaidOutAsItsType laidOut(held, m_model);
-    heldFields = ListCarriedBlockValues(held, m_newer);
+    ListCarriedBlockValues(held, m_newer, &m_heldFields);
   } else {
-    heldFields = ListCarriedBlockValues(held, m_newer);
+    ListCarriedBlockValues(held, m_newer, &m_heldFields);
   }
-  const std::vector<CarriedField> backFields = ListCarriedBlockValues(back, m_newer);
-  if (odd || !HoldsTheSameFields(held, back, heldFields, backFields)) {
-    if (Difference d = ValuesBack(held, odd, heldFields, backFields)) return d;
+  ListCarriedBlockValues(back, m_newer, &m_backFields);
+  if (odd || !HoldsTheSameFields(held, back, m_heldFields, m_backFields)) {
+    if (Difference d = ValuesBack(held, odd, m_heldFields, m_backFields)) return d;
     if (Difference d = TextBack(held, back)) return d;
   }
   CString name = held.m_strName;

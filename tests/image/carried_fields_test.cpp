@@ -163,6 +163,12 @@ std::vector<std::string> Lines(const CBlockObj& b, bool newer) {
   return out;
 }
 
+std::vector<CarriedField> List(const CBlockObj& b, bool newer) {
+  std::vector<CarriedField> list;
+  ListCarriedBlockValues(b, newer, &list);
+  return list;
+}
+
 bool SameList(const std::vector<CarriedField>& a, const std::vector<CarriedField>& b) {
   if (a.size() != b.size()) return false;
   for (size_t k = 0; k < a.size(); ++k)
@@ -188,7 +194,7 @@ TEST(CarriedFieldsTest, EveryMemberTheRecordOrTheTextReadsIsInTheList) {
         Rig plain(model, type, mode);
         const ProgramImage image = CompiledAsItStands(plain.d.Doc(), Stamp());
         const std::vector<std::string> text = Lines(*plain.block, newer);
-        const std::vector<CarriedField> list = ListCarriedBlockValues(*plain.block, newer);
+        const std::vector<CarriedField> list = List(*plain.block, newer);
         for (const Member& member : members) {
           for (int step : {1, 1000}) {
             Rig changed(model, type, mode);
@@ -200,7 +206,7 @@ TEST(CarriedFieldsTest, EveryMemberTheRecordOrTheTextReadsIsInTheList) {
             const bool textChanged = Lines(*changed.block, newer) != text;
             if (!recordChanged && !textChanged) continue;
             ++tied;
-            EXPECT_FALSE(SameList(ListCarriedBlockValues(*changed.block, newer), list))
+            EXPECT_FALSE(SameList(List(*changed.block, newer), list))
                 << (recordChanged ? "its record changes" : "") << (textChanged ? " its text changes" : "");
           }
         }
