@@ -6,6 +6,7 @@
 #include "blocks/block_scan_steps.h"
 #include "blocks/block_slots.h"
 #include "blocks/device_fit.h"
+#include "blocks/page_fields.h"
 #include "model/block_eval.h"
 #include "model/block_registry.h"
 #include "model/view_context.h"
@@ -449,8 +450,8 @@ void CBlockAMATH::StartSimulation(const SimEvent& ev) {
 
 void CBlockAnalog::FitToDevice(bool, std::vector<CComposedText>* said) {
   if (IsKind<CBlockAMATH, CBlockAMUX, CBlockAFILTER, CBlockMAXMIN, CBlockAVGVAL>(this)) return;
-  FitToHundredths(*this, &m_dGain, u"Gain", said);
-  if (IsKind<CBlockPI>(this)) FitToHundredths(*this, &m_dKc, u"Controller amplification(KC)", said);
+  FitToHundredths(*this, &m_dGain, GainFieldName(m_nType), said);
+  if (IsKind<CBlockPI>(this)) FitToHundredths(*this, &m_dKc, KcFieldName(), said);
 }
 
 void CBlockAnalog::StartSimulation(const SimEvent& ev) {

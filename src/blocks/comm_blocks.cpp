@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "blocks/block_slots.h"
 #include "blocks/block_values.h"
 #include "blocks/device_fit.h"
 #include "blocks/operand_blocks.h"
+#include "blocks/page_fields.h"
 #include "blocks/value_box.h"
 #include "model/block_eval.h"
 #include "model/block_registry.h"
@@ -56,6 +58,12 @@ int CBlockMR::CommandOfFunction(int function) {
   }
 }
 
+int CBlockMR::FunctionOfCommand(int command, bool write) {
+  static constexpr int kRead[] = {1, 2, 3, 4};
+  static constexpr int kWrite[] = {5, 6, 15, 16};
+  return command >= 0 && command <= 3 ? (write ? kWrite : kRead)[command] : -1;
+}
+
 CString CBlockMR::CommandName(int command, bool write) {
   static const char16_t* const kRead[] = {u"01 Read Coils(0x)", u"02 Read Discrete Input(1x)",
                                           u"03 Read Holding Registers(4x)", u"04 Read Input Registers(3x)"};
@@ -64,17 +72,83 @@ CString CBlockMR::CommandName(int command, bool write) {
   return command >= 0 && command <= 3 ? CString((write ? kWrite : kRead)[command]) : CString();
 }
 
+CBlockMR::DataPlace CBlockMR::DataPlaceOf(int function, WORD address) {
+  const int n = address;
+  // The coil commands address the coils: I from 0, Q from 256, M from 384 on.
+  const bool coils = function == 1 || function == 2 || function == 5 || function == 15;
+  if (CommandOfFunction(function) < 0) return {};
+  if (n == 0xFFFF) return {-1, 0xFFFF};
+  const auto at = [n](int area, int first) { return DataPlace{area, n - first}; };
+  if (coils && n >= 384) return at(0, 384);
+  if (n >= 596) return at(0, 596);
+  if (n >= 564) return at(1, 564);
+  if (n >= 500) return at(2, 500);
+  if (n >= 384) return at(0, 384);
+  if (n >= 256) return at(1, 256);
+  return at(2, 0);
+}
+
+CString CBlockMR::DataAreaName(int function, int area) {
+  static const char16_t* const kCoils[] = {u"M", u"Q", u"I"};
+  static const char16_t* const kRegisters[] = {u"AM", u"AQ", u"AI"};
+  const bool coils = function == 1 || function == 2 || function == 5 || function == 15;
+  if (area < 0 || area > 2) return FormatString(u"%d", area);
+  return CString((coils ? kCoils : kRegisters)[area]);
+}
+
+CString CBlockMR::DataWordText(WORD word) {
+  return FormatString(u"%X", static_cast<unsigned>(word));
+}
+
+void CBlockMR::SetShownFromRecord() {
+  // The command the page and the parameter text show is the function's place in its list.
+  if (const int command = CommandOfFunction(m_byFunction); command >= 0)
+    m_byCommand = static_cast<BYTE>(command);
+  if (m_byDataMode != 0) {
+    m_strDataLow = DataWordText(m_wDataAddress);
+    m_strDataHigh = DataWordText(m_wDataHigh);
+    return;
+  }
+  const DataPlace place = DataPlaceOf(m_byFunction, m_wDataAddress);
+  if (place.area >= 0) m_nDataType = place.area;
+  if (place.index >= 0) m_wDataIndex = static_cast<WORD>(place.index);
+}
+
 void CBlockMR::FitToDevice(bool, std::vector<CComposedText>* said) {
-  const int command = CommandOfFunction(m_byFunction);
-  if (command < 0 || command == m_byCommand) return;
   const bool write = IsKind<CBlockMW>(this);
-  said->push_back(
-      TableText(u"%s: the device runs its function code %d, the command %ls; the file named the "
-                u"command %ls.",
-                FitBlockName(*this), static_cast<int>(m_byFunction), AsIs(CommandName(command, write)),
-                AsIs(m_byCommand <= 3 ? CommandName(m_byCommand, write)
-                                      : FormatString(u"%d", static_cast<int>(m_byCommand)))));
-  m_byCommand = static_cast<BYTE>(command);
+  const int command = CommandOfFunction(m_byFunction);
+  if (command >= 0 && command != m_byCommand)
+    said->push_back(
+        TableText(u"%s: the device runs its function code %d, the command %ls; the file named the "
+                  u"command %ls.",
+                  FitBlockName(*this), static_cast<int>(m_byFunction), AsIs(CommandName(command, write)),
+                  AsIs(m_byCommand <= 3 ? CommandName(m_byCommand, write)
+                                        : FormatString(u"%d", static_cast<int>(m_byCommand)))));
+  if (m_byDataMode != 0) {
+    // The words typed in Manual: the record carries the words, the page shows their texts.
+    const CString low = DataWordText(m_wDataAddress);
+    const CString high = DataWordText(m_wDataHigh);
+    for (const auto& [word, shown, file] :
+         {std::tuple{1, low, m_strDataLow}, std::tuple{2, high, m_strDataHigh}})
+      if (shown != file)
+        said->push_back(TableText(u"%s: the device runs %s %ls; the file named %ls.", FitBlockName(*this),
+                                  ModbusManualFieldName(word), AsIs(shown), AsIs(file)));
+  } else {
+    // The data address the record carries names an area and an index of the page.
+    const DataPlace place = DataPlaceOf(m_byFunction, m_wDataAddress);
+    const int area = place.area >= 0 ? place.area : m_nDataType;
+    const int index = place.index >= 0 ? place.index : m_wDataIndex;
+    if (area != m_nDataType || index != m_wDataIndex) {
+      const auto named = [this](int a, int i) {
+        return AsIs(DataAreaName(m_byFunction, a) + FormatString(u"%d", i));
+      };
+      said->push_back(TableText(u"%s: the device runs its data address %d, %s %ls; the file named %ls.",
+                                FitBlockName(*this), static_cast<int>(m_wDataAddress),
+                                ModbusDataAddressFieldName(), named(area, index),
+                                named(m_nDataType, m_wDataIndex)));
+    }
+  }
+  SetShownFromRecord();
 }
 
 IMPLEMENT_SERIAL(CBlockMW, CBlockMR, VERSIONABLE_SCHEMA | 1)

@@ -30,11 +30,36 @@ class CBlockMR : public CBlockObj {
   // The command its page lists (0..3) of a Modbus function code (reads 1, 2, 3, 4; writes 5,
   // 6, 15, 16); -1 for any other code.
   static int CommandOfFunction(int function);
-  // The device runs the function code: a command a file keeps otherwise becomes the
-  // function's (as its page shows it), said.
+  // The function code of a command its page lists (0..3) of the read or the write block; -1
+  // for any other.
+  static int FunctionOfCommand(int command, bool write);
+  // The device runs what the record carries: a field the page shows that the record gives
+  // through another and a file keeps otherwise (SetShownFromRecord) is set as the record
+  // gives it, said by the page's words.
   void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
   // The command's name as the page lists it, of the read or the write block.
   static CString CommandName(int command, bool write);
+
+  // Where a device data address lies as the page shows it for the command of a function
+  // code: the data area (its place in the page's list: M, Q, I for the coil commands, AM,
+  // AQ, AI for the register commands; the coils I from 0, Q from 256, M from 384, the
+  // registers AI from 500, AQ from 564, AM from 596) and the index in it. A function code
+  // of no command the page lists names neither (-1: the page keeps its own); the address
+  // 0xFFFF names no area, and the index 0xFFFF.
+  struct DataPlace {
+    int area = -1;
+    int index = -1;
+  };
+  static DataPlace DataPlaceOf(int function, WORD address);
+  // An area's name as the page lists it for the command of the function code ("AQ"); its
+  // number for a place the page has not.
+  static CString DataAreaName(int function, int area);
+  // The text the page shows of a data word typed in Manual: hexadecimal ("1388").
+  static CString DataWordText(WORD word);
+  // Sets the fields the page shows that the record gives through another, as a device's
+  // record (and an upload) gives them: the command of the function code; in Auto the data
+  // area and index of the data address; in Manual the texts of the two data words.
+  void SetShownFromRecord();
 
   BYTE m_bySlaveAddress = 1;     // station address of the slave
   BYTE m_byCommand = 0;          // index of the command in the page's list

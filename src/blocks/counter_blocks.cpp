@@ -8,6 +8,7 @@
 #include "blocks/block_values.h"
 #include "blocks/device_fit.h"
 #include "blocks/operand_blocks.h"
+#include "blocks/page_fields.h"
 #include "blocks/time_blocks.h"
 #include "model/block_eval.h"
 #include "model/view_context.h"
@@ -112,16 +113,16 @@ int CBlockHCOUNTER::ComputeStartValue() {
 void CBlockHCOUNTER::FitToDevice(bool newerSeries, std::vector<CComposedText>* said) {
   if (newerSeries) return;
   // The maintenance interval (MI) and the start of the operating time (OT), as the page names them.
-  const auto fit = [&](int* hours, int* minutes, int textId, const char16_t* caption) {
+  const auto fit = [&](int* hours, int* minutes, const CComposedText& field) {
     if (*minutes == 0) return;
     said->push_back(
         TableText(u"%s: a device of this series keeps %s in whole hours; %d h %d min in the file "
                   u"is %d h now.",
-                  FitBlockName(*this), AsIs(UiText(textId, caption)), *hours, *minutes, *hours));
+                  FitBlockName(*this), field, *hours, *minutes, *hours));
     *minutes = 0;
   };
-  fit(&m_nParam10, &m_nParam9, 1346, u"Maintenance Interval(MI)");
-  fit(&m_nParam15, &m_nParam14, 1347, u"Start time for OT");
+  fit(&m_nParam10, &m_nParam9, IntervalFieldName());
+  fit(&m_nParam15, &m_nParam14, OperatingTimeFieldName());
 }
 
 BOOL CBlockHCOUNTER::Simulate(CViewContext* view) {

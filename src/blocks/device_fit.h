@@ -9,9 +9,9 @@
 class CBlockObj;
 
 // A real a device keeps in hundredths (model/kept_hundredths.h), in the field its page
-// names `caption` (an English caption of the interface's table): set to what the device
-// keeps where that differs, and said.
-void FitToHundredths(const CBlockObj& block, double* value, const char16_t* caption,
+// names `field` (blocks/page_fields.h): set to what the device keeps where that differs,
+// and said.
+void FitToHundredths(const CBlockObj& block, double* value, const CComposedText& field,
                      std::vector<CComposedText>* said);
 // The block as the sentences of an opening name it: "B3".
 CComposedText FitBlockName(const CBlockObj& block);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "blocks/device_fit.h"
+#include "blocks/page_fields.h"
 #include "model/block_obj.h"
 
 // Odd number test (860).
@@ -69,7 +70,7 @@ class CBlockLOG : public CBlockObj {
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
   void FitToDevice(bool, std::vector<CComposedText>* said) override {
-    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+    FitToHundredths(*this, &m_dParam, AmplificationFieldName(), said);  // as a device keeps it
   }
   int ReferencesResolvedOnLoad(bool newerSeries) const override { return newerSeries ? kRefCount : 0; }
   static constexpr BYTE kCaps = 0x3F;
@@ -89,7 +90,7 @@ class CBlockSQRT : public CBlockObj {
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
   void FitToDevice(bool, std::vector<CComposedText>* said) override {
-    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+    FitToHundredths(*this, &m_dParam, AmplificationFieldName(), said);  // as a device keeps it
   }
   static constexpr BYTE kCaps = 0x3F;
 
@@ -153,7 +154,7 @@ class CBlockPOW2 : public CBlockObj {
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
   void FitToDevice(bool, std::vector<CComposedText>* said) override {
-    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+    FitToHundredths(*this, &m_dParam, AmplificationFieldName(), said);  // as a device keeps it
   }
   static constexpr BYTE kCaps = 0x3F;
 
@@ -172,7 +173,7 @@ class CBlockEXP : public CBlockObj {
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
   void FitToDevice(bool, std::vector<CComposedText>* said) override {
-    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+    FitToHundredths(*this, &m_dParam, AmplificationFieldName(), said);  // as a device keeps it
   }
   static constexpr BYTE kCaps = 0x3F;
 
@@ -225,7 +226,7 @@ class CBlockSIN : public CBlockObj {
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
   void FitToDevice(bool, std::vector<CComposedText>* said) override {
-    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+    FitToHundredths(*this, &m_dParam, AmplificationFieldName(), said);  // as a device keeps it
   }
   static constexpr BYTE kCaps = 0x3F;
 
@@ -244,7 +245,7 @@ class CBlockCOS : public CBlockObj {
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
   void FitToDevice(bool, std::vector<CComposedText>* said) override {
-    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+    FitToHundredths(*this, &m_dParam, AmplificationFieldName(), said);  // as a device keeps it
   }
   static constexpr BYTE kCaps = 0x3F;
 
@@ -263,7 +264,7 @@ class CBlockTAN : public CBlockObj {
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
   void FitToDevice(bool, std::vector<CComposedText>* said) override {
-    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+    FitToHundredths(*this, &m_dParam, AmplificationFieldName(), said);  // as a device keeps it
   }
   static constexpr BYTE kCaps = 0x3F;
 
@@ -282,7 +283,7 @@ class CBlockCOT : public CBlockObj {
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
   void FitToDevice(bool, std::vector<CComposedText>* said) override {
-    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+    FitToHundredths(*this, &m_dParam, AmplificationFieldName(), said);  // as a device keeps it
   }
   static constexpr BYTE kCaps = 0x3F;
 
@@ -301,7 +302,7 @@ class CBlockSEC : public CBlockObj {
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
   void FitToDevice(bool, std::vector<CComposedText>* said) override {
-    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+    FitToHundredths(*this, &m_dParam, AmplificationFieldName(), said);  // as a device keeps it
   }
   static constexpr BYTE kCaps = 0x3F;
 
@@ -320,7 +321,7 @@ class CBlockCSC : public CBlockObj {
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
   void FitToDevice(bool, std::vector<CComposedText>* said) override {
-    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+    FitToHundredths(*this, &m_dParam, AmplificationFieldName(), said);  // as a device keeps it
   }
   static constexpr BYTE kCaps = 0x3F;
 
@@ -339,7 +340,7 @@ class CBlockQUAD : public CBlockObj {
  public:
   void CopyKindFieldsTo(CBlockObj& target) const override { target.m_dParam = m_dParam; }
   void FitToDevice(bool, std::vector<CComposedText>* said) override {
-    FitToHundredths(*this, &m_dParam, u"Amplification", said);  // as a device keeps it
+    FitToHundredths(*this, &m_dParam, AmplificationFieldName(), said);  // as a device keeps it
   }
   static constexpr BYTE kCaps = 0x3F;
 

@@ -7,6 +7,7 @@
 #include "blocks/block_slots.h"
 #include "blocks/device_fit.h"
 #include "blocks/operand_blocks.h"
+#include "blocks/page_fields.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
 
@@ -178,9 +179,8 @@ void CBlockSREG::ListKeptBlocks(std::vector<const CBlockObj*>& out) const {
 void CBlockSREG::FitToDevice(bool newerSeries, std::vector<CComposedText>* said) {
   if (newerSeries || m_nParam24 == 0) return;
   said->push_back(
-      TableText(u"%s: a device of this series has one shift register; the shift register index %d "
-                u"in the file is 0 now.",
-                FitBlockName(*this), m_nParam24));
+      TableText(u"%s: a device of this series has one shift register; %s %d in the file is 0 now.",
+                FitBlockName(*this), ShiftRegisterIndexFieldName(), m_nParam24));
   m_nParam24 = 0;
 }
 

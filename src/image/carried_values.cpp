@@ -11,6 +11,7 @@
 #include "blocks/logic_blocks.h"
 #include "blocks/math_blocks.h"
 #include "blocks/operand_blocks.h"
+#include "blocks/page_fields.h"
 #include "blocks/param_text.h"
 #include "blocks/relay_blocks.h"
 #include "blocks/time_blocks.h"
@@ -47,30 +48,13 @@ constexpr long long kOperandIndexHigh = 0x3FF;  // an OperandWord's index: 10 bi
 
 // ---- The fields' names ------------------------------------------------------------------
 
-// A field is named by the caption of its control as its page shows it, without the colon
-// after it: text is the caption the page sets (in the Chinese interface a text of the
-// interface's table where the page or its sheet takes one), shown in the interface's
-// language as the page shows it.
-CComposedText Caption(const CString& text) {
-  CString shown = CaptionText(text);
-  shown.TrimRight();
-  if (shown.Right(1) == CString(u":") || shown.Right(1) == CString(u"\uFF1A"))
-    shown = shown.Left(shown.GetLength() - 1);
-  shown.TrimRight();
-  return AsIs(shown);
-}
-// The caption of a control to which the sheet gives the interface's text of textId.
-CComposedText Caption(const char16_t* english, int textId) {
-  return Caption(UiText(textId, english));
-}
-
 // A field's name, made only when its value is kept.
 auto Label(const char16_t* english, int textId = -1) {
-  return [english, textId] { return Caption(english, textId); };
+  return [english, textId] { return FieldCaption(english, textId); };
 }
 // A field by its caption and that of the part of the page it stands in: "Count (Transmit)".
 auto Label(const char16_t* english, const char16_t* part) {
-  return [english, part] { return TableText(u"%s (%s)", Caption(english, -1), Caption(part, -1)); };
+  return [english, part] { return TableText(u"%s (%s)", FieldCaption(english, -1), FieldCaption(part, -1)); };
 }
 
 // ---- Times ------------------------------------------------------------------------------
@@ -119,8 +103,8 @@ CComposedText TimeName(int type, int n) {
       return TableText(u"time %d", n);
   }
   if (named.stringId >= 0 && g_LanguageIsChinese)
-    return Caption(LoadString(static_cast<UINT>(named.stringId)));
-  return Caption(named.english, named.textId);
+    return FieldCaption(LoadString(static_cast<UINT>(named.stringId)));
+  return FieldCaption(named.english, named.textId);
 }
 
 // A time base written into the two top bits of a TimeWord: 0, 1 or 2.
@@ -136,19 +120,35 @@ void TimeFits(CCarriedCheck& c, int high, int low, int base, const Name& name) {
   static const char16_t* const kParts[3][2] = {{u"%s (hours)", u"%s (minutes)"},
                                                {u"%s (minutes)", u"%s (seconds)"},
                                                {u"%s (seconds)", u"%s (hundredths of a second)"}};
+  // (Listed, a base past the three is named without its parts' units: a file may hold any.)
+  const auto part = [&](int k) {
+    return base >= 0 && base <= 2 ? TableText(kParts[base][k], name()) : name();
+  };
   const int radix = base == 2 ? 100 : 60;
-  if (!c.In(low, 0, radix - 1, [&] { return TableText(kParts[base][1], name()); })) return;
-  c.In(high, 0, (kTimeHigh - low) / radix, [&] { return TableText(kParts[base][0], name()); });
+  if (!c.In(low, 0, radix - 1, [&] { return part(1); })) return;
+  c.In(high, 0, (kTimeHigh - low) / radix, [&] { return part(0); });
 }
 
 // Time parameter n of a block as its TimeWord carries it: a reference's base, or the constant.
 template <class Name>
 void TimeParameterFits(CCarriedCheck& c, const CBlockObj& b, int n, const Name& name) {
   const TimeParts t = TimePartsOf(b, n);
-  if (WritesRef(b, n))
+  if (WritesRef(b, n)) {
+    c.FromRef(RefBlock(b, n), n, name);
     BaseFits(c, t.refBase, name);
-  else
+  } else {
     TimeFits(c, t.high, t.low, t.base, name);
+  }
+}
+
+// "ref n or X": the block of reference n where the record names it, else the value in low..high.
+template <class Name>
+void RefOrIn(CCarriedCheck& c, const CBlockObj& b, int n, long long value, long long low, long long high,
+             const Name& name) {
+  if (WritesRef(b, n))
+    c.FromRef(RefBlock(b, n), n, name);
+  else
+    c.In(value, low, high, name);
 }
 
 // Hours and minutes in a field of minutes up to `most`: minutes below 60.
@@ -226,38 +226,55 @@ const char16_t* DataValueCaption(int type) {
 }
 
 void DataFunction(const CBlockObj& b, bool, CCarriedCheck& c) {
+  // A NOT mask's parameter text shows a mask its record has no place for (a file's is
+  // cleared as it opens): it would come back 0.
+  if (IsAny<CBlockNOTM>(&b)) c.Whole(P(b, 9), Label(u"Mask"));
   const bool realParam = IsAny<CBlockSQRT, CBlockPOW2, CBlockEXP, CBlockSIN, CBlockCOS, CBlockTAN, CBlockCOT,
                                CBlockSEC, CBlockCSC>(&b);
   const bool mem = IsAny<CBlockMEM>(&b);
-  const auto factor = [&] { c.InHundredths(b.m_dParam, INT_MIN, INT_MAX, Label(u"Amplification")); };
+  // The stepping motors' and the pulse outputs' values as their page names them.
+  const bool stepper = IsAny<CBlockSMC, CBlockSMCE>(&b);
+  const auto factor = [&] {
+    c.InHundredths(b.m_dParam, INT_MIN, INT_MAX, [] { return AmplificationFieldName(); });
+  };
   for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
         if (IsAny<CBlockSMC, CBlockSMCE, CBlockPTO, CBlockPTOE>(&b)) {
-          const bool stepper = IsAny<CBlockSMC, CBlockSMCE>(&b);
           c.In(stepper ? P(b, 9) : P(b, 8), 0, kWordHigh, Label(stepper ? u"Mode" : u"Pin"));
         } else if (mem) {
           // the byte 7
         } else if (realParam) {
           factor();
-        } else if (WritesRef(b, 1)) {
-          // the referenced block's place
         } else if (IsAny<CBlockMOD, CBlockREM>(&b)) {
-          c.In(P(b, 9), kSignedWordLow, kSignedWordHigh, Label(u"Base"));  // a signed word
+          RefOrIn(c, b, 1, P(b, 9), kSignedWordLow, kSignedWordHigh, Label(u"Base"));  // a signed word
         } else {
-          c.In(IsAny<CBlockLOG, CBlockFIX, CBlockROUND>(&b) ? P(b, 10) : P(b, 9), 0, kWordHigh,
-               Label(DataValueCaption(b.m_nType)));
+          RefOrIn(c, b, 1, IsAny<CBlockLOG, CBlockFIX, CBlockROUND>(&b) ? P(b, 10) : P(b, 9), 0, kWordHigh,
+                  Label(DataValueCaption(b.m_nType)));
         }
         break;
       case 72:
         factor();
         break;
+      case 77:  // 32 bits whole
+        RefOrIn(c, b, 1, X(b, 7), INT_MIN, INT_MAX, Label(stepper ? u"Steps" : u"Number"));
+        break;
+      case 78:
+        RefOrIn(c, b, 2, X(b, 2), INT_MIN, INT_MAX, Label(stepper ? u"Speed" : u"Pulse Width"));
+        break;
       case 83:
-        if (mem) {
-          if (RefBlock(b, 1) != nullptr) c.In(P(b, 8), 0, 15, Label(u"Index"));
-        } else if (!WritesRef(b, 2)) {
-          c.In(X(b, 2), 0, kWordHigh, Label(u"Count"));
-        }
+        if (!mem)
+          RefOrIn(c, b, 2, X(b, 2), 0, kWordHigh, Label(u"Count"));
+        else if (RefBlock(b, 1) != nullptr)
+          c.In(P(b, 8), 0, 15, Label(u"Index"));
+        else
+          c.NotCarried(Label(u"Index"));
+        break;
+      case 84:  // the memory's block: the high byte of its function code
+        if (RefBlock(b, 1) != nullptr)
+          c.FromRef(RefBlock(b, 1), 1, Label(u"Block"));
+        else
+          c.NotCarried(Label(u"Block"));
         break;
       case 85:
         if (c.In(P(b, 8), 0, 2, Label(u"Data Address")))
@@ -266,7 +283,7 @@ void DataFunction(const CBlockObj& b, bool, CCarriedCheck& c) {
       case 95:
         c.In(P(b, 8), 0, kWordHigh, Label(u"Pin"));
         break;
-      default:  // 77 and 78 carry their 32 bits whole
+      default:
         break;
     }
   }
@@ -291,32 +308,44 @@ void WeeklyTimer(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   if (t == nullptr) return;
   // A time of day in minutes; 0xFFFF marks a time switched off.
   constexpr long long kMostMinutes = 0xFFFE;
-  // The cams' times, by their captions and their pages' titles (in the Chinese interface
+  // The cams' fields, by their captions and their pages' titles (in the Chinese interface
   // the interface's texts 146, 148 and 149): "On Time (Cams 1)" ...
-  const auto camTime = [](int cam, const char16_t* time) {
-    return [cam, time] {
+  const auto camName = [](int cam, const char16_t* caption, int textId) {
+    return [cam, caption, textId] {
       static constexpr int kTitles[CBlockTime::kCams] = {146, 148, 149};
-      return TableText(u"%s (%s)", Caption(time, -1),
-                       Caption(UiText(kTitles[cam], FormatString(u"Cams %d", cam + 1))));
+      return TableText(u"%s (%s)", FieldCaption(caption, textId),
+                       FieldCaption(UiText(kTitles[cam], FormatString(u"Cams %d", cam + 1))));
     };
   };
+  // A time of a cam: whether it is switched off, then its time when it is not.
+  const auto camTime = [&](int cam, const char16_t* time, int textId, int unset, const int(&hm)[2]) {
+    const auto name = camName(cam, time, textId);
+    c.Flag(unset, [&] { return TableText(u"%s: %s", name(), FieldCaption(u"Disable", 158)); });
+    if (!unset) HoursMinutesFit(c, hm[0], hm[1], kMostMinutes, name);
+  };
   int timeCam = 0;
+  int dayCam = 0;
   for (int slot = 0, end = WalkedSlots(b); slot < end;) {
     const int code = b.m_nSource[slot];
     if (code == kCode55) {
       if (timeCam < CBlockTime::kCams) {
         const int cam = timeCam++;
-        if (!t->m_bCamOnUnset[cam])
-          HoursMinutesFit(c, t->m_nCamOn[cam][0], t->m_nCamOn[cam][1], kMostMinutes,
-                          camTime(cam, u"On Time"));
-        if (!t->m_bCamOffUnset[cam])
-          HoursMinutesFit(c, t->m_nCamOff[cam][0], t->m_nCamOff[cam][1], kMostMinutes,
-                          camTime(cam, u"Off Time"));
+        camTime(cam, u"On Time", 150, t->m_bCamOnUnset[cam], t->m_nCamOn[cam]);
+        camTime(cam, u"Off Time", 151, t->m_bCamOffUnset[cam], t->m_nCamOff[cam]);
       }
       slot += 2;
       continue;
     }
-    if (code == 56 && newer) c.In(P(b, 3), 0, kByteHigh, Label(u"Pulse Output"));
+    if (code == 54 && dayCam < CBlockTime::kCams) {
+      // A bit a day, Sunday first; the page lists them from Monday (its texts 160 on).
+      static const char16_t* const kDays[CBlockTime::kWeekDays] = {
+          u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
+      const int cam = dayCam++;
+      for (int d = 0; d < CBlockTime::kWeekDays; ++d)
+        c.Flag(t->m_nCamDays[cam][d], camName(cam, kDays[d], 160 + (d + 6) % 7));
+    } else if (code == 56 && newer) {
+      c.In(P(b, 3), 0, kByteHigh, Label(u"Pulse Output"));
+    }
     ++slot;
   }
 }
@@ -324,22 +353,28 @@ void WeeklyTimer(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 void YearlyTimer(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   const bool monthly = P(b, 2) != 0;
   const auto part = [](const char16_t* time, int textId, const char16_t* format) {
-    return [=] { return TableText(format, Caption(time, textId)); };
+    return [=] { return TableText(format, FieldCaption(time, textId)); };
   };
+  // (Monthly first: it decides whether the months are kept.)
+  c.Flag(P(b, 2), Label(u"Monthly"));
   c.In(P(b, 8), 0, kByteHigh, part(u"On Time", 150, u"%s (day)"));
   if (!monthly) c.In(P(b, 9), 0, kByteHigh, part(u"On Time", 150, u"%s (month)"));
   if (newer) c.In(P(b, 6), 0, kWordHigh, Label(u"On Year"));
   c.In(X(b, 1), 0, kByteHigh, part(u"Off Time", 151, u"%s (day)"));
   // The older record marks a monthly timer by the off month 0xFF.
   if (!monthly) c.In(X(b, 2), 0, newer ? kByteHigh : kByteHigh - 1, part(u"Off Time", 151, u"%s (month)"));
-  if (newer) c.In(P(b, 5), 0, kWordHigh, Label(u"Off Year"));
+  if (newer) {
+    c.In(P(b, 5), 0, kWordHigh, Label(u"Off Year"));
+    c.Flag(P(b, 4), Label(u"Yearly"));
+    c.Flag(P(b, 3), Label(u"Pulse Output"));
+  }
 }
 
 void AstroClock(const CBlockObj& b, bool, CCarriedCheck& c) {
   // An angle's degrees, minutes, seconds and its hemisphere (E or W, N or S).
   const auto angle = [&c](const char16_t* caption, int degrees, int minutes, int seconds, int hemisphere) {
     const auto part = [caption](const char16_t* format) {
-      return [=] { return TableText(format, Caption(caption, -1)); };
+      return [=] { return TableText(format, FieldCaption(caption, -1)); };
     };
     c.In(degrees, 0, kByteHigh, part(u"%s (degrees)"));
     c.In(minutes, 0, kByteHigh, part(u"%s (minutes)"));
@@ -362,10 +397,10 @@ void Counter(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        if (!WritesRef(b, 1)) c.In(P(b, 9), 0, kCountHigh, Label(u"On Threshold", 1344));
+        RefOrIn(c, b, 1, P(b, 9), 0, kCountHigh, Label(u"On Threshold", 1344));
         break;
       case 59:
-        if (!WritesRef(b, 2)) c.In(X(b, 2), 0, kCountHigh, Label(u"Off Threshold", 1345));
+        RefOrIn(c, b, 2, X(b, 2), 0, kCountHigh, Label(u"Off Threshold", 1345));
         break;
       case kCode53:
         if (newer) c.In(P(b, 7), 0, kCountHigh, Label(u"Start Value:"));
@@ -377,21 +412,31 @@ void Counter(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 }
 
 void HoursCounter(const CBlockObj& b, bool newer, CCarriedCheck& c) {
-  const auto total = Label(u"Start time for OT", 1347);
-  const auto interval = Label(u"Maintenance Interval(MI)", 1346);
+  const auto total = [] { return OperatingTimeFieldName(); };
+  const auto interval = [] { return IntervalFieldName(); };
+  // The older record keeps whole hours: minutes the parameter text shows would come back 0.
+  const auto minutes = [&c](int value, const auto& name) {
+    c.Whole(value, [&] { return TableText(u"%s (minutes)", name()); });
+  };
   for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:  // the total time (OT)
-        if (newer)
+        if (newer) {
           HoursMinutesFit(c, X(b, 2), X(b, 1), kCountHigh, total);
-        else
+        } else {
           c.In(X(b, 2), 0, kCountHigh / 60, [&] { return TableText(u"%s (hours)", total()); });
+          minutes(X(b, 1), total);
+        }
         break;
       case 59:  // the maintenance interval (MI)
         if (newer) {
-          if (!WritesRef(b, 1)) HoursMinutesFit(c, P(b, 9), P(b, 8), kCountHigh, interval);
+          if (WritesRef(b, 1))
+            c.FromRef(RefBlock(b, 1), 1, interval);
+          else
+            HoursMinutesFit(c, P(b, 9), P(b, 8), kCountHigh, interval);
         } else {
           c.In(P(b, 9), 0, kWordHigh, [&] { return TableText(u"%s (hours)", interval()); });
+          minutes(P(b, 8), interval);
         }
         break;
       case 58:  // 1 or 0: any other value would go out as 0
@@ -413,7 +458,9 @@ void ThresholdTrigger(const CBlockObj& b, bool newer, CCarriedCheck& c) {
         c.In(P(b, 8), 0, kWordHigh, Label(u"Off", 1343));
         break;
       case 58:  // a TimeWord of seconds and hundredths
-        if (!(newer && WritesRef(b, 1))) {
+        if (newer && WritesRef(b, 1)) {
+          c.FromRef(RefBlock(b, 1), 1, Label(u"Time Parameter", 1350));
+        } else {
           const auto name = Label(u"Time Parameter", 1350);
           if (c.In(X(b, 1), 0, 99, [&] { return TableText(u"%s (hundredths of a second)", name()); }))
             c.In(X(b, 2), 0, (kTimeHigh - X(b, 1)) / 100, [&] { return TableText(u"%s (seconds)", name()); });
@@ -426,11 +473,21 @@ void ThresholdTrigger(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 }
 
 void Relay(const CBlockObj& b, bool newer, CCarriedCheck& c) {
-  if (!IsAny<CBlockSREG>(&b)) return;  // the pulse relay's flag goes as 1 or 0
+  const bool shift = IsAny<CBlockSREG>(&b);
+  const bool pulse = !shift && IsAny<CBlockPR>(&b);
+  const auto index = [] { return ShiftRegisterIndexFieldName(); };
   for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     const int code = b.m_nSource[slot];
-    if (code == kCode55) c.In(X(b, 10), 0, 15, Label(u"Shift register bit at the output connector", 1113));
-    if (code == kCode53 && newer) c.In(X(b, 11), 0, kWordHigh, Label(u"Shift register index"));
+    if (code == kCode55 && shift)
+      c.In(X(b, 10), 0, 15, Label(u"Shift register bit at the output connector", 1113));
+    if (code == kCode55 && pulse)
+      c.Flag(X(b, 12), Label(u"Input S takes priority over R"));  // goes as 1 or 0
+    if (code == kCode53 && shift) {
+      if (newer)
+        c.In(X(b, 11), 0, kWordHigh, index);
+      else
+        c.Whole(X(b, 11), index);  // the older device has one register: its text's index would come back 0
+    }
   }
 }
 
@@ -446,9 +503,11 @@ bool SettingsFitBytes(const CBlockMSGTEXT& text, std::index_sequence<K...>) {
 void MessageText(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   // The priority and the acknowledgement share a byte; 0xFF is a text without a priority.
   if (WalkedSlots(b) > 1 && b.m_nSource[1] == kCode55) {
+    c.Flag(X(b, 5), Label(u"Acknowledge Message", 1068));
     if (X(b, 5) != 0)
       c.In(X(b, 4), 0, 0x7E, [] {
-        return TableText(u"%s (%s)", Caption(u"Priority", 1353), Caption(u"Acknowledge Message", 1068));
+        return TableText(u"%s (%s)", FieldCaption(u"Priority", 1353),
+                         FieldCaption(u"Acknowledge Message", 1068));
       });
     else
       c.In(X(b, 4), -1, 0x7F, Label(u"Priority", 1353));
@@ -465,17 +524,11 @@ void MessageText(const CBlockObj& b, bool newer, CCarriedCheck& c) {
       const int set = p.setting <= 2 ? p.setting : (p.setting - 3) % 2 + 1;
       const int line = p.setting <= 4 ? 0 : (p.setting - 5) / 2 + 1;
       const CComposedText inSet = TableText(u"character set %d", set);
-      if (p.setting <= 2) return TableText(u"%s (%s)", Caption(u"Enable", -1), inSet);
-      if (line == 0) return TableText(u"%s (%s)", Caption(u"Ticker setting", -1), inSet);
-      return TableText(u"%s (%s)", Caption(FormatString(u"Line%d", line)), inSet);
+      if (p.setting <= 2) return TableText(u"%s (%s)", FieldCaption(u"Enable", -1), inSet);
+      if (line == 0) return TableText(u"%s (%s)", FieldCaption(u"Ticker setting", -1), inSet);
+      return TableText(u"%s (%s)", FieldCaption(FormatString(u"Line%d", line)), inSet);
     });
   }
-}
-
-// The analog functions' captions: the comparators' pages (803..807) take the
-// interface's text of textId in the Chinese interface.
-CComposedText AnalogCaption(int type, const char16_t* english, int textId) {
-  return Caption(english, type >= kFirstAnalogType && type <= kLastAnalogType ? textId : -1);
 }
 
 // The captions of m_nThreshold1 and m_nThreshold2 in a block of a type.
@@ -505,12 +558,12 @@ AnalogNames AnalogNamesOf(int type, bool newer) {
 auto LevelName(const CBlockObj& b, bool newer, int which) {
   return [&b, newer, which] {
     const AnalogNames n = AnalogNamesOf(b.m_nType, newer);
-    return which == 1 ? AnalogCaption(b.m_nType, n.level1, n.textId1)
-                      : AnalogCaption(b.m_nType, n.level2, n.textId2);
+    return which == 1 ? AnalogFieldCaption(b.m_nType, n.level1, n.textId1)
+                      : AnalogFieldCaption(b.m_nType, n.level2, n.textId2);
   };
 }
 auto AnalogLabel(const CBlockObj& b, const char16_t* english, int textId) {
-  return [&b, english, textId] { return AnalogCaption(b.m_nType, english, textId); };
+  return [&b, english, textId] { return AnalogFieldCaption(b.m_nType, english, textId); };
 }
 
 void Level(CCarriedCheck& c, const CBlockObj& b, bool newer, int which) {
@@ -518,9 +571,16 @@ void Level(CCarriedCheck& c, const CBlockObj& b, bool newer, int which) {
   c.In(which == 1 ? a.m_nThreshold1 : a.m_nThreshold2, kSignedWordLow, kSignedWordHigh,
        LevelName(b, newer, which));
 }
+// A level where "ref n or the level" writes it: the block of reference n, or the level.
+void LevelOrRef(CCarriedCheck& c, const CBlockObj& b, bool newer, int which, int ref) {
+  if (WritesRef(b, ref))
+    c.FromRef(RefBlock(b, ref), ref, LevelName(b, newer, which));
+  else
+    Level(c, b, newer, which);
+}
 void Gain(CCarriedCheck& c, const CBlockObj& b) {
   c.InHundredths(static_cast<const CBlockAnalog&>(b).m_dGain, kSignedWordLow, kSignedWordHigh,
-                 AnalogLabel(b, u"Gain", 1106));
+                 [&b] { return GainFieldName(b.m_nType); });
 }
 void Offset(CCarriedCheck& c, const CBlockObj& b) {
   c.In(static_cast<const CBlockAnalog&>(b).m_nOffset, kSignedWordLow, kSignedWordHigh,
@@ -536,13 +596,13 @@ void Analog(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        if (!(newer && WritesRef(b, 1))) Level(c, b, newer, 1);
+        newer ? LevelOrRef(c, b, newer, 1, 1) : Level(c, b, newer, 1);
         break;
       case 70:
         Level(c, b, newer, 1);
         break;
       case 71:
-        if (!(newer && WritesRef(b, 2))) Level(c, b, newer, 2);
+        newer ? LevelOrRef(c, b, newer, 2, 2) : Level(c, b, newer, 2);
         break;
       case 72:
         Gain(c, b);
@@ -570,16 +630,10 @@ void AnalogWatchdog(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        if (!newer)
-          Level(c, b, newer, 2);
-        else if (!WritesRef(b, 1))
-          Level(c, b, newer, 1);
+        newer ? LevelOrRef(c, b, newer, 1, 1) : Level(c, b, newer, 2);
         break;
       case 72:
-        if (!newer)
-          Gain(c, b);
-        else if (!WritesRef(b, 2))
-          Level(c, b, newer, 2);
+        newer ? LevelOrRef(c, b, newer, 2, 2) : Gain(c, b);
         break;
       case 73:
         newer ? Gain(c, b) : Offset(c, b);
@@ -601,7 +655,7 @@ void AnalogMath(const CBlockObj& b, bool, CCarriedCheck& c) {
   // priorities and the value when disabled two bits each.
   const bool mux = b.m_nType == kTypeAMUX;
   const auto value = [&](int ref, int v, const char16_t* math, const char16_t* multiplexed) {
-    if (!WritesRef(b, ref)) c.In(v, kSignedWordLow, kSignedWordHigh, Label(mux ? multiplexed : math));
+    RefOrIn(c, b, ref, v, kSignedWordLow, kSignedWordHigh, Label(mux ? multiplexed : math));
   };
   for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
@@ -652,7 +706,7 @@ void Average(const CBlockObj& b, bool, CCarriedCheck& c) {
     const int code = b.m_nSource[slot];
     if (code == kCode55) {
       // 4 less the base in the low 3 bits, the time in the 13 above them.
-      c.In(P(b, 10), -3, 4, [] { return TableText(u"%s (time base)", Caption(u"Sampling time", -1)); });
+      c.In(P(b, 10), -3, 4, [] { return TableText(u"%s (time base)", FieldCaption(u"Sampling time", -1)); });
       c.In(P(b, 9), 0, kWordHigh / 8, Label(u"Sampling time"));
     } else if (code == 72) {
       c.In(P(b, 8), 0, kWordHigh, Label(u"Number of samples"));
@@ -663,6 +717,8 @@ void Average(const CBlockObj& b, bool, CCarriedCheck& c) {
 void MaxMin(const CBlockObj& b, bool, CCarriedCheck& c) {
   for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     const int code = b.m_nSource[slot];
+    // (Its block, whatever its flag says.)
+    if (code == kCode55 && RefBlock(b, 1) != nullptr) c.FromRef(RefBlock(b, 1), 1, Label(u"Mode"));
     if (code == kCode55 && RefBlock(b, 1) == nullptr) c.In(P(b, 9), 0, kWordHigh, Label(u"Mode"));
     if (code == 72) c.In(X(b, 5), 0, kWordHigh, Label(u"When Enable=0,reset Max/Min"));
   }
@@ -671,6 +727,9 @@ void MaxMin(const CBlockObj& b, bool, CCarriedCheck& c) {
 void MathError(const CBlockObj& b, bool, CCarriedCheck& c) {
   for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     const int code = b.m_nSource[slot];
+    // The block whose errors it detects (whatever its flag says), or none.
+    if (code == kCode55 && RefBlock(b, 1) != nullptr) c.FromRef(RefBlock(b, 1), 1, Label(u"Block"));
+    if (code == kCode55 && RefBlock(b, 1) == nullptr) c.NotCarried(Label(u"Block"));
     if (code == 58) c.In(X(b, 5), 0, kByteHigh, Label(u"Automatically reset"));
     if (code == 59) c.In(P(b, 8), 0, 2, Label(u"Error to be detected"));  // the device's 1, 2 and 3
   }
@@ -680,10 +739,10 @@ void AnalogRamp(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        if (!WritesRef(b, 1)) Level(c, b, newer, 1);
+        LevelOrRef(c, b, newer, 1, 1);
         continue;
       case 71:
-        if (!WritesRef(b, 2)) Level(c, b, newer, 2);
+        LevelOrRef(c, b, newer, 2, 2);
         continue;
       case 73:
         Offset(c, b);
@@ -712,17 +771,17 @@ void PI(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
     switch (b.m_nSource[slot]) {
       case kCode55:
-        if (!WritesRef(b, 1)) Level(c, b, newer, 1);
+        LevelOrRef(c, b, newer, 1, 1);
         continue;
       case 71:
         // An unsigned word.
-        if (!WritesRef(b, 2)) c.In(a.m_nThreshold2, 0, kWordHigh, LevelName(b, newer, 2));
+        RefOrIn(c, b, 2, a.m_nThreshold2, 0, kWordHigh, LevelName(b, newer, 2));
         continue;
       case 72:
         Gain(c, b);
         continue;
       case 76:
-        c.InHundredths(a.m_dKc, kSignedWordLow, kSignedWordHigh, Label(u"Controller amplification(KC)"));
+        c.InHundredths(a.m_dKc, kSignedWordLow, kSignedWordHigh, [] { return KcFieldName(); });
         continue;
       case 77: {
         // Seconds from 0x8000 on, read back with their sign.
@@ -744,6 +803,9 @@ void PI(const CBlockObj& b, bool newer, CCarriedCheck& c) {
     switch (NextSlot(b, slot)) {
       case 73:
         Offset(c, b);
+        break;
+      case 78:  // "-" or "+"
+        c.Flag(a.m_nSelect, Label(u"Direction(Dir)"));
         break;
       case 74:
         Decimals(c, b, kByteHigh);
@@ -794,20 +856,63 @@ void PWM(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 void Modbus(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   const auto& m = static_cast<const CBlockMR&>(b);
   const bool write = IsAny<CBlockMW>(&b);
+  const bool manual = m.m_byDataMode != 0;
   const int slots = std::min(WalkedSlots(b) + (write && newer ? 2 : 0), kPinCount);
   // The cycle time's 0 goes as 0xFFFF, so 0xFFFF itself cannot.
   const auto cycle = [&] { c.In(P(b, 10), 0, kWordHigh - 1, Label(u"Cycle", 1326)); };
+  // A data word typed in Manual: the word the record carries, and the text the page shows
+  // (a text that is no hexadecimal word counts as -1).
+  const auto word = [&](int k, WORD carried, const CString& text) {
+    const auto name = [k] { return ModbusManualFieldName(k); };
+    c.Whole(carried, name, FieldForm::kHex);
+    int shown = -1;
+    if (!ParseHex(text, 4, &shown)) shown = -1;
+    c.Whole(shown, name, FieldForm::kHex);
+  };
   for (int slot = 0; slot < slots; ++slot) {
     switch (b.m_nSource[slot]) {
+      case kCode55:
+        c.Whole(m.m_bySlaveAddress, Label(u"Slave Address", 1355));
+        // The function code the device runs, and the command the page shows.
+        c.Whole(
+            m.m_byFunction, [] { return ModbusCommandFieldName(); }, FieldForm::kModbusCommand, write);
+        c.Whole(
+            CBlockMR::FunctionOfCommand(m.m_byCommand, write), [] { return ModbusCommandFieldName(); },
+            FieldForm::kModbusCommand, write);
+        // (The writing mode, kept after the port, decides what the data fields are: said first.)
+        c.Flag(m.m_byDataMode, Label(u"Writing Mode", 1360));
+        break;
       case 57:
         cycle();
         break;
+      case 82:
+        c.Whole(m.m_wRegister, Label(u"Register Address", 1358));
+        break;
+      case 83:
+        c.Whole(m.m_wCount, Label(u"Count", 1359));
+        break;
       case 84:
-        // Writing one coil by a constant: any value but 0 goes as ON.
-        if (m.m_byFunction == 5 && m.m_byDataMode != 0) c.In(m.m_wDataAddress, 0, 1, Label(u"Manual", 1181));
+        if (!manual) {
+          // The device's address, and the area and index the page shows of it.
+          const auto name = [] { return ModbusDataAddressFieldName(); };
+          c.Whole(m.m_wDataAddress, name, FieldForm::kModbusData, m.m_byFunction);
+          c.Whole(m.m_nDataType * 0x10000LL + m.m_wDataIndex, name, FieldForm::kModbusArea, m.m_byFunction);
+        } else if (m.m_byFunction == 5) {
+          // Writing one coil by a constant: any value but 0 goes as ON.
+          c.In(m.m_wDataAddress, 0, 1, Label(u"Manual", 1181));
+          word(1, m.m_wDataAddress, m.m_strDataLow);
+        } else {
+          word(1, m.m_wDataAddress, m.m_strDataLow);
+        }
         break;
       case 85:
-        if (newer && !write) cycle();
+        if (newer && !write)
+          cycle();
+        else if (manual)
+          word(2, m.m_wDataHigh, m.m_strDataHigh);
+        else
+          c.Whole(
+              m.m_wDataHigh, [] { return ModbusManualFieldName(2); }, FieldForm::kHex);
         break;
       case 86:
         c.In(m.m_nPort, 0, 2, Label(u"Port(Master)", 1356));
@@ -832,6 +937,8 @@ void Wifi(const CBlockObj& b, bool, CCarriedCheck& c) {
           c.In(f.m_nWifiId, -1, kByteHigh - 1, Label(u"WiFi ID"));
         else if (f.m_nWifiSource == 1)
           c.In(f.m_nWifiId, 0, kByteHigh, Label(u"WiFi ID"));
+        else
+          c.NotCarried(Label(u"WiFi ID"));  // a diagnostic names its station by its block type
         break;
       case 99:
         c.In(f.m_nWifiBlockType, 0, kByteHigh, Label(u"Block Type"));
@@ -936,8 +1043,24 @@ void Quad(const CBlockObj& b, bool, CCarriedCheck& c) {
 }
 
 void Encoder(const CBlockObj& b, bool, CCarriedCheck& c) {
-  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot)
-    if (b.m_nSource[slot] == 58) c.In(X(b, 7), 0, kWordHigh, Label(u"Source:", 1239));
+  for (int slot = 0, end = WalkedSlots(b); slot < end; ++slot) {
+    switch (b.m_nSource[slot]) {
+      case kCode55:  // 32 bits whole
+        c.Whole(P(b, 7), Label(u"Start Value:"));
+        break;
+      case 70:
+        RefOrIn(c, b, 1, P(b, 9), INT_MIN, INT_MAX, Label(u"On Threshold", 1344));
+        break;
+      case 71:
+        RefOrIn(c, b, 2, X(b, 2), INT_MIN, INT_MAX, Label(u"Off Threshold", 1345));
+        break;
+      case 58:
+        c.In(X(b, 7), 0, kWordHigh, Label(u"Source:", 1239));
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -1015,10 +1138,9 @@ std::optional<UncarriedValue> FindUncarriedBlockValue(const CBlockObj& block, bo
   return c.Take();
 }
 
-std::vector<CarriedField> ListCarriedBlockValues(const CBlockObj& block, bool newerSeries, bool named) {
-  std::vector<CarriedField> list;
-  list.reserve(16);
-  CCarriedCheck c(&list, named);
+namespace {
+
+void ListBlockValues(const CBlockObj& block, bool newerSeries, CCarriedCheck& c) {
   WalkBlockValues(block, newerSeries, c);
   // The function code's flag byte keeps them (the logic gates' codes keep none; a message
   // text's word 0 is its acknowledgement while it is simulated, no retentivity).
@@ -1026,7 +1148,22 @@ std::vector<CarriedField> ListCarriedBlockValues(const CBlockObj& block, bool ne
     if (!IsAny<CBlockMSGTEXT>(&block)) c.In(P(block, 0), 0, 1, Label(u"Retentivity"));
     c.In(P(block, 1), 0, 1, Label(u"Protection Active"));
   }
-  return list;
+}
+
+}  // namespace
+
+void ListCarriedBlockValues(const CBlockObj& block, bool newerSeries, std::vector<CarriedField>* list) {
+  list->clear();
+  CCarriedCheck c(list);
+  ListBlockValues(block, newerSeries, c);
+}
+
+CComposedText CarriedBlockValueName(const CBlockObj& block, bool newerSeries, size_t k) {
+  std::vector<CarriedField> list;
+  CComposedText name;
+  CCarriedCheck c(&list, static_cast<int>(k), &name);
+  ListBlockValues(block, newerSeries, c);
+  return name;
 }
 
 std::optional<UncarriedValue> FindUncarriedOperandValue(const CBlockObj& block) {
@@ -1066,11 +1203,11 @@ void WalkProgramSettings(const CZaradDoc& doc, CCarriedCheck& c) {
   static constexpr int kPortTitles[3] = {177, 178, 179};
   for (int k = 0; k < 3; ++k) {
     const ComPortSettings& port = doc.m_ports[static_cast<size_t>(k)];
-    const auto portName = [k] { return Caption(UiText(kPortTitles[k], FormatString(u"COM%d", k))); };
+    const auto portName = [k] { return FieldCaption(UiText(kPortTitles[k], FormatString(u"COM%d", k))); };
     for (int f = 0; f < ComPortSettings::kFieldCount; ++f) {
       const char16_t* caption = kPortFields[f];
       const auto name = [&] {
-        return caption ? TableText(u"%s: %s", portName(), Caption(caption, -1))
+        return caption ? TableText(u"%s: %s", portName(), FieldCaption(caption, -1))
                        : TableText(u"%s: %s", portName(), TableText(u"the reserved value"));
       };
       if (f != 4 && !c.In(*port.Field(f), 0, kWordHigh, name)) return;
@@ -1079,9 +1216,10 @@ void WalkProgramSettings(const CZaradDoc& doc, CCarriedCheck& c) {
     // address 0 for an ATP port: the address is named with the role.
     static const char16_t* const kRoles[] = {u"Slave", u"Master", u"ATP"};
     const auto address = [&] {
-      const CComposedText role = port.nRole >= 0 && port.nRole <= 2 ? Caption(kRoles[port.nRole], -1)
+      const CComposedText role = port.nRole >= 0 && port.nRole <= 2 ? FieldCaption(kRoles[port.nRole], -1)
                                                                     : AsIs(FormatString(u"%d", port.nRole));
-      return TableText(u"%s: %s", portName(), TableText(u"%s (%s)", Caption(u"Device Address", -1), role));
+      return TableText(u"%s: %s", portName(),
+                       TableText(u"%s (%s)", FieldCaption(u"Device Address", -1), role));
     };
     if (port.nRole == 2 ? !c.In(port.nAddress, 0, 0, address) : !c.In(port.nAddress, 1, kWordHigh, address))
       return;
@@ -1101,7 +1239,8 @@ void WalkProgramSettings(const CZaradDoc& doc, CCarriedCheck& c) {
   c.In(doc.m_nRedundancy, 0, kWordHigh, Label(u"Redundancy", 1367));
   const auto temperature = [](const char16_t* point, int textId) {
     return [=] {
-      return TableText(u"%s (%s)", Caption(u"Temperature Protect point", 1192), Caption(point, textId));
+      return TableText(u"%s (%s)", FieldCaption(u"Temperature Protect point", 1192),
+                       FieldCaption(point, textId));
     };
   };
   c.In(doc.m_nTempHigh, kSignedWordLow, kSignedWordHigh, temperature(u"High", 1194));
@@ -1112,7 +1251,7 @@ void WalkProgramSettings(const CZaradDoc& doc, CCarriedCheck& c) {
   // The fixed values of the analog outputs: unsigned words of hundredths (the page sets one for all).
   for (size_t i = 0; i < doc.m_aqFixedValue.size() && i < kAnalogOutputCount; ++i)
     c.InHundredths(doc.m_aqFixedValue[i], 0, kWordHigh, [i] {
-      return TableText(u"%s (%s)", Caption(u"Fixed value of all output AQs", 1177),
+      return TableText(u"%s (%s)", FieldCaption(u"Fixed value of all output AQs", 1177),
                        AsIs(FormatString(u"AQ%d", static_cast<int>(i) + 1)));
     });
   c.In(doc.m_nLanguage, 0, kByteHigh, Label(u"Language Setting:"));
@@ -1122,7 +1261,7 @@ void WalkProgramSettings(const CZaradDoc& doc, CCarriedCheck& c) {
   c.In(doc.m_nBacklight, 0, kByteHigh, Label(u"LCD Backlight:"));
   const auto inputRange = [](int input) {
     return [input] {
-      return TableText(u"%s (%s)", Caption(u"Set analog inputs value range type", 1375),
+      return TableText(u"%s (%s)", FieldCaption(u"Set analog inputs value range type", 1375),
                        AsIs(FormatString(u"AI%d", input)));
     };
   };
@@ -1160,14 +1299,22 @@ std::optional<UncarriedValue> FindUncarriedSettingsValue(const CZaradDoc& doc, b
   return c.Take();
 }
 
-std::vector<CarriedField> ListCarriedSettingsValues(const CZaradDoc& doc, size_t* firstMessageTextSetting,
-                                                    bool named) {
+std::vector<CarriedField> ListCarriedSettingsValues(const CZaradDoc& doc, size_t* firstMessageTextSetting) {
   std::vector<CarriedField> list;
-  CCarriedCheck c(&list, named);
+  CCarriedCheck c(&list);
   WalkProgramSettings(doc, c);
   *firstMessageTextSetting = list.size();
   if (IsNewerImageSeries(doc.m_wModelCode)) WalkMessageTextSettings(doc, c);
   return list;
+}
+
+CComposedText CarriedSettingsValueName(const CZaradDoc& doc, size_t k) {
+  std::vector<CarriedField> list;
+  CComposedText name;
+  CCarriedCheck c(&list, static_cast<int>(k), &name);
+  WalkProgramSettings(doc, c);
+  if (IsNewerImageSeries(doc.m_wModelCode)) WalkMessageTextSettings(doc, c);
+  return name;
 }
 
 CComposedText UncarriedValueText(const CComposedText& owner, const UncarriedValue& v) {

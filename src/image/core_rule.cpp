@@ -53,6 +53,7 @@ CZaradCoreRule::CZaradCoreRule(CZaradDoc* doc) : m_pDoc(doc) {
 bool CZaradCoreRule::AllocateBuffers(int mode, int textPages) {
   textPages = std::clamp(textPages, 0, kMaxTextPages);
   m_bIndexBuilt = false;
+  m_pairSources.clear();
   m_bPlacesBuilt = false;
   m_bDataLogKnown = false;
   m_linkNotCarried = LinkNotCarried{};
@@ -130,20 +131,30 @@ std::span<BYTE> CZaradCoreRule::FindImageArea(std::u16string_view name) {
 
 CBlockObj* CZaradCoreRule::ResolveSource(int link) const {
   if (m_pDoc == nullptr || link == LINK_OPEN) return nullptr;
-  CBlockObj* source = FindBlock(link);
-  if (source == nullptr) return nullptr;
-  if (IsConnectorType(source->m_nType)) {
-    // A pair stands for the wire it replaces, through further pairs as the
-    // diagram runs them; a chain that reaches no block (a missing partner or
-    // wire, pairs that feed only each other) gives no source.
-    source = ReadThroughPairs(*m_pDoc, source);
-    if (source != nullptr && IsConnectorType(source->m_nType)) source = nullptr;
+  const int id = FindBlockId(link);
+  if (id < 0) return nullptr;
+  CBlockObj* source = m_numbered[static_cast<size_t>(id)];
+  if (!IsConnectorType(source->m_nType)) return source;
+  // A pair stands for the wire it replaces, through further pairs as the diagram runs
+  // them; a chain that reaches no block (a missing partner or wire, pairs that feed only
+  // each other) gives no source. Each half's is worked out once.
+  if (m_pairSources.size() != m_numbered.size()) m_pairSources.assign(m_numbered.size(), {false, nullptr});
+  auto& [known, through] = m_pairSources[static_cast<size_t>(id)];
+  if (!known) {
+    through = ReadThroughPairs(*m_pDoc, source);
+    if (through != nullptr && IsConnectorType(through->m_nType)) through = nullptr;
+    known = true;
   }
-  return source;
+  return through;
 }
 
 CBlockObj* CZaradCoreRule::FindBlock(int number) const {
-  if (m_pDoc == nullptr) return nullptr;
+  const int id = FindBlockId(number);
+  return id >= 0 ? m_numbered[static_cast<size_t>(id)] : nullptr;
+}
+
+int CZaradCoreRule::FindBlockId(int number) const {
+  if (m_pDoc == nullptr) return -1;
   if (!m_bIndexBuilt) {
     // The first block of each number, in the order the document finds them.
     const size_t count = static_cast<size_t>(m_pDoc->m_blocks.GetCount() + m_pDoc->m_powerBus.GetCount());
@@ -158,8 +169,7 @@ CBlockObj* CZaradCoreRule::FindBlock(int number) const {
     for (CBlockObj* b : m_pDoc->m_blocks) enter(b);
     m_bIndexBuilt = true;
   }
-  const int id = m_numberIds.Find(number);
-  return id >= 0 ? m_numbered[static_cast<size_t>(id)] : nullptr;
+  return m_numberIds.Find(number);
 }
 
 bool CZaradCoreRule::IsProgramFunctionBlock(const CBlockObj& block) {

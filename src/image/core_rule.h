@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "image/image_layout.h"
@@ -154,6 +155,8 @@ class CZaradCoreRule : public CObject {
   // The block an element shows: its pointer, else the block of its number.
   CBlockObj* ElementBlock(const CWidget& element) const;
 
+  // The place of a number's block in m_numbered (-1: none), the index built at the first.
+  int FindBlockId(int number) const;
   // The OperandWord of a link to source, and whether a device reads it back naming source.
   WORD LinkWord(const CBlockObj& source, bool inverted, bool* carried) const;
   // A link the image does not carry: noted when it is the first.
@@ -212,6 +215,9 @@ class CZaradCoreRule : public CObject {
   bool m_bFirstRecord = true;
   mutable FlatIdMap<int, IntHash> m_numberIds;  // a number's block in m_numbered
   mutable std::vector<CBlockObj*> m_numbered;
+  // The source a connector half of m_numbered leads to (null: none), worked out once (the
+  // compile and the read-back each ask for every link): known or not yet, and the source.
+  mutable std::vector<std::pair<bool, CBlockObj*>> m_pairSources;
   mutable FlatIdMap<int, IntHash> m_places;  // a function block's number to its place
   mutable bool m_bPlacesBuilt = false;
   LinkNotCarried m_linkNotCarried;

@@ -902,9 +902,6 @@ void CRecordDecoder::Modbus() {
       case kCode55: {
         m.m_bySlaveAddress = static_cast<BYTE>(m_r.Byte());
         m.m_byFunction = static_cast<BYTE>(m_r.Byte());
-        // The command the page and the parameter text show is the function's place in its list.
-        if (const int command = CBlockMR::CommandOfFunction(m.m_byFunction); command >= 0)
-          m.m_byCommand = static_cast<BYTE>(command);
         break;
       }
       case 57:
@@ -942,33 +939,10 @@ void CRecordDecoder::Modbus() {
         break;
     }
   }
-  if (m.m_byDataMode != 0) {
-    if (m.m_wDataAddress == 0xFF00 && m.m_byFunction == 5) m.m_wDataAddress = 1;
-    m.m_strDataLow.Format(u"%X", m.m_wDataAddress);
-    m.m_strDataHigh.Format(u"%X", m.m_wDataHigh);
-    return;
-  }
-  const int n = m.m_wDataAddress;
-  // The coil commands address the coils: I from 0, Q from 256, M from 384 on.
-  const int f = m.m_byFunction;
-  const bool coils = f == 1 || f == 2 || f == 5 || f == 15;
-  if (n == 0xFFFF) {
-    m.m_wDataIndex = 0xFFFF;
-  } else if (coils && n >= 384) {
-    m.m_nDataType = 0, m.m_wDataIndex = static_cast<WORD>(n - 384);
-  } else if (n >= 596) {
-    m.m_nDataType = 0, m.m_wDataIndex = static_cast<WORD>(n - 596);
-  } else if (n >= 564) {
-    m.m_nDataType = 1, m.m_wDataIndex = static_cast<WORD>(n - 564);
-  } else if (n >= 500) {
-    m.m_nDataType = 2, m.m_wDataIndex = static_cast<WORD>(n - 500);
-  } else if (n >= 384) {
-    m.m_nDataType = 0, m.m_wDataIndex = static_cast<WORD>(n - 384);
-  } else if (n >= 256) {
-    m.m_nDataType = 1, m.m_wDataIndex = static_cast<WORD>(n - 256);
-  } else {
-    m.m_nDataType = 2, m.m_wDataIndex = static_cast<WORD>(n);
-  }
+  // One coil written ON by a constant goes as 0xFF00.
+  if (m.m_byDataMode != 0 && m.m_wDataAddress == 0xFF00 && m.m_byFunction == 5) m.m_wDataAddress = 1;
+  // The command, the data area and index, or the words' texts, as the page shows them.
+  m.SetShownFromRecord();
 }
 
 void CRecordDecoder::Wifi() {

@@ -132,10 +132,33 @@ bool SameValue(const CarriedField& held, const CarriedField& back) {
   return held.value == back.value;
 }
 
-// How a value is said: a real kept in hundredths as it is (at least two decimals), else a
-// whole number.
-CComposedText ValueText(const CarriedField& f) {
-  if (!f.hundredths) return AsIs(FormatString(u"%lld", static_cast<long long>(std::llround(f.value))));
+// How a value is said: as its page shows it (a Modbus command by its name, a data address
+// by its area and index, a word typed in hexadecimal by its digits), a real kept in
+// hundredths as it is (at least two decimals), else a whole number. withNumber: a data
+// address with its number too (two addresses may name one place).
+CComposedText ValueText(const CarriedField& f, bool withNumber = false) {
+  const long long n = std::llround(f.value);
+  switch (f.form) {
+    case FieldForm::kHex:
+      if (n >= 0) return AsIs(CBlockMR::DataWordText(static_cast<WORD>(n)));
+      break;
+    case FieldForm::kModbusCommand:
+      if (const int command = CBlockMR::CommandOfFunction(static_cast<int>(n)); command >= 0)
+        return AsIs(CBlockMR::CommandName(command, f.aux != 0));
+      break;
+    case FieldForm::kModbusData: {
+      const CBlockMR::DataPlace place = CBlockMR::DataPlaceOf(f.aux, static_cast<WORD>(n));
+      if (place.area < 0) break;
+      const CString shown = CBlockMR::DataAreaName(f.aux, place.area) + FormatString(u"%d", place.index);
+      return AsIs(withNumber ? FormatString(u"%ls (%lld)", shown.GetString(), n) : shown);
+    }
+    case FieldForm::kModbusArea:
+      return AsIs(CBlockMR::DataAreaName(f.aux, static_cast<int>(n >> 16)) +
+                  FormatString(u"%lld", n & 0xFFFF));
+    case FieldForm::kNumber:
+      break;
+  }
+  if (!f.hundredths) return AsIs(FormatString(u"%lld", n));
   int decimals = 2;
   for (double x = f.value * 100.0;
        decimals < 9 && std::fabs(x - std::round(x)) > 1e-6 * std::max(1.0, std::fabs(x)); x *= 10.0)
@@ -204,9 +227,12 @@ class CReadBack {
                        bool noneBack = false) const;
   Difference BlockBack(CBlockObj& held, CBlockObj& back, bool odd) const;
   Difference ReferenceBack(const CBlockObj& held, const CBlockObj& back) const;
-  Difference ValuesBack(CBlockObj& held, const CBlockObj& back, bool odd) const;
+  Difference ValuesBack(CBlockObj& held, bool odd, const std::vector<CarriedField>& heldFields,
+                        const std::vector<CarriedField>& backFields) const;
   Difference TextBack(const CBlockObj& held, CBlockObj& back) const;
-  bool HoldsTheSameFields(const CBlockObj& held, const CBlockObj& back) const;
+  bool HoldsTheSameFields(const CBlockObj& held, const CBlockObj& back,
+                          const std::vector<CarriedField>& heldFields,
+                          const std::vector<CarriedField>& backFields) const;
   bool FunctionBlocks();
 
   // ---- The rest of the image ----
@@ -229,6 +255,9 @@ class CReadBack {
   std::vector<std::pair<int, CBlockObj*>> m_backOperands;  // by number, the first of each
   CBlockDataLog* m_backLog = nullptr;
   bool m_extraBack = false;  // a function block past the diagram's came back
+  // The lists of the block compared and of the block read back (their room kept from block to block).
+  mutable std::vector<CarriedField> m_heldFields;
+  mutable std::vector<CarriedField> m_backFields;
 };
 
 void CReadBack::IndexBack() {
@@ -425,20 +454,33 @@ CReadBack::Difference CReadBack::ReferenceBack(const CBlockObj& held, const CBlo
 
 // The first value of the record that the device would give back otherwise, said by its
 // page's name; empty when every value the record carries comes back as the page shows it.
-CReadBack::Difference CReadBack::ValuesBack(CBlockObj& held, const CBlockObj& back, bool odd) const {
-  // The values alone first: the names are made for the one that differs.
-  const auto list = [&](bool named) {
-    if (!odd) return ListCarriedBlockValues(held, m_newer, named);
-    const CLaidOutAsItsType laidOut(held, m_model);
-    return ListCarriedBlockValues(held, m_newer, named);
-  };
-  const std::vector<CarriedField> heldValues = list(false);
-  const std::vector<CarriedField> backValues = ListCarriedBlockValues(back, m_newer, false);
-  for (size_t k = 0; k < heldValues.size() && k < backValues.size(); ++k) {
-    if (SameValue(heldValues[k], backValues[k])) continue;
-    const CarriedField h = list(true)[k];
-    return {TableText(u"%s is %s in the diagram; the device would give it back as %s.", h.name, ValueText(h),
-                      ValueText(backValues[k])),
+// (heldFields, backFields: the lists of the block, laid out as its type where odd, and of
+// the block read back.)
+CReadBack::Difference CReadBack::ValuesBack(CBlockObj& held, bool odd,
+                                            const std::vector<CarriedField>& heldFields,
+                                            const std::vector<CarriedField>& backFields) const {
+  for (size_t k = 0; k < heldFields.size() && k < backFields.size(); ++k) {
+    const CarriedField& h = heldFields[k];
+    const CarriedField& v = backFields[k];
+    // (A field taken from a block: the references name their blocks, compared before.)
+    if (h.ref == v.ref && (h.ref != 0 || !h.carried || !v.carried || SameValue(h, v))) continue;
+    // The name is made for the one that differs.
+    const CComposedText name = [&] {
+      if (!odd) return CarriedBlockValueName(held, m_newer, k);
+      const CLaidOutAsItsType laidOut(held, m_model);
+      return CarriedBlockValueName(held, m_newer, k);
+    }();
+    if (h.ref != 0)
+      return {TableText(u"%s is taken from %ls in the diagram; the device would give it back as %s.", name,
+                        BlockLabel(*h.refBlock), ValueText(v)),
+              Advice::kProperties};
+    if (v.ref != 0)
+      return {TableText(u"%s is %s in the diagram; the device would give it back taken from %ls.", name,
+                        ValueText(h), PlaceLabel(v.refBlock->m_nNumber - kFirstFunctionBlockNumber)),
+              Advice::kProperties};
+    const bool same = ValueText(h).Shown() == ValueText(v).Shown();
+    return {TableText(u"%s is %s in the diagram; the device would give it back as %s.", name,
+                      ValueText(h, same), ValueText(v, same)),
             Advice::kProperties};
   }
   return {};
@@ -489,97 +531,32 @@ CReadBack::Difference CReadBack::TextBack(const CBlockObj& held, CBlockObj& back
   return {};
 }
 
-// Whether a block read back holds every field that its parameter text (param_text.cpp,
-// the analog math block's formula) and the list of the values its record carries
-// (carried_values.cpp) read as the diagram's block holds it: then both come out alike,
-// and neither is made. (The block's layout is its type's on both sides.)
-bool CReadBack::HoldsTheSameFields(const CBlockObj& held, const CBlockObj& back) const {
-  // Retentivity and protection, words 0 and 1, are read as set or not, and not at all of
-  // a logic gate (its code keeps neither); a message text's word 0 is its pending
-  // acknowledgement and word 25 the page the compile gives it, neither read.
-  const bool gate = CodeGroupOf(held.m_nType) == CodeGroup::kA;
-  const bool text = IsAny<CBlockMSGTEXT>(&held);
-  const auto words = [gate, text](const CBlockObj& b) {
-    return std::array<int, 28>{!gate && !text && b.m_nParam1 != 0,
-                               !gate && b.m_nParam2 != 0,
-                               b.m_nParam3,
-                               b.m_nParam4,
-                               b.m_nParam5,
-                               b.m_nParam6,
-                               b.m_nParam7,
-                               b.m_nParam8,
-                               b.m_nParam9,
-                               b.m_nParam10,
-                               b.m_nParam11,
-                               b.m_nParam12,
-                               b.m_nParam13,
-                               b.m_nParam14,
-                               b.m_nParam15,
-                               b.m_nParam16,
-                               b.m_nParam17,
-                               b.m_nParam18,
-                               b.m_nParam19,
-                               b.m_nParam20,
-                               b.m_nParam21,
-                               b.m_nParam22,
-                               b.m_nParam23,
-                               b.m_nParam24,
-                               b.m_nParam25,
-                               text ? 0 : b.m_nParam26,
-                               b.m_nParam27,
-                               b.m_nParam28};
+// Whether a block read back holds every field of the one list of its kind as the
+// diagram's block holds it (carried_values.h; its parameter text reads no other, as the
+// tests tie them), and the same references: then its values and its parameter text come
+// out alike, and neither is compared.
+bool CReadBack::HoldsTheSameFields(const CBlockObj& held, const CBlockObj& back,
+                                   const std::vector<CarriedField>& heldFields,
+                                   const std::vector<CarriedField>& backFields) const {
+  // A block as each diagram numbers it: its place (none -1).
+  const auto heldPlace = [this](const CBlockObj* ref) {
+    return ref != nullptr && CZaradCoreRule::IsProgramFunctionBlock(*ref) ? m_codec.Place(*ref) : -1;
   };
-  if (words(held) != words(back) || held.m_dParam != back.m_dParam) return false;
-  for (int k = 0; k < kRefCount; ++k) {
-    if (held.m_bUseRef[k] != back.m_bUseRef[k]) return false;
-    // The same block, as each diagram numbers it (or none on both sides).
-    const CBlockObj* ref = held.m_pRef[k];
-    const int heldPlace =
-        ref != nullptr && CZaradCoreRule::IsProgramFunctionBlock(*ref) ? m_codec.Place(*ref) : -1;
-    const int backPlace =
-        back.m_pRef[k] != nullptr ? back.m_pRef[k]->m_nNumber - kFirstFunctionBlockNumber : -1;
-    if ((ref != nullptr) != (back.m_pRef[k] != nullptr) || heldPlace != backPlace) return false;
+  const auto backPlace = [](const CBlockObj* ref) {
+    return ref != nullptr ? ref->m_nNumber - kFirstFunctionBlockNumber : -1;
+  };
+  if (heldFields.size() != backFields.size()) return false;
+  for (size_t k = 0; k < heldFields.size(); ++k) {
+    const CarriedField& h = heldFields[k];
+    const CarriedField& v = backFields[k];
+    if (h.value != v.value || h.ref != v.ref || h.carried != v.carried ||
+        (h.ref != 0 && heldPlace(h.refBlock) != backPlace(v.refBlock)))
+      return false;
   }
-  if (IsAny<CBlockAnalog>(&held)) {
-    const auto& h = static_cast<const CBlockAnalog&>(held);
-    const auto& v = static_cast<const CBlockAnalog&>(back);
-    return h.m_dGain == v.m_dGain && h.m_dKc == v.m_dKc && h.m_nOffset == v.m_nOffset &&
-           h.m_nThreshold1 == v.m_nThreshold1 && h.m_nThreshold2 == v.m_nThreshold2 &&
-           h.m_nPoint == v.m_nPoint && h.m_nOption3 == v.m_nOption3 && h.m_nRangeMin == v.m_nRangeMin &&
-           h.m_nRangeMax == v.m_nRangeMax && h.m_nSelect == v.m_nSelect && h.m_nSensor == v.m_nSensor &&
-           h.m_nTiMinutes == v.m_nTiMinutes && h.m_nTiSeconds == v.m_nTiSeconds;
-  }
-  if (IsAny<CBlockTime>(&held)) {
-    const auto& h = static_cast<const CBlockTime&>(held);
-    const auto& v = static_cast<const CBlockTime&>(back);
-    return std::equal(&h.m_nCamDays[0][0], &h.m_nCamDays[0][0] + sizeof h.m_nCamDays / sizeof(int),
-                      &v.m_nCamDays[0][0]) &&
-           std::equal(&h.m_nCamOn[0][0], &h.m_nCamOn[0][0] + sizeof h.m_nCamOn / sizeof(int),
-                      &v.m_nCamOn[0][0]) &&
-           std::equal(&h.m_nCamOff[0][0], &h.m_nCamOff[0][0] + sizeof h.m_nCamOff / sizeof(int),
-                      &v.m_nCamOff[0][0]) &&
-           std::equal(std::begin(h.m_bCamOnUnset), std::end(h.m_bCamOnUnset), std::begin(v.m_bCamOnUnset)) &&
-           std::equal(std::begin(h.m_bCamOffUnset), std::end(h.m_bCamOffUnset), std::begin(v.m_bCamOffUnset));
-  }
-  if (IsAny<CBlockMR>(&held)) {
-    const auto& h = static_cast<const CBlockMR&>(held);
-    const auto& v = static_cast<const CBlockMR&>(back);
-    return h.m_bySlaveAddress == v.m_bySlaveAddress && h.m_byCommand == v.m_byCommand &&
-           h.m_byFunction == v.m_byFunction && h.m_byDataMode == v.m_byDataMode &&
-           h.m_wDataAddress == v.m_wDataAddress && h.m_nPort == v.m_nPort;
-  }
-  if (IsAny<CBlockWIFI>(&held)) {
-    const auto& h = static_cast<const CBlockWIFI&>(held);
-    const auto& v = static_cast<const CBlockWIFI&>(back);
-    return h.m_nWifiSource == v.m_nWifiSource && h.m_nWifiId == v.m_nWifiId &&
-           h.m_nWifiBlockType == v.m_nWifiBlockType && h.m_nWifiBlockNumber == v.m_nWifiBlockNumber;
-  }
-  if (IsAny<CBlockMSGTEXT>(&held)) {
-    const auto& h = static_cast<const CBlockMSGTEXT&>(held);
-    const auto& v = static_cast<const CBlockMSGTEXT&>(back);
-    for (int k = 0; k < CBlockMSGTEXT::kSettings; ++k)
-      if (*h.Setting(k) != *v.Setting(k)) return false;
-  }
+  for (int k = 0; k < kRefCount; ++k)
+    if (held.m_bUseRef[k] != back.m_bUseRef[k] || heldPlace(held.m_pRef[k]) != backPlace(back.m_pRef[k]) ||
+        (held.m_pRef[k] != nullptr) != (back.m_pRef[k] != nullptr))
+      return false;
   return true;
 }
 
@@ -590,8 +567,16 @@ CReadBack::Difference CReadBack::BlockBack(CBlockObj& held, CBlockObj& back, boo
   for (int pin = 0, pins = std::max(held.InputPinCount(), back.InputPinCount()); pin < pins; ++pin)
     if (Difference d = InputBack(held, back, pin, true)) return d;
   if (Difference d = ReferenceBack(held, back)) return d;
-  if (odd || !HoldsTheSameFields(held, back)) {
-    if (Difference d = ValuesBack(held, back, odd)) return d;
+  // The fields of the one list: of the block laid out as its type where it is not.
+  if (odd) {
+    const CLaidOutAsItsType laidOut(held, m_model);
+    ListCarriedBlockValues(held, m_newer, &m_heldFields);
+  } else {
+    ListCarriedBlockValues(held, m_newer, &m_heldFields);
+  }
+  ListCarriedBlockValues(back, m_newer, &m_backFields);
+  if (odd || !HoldsTheSameFields(held, back, m_heldFields, m_backFields)) {
+    if (Difference d = ValuesBack(held, odd, m_heldFields, m_backFields)) return d;
     if (Difference d = TextBack(held, back)) return d;
   }
   CString name = held.m_strName;
@@ -759,15 +744,14 @@ bool CReadBack::Settings() {
     return false;
   };
   size_t firstText = 0;
-  const std::vector<CarriedField> held = ListCarriedSettingsValues(m_doc, &firstText, false);
+  const std::vector<CarriedField> held = ListCarriedSettingsValues(m_doc, &firstText);
   size_t backFirstText = 0;
-  const std::vector<CarriedField> back = ListCarriedSettingsValues(m_back, &backFirstText, false);
+  const std::vector<CarriedField> back = ListCarriedSettingsValues(m_back, &backFirstText);
   for (size_t k = 0; k < held.size() && k < back.size(); ++k) {
     if (SameValue(held[k], back[k])) continue;
-    size_t first = 0;
-    const CarriedField h = ListCarriedSettingsValues(m_doc, &first, true)[k];
-    return refuse(k >= firstText, TableText(u"%s is %s in the diagram; the device would give it back as %s.",
-                                            h.name, ValueText(h), ValueText(back[k])));
+    return refuse(k >= firstText,
+                  TableText(u"%s is %s in the diagram; the device would give it back as %s.",
+                            CarriedSettingsValueName(m_doc, k), ValueText(held[k]), ValueText(back[k])));
   }
   // What the image keeps besides: the name and the password, a byte a letter; the
   // synchronisation time; the model's words.

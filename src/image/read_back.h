@@ -6,9 +6,11 @@
 // data log, the settings areas and the message texts. Each part is compared with the
 // document, never with what the compile would write again:
 //   - a function block: its kind, what each input reads and whether it is negated, the
-//     blocks its parameter references name, every value its record carries (as its page
-//     names and shows it: a flag as set or not, a real in hundredths as the value it is),
-//     the lines of its parameter text as the diagram draws them, and its name;
+//     blocks its parameter references name, every field of the one list of its kind
+//     (carried_values.h: each value its record carries and each field its page shows of
+//     it, named and shown as its page shows it: a flag as set or not, a real in hundredths
+//     as the value it is, a Modbus data address as its area and index), the lines of its
+//     parameter text as the diagram draws them, and its name;
 //   - an output-like operand: the block it reads; an input: its high speed;
 //   - the data log: its input, protection, and each item in turn, and how many;
 //   - the settings: each value the settings areas carry, as the program properties and

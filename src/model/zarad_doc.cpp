@@ -157,7 +157,11 @@ void CZaradDoc::GrowPagesToHold(CSize reach) {
 
 void CZaradDoc::DeleteContents() {
   // When the last element addressing an operand goes, the operand's user name
-  // goes too (the count covers the elements still in the list).
+  // goes too (the count covers the elements still in the list). Without names (a
+  // function block diagram, a program read back) the blocks simply go.
+  if (m_operandNames.empty()) {
+    m_blocks.DeleteAll();
+  }
   std::unordered_map<int, int> remaining;
   for (const CBlockObj* block : m_blocks) ++remaining[block->m_nOperand];
   while (std::unique_ptr<CBlockObj> block = m_blocks.DetachHead()) {

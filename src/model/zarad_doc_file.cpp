@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "model/model_blocks.h"
 #include "model/model_table.h"
 #include "model/shell_context.h"
+#include "model/wire_routing.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
 #include "platform/composed_text.h"
@@ -361,9 +363,75 @@ void ReportLoadWarnings(const CString& path, const std::vector<CComposedText>& w
 // PC->Device sends are one value; each is said with the opening's repairs. Nothing of the
 // file is left out: the document holds what the device would (a save writes that, and the
 // next opening of a file not saved sets and says it again).
+// The counts that lay a block out, where a file gives a function block (or the data log)
+// other ones than a device gives back for its type: its inputs, and the link slots its
+// record walks. The block takes its type's (the pins it gains open, as a new block of its
+// type has them), and the wires into its inputs follow their pins; an input it would lose
+// that a wire feeds stays, and PC->Device names that wire.
+void FitLayoutToType(CZaradDoc& doc, std::vector<CComposedText>* said) {
+  const CBlockLibrary* library = GetBlockLibrary();
+  if (library == nullptr) return;
+  std::unordered_map<int, std::unique_ptr<CBlockObj>> types;
+  std::vector<CBlockObj*> moved;
+  for (CBlockObj* block : doc.m_blocks) {
+    const bool log = block->m_nType == kTypeDataLog;
+    if (!log && CZaradDoc::GetTypeClass(static_cast<UINT>(block->m_nType)) != 2) continue;
+    auto found = types.find(block->m_nType);
+    if (found == types.end())
+      found =
+          types.emplace(block->m_nType, library->CreateBlock(block->m_nType, BlockContext::For(&doc))).first;
+    const CBlockObj* type = found->second.get();
+    if (type == nullptr || type->GetRuntimeClass() != block->GetRuntimeClass()) continue;
+    const CComposedText name = log ? TableText(u"The data log")
+                                   : AsIs(FormatString(u"B%d", block->m_nNumber - kFirstFunctionBlockNumber));
+    const int held = block->m_nInputs;
+    const int typeHas = type->m_nInputs;
+    bool wired = false;
+    for (int pin = typeHas; pin < held && pin < kMaxInputPins; ++pin)
+      wired = wired || block->m_nSource[pin] >= kFirstInputOperand;
+    if (held != typeHas && !wired) {
+      // A pin it gains keeps the link its slot holds; any other slot takes its type's.
+      for (int pin = std::min(held, typeHas); pin < std::max(held, typeHas) && pin < kMaxInputPins; ++pin) {
+        if (pin >= held || block->m_nSource[pin] < kFirstInputOperand)
+          block->m_nSource[pin] = type->m_nSource[pin];
+        block->m_nPinType[pin] = type->m_nPinType[pin];
+      }
+      block->m_nInputs = typeHas;
+      moved.push_back(block);
+      said->push_back(
+          TableText(u"%s: a device lays a block of its kind out with %d inputs; the file gave it %d. "
+                    u"It has %d now.",
+                    name, typeHas, held, typeHas));
+    }
+    // (The link slots of the types whose records walk them.)
+    if (type->m_nLinkSlots > 0 && block->m_nLinkSlots != type->m_nLinkSlots) {
+      said->push_back(
+          TableText(u"%s: a device lays the record of a block of its kind out with %d link slots; the "
+                    u"file gave it %d. It has %d now.",
+                    name, type->m_nLinkSlots, block->m_nLinkSlots, type->m_nLinkSlots));
+      block->m_nLinkSlots = type->m_nLinkSlots;
+    }
+  }
+  // The wires into the inputs of a block whose pins moved end where its pins now stand.
+  if (moved.empty()) return;
+  for (CConnectLineObj* wire : doc.m_connections) {
+    for (const bool atStart : {true, false}) {
+      const CBlockObj* block = atStart ? wire->m_pStartBlock : wire->m_pEndBlock;
+      const int pin = atStart ? wire->m_nStartPin : wire->m_nEndPin;
+      CRect r;
+      if (block == nullptr || pin >= kFirstOutputPin ||
+          std::find(moved.begin(), moved.end(), block) == moved.end() || !GetPinRect(&r, block, pin))
+        continue;
+      RouteConnection(wire, (r.left + r.right) / 2, (r.top + r.bottom) / 2, atStart ? TRUE : FALSE,
+                      kLegInput);
+    }
+  }
+}
+
 void FitValuesToDevice(CZaradDoc& doc) {
   const bool newer = doc.IsNewerFamily();
   std::vector<CComposedText> said;
+  FitLayoutToType(doc, &said);
   for (CBlockObj* block : doc.m_blocks) block->FitToDevice(newer, &said);
   // The analog outputs' fixed values, which the newer series' image keeps.
   for (size_t i = 0; newer && i < doc.m_aqFixedValue.size(); ++i) {

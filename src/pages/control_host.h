@@ -218,9 +218,6 @@ CString KeepHundredthsText(const CString& text, int whole);
 // from lower, an unreadable decimal one from 0 (within the range).
 CString SpinStepText(const ControlDesc& spin, const CString& buddyText, int lower, int upper, int delta);
 
-// Parses at most maxDigits hexadecimal digits (0-9, A-F in either case; an
-// empty text is 0); false for any other character or a longer text.
-bool ParseHex(const CString& text, int maxDigits, int* out);
 // The hexadecimal digits of a text, a-f turned into upper case, anything else
 // dropped (the filter of the hexadecimal edits).
 CString KeepHexDigits(const CString& text);

@@ -300,10 +300,8 @@ void CModbusPropPage::OnNotify(int id, Notify code) {
 }
 
 void CModbusPropPage::UpdateFunctionCode() {
-  static const int kRead[] = {1, 2, 3, 4};
-  static const int kWrite[] = {5, 6, 15, 16};
-  const int c = Host().GetCurSel(kIdCommand);
-  if (c >= 0 && c < 4) m_nFunction = Writes() ? kWrite[c] : kRead[c];
+  if (const int function = CBlockMR::FunctionOfCommand(Host().GetCurSel(kIdCommand), Writes()); function >= 0)
+    m_nFunction = function;
 }
 
 void CModbusPropPage::UpdateDataAddress() {

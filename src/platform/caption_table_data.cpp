@@ -2443,8 +2443,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"%s：设备以百分位保存%s；文件中的 %ls 现为 %ls。"},
     {u"%s: a device of this series keeps %s in whole hours; %d h %d min in the file is %d h now.",
      u"%s：本系列设备以整小时保存%s；文件中的 %d 小时 %d 分钟现为 %d 小时。"},
-    {u"%s: a device of this series has one shift register; the shift register index %d in the file is 0 now.",
-     u"%s：本系列设备只有一个移位寄存器；文件中的移位寄存器索引 %d 现为 0。"},
+    {u"%s: a device of this series has one shift register; %s %d in the file is 0 now.",
+     u"%s：本系列设备只有一个移位寄存器；文件中的%s %d 现为 0。"},
     {u"%s: a NOT mask takes no mask; the mask 0x%04X in the file was cleared.",
      u"%s：非掩码不使用掩码；文件中的掩码 0x%04X 已清除。"},
     {u"%s: a NOT mask takes no value from another block; its reference in the file was removed.",
@@ -2460,6 +2460,23 @@ constexpr CaptionEntry kCaptions[] = {
      u"connection, "
      u"then download again.",
      u"数据记录的输入 %d 读取 %s；设备的数据记录只读取其输入 En。请删除该连接，然后重新下载。"},
+    // A Modbus block's fields the page shows through others, set on opening as its record gives them; the
+    // counts that lay a block out, set to its type's.
+    {u"first word", u"第一个字"},
+    {u"second word", u"第二个字"},
+    {u"%s: the device runs %s %ls; the file named %ls.", u"%s：设备运行的%s为 %ls；文件中指定的是 %ls。"},
+    {u"%s: the device runs its data address %d, %s %ls; the file named %ls.",
+     u"%s：设备运行其数据地址 %d，即%s %ls；文件中指定的是 %ls。"},
+    {u"%s: a device lays a block of its kind out with %d inputs; the file gave it %d. It has %d now.",
+     u"%s：设备为此类块设置 %d 个输入；文件中为 %d 个，现为 %d 个。"},
+    {u"%s: a device lays the record of a block of its kind out with %d link slots; the file gave it %d. It "
+     u"has %d now.",
+     u"%s：设备为此类块的记录设置 %d 个链接槽；文件中为 %d 个，现为 %d 个。"},
+    // What PC->Device's read-back says of a value taken from a block on one side only.
+    {u"%s is taken from %ls in the diagram; the device would give it back as %s.",
+     u"%s在图中取自 %ls；设备会将其返回为 %s。"},
+    {u"%s is %s in the diagram; the device would give it back taken from %ls.",
+     u"%s在图中为 %s；设备返回时会改为取自 %ls。"},
 };
 
 }  // namespace

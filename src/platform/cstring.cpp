@@ -918,6 +918,26 @@ CharacterAt CharacterAtIndex(const CString& text, int index) {
   return {first, 1};
 }
 
+bool ParseHex(const CString& text, int maxDigits, int* out) {
+  if (text.GetLength() > maxDigits) return false;
+  int sum = 0;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char16_t c = text[i];
+    int digit = 0;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10;
+    else if (c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10;
+    else
+      return false;
+    sum = sum * 16 + digit;
+  }
+  *out = sum;
+  return true;
+}
+
 CString FormatString(const char16_t* fmt, ...) {
   CString s;
   va_list ap;

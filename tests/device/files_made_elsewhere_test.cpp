@@ -25,6 +25,7 @@
 #include "image/image_decoder.h"
 #include "image/image_layout.h"
 #include "model/block_codes.h"
+#include "model/connect_line_obj.h"
 #include "model/zarad_doc.h"
 #include "platform/message_sink.h"
 #include "support/diagram_builder.h"
@@ -292,8 +293,7 @@ TEST(FilesMadeElsewhereTest, ValuesTheOlderRecordHasNoPlaceForAreSetAsTheDeviceR
        kTypeShiftRegister,
        [](CBlockObj& b) { b.m_nParam24 = 3, b.m_nParam23 = 2; },
        {"1:Q=S0.2", "2:Rem=off\n"},
-       "B0: a device of this series has one shift register; the shift register index 3 in the file is 0 "
-       "now."},
+       "B0: a device of this series has one shift register; Shift register index 3 in the file is 0 now."},
       {"NOT mask, mask 1",
        kNewer,
        kTypeNOTM,
@@ -416,53 +416,199 @@ TEST(FilesMadeElsewhereTest, TheStairwaySwitchShowsTheTimeAndUnitTheDeviceRuns) 
   }
 }
 
-// A data log whose input count in a file is not the device's: its head keeps the word of En
-// alone, so the device reads the rest at their places; an input it has no place for that a
-// wire feeds is refused by name.
-TEST(FilesMadeElsewhereTest, ADataLogOfAnotherInputCountGoesWithItsEnInput) {
-  for (int inputs : {1, 3, 4}) {
-    SCOPED_TRACE(inputs);
+// The counts that lay a block out, where a file gives a block other ones than a device gives
+// back for its type: the block opens with its type's, said, goes, and an upload gives back
+// the same counts and values. The data log's wire into En ends where its pin now stands. An
+// input the block would lose that a wire feeds stays, and PC->Device names that wire.
+TEST(FilesMadeElsewhereTest, CountsThatLayABlockOutOpenAsTheDeviceGivesThemBack) {
+  struct Count {
+    std::string name;
+    int type;
+    int inputs;                     // what the file gives it (-1: the type's)
+    int linkSlots;                  // (-1: the type's)
+    int typeInputs, typeLinkSlots;  // a device's: written from the kind's pins and record
+    std::string said;
+  };
+  const std::string log =
+      "The data log: a device lays a block of its kind out with 2 inputs; the file gave it ";
+  const std::vector<Count> counts = {
+      {"data log of 0 inputs", kTypeDataLog, 0, -1, 2, 0, log + "0. It has 2 now."},
+      {"data log of 1 input", kTypeDataLog, 1, -1, 2, 0, log + "1. It has 2 now."},
+      {"data log of 3 inputs", kTypeDataLog, 3, -1, 2, 0, log + "3. It has 2 now."},
+      {"data log of 4 inputs", kTypeDataLog, 4, -1, 2, 0, log + "4. It has 2 now."},
+      {"AND of 0 inputs", kTypeAnd, 0, -1, 4, 0,
+       "B0: a device lays a block of its kind out with 4 inputs; the file gave it 0. It has 4 now."},
+      {"logarithm of 9 link slots", kTypeLOG, -1, 9, 2, 4,
+       "B0: a device lays the record of a block of its kind out with 4 link slots; the file gave it 9. It "
+       "has "
+       "4 now."},
+      {"comparator of 7 link slots", kTypeACOMP, -1, 7, 3, 8,
+       "B0: a device lays the record of a block of its kind out with 8 link slots; the file gave it 7. It "
+       "has "
+       "8 now."},
+  };
+  for (const Count& c : counts) {
+    SCOPED_TRACE(c.name);
+    // (A data log beside a gate that gives the diagram an output.)
+    Drawn drawn(kNewer, c.type == kTypeDataLog ? kTypeAnd : c.type);
+    CBlockObj* block = drawn.block;
+    CBlockObj* en = nullptr;
+    if (c.type == kTypeDataLog) {
+      auto* dataLog = static_cast<CBlockDataLog*>(
+          drawn.d.Doc().AddBlock(MakeBlockOfType(kTypeDataLog, BlockContext::For(&drawn.d.Doc()))));
+      if (c.inputs > 0) {
+        en = drawn.d.Add(kTypeInput);
+        CDiagramBuilder::Wire(en, dataLog, 0);
+      }
+      dataLog->m_items = {{CString(u"I000-I007"), CString(), kFirstInputOperand, 0, nullptr}};
+      dataLog->m_nParam10 = 1;
+      block = dataLog;
+    }
+    if (c.inputs >= 0) block->m_nInputs = c.inputs;
+    if (c.linkSlots >= 0) block->m_nLinkSlots = c.linkSlots;
+    // The data log's wire into En, ending at the pin where the file's count places it.
+    CPoint filePin;
+    if (en != nullptr) {
+      CRect at;
+      ASSERT_TRUE(block->GetPinRect(&at, 0, kPinMarkSize));
+      filePin = CPoint((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+      auto wire = std::make_unique<CConnectLineObj>();
+      wire->m_ptStart = CPoint(en->m_ptPos.x + en->m_nWidth, en->m_ptPos.y + en->m_nHeight / 2);
+      wire->m_ptEnd = filePin;
+      wire->m_nStartNumber = en->m_nNumber, wire->m_nStartPin = kFirstOutputPin;
+      wire->m_nEndNumber = block->m_nNumber, wire->m_nEndPin = 0;
+      wire->m_pStartBlock = en, wire->m_pEndBlock = block;
+      wire->m_points = {wire->m_ptStart, wire->m_ptEnd};
+      drawn.d.Doc().m_connections.AddTail(std::move(wire));
+    }
+    const Opened opened = OpenAsFile(drawn.d.Doc());
+    ASSERT_TRUE(opened.doc);
+    EXPECT_TRUE(Contains(opened.said, c.said)) << Joined(opened.said);
+    const CBlockObj* shown = opened.doc->FindBlockByNumber(block->m_nNumber);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->m_nInputs, c.typeInputs);
+    if (c.typeLinkSlots > 0) {
+      EXPECT_EQ(shown->m_nLinkSlots, c.typeLinkSlots);
+    }
+    // The wire into the data log's En ends where the pin now stands.
+    if (en != nullptr) {
+      const CConnectLineObj* wire =
+          opened.doc->m_connections.GetCount() == 1 ? opened.doc->m_connections.GetHead() : nullptr;
+      ASSERT_NE(wire, nullptr);
+      CRect pin;
+      ASSERT_TRUE(shown->GetPinRect(&pin, 0, kPinMarkSize));
+      const CPoint now((pin.left + pin.right) / 2, (pin.top + pin.bottom) / 2);
+      EXPECT_NE(now, filePin);
+      EXPECT_EQ(wire->m_ptEnd, now);
+      EXPECT_EQ(wire->m_points.back(), now);
+    }
+    const Sent sent = SendAndReadBack(*opened.doc);
+    ASSERT_TRUE(sent.went) << sent.refusal;
+    const CBlockObj* back = nullptr;
+    for (const CBlockObj* b : sent.back->m_blocks)
+      if (b->m_nType == c.type && back == nullptr) back = b;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_nInputs, c.typeInputs);
+    if (c.typeLinkSlots > 0) {
+      EXPECT_EQ(back->m_nLinkSlots, c.typeLinkSlots);
+    }
+    if (c.type == kTypeDataLog) {
+      const auto& items = static_cast<const CBlockDataLog*>(back)->m_items;
+      ASSERT_EQ(items.size(), 1u);
+      EXPECT_EQ(items[0].m_nOperand, kFirstInputOperand);
+      EXPECT_EQ(back->m_nSource[0], c.inputs > 0 ? en->m_nNumber : LINK_OPEN);
+    }
+  }
+
+  // A wire into the third input of a data log, which a device's data log does not read: the
+  // input stays, and PC->Device names the wire.
+  for (int inputs : {3, 4}) {
     CDiagramBuilder d(kDocFbd, kNewer);
     d.AddInputGateOutput();
-    CBlockObj* counter = d.Add(800);
-    CDiagramBuilder::Wire(d.Add(kTypeInput), counter, 1);
-    CDiagramBuilder::Wire(counter, d.Add(kTypeFlag), 0);
-    auto* log = static_cast<CBlockDataLog*>(
-        d.Doc().AddBlock(MakeBlockOfType(kTypeDataLog, BlockContext::For(&d.Doc()))));
+    CBlockObj* dataLog = d.Doc().AddBlock(MakeBlockOfType(kTypeDataLog, BlockContext::For(&d.Doc())));
     CBlockObj* en = d.Add(kTypeInput);
-    CDiagramBuilder::Wire(en, log, 0);
-    log->m_nInputs = inputs;
-    log->m_nParam2 = 1;  // protection off
-    log->m_items = {{CString(u"I000-I007"), CString(), kFirstInputOperand, 0, nullptr},
-                    {u"B1", CString(), counter->m_nNumber, 0, counter}};
-    log->m_nParam10 = 2;
+    CDiagramBuilder::Wire(en, dataLog, 0);
+    dataLog->m_nInputs = inputs;
+    dataLog->m_nSource[2] = en->m_nNumber;
     const Opened opened = OpenAsFile(d.Doc());
     ASSERT_TRUE(opened.doc);
-    Sent sent = SendAndReadBack(*opened.doc);
-    ASSERT_TRUE(sent.went) << sent.refusal;
-    const CBlockDataLog* back = nullptr;
-    for (const CBlockObj* b : sent.back->m_blocks)
-      if (const auto* l = dynamic_cast<const CBlockDataLog*>(b)) back = l;
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->m_nSource[0], en->m_nNumber);
-    EXPECT_EQ(back->m_nParam2, 1);
-    ASSERT_EQ(back->m_items.size(), 2u);
-    EXPECT_EQ(back->m_items[0].m_nOperand, kFirstInputOperand);
-    EXPECT_EQ(back->m_items[1].m_nOperand, counter->m_nNumber);
-    EXPECT_EQ(back->m_items[1].m_nParamIndex, 0);
-
-    if (inputs < 3) continue;
-    // A wire into the third input, which a device's data log does not read.
-    CBlockObj* third = opened.doc->FindBlockByNumber(log->m_nNumber);
-    ASSERT_NE(third, nullptr);
-    third->m_nSource[2] = en->m_nNumber;
-    sent = SendAndReadBack(*opened.doc);
+    EXPECT_FALSE(Contains(opened.said, "inputs")) << Joined(opened.said);
+    EXPECT_EQ(opened.doc->FindBlockByNumber(dataLog->m_nNumber)->m_nInputs, inputs);
+    const Sent sent = SendAndReadBack(*opened.doc);
     EXPECT_FALSE(sent.went);
-    EXPECT_EQ(
-        sent.refusal,
-        "The data log's input 3 reads I" + std::string(en->m_nNumber - kFirstInputOperand < 10 ? "00" : "0") +
-            std::to_string(en->m_nNumber - kFirstInputOperand) +
-            "; a device's data log reads its input En only. Remove that connection, then download again.");
+    EXPECT_EQ(sent.refusal, "The data log's input 3 reads I00" +
+                                std::to_string(en->m_nNumber - kFirstInputOperand) +
+                                "; a device's data log reads its input En only. Remove that connection, then "
+                                "download again.");
+  }
+}
+
+// A Modbus block whose page shows a data area and index, or a word typed in Manual, that its
+// file keeps otherwise than the data address or word its record carries: the device runs
+// the record's, the opening sets the page's fields to it and says so, PC->Device lets it go
+// and an upload shows the same. (The areas as the page lists them: the coils I from 0, Q
+// from 256, M from 384; the registers AI from 500, AQ from 564, AM from 596.)
+TEST(FilesMadeElsewhereTest, AModbusBlocksPageShowsTheDataItsRecordCarries) {
+  struct Data {
+    std::string name;
+    int type;
+    BYTE function;
+    BYTE manual;
+    int area, index;            // the file's page (Auto)
+    WORD address;               // what the record carries
+    const char16_t* word1;      // the file's page (Manual)
+    int shownArea, shownIndex;  // what the page then shows (Auto)
+    const char16_t* shown1;     // (Manual)
+    std::string said;
+  };
+  const std::vector<Data> cases = {
+      {"read AQ3 over 503", kTypeMR, 3, 0, 1, 3, 503, u"0", 2, 3, u"0",
+       "B0: the device runs its data address 503, Data Address AI3; the file named AQ3."},
+      {"read AQ3 over 9", kTypeMR, 3, 0, 1, 3, 9, u"0", 2, 9, u"0",
+       "B0: the device runs its data address 9, Data Address AI9; the file named AQ3."},
+      {"write Q3 over 503", kTypeMW, 16, 0, 1, 3, 503, u"0", 2, 3, u"0",
+       "B0: the device runs its data address 503, Data Address AI3; the file named AQ3."},
+      {"write coils Q3 over 9", kTypeMW, 15, 0, 1, 3, 9, u"0", 2, 9, u"0",
+       "B0: the device runs its data address 9, Data Address I9; the file named Q3."},
+      {"read coils M11 over 394", kTypeMR, 1, 0, 0, 11, 394, u"0", 0, 10, u"0",
+       "B0: the device runs its data address 394, Data Address M10; the file named M11."},
+      {"read coils Q10 over 394", kTypeMR, 1, 0, 1, 10, 394, u"0", 0, 10, u"0",
+       "B0: the device runs its data address 394, Data Address M10; the file named Q10."},
+      {"read registers AM11 over 606", kTypeMR, 4, 0, 0, 11, 606, u"0", 0, 10, u"0",
+       "B0: the device runs its data address 606, Data Address AM10; the file named AM11."},
+      {"write Manual 1389 over 0x1388", kTypeMW, 16, 1, 0, 0, 0x1388, u"1389", 0, 0, u"1388",
+       "B0: the device runs Manual (first word) 1388; the file named 1389."},
+  };
+  for (const Data& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drawn drawn(kNewer, c.type);
+    drawn.d.Doc().m_ports[1].nRole = 1;  // COM1 the master
+    auto& m = static_cast<CBlockMR&>(*drawn.block);
+    m.m_nPort = 1;
+    m.m_byFunction = c.function;
+    m.m_byCommand = static_cast<BYTE>(CBlockMR::CommandOfFunction(c.function));
+    m.m_byDataMode = c.manual;
+    m.m_nDataType = c.area;
+    m.m_wDataIndex = static_cast<WORD>(c.index);
+    m.m_wDataAddress = c.address;
+    m.m_strDataLow = c.word1;
+    const Opened opened = OpenAsFile(drawn.d.Doc());
+    ASSERT_TRUE(opened.doc);
+    EXPECT_TRUE(Contains(opened.said, c.said)) << Joined(opened.said);
+    const auto* shown = static_cast<const CBlockMR*>(opened.doc->FindBlockByNumber(drawn.block->m_nNumber));
+    const Sent sent = SendAndReadBack(*opened.doc);
+    ASSERT_TRUE(sent.went) << sent.refusal;
+    const auto* back = static_cast<const CBlockMR*>(BackBlock(sent));
+    ASSERT_NE(back, nullptr);
+    for (const CBlockMR* b : {shown, back}) {
+      EXPECT_EQ(b->m_wDataAddress, c.address);
+      if (c.manual != 0) {
+        EXPECT_EQ(b->m_strDataLow, CString(c.shown1));
+      } else {
+        EXPECT_EQ(b->m_nDataType, c.shownArea);
+        EXPECT_EQ(b->m_wDataIndex, c.shownIndex);
+      }
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "blocks/analog_blocks.h"
 #include "blocks/block_factory.h"
+#include "blocks/comm_blocks.h"
 #include "image/block_fit.h"
 #include "image/core_rule.h"
 #include "image/download_image.h"
@@ -486,5 +487,104 @@ TEST(ReadBackTest, WhatTheDiagramShowsAsTheDeviceRunsItGoes) {
     DownloadImage out;
     EXPECT_TRUE(PrepareDownload(d.Doc(), &out, Stamp()));
     EXPECT_EQ(Texts(sink), std::vector<std::string>{});
+  }
+}
+
+// A Modbus block is compared on every field its page shows and its record carries: the
+// data area and index, or the words typed in Manual, the command, the register and the
+// count. A page whose fields disagree with what the record carries (a block pasted or
+// built without the page), and a record a file lays out otherwise (its register and count
+// slots swapped, its data word's slot holding another code: what an encoder writing them
+// wrong would send), each is refused by the field, in the page's words, with what the
+// diagram shows and what would come back (written from the page's areas: the coils I from
+// 0, Q from 256, M from 384; the registers AI from 500, AQ from 564, AM from 596).
+TEST(ReadBackTest, AModbusBlockIsComparedOnEveryFieldItsPageShows) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  const std::string kCorrect = "\nCorrect it in the block's properties, then download again.";
+  const std::string kReplace = "\nReplace it with a new block of its kind, then download again.";
+  struct Case {
+    const char* name;
+    int type;
+    std::function<void(CBlockMR&)> change;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"AQ3 shown over the address of AI3", kTypeMR,
+       [](CBlockMR& m) { m.m_nDataType = 1, m.m_wDataIndex = 3, m.m_wDataAddress = 503; },
+       "B0: Data Address is AQ3 in the diagram; the device would give it back as AI3." + kCorrect},
+      {"M11 shown over the address of M10", kTypeMR,
+       [](CBlockMR& m) {
+         m.m_byFunction = 1, m.m_byCommand = 0;
+         m.m_nDataType = 0, m.m_wDataIndex = 11, m.m_wDataAddress = 394;
+       },
+       "B0: Data Address is M11 in the diagram; the device would give it back as M10." + kCorrect},
+      {"Manual 1389 shown over the word 0x1388", kTypeMW,
+       [](CBlockMR& m) { m.m_byDataMode = 1, m.m_wDataAddress = 0x1388, m.m_strDataLow = u"1389"; },
+       "B0: Manual (first word) is 1389 in the diagram; the device would give it back as 1388." + kCorrect},
+      {"a command shown over another function code", kTypeMR, [](CBlockMR& m) { m.m_byCommand = 0; },
+       "B0: Command is 01 Read Coils(0x) in the diagram; the device would give it back as 03 Read Holding "
+       "Registers(4x)." +
+           kCorrect},
+      {"register and count slots swapped", kTypeMR,
+       [](CBlockMR& m) { m.m_nSource[3] = 83, m.m_nSource[4] = 82; },
+       "B0: link slot 3 of its record in the file holds 83; a block of its kind holds 82 there.\nRegister "
+       "Address is 100 in the diagram; the device would give it back as 2." +
+           kReplace},
+      {"the count's slot holding the register's code", kTypeMW, [](CBlockMR& m) { m.m_nSource[4] = 82; },
+       "B0: link slot 4 of its record in the file holds 82; a block of its kind holds 83 there.\nCount is 2 "
+       "in "
+       "the diagram; the device would give it back as 100." +
+           kReplace},
+      {"the data word's slot holding another code", kTypeMW, [](CBlockMR& m) { m.m_nSource[5] = 53; },
+       "B0: link slot 5 of its record in the file holds 53; a block of its kind holds 84 there.\nData "
+       "Address "
+       "is AM10 in the diagram; the device would give it back as 65535." +
+           kReplace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.Clear();
+    CDiagramBuilder d(kDocFbd, 0x5188);
+    d.Doc().m_ports[1].nRole = 1;  // COM1 the master
+    auto* m = d.Add<CBlockMR>(c.type);
+    FeedAndRead(d, m);
+    // Registers 100 and 2 of the slave, from AM10 on, as the page sets them.
+    m->m_nPort = 1;
+    m->m_byFunction = c.type == kTypeMW ? 16 : 3;
+    m->m_byCommand = 3 - (c.type == kTypeMR);
+    m->m_wRegister = 100, m->m_wCount = 2;
+    m->m_nDataType = 0, m->m_wDataIndex = 10, m->m_wDataAddress = 606;
+    c.change(*m);
+    DownloadImage out;
+    EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
+    EXPECT_EQ(Texts(sink), std::vector<std::string>{c.said});
+  }
+}
+
+// A file's time base past the three a time function has, in a record laid out otherwise:
+// refused by name whatever it holds, as the time base 2 is.
+TEST(ReadBackTest, ATimeBaseOfAnyValueInARecordLaidOutOtherwiseIsRefusedByName) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  for (int base : {2, 3, -1, 33554432, INT_MAX}) {
+    SCOPED_TRACE(base);
+    CDiagramBuilder d(kDocFbd, 0x2188);
+    CBlockObj* b = d.Add(kTypeDPR);
+    FeedAndRead(d, b);
+    b->m_nSource[1] = 51;
+    b->m_nParam11 = base;
+    CZaradDoc opened(NewDocumentSettings{kDocFbd, 0x2188});
+    CString error;
+    ASSERT_TRUE(opened.LoadFromBytes(d.Doc().SaveToBytes(), "on_delay.bfb", &error)) << error.ToUtf8();
+    sink.Clear();
+    DownloadImage out;
+    EXPECT_FALSE(PrepareDownload(opened, &out, Stamp()));
+    EXPECT_EQ(Texts(sink), std::vector<std::string>{
+                               "B0: link slot 1 of its record in the file holds 51; a block of its kind "
+                               "holds 55 there.\nOn-Delay (time base) is " +
+                               std::to_string(base) +
+                               " in the diagram; the device would give it back as 0.\nReplace it with a "
+                               "new block of its kind, then download again."});
   }
 }

@@ -195,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                     auto& m = static_cast<CBlockMR&>(b);
                     m.m_byDataMode = 0;
                     m.m_wDataAddress = 300;
+                    m.m_nDataType = 1, m.m_wDataIndex = 44;  // as the page shows the address
                     m.m_bySlaveAddress = 5;
                     m.m_byFunction = 3, m.m_byCommand = 2;  // "03 Read Holding Registers(4x)"
                     m.m_nPort = 2;
@@ -215,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                     auto& m = static_cast<CBlockMR&>(b);
                     m.m_byDataMode = 0;
                     m.m_wDataAddress = 384 + 511;
-                    m.m_byFunction = 15, m.m_byCommand = 2;  // "15 Write Multiple Coils"
+                    m.m_nDataType = 0, m.m_wDataIndex = 511;  // M511, as the page shows it
+                    m.m_byFunction = 15, m.m_byCommand = 2;   // "15 Write Multiple Coils"
                   },
                   [](const CBlockObj& b) {
                     const auto& m = static_cast<const CBlockMR&>(b);
@@ -228,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                     auto& m = static_cast<CBlockMR&>(b);
                     m.m_byDataMode = 0;
                     m.m_wDataAddress = 596 + 511;
-                    m.m_byFunction = 4, m.m_byCommand = 3;  // "04 Read Input Registers(3x)"
+                    m.m_nDataType = 0, m.m_wDataIndex = 511;  // AM511, as the page shows it
+                    m.m_byFunction = 4, m.m_byCommand = 3;    // "04 Read Input Registers(3x)"
                   },
                   [](const CBlockObj& b) {
                     const auto& m = static_cast<const CBlockMR&>(b);

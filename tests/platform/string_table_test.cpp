@@ -559,6 +559,12 @@ constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
     // the part of the program it stands in).
     {0, u"%s is %s in the diagram; the device would give it back as %s.", 1},
     {0, u"%s: %s is %d in the diagram; the device would give it back as %d.", 2},
+    {0, u"%s is taken from %ls in the diagram; the device would give it back as %s.", 1},
+    {0, u"%s is %s in the diagram; the device would give it back taken from %ls.", 1},
+    // The same field in the opening's repairs.
+    {0, u"%s: a device of this series has one shift register; %s %d in the file is 0 now.", 2},
+    {0, u"%s: the device runs %s %ls; the file named %ls.", 2},
+    {0, u"%s: the device runs its data address %d, %s %ls; the file named %ls.", 3},
 };
 
 // The same for a Chinese literal of the program's own sources, named by the literal.

@@ -64,6 +64,7 @@ void SetNonDefaultParameters(CBlockObj& b, CBlockObj* partner, int variant) {
     mr->m_wRegister = static_cast<WORD>(100 + variant * 999);
     mr->m_wCount = static_cast<WORD>(2 + variant);
     mr->m_wDataAddress = static_cast<WORD>(5 + variant * 40);
+    mr->SetShownFromRecord();  // the data area and index the page shows of the address
   }
   if (auto* wifi = dynamic_cast<CBlockWIFI*>(&b)) {
     wifi->m_nWifiSource = variant == 1 ? 2 : 1;
