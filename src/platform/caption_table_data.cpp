@@ -1399,6 +1399,9 @@ constexpr CaptionEntry kCaptions[] = {
      u"“确定”只接受 %d 至 %d 毫秒、间隔 %d 毫秒的逐字符滚动时间。"},
     {u"OK refuses %d ms character by character: it takes %d to %d ms, in steps of %d ms.",
      u"“确定”不接受逐字符 %d 毫秒：它只接受 %d 至 %d 毫秒、间隔 %d 毫秒的时间。"},
+    {u"OK keeps %d ms character by character, the time the device runs now; a time typed anew takes %d to "
+     u"%d ms, in steps of %d ms.",
+     u"“确定”保留逐字符 %d 毫秒，即设备现在运行的时间；新输入的时间须为 %d 至 %d 毫秒、间隔 %d 毫秒。"},
     {u"The element in columns %d to %d is shown by the device %d columns wide, in columns %d to %d.",
      u"第 %d 至 %d 列的元素在设备上显示为 %d 列宽，位于第 %d 至 %d 列。"},
     {u"The element in column %d is %d columns wide; the device shows it %d columns wide, in columns %d to "

@@ -562,8 +562,9 @@ TEST_F(MsgTextEditorWindowTest, SettingsShowTheTimeLineByLineTheDeviceRunsAndOkS
 // The main frame's "Message Text Settings..." promises only what OK takes, and keys go where
 // the user clicked. A file holding the device's pair: an ordinary change of the time
 // character by character is said as the device's, not as the file's other time. A time OK
-// refuses is said to be refused at once, and OK refuses it. A file's time OK refuses that
-// the device runs (150 ms, 1500 ms) opens on what the device runs. A click on the time shown
+// refuses is said to be refused at once, and OK refuses it. A file's time the entry rule
+// would not take, which the device runs (150 ms, 1500 ms), opens on what the device runs, is
+// said to be kept, and OK after a change of the scope time alone keeps it. A click on the time shown
 // takes the keys: typed there, they change nothing. In the interface's language, with one
 // unit.
 TEST_F(MsgTextEditorWindowTest, SettingsPromiseOnlyWhatOkTakesAndKeysGoWhereClicked) {
@@ -571,16 +572,19 @@ TEST_F(MsgTextEditorWindowTest, SettingsPromiseOnlyWhatOkTakesAndKeysGoWhereClic
     int chinese;
     const char* device;
     const char* refused1234;
-    const char* refused150;
+    const char* kept150;
     const char* unit;
   };
   const Language languages[] = {
       {0, "The device ticks line by line at 10 times the time character by character.",
        "OK refuses 1234 ms character by character: it takes 100 to 10000 ms, in steps of 100 ms.",
-       "OK refuses 150 ms character by character: it takes 100 to 10000 ms, in steps of 100 ms.", "ms"},
+       "OK keeps 150 ms character by character, the time the device runs now; a time typed anew takes 100 "
+       "to 10000 ms, in steps of 100 ms.",
+       "ms"},
       {1, "设备逐行滚动的时间是逐字符滚动时间的 10 倍。",
        "“确定”不接受逐字符 1234 毫秒：它只接受 100 至 10000 毫秒、间隔 100 毫秒的时间。",
-       "“确定”不接受逐字符 150 毫秒：它只接受 100 至 10000 毫秒、间隔 100 毫秒的时间。", "毫秒"},
+       "“确定”保留逐字符 150 毫秒，即设备现在运行的时间；新输入的时间须为 100 至 10000 毫秒、间隔 100 毫秒。",
+       "毫秒"},
   };
   CZaradView* view = OpenDiagram();
   ASSERT_NE(view, nullptr);
@@ -642,14 +646,28 @@ TEST_F(MsgTextEditorWindowTest, SettingsPromiseOnlyWhatOkTakesAndKeysGoWhereClic
     EXPECT_TRUE(stayed);
     EXPECT_EQ(doc->m_nTickerCharMs, 1000);
     ASSERT_EQ(m_sink.texts().size(), 1u);
-    // A file's time OK refuses, which the device runs as it is: shown as the device runs it.
+    // A file's time the entry rule would not take, which the device runs as it is: shown as
+    // the device runs it, and kept by OK after a change of the scope time alone.
     std::string opened, openedLine;
-    inDialog(150, 1500, [&](QDialog*, CQtPageHost* host) {
+    bool closed = false;
+    m_sink.Clear();
+    inDialog(150, 1500, [&](QDialog* dialog, CQtPageHost* host) {
+      QApplication::setActiveWindow(host->window());
       openedLine = text(host, CMsgTxtSettingDlg::kIdTickerLine);
       opened = text(host, CMsgTxtSettingDlg::kIdTickerLineNote);
+      typeInto(host, CMsgTxtSettingDlg::kIdScopeTime, "40");
+      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
+      closed = !dialog->isVisible();
     });
     EXPECT_EQ(openedLine, "1500");
-    EXPECT_EQ(opened, language.refused150);
+    EXPECT_EQ(opened, language.kept150);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(m_sink.messages().empty());
+    EXPECT_EQ(doc->m_nScopeTime, 40);
+    EXPECT_EQ(doc->m_nTickerCharMs, 150);
+    EXPECT_EQ(doc->m_nTickerLineMs, 1500);
+    EXPECT_TRUE(doc->IsModified());
+    doc->m_nScopeTime = 5;
     g_LanguageIsChinese = 0;
   }
 }
