@@ -357,7 +357,8 @@ CComposedText WireWarning(const WireFaultReport& r) {
 
 // The warnings of one load in one message: the first few, then how many more; all of
 // them go to the information window. A load that left something out says that Save
-// will not write over the file without asking.
+// will not write over the file without asking; one that repaired what it read (changed)
+// says that the diagram is marked changed.
 void ReportLoadWarnings(const CString& path, const std::vector<CComposedText>& warnings, bool losses,
                         bool changed) {
   if (warnings.empty()) return;
@@ -399,8 +400,6 @@ void FitValuesToDevice(CZaradDoc& doc) {
   const bool newer = doc.IsNewerFamily();
   std::vector<CComposedText> said;
   for (CBlockObj* block : doc.m_blocks) block->FitToDevice(newer, &said);
-  for (const CComposedText& text : said) doc.NoteLoadRepair(text);
-  said.clear();
   // The analog outputs' fixed values, which the newer series' image keeps.
   for (size_t i = 0; newer && i < doc.m_aqFixedValue.size(); ++i) {
     double& value = doc.m_aqFixedValue[i];
