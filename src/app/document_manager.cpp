@@ -145,7 +145,7 @@ DocumentWindow* DocumentManager::OpenDocument(const CString& path) {
   }
   doc->SetPathName(GetAbsoluteFilePath(path));
   doc->SetTitle(GetFileTitle(path));
-  doc->SetModifiedFlag(false);
+  // The opening says whether the diagram holds what its file does (a repair marks it changed).
   Show(doc);
   if (m_pHost) m_pHost->AddToRecentFileList(doc->GetPathName());
   return doc;
@@ -239,7 +239,14 @@ void DocumentManager::ActivateDocument(DocumentWindow* doc) {
   if (!window->isMaximized()) window->showMaximized();
 }
 
+QString DocumentManager::ShownTitle(DocumentWindow* doc) {
+  const QString name = ToQString(VisibleName(doc->GetTitle()));
+  return doc->IsModified() ? name + QLatin1Char('*') : name;
+}
+
 void DocumentManager::UpdateWindowTitle(DocumentWindow* doc) {
-  if (QMdiSubWindow* window = GetSubWindow(doc))
-    window->setWindowTitle(ToQString(VisibleName(doc->GetTitle())));
+  QMdiSubWindow* window = GetSubWindow(doc);
+  if (!window) return;
+  const QString title = ShownTitle(doc);
+  if (window->windowTitle() != title) window->setWindowTitle(title);
 }

@@ -87,8 +87,11 @@ class DocumentManager : public QObject {
   DocumentWindow* GetActiveDocument() const;
   QMdiSubWindow* GetSubWindow(DocumentWindow* doc) const;
   void ActivateDocument(DocumentWindow* doc);
-  // Shows the document's title on its window (after the title changed).
+  // Shows the document's title on its window (after the title or the modified flag changed).
   void UpdateWindowTitle(DocumentWindow* doc);
+  // The title a window shows of its document: its name, marked "*" while the document
+  // holds changes its file does not (an edit, or a repair its opening made).
+  static QString ShownTitle(DocumentWindow* doc);
 
  signals:
   void activeDocumentChanged();

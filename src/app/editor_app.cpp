@@ -596,6 +596,7 @@ BOOL CEditorApp::OnIdle(long count) {
     }
   }
   m_pMainWnd->UpdateCommandUI();
+  m_pMainWnd->UpdateTitles();
   m_bInIdle = false;
   return FALSE;
 }

@@ -847,10 +847,16 @@ void CMainFrame::UpdateFrameTitle() {
   QString title = ToQString(LoadString(IDS_APP_TITLE));
   if (DocumentWindow* doc = GetActiveDocumentWindow()) {
     QMdiSubWindow* window = m_pDocManager->GetSubWindow(doc);
-    const QString name = ToQString(VisibleName(doc->GetTitle()));
+    const QString name = m_pDocManager->ShownTitle(doc);
     title += (window && window->isMaximized()) ? QString(" - [%1]").arg(name) : QString(" - %1").arg(name);
   }
   if (windowTitle() != title) setWindowTitle(title);
+}
+
+void CMainFrame::UpdateTitles() {
+  if (!m_pDocManager) return;
+  for (DocumentWindow* doc : m_pDocManager->GetDocuments()) m_pDocManager->UpdateWindowTitle(doc);
+  UpdateFrameTitle();
 }
 
 void CMainFrame::CascadeWindows() {

@@ -110,8 +110,12 @@ class CMainFrame : public QMainWindow, public CShell, public CCommandTarget {
   // Convert to FBD: a new FBD diagram built from the active ladder diagram.
   void OnConvertToFbd();
   // Shows the active document's title after the application's name: "Zovuzi
-  // Editor - [a.bfb]" while its window is maximised, "Zovuzi Editor - a.bfb" when not.
+  // Editor - [a.bfb]" while its window is maximised, "Zovuzi Editor - a.bfb" when not;
+  // a document with unsaved changes is marked: "a.bfb*".
   void UpdateFrameTitle();
+  // The titles of every diagram window and of the frame, with the mark of unsaved changes
+  // as the documents now stand (the idle pass runs it).
+  void UpdateTitles();
   // Window > Cascade: every diagram window restored to a size that leaves the
   // title bars of those behind it showing, each one title bar down and right of
   // the one before, the active one in front.

@@ -272,8 +272,12 @@ class CGridCtrl {
   // Makes an element of the shown lists the selected one (null: none); a host
   // that empties the shown lists clears it first.
   void SetSelectedElement(CGridElement* element) { m_pSelectedWidget = element; }
-  // Sets the rectangle of the element from its cells.
+  // Sets the rectangle of the element from its cells; one that starts past the last column
+  // lies beside the line's end instead, over none of its cells.
   void PlaceElement(CGridElement* element);
+  // Whether the element starts past the last column of its line (as a file may keep it):
+  // the line does not show it.
+  bool IsPastLineEnd(const CGridElement& element) const;
 
   // ---- Notifications ---------------------------------------------------------
   LRESULT SendMessageToParent(int row, int col, int code);

@@ -22,7 +22,7 @@ CGridElement* CGridCtrl::AddElement(std::unique_ptr<CGridElement> element) {
 void CGridCtrl::PlaceElement(CGridElement* element) {
   // On the cells of its line and column, never on a rectangle kept from elsewhere. An
   // element kept narrower than a cell takes the cell it starts on; one running past the
-  // line's end, or below the last line, or starting outside them, takes the cells of the
+  // line's end, or below the last line, or starting before them, takes the cells of the
   // screen it reaches (at least one): each is where the user can choose, move or delete it.
   const int lastRow = m_nRows - 1;
   const int lastCol = m_nCols - 1;
@@ -31,11 +31,25 @@ void CGridCtrl::PlaceElement(CGridElement* element) {
   const long long col = element->m_nCol;
   const int top = static_cast<int>(std::clamp<long long>(row, m_nFixedRows, lastRow));
   const int bottom = static_cast<int>(std::clamp<long long>(row + element->GetLineCount() - 1, top, lastRow));
+  if (col > lastCol) {
+    // Starting past the line's end: beside the line, over none of its cells (the host leaves
+    // room there, IsPastLineEnd), at least a column wide.
+    CRect line;
+    if (!GetCellRangeRect(CGridCellSpan(top, lastCol, bottom, lastCol), &line)) return;
+    const int left = line.right + 1;
+    element->m_rect =
+        CRect(left, line.top, std::max(ClientRect().right - 1, left + line.Width()), line.bottom);
+    return;
+  }
   const int left = static_cast<int>(std::clamp<long long>(col, m_nFixedCols, lastCol));
   const int right =
       static_cast<int>(std::clamp<long long>(col + element->GetShownWidth() - 1, left, lastCol));
   CRect rect;
   if (GetCellRangeRect(CGridCellSpan(top, left, bottom, right), &rect)) element->m_rect = rect;
+}
+
+bool CGridCtrl::IsPastLineEnd(const CGridElement& element) const {
+  return element.m_nCol > m_nCols - 1;
 }
 
 const CGridElement* CGridCtrl::FindElementCovering(int row, int col) const {

@@ -1,6 +1,8 @@
 // CGridCtrl: the left button, mouse moves and the wheel: element selection,
 // cell, row and column selection over wide characters, divider sizing and
 // the start of drags.
+#include <algorithm>
+
 #include "controls/grid_ctrl.h"
 
 BOOL CGridCtrl::MouseOverColumnResizeArea(CPoint point) {
@@ -45,7 +47,17 @@ void CGridCtrl::OnLButtonDown(UINT flags, CPoint point) {
   m_bRowHeadingPressed = false;
   m_bLMouseButtonDown = TRUE;
   m_LeftClickDownCell = GetCellFromPoint(point, TRUE);
-  if (!IsValid(m_LeftClickDownCell)) return;
+  if (!IsValid(m_LeftClickDownCell)) {
+    // A press on an element beside the cells (one kept past its line's end) prepares its
+    // drag onto them, from the cell its line ends in.
+    if (m_pSelectedWidget != nullptr && m_bAllowDragAndDrop) {
+      m_LeftClickDownCell =
+          CGridCellPos(std::clamp(m_pSelectedWidget->m_nRow, m_nFixedRows, m_nRows - 1), m_nCols - 1);
+      m_MouseMode = MOUSE_PREPARE_DRAG;
+      if (m_pWindow) m_pWindow->SetCapture(true);
+    }
+    return;
+  }
   m_nDragRow = m_LeftClickDownCell.row;
 
   const bool shift = (flags & MK_SHIFT) != 0;

@@ -141,6 +141,10 @@ MsgUncarriedValue ParamNotCarried(const CWidget& e, const CBlockObj* block, bool
 
 }  // namespace
 
+bool IsScopeTimeCarried(long long scopeTime) {
+  return scopeTime >= kScopeTimeLowest && scopeTime <= kScopeTimeHighest;
+}
+
 MsgUncarriedValue FindMsgUncarriedValue(const CWidget& element, const CBlockObj* block, bool newerSeries,
                                         int scopeTime) {
   const CWidget& e = element;
@@ -163,7 +167,8 @@ MsgUncarriedValue FindMsgUncarriedValue(const CWidget& element, const CBlockObj*
       if (MsgUncarriedValue v = ValuePositionNotCarried(e, block)) return v;
       if (MsgUncarriedValue v = RangeNotCarried(e)) return v;
       // The document's scope time, in a word of each scope's record.
-      return OutOf(MsgUncarriedValue::kScopeTime, scopeTime, 0, 0xFFFF);
+      if (IsScopeTimeCarried(scopeTime)) return {};
+      return OutOf(MsgUncarriedValue::kScopeTime, scopeTime, kScopeTimeLowest, kScopeTimeHighest);
     case MsgRecord::kGraph:
       return OutOf(MsgUncarriedValue::kPicture, e.m_nOption, 0, 0xFF);
     case MsgRecord::kIoName:

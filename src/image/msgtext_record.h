@@ -61,6 +61,13 @@ int MsgLastRecordColumn(const MsgRecordShape& shape, int set, int line);
 MsgUncarriedValue FindMsgUncarriedValue(const CWidget& element, const CBlockObj* block, bool newerSeries,
                                         int scopeTime);
 
+// The document's scope time each scope's record keeps (a word): PC->Device's check of a
+// scope and the message-text settings dialog, which keeps a file's scope time its entry
+// rule would not take where the records carry it, ask it alike.
+constexpr int kScopeTimeLowest = 0;
+constexpr int kScopeTimeHighest = 0xFFFF;
+bool IsScopeTimeCarried(long long scopeTime);
+
 // A character of a message text's screen that the program image cannot carry
 // as it stands. On the older series (set 1, columns 1..12): a character the
 // older display has no glyph for, or one under the line's element (its

@@ -195,6 +195,9 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // (model_blocks.h), when it holds any, in a message of their own. On failure
   // *error (when given) is one sentence in the interface's language naming the
   // file and what is wrong with it; the details go to the shell's information window.
+  // A document the opening changed from what its file holds (a repair or a part left
+  // out) opens marked modified: closing asks, and Save writes what the window shows
+  // (after its question where a part was left out); any other opens unmodified.
   BOOL OnOpenDocument(const CString& path, CString* error = nullptr);
   // Writes the document to path through a temporary file beside it that
   // replaces path only when complete; a failed save leaves path untouched.
@@ -233,6 +236,12 @@ class CZaradDoc : public CObject, public CSavableDocument {
   bool m_bOpenedWithLosses = false;
   // A warning of the load that says what of the file was left out.
   void NoteLoadLoss(const CComposedText& text);
+  // A warning of the load that says what of the file the diagram holds otherwise now, as a
+  // device keeps it (a real cut to hundredths, an element as wide as the device shows it),
+  // with nothing of the file left out.
+  void NoteLoadRepair(const CComposedText& text);
+  // Whether the last load changed the diagram from what its bytes hold (a repair or a loss).
+  bool m_bChangedOnLoad = false;
   bool IsOpenedWithLosses() const override { return m_bOpenedWithLosses; }
   void SetOpenedWithLosses(bool losses) override { m_bOpenedWithLosses = losses; }
   // Holds blocks and comments that come from outside a file (the clipboard) to

@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "model/block_comment.h"
@@ -264,24 +265,53 @@ void SerializeAllSettings(CArchive& ar, CZaradDoc& doc) {
   SerializeModelRecord(ar, doc, true);
 }
 
+// A setting's name as its page shows it, in the interface's language.
+CComposedText SettingName(const CString& caption) {
+  return AsIs(CaptionText(caption));
+}
+
 // Settings that other parts of the system use as table indices are held to
-// their tables (a damaged file gives the nearest valid choice).
+// their tables: a damaged file gives the nearest valid choice, said with the opening's
+// repairs (the diagram opens changed).
 void RepairTableIndices(CZaradDoc& doc) {
-  for (ComPortSettings& port : doc.m_ports) {
-    port.nRole = std::clamp(port.nRole, 0, 2);
-    port.nProtocol = std::clamp(port.nProtocol, 0, 2);
-    port.nBaudRate = std::clamp(port.nBaudRate, 0, kBaudRateCount - 1);
-    port.nParity = std::clamp(port.nParity, 0, 2);
-    port.nDataBits = std::clamp(port.nDataBits, 0, 1);
-    port.nStopBits = std::clamp(port.nStopBits, 0, 1);
-    port.nRegisterOrder = std::clamp(port.nRegisterOrder, 0, 1);
+  const auto hold = [&doc](int& value, int low, int high, const auto& name) {
+    const int held = std::clamp(value, low, high);
+    if (held == value) return;
+    doc.NoteLoadRepair(
+        TableText(u"%s is %d in the file, which is none of its choices; it is %d now.", name(), value, held));
+    value = held;
+  };
+  static constexpr int kPortTitles[3] = {177, 178, 179};
+  for (int k = 0; k < 3; ++k) {
+    ComPortSettings& port = doc.m_ports[static_cast<size_t>(k)];
+    const auto field = [k](const char16_t* caption) {
+      return [k, caption] {
+        return TableText(u"%s: %s", SettingName(UiText(kPortTitles[k], FormatString(u"COM%d", k))),
+                         SettingName(caption));
+      };
+    };
+    hold(port.nRole, 0, 2, field(u"Model"));
+    hold(port.nProtocol, 0, 2, field(u"Protocol"));
+    hold(port.nBaudRate, 0, kBaudRateCount - 1, field(u"Baudrate"));
+    hold(port.nParity, 0, 2, field(u"Parity/Databit/Stopbit"));
+    hold(port.nDataBits, 0, 1, field(u"Parity/Databit/Stopbit"));
+    hold(port.nStopBits, 0, 1, field(u"Parity/Databit/Stopbit"));
+    hold(port.nRegisterOrder, 0, 1, field(u"Data Register Index"));
   }
-  doc.m_nRedundancy = std::clamp(doc.m_nRedundancy, 0, 2);
-  doc.m_nCharSet1 = std::clamp(doc.m_nCharSet1, 0, 2);
-  doc.m_nCharSet2 = std::clamp(doc.m_nCharSet2, 0, 2);
-  doc.m_nDefaultCharSet = std::clamp(doc.m_nDefaultCharSet, 0, 1);
-  doc.m_nAiFilter = std::clamp(doc.m_nAiFilter, 0, 4);
-  for (BYTE& v : doc.m_aqRangeType) v = std::min<BYTE>(v, 1);
+  hold(doc.m_nRedundancy, 0, 2, [] { return SettingName(UiText(1367, u"Redundancy")); });
+  hold(doc.m_nCharSet1, 0, 2, [] { return SettingName(u"Character Set1"); });
+  hold(doc.m_nCharSet2, 0, 2, [] { return SettingName(u"Character Set2"); });
+  hold(doc.m_nDefaultCharSet, 0, 1,
+       [] { return TableText(u"%s (%s)", SettingName(u"Default"), SettingName(u"Language setting")); });
+  hold(doc.m_nAiFilter, 0, 4, [] { return SettingName(u"Analog input filter timer"); });
+  for (size_t i = 0; i < doc.m_aqRangeType.size(); ++i) {
+    int type = doc.m_aqRangeType[i];
+    hold(type, 0, 1, [i] {
+      return TableText(u"%s (%s)", SettingName(u"Set analog outputs value range type"),
+                       AsIs(FormatString(u"AQ%d", static_cast<int>(i) + 1)));
+    });
+    doc.m_aqRangeType[i] = static_cast<BYTE>(type);
+  }
 }
 
 // A block's name and label as long as the editor lets them be typed: a longer one (a
@@ -330,8 +360,10 @@ CComposedText WireWarning(const WireFaultReport& r) {
 
 // The warnings of one load in one message: the first few, then how many more; all of
 // them go to the information window. A load that left something out says that Save
-// will not write over the file without asking.
-void ReportLoadWarnings(const CString& path, const std::vector<CComposedText>& warnings, bool losses) {
+// will not write over the file without asking; one that repaired what it read (changed)
+// says that the diagram is marked changed.
+void ReportLoadWarnings(const CString& path, const std::vector<CComposedText>& warnings, bool losses,
+                        bool changed) {
   if (warnings.empty()) return;
   constexpr size_t kShown = 5;
   const CComposedText head =
@@ -352,17 +384,15 @@ void ReportLoadWarnings(const CString& path, const std::vector<CComposedText>& w
     text +=
         AsIs(u"\n\n") +
         TableText(u"Save will ask before it writes over the file; use Save As to keep the file as it is.");
+  } else if (changed) {
+    text += AsIs(u"\n\n") + TableText(
+                                u"The diagram is marked as changed: Save writes it as the window shows it; "
+                                u"closing it without saving leaves the file as it is.");
   }
   GetMessageSink().AppendInformation(all + AsIs(u"\n"));
   AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 
-// A file made elsewhere may hold values a device keeps otherwise (a real past the
-// hundredths it keeps, a value the series' record has no place for): the diagram takes
-// them as the device keeps them, so that what it shows, what it simulates and what
-// PC->Device sends are one value; each is said with the opening's repairs. Nothing of the
-// file is left out: the document holds what the device would (a save writes that, and the
-// next opening of a file not saved sets and says it again).
 // The counts that lay a block out, where a file gives a function block (or the data log)
 // other ones than a device gives back for its type: its inputs, and the link slots its
 // record walks. The block takes its type's (the pins it gains open, as a new block of its
@@ -372,7 +402,7 @@ void FitLayoutToType(CZaradDoc& doc, std::vector<CComposedText>* said) {
   const CBlockLibrary* library = GetBlockLibrary();
   if (library == nullptr) return;
   std::unordered_map<int, std::unique_ptr<CBlockObj>> types;
-  std::vector<CBlockObj*> moved;
+  std::unordered_set<const CBlockObj*> moved;
   for (CBlockObj* block : doc.m_blocks) {
     const bool log = block->m_nType == kTypeDataLog;
     if (!log && CZaradDoc::GetTypeClass(static_cast<UINT>(block->m_nType)) != 2) continue;
@@ -397,7 +427,7 @@ void FitLayoutToType(CZaradDoc& doc, std::vector<CComposedText>* said) {
         block->m_nPinType[pin] = type->m_nPinType[pin];
       }
       block->m_nInputs = typeHas;
-      moved.push_back(block);
+      moved.insert(block);
       said->push_back(
           TableText(u"%s: a device lays a block of its kind out with %d inputs; the file gave it %d. "
                     u"It has %d now.",
@@ -420,7 +450,7 @@ void FitLayoutToType(CZaradDoc& doc, std::vector<CComposedText>* said) {
       const int pin = atStart ? wire->m_nStartPin : wire->m_nEndPin;
       CRect r;
       if (block == nullptr || pin >= kFirstOutputPin ||
-          std::find(moved.begin(), moved.end(), block) == moved.end() || !GetPinRect(&r, block, pin))
+          moved.count(block) == 0 || !GetPinRect(&r, block, pin))
         continue;
       RouteConnection(wire, (r.left + r.right) / 2, (r.top + r.bottom) / 2, atStart ? TRUE : FALSE,
                       kLegInput);
@@ -428,6 +458,13 @@ void FitLayoutToType(CZaradDoc& doc, std::vector<CComposedText>* said) {
   }
 }
 
+// A file made elsewhere may hold values a device keeps otherwise (a real past the
+// hundredths it keeps, a value the series' record has no place for, counts that lay a block
+// out otherwise than its type): the diagram takes them as the device keeps them, so that
+// what it shows, what it simulates and what PC->Device sends are one value; each is said
+// with the opening's repairs, which mark the diagram changed. Nothing of the file is left
+// out: the document holds what the device would (a save writes that, and the next opening
+// of a file not saved sets and says it again).
 void FitValuesToDevice(CZaradDoc& doc) {
   const bool newer = doc.IsNewerFamily();
   std::vector<CComposedText> said;
@@ -443,7 +480,7 @@ void FitValuesToDevice(CZaradDoc& doc) {
         static_cast<int>(i) + 1, AsIs(FormatString(u"%.15g", value)), AsIs(FormatString(u"%.2f", kept))));
     value = kept;
   }
-  doc.m_loadWarnings.insert(doc.m_loadWarnings.end(), said.begin(), said.end());
+  for (const CComposedText& text : said) doc.NoteLoadRepair(text);
 }
 
 // A file made elsewhere may declare a model that does not run some of its blocks (the
@@ -634,6 +671,7 @@ bool CZaradDoc::LoadFromBytes(const std::vector<BYTE>& bytes, const std::string&
   // The mark of a document opened without parts of its file stays as it is: it says what
   // the document's file holds, and a reload from an undo step does not change that file.
   m_loadWarnings.clear();
+  m_bChangedOnLoad = false;
   const bool hadLosses = m_bOpenedWithLosses;
   if (recognised) *recognised = true;
   DeleteContents();
@@ -694,6 +732,12 @@ bool CZaradDoc::LoadFromBytes(const std::vector<BYTE>& bytes, const std::string&
 void CZaradDoc::NoteLoadLoss(const CComposedText& text) {
   m_loadWarnings.push_back(text);
   m_bOpenedWithLosses = true;
+  m_bChangedOnLoad = true;
+}
+
+void CZaradDoc::NoteLoadRepair(const CComposedText& text) {
+  m_loadWarnings.push_back(text);
+  m_bChangedOnLoad = true;
 }
 
 CString CZaradDoc::GetModelPaneText() const {
@@ -739,8 +783,10 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
     return FALSE;
   }
   m_fileSeen = seen;
-  SetModifiedFlag(FALSE);
   FitValuesToDevice(*this);
+  // Every change the opening made shows as a change of the diagram: closing asks, and Save
+  // writes what the window shows (asking first where a part of the file was left out).
+  SetModifiedFlag(m_bChangedOnLoad);
 
   // A model the table does not know: new documents keep the last known model.
   if (GetModelName(m_wModelCode, &m_strModelName, &m_wFirmware) >= 0) g_CurrentModelCode = m_wModelCode;
@@ -760,7 +806,7 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
   // first Undo after an edit gives back exactly what the file holds.
   m_undo.RestartWith(this);
 
-  ReportLoadWarnings(path, m_loadWarnings, m_bOpenedWithLosses);
+  ReportLoadWarnings(path, m_loadWarnings, m_bOpenedWithLosses, m_bChangedOnLoad);
   ReportBlocksTheModelDoesNotRun(*this, path);
   return TRUE;
 }

@@ -666,6 +666,10 @@ bool IsTickerCharTaken(long long v) {
   return v >= kTickerCharLowMs && v <= kTickerCharHighMs && v % kTickerCharStepMs == 0;
 }
 
+bool IsTickerCharKept(long long shownMs, long long fileMs, bool fileSent) {
+  return IsTickerCharTaken(shownMs) || (shownMs == fileMs && fileSent);
+}
+
 int TickerCharAfterSpin(int value, int delta) {
   if (delta > 0 && value < 100) return value;
   const int next = value + 100 * delta;
@@ -696,12 +700,12 @@ CComposedText TickerLineNoteText(long long fileLineMs, long long deviceLineMs) {
   return TableText(u"%s OK sets it to that.", TickerLineNotRunText(fileLineMs, deviceLineMs));
 }
 
-CComposedText TickerNoteText(long long fileCharMs, long long fileLineMs,
+CComposedText TickerNoteText(long long fileCharMs, long long fileLineMs, bool fileCharSent,
                              std::optional<long long> shownCharMs) {
   if (!shownCharMs)
     return TableText(u"OK takes a time character by character of %d to %d ms, in steps of %d ms.",
                      kTickerCharLowMs, kTickerCharHighMs, kTickerCharStepMs);
-  if (!IsTickerCharTaken(*shownCharMs))
+  if (!IsTickerCharKept(*shownCharMs, fileCharMs, fileCharSent))
     return TableText(u"OK refuses %d ms character by character: it takes %d to %d ms, in steps of %d ms.",
                      *shownCharMs, kTickerCharLowMs, kTickerCharHighMs, kTickerCharStepMs);
   // OK sets the device's time line by line: said where that changes a time the device
@@ -709,6 +713,12 @@ CComposedText TickerNoteText(long long fileCharMs, long long fileLineMs,
   const long long line = TickerLineOfChar(*shownCharMs);
   if (fileLineMs != TickerLineOfChar(fileCharMs) && fileLineMs != line)
     return TickerLineNoteText(fileLineMs, line);
+  // The file's own time, which the entry rule would not take: OK keeps it as the device runs it.
+  if (!IsTickerCharTaken(*shownCharMs))
+    return TableText(
+        u"OK keeps %d ms character by character, the time the device runs now; a time typed anew takes %d "
+        u"to %d ms, in steps of %d ms.",
+        *shownCharMs, kTickerCharLowMs, kTickerCharHighMs, kTickerCharStepMs);
   return TableText(u"The device ticks line by line at %d times the time character by character.",
                    kTickerLinePerChar);
 }

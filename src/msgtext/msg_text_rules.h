@@ -283,8 +283,15 @@ constexpr int kTickerCharStepMs = 100;
 // The time line by line the device ticks at a time character by character of v ms:
 // kTickerLinePerChar times it (in wide arithmetic: a file may hold any time).
 long long TickerLineOfChar(long long v);
-// Whether the settings dialog's OK takes v ms character by character.
+// Whether the settings dialog takes v ms character by character as typed: 100 to 10000 in
+// steps of 100 (the entry rule of its field and spin).
 bool IsTickerCharTaken(long long v);
+// The settings dialog's one rule for a time character by character, which its OK and its
+// note both ask: OK takes shownMs where the entry rule takes it, or where it is the time
+// the document held when the dialog opened (fileMs) and PC->Device sends that time as it
+// stands (fileSent, PC->Device's own check of the settings): a time the device runs is
+// never changed by a change of another setting.
+bool IsTickerCharKept(long long shownMs, long long fileMs, bool fileSent);
 // The character ticker after one spin click (delta +1 up, -1 down): by 100 and
 // rounded down to a multiple of 100; an up-click is ignored below 100.
 int TickerCharAfterSpin(int value, int delta);
@@ -303,12 +310,14 @@ CComposedText TickerLineNotRunText(long long fileLineMs, long long deviceLineMs)
 // The settings dialog's note of such a time: the above, and that OK sets the device's.
 CComposedText TickerLineNoteText(long long fileLineMs, long long deviceLineMs);
 // The settings dialog's note below the time line by line it shows, for a file holding
-// fileCharMs and fileLineMs and the time character by character the dialog shows now
-// (none while its field holds no number). It promises only what OK takes: a time OK
-// refuses is said to be refused, with what OK takes; a file's time line by line that
-// the device does not run is named with the one OK sets, where OK changes it; else
-// that the device ticks line by line at kTickerLinePerChar times the time shown.
-CComposedText TickerNoteText(long long fileCharMs, long long fileLineMs,
+// fileCharMs and fileLineMs (fileCharSent: PC->Device sends fileCharMs as it stands) and
+// the time character by character the dialog shows now (none while its field holds no
+// number). It promises only what OK takes (IsTickerCharKept): a time OK refuses is said to
+// be refused, with what OK takes; a file's time line by line that the device does not run
+// is named with the one OK sets, where OK changes it; a file's time character by character
+// the entry rule would not take is said to be kept; else that the device ticks line by line
+// at kTickerLinePerChar times the time shown.
+CComposedText TickerNoteText(long long fileCharMs, long long fileLineMs, bool fileCharSent,
                              std::optional<long long> shownCharMs);
 // The description of a character set: "SC:Simplified Chinese, English", ...
 CString CharSetDescription(int charSet);

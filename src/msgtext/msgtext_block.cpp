@@ -246,15 +246,17 @@ std::unique_ptr<CWidget> CBlockMSGTEXT::ReadElement(CArchive& ar, int set, int l
                                            m_nNumber - kFirstFunctionBlockNumber, index + 1, line + 1,
                                            set + 1, e.m_detail));
   }
-  // The older series shows a parameter as wide as its value: an element of another width
-  // is fitted to it, and the opening says so (Save then asks before it writes over the file).
+  // The older series shows a block's value as wide as its parameter's value, and only in
+  // character set 1: such an element of another width is fitted to it, and the opening says
+  // so as a repair (the diagram opens changed). Any other element keeps the width its file
+  // gives it (PC->Device names what the device would not show of it).
   auto* doc = dynamic_cast<CZaradDoc*>(ar.m_pDocument);
-  if (element && doc != nullptr && !doc->IsNewerFamily()) {
+  if (element && doc != nullptr && !doc->IsNewerFamily() && set == 0) {
     const int column = element->m_nCol;
     const int width = element->m_nWidth;
     if (element->FitToOlderDisplay()) {
       const int first = element->m_nCol;
-      doc->NoteLoadLoss(
+      doc->NoteLoadRepair(
           TableText(u"Message text B%d, line %d: the element at column %d was %d columns wide in "
                     u"the file; it takes columns %d to %d now, the %d columns the device shows its "
                     u"value in.",

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "model/zarad_doc.h"
-#include "msgtext/param_display_width.h"
+#include "msgtext/msg_text_rules.h"
 #include "platform/archive.h"
 #include "platform/composed_text.h"
 
@@ -62,7 +62,8 @@ void CWidget::CopyTo(CWidget* target) const {
 }
 
 bool CWidget::FitToOlderDisplay() {
-  const int width = GetParamDisplayWidth(m_nParam);
+  // The width PC->Device holds the element to (its parameter's, for a block's value).
+  const int width = MsgDeviceWidth(*this, false);
   if (width == 0 || m_nWidth <= 0 || width == m_nWidth) return false;
   // 64-bit arithmetic: a damaged record's coordinates must not overflow.
   const std::int64_t cell = (static_cast<std::int64_t>(m_rect.right) - m_rect.left) / m_nWidth;

@@ -68,10 +68,11 @@ class CWidget : public CObject {
   // (FitToOlderDisplay) and says so.
   void Serialize(CArchive& ar) override;
 
-  // Fits a parameter element to the older series' 13-column display: as wide as its
-  // parameter's value (GetParamDisplayWidth), moved left as far as it would run past
-  // column 12, its rectangle with it. False (nothing changed) when it has that width,
-  // no width or no parameter of the width table.
+  // Fits a block's value to the older series' 13-column display: as wide as the device
+  // shows its parameter's value (MsgDeviceWidth), moved left as far as it would run past
+  // column 12, its rectangle with it. False (nothing changed) when it has that width, no
+  // width, no parameter of the width table, or is of another kind (a bar graph, a scope:
+  // the older display shows none, and PC->Device names it).
   bool FitToOlderDisplay();
 
   // TRUE when the point lies in m_rect (right and bottom edges outside).

@@ -4,6 +4,7 @@
 
 #include "blocks/operand_blocks.h"
 #include "controls/grid_ctrl.h"
+#include "image/msgtext_record.h"
 #include "model/block_captions.h"
 #include "model/block_codes.h"
 #include "model/help_topics.h"
@@ -363,17 +364,49 @@ void CMsgTxtSettingDlg::StoreTo(CZaradDoc& doc) const {
   doc.m_nTickerLineMs = m_nTickerLine;
 }
 
+std::optional<UncarriedValue> CMsgTxtSettingDlg::SettingRefusal(
+    const std::function<void(CZaradDoc&)>& setting) const {
+  // PC->Device's own check of the settings, asked of a document that holds the setting as OK
+  // would keep it and every other as a new document holds it (which it sends).
+  CZaradDoc scratch(NewDocumentSettings{kDocFbd, m_pDoc ? m_pDoc->m_wModelCode : kDefaultModelCode});
+  setting(scratch);
+  bool textSettings = false;
+  return FindUncarriedSettingsValue(scratch, &textSettings);
+}
+
 void CMsgTxtSettingDlg::DoDataExchange(CDataExchange& dx) {
+  const bool saving = dx.IsSaving();
+  // A list's value a file holds that the list does not offer shows no entry: OK keeps it
+  // (a change of another setting changes nothing of it) where PC->Device sends it, and
+  // refuses it in PC->Device's words where not; choosing an entry replaces it.
+  const auto keepUnlisted = [&](int& member, int opened, void (*put)(CZaradDoc&, int)) {
+    if (!saving || member >= 0) return;
+    member = opened;
+    if (const std::optional<UncarriedValue> v = SettingRefusal([&](CZaradDoc& d) { put(d, opened); }))
+      dx.Fail(UncarriedValueText(TableText(u"The message-text settings"), *v));
+  };
   DDX_CBIndex(dx, kIdCharSet1, m_nCharSet1);
+  keepUnlisted(m_nCharSet1, m_nOrigCharSet1, [](CZaradDoc& d, int v) { d.m_nCharSet1 = v; });
   DDX_CBIndex(dx, kIdCharSet2, m_nCharSet2);
+  keepUnlisted(m_nCharSet2, m_nOrigCharSet2, [](CZaradDoc& d, int v) { d.m_nCharSet2 = v; });
   DDX_Radio(dx, {kIdDefault1, kIdDefault2}, m_nDefaultSet);
+  keepUnlisted(m_nDefaultSet, m_nOpenedDefaultSet, [](CZaradDoc& d, int v) { d.m_nDefaultCharSet = v; });
   DDX_CBIndex(dx, kIdAiFilter, m_nAiFilter);
+  keepUnlisted(m_nAiFilter, m_nOpenedAiFilter, [](CZaradDoc& d, int v) { d.m_nAiFilter = v; });
   DDX_Text(dx, kIdScopeTime, m_nScopeTime);
-  DDV_MinMaxInt(dx, m_nScopeTime, 5, 50000);
+  // The scope time the file held, left as it is, where each scope's record keeps it.
+  if (!(m_nScopeTime == m_nOpenedScopeTime && IsScopeTimeCarried(m_nScopeTime)))
+    DDV_MinMaxInt(dx, m_nScopeTime, 5, 50000);
   DDX_Text(dx, kIdTickerChar, m_nTickerChar);
-  DDV_MinMaxInt(dx, m_nTickerChar, kTickerCharLowMs, kTickerCharHighMs);
-  if (!dx.IsSaving()) return;
-  if (!IsTickerCharStep(m_nTickerChar)) dx.Fail(TickerIntervalText());
+  if (!saving) return;
+  // One rule, which the note below the time line by line says too (IsTickerCharKept).
+  if (!IsTickerCharKept(m_nTickerChar, m_nOpenedTickerChar, m_bOpenedTickerSent)) {
+    // The file's own time that PC->Device refuses: refused here in its words.
+    if (m_nTickerChar == m_nOpenedTickerChar && m_openedTickerRefusal)
+      dx.Fail(UncarriedValueText(TableText(u"The message-text settings"), *m_openedTickerRefusal));
+    DDV_MinMaxInt(dx, m_nTickerChar, kTickerCharLowMs, kTickerCharHighMs);
+    if (!IsTickerCharStep(m_nTickerChar)) dx.Fail(TickerIntervalText());
+  }
   // The image keeps the time character by character alone: the device ticks line by
   // line at a multiple of it, the time the dialog shows, and OK sets that one.
   m_nTickerLine = static_cast<int>(TickerLineOfChar(m_nTickerChar));
@@ -392,6 +425,16 @@ void CMsgTxtSettingDlg::DoDataExchange(CDataExchange& dx) {
 void CMsgTxtSettingDlg::OnInitDialog() {
   m_nOpenedTickerChar = m_nTickerChar;
   m_nOpenedTickerLine = m_nTickerLine;
+  m_nOpenedDefaultSet = m_nDefaultSet;
+  m_nOpenedAiFilter = m_nAiFilter;
+  m_nOpenedScopeTime = m_nScopeTime;
+  // Whether PC->Device sends the file's time character by character as it stands (with the
+  // time line by line the device runs at it, which OK sets).
+  m_openedTickerRefusal = SettingRefusal([this](CZaradDoc& d) {
+    d.m_nTickerCharMs = m_nOpenedTickerChar;
+    d.m_nTickerLineMs = static_cast<int>(TickerLineOfChar(m_nOpenedTickerChar));
+  });
+  m_bOpenedTickerSent = !m_openedTickerRefusal;
   CParamPage::OnInitDialog();
   CControlHost& host = Host();
   ShowTickerLine(m_nTickerChar);
@@ -434,9 +477,10 @@ void CMsgTxtSettingDlg::ShowTickerLine(std::optional<int> charMs) {
   // The time the device ticks line by line at the time shown (the file's own, as the
   // device runs it, until that is changed); the note says whether OK takes it.
   host.SetText(kIdTickerLine, charMs ? FormatString(u"%lld", TickerLineOfChar(*charMs)) : CString());
-  host.SetText(kIdTickerLineNote, TickerNoteText(m_nOpenedTickerChar, m_nOpenedTickerLine,
-                                                 charMs ? std::optional<long long>(*charMs) : std::nullopt)
-                                      .Shown());
+  host.SetText(kIdTickerLineNote,
+               TickerNoteText(m_nOpenedTickerChar, m_nOpenedTickerLine, m_bOpenedTickerSent,
+                              charMs ? std::optional<long long>(*charMs) : std::nullopt)
+                   .Shown());
 }
 
 void CMsgTxtSettingDlg::OnOK() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/grid_host.h"
+#include "image/carried_values.h"
 #include "msgtext/widget.h"
 #include "pages/grid_page.h"
 #include "pages/param_page.h"
@@ -168,8 +169,18 @@ class CMsgTxtSettingDlg : public CParamPage {
   // Shows the time line by line that follows a time character by character (none while
   // its field holds no number), and the note.
   void ShowTickerLine(std::optional<int> charMs);
+  // PC->Device's refusal of the settings with one of them as OK would keep it (the others
+  // as a new document holds them); none when it sends them.
+  std::optional<UncarriedValue> SettingRefusal(const std::function<void(CZaradDoc&)>& setting) const;
   int m_nOpenedTickerChar = 100;   // m_nTickerChar when the dialog opened
   int m_nOpenedTickerLine = 1000;  // m_nTickerLine when the dialog opened
+  int m_nOpenedDefaultSet = 0;     // m_nDefaultSet, m_nAiFilter, m_nScopeTime when it opened
+  int m_nOpenedAiFilter = 0;
+  int m_nOpenedScopeTime = 5;
+  // Whether PC->Device sends the time character by character the dialog opened with (else
+  // its refusal): OK keeps such a time as it stands.
+  bool m_bOpenedTickerSent = true;
+  std::optional<UncarriedValue> m_openedTickerRefusal;
 };
 
 // "I/O status name": the operand or function block an I/O status name

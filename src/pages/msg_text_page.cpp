@@ -29,6 +29,19 @@ CMsgGridElement* AsMsg(CGridElement* e) {
   return dynamic_cast<CMsgGridElement*>(e);
 }
 
+// The mark of an element the device does not show where the file keeps it (past its line's
+// end): a red cross over its box, corner to corner.
+constexpr COLORREF kNotShownRed = 0x0000FF;
+void DrawNotShownMark(CDC* dc, const CRect& rect) {
+  CPen pen(PS_SOLID, 2, kNotShownRed);
+  const CPen old = dc->SelectObject(&pen);
+  dc->MoveTo(rect.left, rect.top);
+  dc->LineTo(rect.right, rect.bottom);
+  dc->MoveTo(rect.right, rect.top);
+  dc->LineTo(rect.left, rect.bottom);
+  dc->SelectObject(&old);
+}
+
 }  // namespace
 
 CMessageTexts_New::CMessageTexts_New() : CMessageTexts_New(false) {}
@@ -235,6 +248,7 @@ void CMessageTexts_New::OnInitDialog() {
           }
       }
       CloneGroupToShown(m_bOlderPage ? 0 : CurrentSet());
+      FitGrid();
     }
     ApplyNameRule();
     if (!m_bOlderPage) {
@@ -296,6 +310,12 @@ void CMessageTexts_New::FitGrid() {
   const CRect client = g.GetWindow() ? g.GetWindow()->GetClientRect() : CRect(0, 0, 400, 100);
   const int cols = g.GetColumnCount() - 1;
   const int rows = g.GetRowCount() - 1;
+  // An element a file keeps past the line's end is shown beside it, in a column's room the
+  // display cells leave free then (PlaceElement puts it there).
+  bool pastEnd = false;
+  for (int line = 0; line < kMsgDisplayLines; ++line)
+    for (const auto& e : g.GetShownElements(line)) pastEnd = pastEnd || g.IsPastLineEnd(*e);
+  const int shares = cols + (pastEnd ? 1 : 0);
   // The pixels left over from an even share go one each to cells spread across the
   // lines, so that the cells reach the window's edge and leave no strip beside it.
   const auto share = [](int total, int count, int least, int index) {
@@ -308,7 +328,7 @@ void CMessageTexts_New::FitGrid() {
   // The header row and column are hidden; the display cells share the window evenly.
   g.SetColumnWidth(0, 0);
   g.SetRowHeight(0, 0);
-  for (int c = 1; c <= cols; ++c) g.SetColumnWidth(c, share(client.Width(), cols, 8, c));
+  for (int c = 1; c <= cols; ++c) g.SetColumnWidth(c, share(client.Width(), shares, 8, c));
   for (int r = 1; r <= rows; ++r) g.SetRowHeight(r, share(client.Height(), rows, 12, r));
   for (int line = 0; line < kMsgDisplayLines; ++line)
     for (auto& e : g.GetShownElements(line)) g.PlaceElement(e.get());
@@ -497,6 +517,7 @@ void CMessageTexts_New::OnCharSetSelect(int id) {
   m_pGrid->SetFocusCell(1, 1);
   ShowTicker(wanted);
   CloneGroupToShown(wanted);
+  FitGrid();
   CurrentSet() = wanted;
   Host().SetCheck(kIdSet1, wanted == 0 ? 1 : 0);
   Host().SetCheck(kIdSet2, wanted == 1 ? 1 : 0);
@@ -547,6 +568,7 @@ void CMessageTexts_New::OnCharSetEnable(int id) {
       m_pGrid->SetFocusCell(1, 1);
       ShowTicker(other);
       CloneGroupToShown(other);
+      FitGrid();
     }
     // A hidden set is cleared without touching what the grid shows.
   }
@@ -656,7 +678,7 @@ bool CMessageTexts_New::CheckLimit(int kind) const {
 }
 
 bool CMessageTexts_New::OnInsertBarGraph(int buttonId) {
-  if (!Document() || !m_pGrid) return false;
+  if (!OffersGraphicElements() || !Document() || !m_pGrid) return false;
   const int kind = buttonId == kIdScope     ? MSGELEM_SCOPE
                    : buttonId == kIdPointer ? MSGELEM_POINTER
                                             : MSGELEM_BARGRAPH;
@@ -688,7 +710,7 @@ bool CMessageTexts_New::OnInsertBarGraph(int buttonId) {
 }
 
 bool CMessageTexts_New::OnInsertScaleTime() {
-  if (!Document() || !m_pGrid) return false;
+  if (!OffersGraphicElements() || !Document() || !m_pGrid) return false;
   if (!DocumentHasActualValueBlock(*Document())) {
     Message(TableText(u"No block contains actual value in the circuit program"), MB_ICONSTOP);
     return false;
@@ -713,7 +735,7 @@ bool CMessageTexts_New::OnInsertScaleTime() {
 }
 
 bool CMessageTexts_New::OnInsertGraph() {
-  if (!m_pGrid) return false;
+  if (!OffersGraphicElements() || !m_pGrid) return false;
   if (!CheckLimit(MSGELEM_GRAPH)) return false;
   CGraphDlg dlg;
   if (RunPageDialog(dlg) != IDOK) return false;
@@ -725,7 +747,7 @@ bool CMessageTexts_New::OnInsertGraph() {
 }
 
 bool CMessageTexts_New::OnInsertIoStatusName() {
-  if (!Document() || !m_pGrid) return false;
+  if (!OffersGraphicElements() || !Document() || !m_pGrid) return false;
   CIOSN dlg;
   dlg.m_pDoc = Document();
   dlg.PresetNames();
@@ -750,7 +772,7 @@ bool CMessageTexts_New::OnInsertIoStatusName() {
 }
 
 bool CMessageTexts_New::OnInsertAiFilter(bool analogFlag) {
-  if (!Document() || !m_pGrid) return false;
+  if (!OffersGraphicElements() || !Document() || !m_pGrid) return false;
   const int mode = analogFlag ? 1 : 0;
   if (CAIFilterDlg::OperandsOf(*Document(), mode).empty()) {
     Message(TableText(analogFlag ? u"No AM in the circuit program" : u"No AI in the circuit program"),
@@ -870,6 +892,8 @@ void CMessageTexts_New::DrawElement(CGridCtrl* grid, CDC* dc, const CGridElement
     else
       w.Draw(nullptr, dc, TRUE);
   }
+  // Past the line's end the device does not show it: crossed out beside the line.
+  if (grid->IsPastLineEnd(element)) DrawNotShownMark(dc, element.m_rect);
 }
 
 bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEdit* edit) {

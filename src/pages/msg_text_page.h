@@ -88,6 +88,11 @@ class CMessageTexts_New : public CBlockParamPage, public MsgTextValues, public C
   // ---- Commands (the buttons call them; tests too) ------------------------------------
   // Inserts the parameter chosen in list 1124 or 1122 at the focus cell.
   bool OnInsertParameter();
+  // Whether the page inserts the elements of the commands below (bar graphs, scopes,
+  // pointers, scale times, graphs, I/O status names, filters): the newer display shows
+  // them; the older one shows a block's values alone, and its page has no such buttons
+  // (the commands insert nothing there).
+  bool OffersGraphicElements() const { return !m_bOlderPage; }
   // 1396, 1400, 1401: a bar graph, scope or pointer (by the button).
   bool OnInsertBarGraph(int buttonId);
   bool OnInsertScaleTime();

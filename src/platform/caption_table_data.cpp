@@ -615,6 +615,11 @@ constexpr CaptionEntry kCaptions[] = {
      u"\"%ls\" 已损坏；打开时缺少无法使用的部分："},
     {u"Save will ask before it writes over the file; use Save As to keep the file as it is.",
      u"保存前会先询问是否覆盖该文件；使用“另存为”可保持文件原样。"},
+    {u"%s is %d in the file, which is none of its choices; it is %d now.",
+     u"%s 在文件中为 %d，不是可选值之一；现在为 %d。"},
+    {u"The diagram is marked as changed: Save writes it as the window shows it; closing it without saving "
+     u"leaves the file as it is.",
+     u"图形已标记为已更改：“保存”按窗口所示写入；不保存而关闭则文件保持原样。"},
     {u"The file names operand %u twice; the second name (\"%ls\") was left out.",
      u"文件中操作数 %u 的名称出现两次；第二个名称（\"%ls\"）已被忽略。"},
     {u"The file holds the simulation setting of operand %u twice; the second one was left out.",
@@ -1394,6 +1399,9 @@ constexpr CaptionEntry kCaptions[] = {
      u"“确定”只接受 %d 至 %d 毫秒、间隔 %d 毫秒的逐字符滚动时间。"},
     {u"OK refuses %d ms character by character: it takes %d to %d ms, in steps of %d ms.",
      u"“确定”不接受逐字符 %d 毫秒：它只接受 %d 至 %d 毫秒、间隔 %d 毫秒的时间。"},
+    {u"OK keeps %d ms character by character, the time the device runs now; a time typed anew takes %d to "
+     u"%d ms, in steps of %d ms.",
+     u"“确定”保留逐字符 %d 毫秒，即设备现在运行的时间；新输入的时间须为 %d 至 %d 毫秒、间隔 %d 毫秒。"},
     {u"The element in columns %d to %d is shown by the device %d columns wide, in columns %d to %d.",
      u"第 %d 至 %d 列的元素在设备上显示为 %d 列宽，位于第 %d 至 %d 列。"},
     {u"The element in column %d is %d columns wide; the device shows it %d columns wide, in columns %d to "

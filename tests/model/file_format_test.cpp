@@ -427,7 +427,8 @@ TEST_F(FileFormatTest, OldestFormLoadsWithDefaultsAndRefits) {
   EXPECT_EQ(widened->m_rect.left, 16);
   EXPECT_EQ(widened->m_rect.right, 16 + 48);
   EXPECT_EQ(widened->m_nRow, 2);
-  // Both fits are said, and Save asks before it writes over the file.
+  // Both fits are said as repairs: the diagram holds otherwise than the file, nothing of
+  // the file left out.
   std::vector<CString> said;
   for (const CComposedText& w : doc->m_loadWarnings) said.push_back(w.English());
   EXPECT_EQ(said, (std::vector<CString>{
@@ -435,7 +436,44 @@ TEST_F(FileFormatTest, OldestFormLoadsWithDefaultsAndRefits) {
                       u"takes columns 7 to 12 now, the 6 columns the device shows its value in.",
                       u"Message text B0, line 2: the element at column 2 was 5 columns wide in the file; it "
                       u"takes columns 2 to 7 now, the 6 columns the device shows its value in."}));
-  EXPECT_TRUE(doc->IsOpenedWithLosses());
+  EXPECT_TRUE(doc->m_bChangedOnLoad);
+  EXPECT_FALSE(doc->IsOpenedWithLosses());
+}
+
+// A file whose settings lie outside the choices their pages offer (a damaged file, another
+// program's): each is held to the nearest choice, said with the opening's repairs in the page's
+// words, and the diagram opens changed, so that closing asks and Save writes what it shows.
+TEST_F(FileFormatTest, ASettingOutsideItsChoicesIsHeldToThemSaidAndMarksTheDiagram) {
+  auto doc = NewDoc(kDocFbd, 0x5188);
+  doc->m_ports[1].nBaudRate = 40;
+  doc->m_nCharSet2 = 5;
+  doc->m_nAiFilter = -3;
+  doc->m_aqRangeType[2] = 7;
+  const fs::path path = WriteFile("settings.bfb", doc->SaveToBytes());
+  auto opened = NewDoc();
+  CString error;
+  ASSERT_TRUE(opened->OnOpenDocument(CString::FromUtf8(path.string()), &error)) << error.ToUtf8();
+  EXPECT_EQ(opened->m_ports[1].nBaudRate, 12);
+  EXPECT_EQ(opened->m_nCharSet2, 2);
+  EXPECT_EQ(opened->m_nAiFilter, 0);
+  EXPECT_EQ(opened->m_aqRangeType[2], 1);
+  std::vector<CString> said;
+  for (const CComposedText& w : opened->m_loadWarnings) said.push_back(w.English());
+  EXPECT_EQ(said,
+            (std::vector<CString>{
+                u"COM1: Baudrate is 40 in the file, which is none of its choices; it is 12 now.",
+                u"Character Set2 is 5 in the file, which is none of its choices; it is 2 now.",
+                u"Analog input filter timer is -3 in the file, which is none of its choices; it is 0 now.",
+                u"Set analog outputs value range type (AQ3) is 7 in the file, which is none of its "
+                u"choices; it is 1 now."}));
+  EXPECT_TRUE(opened->IsModified());
+  EXPECT_FALSE(opened->IsOpenedWithLosses());
+  // Saved, it opens as it is.
+  ASSERT_TRUE(opened->OnSaveDocument(CString::FromUtf8(path.string()), &error)) << error.ToUtf8();
+  auto again = NewDoc();
+  ASSERT_TRUE(again->OnOpenDocument(CString::FromUtf8(path.string()), &error)) << error.ToUtf8();
+  EXPECT_TRUE(again->m_loadWarnings.empty());
+  EXPECT_FALSE(again->IsModified());
 }
 
 // A file made elsewhere that declares a model which does not run some of its blocks (the
@@ -472,10 +510,12 @@ TEST_F(FileFormatTest, AFileWhoseModelDoesNotRunSomeOfItsBlocksSaysSoAsItOpens) 
 }
 
 // An older-series file whose parameter elements are not as wide as the device shows their
-// values (6, 100 and 2147483647 columns): each is fitted as it opens, said (in the
-// interface's language) and the file marked, so that Save asks before it writes over it.
-// Elements of the width the device shows, and those without a parameter of the width
-// table, open as they are and unsaid; so does every element of a newer-series file.
+// values (6, 100 and 2147483647 columns): each is fitted as it opens and said (in the
+// interface's language) as a repair, and the diagram opens changed, so that closing asks and
+// Save writes what the window shows. Elements of the width the device shows, elements of
+// the kinds the older display has none of (a scope, a bar graph: PC->Device names them),
+// and every element of character set 2 (which the older display does not show) open as
+// they are and unsaid; so does every element of a newer-series file.
 TEST_F(FileFormatTest, AnOlderElementFittedToTheDeviceWidthIsSaidAndMarksTheFile) {
   struct Element {
     int line, column, width, param;
@@ -506,6 +546,14 @@ TEST_F(FileFormatTest, AnOlderElementFittedToTheDeviceWidthIsSaidAndMarksTheFile
     bar->m_nRow = 1, bar->m_nCol = 1, bar->m_nWidth = 2147483647, bar->m_nKind = MSGELEM_BARGRAPH;
     bar->m_nParam = -1, bar->m_nNumber = counter->m_nNumber, bar->m_pBlock = counter;
     text->Elements(1, 0)->push_back(std::move(bar));
+    // A scope of the counter's value (parameter 16, 6 columns) 12 columns wide after line 4's
+    // value, and a value of that parameter 9 columns wide in set 2: kept as they are.
+    for (const int kind : {MSGELEM_SCOPE, 0}) {
+      auto other = std::make_unique<CWidget>(8, 16, 8 * 12, 8, 0x808080);
+      other->m_nRow = 2, other->m_nCol = 1, other->m_nWidth = kind == 0 ? 9 : 12, other->m_nKind = kind;
+      other->m_nParam = 16, other->m_nNumber = counter->m_nNumber, other->m_pBlock = counter;
+      text->Elements(kind == 0 ? 1 : 0, kind == 0 ? 2 : 3)->push_back(std::move(other));
+    }
     const fs::path path = WriteFile("widths.bfb", doc->SaveToBytes());
     for (const int chinese : {0, 1}) {
       RecordingMessageSink sink;
@@ -520,33 +568,36 @@ TEST_F(FileFormatTest, AnOlderElementFittedToTheDeviceWidthIsSaidAndMarksTheFile
       const auto* loaded = static_cast<const CBlockMSGTEXT*>(opened->m_blocks.GetAt(1));
       std::vector<std::pair<int, int>> kept;  // column and width of each line's element
       for (int line = 0; line < 4; ++line) {
-        ASSERT_EQ(loaded->m_ElementsSet1[line].size(), 1u);
+        ASSERT_EQ(loaded->m_ElementsSet1[line].size(), line == 3 ? 2u : 1u);
         kept.emplace_back(loaded->m_ElementsSet1[line][0]->m_nCol, loaded->m_ElementsSet1[line][0]->m_nWidth);
       }
+      EXPECT_EQ(loaded->m_ElementsSet1[3][1]->m_nWidth, 12);
       EXPECT_EQ(loaded->m_ElementsSet2[0].at(0)->m_nWidth, 2147483647);
+      EXPECT_EQ(loaded->m_ElementsSet2[2].at(0)->m_nWidth, 9);
       if (model == 0x5188) {
         EXPECT_EQ(kept, (std::vector<std::pair<int, int>>{{3, 6}, {3, 100}, {10, 2147483647}, {4, 6}}));
         EXPECT_TRUE(sink.messages().empty());
         EXPECT_FALSE(opened->IsOpenedWithLosses());
+        EXPECT_FALSE(opened->IsModified());
         continue;
       }
       EXPECT_EQ(kept, (std::vector<std::pair<int, int>>{{3, 5}, {3, 6}, {7, 6}, {4, 6}}));
-      EXPECT_TRUE(opened->IsOpenedWithLosses());
-      EXPECT_FALSE(opened->IsModified());
+      EXPECT_FALSE(opened->IsOpenedWithLosses());
+      EXPECT_TRUE(opened->IsModified());
       ASSERT_EQ(sink.messages().size(), 1u);
       EXPECT_EQ(sink.messages()[0].icon, MessageIcon::kWarning);
       const std::string expected =
           "\"" + path.string() +
           (chinese
-               ? "\" 已损坏；打开时缺少无法使用的部分：\n"
+               ? "\" 在打开时已修复：\n"
                  "文本信息 B1，第 1 行：第 3 列的元素在文件中宽 6 列；现在占第 3 至 7 列，即设备显示其值的 5 "
                  "列。\n"
                  "文本信息 B1，第 2 行：第 3 列的元素在文件中宽 100 列；现在占第 3 至 8 列，即设备显示其值的 "
                  "6 列。\n"
                  "文本信息 B1，第 3 行：第 10 列的元素在文件中宽 2147483647 列；现在占第 7 至 12 "
                  "列，即设备显示其值的 6 "
-                 "列。\n\n保存前会先询问是否覆盖该文件；使用“另存为”可保持文件原样。"
-               : "\" is damaged; it was opened without the parts that could not be used:\n"
+                 "列。\n\n图形已标记为已更改：“保存”按窗口所示写入；不保存而关闭则文件保持原样。"
+               : "\" was repaired while it opened:\n"
                  "Message text B1, line 1: the element at column 3 was 6 columns wide in the file; it takes "
                  "columns 3 to 7 now, the 5 columns the device shows its value in.\n"
                  "Message text B1, line 2: the element at column 3 was 100 columns wide in the file; it "
@@ -555,7 +606,8 @@ TEST_F(FileFormatTest, AnOlderElementFittedToTheDeviceWidthIsSaidAndMarksTheFile
                  "Message text B1, line 3: the element at column 10 was 2147483647 columns wide in the file; "
                  "it "
                  "takes columns 7 to 12 now, the 6 columns the device shows its value in.\n\n"
-                 "Save will ask before it writes over the file; use Save As to keep the file as it is.");
+                 "The diagram is marked as changed: Save writes it as the window shows it; closing it "
+                 "without saving leaves the file as it is.");
       EXPECT_EQ(sink.messages()[0].text.ToUtf8(), expected);
     }
   }
@@ -590,12 +642,13 @@ TEST_F(FileFormatTest, OpeningMarksTheFileFormAndRefreshesPinTypesOnce) {
   EXPECT_EQ(doc->m_blocks.GetHead()->m_nPinType[0], PIN_DIGITAL);
   EXPECT_EQ(g_CurrentModelCode, 0x1188);
   EXPECT_EQ(doc->GetModelPaneText(), doc->m_strModelName);
-  EXPECT_FALSE(doc->IsModified());
   EXPECT_FALSE(doc->m_undo.GetFolder().IsEmpty());  // the loaded state is the first step
   EXPECT_FALSE(doc->m_undo.CanUndo());
-  // Its two elements were fitted to the device's width, and that was said.
+  // Its two elements were fitted to the device's width, that was said, and the diagram
+  // opened changed.
   ASSERT_EQ(m_sink.messages().size(), 1u);
   EXPECT_NE(m_sink.messages()[0].text.Find(u"was 5 columns wide in the file"), -1);
+  EXPECT_TRUE(doc->IsModified());
   m_sink.Clear();
 
   // Saved again, the file is of the current form and keeps a changed pin type (and the
@@ -605,6 +658,7 @@ TEST_F(FileFormatTest, OpeningMarksTheFileFormAndRefreshesPinTypesOnce) {
   ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(saved.string()), &error)) << error.ToUtf8();
   auto again = NewDoc();
   ASSERT_TRUE(again->OnOpenDocument(CString::FromUtf8(saved.string()), &error)) << error.ToUtf8();
+  EXPECT_FALSE(again->IsModified());
   EXPECT_EQ(again->m_blocks.GetHead()->m_nPinType[0], PIN_ANALOG);
   auto* msg = DYNAMIC_DOWNCAST(CBlockMSGTEXT, again->m_blocks.GetHead());
   ASSERT_NE(msg, nullptr);

@@ -190,9 +190,10 @@ TEST(MsgTextSettingsRulesTest, Tickers) {
   EXPECT_EQ(WantedCharClassOf(2), 2);
 }
 
-// The settings dialog's note promises only what OK takes. The file's time line by line is
-// named, with what OK sets, only where the file held one the device does not run and OK
-// changes it; a time OK refuses is said to be refused, there and then.
+// The settings dialog's note promises only what OK takes (IsTickerCharKept, which OK asks
+// too). The file's time line by line is named, with what OK sets, only where the file held
+// one the device does not run and OK changes it; a time OK refuses is said to be refused,
+// there and then; a file's time the entry rule would not take but PC->Device sends is kept.
 TEST(MsgTextSettingsRulesTest, TheTickerNoteSaysWhatOkDoes) {
   const CString device(u"The device ticks line by line at 10 times the time character by character.");
   const auto fileNote = [](int file, int device) {
@@ -205,10 +206,17 @@ TEST(MsgTextSettingsRulesTest, TheTickerNoteSaysWhatOkDoes) {
     return FormatString(
         u"OK refuses %d ms character by character: it takes 100 to 10000 ms, in steps of 100 ms.", shown);
   };
+  const auto kept = [](int shown) {
+    return FormatString(
+        u"OK keeps %d ms character by character, the time the device runs now; a time typed anew takes 100 "
+        u"to 10000 ms, in steps of 100 ms.",
+        shown);
+  };
   struct Case {
     int fileChar, fileLine;
     std::optional<long long> shown;
     CString note;
+    bool sent = true;  // PC->Device sends the file's time character by character
   };
   const Case cases[] = {
       // The device's pair in the file: an ordinary change sets the device's time, said as such.
@@ -219,21 +227,34 @@ TEST(MsgTextSettingsRulesTest, TheTickerNoteSaysWhatOkDoes) {
       {1000, 5000, 1000, fileNote(5000, 10000)},
       {1000, 5000, 700, fileNote(5000, 7000)},
       {1000, 5000, 500, device},  // the file's time is the device's at 500 ms
-      // Times OK refuses, typed or held by the file (150 / 1500 goes to the device as it is).
+      // Times OK refuses as typed.
       {1000, 10000, 1234, refused(1234)},
       {1000, 10000, 750, refused(750)},
       {1000, 10000, 10005, refused(10005)},
       {1000, 10000, 50, refused(50)},
       {1000, 10000, 20000, refused(20000)},
-      {150, 1500, 150, refused(150)},
       {1000, 5000, 250, refused(250)},
+      // The file's own time, which PC->Device sends as it is (150 / 1500): kept; typed anew, the
+      // entry rule holds. One PC->Device refuses is refused.
+      {150, 1500, 150, kept(150)},
+      {150, 1500, 250, refused(250)},
+      {150, 1500, 200, device},
+      {20000, 200000, 20000, kept(20000)},
+      {150, 1500, 150, refused(150), false},
+      {70000, 700000, 70000, refused(70000), false},
+      // A file's time line by line the device does not run is named, also beside a kept time.
+      {150, 5000, 150, fileNote(5000, 1500)},
       {1000, 10000, std::nullopt,
        CString(u"OK takes a time character by character of 100 to 10000 ms, in steps of 100 ms.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fileChar << "/" << c.fileLine << " shown "
                                     << (c.shown ? std::to_string(*c.shown) : "none"));
-    EXPECT_EQ(TickerNoteText(c.fileChar, c.fileLine, c.shown).English(), c.note);
+    EXPECT_EQ(TickerNoteText(c.fileChar, c.fileLine, c.sent, c.shown).English(), c.note);
+    if (c.shown) {
+      EXPECT_EQ(IsTickerCharKept(*c.shown, c.fileChar, c.sent),
+                c.note != refused(static_cast<int>(*c.shown)));
+    }
   }
 }
 

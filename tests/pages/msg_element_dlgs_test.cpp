@@ -8,6 +8,7 @@
 #include "blocks/block_factory.h"
 #include "controls/grid_ctrl.h"
 #include "controls/grid_fake_window.h"
+#include "image/download_image.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "pages/page_harness.h"
@@ -365,10 +366,11 @@ TEST(MsgTxtSettingDlgAloneTest, TheTimeLineByLineIsTheDevicesAndOkSetsIt) {
   }
 }
 
-// A file's time character by character that OK refuses, which the device runs all the
-// same (150 ms, 1500 ms line by line): the dialog opens on what the device runs, and says
-// that OK refuses it.
-TEST(MsgTxtSettingDlgAloneTest, AFilesTimeOkRefusesShowsWhatTheDeviceRuns) {
+// A file's time character by character the entry rule would not take, which the device runs
+// all the same (150 ms, 1500 ms line by line, as an upload gives it back): the dialog opens on
+// what the device runs and says OK keeps it; a change of the scope time alone keeps it. A time
+// typed anew follows the entry rule; the file's time typed back is kept again.
+TEST(MsgTxtSettingDlgAloneTest, AFilesTimeTheDeviceRunsIsKept) {
   CDiagramBuilder b(kDocFbd, 0x5188);
   b.Doc().m_nTickerCharMs = 150;
   b.Doc().m_nTickerLineMs = 1500;
@@ -381,17 +383,97 @@ TEST(MsgTxtSettingDlgAloneTest, AFilesTimeOkRefusesShowsWhatTheDeviceRuns) {
   EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"1500"));
   EXPECT_EQ(
       host.GetText(CMsgTxtSettingDlg::kIdTickerLineNote),
-      CString(u"OK refuses 150 ms character by character: it takes 100 to 10000 ms, in steps of 100 ms."));
+      CString(u"OK keeps 150 ms character by character, the time the device runs now; a time typed anew "
+              u"takes 100 to 10000 ms, in steps of 100 ms."));
+  host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"250");
   EXPECT_FALSE(bench.OK());
-  // A time OK takes: the device's pair, as an ordinary change.
-  host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"200");
-  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLine), CString(u"2000"));
-  EXPECT_EQ(host.GetText(CMsgTxtSettingDlg::kIdTickerLineNote),
-            CString(u"The device ticks line by line at 10 times the time character by character."));
+  EXPECT_EQ(bench.sink.texts().back(),
+            CString(u"Please enter an integer number between 100 and 10000 with an interval of 100."));
+  host.Type(CMsgTxtSettingDlg::kIdTickerChar, u"150");
+  host.Type(CMsgTxtSettingDlg::kIdScopeTime, u"40");
+  const size_t said = bench.sink.messages().size();
   ASSERT_TRUE(bench.OK());
+  EXPECT_EQ(bench.sink.messages().size(), said);
   bench.dlg.StoreTo(b.Doc());
-  EXPECT_EQ(b.Doc().m_nTickerCharMs, 200);
-  EXPECT_EQ(b.Doc().m_nTickerLineMs, 2000);
+  EXPECT_EQ(b.Doc().m_nScopeTime, 40);
+  EXPECT_EQ(b.Doc().m_nTickerCharMs, 150);
+  EXPECT_EQ(b.Doc().m_nTickerLineMs, 1500);
+}
+
+// One rule where the dialog and PC->Device meet: a file's message-text settings, left as
+// they are while another setting changes, pass the dialog's OK exactly where PC->Device
+// sends them, and a refusal names the same words. Each value the dialog's lists or entry
+// rule do not offer is tried: times character by character, a character set, the default
+// set, the analog input filter, the scope time (with a scope, whose record keeps it).
+TEST(MsgTxtSettingDlgAloneTest, OkKeepsWhatPcToDeviceSendsAndRefusesWhatItRefuses) {
+  struct Case {
+    const char* name;
+    void (*set)(CZaradDoc&);
+  };
+  const Case cases[] = {
+      {"ticker 150", [](CZaradDoc& d) { d.m_nTickerCharMs = 150, d.m_nTickerLineMs = 1500; }},
+      {"ticker 0", [](CZaradDoc& d) { d.m_nTickerCharMs = 0, d.m_nTickerLineMs = 0; }},
+      {"ticker 65535", [](CZaradDoc& d) { d.m_nTickerCharMs = 65535, d.m_nTickerLineMs = 655350; }},
+      {"ticker 65536", [](CZaradDoc& d) { d.m_nTickerCharMs = 65536, d.m_nTickerLineMs = 655360; }},
+      {"ticker -100", [](CZaradDoc& d) { d.m_nTickerCharMs = -100, d.m_nTickerLineMs = -1000; }},
+      {"character set 3", [](CZaradDoc& d) { d.m_nCharSet1 = 3; }},
+      {"character set 65536", [](CZaradDoc& d) { d.m_nCharSet1 = 65536; }},
+      {"default set 2", [](CZaradDoc& d) { d.m_nDefaultCharSet = 2; }},
+      {"default set -1", [](CZaradDoc& d) { d.m_nDefaultCharSet = -1; }},
+      {"filter 7", [](CZaradDoc& d) { d.m_nAiFilter = 7; }},
+      {"filter -1", [](CZaradDoc& d) { d.m_nAiFilter = -1; }},
+      {"scope time 3", [](CZaradDoc& d) { d.m_nScopeTime = 3; }},
+      {"scope time 65535", [](CZaradDoc& d) { d.m_nScopeTime = 65535; }},
+      {"scope time 65536", [](CZaradDoc& d) { d.m_nScopeTime = 65536; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDiagramBuilder b(kDocFbd, 0x5188);
+    CBlockObj* counter = b.Add(800);
+    auto* text = b.Add<CBlockMSGTEXT>(810);
+    text->SetPriority(0);
+    auto scope = std::make_unique<CWidget>();
+    scope->m_nRow = 1, scope->m_nCol = 1, scope->m_nWidth = 12, scope->m_nKind = MSGELEM_SCOPE;
+    scope->m_pBlock = counter, scope->m_nNumber = counter->m_nNumber, scope->m_nParam = 16;
+    text->Elements(0, 0)->push_back(std::move(scope));
+    c.set(b.Doc());
+    // PC->Device's check of the settings and of the message texts, before the port.
+    bool sent = false;
+    CString refusal;
+    {
+      RecordingMessageSink sink;
+      ScopedMessageSink quiet(&sink);
+      sent = CheckValuesCarried(b.Doc()) && CheckMessageTexts(b.Doc());
+      if (!sent) refusal = sink.texts().back();
+    }
+    DialogBench<CMsgTxtSettingDlg> bench;
+    bench.dlg.m_pDoc = &b.Doc();
+    bench.dlg.LoadFrom(b.Doc());
+    bench.Open();
+    // Another setting changes: the dialog's OK takes what PC->Device sends, unchanged.
+    bench.host->Choose(CMsgTxtSettingDlg::kIdCharSet2, 1);
+    bench.sink.QueueAnswer(IDYES);
+    const bool taken = bench.OK();
+    EXPECT_EQ(taken, sent);
+    if (!taken) {
+      // A setting's refusal in PC->Device's words (a scope time past its record's word is
+      // refused by the field's range, as a typed one).
+      const CString said = bench.sink.texts().back();
+      if (said.Find(u"The message-text settings:") == 0) {
+        EXPECT_EQ(refusal.Find(said), 0) << refusal.ToUtf8();
+      }
+      continue;
+    }
+    CZaradDoc before(NewDocumentSettings{kDocFbd, 0x5188});
+    c.set(before);
+    bench.dlg.StoreTo(b.Doc());
+    EXPECT_EQ(b.Doc().m_nTickerCharMs, before.m_nTickerCharMs);
+    EXPECT_EQ(b.Doc().m_nTickerLineMs, before.m_nTickerLineMs);
+    EXPECT_EQ(b.Doc().m_nCharSet1, before.m_nCharSet1);
+    EXPECT_EQ(b.Doc().m_nDefaultCharSet, before.m_nDefaultCharSet);
+    EXPECT_EQ(b.Doc().m_nAiFilter, before.m_nAiFilter);
+    EXPECT_EQ(b.Doc().m_nScopeTime, before.m_nScopeTime);
+  }
 }
 
 TEST_F(MsgTxtSettingDlgTest, ChangingASetAsksAndClearsItsNonAsciiCells) {

@@ -4,9 +4,14 @@
 #include "pages/msg_text_page.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "controls/grid_ctrl.h"
 #include "controls/grid_fake_window.h"
+#include "image/download_image.h"
 #include "msgtext/msg_grid_element.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
@@ -18,6 +23,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Page = CMessageTexts_New;
 
 class MsgTextPageTest : public ::testing::Test {
@@ -436,6 +442,222 @@ TEST_F(MsgTextPageTest, ApplyInSimulationKeepsElementsWithoutABlock) {
   ASSERT_EQ(m_text->Elements(0, 0)->size(), 1u);
   EXPECT_EQ(m_text->Elements(0, 0)->front()->m_nKind, MSGELEM_GRAPH);
   EXPECT_EQ(m_text->m_strTextSet1[1][20], CString(u"G"));
+}
+
+}  // namespace
+
+namespace {
+
+// A message text's editor opened by its sheet, on a memory host with a grid on a fake window.
+struct OpenedEditor {
+  OpenedEditor(CZaradDoc& doc, CBlockMSGTEXT& text) : props(&doc), sheet(props.BuildSheet(text, false)) {
+    page = dynamic_cast<Page*>(sheet->TypePage());
+    if (!page) return;
+    host = std::make_unique<CMemoryHost>(page->Describe(), page);
+    grid.AttachWindow(&window);
+    page->AttachGrid(&grid);
+    page->Attach(host.get(), sheet->Context());
+    page->Initialise();
+  }
+  // The sheet's OK and the Block Properties command's write-back.
+  bool OK(CBlockMSGTEXT& text) {
+    if (!sheet->OnOK(0)) return false;
+    props.WriteBack(text, sheet->Values());
+    return true;
+  }
+  CBlockProperties props;
+  std::unique_ptr<CBlockSheet> sheet;
+  Page* page = nullptr;
+  FakeGridWindow window{CSize(480, 100)};
+  CGridCtrl grid;
+  std::unique_ptr<CMemoryHost> host;
+};
+
+// What the editor places, it opens as placed, and the device shows it so: on each series
+// every kind the editor inserts is placed at column 1 of line 1 through its command, the
+// sheet's OK writes it, the diagram is saved to a file and opened again. The opening
+// repairs nothing (nothing said, the diagram unchanged), PC->Device's check of the message
+// texts lets it go, and the editor draws it over the columns the device shows it in. The
+// older series' editor inserts a block's value only: its graphic, status-name and filter
+// commands place nothing.
+TEST(MsgTextPlacementTest, EveryKindTheEditorPlacesOpensAsPlacedAndAsWideAsTheDeviceShowsIt) {
+  using Insert = std::function<bool(Page&, CMemoryHost&)>;
+  struct Kind {
+    const char* name;
+    Insert insert;
+    int width;   // the columns the device shows it in
+    int lines;   // the display lines it covers
+    bool older;  // the older series' editor places it
+  };
+  const auto value = [](int list) {
+    return [list](Page& page, CMemoryHost& host) {
+      if (list == Page::kIdParams) host.Choose(Page::kIdBlocks, 0);  // the counter
+      host.Choose(list, 0);
+      return page.OnInsertParameter();
+    };
+  };
+  const Kind kinds[] = {
+      {"counter's value", value(Page::kIdParams), 6, 1, true},       // parameter 16
+      {"the text's own time", value(Page::kIdGeneral), 8, 1, true},  // parameter 34
+      {"bar graph", [](Page& p, CMemoryHost&) { return p.OnInsertBarGraph(Page::kIdBarGraph); }, 2, 1, false},
+      {"scope", [](Page& p, CMemoryHost&) { return p.OnInsertBarGraph(Page::kIdScope); }, 12, 3, false},
+      {"pointer", [](Page& p, CMemoryHost&) { return p.OnInsertBarGraph(Page::kIdPointer); }, 12, 3, false},
+      {"scale time", [](Page& p, CMemoryHost&) { return p.OnInsertScaleTime(); }, 11, 1, false},
+      {"graph", [](Page& p, CMemoryHost&) { return p.OnInsertGraph(); }, 12, 4, false},
+      {"I/O status name", [](Page& p, CMemoryHost&) { return p.OnInsertIoStatusName(); }, 8, 1, false},
+      {"AI filter", [](Page& p, CMemoryHost&) { return p.OnInsertAiFilter(false); }, 4, 1, false},
+      {"AM filter", [](Page& p, CMemoryHost&) { return p.OnInsertAiFilter(true); }, 7, 1, false},
+  };
+  const fs::path file = fs::temp_directory_path() / ("zovuzi_placed_" + std::to_string(::getpid()) + ".bfb");
+  for (const WORD model : {0x1188, 0x2188, 0x5188, 0x6188}) {
+    const bool newer = model >= 0x5188;
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(testing::Message() << std::hex << model << " " << kind.name);
+      RecordingMessageSink sink;
+      ScopedMessageSink scope(&sink);
+      CDiagramBuilder builder(kDocFbd, model);
+      builder.Add(800);
+      builder.Add(600);
+      builder.Add(608);
+      builder.Add(610);
+      auto* text = builder.Add<CBlockMSGTEXT>(810);
+      text->SetPriority(0);
+      {
+        OpenedEditor editor(builder.Doc(), *text);
+        ASSERT_NE(editor.page, nullptr);
+        ScopedDialogScript script([](CMemoryHost& dialog) {
+          if (dialog.Has(CBarGraphDlg::kIdBlock)) dialog.Choose(CBarGraphDlg::kIdBlock, 0);
+          return IDOK;
+        });
+        editor.grid.SetFocusCell(1, 1);
+        const bool placed = kind.insert(*editor.page, *editor.host);
+        EXPECT_EQ(placed, newer || kind.older);
+        ASSERT_TRUE(editor.OK(*text));
+        if (!placed) {
+          EXPECT_EQ(text->CountElements(), 0);
+          continue;
+        }
+      }
+      CString error;
+      ASSERT_TRUE(builder.Doc().OnSaveDocument(CString::FromUtf8(file.string()), &error)) << error.ToUtf8();
+      auto opened = std::make_unique<CZaradDoc>();
+      sink.Clear();
+      ASSERT_TRUE(opened->OnOpenDocument(CString::FromUtf8(file.string()), &error)) << error.ToUtf8();
+      fs::remove(file);
+      EXPECT_TRUE(opened->m_loadWarnings.empty()) << opened->m_loadWarnings.front().English().ToUtf8();
+      EXPECT_FALSE(opened->IsModified());
+      EXPECT_TRUE(CheckMessageTexts(*opened)) << (sink.texts().empty() ? "" : sink.texts().back().ToUtf8());
+      auto* again = dynamic_cast<CBlockMSGTEXT*>(opened->m_blocks.GetTail());
+      ASSERT_NE(again, nullptr);
+      ASSERT_EQ(again->Elements(0, 0)->size(), 1u);
+      EXPECT_EQ(again->Elements(0, 0)->front()->m_nWidth, kind.width);
+      // Drawn by the editor over the columns the device shows it in.
+      OpenedEditor editor(*opened, *again);
+      ASSERT_NE(editor.page, nullptr);
+      CGridCtrl& grid = editor.grid;
+      CRect columns;
+      ASSERT_TRUE(grid.GetCellRangeRect(CGridCellSpan(1, 1, kind.lines, kind.width), &columns));
+      columns.right++, columns.bottom++;
+      const COLORREF colour = again->Elements(0, 0)->front()->m_color;
+      CRecordingDC dc;
+      grid.OnDraw(&dc);
+      bool drawn = false;
+      for (const DCCall* fill : dc.CallsOfKind(DCCall::Kind::kFillRect))
+        drawn = drawn || (fill->fillColor == colour && fill->rect == columns);
+      EXPECT_TRUE(drawn) << "columns 1 to " << kind.width;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An element a file keeps past its line's end (column 25 of a newer line of 24, column 13 of
+// an older line of 12) is drawn beside the line, over none of its cells: the character in
+// the line's last column stays as it is, and the element is crossed out in red, as the
+// device does not show it. There it is chosen, moved onto the line and deleted.
+TEST(MsgTextPastTheLineTest, AnElementPastTheLinesEndIsDrawnBesideTheLineCrossedOutAndCanBeCorrected) {
+  for (const WORD model : {0x1188, 0x5188}) {
+    const int last = model >= 0x5188 ? 24 : 12;
+    SCOPED_TRACE(testing::Message() << std::hex << model);
+    RecordingMessageSink sink;
+    ScopedMessageSink scope(&sink);
+    CDiagramBuilder builder(kDocFbd, model);
+    CBlockObj* counter = builder.Add(800);
+    auto* text = builder.Add<CBlockMSGTEXT>(810);
+    text->SetPriority(0);
+    text->m_strTextSet1[2][last] = u"Z";
+    for (const int line : {2, 4}) {
+      auto e = std::make_unique<CWidget>(0, 0, 0, 0, 0x808080);
+      e->m_nRow = line, e->m_nCol = last + 1, e->m_nWidth = 6, e->m_nKind = 0, e->m_nParam = 16;
+      e->m_pBlock = counter, e->m_nNumber = counter->m_nNumber;
+      text->Elements(0, line - 1)->push_back(std::move(e));
+    }
+    OpenedEditor editor(builder.Doc(), *text);
+    ASSERT_NE(editor.page, nullptr);
+    CGridCtrl& grid = editor.grid;
+    FakeGridWindow& window = editor.window;
+
+    CRect lastCell;
+    ASSERT_TRUE(grid.GetCellRect(2, last, &lastCell));
+    // The display cells leave room beside the line's end, inside the window.
+    EXPECT_LT(lastCell.right, window.GetClientRect().right - lastCell.Width() / 2);
+    CRecordingDC dc;
+    grid.OnDraw(&dc);
+    CRect element;
+    int boxes = 0;
+    for (const DCCall* fill : dc.CallsOfKind(DCCall::Kind::kFillRect)) {
+      if (fill->fillColor != 0x808080) continue;
+      EXPECT_GT(fill->rect.left, lastCell.right) << "over the line's cells";
+      if (fill->rect.top <= lastCell.top && fill->rect.bottom > lastCell.top) element = fill->rect, ++boxes;
+    }
+    EXPECT_EQ(boxes, 1);
+    const DCCall* z = dc.FindText(u"Z");
+    ASSERT_NE(z, nullptr);
+    EXPECT_GE(z->rect.left, lastCell.left);
+    // Crossed out: two red lines from corner to corner of its box.
+    int crossing = 0;
+    for (const DCCall* line : dc.CallsOfKind(DCCall::Kind::kLine)) {
+      if (line->pen.GetColor() != 0x0000FF || line->points.size() != 2) continue;
+      const CRect span(line->points[0], line->points[1]);
+      if (std::abs(span.Width()) >= element.Width() - 2 && element.PtInRect(line->points[0])) ++crossing;
+    }
+    EXPECT_EQ(crossing, 2);
+    // Chosen by a press on its box, moved onto the line's cells by a drag from there.
+    const CPoint inside = element.CenterPoint();
+    window.onDrag = [&](const CGridDataObject& data, int) {
+      CRect target;
+      EXPECT_TRUE(grid.GetCellRect(2, 3, &target));
+      const CPoint at = target.CenterPoint();
+      if (grid.OnDragEnter(data, 0, at) == DROPEFFECT_NONE) return DROPEFFECT_NONE;
+      grid.OnDragOver(data, 0, at);
+      return grid.OnDrop(data, DROPEFFECT_MOVE, at) ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
+    };
+    grid.OnLButtonDown(0, inside);
+    ASSERT_NE(grid.GetSelectedElement(), nullptr);
+    EXPECT_EQ(grid.GetSelectedElement()->m_nCol, last + 1);
+    ASSERT_EQ(grid.GetMouseMode(), MOUSE_PREPARE_DRAG);
+    grid.OnMouseMove(MK_LBUTTON, CPoint(inside.x, inside.y + 2));
+    grid.OnLButtonUp(0, inside);
+    ASSERT_EQ(grid.GetShownElements(1).size(), 1u);
+    EXPECT_EQ(grid.GetShownElements(1).front()->m_nCol, 3);
+    // The one in line 4: chosen and deleted.
+    CRect fourth;
+    ASSERT_TRUE(grid.GetCellRect(4, last, &fourth));
+    grid.OnLButtonDown(0, CPoint(fourth.right + 3, fourth.CenterPoint().y));
+    grid.OnLButtonUp(0, CPoint(fourth.right + 3, fourth.CenterPoint().y));
+    ASSERT_NE(grid.GetSelectedElement(), nullptr);
+    EXPECT_EQ(grid.GetSelectedElement()->m_nRow, 4);
+    grid.OnKeyDown(VK_DELETE);
+    EXPECT_TRUE(grid.GetShownElements(3).empty());
+    ASSERT_TRUE(editor.OK(*text));
+    ASSERT_EQ(text->Elements(0, 1)->size(), 1u);
+    EXPECT_EQ(text->Elements(0, 1)->front()->m_nCol, 3);
+    EXPECT_TRUE(text->Elements(0, 3)->empty());
+    EXPECT_EQ(text->m_strTextSet1[2][last], CString(u"Z"));
+    EXPECT_TRUE(sink.messages().empty()) << sink.texts().front().ToUtf8();
+  }
 }
 
 }  // namespace

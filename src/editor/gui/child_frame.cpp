@@ -123,7 +123,11 @@ bool CChildFrame::OnNewDocument(int kind) {
 
 bool CChildFrame::OnOpenDocument(const CString& path, CString* error) {
   if (!m_pDoc->OnOpenDocument(path, error)) return false;
+  // The document opens modified only where its opening changed it (a repair): showing it
+  // changes nothing of it.
+  const bool changed = m_pDoc->IsModified();
   m_pView->OnInitialUpdate();
+  m_pDoc->SetModifiedFlag(changed);
   return true;
 }
 

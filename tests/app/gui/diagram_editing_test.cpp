@@ -23,15 +23,8 @@
 
 namespace {
 
-class DiagramEditingTest : public ShellTest {
+class DiagramEditingTest : public DiagramShellTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
-    g_ShowPropertiesOnNew = 0;
-  }
-  CChildFrame* ActiveChild() const { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
-
   void Pick(int type) {
     m_frame->OnPalettePick(MODE_PLACE_BLOCK, type);
     ASSERT_EQ(ActiveChild()->GetActiveView()->Core().GetPaletteType(), type);

@@ -18,6 +18,7 @@
 #include "app/editor_app.h"
 #include "app/file_dialogs.h"
 #include "app/main_frame.h"
+#include "editor/gui/child_frame.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
 #include "platform/message_sink.h"
@@ -129,4 +130,16 @@ class ShellTest : public ::testing::Test {
   std::unique_ptr<CEditorApp> m_app;
   ScriptedDialogs* m_dialogs = nullptr;
   CMainFrame* m_frame = nullptr;
+};
+
+// The shell with real diagram windows (the editor's child frames), none opening the program
+// properties when it is new.
+class DiagramShellTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
+    g_ShowPropertiesOnNew = 0;
+  }
+  CChildFrame* ActiveChild() const { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
 };

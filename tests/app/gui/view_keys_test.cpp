@@ -40,14 +40,8 @@ struct Key {
   Qt::KeyboardModifiers modifiers;
 };
 
-class ViewKeysTest : public ShellTest {
+class ViewKeysTest : public DiagramShellTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
-    g_ShowPropertiesOnNew = 0;
-  }
-  CChildFrame* ActiveChild() const { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
   static void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
                     Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);

@@ -58,14 +58,18 @@ using Page = CMessageTexts_New;
 
 class MsgTextEditorWindowTest : public SheetWindowTest {
  protected:
-  // A newer-series diagram with an up/down counter and a message text.
-  CZaradView* OpenDiagram(WORD model = 0x5188) {
-    return OpenSavedDiagram("texts.bfb", [model](CZaradDoc& doc) {
+  // A newer-series diagram with an up/down counter and a message text (to which more adds
+  // what the file holds besides), saved and opened.
+  CZaradView* OpenDiagram(WORD model = 0x5188,
+                          const std::function<void(CBlockObj* counter, CBlockMSGTEXT* text)>& more = {}) {
+    return OpenSavedDiagram("texts.bfb", [model, &more](CZaradDoc& doc) {
       doc.m_wModelCode = model;
-      doc.AddBlock(MakeBlockOfType(800))->m_ptPos = CPoint(100, 100);
-      CBlockObj* text = doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc)));
+      CBlockObj* counter = doc.AddBlock(MakeBlockOfType(800));
+      counter->m_ptPos = CPoint(100, 100);
+      auto* text = static_cast<CBlockMSGTEXT*>(doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc))));
       text->m_ptPos = CPoint(300, 150);
-      static_cast<CBlockMSGTEXT*>(text)->SetPriority(0);
+      text->SetPriority(0);
+      if (more) more(counter, text);
     });
   }
 
@@ -160,8 +164,11 @@ class MsgTextEditorWindowTest : public SheetWindowTest {
   // start the drag, which the system's drag loop delivers to the grid as a drop there.
   static void DragElement(CGridWidget* grid, int row, int col, int toRow, int toCol, int grabCol = -1) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, row, col));
-    const QPoint press = CellCentre(grid, row, grabCol >= 0 ? grabCol : col + 1);
-    const QPoint drop = CellCentre(grid, toRow, toCol);
+    DragChosenElement(grid, CellCentre(grid, row, grabCol >= 0 ? grabCol : col + 1),
+                      CellCentre(grid, toRow, toCol), QPoint(8, 0));
+  }
+  // Drags the chosen element, grabbed at press and moved by step, to drop.
+  static void DragChosenElement(CGridWidget* grid, QPoint press, QPoint drop, QPoint step) {
     CGridWidget::SetDragRunner([grid, drop](CGridWidget*, QMimeData* data) {
       const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
       QDragEnterEvent enter(drop, actions, data, Qt::LeftButton, Qt::NoModifier);
@@ -174,8 +181,8 @@ class MsgTextEditorWindowTest : public SheetWindowTest {
       return dropped.isAccepted() ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
     });
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, press);
-    QTest::mouseMove(grid->viewport(), press + QPoint(8, 0));
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, press + QPoint(8, 0));
+    QTest::mouseMove(grid->viewport(), press + step);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, press + step);
     CGridWidget::SetDragRunner(nullptr);
   }
 
@@ -228,6 +235,10 @@ class MsgTextEditorWindowTest : public SheetWindowTest {
   static int PixelsOf(CGridWidget* grid, COLORREF colour, int top, int left, int bottom, int right) {
     CRect cells;
     EXPECT_TRUE(grid->Grid().GetCellRangeRect(CGridCellSpan(top, left, bottom, right), &cells));
+    return PixelsIn(grid, colour, cells);
+  }
+  // The pixels of a colour the grid shows inside a rectangle (its edges left out).
+  static int PixelsIn(CGridWidget* grid, COLORREF colour, const CRect& cells) {
     const QImage shot = grid->viewport()->grab().toImage();
     const QColor wanted(GetRValue(colour), GetGValue(colour), GetBValue(colour));
     const qreal ratio = shot.devicePixelRatio();
@@ -562,8 +573,9 @@ TEST_F(MsgTextEditorWindowTest, SettingsShowTheTimeLineByLineTheDeviceRunsAndOkS
 // The main frame's "Message Text Settings..." promises only what OK takes, and keys go where
 // the user clicked. A file holding the device's pair: an ordinary change of the time
 // character by character is said as the device's, not as the file's other time. A time OK
-// refuses is said to be refused at once, and OK refuses it. A file's time OK refuses that
-// the device runs (150 ms, 1500 ms) opens on what the device runs. A click on the time shown
+// refuses is said to be refused at once, and OK refuses it. A file's time the entry rule
+// would not take, which the device runs (150 ms, 1500 ms), opens on what the device runs, is
+// said to be kept, and OK after a change of the scope time alone keeps it. A click on the time shown
 // takes the keys: typed there, they change nothing. In the interface's language, with one
 // unit.
 TEST_F(MsgTextEditorWindowTest, SettingsPromiseOnlyWhatOkTakesAndKeysGoWhereClicked) {
@@ -571,16 +583,19 @@ TEST_F(MsgTextEditorWindowTest, SettingsPromiseOnlyWhatOkTakesAndKeysGoWhereClic
     int chinese;
     const char* device;
     const char* refused1234;
-    const char* refused150;
+    const char* kept150;
     const char* unit;
   };
   const Language languages[] = {
       {0, "The device ticks line by line at 10 times the time character by character.",
        "OK refuses 1234 ms character by character: it takes 100 to 10000 ms, in steps of 100 ms.",
-       "OK refuses 150 ms character by character: it takes 100 to 10000 ms, in steps of 100 ms.", "ms"},
+       "OK keeps 150 ms character by character, the time the device runs now; a time typed anew takes 100 "
+       "to 10000 ms, in steps of 100 ms.",
+       "ms"},
       {1, "设备逐行滚动的时间是逐字符滚动时间的 10 倍。",
        "“确定”不接受逐字符 1234 毫秒：它只接受 100 至 10000 毫秒、间隔 100 毫秒的时间。",
-       "“确定”不接受逐字符 150 毫秒：它只接受 100 至 10000 毫秒、间隔 100 毫秒的时间。", "毫秒"},
+       "“确定”保留逐字符 150 毫秒，即设备现在运行的时间；新输入的时间须为 100 至 10000 毫秒、间隔 100 毫秒。",
+       "毫秒"},
   };
   CZaradView* view = OpenDiagram();
   ASSERT_NE(view, nullptr);
@@ -642,14 +657,28 @@ TEST_F(MsgTextEditorWindowTest, SettingsPromiseOnlyWhatOkTakesAndKeysGoWhereClic
     EXPECT_TRUE(stayed);
     EXPECT_EQ(doc->m_nTickerCharMs, 1000);
     ASSERT_EQ(m_sink.texts().size(), 1u);
-    // A file's time OK refuses, which the device runs as it is: shown as the device runs it.
+    // A file's time the entry rule would not take, which the device runs as it is: shown as
+    // the device runs it, and kept by OK after a change of the scope time alone.
     std::string opened, openedLine;
-    inDialog(150, 1500, [&](QDialog*, CQtPageHost* host) {
+    bool closed = false;
+    m_sink.Clear();
+    inDialog(150, 1500, [&](QDialog* dialog, CQtPageHost* host) {
+      QApplication::setActiveWindow(host->window());
       openedLine = text(host, CMsgTxtSettingDlg::kIdTickerLine);
       opened = text(host, CMsgTxtSettingDlg::kIdTickerLineNote);
+      typeInto(host, CMsgTxtSettingDlg::kIdScopeTime, "40");
+      qobject_cast<QPushButton*>(host->Control(IDOK))->click();
+      closed = !dialog->isVisible();
     });
     EXPECT_EQ(openedLine, "1500");
-    EXPECT_EQ(opened, language.refused150);
+    EXPECT_EQ(opened, language.kept150);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(m_sink.messages().empty());
+    EXPECT_EQ(doc->m_nScopeTime, 40);
+    EXPECT_EQ(doc->m_nTickerCharMs, 150);
+    EXPECT_EQ(doc->m_nTickerLineMs, 1500);
+    EXPECT_TRUE(doc->IsModified());
+    doc->m_nScopeTime = 5;
     g_LanguageIsChinese = 0;
   }
 }
@@ -747,6 +776,56 @@ TEST_F(MsgTextEditorWindowTest, ElementsAreWhereTheirColumnsSayAndCanBeCorrected
   const CWidget& value = *text->Elements(0, 3)->front();
   EXPECT_EQ(value.m_nCol, 10);
   EXPECT_EQ(value.m_nWidth, 6);
+}
+
+// An element a file keeps at column 25 of a line of 24 columns, beside a character in column
+// 24: the editor draws it beside the line's end, crossed out in red, and column 24 keeps its
+// character; the user chooses it there and drags it onto the line. OK keeps it where it went.
+TEST_F(MsgTextEditorWindowTest, AnElementPastTheLinesEndIsShownBesideTheLineAndCanBeMovedOntoIt) {
+  CZaradView* view = OpenDiagram(0x5188, [](CBlockObj* counter, CBlockMSGTEXT* text) {
+    text->m_strTextSet1[2][24] = u"Z";
+    auto e = std::make_unique<CWidget>(0, 0, 0, 0, 0x808080);
+    e->m_nRow = 2, e->m_nCol = 25, e->m_nWidth = 6, e->m_nKind = 0, e->m_nParam = 16;
+    e->m_nNumber = counter->m_nNumber;
+    text->Elements(0, 1)->push_back(std::move(e));
+  });
+  ASSERT_NE(view, nullptr);
+  CBlockMSGTEXT* text = TextBlock(view->GetDocument());
+  ASSERT_NE(text, nullptr);
+  bool shown = false;
+  WhenSheetShows([&](CQtBlockSheet* sheet) {
+    shown = true;
+    const auto end = qScopeGuard([sheet] {
+      if (sheet->isVisible()) sheet->reject();
+    });
+    auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
+    ASSERT_NE(grid, nullptr);
+    QCoreApplication::processEvents();
+    CRect last;
+    ASSERT_TRUE(grid->Grid().GetCellRect(2, 24, &last));
+    const CRect beside(last.right + 1, last.top, grid->viewport()->width() - 1, last.bottom);
+    ASSERT_GT(beside.Width(), last.Width() / 2);
+    // Column 24 shows its character, nothing of the element; beside it, the element crossed out.
+    EXPECT_EQ(PixelsOf(grid, 0x808080, 2, 24, 2, 24), 0);
+    EXPECT_GT(PixelsIn(grid, 0x808080, beside), 0);
+    EXPECT_GT(PixelsIn(grid, 0x0000FF, beside), 0);
+    // Chosen there, and dragged onto columns 3 to 8.
+    const QPoint at((beside.left + beside.right) / 2, (beside.top + beside.bottom) / 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_NE(grid->Grid().GetSelectedElement(), nullptr);
+    EXPECT_EQ(grid->Grid().GetSelectedElement()->m_nCol, 25);
+    DragChosenElement(grid, at, CellCentre(grid, 2, 3), QPoint(0, 4));
+    EXPECT_EQ(LineElements(grid, 2), (std::vector<std::pair<int, int>>{{3, 8}}));
+    QCoreApplication::processEvents();
+    EXPECT_GT(PixelsOf(grid, 0x808080, 2, 3, 2, 8), 0);
+    sheet->findChild<QPushButton*>("sheetOK")->click();
+  });
+  DoubleClickBlock(view, text);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(m_sink.messages().empty()) << m_sink.texts().front().ToUtf8();
+  ASSERT_EQ(text->Elements(0, 1)->size(), 1u);
+  EXPECT_EQ(text->Elements(0, 1)->front()->m_nCol, 3);
+  EXPECT_EQ(text->m_strTextSet1[2][24], CString(u"Z"));
 }
 
 // The special characters and an I/O status name through the editor's windows.
