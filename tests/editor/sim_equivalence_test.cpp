@@ -1333,6 +1333,7 @@ const std::map<int, KindParameters>& KindCases() {
         m.m_wRegister = 40;
         m.m_wCount = 2;
         m.m_wDataAddress = 260;
+        m.SetShownFromRecord();  // the data area and index its page shows of that address
         if (newer) b.m_nParam11 = 500;
       };
     }

@@ -596,11 +596,9 @@ TEST_F(DeviceCommandsTest, ABarGraphPastItsLineIsNamedBeforeThePortOpens) {
 // Diagram files made elsewhere that hold what the device cannot take, each named before a
 // port is chosen or opened, in English and in Chinese: 33 message texts on the older
 // series (its area C holds 32; an internal error before), 877 PI controllers whose records
-// run past the program area (an internal error before), an up/down counter whose record
-// has 2 link slots where the type has 6 on either series (it went out without its
-// thresholds), an output
-// numbered past Q128 (an internal error before), two message-text elements on one cell
-// and an older-series value of no parameter (elements lost on upload), a ticker time
+// run past the program area (an internal error before), an output numbered past Q128 (an
+// internal error before), two message-text elements on one cell and an older-series value
+// of no parameter (elements lost on upload), a ticker time
 // line by line of 5000 ms with 1000 ms character by character (it came back 10000), an
 // input's high speed of 256 (it went out as 0), a Modbus block on a slave port (named only
 // once a port was chosen and opened); and what the read-back of the compiled image finds
@@ -613,8 +611,6 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
   enum Change {
     kOlderTexts,
     kProgramArea,
-    kLinkSlots,
-    kOlderLinkSlots,
     kOutputNumber,
     kHighSpeed,
     kModbusPort,
@@ -645,18 +641,6 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "only, and B879 is the first past it.\nRemove blocks the program can do without, then download again.",
        "程序的功能块占用 24600 字节；设备的程序区只能容纳 24576 字节，B879 是超出的第一个。\n"
        "请删除程序不需要的块，然后重新下载。"},
-      {"a counter of 2 link slots", kLinkSlots, 0x5188,
-       "B1: its record in the file has 2 link slots; a block of its kind has 6.\nOn Threshold is 0 in the "
-       "diagram; the device would give it back as 16777215.\nReplace it with a new block of its kind, then "
-       "download again.",
-       "B1：文件中它的记录有 2 个链接槽；同类块有 6 个。\n接通阈值在图中为 0；设备会将其返回为 16777215。\n"
-       "请用一个新的同类块替换它，然后重新下载。"},
-      {"an older counter of 2 link slots", kOlderLinkSlots, 0x1188,
-       "B1: its record in the file has 2 link slots; a block of its kind has 6.\nOn Threshold is 0 in the "
-       "diagram; the device would give it back as 16777215.\nReplace it with a new block of its kind, then "
-       "download again.",
-       "B1：文件中它的记录有 2 个链接槽；同类块有 6 个。\n接通阈值在图中为 0；设备会将其返回为 16777215。\n"
-       "请用一个新的同类块替换它，然后重新下载。"},
       {"a counter whose parameter pin holds 56", kParameterPinCode, 0x5188,
        "B1: link slot 3 of its record in the file holds 56; a block of its kind holds 55 there.\nOn "
        "Threshold "
@@ -773,10 +757,6 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
           CDiagramBuilder::Wire(previous, d.Add(kTypeAnalogOutput), 0);
           break;
         }
-        case kLinkSlots:
-        case kOlderLinkSlots:
-          counter->m_nLinkSlots = 2;
-          break;
         case kHighSpeed:
           static_cast<CBlockIn*>(input)->m_bHighSpeed = 256;
           break;
@@ -1837,8 +1817,9 @@ void DrawDiagramWithNumberGaps(CZaradDoc& doc) {
 // same blocks, links, references and message-text element, and both simulate
 // alike scan by scan.
 // A NOT mask that a file keeps with one input (its kind has two; the second, never drawn,
-// holds no link) makes the record the program's own NOT mask makes: PC->Device sends it,
-// and Device->PC gives it back as the program makes it, reading the input it read.
+// holds no link) opens with its kind's two, said, and makes the record the program's own
+// NOT mask makes: PC->Device sends it, and Device->PC gives it back as the program makes
+// it, reading the input it read.
 TEST_F(UploadCommandTest, ANotMaskKeptWithOneInputGoesAndComesBackAsTheProgramMakesIt) {
   int input = 0;
   {
@@ -1853,8 +1834,16 @@ TEST_F(UploadCommandTest, ANotMaskKeptWithOneInputGoesAndComesBackAsTheProgramMa
     CString error;
     ASSERT_TRUE(d.Doc().OnSaveDocument(ToCString(Path("not_mask.bfb")), &error)) << error.ToUtf8();
   }
+  m_sink.Clear();
   ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path("not_mask.bfb"))), nullptr);
-  ASSERT_EQ(m_frame->GetActiveDocument()->FindBlockByNumber(kFirstFunctionBlockNumber)->m_nInputs, 1);
+  ASSERT_EQ(m_frame->GetActiveDocument()->FindBlockByNumber(kFirstFunctionBlockNumber)->m_nInputs, 2);
+  ASSERT_EQ(m_sink.messages().size(), 1u);
+  EXPECT_NE(
+      m_sink.messages()[0].text.Find(u"B0: a device lays a block of its kind out with 2 inputs; the file "
+                                     u"gave it 1. It has 2 now."),
+      -1)
+      << m_sink.messages()[0].text.ToUtf8();
+  m_sink.Clear();
   ASSERT_NO_FATAL_FAILURE(SendThenReadBack());
   const CZaradDoc* back = m_frame->GetActiveDocument();
   const CBlockObj* mask = back->FindBlockByNumber(kFirstFunctionBlockNumber);
