@@ -449,8 +449,8 @@ void FitLayoutToType(CZaradDoc& doc, std::vector<CComposedText>* said) {
       const CBlockObj* block = atStart ? wire->m_pStartBlock : wire->m_pEndBlock;
       const int pin = atStart ? wire->m_nStartPin : wire->m_nEndPin;
       CRect r;
-      if (block == nullptr || pin >= kFirstOutputPin ||
-          moved.count(block) == 0 || !GetPinRect(&r, block, pin))
+      if (block == nullptr || pin >= kFirstOutputPin || moved.count(block) == 0 ||
+          !GetPinRect(&r, block, pin))
         continue;
       RouteConnection(wire, (r.left + r.right) / 2, (r.top + r.bottom) / 2, atStart ? TRUE : FALSE,
                       kLegInput);
