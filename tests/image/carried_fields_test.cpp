@@ -77,7 +77,7 @@ std::vector<Member> Members() {
                              {"TI minutes", &A::m_nTiMinutes},
                              {"TI seconds", &A::m_nTiSeconds},
                              {"select", &A::m_nSelect}})
-    members.push_back(Of<A>(name, [field](A& a, int step) { a.*field += step; }));
+    members.push_back(Of<A>(name, [f = field](A& a, int step) { a.*f += step; }));
   members.push_back(Of<A>("gain", [](A& a, int step) { a.m_dGain += step * 0.25; }));
   members.push_back(Of<A>("Kc", [](A& a, int step) { a.m_dKc += step * 0.25; }));
   for (int cam = 0; cam < CBlockTime::kCams; ++cam) {
@@ -128,7 +128,7 @@ std::vector<Member> Members() {
                              {"wifi id", &W::m_nWifiId},
                              {"wifi block type", &W::m_nWifiBlockType},
                              {"wifi block number", &W::m_nWifiBlockNumber}})
-    members.push_back(Of<W>(name, [field](W& w, int step) { w.*field += step; }));
+    members.push_back(Of<W>(name, [f = field](W& w, int step) { w.*f += step; }));
   return members;
 }
 
