@@ -6,6 +6,11 @@
 // parameter text (a block it references named by its place) and its name; each
 // output-like operand's source; the data log's input, items and how many; the program's
 // settings as the decoder gives them back.
+//
+// Judged by the pages (JudgedBy), each part is also compared as a user reads it: each
+// block's Properties sheet, the program properties and the message-text settings, opened
+// on the diagram and on what the image gives back, control by control
+// (support/shown_pages.h).
 #pragma once
 
 #include <map>
@@ -14,6 +19,7 @@
 #include "image/download_image.h"
 #include "platform/types.h"
 
+class CBlockObj;
 class CZaradDoc;
 
 // The image the compile writes of a diagram as it stands: no check before the compile and
@@ -29,3 +35,18 @@ std::string FirstShownOtherwise(const CZaradDoc& doc, const ProgramImage& image)
 // diagram shows it, with the first thing that differs; an image that cannot be read back
 // at all is said under -1.
 std::map<int, std::string> BlocksShownOtherwise(const CZaradDoc& doc, const ProgramImage& image);
+
+// The same, judged by the parameter texts alone, or by the pages too: the blocks' (each
+// function block's, the data log's and each operand's that comes back), or the blocks'
+// and the settings'. (The sheets are opened on the document; it is not changed.)
+enum class JudgedBy { kText, kBlockPages, kPages };
+std::string FirstShownOtherwise(CZaradDoc& doc, const ProgramImage& image, JudgedBy by);
+std::map<int, std::string> BlocksShownOtherwise(CZaradDoc& doc, const ProgramImage& image, JudgedBy by);
+
+// A block of the diagram beside the one a device gives back of it (in the document
+// `back`), judged by its Properties sheet: the first control either shows otherwise
+// ("B3: page 'Parameter', ... shows ..., comes back ..."), empty when they show alike.
+std::string BlockPagesOtherwise(CZaradDoc& doc, CBlockObj& held, CZaradDoc& back, CBlockObj& given);
+// The program's settings beside those a device gives back, judged by the program
+// properties and (newer series) the message-text settings.
+std::string SettingsPagesOtherwise(CZaradDoc& doc, CZaradDoc& back);
