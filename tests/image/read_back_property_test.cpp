@@ -1,13 +1,26 @@
-// What PC->Device lets go comes back as the diagram shows it: a property over every
-// stored word, not a sample. Each word a file keeps of a function block (P0 .. P16, the
-// reference flags among them, X1 .. X15, and the reals kept in hundredths) is set to
-// values at the edges of what the image's fields keep, on every block type of every
-// series; so are the program's settings and the data log's items and count. Each diagram
-// is written as a file and opened as a file made elsewhere. What the compile writes of
-// it is read back as Device->PC reads it and compared with what the diagram shows
-// (support/shown_back.h, not the read-back's own code): each block of its kind, what its
-// inputs read, its parameter text. Wherever anything would come back otherwise,
-// PC->Device refuses; where it lets a diagram go, nothing comes back otherwise.
+// What PC->Device lets go comes back as its pages show it, and what a page lets a user
+// enter goes: a property over every stored word and every page field, not a sample.
+//
+// One way: each word a file keeps of a function block (P0 .. P16, the reference flags among
+// them, X1 .. X15, the reals kept in hundredths, and the members each kind keeps of its
+// own: an analog function's scaling, thresholds and options, a Modbus or WiFi block's
+// fields, the weekly timer's cams, a name, a mask) is set to values at the edges of what
+// the image's fields keep, on every block type of every model; so are the program's
+// settings and the data log's items, count and head. Each diagram is written as a file and
+// opened as a file made elsewhere. What the compile writes of it is read back as Device->PC
+// reads it and compared with what the diagram shows (support/shown_back.h, not the
+// read-back's own code): each block of its kind, what its inputs read, its parameter text,
+// and each control of its Properties sheet (and the program properties, the message-text
+// settings and the data log's page), opened on the diagram and on what comes back. Wherever
+// anything would come back otherwise, PC->Device refuses; where it lets a diagram go,
+// nothing comes back otherwise. A setting the pages show and take as it is must go.
+//
+// The other way: each type's new block as it is, and every value at and next to the edges
+// of what each field of its pages takes, and every choice the pages offer, entered through
+// the page as a user enters it (support/page_walk.h), on every type of every model, goes
+// through PC->Device and comes back as the pages show it; so do the program properties'
+// and the message-text settings'. A refusal names the model, the type, the field and the
+// value.
 // (The counts that lay a record out, its inputs, link slots and length, are varied in
 // read_back_test.cpp.)
 #include <gtest/gtest.h>
@@ -35,8 +48,11 @@
 #include "model/param_words.h"
 #include "model/toolbox_lists.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msgtext_block.h"
+#include "pages/block_param_page.h"
 #include "pages/data_log_page.h"
 #include "pages/mem_page.h"
+#include "pages/memory_host.h"
 #include "pages/msg_element_dlgs.h"
 #include "platform/message_sink.h"
 #include "support/block_settings.h"
@@ -174,6 +190,12 @@ std::vector<Word> Words() {
   words.push_back(weekly("cam off minute", [cam](T& t, int v) { t.m_nCamOff[cam(v)][1] = v; }));
   words.push_back(weekly("cam off unset", [cam](T& t, int v) { t.m_bCamOffUnset[cam(v)] = v; }));
   words.push_back(Own<CBlockLogic>("logic flag", [](CBlockLogic& l, int v) { l.m_nLogicFlag = v; }));
+  // A message text's settings: its character sets enabled, their ticker modes and ticker
+  // lines (which set the editor shows first, and whether it draws the elements' details,
+  // are the editor's).
+  for (int k = 1; k <= 12; ++k)
+    words.push_back(Own<CBlockMSGTEXT>("message-text setting " + std::to_string(k),
+                                       [k](CBlockMSGTEXT& t, int v) { *t.Setting(k) = v; }));
   return words;
 }
 
@@ -218,12 +240,12 @@ struct Verdict {
   bool went = false;
   std::string otherwise;  // what comes back otherwise of what went ("" none)
 };
-Verdict Download(CZaradDoc& doc, RecordingMessageSink& sink) {
+Verdict Download(CZaradDoc& doc, RecordingMessageSink& sink, JudgedBy by = JudgedBy::kPages) {
   sink.Clear();
   DownloadImage out;
   Verdict v;
   v.went = PrepareDownload(doc, &out, Stamp());
-  if (v.went) v.otherwise = FirstShownOtherwise(doc, out.image, JudgedBy::kPages);
+  if (v.went) v.otherwise = FirstShownOtherwise(doc, out.image, by);
   return v;
 }
 
@@ -235,15 +257,13 @@ TEST(ReadBackPropertyTest, EveryStoredWordAtItsEdgesGoesOnlyWhereItComesBackAsTh
   int otherwise = 0;  // variants the compile writes so that they would come back otherwise
   for (WORD model : kModels) {
     const std::vector<int> types = ProgramTypes(model);
-    // A few words of every type to a diagram (the message texts a series holds among them).
-    constexpr size_t kWordsTogether = 1;
-    for (size_t first = 0; first < words.size(); first += kWordsTogether) {
+    // A word of every type to a diagram (the message texts a series holds among them).
+    for (const Word& word : words) {
       std::vector<Variant> together;
-      for (size_t w = first; w < words.size() && w < first + kWordsTogether; ++w)
-        for (int type : types) together.push_back({type, &words[w]});
+      for (int type : types) together.push_back({type, &word});
       for (int value : kEdges) {
-        SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << model << std::dec << ", "
-                                        << words[first].name << " and the words after it = " << value);
+        SCOPED_TRACE(testing::Message()
+                     << "model 0x" << std::hex << model << std::dec << ", " << word.name << " = " << value);
         std::map<int, Variant> placed;
         const std::unique_ptr<CZaradDoc> all = Opened(model, together, value, &placed);
         if (all == nullptr) continue;
@@ -251,14 +271,14 @@ TEST(ReadBackPropertyTest, EveryStoredWordAtItsEdgesGoesOnlyWhereItComesBackAsTh
         // Each variant the compile would send otherwise, alone: refused, or (when alone it
         // comes back as it shows: a record that ran into the next) it goes and comes back so.
         const std::map<int, std::string> differ =
-            BlocksShownOtherwise(*all, CompiledAsItStands(*all, Stamp()), JudgedBy::kPages);
+            BlocksShownOtherwise(*all, CompiledAsItStands(*all, Stamp()), JudgedBy::kBlockPages);
         std::vector<Variant> alone;
         for (const auto& [number, v] : placed)
           if (differ.count(-1) != 0 || differ.count(number) != 0) alone.push_back(v);
         for (const Variant& v : alone) {
           const std::unique_ptr<CZaradDoc> one = Opened(model, {v}, value);
           if (one == nullptr) continue;
-          const Verdict verdict = Download(*one, sink);
+          const Verdict verdict = Download(*one, sink, JudgedBy::kBlockPages);
           EXPECT_EQ(verdict.otherwise, "") << "type " << v.type << ", " << v.word->name;
           otherwise += !verdict.went;
         }
@@ -574,22 +594,37 @@ void CarryThrough(const SheetSubject& subject, const PageEntry* entry, JudgedBy 
   EXPECT_EQ(otherwise, "") << subject.name << ", " << field;
 }
 
+// Whether the subject's first page has a block-name edit the user can type into.
+bool NamesItsBlock(const SheetSubject& subject) {
+  std::unique_ptr<CDiagramBuilder> d = subject.make();
+  std::unique_ptr<OpenSheet> sheet = subject.open(d->Doc());
+  return sheet != nullptr && !sheet->Pages().empty() && sheet->Host(0).Has(kIdBlockName) &&
+         sheet->Host(0).IsVisible(kIdBlockName) && sheet->Host(0).IsEnabled(kIdBlockName);
+}
+
 }  // namespace
 
-// Each type's new block as it is, and each value at and next to the edges of what each
-// field of its pages takes, and each choice the pages offer (of an operand's many numbers
+// Each type's new block as it is, its name as long as the page takes it, and each value at
+// and next to the edges of what each field of its pages takes, and each choice the pages
+// offer (of an operand's many numbers
 // the first and last two), entered as a user enters it, on every type of every model:
 // each goes through PC->Device and comes back as the pages show it.
 TEST(ReadBackPropertyTest, WhatEachBlockPageTakesGoesAndComesBackAsThePageShowsIt) {
   Carried carried;
-  FoundEdges found;  // a type's pages are alike on the models of a series
+  WalkMemory memory;  // a type's pages are alike on the models of a series
   WalkWays ways;
   ways.near = ways.edgeEntries = true;
-  ways.found = &found;
+  ways.memory = &memory;
   for (WORD model : kModels)
     for (int type : PageTypes(model)) {
       const SheetSubject subject = BlockSubject(model, type);
       CarryThrough(subject, nullptr, JudgedBy::kBlockPages, carried);
+      // Its name: as long as the page takes it, and one character.
+      if (NamesItsBlock(subject))
+        for (const char16_t* name : {u"NAME5678", u"N"}) {
+          const PageEntry named{PageState{&subject, 0, Choice{}}, kIdBlockName, true, CString(name), true};
+          CarryThrough(subject, &named, JudgedBy::kBlockPages, carried);
+        }
       ways.sharedAs = (IsNewerImageSeries(model) ? "newer " : "older ") + std::to_string(type);
       WalkPageEntries(subject, ways,
                       [&](const PageEntry& e) { CarryThrough(subject, &e, JudgedBy::kBlockPages, carried); });

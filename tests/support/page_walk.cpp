@@ -316,15 +316,14 @@ void WalkPageEntries(const SheetSubject& subject, const WalkWays& ways,
       const PageState state{&subject, p, choice};
       if (choice.id != 0) visit(PageEntry{state, choice.id, false, CString(), false});
       // The numeric edits this state shows: decimal, or hexadecimal (one that takes an F).
-      struct Edit {
-        int id;
-        CString start;
-        bool digitsOnly;
-        bool hex;
-      };
-      std::vector<Edit> edits;
-      std::string shape;
-      {
+      const std::string said = ways.sharedAs + "|" + std::to_string(p) + "|" + choice.Said();
+      WalkMemory::State fresh;
+      const WalkMemory::State* known = nullptr;
+      if (ways.memory != nullptr) {
+        const auto it = ways.memory->states.find(said);
+        if (it != ways.memory->states.end()) known = &it->second;
+      }
+      if (known == nullptr) {
         std::unique_ptr<CDiagramBuilder> d = subject.make();
         std::unique_ptr<OpenSheet> sheet = subject.open(d->Doc());
         CMemoryHost& host = sheet->Host(p);
@@ -337,27 +336,31 @@ void WalkPageEntries(const SheetSubject& subject, const WalkWays& ways,
           const bool hex = state.Takes(id, u"F", &typed) && typed == CString(u"F") &&
                            !(state.Takes(id, u"G", &typed) && typed == CString(u"G"));
           if (hex || ParseNumber(host.GetText(id))) {
-            edits.push_back({id, host.GetText(id), (c->style & kStyleNumber) != 0, hex});
-            shape += std::to_string(id) + ":" + host.GetTip(id).ToUtf8() + ";";
+            fresh.edits.push_back({id, host.GetText(id), (c->style & kStyleNumber) != 0, hex});
+            fresh.shape += std::to_string(id) + ":" + host.GetTip(id).ToUtf8() + ";";
           }
         }
+        if (ways.memory != nullptr) ways.memory->states.emplace(said, fresh);
+        known = &fresh;
       }
+      const std::vector<WalkMemory::Edit>& edits = known->edits;
+      const std::string& shape = known->shape;
       // A state whose edits announce the limits of a state walked before is walked once.
       if (!shapes.insert(shape).second) continue;
-      for (const Edit& e : edits) {
+      for (const WalkMemory::Edit& e : edits) {
         CString edges[2];
         bool found[2] = {false, false};
         for (const bool up : {true, false}) {
-          const std::string key = ways.sharedAs + "|" + std::to_string(p) + "|" + choice.Said() + "|" +
-                                  shape + "|" + std::to_string(e.id) + "|" + e.start.ToUtf8() +
-                                  (up ? "|up" : "|down");
-          const auto known = ways.found != nullptr ? ways.found->find(key) : FoundEdges::iterator();
-          if (ways.found != nullptr && known != ways.found->end()) {
-            found[up] = known->second.first;
-            edges[up] = known->second.second;
+          const std::string key = said + "|" + std::to_string(e.id) + (up ? "|up" : "|down");
+          const auto edge = ways.memory != nullptr
+                                ? ways.memory->edges.find(key)
+                                : std::map<std::string, std::pair<bool, CString>>::iterator();
+          if (ways.memory != nullptr && edge != ways.memory->edges.end()) {
+            found[up] = edge->second.first;
+            edges[up] = edge->second.second;
           } else {
             found[up] = FindEdge(state, e.id, e.start, e.digitsOnly, e.hex, up, &edges[up]);
-            if (ways.found != nullptr) ways.found->emplace(key, std::make_pair(found[up], edges[up]));
+            if (ways.memory != nullptr) ways.memory->edges.emplace(key, std::make_pair(found[up], edges[up]));
           }
           if (!found[up])
             ADD_FAILURE() << state.Said() << ", edit " << e.id << (up ? " at its highest" : " at its lowest")

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/cstring.h"
 #include "platform/types.h"
@@ -78,9 +79,22 @@ struct PageEntry {
   void Make(OpenSheet& sheet) const;
 };
 
-// The edges found of each edit (by the walk's own key), for walks of subjects that share
-// their pages (one type on the models of a series).
-using FoundEdges = std::map<std::string, std::pair<bool, CString>>;
+// What walks of subjects that share their pages (one type on the models of a series) find
+// once, under the name they share: each state's numeric edits and each edit's edges.
+struct WalkMemory {
+  struct Edit {
+    int id;
+    CString start;  // what it shows in that state
+    bool digitsOnly;
+    bool hex;
+  };
+  struct State {
+    std::vector<Edit> edits;
+    std::string shape;  // the edits and their tips
+  };
+  std::map<std::string, State> states;
+  std::map<std::string, std::pair<bool, CString>> edges;  // found, the edge
+};
 
 // What a walk takes besides radio buttons, check boxes, combo entries and numeric edits.
 struct WalkWays {
@@ -89,9 +103,9 @@ struct WalkWays {
   bool near = false;         // each value next to an edge within it (a decimal edit's)
   bool edgeEntries = false;  // of a combo's many entries (an operand's numbers), the first and last two
   std::set<int> apart;       // edits walked apart (not here)
-  // Where the edges found are kept and looked up (none: each walk finds its own), under
+  // Where what the walk finds is kept and looked up (none: each walk finds its own), under
   // the name of the pages the subject shares with others.
-  FoundEdges* found = nullptr;
+  WalkMemory* memory = nullptr;
   std::string sharedAs;
 };
 

@@ -168,14 +168,16 @@ std::string FunctionBlockOtherwise(const CZaradDoc& doc, const Places& places, c
 }
 
 // What a block's pages show that its record has no place for: how the simulation drives
-// an input; the sensor an analog function's input is read from (but the PWM's, whose
-// record keeps it) and the range or the PT100's unit and resolution the page shows for it
-// (the record keeps the gain and the offset they make: a page opened on a block a device
-// gives back shows them without a sensor); and what a field holds while it is disabled
-// and not in effect (a cam's time switched off, the dates a yearly timer does not use,
-// the Modbus data words in Auto and its data operand in Manual).
+// an input; whether the message-text editor draws the elements' details; the sensor an analog function's
+// input is read from (but the PWM's, whose record keeps it) and the range or the PT100's unit and resolution
+// the page shows for it (the record keeps the gain and the offset they make: a page opened on a block a
+// device gives back shows them without a sensor); and what a field holds while it is disabled and not in
+// effect (a cam's time switched off, the dates a yearly timer does not use, the Modbus data words in Auto and
+// its data operand in Manual).
 Kept KeptByRecord(const CParamPage& page, int id, const CControlHost& host, int type) {
   if (dynamic_cast<const CSimulation*>(&page) != nullptr) return Kept::kNothing;
+  if (dynamic_cast<const CMessageTexts_New*>(&page) != nullptr && id == CMessageTexts_New::kIdDetails)
+    return Kept::kNothing;
   const auto among = [id](std::initializer_list<int> ids) {
     for (int each : ids)
       if (each == id) return true;
@@ -246,8 +248,11 @@ bool OpenedAlike(const CZaradDoc& doc, CBlockObj& held, const std::map<int, int>
   if (family == PageFamily::kMsgText && (HasElements(held) || HasElements(given))) return false;
   const BlockPageValues shown = ValuesByPlace(doc, held, heldPlaces);
   BlockPageValues comes = ValuesByPlace(back, given, backPlaces);
-  // Which character set a message text's page shows first is the editor's.
+  // Which character set a message text's page shows first, and whether it draws the
+  // elements' details, are the editor's.
   comes.msgtext.m_nSettings[0] = shown.msgtext.m_nSettings[0];
+  comes.msgtext.m_nSettings[MsgTextValues::kSettings - 1] =
+      shown.msgtext.m_nSettings[MsgTextValues::kSettings - 1];
   const bool sensorPage = family == PageFamily::kComparator || family == PageFamily::kRamp ||
                           family == PageFamily::kPI || family == PageFamily::kPWM;
   if (sensorPage && held.m_nType != kTypePWM && shown.analog.m_nSensor != SENSOR_PT100 &&
