@@ -453,6 +453,26 @@ TEST(ReadBackPropertyTest, EverySettingAtItsEdgesGoesOnlyWhereItComesBackAsTheDi
   EXPECT_GT(taken, 200);
 }
 
+const CBlockObj* FirstOfType(const CZaradDoc& doc, int type) {
+  for (const CBlockObj* b : doc.m_blocks)
+    if (b->m_nType == type) return b;
+  return nullptr;
+}
+
+// Whether the Properties sheet of the document's first block of a type takes the block as
+// it is: at OK each of its pages takes what it shows, and OK stores nothing otherwise.
+bool BlockPagesTakeAsTheyAre(CZaradDoc& doc, int type) {
+  const std::vector<BYTE> before = doc.SaveToBytes();
+  {
+    OpenBlockSheet sheet(doc, type);
+    if (!sheet.Found()) return false;
+    for (size_t page = 0; page < sheet.Pages().size(); ++page)
+      if (!sheet.OK(page)) return false;
+    sheet.Store();
+  }
+  return doc.SaveToBytes() == before;
+}
+
 // A data log item recording an operand (of a block, the parameter at a position), with the
 // texts its page writes for it; an operand the page offers none for keeps a text of no
 // operand.
@@ -491,7 +511,9 @@ TEST(ReadBackPropertyTest, TheDataLogsItemsAndCountAtTheirEdgesGoOnlyWhereTheyCo
   for (int position : {-1, 0, 1, 15, 16}) items.push_back({0, position});
   int variants = 0;
   int refused = 0;
+  int taken = 0;  // variants whose page takes them as they are
   for (WORD model : {WORD{0x5188}, WORD{0x5288}, WORD{0x6188}}) {
+    // The file of a diagram whose data log is changed.
     const auto diagram = [model](const std::function<void(CBlockDataLog&, CBlockObj & counter)>& change) {
       CDiagramBuilder d(kDocFbd, model);
       d.AddInputGateOutput();
@@ -500,10 +522,13 @@ TEST(ReadBackPropertyTest, TheDataLogsItemsAndCountAtTheirEdgesGoOnlyWhereTheyCo
       auto* log = d.Add<CBlockDataLog>(kTypeDataLog);
       CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
       change(*log, *counter);
-      auto opened = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
+      return d.Doc().SaveToBytes();
+    };
+    const auto opened = [model](const std::vector<BYTE>& file) {
+      auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
       CString error;
-      EXPECT_TRUE(opened->LoadFromBytes(d.Doc().SaveToBytes(), "log.bfb", &error)) << error.ToUtf8();
-      return opened;
+      EXPECT_TRUE(doc->LoadFromBytes(file, "log.bfb", &error)) << error.ToUtf8();
+      return doc;
     };
     std::vector<std::function<void(CBlockDataLog&, CBlockObj&)>> changes;
     for (const Item& item : items)
@@ -523,15 +548,28 @@ TEST(ReadBackPropertyTest, TheDataLogsItemsAndCountAtTheirEdgesGoOnlyWhereTheyCo
       });
     for (size_t k = 0; k < changes.size(); ++k) {
       SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << model << std::dec << ", change " << k);
-      std::unique_ptr<CZaradDoc> doc = diagram(changes[k]);
+      const std::vector<BYTE> file = diagram(changes[k]);
       ++variants;
-      const Verdict v = Download(*doc, sink);
+      // A data log its page shows and takes as it is, with no more items than the page lets a
+      // user add, must go.
+      const std::unique_ptr<CZaradDoc> paged = opened(file);
+      const auto* log = static_cast<const CBlockDataLog*>(FirstOfType(*paged, kTypeDataLog));
+      const bool pageTakes = log != nullptr &&
+                             log->m_items.size() <= static_cast<size_t>(CDataLog::kMaxItems) &&
+                             BlockPagesTakeAsTheyAre(*paged, kTypeDataLog);
+      const Verdict v = Download(*opened(file), sink, JudgedBy::kBlockPages);
+      if (pageTakes) {
+        EXPECT_TRUE(v.went) << "its page takes it, PC->Device refuses it: " << Said(sink);
+      }
       EXPECT_EQ(v.otherwise, "");
       refused += !v.went;
+      taken += pageTakes;
     }
   }
-  std::printf("%d data log variants, %d refused\n", variants, refused);
+  std::printf("%d data log variants, %d of them as its page takes them; %d refused\n", variants, taken,
+              refused);
   EXPECT_GT(refused, 0);
+  EXPECT_GT(taken, 20);
 }
 
 }  // namespace

@@ -168,12 +168,13 @@ std::string FunctionBlockOtherwise(const CZaradDoc& doc, const Places& places, c
 }
 
 // What a block's pages show that its record has no place for: how the simulation drives
-// an input; whether the message-text editor draws the elements' details; the sensor an analog function's
-// input is read from (but the PWM's, whose record keeps it) and the range or the PT100's unit and resolution
-// the page shows for it (the record keeps the gain and the offset they make: a page opened on a block a
-// device gives back shows them without a sensor); and what a field holds while it is disabled and not in
-// effect (a cam's time switched off, the dates a yearly timer does not use, the Modbus data words in Auto and
-// its data operand in Manual).
+// an input; whether the message-text editor draws the elements' details; the sensor an
+// analog function's input is read from (but the PWM's, whose record keeps it) and the
+// range or the PT100's unit and resolution the page shows for it (the record keeps the
+// gain and the offset they make: a page opened on a block a device gives back shows them
+// without a sensor, which the user may change); and what a field holds while it is
+// disabled and not in effect (a cam's time switched off, the dates a yearly timer does not
+// use, the Modbus data words in Auto and its data operand in Manual).
 Kept KeptByRecord(const CParamPage& page, int id, const CControlHost& host, int type) {
   if (dynamic_cast<const CSimulation*>(&page) != nullptr) return Kept::kNothing;
   if (dynamic_cast<const CMessageTexts_New*>(&page) != nullptr && id == CMessageTexts_New::kIdDetails)
@@ -239,7 +240,7 @@ bool HasElements(CBlockObj& block) {
 // The sheets of two blocks show alike when the values they are opened with are alike
 // (but for the pages that read more of their block than its values: the data log's
 // items, a message text's elements). The sensor and its range are not kept
-// (NotKeptByRecord); the gain the page shows is the one kept, but for a PT100's (its
+// (KeptByRecord); the gain the page shows is the one kept, but for a PT100's (its
 // table's).
 bool OpenedAlike(const CZaradDoc& doc, CBlockObj& held, const std::map<int, int>& heldPlaces,
                  const CZaradDoc& back, CBlockObj& given, const std::map<int, int>& backPlaces) {
