@@ -435,9 +435,35 @@ struct Given {
   std::map<int, int> backPlaces;  // (found when the pages are judged)
 };
 
-}  // namespace
+// What the program properties show that the image has no place for: the program's
+// general data and the device model stay in the file (its name and password go, on the
+// Parameter page); the logo goes as it shows on the device, whether it was inverted for
+// that is the file's.
+Kept KeptBySettingsAreas(const CParamPage& page, int id, const CControlHost&) {
+  if (dynamic_cast<const CGeneral*>(&page) != nullptr ||
+      dynamic_cast<const CSelectHardware*>(&page) != nullptr)
+    return Kept::kNothing;
+  if (dynamic_cast<const CStartUpBmp*>(&page) != nullptr && id == CStartUpBmp::kIdInverse)
+    return Kept::kNothing;
+  return Kept::kAll;
+}
 
-namespace {
+// The program's settings beside those a device gives back, judged by the program
+// properties and (newer series) the message-text settings.
+std::string SettingsPagesOtherwise(CZaradDoc& doc, CZaradDoc& back) {
+  {
+    OpenProgramSheet shown(doc);
+    OpenProgramSheet comes(back);
+    const std::string said = FirstShownDifference(ShownBySheet(shown, doc, KeptBySettingsAreas),
+                                                  ShownBySheet(comes, back, KeptBySettingsAreas));
+    if (!said.empty()) return "program properties: " + said;
+  }
+  if (!IsNewerImageSeries(doc.m_wModelCode)) return {};
+  OpenSettingsSheet shown(doc);
+  OpenSettingsSheet comes(back);
+  const std::string said = FirstShownDifference(ShownBySheet(shown, doc), ShownBySheet(comes, back));
+  return said.empty() ? said : "message-text settings: " + said;
+}
 
 std::map<int, std::string> BlocksOtherwise(const CZaradDoc& doc, const ProgramImage& image,
                                            CZaradDoc* pages) {
@@ -516,40 +542,4 @@ std::map<int, std::string> BlocksShownOtherwise(CZaradDoc& doc, const ProgramIma
 
 std::string FirstShownOtherwise(CZaradDoc& doc, const ProgramImage& image, JudgedBy by) {
   return FirstOtherwise(doc, image, by != JudgedBy::kText ? &doc : nullptr, by == JudgedBy::kPages);
-}
-
-std::string BlockPagesOtherwise(CZaradDoc& doc, CBlockObj& held, CZaradDoc& back, CBlockObj& given) {
-  return PagesOtherwise(doc, held, FunctionBlockPlaces(doc), back, given, FunctionBlockPlaces(back));
-}
-
-namespace {
-
-// What the program properties show that the image has no place for: the program's
-// general data and the device model stay in the file (its name and password go, on the
-// Parameter page); the logo goes as it shows on the device, whether it was inverted for
-// that is the file's.
-Kept KeptBySettingsAreas(const CParamPage& page, int id, const CControlHost&) {
-  if (dynamic_cast<const CGeneral*>(&page) != nullptr ||
-      dynamic_cast<const CSelectHardware*>(&page) != nullptr)
-    return Kept::kNothing;
-  if (dynamic_cast<const CStartUpBmp*>(&page) != nullptr && id == CStartUpBmp::kIdInverse)
-    return Kept::kNothing;
-  return Kept::kAll;
-}
-
-}  // namespace
-
-std::string SettingsPagesOtherwise(CZaradDoc& doc, CZaradDoc& back) {
-  {
-    OpenProgramSheet shown(doc);
-    OpenProgramSheet comes(back);
-    const std::string said = FirstShownDifference(ShownBySheet(shown, doc, KeptBySettingsAreas),
-                                                  ShownBySheet(comes, back, KeptBySettingsAreas));
-    if (!said.empty()) return "program properties: " + said;
-  }
-  if (!IsNewerImageSeries(doc.m_wModelCode)) return {};
-  OpenSettingsSheet shown(doc);
-  OpenSettingsSheet comes(back);
-  const std::string said = FirstShownDifference(ShownBySheet(shown, doc), ShownBySheet(comes, back));
-  return said.empty() ? said : "message-text settings: " + said;
 }

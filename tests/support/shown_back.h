@@ -19,7 +19,6 @@
 #include "image/download_image.h"
 #include "platform/types.h"
 
-class CBlockObj;
 class CZaradDoc;
 
 // The image the compile writes of a diagram as it stands: no check before the compile and
@@ -42,11 +41,3 @@ std::map<int, std::string> BlocksShownOtherwise(const CZaradDoc& doc, const Prog
 enum class JudgedBy { kText, kBlockPages, kPages };
 std::string FirstShownOtherwise(CZaradDoc& doc, const ProgramImage& image, JudgedBy by);
 std::map<int, std::string> BlocksShownOtherwise(CZaradDoc& doc, const ProgramImage& image, JudgedBy by);
-
-// A block of the diagram beside the one a device gives back of it (in the document
-// `back`), judged by its Properties sheet: the first control either shows otherwise
-// ("B3: page 'Parameter', ... shows ..., comes back ..."), empty when they show alike.
-std::string BlockPagesOtherwise(CZaradDoc& doc, CBlockObj& held, CZaradDoc& back, CBlockObj& given);
-// The program's settings beside those a device gives back, judged by the program
-// properties and (newer series) the message-text settings.
-std::string SettingsPagesOtherwise(CZaradDoc& doc, CZaradDoc& back);
