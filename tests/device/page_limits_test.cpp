@@ -55,6 +55,7 @@
 #include "support/block_settings.h"
 #include "support/diagram_builder.h"
 #include "support/open_sheets.h"
+#include "support/page_walk.h"
 
 namespace {
 
@@ -70,198 +71,22 @@ SYSTEMTIME Stamp() {
 
 // ---- What is walked ---------------------------------------------------------------------
 
-struct PageState;
-
-// A document and the sheet its values are edited in.
-struct Subject {
-  std::string name;
-  WORD model = 0;
-  std::function<std::unique_ptr<CDiagramBuilder>()> make;
-  std::function<std::unique_ptr<OpenSheet>(CZaradDoc&)> open;
-  // Compares what the document holds after OK with what its upload gives back, field by
-  // field, and with the value typed or the choice made (none: what the page shows is all).
+// A document and the sheet its values are edited in, and how what its upload gives back
+// is compared field by field with what the document holds after OK and with the value
+// typed or the choice made (none: what the page shows is all).
+struct Subject : SheetSubject {
   std::function<void(CZaradDoc& stored, CZaradDoc& back, const PageState& state, int id,
                      const CString* typed)>
       compare;
 };
 
-void FeedInputs(CDiagramBuilder& d, CBlockObj* b) {
-  for (int pin = 0; pin < b->m_nInputs && pin < kFirstOutputPin; ++pin) {
-    if (b->m_nSource[pin] != LINK_OPEN) continue;  // a parameter slot
-    CBlockObj* source = d.Add(b->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput);
-    CDiagramBuilder::Wire(source, b, pin);
-  }
-}
-
-// A block of the type with its inputs fed and its output read, as a user draws it.
-Subject BlockSubject(WORD model, int type) {
-  Subject s;
+Subject BlockSheetSubject(WORD model, int type) {
+  Subject s{BlockSubject(model, type), nullptr};
   s.name = std::string(model == kOlder ? "older" : "newer") + " type " + std::to_string(type);
-  s.model = model;
-  s.make = [model, type] {
-    auto d = std::make_unique<CDiagramBuilder>(kDocFbd, model);
-    CBlockObj* block = d->Add(type);
-    FeedInputs(*d, block);
-    // Read by an output of another type than its own (an output or a flag is read by a flag).
-    if (block->m_nOutputs > 0 && block->m_nPinType[kFirstOutputPin] != PIN_NONE) {
-      const bool analog = block->m_nPinType[kFirstOutputPin] == PIN_ANALOG;
-      const int reader = analog ? kTypeAnalogOutput : kTypeOutput;
-      CDiagramBuilder::Wire(block, d->Add(type == reader ? (analog ? kTypeAnalogFlag : kTypeFlag) : reader),
-                            0);
-    }
-    if (type == kTypeDataLog) d->AddInputGateOutput();
-    // The view gives a message text the first free priority slot.
-    if (auto* text = dynamic_cast<CBlockMSGTEXT*>(block)) text->SetPriority(0);
-    return d;
-  };
-  s.open = [type](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> {
-    auto sheet = std::make_unique<OpenBlockSheet>(doc, type);
-    return sheet->Found() ? std::move(sheet) : nullptr;
-  };
   return s;
 }
 
-std::unique_ptr<CDiagramBuilder> SmallProgram(WORD model) {
-  auto d = std::make_unique<CDiagramBuilder>(kDocFbd, model);
-  d->AddInputGateOutput();
-  return d;
-}
-
 // ---- Typing and reading ------------------------------------------------------------------
-
-bool ParseNumber(const CString& text, double* value = nullptr) {
-  const std::string s = text.ToUtf8();
-  if (s.empty()) return false;
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (value) *value = v;
-  return end != s.c_str() && *end == 0;
-}
-
-// A choice made on a page before its values are typed: a radio button or check box
-// clicked, or an entry of a combo box chosen.
-struct Choice {
-  int id = 0;      // 0: none
-  int entry = -1;  // -1: a click
-  // An entry chosen first in a combo whose choice fills this one (0: none).
-  int firstId = 0;
-  int firstEntry = -1;
-  std::string Said() const {
-    if (id == 0) return "as it opens";
-    const std::string first =
-        firstId == 0 ? ""
-                     : "with entry " + std::to_string(firstEntry) + " of " + std::to_string(firstId) + ", ";
-    return first + (entry < 0 ? "after clicking " + std::to_string(id)
-                              : "with entry " + std::to_string(entry) + " of " + std::to_string(id));
-  }
-  void Make(CMemoryHost& h) const {
-    if (firstId != 0) h.Choose(firstId, firstEntry);
-    if (id == 0) return;
-    if (entry < 0)
-      h.Click(id);
-    else
-      h.Choose(id, entry);
-  }
-};
-
-// One page of a subject in one state.
-struct PageState {
-  const Subject* subject;
-  size_t page;
-  Choice choice;
-
-  std::string Said() const { return subject->name + ", page " + std::to_string(page) + " " + choice.Said(); }
-  // Whether OK takes the text typed into the edit; the text it shows after typing.
-  bool Takes(int id, const CString& text, CString* shown = nullptr, std::string* said = nullptr) const {
-    std::unique_ptr<CDiagramBuilder> d = subject->make();
-    RecordingMessageSink sink;
-    ScopedMessageSink scope(&sink);
-    std::unique_ptr<OpenSheet> sheet = subject->open(d->Doc());
-    CMemoryHost& h = sheet->Host(page);
-    choice.Make(h);
-    h.Type(id, text);
-    if (shown) *shown = h.GetText(id);
-    const bool ok = sheet->OK(page);
-    if (said) *said = sink.texts().empty() ? std::string() : sink.texts().back().ToUtf8();
-    return ok;
-  }
-};
-
-std::vector<double> NumbersIn(const std::string& said) {
-  std::vector<double> out;
-  for (const char* q = said.c_str(); *q;) {
-    if ((*q >= '0' && *q <= '9') || (*q == '-' && q[1] >= '0' && q[1] <= '9')) {
-      char* end = nullptr;
-      out.push_back(std::strtod(q, &end));
-      q = end;
-    } else {
-      ++q;
-    }
-  }
-  return out;
-}
-
-CString Written(long long v, bool hundredths) {
-  char text[64];
-  if (hundredths)
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v) / 100.0);
-  else
-    std::snprintf(text, sizeof text, "%lld", v);
-  return CString::FromUtf8(text);
-}
-
-// Whether OK takes the value in the edit as it is typed (not held to another one while typing).
-bool TakesAsTyped(const PageState& state, int id, long long v, bool hundredths) {
-  CString shown;
-  double back = 0;
-  return state.Takes(id, Written(v, hundredths), &shown) && ParseNumber(shown, &back) &&
-         std::llround(hundredths ? back * 100 : back) == v;
-}
-
-// The edge of what OK takes as typed in an edit, upward or downward from the value it
-// shows: the value typing holds a value past it to, or the edge a refusal of such a value
-// names, when the next value past it is not taken; else found by halving between a value
-// taken and one that is not. A hexadecimal edit's edges are "0" and as many F as it holds.
-bool FindEdge(const PageState& state, int id, const CString& start, bool digitsOnly, bool hex, bool up,
-              CString* edge) {
-  CString shown;
-  std::string said;
-  if (hex) {
-    const bool taken = state.Takes(id, up ? CString(u"FFFFFFFFFFFF") : CString(u"0"), &shown);
-    *edge = shown;
-    return taken;
-  }
-  const bool hundredths = start.Find(u'.') >= 0;
-  const long long step = up ? 1 : -1;
-  const auto edgeAt = [&](long long v) {
-    return TakesAsTyped(state, id, v, hundredths) && !TakesAsTyped(state, id, v + step, hundredths);
-  };
-  // The hints: what typing a value far past the edge leaves, what its refusal names.
-  const CString far = up ? CString(u"99999999999") : digitsOnly ? CString(u"0") : CString(u"-99999999999");
-  std::vector<double> hints;
-  double held = 0;
-  if (state.Takes(id, far, &shown, &said) && ParseNumber(shown, &held)) hints.push_back(held);
-  for (double named : NumbersIn(said)) hints.push_back(named);
-  for (double hint : hints) {
-    const long long v = std::llround(hundredths ? hint * 100 : hint);
-    if (edgeAt(v)) {
-      *edge = Written(v, hundredths);
-      return true;
-    }
-  }
-  double first = 0;
-  if (!ParseNumber(start, &first)) return false;
-  long long taken = std::llround(hundredths ? first * 100 : first);
-  if (!TakesAsTyped(state, id, taken, hundredths)) return false;
-  long long refused = step * (hundredths ? 100LL : 4LL) * INT_MAX;
-  if (digitsOnly && !up) refused = -1;
-  while ((refused - taken) * step > 1) {
-    const long long middle = taken + (refused - taken) / 2;
-    (TakesAsTyped(state, id, middle, hundredths) ? taken : refused) = middle;
-  }
-  *edge = Written(taken, hundredths);
-  return true;
-}
 
 // What a control shows: an edit's text, a box's check, a combo's entry.
 std::string Shown(CMemoryHost& h, int id) {
@@ -285,26 +110,6 @@ std::string Shown(CMemoryHost& h, int id) {
 }
 
 // ---- What the device does not keep -------------------------------------------------------
-
-// A control whose setting the program image has no place for, so that an upload cannot
-// give it back; the page's other controls are walked as any.
-bool NotInTheImage(const CParamPage& page, int id) {
-  // The program's general data and the device model stay in the file.
-  if (dynamic_cast<const CGeneral*>(&page) || dynamic_cast<const CSelectHardware*>(&page)) return true;
-  // The logo goes as it shows on the device; whether it was inverted for that is the file's.
-  if (dynamic_cast<const CStartUpBmp*>(&page) && id == CStartUpBmp::kIdInverse) return true;
-  // How the simulation drives an input.
-  if (dynamic_cast<const CSimulation*>(&page)) return true;
-  // How the editor draws the elements.
-  if (dynamic_cast<const CMessageTexts_New*>(&page) && id == CMessageTexts_New::kIdDetails) return true;
-  // A bar graph's direction: the dialog shows the choice and keeps none (the device draws
-  // a bar across); the graph dialog's preview button shows the picture chosen.
-  if (dynamic_cast<const CBarGraphDlg*>(&page) &&
-      (id == CBarGraphDlg::kIdHorizontal || id == CBarGraphDlg::kIdVertical))
-    return true;
-  if (dynamic_cast<const CGraphDlg*>(&page) && id == CGraphDlg::kIdPreview) return true;
-  return false;
-}
 
 // Whether the device keeps a value of the page as the page shows it: not an analog
 // input's sensor (but the PWM's) and the range, gain and offset the page shows for it.
@@ -335,7 +140,7 @@ struct Tally {
 // checks before the port opens, compiles, and comes back from an upload as the page shows it.
 void CarryThrough(const PageState& state, int id, const CString* typed, const std::string& what) {
   SCOPED_TRACE(what);
-  const Subject& subject = *state.subject;
+  const Subject& subject = static_cast<const Subject&>(*state.subject);
   std::unique_ptr<CDiagramBuilder> d = subject.make();
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
@@ -367,141 +172,13 @@ void CarryThrough(const PageState& state, int id, const CString* typed, const st
   if (subject.compare) subject.compare(d->Doc(), back, state, id, typed);
 }
 
-// The page's controls of a kind that the user works, in keyboard order.
-std::vector<int> Worked(CMemoryHost& h, const CParamPage& page, ControlKind kind) {
-  std::vector<int> out;
-  for (int id : h.TabOrder()) {
-    const ControlDesc* c = h.Desc(id);
-    if (c == nullptr || c->kind != kind || !h.IsVisible(id) || !h.IsEnabled(id)) continue;
-    if (NotInTheImage(page, id)) continue;
-    out.push_back(id);
-  }
-  return out;
-}
-
-// What a walk takes for a choice besides radio buttons, check boxes and combo entries.
-struct WalkWays {
-  bool buttons = false;    // a click of a push button (a picture chosen)
-  bool dependent = false;  // each entry of a combo that a combo's choice refills, after that choice
-};
-
-void Walk(const Subject& subject, Tally& tally, const std::set<int>& apart = {}, const WalkWays& ways = {}) {
-  std::unique_ptr<CDiagramBuilder> first = subject.make();
-  std::unique_ptr<OpenSheet> opened = subject.open(first->Doc());
-  ASSERT_NE(opened, nullptr) << subject.name;
-  for (size_t p = 0; p < opened->Pages().size(); ++p) {
-    const CParamPage& page = *opened->Pages()[p];
-    if (dynamic_cast<const CCommentPage*>(&page) != nullptr) continue;
-    CMemoryHost& h = opened->Host(p);
-    std::vector<Choice> choices = {{}};
-    for (ControlKind kind : {ControlKind::kRadio, ControlKind::kCheck})
-      for (int id : Worked(h, page, kind)) choices.push_back({id, -1});
-    if (ways.buttons)
-      for (int id : Worked(h, page, ControlKind::kButton)) choices.push_back({id, -1});
-    const std::vector<int> combos = Worked(h, page, ControlKind::kCombo);
-    for (int id : combos)
-      for (int k = 0; k < h.GetCount(id); ++k) choices.push_back({id, k});
-    if (ways.dependent) {
-      // The entries a choice puts into a later combo (the values of a block chosen).
-      const auto items = [](CMemoryHost& host, int id) {
-        std::vector<std::string> out;
-        for (int k = 0; k < host.GetCount(id); ++k) out.push_back(host.GetItemText(id, k).ToUtf8());
-        return out;
-      };
-      // A later combo depends on an earlier one when some entry of the earlier one changes
-      // its entries; then each of its entries is walked after each entry of the earlier one
-      // (but the entry that choice leaves chosen).
-      for (size_t a = 0; a < combos.size(); ++a)
-        for (size_t b = a + 1; b < combos.size(); ++b) {
-          const std::vector<std::string> base = items(h, combos[b]);
-          bool depends = false;
-          std::vector<std::pair<int, int>> after;  // for each entry of a: the count of b, the entry left
-          for (int k = 0; k < h.GetCount(combos[a]); ++k) {
-            std::unique_ptr<CDiagramBuilder> d = subject.make();
-            std::unique_ptr<OpenSheet> sheet = subject.open(d->Doc());
-            CMemoryHost& host = sheet->Host(p);
-            host.Choose(combos[a], k);
-            depends = depends || items(host, combos[b]) != base;
-            after.push_back({host.GetCount(combos[b]), host.GetCurSel(combos[b])});
-          }
-          if (!depends) continue;
-          for (int k = 0; k < static_cast<int>(after.size()); ++k)
-            for (int j = 0; j < after[static_cast<size_t>(k)].first; ++j)
-              if (j != after[static_cast<size_t>(k)].second) choices.push_back({combos[b], j, combos[a], k});
-        }
-    }
-    std::set<std::string> shapes;  // the edits and their tips of the states walked
-    for (const Choice& choice : choices) {
-      const PageState state{&subject, p, choice};
-      if (choice.id != 0) {
-        CarryThrough(state, choice.id, nullptr, state.Said());
-        ++tally.choices;
-      }
-      // The numeric edits this state shows: decimal, or hexadecimal (one that takes an F).
-      struct Edit {
-        int id;
-        CString start;
-        bool digitsOnly;
-        bool hex;
-      };
-      std::vector<Edit> edits;
-      std::string shape;
-      {
-        std::unique_ptr<CDiagramBuilder> d = subject.make();
-        std::unique_ptr<OpenSheet> sheet = subject.open(d->Doc());
-        CMemoryHost& host = sheet->Host(p);
-        choice.Make(host);
-        for (int id : Worked(host, page, ControlKind::kEdit)) {
-          const ControlDesc* c = host.Desc(id);
-          if (id == kIdBlockName || apart.count(id) || (c->style & (kStyleReadOnly | kStyleMultiLine)))
-            continue;
-          CString typed;
-          const bool hex = state.Takes(id, u"F", &typed) && typed == CString(u"F") &&
-                           !(state.Takes(id, u"G", &typed) && typed == CString(u"G"));
-          if (hex || ParseNumber(host.GetText(id))) {
-            edits.push_back({id, host.GetText(id), (c->style & kStyleNumber) != 0, hex});
-            shape += std::to_string(id) + ":" + host.GetTip(id).ToUtf8() + ";";
-          }
-        }
-      }
-      // A state whose edits announce the limits of a state walked before is walked once.
-      if (!shapes.insert(shape).second) continue;
-      for (const Edit& e : edits) {
-        for (const bool up : {true, false}) {
-          const std::string what =
-              state.Said() + ", edit " + std::to_string(e.id) + (up ? " at its highest" : " at its lowest");
-          CString edge;
-          if (!FindEdge(state, e.id, e.start, e.digitsOnly, e.hex, up, &edge)) {
-            ADD_FAILURE() << what << ": no value taken";
-            continue;
-          }
-          CarryThrough(state, e.id, &edge, what + " (" + edge.ToUtf8() + ")");
-          ++tally.edges;
-        }
-      }
-    }
-  }
-}
-
-// A program whose message text shows a counter's value in a scope (the scope time goes
-// with the scope's record).
-std::unique_ptr<CDiagramBuilder> ProgramWithAScope() {
-  std::unique_ptr<CDiagramBuilder> d = SmallProgram(kNewer);
-  CBlockObj* input = d->Doc().m_blocks.GetAt(0);
-  CBlockObj* counter = d->Add(kTypeCOUNTER);
-  CDiagramBuilder::Wire(input, counter, 0);
-  CDiagramBuilder::Wire(counter, d->Add(kTypeFlag), 0);
-  auto* text = d->Add<CBlockMSGTEXT>(kTypeMessageText);
-  text->SetPriority(0);
-  CDiagramBuilder::Wire(input, text, 0);
-  CDiagramBuilder::Wire(text, d->Add(kTypeFlag), 0);
-  auto scope = std::make_unique<CWidget>();
-  scope->m_nRow = 2, scope->m_nCol = 1, scope->m_nWidth = 12, scope->m_nKind = MSGELEM_SCOPE;
-  scope->m_pBlock = counter, scope->m_nNumber = counter->m_nNumber;
-  scope->m_nParam = GetMsgActualParams(kTypeCOUNTER).front();
-  scope->m_nMax = 1000;
-  text->Elements(0, 1)->push_back(std::move(scope));
-  return d;
+// Every entry of the subject's pages carried through (the edits of apart left out).
+void Walk(const Subject& subject, Tally& tally, const std::set<int>& apart = {}, WalkWays ways = {}) {
+  ways.apart = apart;
+  WalkPageEntries(subject, ways, [&tally](const PageEntry& e) {
+    CarryThrough(e.state, e.id, e.typed ? &e.text : nullptr, e.Said());
+    ++(e.typed ? tally.edges : tally.choices);
+  });
 }
 
 // ---- The message-text element dialogs -------------------------------------------------------
@@ -826,11 +503,12 @@ TEST(PageLimitsTest, EveryBlockPageEdgeGoesAndComesBackAsTyped) {
   Tally tally;
   if (g_ToolboxLists.basic.empty()) BuildToolboxLists();
   for (WORD model : {kOlder, kNewer}) {
-    for (int type : PaletteFunctionTypes(model, false)) Walk(BlockSubject(model, type), tally);
+    for (int type : PaletteFunctionTypes(model, false)) Walk(BlockSheetSubject(model, type), tally);
     for (UINT type : PaletteEntries(PALETTE_IO, ModelSeries(model), false))
-      Walk(BlockSubject(model, static_cast<int>(type)), tally);
+      Walk(BlockSheetSubject(model, static_cast<int>(type)), tally);
   }
-  for (int type = kFirstWifiType; type <= kLastWifiType; ++type) Walk(BlockSubject(kWifiModel, type), tally);
+  for (int type = kFirstWifiType; type <= kLastWifiType; ++type)
+    Walk(BlockSheetSubject(kWifiModel, type), tally);
   // The walk reached the pages' edits and choices (not a page that shows none).
   EXPECT_GT(tally.edges, 1000);
   EXPECT_GT(tally.choices, 500);
@@ -839,17 +517,18 @@ TEST(PageLimitsTest, EveryBlockPageEdgeGoesAndComesBackAsTyped) {
 TEST(PageLimitsTest, EveryProgramSettingEdgeGoesAndComesBackAsTyped) {
   Tally tally;
   for (WORD model : {kOlder, kNewer}) {
-    Subject program{
-        std::string(model == kOlder ? "older" : "newer") + " program properties", model,
-        [model] { return SmallProgram(model); },
-        [](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> { return std::make_unique<OpenProgramSheet>(doc); },
-        nullptr};
+    Subject program{{std::string(model == kOlder ? "older" : "newer") + " program properties", model,
+                     [model] { return SmallProgram(model); },
+                     [](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> {
+                       return std::make_unique<OpenProgramSheet>(doc);
+                     }},
+                    nullptr};
     Walk(program, tally);
   }
   // The line-by-line ticker is the device's, ten times the character ticker: walked apart.
   Subject settings{
-      "message-text settings", kNewer, ProgramWithAScope,
-      [](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> { return std::make_unique<OpenSettingsSheet>(doc); },
+      {"message-text settings", kNewer, [] { return ProgramWithAScope(kNewer); },
+       [](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> { return std::make_unique<OpenSettingsSheet>(doc); }},
       nullptr};
   Walk(settings, tally, {CMsgTxtSettingDlg::kIdTickerLine});
   EXPECT_GT(tally.edges, 50);
@@ -879,14 +558,16 @@ TEST(PageLimitsTest, EveryMessageTextElementDialogEdgeGoesAndComesBackAsTyped) {
   };
   Tally tally;
   for (const Kind& k : kKinds) {
-    Subject subject{std::string(k.name) + " element", kNewer, ElementProgram,
-                    [k](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> {
-                      auto dialog = std::make_unique<OpenElementDialog>(doc, k.button, k.kind);
-                      return dialog->Found() ? std::move(dialog) : nullptr;
-                    },
+    Subject subject{{std::string(k.name) + " element", kNewer, ElementProgram,
+                     [k](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> {
+                       auto dialog = std::make_unique<OpenElementDialog>(doc, k.button, k.kind);
+                       return dialog->Found() ? std::move(dialog) : nullptr;
+                     }},
                     [k](CZaradDoc& stored, CZaradDoc& back, const PageState& state, int id,
                         const CString* typed) { CompareElement(k.kind, stored, back, state, id, typed); }};
-    Walk(subject, tally, {}, WalkWays{true, true});
+    WalkWays ways;
+    ways.buttons = ways.dependent = true;
+    Walk(subject, tally, {}, ways);
   }
   // The edits of the bar graph (range and length), the scope and the pointer (range); the
   // blocks, values, time bases, pictures, operands and filters.

@@ -1,13 +1,26 @@
-// What PC->Device lets go comes back as the diagram shows it: a property over every
-// stored word, not a sample. Each word a file keeps of a function block (P0 .. P16, the
-// reference flags among them, X1 .. X15, and the reals kept in hundredths) is set to
-// values at the edges of what the image's fields keep, on every block type of every
-// series; so are the program's settings and the data log's items and count. Each diagram
-// is written as a file and opened as a file made elsewhere. What the compile writes of
-// it is read back as Device->PC reads it and compared with what the diagram shows
-// (support/shown_back.h, not the read-back's own code): each block of its kind, what its
-// inputs read, its parameter text. Wherever anything would come back otherwise,
-// PC->Device refuses; where it lets a diagram go, nothing comes back otherwise.
+// What PC->Device lets go comes back as its pages show it, and what a page lets a user
+// enter goes: a property over every stored word and every page field, not a sample.
+//
+// One way: each word a file keeps of a function block (P0 .. P16, the reference flags among
+// them, X1 .. X15, the reals kept in hundredths, and the members each kind keeps of its
+// own: an analog function's scaling, thresholds and options, a Modbus or WiFi block's
+// fields, the weekly timer's cams, a name, a mask) is set to values at the edges of what
+// the image's fields keep, on every block type of every model; so are the program's
+// settings and the data log's items, count and head. Each diagram is written as a file and
+// opened as a file made elsewhere. What the compile writes of it is read back as Device->PC
+// reads it and compared with what the diagram shows (support/shown_back.h, not the
+// read-back's own code): each block of its kind, what its inputs read, its parameter text,
+// and each control of its Properties sheet (and the program properties, the message-text
+// settings and the data log's page), opened on the diagram and on what comes back. Wherever
+// anything would come back otherwise, PC->Device refuses; where it lets a diagram go,
+// nothing comes back otherwise. A setting the pages show and take as it is must go.
+//
+// The other way: each type's new block as it is, and every value at and next to the edges
+// of what each field of its pages takes, and every choice the pages offer, entered through
+// the page as a user enters it (support/page_walk.h), on every type of every model, goes
+// through PC->Device and comes back as the pages show it; so do the program properties'
+// and the message-text settings'. A refusal names the model, the type, the field and the
+// value.
 // (The counts that lay a record out, its inputs, link slots and length, are varied in
 // read_back_test.cpp.)
 #include <gtest/gtest.h>
@@ -22,16 +35,32 @@
 
 #include "blocks/analog_blocks.h"
 #include "blocks/block_factory.h"
+#include "blocks/comm_blocks.h"
 #include "blocks/data_log_block.h"
+#include "blocks/logic_blocks.h"
+#include "blocks/time_blocks.h"
 #include "image/core_rule.h"
 #include "image/download_image.h"
 #include "image/image_layout.h"
 #include "model/block_codes.h"
+#include "model/model_blocks.h"
+#include "model/model_table.h"
 #include "model/param_words.h"
+#include "model/toolbox_lists.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msgtext_block.h"
+#include "pages/block_param_page.h"
+#include "pages/data_log_page.h"
+#include "pages/mem_page.h"
+#include "pages/memory_host.h"
+#include "pages/msg_element_dlgs.h"
 #include "platform/message_sink.h"
+#include "support/block_settings.h"
 #include "support/diagram_builder.h"
+#include "support/open_sheets.h"
+#include "support/page_walk.h"
 #include "support/shown_back.h"
+#include "support/shown_pages.h"
 
 namespace {
 
@@ -68,6 +97,32 @@ struct Word {
   bool generic = true;
 };
 
+// The place of an edge among kEdges (a real, a text or a cam is chosen by it).
+size_t EdgePlace(int v) {
+  size_t k = 0;
+  while (k + 1 < std::size(kEdges) && kEdges[k] != v) ++k;
+  return k;
+}
+
+// The texts a stored text is set to: none, one character, as long as a field keeps and
+// one more, a character of no code page, hexadecimal digits past a word.
+CString TextAt(int v) {
+  static const CString kTexts[] = {u"", u"7", u"ABCDEFGH", u"ABCDEFGHI", u"\u00e9\u4e2d", u"1FFFF"};
+  return kTexts[EdgePlace(v) % std::size(kTexts)];
+}
+
+// A word of the blocks of one class (and of the types first..last of it): set when the
+// block is of it.
+template <typename Block>
+Word Own(const std::string& name, std::function<void(Block&, int)> set, int first = 0, int last = INT_MAX) {
+  return {name,
+          [set, first, last](CBlockObj& b, int v) {
+            auto* own = dynamic_cast<Block*>(&b);
+            return own != nullptr && b.m_nType >= first && b.m_nType <= last && (set(*own, v), true);
+          },
+          false};
+}
+
 std::vector<Word> Words() {
   std::vector<Word> words;
   for (int n = 0; n <= 16; ++n)
@@ -75,24 +130,72 @@ std::vector<Word> Words() {
   for (int n = 1; n <= 15; ++n)
     words.push_back({"X" + std::to_string(n), [n](CBlockObj& b, int v) { return (ParamX(b, n) = v, true); }});
   // The reals (kReals by the edge's place among kEdges).
-  const auto real = [](int v) {
-    size_t k = 0;
-    while (k + 1 < std::size(kEdges) && kEdges[k] != v) ++k;
-    return kReals[k % std::size(kReals)];
-  };
+  const auto real = [](int v) { return kReals[EdgePlace(v) % std::size(kReals)]; };
   words.push_back({"real parameter", [real](CBlockObj& b, int v) { return (b.m_dParam = real(v), true); }});
-  words.push_back({"gain",
-                   [real](CBlockObj& b, int v) {
-                     auto* a = dynamic_cast<CBlockAnalog*>(&b);
-                     return a != nullptr && (a->m_dGain = real(v), true);
-                   },
-                   false});
-  words.push_back({"Kc",
-                   [real](CBlockObj& b, int v) {
-                     auto* a = dynamic_cast<CBlockAnalog*>(&b);
-                     return a != nullptr && (a->m_dKc = real(v), true);
-                   },
-                   false});
+  words.push_back({"name", [](CBlockObj& b, int v) { return (b.m_strName = TextAt(v), true); }});
+  words.push_back(Own<CBlockObj>(
+      "mask text", [](CBlockObj& b, int v) { b.m_strMask = TextAt(v); }, kFirstMaskType, kLastMaskType));
+  // What the analog functions keep of their own: the sensor, range and scaling, the
+  // thresholds, the point, the page's options and the PI group.
+  using A = CBlockAnalog;
+  words.push_back(Own<A>("sensor", [](A& a, int v) { a.m_nSensor = v; }));
+  words.push_back(Own<A>("range minimum", [](A& a, int v) { a.m_nRangeMin = v; }));
+  words.push_back(Own<A>("range maximum", [](A& a, int v) { a.m_nRangeMax = v; }));
+  words.push_back(Own<A>("gain", [real](A& a, int v) { a.m_dGain = real(v); }));
+  words.push_back(Own<A>("offset", [](A& a, int v) { a.m_nOffset = v; }));
+  words.push_back(Own<A>("threshold 1", [](A& a, int v) { a.m_nThreshold1 = v; }));
+  words.push_back(Own<A>("threshold 2", [](A& a, int v) { a.m_nThreshold2 = v; }));
+  words.push_back(Own<A>("point", [](A& a, int v) { a.m_nPoint = v; }));
+  words.push_back(Own<A>("option 1", [](A& a, int v) { a.m_nOption1 = v; }));
+  words.push_back(Own<A>("option 2", [](A& a, int v) { a.m_nOption2 = v; }));
+  words.push_back(Own<A>("option 3", [](A& a, int v) { a.m_nOption3 = v; }));
+  words.push_back(Own<A>("option 4", [](A& a, int v) { a.m_nOption4 = v; }));
+  words.push_back(Own<A>("Kc", [real](A& a, int v) { a.m_dKc = real(v); }));
+  words.push_back(Own<A>("Ti minutes", [](A& a, int v) { a.m_nTiMinutes = v; }));
+  words.push_back(Own<A>("Ti seconds", [](A& a, int v) { a.m_nTiSeconds = v; }));
+  words.push_back(Own<A>("select", [](A& a, int v) { a.m_nSelect = v; }));
+  // The Modbus blocks' fields, each of its width.
+  using M = CBlockMR;
+  words.push_back(Own<M>("slave address", [](M& m, int v) { m.m_bySlaveAddress = static_cast<BYTE>(v); }));
+  words.push_back(Own<M>("command", [](M& m, int v) { m.m_byCommand = static_cast<BYTE>(v); }));
+  words.push_back(Own<M>("function", [](M& m, int v) { m.m_byFunction = static_cast<BYTE>(v); }));
+  words.push_back(Own<M>("data mode", [](M& m, int v) { m.m_byDataMode = static_cast<BYTE>(v); }));
+  words.push_back(Own<M>("port", [](M& m, int v) { m.m_nPort = v; }));
+  words.push_back(Own<M>("register", [](M& m, int v) { m.m_wRegister = static_cast<WORD>(v); }));
+  words.push_back(Own<M>("count", [](M& m, int v) { m.m_wCount = static_cast<WORD>(v); }));
+  words.push_back(Own<M>("data address", [](M& m, int v) { m.m_wDataAddress = static_cast<WORD>(v); }));
+  words.push_back(Own<M>("data high", [](M& m, int v) { m.m_wDataHigh = static_cast<WORD>(v); }));
+  words.push_back(Own<M>("data index", [](M& m, int v) { m.m_wDataIndex = static_cast<WORD>(v); }));
+  words.push_back(Own<M>("data type", [](M& m, int v) { m.m_nDataType = v; }));
+  words.push_back(Own<M>("first data word text", [](M& m, int v) { m.m_strDataLow = TextAt(v); }));
+  words.push_back(Own<M>("second data word text", [](M& m, int v) { m.m_strDataHigh = TextAt(v); }));
+  // The WiFi blocks' fields.
+  using W = CBlockWIFI;
+  words.push_back(Own<W>("WiFi source", [](W& w, int v) { w.m_nWifiSource = v; }));
+  words.push_back(Own<W>("WiFi ID", [](W& w, int v) { w.m_nWifiId = v; }));
+  words.push_back(Own<W>("WiFi block type", [](W& w, int v) { w.m_nWifiBlockType = v; }));
+  words.push_back(Own<W>("WiFi block number", [](W& w, int v) { w.m_nWifiBlockNumber = v; }));
+  // The weekly timer's cams: one cam for each edge, one day of it.
+  using T = CBlockTime;
+  const auto cam = [](int v) { return EdgePlace(v) % T::kCams; };
+  const auto weekly = [](const std::string& name, std::function<void(T&, int)> set) {
+    return Own<T>(name, std::move(set), kTypeWT, kTypeWT);
+  };
+  words.push_back(
+      weekly("cam day", [cam](T& t, int v) { t.m_nCamDays[cam(v)][EdgePlace(v) % T::kWeekDays] = v; }));
+  words.push_back(weekly("cam on hour", [cam](T& t, int v) { t.m_nCamOn[cam(v)][0] = v; }));
+  words.push_back(weekly("cam on minute", [cam](T& t, int v) { t.m_nCamOn[cam(v)][1] = v; }));
+  words.push_back(weekly("cam on unset", [cam](T& t, int v) { t.m_bCamOnUnset[cam(v)] = v; }));
+  words.push_back(weekly("cam off hour", [cam](T& t, int v) { t.m_nCamOff[cam(v)][0] = v; }));
+  words.push_back(weekly("cam off minute", [cam](T& t, int v) { t.m_nCamOff[cam(v)][1] = v; }));
+  words.push_back(weekly("cam off unset", [cam](T& t, int v) { t.m_bCamOffUnset[cam(v)] = v; }));
+  words.push_back(Own<CBlockLogic>("logic flag", [](CBlockLogic& l, int v) { l.m_nLogicFlag = v; }));
+  // A message text's settings: its character sets enabled, their ticker modes and ticker
+  // lines (which set the editor shows first, and whether it draws the elements' details,
+  // are the editor's).
+  for (int k = 1; k <= 12; ++k)
+    words.push_back(Own<CBlockMSGTEXT>("message-text setting " + std::to_string(k),
+                                       [k](CBlockMSGTEXT& t, int v) { *t.Setting(k) = v; }));
   return words;
 }
 
@@ -137,12 +240,12 @@ struct Verdict {
   bool went = false;
   std::string otherwise;  // what comes back otherwise of what went ("" none)
 };
-Verdict Download(CZaradDoc& doc, RecordingMessageSink& sink) {
+Verdict Download(CZaradDoc& doc, RecordingMessageSink& sink, JudgedBy by = JudgedBy::kPages) {
   sink.Clear();
   DownloadImage out;
   Verdict v;
   v.went = PrepareDownload(doc, &out, Stamp());
-  if (v.went) v.otherwise = FirstShownOtherwise(doc, out.image);
+  if (v.went) v.otherwise = FirstShownOtherwise(doc, out.image, by);
   return v;
 }
 
@@ -154,15 +257,13 @@ TEST(ReadBackPropertyTest, EveryStoredWordAtItsEdgesGoesOnlyWhereItComesBackAsTh
   int otherwise = 0;  // variants the compile writes so that they would come back otherwise
   for (WORD model : kModels) {
     const std::vector<int> types = ProgramTypes(model);
-    // A few words of every type to a diagram (the message texts a series holds among them).
-    constexpr size_t kWordsTogether = 4;
-    for (size_t first = 0; first < words.size(); first += kWordsTogether) {
+    // A word of every type to a diagram (the message texts a series holds among them).
+    for (const Word& word : words) {
       std::vector<Variant> together;
-      for (size_t w = first; w < words.size() && w < first + kWordsTogether; ++w)
-        for (int type : types) together.push_back({type, &words[w]});
+      for (int type : types) together.push_back({type, &word});
       for (int value : kEdges) {
-        SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << model << std::dec << ", "
-                                        << words[first].name << " and the words after it = " << value);
+        SCOPED_TRACE(testing::Message()
+                     << "model 0x" << std::hex << model << std::dec << ", " << word.name << " = " << value);
         std::map<int, Variant> placed;
         const std::unique_ptr<CZaradDoc> all = Opened(model, together, value, &placed);
         if (all == nullptr) continue;
@@ -170,14 +271,14 @@ TEST(ReadBackPropertyTest, EveryStoredWordAtItsEdgesGoesOnlyWhereItComesBackAsTh
         // Each variant the compile would send otherwise, alone: refused, or (when alone it
         // comes back as it shows: a record that ran into the next) it goes and comes back so.
         const std::map<int, std::string> differ =
-            BlocksShownOtherwise(*all, CompiledAsItStands(*all, Stamp()));
+            BlocksShownOtherwise(*all, CompiledAsItStands(*all, Stamp()), JudgedBy::kBlockPages);
         std::vector<Variant> alone;
         for (const auto& [number, v] : placed)
           if (differ.count(-1) != 0 || differ.count(number) != 0) alone.push_back(v);
         for (const Variant& v : alone) {
           const std::unique_ptr<CZaradDoc> one = Opened(model, {v}, value);
           if (one == nullptr) continue;
-          const Verdict verdict = Download(*one, sink);
+          const Verdict verdict = Download(*one, sink, JudgedBy::kBlockPages);
           EXPECT_EQ(verdict.otherwise, "") << "type " << v.type << ", " << v.word->name;
           otherwise += !verdict.went;
         }
@@ -188,6 +289,63 @@ TEST(ReadBackPropertyTest, EveryStoredWordAtItsEdgesGoesOnlyWhereItComesBackAsTh
               otherwise);
   EXPECT_GT(variants, 20000);
   EXPECT_GT(otherwise, 100);
+}
+
+// The values a setting is set to: its first choices and the edges of kEdges.
+constexpr int kSettingEdges[] = {-1, 0, 1, 2, 256, 32768, 65536, INT_MIN};
+
+std::string Said(const RecordingMessageSink& sink) {
+  return sink.texts().empty() ? std::string("(nothing said)") : sink.texts().back().ToUtf8();
+}
+
+// The program properties and (newer series) the message-text settings opened on a
+// document, each on memory hosts.
+struct SettingsSheets {
+  std::unique_ptr<OpenProgramSheet> program;
+  std::unique_ptr<OpenSettingsSheet> texts;
+  explicit SettingsSheets(CZaradDoc& doc) : program(std::make_unique<OpenProgramSheet>(doc)) {
+    if (IsNewerImageSeries(doc.m_wModelCode)) texts = std::make_unique<OpenSettingsSheet>(doc);
+  }
+  std::vector<OpenSheet*> All() const {
+    std::vector<OpenSheet*> all{program.get()};
+    if (texts) all.push_back(texts.get());
+    return all;
+  }
+  // What they show, control by control.
+  std::vector<ShownControl> Shown(const CZaradDoc& doc) const {
+    std::vector<ShownControl> out;
+    for (OpenSheet* sheet : All()) {
+      const std::vector<ShownControl> shown = ShownBySheet(*sheet, doc);
+      out.insert(out.end(), shown.begin(), shown.end());
+    }
+    return out;
+  }
+};
+
+// Whether the settings pages show a document's value as it is and take it: each combo
+// box the user can change shows an entry and each check box is on or off; at OK each page
+// takes what it shows, and OK stores nothing otherwise. (The document takes what they
+// store.)
+bool PagesTakeAsTheyAre(CZaradDoc& doc) {
+  const std::vector<BYTE> before = doc.SaveToBytes();
+  {
+    SettingsSheets sheets(doc);
+    for (OpenSheet* sheet : sheets.All())
+      for (size_t page = 0; page < sheet->Pages().size(); ++page) {
+        CMemoryHost& h = sheet->Host(page);
+        for (int id : h.TabOrder()) {
+          const ControlDesc* c = h.Desc(id);
+          if (c == nullptr || !h.IsVisible(id) || !h.IsEnabled(id)) continue;
+          if (c->kind == ControlKind::kCombo && h.GetCount(id) > 0 && h.GetCurSel(id) < 0) return false;
+          if ((c->kind == ControlKind::kCheck || c->kind == ControlKind::kRadio) && h.GetCheck(id) != 0 &&
+              h.GetCheck(id) != 1)
+            return false;
+        }
+        if (!sheet->OK(page)) return false;
+      }
+    for (OpenSheet* sheet : sheets.All()) sheet->Store();
+  }
+  return doc.SaveToBytes() == before;
 }
 
 // The program's settings, each set to the edges of its field, in a file made elsewhere.
@@ -246,28 +404,91 @@ TEST(ReadBackPropertyTest, EverySettingAtItsEdgesGoesOnlyWhereItComesBackAsTheDi
                       true});
   int variants = 0;
   int refused = 0;
+  int taken = 0;  // variants whose pages take them as they are
   for (WORD model : kModels) {
+    std::vector<ShownControl> asNew;  // what the settings pages show of a new document
+    {
+      // The settings of a new document: the pages take them, and they go.
+      CDiagramBuilder d(kDocFbd, model);
+      d.AddInputGateOutput();
+      ASSERT_TRUE(PagesTakeAsTheyAre(d.Doc())) << "model 0x" << std::hex << model;
+      asNew = SettingsSheets(d.Doc()).Shown(d.Doc());
+      const Verdict v = Download(d.Doc(), sink);
+      EXPECT_TRUE(v.went) << "model 0x" << std::hex << model << std::dec << ": " << Said(sink);
+      EXPECT_EQ(v.otherwise, "");
+    }
     for (const Setting& setting : settings) {
       if (setting.newerOnly && !IsNewerImageSeries(model)) continue;
-      for (int value : kEdges) {
+      for (int value : kSettingEdges) {
         SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << model << std::dec << ", " << setting.name
                                         << " = " << value);
         CDiagramBuilder d(kDocFbd, model);
         d.AddInputGateOutput();
         setting.set(d.Doc(), value);
+        const std::vector<BYTE> file = d.Doc().SaveToBytes();
         CZaradDoc opened(NewDocumentSettings{kDocFbd, model});
         CString error;
-        if (!opened.LoadFromBytes(d.Doc().SaveToBytes(), "settings.bfb", &error))
-          continue;  // not kept by a file
+        if (!opened.LoadFromBytes(file, "settings.bfb", &error)) continue;  // not kept by a file
         ++variants;
+        // What the pages show and take as it is must go; what they would not, may be
+        // refused. (A setting no page shows, which the sheets show alike at another value,
+        // is not judged by them.)
+        CZaradDoc paged(NewDocumentSettings{kDocFbd, model});
+        ASSERT_TRUE(paged.LoadFromBytes(file, "settings.bfb", &error));
+        const bool shown = SettingsSheets(paged).Shown(paged) != asNew;
+        const bool pagesTake = shown && PagesTakeAsTheyAre(paged);
         const Verdict v = Download(opened, sink);
+        if (pagesTake) {
+          EXPECT_TRUE(v.went) << "the pages take it, PC->Device refuses it: " << Said(sink);
+        }
         EXPECT_EQ(v.otherwise, "");
         refused += !v.went;
+        taken += pagesTake;
       }
     }
   }
-  std::printf("%d settings variants, %d refused\n", variants, refused);
+  std::printf("%d settings variants, %d of them as the pages take them; %d refused\n", variants, taken,
+              refused);
   EXPECT_GT(variants, 500);
+  EXPECT_GT(taken, 200);
+}
+
+const CBlockObj* FirstOfType(const CZaradDoc& doc, int type) {
+  for (const CBlockObj* b : doc.m_blocks)
+    if (b->m_nType == type) return b;
+  return nullptr;
+}
+
+// Whether the Properties sheet of the document's first block of a type takes the block as
+// it is: at OK each of its pages takes what it shows, and OK stores nothing otherwise.
+bool BlockPagesTakeAsTheyAre(CZaradDoc& doc, int type) {
+  const std::vector<BYTE> before = doc.SaveToBytes();
+  {
+    OpenBlockSheet sheet(doc, type);
+    if (!sheet.Found()) return false;
+    for (size_t page = 0; page < sheet.Pages().size(); ++page)
+      if (!sheet.OK(page)) return false;
+    sheet.Store();
+  }
+  return doc.SaveToBytes() == before;
+}
+
+// A data log item recording an operand (of a block, the parameter at a position), with the
+// texts its page writes for it; an operand the page offers none for keeps a text of no
+// operand.
+DataLogItem Logged(int operand, int position, const CBlockObj* block = nullptr) {
+  DataLogItem item{u"x", u"", operand, position, nullptr};
+  if (block != nullptr && operand == block->m_nNumber) {
+    item.m_strOperand.Format(u"B%d", operand - kFirstFunctionBlockNumber);
+    const std::vector<CString> names = CMEM::RecordableNames(block->m_nType);
+    if (position >= 0 && static_cast<size_t>(position) < names.size())
+      item.m_strParameter = names[static_cast<size_t>(position)];
+    return item;
+  }
+  static const std::vector<CString> entries = CDataLog::LoggableEntries(nullptr, -1);
+  for (const CString& entry : entries)
+    if (CDataLog::OperandOfEntry(entry) == operand) item.m_strOperand = entry;
+  return item;
 }
 
 // The data log's items (each kind of operand at the edges of its numbers, a block's
@@ -290,7 +511,9 @@ TEST(ReadBackPropertyTest, TheDataLogsItemsAndCountAtTheirEdgesGoOnlyWhereTheyCo
   for (int position : {-1, 0, 1, 15, 16}) items.push_back({0, position});
   int variants = 0;
   int refused = 0;
+  int taken = 0;  // variants whose page takes them as they are
   for (WORD model : {WORD{0x5188}, WORD{0x5288}, WORD{0x6188}}) {
+    // The file of a diagram whose data log is changed.
     const auto diagram = [model](const std::function<void(CBlockDataLog&, CBlockObj & counter)>& change) {
       CDiagramBuilder d(kDocFbd, model);
       d.AddInputGateOutput();
@@ -299,39 +522,182 @@ TEST(ReadBackPropertyTest, TheDataLogsItemsAndCountAtTheirEdgesGoOnlyWhereTheyCo
       auto* log = d.Add<CBlockDataLog>(kTypeDataLog);
       CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
       change(*log, *counter);
-      auto opened = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
+      return d.Doc().SaveToBytes();
+    };
+    const auto opened = [model](const std::vector<BYTE>& file) {
+      auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
       CString error;
-      EXPECT_TRUE(opened->LoadFromBytes(d.Doc().SaveToBytes(), "log.bfb", &error)) << error.ToUtf8();
-      return opened;
+      EXPECT_TRUE(doc->LoadFromBytes(file, "log.bfb", &error)) << error.ToUtf8();
+      return doc;
     };
     std::vector<std::function<void(CBlockDataLog&, CBlockObj&)>> changes;
     for (const Item& item : items)
       changes.push_back([item](CBlockDataLog& log, CBlockObj& counter) {
         const int operand = item.operand != 0 ? item.operand : counter.m_nNumber;
-        log.m_items.push_back(DataLogItem{u"x", u"", operand, item.position, nullptr});
+        log.m_items.push_back(Logged(operand, item.position, &counter));
       });
     for (int count : {0, 1, kMaxDataLogItems, kMaxDataLogItems + 1, 255})
       changes.push_back([count](CBlockDataLog& log, CBlockObj&) {
-        for (int k = 0; k < count; ++k)
-          log.m_items.push_back(DataLogItem{u"x", u"", kFirstInputOperand + k % 24, 0, nullptr});
+        for (int k = 0; k < count; ++k) log.m_items.push_back(Logged(kFirstInputOperand + k % 4 * 8, 0));
       });
     // The count of its inputs, whose words open its area (one item to record).
     for (int inputs : {0, 1, 3, 4})
       changes.push_back([inputs](CBlockDataLog& log, CBlockObj&) {
         log.m_nInputs = inputs;
-        log.m_items.push_back(DataLogItem{u"x", u"", kFirstInputOperand, 0, nullptr});
+        log.m_items.push_back(Logged(kFirstInputOperand, 0));
       });
     for (size_t k = 0; k < changes.size(); ++k) {
       SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << model << std::dec << ", change " << k);
-      std::unique_ptr<CZaradDoc> doc = diagram(changes[k]);
+      const std::vector<BYTE> file = diagram(changes[k]);
       ++variants;
-      const Verdict v = Download(*doc, sink);
+      // A data log its page shows and takes as it is, with no more items than the page lets a
+      // user add, must go.
+      const std::unique_ptr<CZaradDoc> paged = opened(file);
+      const auto* log = static_cast<const CBlockDataLog*>(FirstOfType(*paged, kTypeDataLog));
+      const bool pageTakes = log != nullptr &&
+                             log->m_items.size() <= static_cast<size_t>(CDataLog::kMaxItems) &&
+                             BlockPagesTakeAsTheyAre(*paged, kTypeDataLog);
+      const Verdict v = Download(*opened(file), sink, JudgedBy::kBlockPages);
+      if (pageTakes) {
+        EXPECT_TRUE(v.went) << "its page takes it, PC->Device refuses it: " << Said(sink);
+      }
       EXPECT_EQ(v.otherwise, "");
       refused += !v.went;
+      taken += pageTakes;
     }
   }
-  std::printf("%d data log variants, %d refused\n", variants, refused);
+  std::printf("%d data log variants, %d of them as its page takes them; %d refused\n", variants, taken,
+              refused);
   EXPECT_GT(refused, 0);
+  EXPECT_GT(taken, 20);
 }
 
 }  // namespace
+
+// ---- What a page lets a user enter goes ------------------------------------------------
+
+namespace {
+
+// The types whose pages a model's palette offers: its function blocks (the data log
+// among them) and its inputs, outputs, flags and keys.
+std::vector<int> PageTypes(WORD model) {
+  std::vector<int> types;
+  for (int type : PaletteFunctionTypes(model, false))
+    if (ModelRunsBlockType(model, type)) types.push_back(type);
+  for (UINT type : PaletteEntries(PALETTE_IO, ModelSeries(model), false))
+    if (ModelRunsBlockType(model, static_cast<int>(type))) types.push_back(static_cast<int>(type));
+  return types;
+}
+
+struct Carried {
+  int entries = 0;  // entries carried through
+  int refused = 0;  // of those, refused by PC->Device
+};
+
+// What the user does on a subject's sheet (none: a new document as it is made) goes
+// through OK into the document and through PC->Device, and comes back as the pages show
+// it. A refusal by PC->Device is a failure, naming the subject, the page's field and the
+// value.
+void CarryThrough(const SheetSubject& subject, const PageEntry* entry, JudgedBy by, Carried& carried) {
+  std::unique_ptr<CDiagramBuilder> d = subject.make();
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  std::string field = "its new block as it is";
+  if (entry != nullptr) {
+    std::unique_ptr<OpenSheet> sheet = subject.open(d->Doc());
+    ASSERT_NE(sheet, nullptr) << subject.name;
+    field = ControlName(*sheet, entry->state.page, entry->id) +
+            (entry->typed ? " typed \"" + entry->text.ToUtf8() + "\"" : " chosen") + " (" +
+            entry->state.choice.Said() + ")";
+    entry->Make(*sheet);
+    const bool taken = sheet->OK(entry->state.page);
+    // An edge the walk found the page takes; a value next to one within may lie in a gap
+    // of what the page takes (a minute past 59).
+    if (!taken) {
+      if (entry->edge || !entry->typed) ADD_FAILURE() << subject.name << ", " << field << ": OK refuses it";
+      return;
+    }
+    sheet->Store();
+  }
+  ++carried.entries;
+  sink.Clear();
+  DownloadImage out;
+  if (!PrepareDownload(d->Doc(), &out, Stamp())) {
+    ++carried.refused;
+    ADD_FAILURE() << subject.name << ", " << field
+                  << ": the page takes it, PC->Device refuses it: " << Said(sink);
+    return;
+  }
+  const std::string otherwise = FirstShownOtherwise(d->Doc(), out.image, by);
+  EXPECT_EQ(otherwise, "") << subject.name << ", " << field;
+}
+
+// Whether the subject's first page has a block-name edit the user can type into.
+bool NamesItsBlock(const SheetSubject& subject) {
+  std::unique_ptr<CDiagramBuilder> d = subject.make();
+  std::unique_ptr<OpenSheet> sheet = subject.open(d->Doc());
+  return sheet != nullptr && !sheet->Pages().empty() && sheet->Host(0).Has(kIdBlockName) &&
+         sheet->Host(0).IsVisible(kIdBlockName) && sheet->Host(0).IsEnabled(kIdBlockName);
+}
+
+}  // namespace
+
+// Each type's new block as it is, its name as long as the page takes it, and each value at
+// and next to the edges of what each field of its pages takes, and each choice the pages
+// offer (of an operand's many numbers
+// the first and last two), entered as a user enters it, on every type of every model:
+// each goes through PC->Device and comes back as the pages show it.
+TEST(ReadBackPropertyTest, WhatEachBlockPageTakesGoesAndComesBackAsThePageShowsIt) {
+  Carried carried;
+  WalkMemory memory;  // a type's pages are alike on the models of a series
+  WalkWays ways;
+  ways.near = ways.edgeEntries = true;
+  ways.memory = &memory;
+  for (WORD model : kModels)
+    for (int type : PageTypes(model)) {
+      const SheetSubject subject = BlockSubject(model, type);
+      CarryThrough(subject, nullptr, JudgedBy::kBlockPages, carried);
+      // Its name: as long as the page takes it, and one character.
+      if (NamesItsBlock(subject))
+        for (const char16_t* name : {u"NAME5678", u"N"}) {
+          const PageEntry named{PageState{&subject, 0, Choice{}}, kIdBlockName, true, CString(name), true};
+          CarryThrough(subject, &named, JudgedBy::kBlockPages, carried);
+        }
+      ways.sharedAs = (IsNewerImageSeries(model) ? "newer " : "older ") + std::to_string(type);
+      WalkPageEntries(subject, ways,
+                      [&](const PageEntry& e) { CarryThrough(subject, &e, JudgedBy::kBlockPages, carried); });
+    }
+  std::printf("%d block page entries carried, %d refused\n", carried.entries, carried.refused);
+  EXPECT_GT(carried.entries, 5000);
+}
+
+// The program properties and the message-text settings: a new document's settings, each
+// choice and each value at and next to the edges of each field, on every series.
+TEST(ReadBackPropertyTest, WhatEachSettingsPageTakesGoesAndComesBackAsThePageShowsIt) {
+  Carried carried;
+  WalkWays ways;
+  ways.near = true;
+  for (WORD model : kModels) {
+    char name[64];
+    std::snprintf(name, sizeof name, "model 0x%04X", model);
+    const SheetSubject program{
+        std::string(name) + ", program properties", model, [model] { return SmallProgram(model); },
+        [](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> { return std::make_unique<OpenProgramSheet>(doc); }};
+    CarryThrough(program, nullptr, JudgedBy::kPages, carried);
+    WalkPageEntries(program, ways,
+                    [&](const PageEntry& e) { CarryThrough(program, &e, JudgedBy::kPages, carried); });
+    if (!IsNewerImageSeries(model)) continue;
+    // The line-by-line ticker follows the character ticker (ten times it): walked with it.
+    WalkWays texts = ways;
+    texts.apart = {CMsgTxtSettingDlg::kIdTickerLine};
+    const SheetSubject settings{std::string(name) + ", message-text settings", model,
+                                [model] { return ProgramWithAScope(model); },
+                                [](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> {
+                                  return std::make_unique<OpenSettingsSheet>(doc);
+                                }};
+    WalkPageEntries(settings, texts,
+                    [&](const PageEntry& e) { CarryThrough(settings, &e, JudgedBy::kPages, carried); });
+  }
+  std::printf("%d settings page entries carried, %d refused\n", carried.entries, carried.refused);
+  EXPECT_GT(carried.entries, 300);
+}

@@ -38,8 +38,18 @@ std::vector<std::string> OpenSheet::ShownCaptions() {
 }
 
 OpenBlockSheet::OpenBlockSheet(CZaradDoc& doc, int type) : m_props(&doc) {
+  CBlockObj* first = nullptr;
   for (CBlockObj* b : doc.m_blocks)
-    if (b->m_nType == type && m_block == nullptr) m_block = b;
+    if (b->m_nType == type && first == nullptr) first = b;
+  OpenOn(first);
+}
+
+OpenBlockSheet::OpenBlockSheet(CZaradDoc& doc, CBlockObj& block) : m_props(&doc) {
+  OpenOn(&block);
+}
+
+void OpenBlockSheet::OpenOn(CBlockObj* block) {
+  m_block = block;
   if (m_block == nullptr) return;
   m_sheet = m_props.BuildSheet(*m_block, false);
   Open(m_sheet->Pages(), m_sheet->Context());

@@ -46,6 +46,8 @@ class OpenSheet {
 class OpenBlockSheet : public OpenSheet {
  public:
   OpenBlockSheet(CZaradDoc& doc, int type);
+  // The sheet of a block of the document.
+  OpenBlockSheet(CZaradDoc& doc, CBlockObj& block);
   bool Found() const { return m_block != nullptr; }
   bool OK(size_t page) override;
   void Store() override;
@@ -53,6 +55,8 @@ class OpenBlockSheet : public OpenSheet {
 
  private:
   CBlockProperties m_props;
+  void OpenOn(CBlockObj* block);
+
   CBlockObj* m_block = nullptr;
   std::unique_ptr<CBlockSheet> m_sheet;
 };

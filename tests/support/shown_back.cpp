@@ -13,6 +13,21 @@
 #include "image/image_layout.h"
 #include "model/block_codes.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msg_text_rules.h"
+#include "msgtext/msgtext_block.h"
+#include "pages/analog_sensor.h"
+#include "pages/modbus_page.h"
+#include "pages/msg_text_page.h"
+#include "pages/page_values.h"
+#include "pages/sim_page.h"
+#include "pages/weekly_pages.h"
+#include "pages/yearly_page.h"
+#include "properties/hardware_page.h"
+#include "properties/param_copy.h"
+#include "properties/program_pages.h"
+#include "properties/startup_bmp_page.h"
+#include "support/open_sheets.h"
+#include "support/shown_pages.h"
 
 ProgramImage CompiledAsItStands(CZaradDoc& doc, const SYSTEMTIME& stamp) {
   CZaradCoreRule codec(&doc);
@@ -152,7 +167,141 @@ std::string FunctionBlockOtherwise(const CZaradDoc& doc, const Places& places, c
   return {};
 }
 
-std::string DataLogOtherwise(const CZaradDoc& doc, const Places& places, const CZaradDoc& back) {
+// What a block's pages show that its record has no place for: how the simulation drives
+// an input; whether the message-text editor draws the elements' details; the sensor an
+// analog function's input is read from (but the PWM's, whose record keeps it) and the
+// range or the PT100's unit and resolution the page shows for it (the record keeps the
+// gain and the offset they make: a page opened on a block a device gives back shows them
+// without a sensor, which the user may change); and what a field holds while it is
+// disabled and not in effect (a cam's time switched off, the dates a yearly timer does not
+// use, the Modbus data words in Auto and its data operand in Manual).
+Kept KeptByRecord(const CParamPage& page, int id, const CControlHost& host, int type) {
+  if (dynamic_cast<const CSimulation*>(&page) != nullptr) return Kept::kNothing;
+  if (dynamic_cast<const CMessageTexts_New*>(&page) != nullptr && id == CMessageTexts_New::kIdDetails)
+    return Kept::kNothing;
+  const auto among = [id](std::initializer_list<int> ids) {
+    for (int each : ids)
+      if (each == id) return true;
+    return false;
+  };
+  using S = CAnalogSensorPage;
+  using C = CWeeklyCams1;
+  using Y = CYearlyTimer;
+  using M = CModbusPropPage;
+  if (dynamic_cast<const S*>(&page) != nullptr) {
+    if (id == S::kIdSensor || id == S::kIdSensorLabel) return type != kTypePWM ? Kept::kNothing : Kept::kAll;
+    if (among({S::kIdRangeGroup, S::kIdMinLabel, S::kIdMin, S::kIdMaxLabel, S::kIdMax, S::kIdUnitGroup,
+               S::kIdCelsius, S::kIdFahrenheit, S::kIdResolutionGroup, S::kIdResolution1,
+               S::kIdResolution01}))
+      return Kept::kNothing;
+    // A PT100's gain and offset are its table's, which the user cannot change.
+    if (among({S::kIdGain, S::kIdOffset, S::kIdGainLabel, S::kIdOffsetLabel, S::kIdParamGroup}))
+      return type != kTypePWM ? Kept::kValue : Kept::kAll;
+    return Kept::kAll;
+  }
+  if (host.IsEnabled(id)) return Kept::kAll;
+  bool leftover = false;
+  if (dynamic_cast<const C*>(&page) != nullptr)
+    leftover = among({C::kIdOnHour, C::kIdOnMinute, C::kIdOffHour, C::kIdOffMinute});
+  else if (dynamic_cast<const Y*>(&page) != nullptr)
+    leftover = among({Y::kIdOnMonth, Y::kIdOnDay, Y::kIdOffMonth, Y::kIdOffDay, Y::kIdOnYear, Y::kIdOffYear,
+                      Y::kIdOnDate, Y::kIdOffDate});
+  else if (dynamic_cast<const M*>(&page) != nullptr)
+    leftover = among({M::kIdWord1, M::kIdWord2, M::kIdDataType, M::kIdDataAddress});
+  return leftover ? Kept::kNothing : Kept::kAll;
+}
+
+// The page values of a block with the blocks they name said by place (-1: none).
+BlockPageValues ValuesByPlace(const CZaradDoc& doc, CBlockObj& block, const std::map<int, int>& places) {
+  BlockPageValues v;
+  CopyBlockToPage(&doc, block, v);
+  const auto place = [&places](int number) {
+    const auto found = places.find(number);
+    return found != places.end() ? found->second : -1;
+  };
+  v.m_strComment = CString();  // the comment page is the editor's
+  v.pattern.m_nBlockNumber = place(v.pattern.m_nBlockNumber);
+  for (int k = 0; k < kRefSlots; ++k) {
+    v.pattern.m_nRefNumber[k] = v.pattern.m_pRef[k] != nullptr ? place(v.pattern.m_pRef[k]->m_nNumber) : -1;
+    v.pattern.m_pRef[k] = nullptr;
+  }
+  v.relay.m_pBlock = nullptr;  // the block itself
+  return v;
+}
+
+bool HasElements(CBlockObj& block) {
+  auto* text = dynamic_cast<CBlockMSGTEXT*>(&block);
+  for (int set = 0; text != nullptr && set < 2; ++set)
+    for (int line = 0; line < kMsgDisplayLines; ++line)
+      if (!text->Elements(set, line)->empty()) return true;
+  return false;
+}
+
+// The sheets of two blocks show alike when the values they are opened with are alike
+// (but for the pages that read more of their block than its values: the data log's
+// items, a message text's elements). The sensor and its range are not kept
+// (KeptByRecord); the gain the page shows is the one kept, but for a PT100's (its
+// table's).
+bool OpenedAlike(const CZaradDoc& doc, CBlockObj& held, const std::map<int, int>& heldPlaces,
+                 const CZaradDoc& back, CBlockObj& given, const std::map<int, int>& backPlaces) {
+  const PageFamily family = FamilyOfType(held.m_nType);
+  if (family == PageFamily::kDataLog || held.m_nType != given.m_nType) return false;
+  if (family == PageFamily::kMsgText && (HasElements(held) || HasElements(given))) return false;
+  const BlockPageValues shown = ValuesByPlace(doc, held, heldPlaces);
+  BlockPageValues comes = ValuesByPlace(back, given, backPlaces);
+  // Which character set a message text's page shows first, and whether it draws the
+  // elements' details, are the editor's.
+  comes.msgtext.m_nSettings[0] = shown.msgtext.m_nSettings[0];
+  comes.msgtext.m_nSettings[MsgTextValues::kSettings - 1] =
+      shown.msgtext.m_nSettings[MsgTextValues::kSettings - 1];
+  const bool sensorPage = family == PageFamily::kComparator || family == PageFamily::kRamp ||
+                          family == PageFamily::kPI || family == PageFamily::kPWM;
+  if (sensorPage && held.m_nType != kTypePWM && shown.analog.m_nSensor != SENSOR_PT100 &&
+      comes.analog.m_nSensor != SENSOR_PT100) {
+    comes.analog.m_nSensor = shown.analog.m_nSensor;
+    comes.analog.m_nRangeMin = shown.analog.m_nRangeMin;
+    comes.analog.m_nRangeMax = shown.analog.m_nRangeMax;
+  }
+  return shown == comes;
+}
+
+std::string PagesOtherwise(CZaradDoc& doc, CBlockObj& held, const std::map<int, int>& heldPlaces,
+                           CZaradDoc& back, CBlockObj& given, const std::map<int, int>& backPlaces) {
+  if (OpenedAlike(doc, held, heldPlaces, back, given, backPlaces)) return {};
+  const int type = held.m_nType;
+  const KeptOf kept = [type](const CParamPage& page, int id, const CControlHost& host) {
+    return KeptByRecord(page, id, host, type);
+  };
+  OpenBlockSheet shown(doc, held);
+  OpenBlockSheet comes(back, given);
+  const auto compare = [&] {
+    return FirstShownDifference(ShownBySheet(shown, doc, kept), ShownBySheet(comes, back, kept));
+  };
+  std::string said;
+  // A message text's page shows one character set at a time (which one first is the
+  // editor's choice, which the image has no place for): each set is compared shown on both.
+  bool eachSet = false;
+  if (dynamic_cast<CMessageTexts_New*>(shown.Pages().front()) != nullptr &&
+      dynamic_cast<CMessageTexts*>(shown.Pages().front()) == nullptr)
+    for (int set : {CMessageTexts_New::kIdSet1, CMessageTexts_New::kIdSet2}) {
+      if (!shown.Host(0).IsEnabled(set) || !comes.Host(0).IsEnabled(set)) continue;
+      eachSet = true;
+      shown.Host(0).Click(set);
+      comes.Host(0).Click(set);
+      said = compare();
+      if (!said.empty()) break;
+    }
+  if (!eachSet) said = compare();
+  if (said.empty()) return said;
+  const auto place = heldPlaces.find(held.m_nNumber);
+  const std::string label = held.m_nType == kTypeDataLog ? "data log"
+                            : place != heldPlaces.end()
+                                ? "B" + std::to_string(held.m_nNumber - kFirstFunctionBlockNumber)
+                                : std::to_string(held.m_nNumber);
+  return label + ": " + said;
+}
+
+std::string DataLogOtherwise(const CZaradDoc& doc, const Places& places, CZaradDoc& back, CZaradDoc* pages) {
   const CBlockDataLog* held = nullptr;
   const CBlockDataLog* given = nullptr;
   for (const CBlockObj* b : doc.m_blocks)
@@ -187,6 +336,9 @@ std::string DataLogOtherwise(const CZaradDoc& doc, const Places& places, const C
       return "data log: item " + std::to_string(k + 1) + " records " + shown + ", comes back recording " +
              comes;
   }
+  if (pages != nullptr)
+    return PagesOtherwise(*pages, const_cast<CBlockDataLog&>(*held), places.placeOf, back,
+                          const_cast<CBlockDataLog&>(*given), FunctionBlockPlaces(back));
   return {};
 }
 
@@ -266,19 +418,55 @@ struct Given {
     for (CBlockObj* b : back.m_blocks) byNumber.emplace(b->m_nNumber, b);
   }
 
-  std::string BlockOtherwise(const CZaradDoc& doc, const Places& places, size_t place) {
+  std::string BlockOtherwise(const CZaradDoc& doc, const Places& places, size_t place, CZaradDoc* pages) {
     const auto found = byNumber.find(kFirstFunctionBlockNumber + static_cast<int>(place));
     const CBlockObj& held = *places.functions[place];
     if (found == byNumber.end())
       return "B" + std::to_string(held.m_nNumber - kFirstFunctionBlockNumber) + ": does not come back";
-    return FunctionBlockOtherwise(doc, places, held, back, *found->second,
-                                  IsNewerImageSeries(doc.m_wModelCode));
+    std::string said =
+        FunctionBlockOtherwise(doc, places, held, back, *found->second, IsNewerImageSeries(doc.m_wModelCode));
+    if (said.empty() && pages != nullptr) {
+      if (backPlaces.empty()) backPlaces = FunctionBlockPlaces(back);
+      said = PagesOtherwise(*pages, const_cast<CBlockObj&>(held), places.placeOf, back, *found->second,
+                            backPlaces);
+    }
+    return said;
   }
+  std::map<int, int> backPlaces;  // (found when the pages are judged)
 };
 
-}  // namespace
+// What the program properties show that the image has no place for: the program's
+// general data and the device model stay in the file (its name and password go, on the
+// Parameter page); the logo goes as it shows on the device, whether it was inverted for
+// that is the file's.
+Kept KeptBySettingsAreas(const CParamPage& page, int id, const CControlHost&) {
+  if (dynamic_cast<const CGeneral*>(&page) != nullptr ||
+      dynamic_cast<const CSelectHardware*>(&page) != nullptr)
+    return Kept::kNothing;
+  if (dynamic_cast<const CStartUpBmp*>(&page) != nullptr && id == CStartUpBmp::kIdInverse)
+    return Kept::kNothing;
+  return Kept::kAll;
+}
 
-std::map<int, std::string> BlocksShownOtherwise(const CZaradDoc& doc, const ProgramImage& image) {
+// The program's settings beside those a device gives back, judged by the program
+// properties and (newer series) the message-text settings.
+std::string SettingsPagesOtherwise(CZaradDoc& doc, CZaradDoc& back) {
+  {
+    OpenProgramSheet shown(doc);
+    OpenProgramSheet comes(back);
+    const std::string said = FirstShownDifference(ShownBySheet(shown, doc, KeptBySettingsAreas),
+                                                  ShownBySheet(comes, back, KeptBySettingsAreas));
+    if (!said.empty()) return "program properties: " + said;
+  }
+  if (!IsNewerImageSeries(doc.m_wModelCode)) return {};
+  OpenSettingsSheet shown(doc);
+  OpenSettingsSheet comes(back);
+  const std::string said = FirstShownDifference(ShownBySheet(shown, doc), ShownBySheet(comes, back));
+  return said.empty() ? said : "message-text settings: " + said;
+}
+
+std::map<int, std::string> BlocksOtherwise(const CZaradDoc& doc, const ProgramImage& image,
+                                           CZaradDoc* pages) {
   std::map<int, std::string> found;
   Given given(doc, image);
   if (!given.failure.empty()) {
@@ -287,19 +475,20 @@ std::map<int, std::string> BlocksShownOtherwise(const CZaradDoc& doc, const Prog
   }
   const Places places(doc);
   for (size_t place = 0; place < places.functions.size(); ++place) {
-    std::string said = given.BlockOtherwise(doc, places, place);
+    std::string said = given.BlockOtherwise(doc, places, place, pages);
     if (!said.empty()) found.emplace(places.functions[place]->m_nNumber, std::move(said));
   }
   return found;
 }
 
-std::string FirstShownOtherwise(const CZaradDoc& doc, const ProgramImage& image) {
+std::string FirstOtherwise(const CZaradDoc& doc, const ProgramImage& image, CZaradDoc* pages,
+                           bool settingsPages) {
   Given given(doc, image);
   if (!given.failure.empty()) return given.failure;
   const bool newer = IsNewerImageSeries(doc.m_wModelCode);
   const Places places(doc);
   for (size_t place = 0; place < places.functions.size(); ++place) {
-    const std::string said = given.BlockOtherwise(doc, places, place);
+    const std::string said = given.BlockOtherwise(doc, places, place, pages);
     if (!said.empty()) return said;
   }
   if (given.byNumber.count(kFirstFunctionBlockNumber + static_cast<int>(places.functions.size())) != 0)
@@ -315,9 +504,42 @@ std::string FirstShownOtherwise(const CZaradDoc& doc, const ProgramImage& image)
     if (h != v)
       return "operand " + std::to_string(b->m_nNumber) + ": reads " + h + ", comes back reading " + v;
   }
+  if (pages != nullptr) {
+    // Each operand that comes back, by its number.
+    std::map<int, int> backPlaces;
+    for (CBlockObj* b : pages->m_blocks) {
+      if (CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) != 1) continue;
+      const auto found = given.byNumber.find(b->m_nNumber);
+      if (found == given.byNumber.end() || found->second->m_nType != b->m_nType) continue;
+      if (backPlaces.empty()) backPlaces = FunctionBlockPlaces(given.back);
+      const std::string said =
+          PagesOtherwise(*pages, *b, places.placeOf, given.back, *found->second, backPlaces);
+      if (!said.empty()) return said;
+    }
+  }
   if (newer) {
-    const std::string said = DataLogOtherwise(doc, places, given.back);
+    const std::string said = DataLogOtherwise(doc, places, given.back, pages);
     if (!said.empty()) return said;
   }
-  return SettingsOtherwise(doc, given.back);
+  std::string said = SettingsOtherwise(doc, given.back);
+  if (said.empty() && pages != nullptr && settingsPages) said = SettingsPagesOtherwise(*pages, given.back);
+  return said;
+}
+
+}  // namespace
+
+std::map<int, std::string> BlocksShownOtherwise(const CZaradDoc& doc, const ProgramImage& image) {
+  return BlocksOtherwise(doc, image, nullptr);
+}
+
+std::string FirstShownOtherwise(const CZaradDoc& doc, const ProgramImage& image) {
+  return FirstOtherwise(doc, image, nullptr, false);
+}
+
+std::map<int, std::string> BlocksShownOtherwise(CZaradDoc& doc, const ProgramImage& image, JudgedBy by) {
+  return BlocksOtherwise(doc, image, by != JudgedBy::kText ? &doc : nullptr);
+}
+
+std::string FirstShownOtherwise(CZaradDoc& doc, const ProgramImage& image, JudgedBy by) {
+  return FirstOtherwise(doc, image, by != JudgedBy::kText ? &doc : nullptr, by == JudgedBy::kPages);
 }

@@ -6,6 +6,11 @@
 // parameter text (a block it references named by its place) and its name; each
 // output-like operand's source; the data log's input, items and how many; the program's
 // settings as the decoder gives them back.
+//
+// Judged by the pages (JudgedBy), each part is also compared as a user reads it: each
+// block's Properties sheet, the program properties and the message-text settings, opened
+// on the diagram and on what the image gives back, control by control
+// (support/shown_pages.h).
 #pragma once
 
 #include <map>
@@ -29,3 +34,10 @@ std::string FirstShownOtherwise(const CZaradDoc& doc, const ProgramImage& image)
 // diagram shows it, with the first thing that differs; an image that cannot be read back
 // at all is said under -1.
 std::map<int, std::string> BlocksShownOtherwise(const CZaradDoc& doc, const ProgramImage& image);
+
+// The same, judged by the parameter texts alone, or by the pages too: the blocks' (each
+// function block's, the data log's and each operand's that comes back), or the blocks'
+// and the settings'. (The sheets are opened on the document; it is not changed.)
+enum class JudgedBy { kText, kBlockPages, kPages };
+std::string FirstShownOtherwise(CZaradDoc& doc, const ProgramImage& image, JudgedBy by);
+std::map<int, std::string> BlocksShownOtherwise(CZaradDoc& doc, const ProgramImage& image, JudgedBy by);
