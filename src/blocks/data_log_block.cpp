@@ -5,6 +5,7 @@
 
 #include "blocks/block_slots.h"
 #include "model/block_captions.h"
+#include "model/block_codes.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
 #include "platform/composed_text.h"
@@ -66,6 +67,37 @@ void CBlockDataLog::BindItems(const CZaradDoc& doc) {
   m_items.resize(static_cast<size_t>(std::clamp(m_nParam10, 0, kMaxBoundItems)));
   for (DataLogItem& item : m_items) {
     item.m_pBlock = item.m_strOperand.GetAt(0) == u'B' ? doc.FindBlockByNumber(item.m_nOperand) : nullptr;
+  }
+}
+
+int CBlockDataLog::OperandOfText(const CString& text) {
+  // The decimal of at most 9 digits from a position, or -1 when none begins there.
+  const auto number = [&text](int first) {
+    int n = 0;
+    bool digits = false;
+    for (int i = first; i < text.GetLength() && i < first + 9 && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+      n = n * 10 + (text[i] - u'0');
+      digits = true;
+    }
+    return digits ? n : -1;
+  };
+  const CString two = text.Left(2);
+  int n = -1;
+  if (two == u"AI" && (n = number(2)) >= 0) return 4000 + (n / 100) * 8 + n % 100;
+  if (two == u"AM" && (n = number(2)) >= 0) return 4288 + n;
+  if (two == u"AQ" && (n = number(2)) >= 0) return 4230 + (n / 100) * 4 + n % 100;
+  if (text.IsEmpty() || (n = number(1)) < 0) return -1;
+  switch (text[0]) {
+    case u'B':
+      return kFirstFunctionBlockNumber + n;
+    case u'I':
+      return 100 + (n / 100) * 32 + n % 100;
+    case u'M':
+      return 1316 + n;
+    case u'Q':
+      return 600 + (n / 100) * 16 + n % 100;
+    default:
+      return -1;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "blocks/block_scan_steps.h"
 #include "blocks/block_slots.h"
 #include "blocks/block_values.h"
+#include "blocks/device_fit.h"
 #include "blocks/value_box.h"
 #include "model/diagram_draw.h"
 #include "model/view_context.h"
@@ -130,6 +131,36 @@ CBlockRG::CBlockRG(int typeCode, const BlockContext& ctx) : CBlockTime(typeCode,
   m_byCaps = kCaps;
 }
 
+bool PreWarningIsStandard(const CBlockObj& b) {
+  if (b.m_pRef[2] != nullptr || b.m_pRef[3] != nullptr) return false;
+  const int warnLow = b.m_nParam19, warnHigh = b.m_nParam20, periodLow = b.m_nParam21,
+            periodHigh = b.m_nParam22;
+  if (b.m_nType == kTypeMFS) return warnLow == 0 && warnHigh == 0 && periodLow == 0 && periodHigh == 0;
+  if (b.m_nType != kTypeSLS) return false;
+  // The unit of the time the pre-warning counts in (index 2: seconds).
+  const int unit = b.m_pRef[1] != nullptr ? b.m_nParam13 : b.m_nParam16;
+  if (unit < 2) return warnHigh == 0 && warnLow == 15 && periodHigh == 0 && periodLow == 1;
+  if (unit == 2) return warnHigh == 0 && warnLow == 75 && periodHigh == 0 && periodLow == 5;
+  return false;
+}
+
+namespace {
+
+void FitStandardWarning(CBlockObj& b, std::vector<CComposedText>* said) {
+  const bool standard = PreWarningIsStandard(b);
+  if ((b.m_nParam18 != 0) == standard) return;
+  const CComposedText box = TableText(u"Use standard values for the pre-warning");
+  said->push_back(standard ? TableText(u"%s: \"%s\" was off in the file while the pre-warning holds the "
+                                       u"standard values; it is on now, as a device gives it back.",
+                                       FitBlockName(b), box)
+                           : TableText(u"%s: \"%s\" was on in the file while the pre-warning holds other "
+                                       u"values, which a device runs; it is off now.",
+                                       FitBlockName(b), box));
+  b.m_nParam18 = standard ? 1 : 0;
+}
+
+}  // namespace
+
 IMPLEMENT_SERIAL(CBlockSLS, CBlockTime, VERSIONABLE_SCHEMA | 1)
 
 CBlockSLS::CBlockSLS() {
@@ -141,7 +172,13 @@ CBlockSLS::CBlockSLS(int typeCode, const BlockContext& ctx) : CBlockTime(typeCod
   m_nParam11 = 1;
   m_nParam19 = 15;  // pre-warning time Tw
   m_nParam21 = 1;   // pre-warning duration Tl
+  // The standard values of the time's unit only turn "Use standard values" on.
+  m_nParam18 = PreWarningIsStandard(*this) ? 1 : 0;
   m_byCaps = kCaps;
+}
+
+void CBlockSLS::FitToDevice(bool, std::vector<CComposedText>* said) {
+  FitStandardWarning(*this, said);
 }
 
 IMPLEMENT_SERIAL(CBlockMFS, CBlockTime, VERSIONABLE_SCHEMA | 1)
@@ -154,6 +191,10 @@ CBlockMFS::CBlockMFS(int typeCode, const BlockContext& ctx) : CBlockTime(typeCod
   PresetImage(*this, 16, 0,
               {kKeepLink, kKeepLink, LINK_PARAM, LINK_PARAM, LINK_PARAM, LINK_PARAM, LINK_EMPTY});
   m_byCaps = kCaps;
+}
+
+void CBlockMFS::FitToDevice(bool, std::vector<CComposedText>* said) {
+  FitStandardWarning(*this, said);
 }
 
 IMPLEMENT_SERIAL(CBlockWT, CBlockTime, VERSIONABLE_SCHEMA | 1)

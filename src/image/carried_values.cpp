@@ -481,7 +481,8 @@ void Relay(const CBlockObj& b, bool newer, CCarriedCheck& c) {
     if (code == kCode55 && shift)
       c.In(X(b, 10), 0, 15, Label(u"Shift register bit at the output connector", 1113));
     if (code == kCode55 && pulse)
-      c.Flag(X(b, 12), Label(u"Input S takes priority over R"));  // goes as 1 or 0
+      // The page's pair of choices: 0 R first, 1 S first.
+      c.In(X(b, 12), 0, 1, Label(u"Input S takes priority over R"));
     if (code == kCode53 && shift) {
       if (newer)
         c.In(X(b, 11), 0, kWordHigh, index);
@@ -979,7 +980,9 @@ void Udc(const CBlockObj& b, bool, CCarriedCheck& c) {
         c.In(X(b, 9), 0, kWordHigh, Label(u"Count", u"Transmit"));
         continue;
       case 84:
-        c.In(P(b, 6), 0, kOperandIndexHigh, Label(u"Data Address", u"Receive"));
+        // A frame is received into AM only: the page's one area.
+        if (c.In(X(b, 7), 0, 0, Label(u"Data Address", u"Receive")))
+          c.In(P(b, 6), 0, kOperandIndexHigh, Label(u"Data Address", u"Receive"));
         continue;
       case 85:
         c.In(X(b, 8), 0, kWordHigh, Label(u"Count", u"Receive"));

@@ -12,6 +12,7 @@
 #include "blocks/data_log_block.h"
 #include "blocks/logic_blocks.h"
 #include "blocks/operand_blocks.h"
+#include "blocks/time_blocks.h"
 #include "editor/diagram_editor.h"
 #include "editor/grid_spacing.h"
 #include "image/image_layout.h"
@@ -561,6 +562,8 @@ void CProgramDecoder::ResolveReferences() {
         b->m_nRefNumber[k] = -1;
       }
     }
+    // The box that stands for the standard pre-warning is kept as the values it stands for.
+    if (b->m_nType == kTypeSLS || b->m_nType == kTypeMFS) b->m_nParam18 = PreWarningIsStandard(*b) ? 1 : 0;
   }
 }
 

@@ -717,18 +717,35 @@ bool CReadBack::DataLog() {
     const bool block = named != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(named->m_nType)) == 2;
     const int operand = block ? kFirstFunctionBlockNumber + m_codec.Place(*named) : h.m_nOperand;
     const int position = block ? h.m_nParamIndex : 0;
-    if (operand == v.m_nOperand && position == (block ? v.m_nParamIndex : 0)) continue;
-    const auto item = [&](int number, int at, bool ofBlock) {
-      const CComposedText what =
-          ofBlock ? PlaceLabel(number - kFirstFunctionBlockNumber) : NumberLabel(number);
-      return ofBlock ? TableText(u"the parameter at position %d of %ls", at, what) : what;
-    };
-    Refuse(
-        TableText(u"%s: its item %d records %ls in the diagram; the device would give it back recording %ls.",
-                  owner, static_cast<int>(k + 1), item(operand, position, block),
-                  item(v.m_nOperand, v.m_nParamIndex, IsFunctionBlockNumber(v.m_nOperand))) +
-        kNewline + correct);
-    return false;
+    if (operand != v.m_nOperand || position != (block ? v.m_nParamIndex : 0)) {
+      const auto item = [&](int number, int at, bool ofBlock) {
+        const CComposedText what =
+            ofBlock ? PlaceLabel(number - kFirstFunctionBlockNumber) : NumberLabel(number);
+        return ofBlock ? TableText(u"the parameter at position %d of %ls", at, what) : what;
+      };
+      Refuse(TableText(
+                 u"%s: its item %d records %ls in the diagram; the device would give it back recording %ls.",
+                 owner, static_cast<int>(k + 1), item(operand, position, block),
+                 item(v.m_nOperand, v.m_nParamIndex, IsFunctionBlockNumber(v.m_nOperand))) +
+             kNewline + correct);
+      return false;
+    }
+    // The page shows an item's text and reads it as the operand the item records; the image
+    // keeps the operand alone, and gives an operand's item no parameter.
+    if (CBlockDataLog::OperandOfText(h.m_strOperand) != h.m_nOperand) {
+      Refuse(TableText(
+                 u"%s: its item %d shows \"%ls\" in the diagram; the device would give it back as \"%ls\".",
+                 owner, static_cast<int>(k + 1), AsIs(h.m_strOperand), AsIs(v.m_strOperand)) +
+             kNewline + correct);
+      return false;
+    }
+    if (!block && !h.m_strParameter.IsEmpty()) {
+      Refuse(TableText(u"%s: its item %d shows the parameter \"%ls\" in the diagram; the device would give "
+                       u"it back with none.",
+                       owner, static_cast<int>(k + 1), AsIs(h.m_strParameter)) +
+             kNewline + correct);
+      return false;
+    }
   }
   return true;
 }

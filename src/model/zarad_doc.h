@@ -199,6 +199,9 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // out) opens marked modified: closing asks, and Save writes what the window shows
   // (after its question where a part was left out); any other opens unmodified.
   BOOL OnOpenDocument(const CString& path, CString* error = nullptr);
+  // The opening's fit of values a device keeps otherwise (a file made elsewhere): each is
+  // set as the device keeps it and noted as a repair of the load (NoteLoadRepair).
+  void FitValuesToDevice();
   // Writes the document to path through a temporary file beside it that
   // replaces path only when complete; a failed save leaves path untouched.
   // Clears the modified flag on success; on failure *error (when given) says why, in the

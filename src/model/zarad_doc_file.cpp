@@ -458,6 +458,8 @@ void FitLayoutToType(CZaradDoc& doc, std::vector<CComposedText>* said) {
   }
 }
 
+}  // namespace
+
 // A file made elsewhere may hold values a device keeps otherwise (a real past the
 // hundredths it keeps, a value the series' record has no place for, counts that lay a block
 // out otherwise than its type): the diagram takes them as the device keeps them, so that
@@ -465,7 +467,8 @@ void FitLayoutToType(CZaradDoc& doc, std::vector<CComposedText>* said) {
 // with the opening's repairs, which mark the diagram changed. Nothing of the file is left
 // out: the document holds what the device would (a save writes that, and the next opening
 // of a file not saved sets and says it again).
-void FitValuesToDevice(CZaradDoc& doc) {
+void CZaradDoc::FitValuesToDevice() {
+  CZaradDoc& doc = *this;
   const bool newer = doc.IsNewerFamily();
   std::vector<CComposedText> said;
   FitLayoutToType(doc, &said);
@@ -482,6 +485,8 @@ void FitValuesToDevice(CZaradDoc& doc) {
   }
   for (const CComposedText& text : said) doc.NoteLoadRepair(text);
 }
+
+namespace {
 
 // A file made elsewhere may declare a model that does not run some of its blocks (the
 // Hardware page does not change a program to such a model): they are named as it opens,
@@ -783,7 +788,7 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
     return FALSE;
   }
   m_fileSeen = seen;
-  FitValuesToDevice(*this);
+  FitValuesToDevice();
   // Every change the opening made shows as a change of the diagram: closing asks, and Save
   // writes what the window shows (asking first where a part of the file was left out).
   SetModifiedFlag(m_bChangedOnLoad);

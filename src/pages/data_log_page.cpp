@@ -34,25 +34,7 @@ std::vector<CString> CDataLog::LoggableEntries(const CZaradDoc* doc, int numberT
 }
 
 int CDataLog::OperandOfEntry(const CString& entry) {
-  auto number = [&entry](int prefix) { return ReadDecimal(entry, prefix); };
-  const CString two = entry.Left(2);
-  int n = -1;
-  if (two == u"AI" && (n = number(2)) >= 0) return 4000 + (n / 100) * 8 + n % 100;
-  if (two == u"AM" && (n = number(2)) >= 0) return 4288 + n;
-  if (two == u"AQ" && (n = number(2)) >= 0) return 4230 + (n / 100) * 4 + n % 100;
-  if (entry.IsEmpty() || (n = number(1)) < 0) return -1;
-  switch (entry[0]) {
-    case u'B':
-      return kFirstFunctionBlockNumber + n;
-    case u'I':
-      return 100 + (n / 100) * 32 + n % 100;
-    case u'M':
-      return 1316 + n;
-    case u'Q':
-      return 600 + (n / 100) * 16 + n % 100;
-    default:
-      return -1;
-  }
+  return CBlockDataLog::OperandOfText(entry);
 }
 
 DataLogItem CDataLog::ItemOfRow(const CZaradDoc* doc, const CString& entry, const CString& parameter) {

@@ -1320,6 +1320,10 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%s: its item %d records %ls in the diagram; the device would give it back recording %ls.",
      u"%s：它的第 %d 项在图中记录 %ls；设备返回时该项将记录 %ls。"},
     {u"the parameter at position %d of %ls", u"位置 %d 上的参数（属于 %ls）"},
+    {u"%s: its item %d shows \"%ls\" in the diagram; the device would give it back as \"%ls\".",
+     u"%s：它的第 %d 项在图中显示为“%ls”；设备返回时该项将显示为“%ls”。"},
+    {u"%s: its item %d shows the parameter \"%ls\" in the diagram; the device would give it back with none.",
+     u"%s：它的第 %d 项在图中显示参数“%ls”；设备返回时该项将没有参数。"},
     {u"%s: %s is %d in the diagram; the device would give it back as %d.",
      u"%s：%s在图中为 %d；设备会将其返回为 %d。"},
     {u"Its parameter reference %d names %ls in the diagram; the device would give it back naming %ls.",
@@ -2015,6 +2019,12 @@ constexpr CaptionEntry kCaptions[] = {
     {u"US - Washington", u"美国 - 华盛顿"},
     {u"Use As Default", u"设为默认"},
     {u"Use standard values for the pre-warning", u"对预警使用默认值"},
+    {u"%s: \"%s\" was off in the file while the pre-warning holds the standard values; it is on now, as a "
+     u"device gives it back.",
+     u"%s：文件中“%s”未选中，而预警保存的是默认值；现已选中，与设备返回的一致。"},
+    {u"%s: \"%s\" was on in the file while the pre-warning holds other values, which a device runs; it is "
+     u"off now.",
+     u"%s：文件中“%s”已选中，而预警保存的是其他值（设备按这些值运行）；现已取消选中。"},
     {u"User defined", u"用户自定义"},
     {u"User-defined", u"用户自定义"},
     {u"Val:", u"亮度："},

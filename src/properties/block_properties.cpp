@@ -8,6 +8,7 @@
 #include "blocks/block_values.h"
 #include "blocks/counter_blocks.h"
 #include "blocks/operand_blocks.h"
+#include "blocks/time_blocks.h"
 #include "model/block_codes.h"
 #include "model/block_comment.h"
 #include "model/connector_pair_index.h"
@@ -464,22 +465,7 @@ void CBlockProperties::ApplyLiveOnly(CBlockObj& b, int oldX1, int oldX2, int old
     case kTypeSLS:
     case kTypeMFS: {
       // Pre-warning values equal to the standard ones switch the standard on.
-      if (b.m_nParam18 != 0 || b.m_pRef[2] || b.m_pRef[3]) break;
-      const int warnLow = b.m_nParam19, warnHigh = b.m_nParam20, periodLow = b.m_nParam21,
-                periodHigh = b.m_nParam22;
-      bool standard = false;
-      if (b.m_nType == kTypeMFS) {
-        standard = warnLow == 0 && warnHigh == 0 && periodLow == 0 && periodHigh == 0;
-      } else {
-        // The unit the page's standard values follow: Ref1's unit while Ref1
-        // is set, else the off-delay's.
-        const int unit = b.m_pRef[1] ? b.m_nParam13 : b.m_nParam16;
-        if (unit < TIMEBASE_SECONDS)
-          standard = warnHigh == 0 && warnLow == 15 && periodHigh == 0 && periodLow == 1;
-        else if (unit == TIMEBASE_SECONDS)
-          standard = warnHigh == 0 && warnLow == 75 && periodHigh == 0 && periodLow == 5;
-      }
-      if (standard) b.m_nParam18 = 1;
+      if (b.m_nParam18 == 0 && PreWarningIsStandard(b)) b.m_nParam18 = 1;
       break;
     }
     case kTypeHCOUNTER:

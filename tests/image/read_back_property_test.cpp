@@ -231,6 +231,7 @@ std::unique_ptr<CZaradDoc> Opened(WORD model, const std::vector<Variant>& varian
   auto opened = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
   CString error;
   EXPECT_TRUE(opened->LoadFromBytes(d.Doc().SaveToBytes(), "edges.bfb", &error)) << error.ToUtf8();
+  opened->FitValuesToDevice();
   if (placed != nullptr) *placed = std::move(numbers);
   return opened;
 }
@@ -429,12 +430,14 @@ TEST(ReadBackPropertyTest, EverySettingAtItsEdgesGoesOnlyWhereItComesBackAsTheDi
         CZaradDoc opened(NewDocumentSettings{kDocFbd, model});
         CString error;
         if (!opened.LoadFromBytes(file, "settings.bfb", &error)) continue;  // not kept by a file
+        opened.FitValuesToDevice();
         ++variants;
         // What the pages show and take as it is must go; what they would not, may be
         // refused. (A setting no page shows, which the sheets show alike at another value,
         // is not judged by them.)
         CZaradDoc paged(NewDocumentSettings{kDocFbd, model});
         ASSERT_TRUE(paged.LoadFromBytes(file, "settings.bfb", &error));
+        paged.FitValuesToDevice();
         const bool shown = SettingsSheets(paged).Shown(paged) != asNew;
         const bool pagesTake = shown && PagesTakeAsTheyAre(paged);
         const Verdict v = Download(opened, sink);
@@ -528,6 +531,7 @@ TEST(ReadBackPropertyTest, TheDataLogsItemsAndCountAtTheirEdgesGoOnlyWhereTheyCo
       auto doc = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, model});
       CString error;
       EXPECT_TRUE(doc->LoadFromBytes(file, "log.bfb", &error)) << error.ToUtf8();
+      doc->FitValuesToDevice();
       return doc;
     };
     std::vector<std::function<void(CBlockDataLog&, CBlockObj&)>> changes;
