@@ -30,6 +30,7 @@
 #include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
 #include "platform/message_sink.h"
+#include "support/block_settings.h"
 #include "support/diagram_builder.h"
 #include "support/layout_overlaps.h"
 #include "support/sample_document.h"
@@ -184,12 +185,12 @@ void BuildEveryType(CDiagramBuilder& d, const std::vector<int>* types = nullptr)
     CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
     log->m_nParam2 = 1;
     for (int operand : {140, 605, 1320, 4003, 4231, 4300})
-      log->m_items.push_back(DataLogItem{u"x", u"", operand, 0});
+      log->m_items.push_back(DataLogItem{DataLogItemText(operand), u"", operand, 0});
     // The second value of the first block that records two.
     const CBlockObj* logged = *std::find_if(blocks.begin(), blocks.end(), [](const CBlockObj* b) {
       return GetMsgRecordableParams(b->m_nType).size() >= 2;
     });
-    log->m_items.push_back(DataLogItem{u"B", u"", logged->m_nNumber, 1});
+    log->m_items.push_back(DataLogItem{DataLogItemText(logged->m_nNumber), u"", logged->m_nNumber, 1});
   }
 
   doc.m_strProgramName = u"PUMPS";

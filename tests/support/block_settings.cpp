@@ -29,6 +29,10 @@ void SetNonDefaultParameters(CBlockObj& b, CBlockObj* partner, int variant) {
   }
   // A flag is set or clear.
   if (b.m_nType == kTypeHCOUNTER) b.m_nParam18 = variant % 2;  // "Output is not 0,If En=0"
+  // A pair of choices: R or S first.
+  if (b.m_nType == kTypePR) b.m_nParam25 = variant % 2;
+  // A frame is received into AM only.
+  if (b.m_nType == kTypeUDC) b.m_nParam20 = 0;
   b.m_dParam = variant == 2 ? -12.75 : 2.5 + variant;
   b.m_strName = variant == 1 ? u"PUMP 2" : u"N1";
   if (b.m_nType != kTypeMessageText && b.m_nType != kTypeDataLog && partner != nullptr) {
@@ -99,10 +103,26 @@ void SetNonDefaultParameters(CBlockObj& b, CBlockObj* partner, int variant) {
   }
   if (auto* log = dynamic_cast<CBlockDataLog*>(&b)) {
     log->m_nParam2 = 1;
-    log->m_items.push_back(DataLogItem{u"x", u"", 140 + variant, 0});
+    log->m_items.push_back(DataLogItem{DataLogItemText(140 + variant), u"", 140 + variant, 0});
     // The partner's first value the data log records.
-    if (partner != nullptr) log->m_items.push_back(DataLogItem{u"B1", u"", partner->m_nNumber, 0, partner});
+    if (partner != nullptr)
+      log->m_items.push_back(
+          DataLogItem{DataLogItemText(partner->m_nNumber), u"", partner->m_nNumber, 0, partner});
   }
+}
+
+CString DataLogItemText(int n) {
+  // Inputs in rows of 32, outputs of 16, each shown with the seven after it; the analog
+  // inputs in rows of 8, outputs of 4.
+  if (n >= kFirstFunctionBlockNumber) return FormatString(u"B%d", n - kFirstFunctionBlockNumber);
+  if (n >= 4288) return FormatString(u"AM%d", n - 4288);
+  if (n >= 4230) return FormatString(u"AQ%d%02d", (n - 4230) / 4, (n - 4230) % 4);
+  if (n >= 4000) return FormatString(u"AI%d%02d", (n - 4000) / 8, (n - 4000) % 8);
+  if (n >= 1316) return FormatString(u"M%d-M%d", n - 1316, n - 1316 + 7);
+  if (n >= 600)
+    return FormatString(u"Q%d%02d-Q%d%02d", (n - 600) / 16, (n - 600) % 16, (n - 600) / 16,
+                        (n - 600) % 16 + 7);
+  return FormatString(u"I%d%02d-I%d%02d", (n - 100) / 32, (n - 100) % 32, (n - 100) / 32, (n - 100) % 32 + 7);
 }
 
 std::vector<int> PaletteFunctionTypes(WORD model, bool ladder) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/block_obj.h"
+#include "platform/cstring.h"
 #include "platform/types.h"
 
 // Every generic parameter word (time values, bases, options), the four
@@ -14,6 +15,10 @@
 // variant 2 gives the words 0, 1, 2 in turn and larger values to the
 // families' own fields (several digits, negative analog values).
 void SetNonDefaultParameters(CBlockObj& b, CBlockObj* partner, int variant = 0);
+
+// The text the data log's page shows for an item recording an operand or a function block
+// (its number, 9000 + n): "I108-I115", "Q005-Q012", "M4-M11", "AI003", "AQ001", "AM12", "B3".
+CString DataLogItemText(int operand);
 
 // The function-block kinds a model's palette offers in an FBD (ladder false)
 // or in a ladder diagram (ladder true), data log included.
