@@ -10,7 +10,6 @@
 #include "blocks/block_scan_steps.h"
 #include "blocks/block_slots.h"
 #include "blocks/block_values.h"
-#include "blocks/device_fit.h"
 #include "blocks/value_box.h"
 #include "model/diagram_draw.h"
 #include "model/view_context.h"
@@ -144,23 +143,6 @@ bool PreWarningIsStandard(const CBlockObj& b) {
   return false;
 }
 
-namespace {
-
-void FitStandardWarning(CBlockObj& b, std::vector<CComposedText>* said) {
-  const bool standard = PreWarningIsStandard(b);
-  if ((b.m_nParam18 != 0) == standard) return;
-  const CComposedText box = TableText(u"Use standard values for the pre-warning");
-  said->push_back(standard ? TableText(u"%s: \"%s\" was off in the file while the pre-warning holds the "
-                                       u"standard values; it is on now, as a device gives it back.",
-                                       FitBlockName(b), box)
-                           : TableText(u"%s: \"%s\" was on in the file while the pre-warning holds other "
-                                       u"values, which a device runs; it is off now.",
-                                       FitBlockName(b), box));
-  b.m_nParam18 = standard ? 1 : 0;
-}
-
-}  // namespace
-
 IMPLEMENT_SERIAL(CBlockSLS, CBlockTime, VERSIONABLE_SCHEMA | 1)
 
 CBlockSLS::CBlockSLS() {
@@ -172,13 +154,7 @@ CBlockSLS::CBlockSLS(int typeCode, const BlockContext& ctx) : CBlockTime(typeCod
   m_nParam11 = 1;
   m_nParam19 = 15;  // pre-warning time Tw
   m_nParam21 = 1;   // pre-warning duration Tl
-  // The standard values of the time's unit only turn "Use standard values" on.
-  m_nParam18 = PreWarningIsStandard(*this) ? 1 : 0;
   m_byCaps = kCaps;
-}
-
-void CBlockSLS::FitToDevice(bool, std::vector<CComposedText>* said) {
-  FitStandardWarning(*this, said);
 }
 
 IMPLEMENT_SERIAL(CBlockMFS, CBlockTime, VERSIONABLE_SCHEMA | 1)
@@ -191,10 +167,6 @@ CBlockMFS::CBlockMFS(int typeCode, const BlockContext& ctx) : CBlockTime(typeCod
   PresetImage(*this, 16, 0,
               {kKeepLink, kKeepLink, LINK_PARAM, LINK_PARAM, LINK_PARAM, LINK_PARAM, LINK_EMPTY});
   m_byCaps = kCaps;
-}
-
-void CBlockMFS::FitToDevice(bool, std::vector<CComposedText>* said) {
-  FitStandardWarning(*this, said);
 }
 
 IMPLEMENT_SERIAL(CBlockWT, CBlockTime, VERSIONABLE_SCHEMA | 1)

@@ -249,7 +249,8 @@ class CBlockRG : public CBlockTime {
 // values for the pre-warning"): the 408's 0:15 and 0:1 in the hundredths or tenths of
 // seconds of its time (Ref1's while Ref1 is set) and 0:75 and 0:5 in its seconds, the 409's
 // zeros. Each write of the page switches the box on for such values, and the box on keeps
-// them: the device, which keeps the values alone, gives the box back by this rule.
+// them: the page shows the box by this rule, and the device, which keeps the values alone,
+// gives it back so.
 bool PreWarningIsStandard(const CBlockObj& b);
 
 // Stairway lighting switch with pre-warning (408).
@@ -264,10 +265,6 @@ class CBlockSLS : public CBlockTime {
 
   CBlockSLS();
   explicit CBlockSLS(int typeCode, const BlockContext& ctx = {});
-  // "Use standard values for the pre-warning" as a device gives it back: on exactly while
-  // the pre-warning holds the standard values (a box on over other values would show them in
-  // the page while the device runs the values held).
-  void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
 
   BOOL Simulate(CViewContext* view) override;
 
@@ -289,10 +286,6 @@ class CBlockMFS : public CBlockTime {
 
   CBlockMFS();
   explicit CBlockMFS(int typeCode, const BlockContext& ctx = {});
-  // "Use standard values for the pre-warning" as a device gives it back: on exactly while
-  // the pre-warning holds the standard values (a box on over other values would show them in
-  // the page while the device runs the values held).
-  void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
 
   BOOL Simulate(CViewContext* view) override;
 

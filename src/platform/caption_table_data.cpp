@@ -2019,12 +2019,6 @@ constexpr CaptionEntry kCaptions[] = {
     {u"US - Washington", u"美国 - 华盛顿"},
     {u"Use As Default", u"设为默认"},
     {u"Use standard values for the pre-warning", u"对预警使用默认值"},
-    {u"%s: \"%s\" was off in the file while the pre-warning holds the standard values; it is on now, as a "
-     u"device gives it back.",
-     u"%s：文件中“%s”未选中，而预警保存的是默认值；现已选中，与设备返回的一致。"},
-    {u"%s: \"%s\" was on in the file while the pre-warning holds other values, which a device runs; it is "
-     u"off now.",
-     u"%s：文件中“%s”已选中，而预警保存的是其他值（设备按这些值运行）；现已取消选中。"},
     {u"User defined", u"用户自定义"},
     {u"User-defined", u"用户自定义"},
     {u"Val:", u"亮度："},

@@ -90,7 +90,13 @@ void TwoTime(const Exchange& x, BlockPageValues& v, CBlockObj& b) {
 void Stairway(const Exchange& x, BlockPageValues& v, CBlockObj& b, bool flagFromWord) {
   PatternValues& p = v.pattern;
   TimeValues& t = v.time;
-  x(t.m_bStandardWarning, X(5));
+  // The box shows whether the pre-warning holds the standard values, as each write of the
+  // page keeps it and a device gives it back: a file's word that says otherwise would have
+  // the page show the standard values over those the block holds and the device runs.
+  if (x.toBlock)
+    X(5) = t.m_bStandardWarning;
+  else
+    t.m_bStandardWarning = PreWarningIsStandard(b) ? 1 : 0;
   x(p.m_bRetentive, P(0));
   x(p.m_bProtection, P(1));
   x(t.m_nHigh2, X(2));

@@ -27,8 +27,10 @@
 #include "model/block_codes.h"
 #include "model/connect_line_obj.h"
 #include "model/zarad_doc.h"
+#include "pages/light_switch_pages.h"
 #include "platform/message_sink.h"
 #include "support/diagram_builder.h"
+#include "support/open_sheets.h"
 
 namespace {
 
@@ -418,66 +420,53 @@ TEST(FilesMadeElsewhereTest, TheStairwaySwitchShowsTheTimeAndUnitTheDeviceRuns) 
   }
 }
 
-// "Use standard values for the pre-warning" is on exactly while the pre-warning holds the
-// standard values of T's unit (0:15 and 0:01 below seconds, 0:75 and 0:05 in seconds; the
-// multiple function switch's zeros): the page shows those values while it is on, and a device,
-// which keeps the values alone, gives it back so. A file's box that says otherwise opens as
-// the device gives it back, said; the values the device runs stay.
-TEST(FilesMadeElsewhereTest, TheStandardPreWarningBoxOpensAsTheValuesItStandsFor) {
+// "Use standard values for the pre-warning" shows whether the pre-warning holds the standard
+// values of T's unit (0:15 and 0:01 below seconds, 0:75 and 0:05 in seconds; the multiple
+// function switch's zeros), whatever the file's word says: the page then shows the values the
+// block holds and a device runs (a box on would show the standard ones over them), and an
+// upload, whose image keeps the values alone, shows the box alike. Nothing is repaired.
+TEST(FilesMadeElsewhereTest, TheStandardPreWarningBoxShowsWhatTheValuesAre) {
   struct Box {
     std::string name;
     int type;
     int unit;          // T's (X3)
     int warn, period;  // the pre-warning's low parts (X6, X8), the high parts 0
-    int box;           // what the file holds (X5)
-    int opens;         // what it opens with
-    std::string said;
+    int word;          // what the file holds (X5)
+    bool shown;        // the box as the page shows it
   };
-  const std::string on =
-      "B0: \"Use standard values for the pre-warning\" was on in the file while the "
-      "pre-warning holds other values, which a device runs; it is off now.";
-  const std::string off =
-      "B0: \"Use standard values for the pre-warning\" was off in the file while the "
-      "pre-warning holds the standard values; it is on now, as a device gives it back.";
   const std::vector<Box> boxes = {
-      {"stairway switch in seconds, the minutes' values under the box", kTypeSLS, 2, 15, 1, 1, 0, on},
-      {"stairway switch in seconds, its standard values", kTypeSLS, 2, 75, 5, 1, 1, ""},
-      {"stairway switch in minutes, its standard values without the box", kTypeSLS, 1, 15, 1, 0, 1, off},
-      {"stairway switch in hours, other values without the box", kTypeSLS, 0, 16, 1, 0, 0, ""},
-      {"multiple function switch, zeros without the box", kTypeMFS, 2, 0, 0, 0, 1, off},
-      {"multiple function switch, a pre-warning under the box", kTypeMFS, 2, 0, 1, 1, 0, on},
+      {"stairway switch in seconds, the minutes' values under the word", kTypeSLS, 2, 15, 1, 1, false},
+      {"stairway switch in seconds, its standard values", kTypeSLS, 2, 75, 5, 1, true},
+      {"stairway switch in minutes, its standard values without the word", kTypeSLS, 1, 15, 1, 0, true},
+      {"stairway switch in hours, other values", kTypeSLS, 0, 16, 1, 0, false},
+      {"multiple function switch, zeros without the word", kTypeMFS, 2, 0, 0, 0, true},
+      {"multiple function switch, a pre-warning under the word", kTypeMFS, 2, 20, 1, 1, false},
   };
+  const int box = CLightSwitchPage::kIdStandard;
   for (const Box& c : boxes) {
     SCOPED_TRACE(c.name);
     Drawn drawn(kNewer, c.type);
     CBlockObj& b = *drawn.block;
     b.m_nParam16 = c.unit, b.m_nParam19 = c.warn, b.m_nParam20 = 0, b.m_nParam21 = c.period, b.m_nParam22 = 0;
-    b.m_nParam18 = c.box;
+    b.m_nParam18 = c.word;
     const Opened opened = OpenAsFile(drawn.d.Doc());
     ASSERT_TRUE(opened.doc);
-    const CBlockObj* block = opened.doc->FindBlockByNumber(b.m_nNumber);
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->m_nParam18, c.opens);
-    EXPECT_EQ(block->m_nParam19, c.warn);
-    EXPECT_EQ(block->m_nParam21, c.period);
-    if (c.said.empty())
-      EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
-    else
-      EXPECT_TRUE(Contains(opened.said, c.said)) << Joined(opened.said);
+    EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
+    {
+      OpenBlockSheet sheet(*opened.doc, c.type);
+      ASSERT_TRUE(sheet.Found());
+      EXPECT_EQ(sheet.Host(0).GetCheck(box) != 0, c.shown);
+      // The pre-warning's low part as the page shows it: the block's.
+      EXPECT_EQ(sheet.Host(0).GetText(CLightSwitchPage::kIdWLow).ToUtf8(), std::to_string(c.warn));
+    }
     const Sent sent = SendAndReadBack(*opened.doc);
     ASSERT_TRUE(sent.went) << sent.refusal;
     const CBlockObj* back = BackBlock(sent);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->m_nParam18, c.opens);
     EXPECT_EQ(back->m_nParam19, c.warn);
     EXPECT_EQ(back->m_nParam21, c.period);
+    EXPECT_EQ(back->m_nParam18 != 0, c.shown);
   }
-  // A new stairway switch (T in seconds, the minutes' values) holds the box off, and its file
-  // opens as it was written.
-  Drawn drawn(kNewer, kTypeSLS);
-  EXPECT_EQ(drawn.block->m_nParam18, 0);
-  const Opened opened = OpenAsFile(drawn.d.Doc());
-  EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
 }
 
 // The counts that lay a block out, where a file gives a block other ones than a device gives

@@ -29,6 +29,7 @@
 #include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
 #include "platform/string_table.h"
+#include "support/block_settings.h"
 #include "support/fixture_files.h"
 
 namespace {
@@ -183,7 +184,7 @@ std::vector<Target> TargetsOf(CZaradDoc& doc) {
           auto* l = static_cast<CBlockDataLog*>(d.FindBlockByNumber(kDataLogNumber));
           DataLogItem& item = l->m_items[i];
           item.m_nOperand = number;
-          item.m_strOperand = FormatString(u"B%d", number - kFirstFunctionBlockNumber);
+          item.m_strOperand = DataLogItemText(number);  // as the page shows it
           item.m_pBlock = d.FindBlockByNumber(number);
         };
         t.named = "Data log item " + std::to_string(i + 1) + " ";
