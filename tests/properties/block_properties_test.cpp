@@ -11,6 +11,7 @@
 #include "blocks/block_factory.h"
 #include "blocks/comm_blocks.h"
 #include "blocks/operand_blocks.h"
+#include "blocks/time_blocks.h"
 #include "model/block_codes.h"
 #include "model/block_comment.h"
 #include "model/diagram_limits.h"
@@ -176,6 +177,11 @@ TEST(ParamCopy, EveryFamilyRoundTripsItsWords) {
       }
     }
     for (int k = 1; k < 16; ++k) {
+      // The switches' standard pre-warning box is shown as the values stand, and written so.
+      if ((type == kTypeSLS || type == kTypeMFS) && k == 5) {
+        EXPECT_EQ(ParamX(*b, k), PreWarningIsStandard(*a) ? 1 : 0) << type << " X5";
+        continue;
+      }
       if (ParamX(*b, k) != ParamX(*fresh, k)) {
         EXPECT_EQ(ParamX(*b, k), ParamX(*a, k)) << type << " X" << k;
       }
