@@ -72,10 +72,19 @@ CString CBlockMR::CommandName(int command, bool write) {
   return command >= 0 && command <= 3 ? CString((write ? kWrite : kRead)[command]) : CString();
 }
 
+namespace {
+
+// Whether a Modbus function code reads or writes coils (bits) rather than registers.
+bool IsCoilFunction(int function) {
+  return function == 1 || function == 2 || function == 5 || function == 15;
+}
+
+}  // namespace
+
 CBlockMR::DataPlace CBlockMR::DataPlaceOf(int function, WORD address) {
   const int n = address;
   // The coil commands address the coils: I from 0, Q from 256, M from 384 on.
-  const bool coils = function == 1 || function == 2 || function == 5 || function == 15;
+  const bool coils = IsCoilFunction(function);
   if (CommandOfFunction(function) < 0) return {};
   if (n == 0xFFFF) return {-1, 0xFFFF};
   const auto at = [n](int area, int first) { return DataPlace{area, n - first}; };
@@ -91,7 +100,7 @@ CBlockMR::DataPlace CBlockMR::DataPlaceOf(int function, WORD address) {
 CString CBlockMR::DataAreaName(int function, int area) {
   static const char16_t* const kCoils[] = {u"M", u"Q", u"I"};
   static const char16_t* const kRegisters[] = {u"AM", u"AQ", u"AI"};
-  const bool coils = function == 1 || function == 2 || function == 5 || function == 15;
+  const bool coils = IsCoilFunction(function);
   if (area < 0 || area > 2) return FormatString(u"%d", area);
   return CString((coils ? kCoils : kRegisters)[area]);
 }

@@ -71,16 +71,7 @@ void CBlockDataLog::BindItems(const CZaradDoc& doc) {
 }
 
 int CBlockDataLog::OperandOfText(const CString& text) {
-  // The decimal of at most 9 digits from a position, or -1 when none begins there.
-  const auto number = [&text](int first) {
-    int n = 0;
-    bool digits = false;
-    for (int i = first; i < text.GetLength() && i < first + 9 && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-      n = n * 10 + (text[i] - u'0');
-      digits = true;
-    }
-    return digits ? n : -1;
-  };
+  const auto number = [&text](int first) { return ReadDecimal(text, first); };
   const CString two = text.Left(2);
   int n = -1;
   if (two == u"AI" && (n = number(2)) >= 0) return 4000 + (n / 100) * 8 + n % 100;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "blocks/analog_blocks.h"
@@ -466,8 +467,8 @@ CReadBack::Difference CReadBack::ValuesBack(CBlockObj& held, bool odd,
     if (h.ref == v.ref && (h.ref != 0 || !h.carried || !v.carried || SameValue(h, v))) continue;
     // The name is made for the one that differs.
     const CComposedText name = [&] {
-      if (!odd) return CarriedBlockValueName(held, m_newer, k);
-      const CLaidOutAsItsType laidOut(held, m_model);
+      std::optional<CLaidOutAsItsType> laidOut;
+      if (odd) laidOut.emplace(held, m_model);
       return CarriedBlockValueName(held, m_newer, k);
     }();
     if (h.ref != 0)
@@ -568,10 +569,9 @@ CReadBack::Difference CReadBack::BlockBack(CBlockObj& held, CBlockObj& back, boo
     if (Difference d = InputBack(held, back, pin, true)) return d;
   if (Difference d = ReferenceBack(held, back)) return d;
   // The fields of the one list: of the block laid out as its type where it is not.
-  if (odd) {
-    const CLaidOutAsItsType laidOut(held, m_model);
-    ListCarriedBlockValues(held, m_newer, &m_heldFields);
-  } else {
+  {
+    std::optional<CLaidOutAsItsType> laidOut;
+    if (odd) laidOut.emplace(held, m_model);
     ListCarriedBlockValues(held, m_newer, &m_heldFields);
   }
   ListCarriedBlockValues(back, m_newer, &m_backFields);

@@ -118,18 +118,6 @@ CString SpinStepText(const ControlDesc& spin, const CString& buddyText, int lowe
   return FormatDecimal(std::clamp(units / scale, double(lower), double(upper)), spin.decimals);
 }
 
-int ReadDecimal(const CString& text, int first, int maxCount) {
-  maxCount = std::min(maxCount, 9);  // stays within an int
-  int n = 0;
-  bool digits = false;
-  for (int i = first;
-       i >= 0 && i < text.GetLength() && i < first + maxCount && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    n = n * 10 + (text[i] - u'0');
-    digits = true;
-  }
-  return digits ? n : -1;
-}
-
 CString KeepHexDigits(const CString& text) {
   std::u16string kept;
   for (int i = 0; i < text.GetLength(); ++i) {

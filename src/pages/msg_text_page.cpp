@@ -248,7 +248,6 @@ void CMessageTexts_New::OnInitDialog() {
           }
       }
       CloneGroupToShown(m_bOlderPage ? 0 : CurrentSet());
-      FitGrid();
     }
     ApplyNameRule();
     if (!m_bOlderPage) {
@@ -389,11 +388,12 @@ void CMessageTexts_New::CloneGroupToShown(int group) {
     for (auto& e : g.GetElementList(group, line)) {
       auto clone = e->Clone();
       clone->m_bSelected = FALSE;
-      g.PlaceElement(clone.get());
       shown.push_back(std::move(clone));
     }
   }
-  g.Refresh();
+  // The columns make room beside the lines for an element kept past a line's end, and each
+  // element is placed on them.
+  FitGrid();
 }
 
 int CMessageTexts_New::CountShown(int kind) const {
@@ -517,7 +517,6 @@ void CMessageTexts_New::OnCharSetSelect(int id) {
   m_pGrid->SetFocusCell(1, 1);
   ShowTicker(wanted);
   CloneGroupToShown(wanted);
-  FitGrid();
   CurrentSet() = wanted;
   Host().SetCheck(kIdSet1, wanted == 0 ? 1 : 0);
   Host().SetCheck(kIdSet2, wanted == 1 ? 1 : 0);
@@ -568,7 +567,6 @@ void CMessageTexts_New::OnCharSetEnable(int id) {
       m_pGrid->SetFocusCell(1, 1);
       ShowTicker(other);
       CloneGroupToShown(other);
-      FitGrid();
     }
     // A hidden set is cleared without touching what the grid shows.
   }

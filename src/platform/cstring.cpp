@@ -938,6 +938,18 @@ bool ParseHex(const CString& text, int maxDigits, int* out) {
   return true;
 }
 
+int ReadDecimal(const CString& text, int first, int maxCount) {
+  maxCount = std::min(maxCount, 9);  // stays within an int
+  int n = 0;
+  bool digits = false;
+  for (int i = first;
+       i >= 0 && i < text.GetLength() && i < first + maxCount && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    n = n * 10 + (text[i] - u'0');
+    digits = true;
+  }
+  return digits ? n : -1;
+}
+
 CString FormatString(const char16_t* fmt, ...) {
   CString s;
   va_list ap;

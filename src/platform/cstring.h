@@ -128,6 +128,9 @@ CString FormatString(const char16_t* fmt, ...);
 // Parses at most maxDigits hexadecimal digits (0-9, A-F in either case; an
 // empty text is 0); false for any other character or a longer text.
 bool ParseHex(const CString& text, int maxDigits, int* out);
+// The unsigned decimal number of at most maxCount digits from position
+// first, up to the first other character; -1 when no digit stands there.
+int ReadDecimal(const CString& text, int first, int maxCount = 9);
 // Appends value in decimal as "%0*lld" with width writes it (the sign counts in
 // the width), without the cost of a format: labels drawn by the thousand.
 void AppendDecimal(std::u16string& out, long long value, int width = 0);
