@@ -79,7 +79,8 @@ std::vector<CModbusPropPage::Area> CModbusPropPage::AreasOf(int command) const {
     areas = {{u"M", 511, 384}, {u"Q", 127, 256}};
   else
     areas = {{u"AM", 511, 596}, {u"AQ", 31, 564}};
-  if (Writes()) areas.push_back(IsBitCommand(command) ? Area{u"I", 255, 0} : Area{u"AI", 63, 500});
+  if (Writes() || m_bReadsInputs)
+    areas.push_back(IsBitCommand(command) ? Area{u"I", 255, 0} : Area{u"AI", 63, 500});
   return areas;
 }
 
@@ -164,6 +165,7 @@ void CModbusPropPage::OnInitDialog() {
   host.SetCurSel(kIdCommand, m_nCommand >= 0 && m_nCommand < 4 ? m_nCommand : 0);
   // The command's areas with the block's area selected.
   const int area = m_nDataType;
+  m_bReadsInputs = !Writes() && area == 2;
   OnCommandChange();
   const int areas = host.GetCount(kIdDataType);
   host.SetCurSel(kIdDataType, area >= 0 && area < areas ? area : 0);

@@ -58,7 +58,9 @@ class CModbusPropPage : public CBlockParamPage, public ModbusValues {
 
   // The count's largest value for a command position of the page's type.
   int CountMaximum(int command) const;
-  // The area entries of a command position, their largest numbers and offsets.
+  // The area entries of a command position, their largest numbers and offsets. A read
+  // lists the inputs' area too where its block stores there (from a file: a read's page
+  // offers it nowhere else), so that the page shows the area the device runs.
   struct Area {
     const char16_t* name;
     int largest, offset;
@@ -77,6 +79,7 @@ class CModbusPropPage : public CBlockParamPage, public ModbusValues {
   void OnWritingMode(int mode);
   void OnConfig();
   bool Writes() const { return m_nType == kTypeMW; }
+  bool m_bReadsInputs = false;  // a read whose block stores in the inputs' area
   // Whether a command position of the page's type moves coils (else registers).
   bool IsBitCommand(int command) const;
 };

@@ -184,3 +184,49 @@ TEST(ModbusSheet, ApplyComputesCodeAndAddressAsOkDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read's page lists M, Q (AM, AQ). A file's read whose data address lies in the inputs
+// shows that area, as the device runs it, and keeps it through an apply; another area
+// chosen takes that area's address.
+TEST(ModbusSheet, AReadStoringInTheInputsShowsTheirArea) {
+  CDiagramBuilder d;
+  auto* block = dynamic_cast<CBlockMR*>(d.Add(813));
+  ASSERT_NE(block, nullptr);
+  block->m_byFunction = 3;
+  block->m_byCommand = 2;
+  block->m_wDataAddress = 503;  // AI3
+  {
+    PageHarness<M> h(&d.Doc());
+    h.page.m_nType = 813;
+    h.Open();
+    EXPECT_EQ(h.host->GetCount(M::kIdDataType), 2);  // a read's own areas
+  }
+  block->SetShownFromRecord();
+  ASSERT_EQ(block->m_nDataType, 2);
+  for (const bool choose : {false, true}) {
+    SCOPED_TRACE(choose ? "AM chosen" : "slave changed");
+    BlockPageValues v;
+    CopyBlockToPage(&d.Doc(), *block, v);
+    CBlockSheet sheet(813, u"", CPageContext{&d.Doc(), true});
+    sheet.LoadValues(v);
+    CParamPage* page = sheet.Pages()[0];
+    CMemoryHost host(page->Describe(), page);
+    page->Attach(&host, sheet.Context());
+    page->Initialise();
+    ASSERT_EQ(host.GetCount(CModbusPropPage::kIdDataType), 3);
+    EXPECT_EQ(host.GetText(CModbusPropPage::kIdDataType), CString(u"AI"));
+    EXPECT_EQ(host.GetText(CModbusPropPage::kIdDataAddress), CString(u"3"));
+    host.Type(CModbusPropPage::kIdSlave, u"9");
+    if (choose) host.Choose(CModbusPropPage::kIdDataType, 0);  // AM
+    ASSERT_TRUE(sheet.OnApply(0));
+    const BlockPageValues out = sheet.Values();
+    EXPECT_EQ(out.modbus.m_nSlaveAddress, 9);
+    EXPECT_EQ(out.modbus.m_nDataLow, choose ? 599 : 503);
+    EXPECT_EQ(out.modbus.m_nDataType, choose ? 0 : 2);
+    EXPECT_EQ(out.modbus.m_nDataIndex, 3);
+  }
+}
+
+}  // namespace
