@@ -49,8 +49,9 @@ class CBlockDataLog : public CBlockObj {
   // keeps its items; the other items are left as they are.
   void RefreshBlockItems();
 
-  // The operand an item's text names as the data log's page reads it ("I000-I007", "M8-M15",
-  // "AI000...", "B3..."), or -1 when it names none: the page stores this number at OK.
+  // The operand an item's text names as the data log's page reads it ("I100-I107" 132,
+  // "AQ103" 4237, "B3..." 9003), or -1 for a text of no known kind: the page stores this
+  // number at OK.
   static int OperandOfText(const CString& text);
 
   std::vector<DataLogItem> m_items;

@@ -33,15 +33,11 @@ std::vector<CString> CDataLog::LoggableEntries(const CZaradDoc* doc, int numberT
   return e;
 }
 
-int CDataLog::OperandOfEntry(const CString& entry) {
-  return CBlockDataLog::OperandOfText(entry);
-}
-
 DataLogItem CDataLog::ItemOfRow(const CZaradDoc* doc, const CString& entry, const CString& parameter) {
   DataLogItem item;
   item.m_strOperand = entry;
   item.m_strParameter = parameter;
-  item.m_nOperand = OperandOfEntry(entry);
+  item.m_nOperand = CBlockDataLog::OperandOfText(entry);
   if (!entry.IsEmpty() && entry[0] == u'B' && doc) {
     item.m_pBlock = doc->FindBlockByNumber(item.m_nOperand);
     if (item.m_pBlock) {

@@ -22,9 +22,6 @@ class CDataLog : public CBlockParamPage {
   // inputs, 512 analog flags, 32 analog outputs, the input, flag and output
   // groups, then the document's loggable function blocks.
   static std::vector<CString> LoggableEntries(const CZaradDoc* doc, int numberToLeaveOut);
-  // The operand number an entry stands for ("I100-I107" 132, "AQ103" 4237,
-  // "B3..." 9003); -1 for a text of no known kind.
-  static int OperandOfEntry(const CString& entry);
   // The item of a row: its texts, the operand, and for a block its block and
   // the parameter's place among the type's recordable values.
   static DataLogItem ItemOfRow(const CZaradDoc* doc, const CString& entry, const CString& parameter);

@@ -490,7 +490,7 @@ DataLogItem Logged(int operand, int position, const CBlockObj* block = nullptr) 
   }
   static const std::vector<CString> entries = CDataLog::LoggableEntries(nullptr, -1);
   for (const CString& entry : entries)
-    if (CDataLog::OperandOfEntry(entry) == operand) item.m_strOperand = entry;
+    if (CBlockDataLog::OperandOfText(entry) == operand) item.m_strOperand = entry;
   return item;
 }
 

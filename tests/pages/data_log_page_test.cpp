@@ -26,7 +26,8 @@ TEST(DataLogPage, EntryToOperand) {
       {u"Q108-Q115", 624}, {u"M8-M15", 1324},   {u"M0-M7", 1316},        {u"AQ103 [Analog output]", 4237},
       {u"AM12", 4300},     {u"AI105", 4013},    {u"B3 [Counter]", 9003}, {u"X1", -1},
       {u"", -1},           {u"AM", -1}};
-  for (const auto& r : rows) EXPECT_EQ(L::OperandOfEntry(r.entry), r.operand) << CString(r.entry).ToUtf8();
+  for (const auto& r : rows)
+    EXPECT_EQ(CBlockDataLog::OperandOfText(r.entry), r.operand) << CString(r.entry).ToUtf8();
 }
 
 TEST(DataLogPage, LoggableEntries) {

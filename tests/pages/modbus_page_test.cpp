@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "blocks/comm_blocks.h"
 #include "pages/block_round_trip.h"
 #include "properties/block_sheet.h"
@@ -163,17 +165,27 @@ TEST(ModbusPage, RoundTrip) {
 
 namespace {
 
+// A block's property sheet with its Modbus page opened on the memory host, as Properties
+// opens it.
+struct OpenedSheet {
+  OpenedSheet(CZaradDoc& doc, CBlockObj& block) : sheet(block.m_nType, u"", CPageContext{&doc, true}) {
+    BlockPageValues v;
+    CopyBlockToPage(&doc, block, v);
+    sheet.LoadValues(v);
+    CParamPage* page = sheet.Pages()[0];
+    host = std::make_unique<CMemoryHost>(page->Describe(), page);
+    page->Attach(host.get(), sheet.Context());
+    page->Initialise();
+  }
+  CBlockSheet sheet;
+  std::unique_ptr<CMemoryHost> host;
+};
+
 TEST(ModbusSheet, ApplyComputesCodeAndAddressAsOkDoes) {
   CDiagramBuilder d;
-  CBlockObj* block = d.Add(814);
-  BlockPageValues v;
-  CopyBlockToPage(&d.Doc(), *block, v);
-  CBlockSheet sheet(814, u"", CPageContext{&d.Doc(), true});
-  sheet.LoadValues(v);
-  CParamPage* page = sheet.Pages()[0];
-  CMemoryHost host(page->Describe(), page);
-  page->Attach(&host, sheet.Context());
-  page->Initialise();
+  OpenedSheet opened(d.Doc(), *d.Add(814));
+  CBlockSheet& sheet = opened.sheet;
+  CMemoryHost& host = *opened.host;
   host.Choose(CModbusPropPage::kIdCommand, 3);   // 16
   host.Choose(CModbusPropPage::kIdDataType, 2);  // AI
   host.Type(CModbusPropPage::kIdDataAddress, u"10");
@@ -182,10 +194,6 @@ TEST(ModbusSheet, ApplyComputesCodeAndAddressAsOkDoes) {
   EXPECT_EQ(out.modbus.m_nFunction, 16);
   EXPECT_EQ(out.modbus.m_nDataLow, 510);
 }
-
-}  // namespace
-
-namespace {
 
 // A read's page lists M, Q (AM, AQ). A file's read whose data address lies in the inputs
 // shows that area, as the device runs it, and keeps it through an apply; another area
@@ -207,14 +215,9 @@ TEST(ModbusSheet, AReadStoringInTheInputsShowsTheirArea) {
   ASSERT_EQ(block->m_nDataType, 2);
   for (const bool choose : {false, true}) {
     SCOPED_TRACE(choose ? "AM chosen" : "slave changed");
-    BlockPageValues v;
-    CopyBlockToPage(&d.Doc(), *block, v);
-    CBlockSheet sheet(813, u"", CPageContext{&d.Doc(), true});
-    sheet.LoadValues(v);
-    CParamPage* page = sheet.Pages()[0];
-    CMemoryHost host(page->Describe(), page);
-    page->Attach(&host, sheet.Context());
-    page->Initialise();
+    OpenedSheet opened(d.Doc(), *block);
+    CBlockSheet& sheet = opened.sheet;
+    CMemoryHost& host = *opened.host;
     ASSERT_EQ(host.GetCount(CModbusPropPage::kIdDataType), 3);
     EXPECT_EQ(host.GetText(CModbusPropPage::kIdDataType), CString(u"AI"));
     EXPECT_EQ(host.GetText(CModbusPropPage::kIdDataAddress), CString(u"3"));
