@@ -29,8 +29,8 @@ rows=("upload prepare" "upload decode" "upload open" "upload save" "upload move"
       "ladder simulate" "limits simulate" "maximal prepare" "maximal open" "maximal save"
       "heavy open" "heavy save")
 # What File > Open and Save of the maximal diagram at 8x took at 94db025 (instructions).
-OPEN_BASE=OPENBASE
-SAVE_BASE=SAVEBASE
+OPEN_BASE=24434042
+SAVE_BASE=23174764
 # The budgets at 8x, by row.
 declare -A budgets=(["converted prepare"]=17580000 ["maximal prepare"]=16200000
                     ["maximal open"]=$((OPEN_BASE * 112 / 100)) ["maximal save"]=$((SAVE_BASE * 112 / 100)))

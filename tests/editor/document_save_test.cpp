@@ -33,6 +33,7 @@
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
 #include "support/plain_user.h"
+#include "support/sample_document.h"
 
 namespace {
 
@@ -575,6 +576,45 @@ TEST_F(SaveInPlaceTest, WhereNothingCanBeWrittenTheSaveSaysSaveAsAndSaveAsWorks)
   }
 }
 
+// A save of the window's own file reads that file once: the look before it writes takes the
+// file's status for its content where nothing of it changed, and the one read is that of the
+// file the new one took the place of (a diagram of 1.15 MB, saved twice over).
+TEST_F(SaveInPlaceTest, ASaveReadsTheFileOnce) {
+  const auto bytesRead = [] {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+      if (key == "rchar:") return value;
+    return std::uint64_t{0};
+  };
+  fs::create_directories(m_dir / "work");
+  {
+    CZaradDoc sample;
+    BuildSampleDocument(sample);
+    CString error;
+    ASSERT_TRUE(sample.OnSaveDocument(Plan(), &error)) << error.ToUtf8();
+  }
+  CZaradDoc doc;
+  CString error;
+  ASSERT_TRUE(doc.OnOpenDocument(Plan(), &error)) << error.ToUtf8();
+  doc.SetPathName(Plan());
+  const std::uint64_t size = fs::file_size(m_plan);
+  ASSERT_GT(size, std::uint64_t{1} << 20);
+  for (int save = 0; save < 2; ++save) {
+    SCOPED_TRACE(save);
+    doc.SetModifiedFlag(true);
+    m_sink.Clear();
+    const std::uint64_t before = bytesRead();
+    ASSERT_TRUE(SaveDocument(doc, &m_prompt));
+    const std::uint64_t read = bytesRead() - before;
+    EXPECT_TRUE(m_sink.messages().empty());
+    EXPECT_GE(read, size);
+    EXPECT_LT(read, size + (std::uint64_t{64} << 10)) << "read " << read << " bytes for a file of " << size;
+    EXPECT_EQ(ReadBytes(m_plan), doc.SaveToBytes());
+  }
+}
+
 // A symbolic link another user (or program) put in the place of the window's file, leading to
 // another of the user's diagrams, is asked about as a link: whose it is and where it leads, that
 // file's size and time; No, the default, writes nothing; Yes puts the diagram's file in the
@@ -653,10 +693,11 @@ TEST_F(SaveInPlaceTest, ALinkPutInThePlaceOfTheFileIsAskedAboutAsALink) {
     EXPECT_EQ(ReadBytes(other), doc->SaveToBytes());
   }
   if (::geteuid() == 0) {
-    SCOPED_TRACE("another's link in a folder that keeps its entries apart");
+    SCOPED_TRACE("another's link in another's folder that keeps its entries apart");
     const std::unique_ptr<CZaradDoc> doc = Open();
     WriteBytes(other, m_theirs);
     linkIt(other, true);
+    ASSERT_EQ(::chown((m_dir / "work").c_str(), 65534, 65534), 0);
     ::chmod((m_dir / "work").c_str(), 01777);
     m_sink.Clear();
     EXPECT_FALSE(SaveDocument(*doc, &m_prompt));
@@ -671,6 +712,7 @@ TEST_F(SaveInPlaceTest, ALinkPutInThePlaceOfTheFileIsAskedAboutAsALink) {
         << said.ToUtf8();
     EXPECT_TRUE(fs::is_symlink(m_plan));
     EXPECT_EQ(ReadBytes(other), m_theirs);
+    ASSERT_EQ(::chown((m_dir / "work").c_str(), ::geteuid(), ::getegid()), 0);
     ::chmod((m_dir / "work").c_str(), 0755);
   }
 }

@@ -1454,8 +1454,8 @@ TEST_F(FileUtilTest, RecordsThisVersionCannotReadAreKept) {
   } cases[] = {
       {"newer0", newer, InterruptedSave::VoidReason::kUnknownForm},
       {"newer1", "zovuzi save 12\n", InterruptedSave::VoidReason::kUnknownForm},
-      {"newhash", "zovuzi save 7\nhash blake3\nin-place\n", InterruptedSave::VoidReason::kUnknownForm},
-      {"broken7", "zovuzi save 7\nhash xxh3-64\nin-place\n3\nabc\n", InterruptedSave::VoidReason::kDamaged},
+      {"newhsh", "zovuzi save 7\nhash blake3\nin-place\n", InterruptedSave::VoidReason::kUnknownForm},
+      {"brokn7", "zovuzi save 7\nhash xxh3-64\nin-place\n3\nabc\n", InterruptedSave::VoidReason::kDamaged},
       {"broken", "zovuzi save 4\nin-place\n3\nabc\n", InterruptedSave::VoidReason::kDamaged},
       {"binary", std::string("\x01\x02\xff", 3), InterruptedSave::VoidReason::kDamaged},
   };
@@ -1786,7 +1786,7 @@ TEST_F(FileUtilTest, ARecordNamesItsHashInTheSeventhForm) {
   ASSERT_EQ(r.chunkHashes.size(), 20u);
   for (size_t i = 0; i < r.chunkHashes.size(); ++i)
     EXPECT_EQ(r.chunkHashes[i],
-              HashBytes(std::span<const BYTE>(content).first(std::min<size_t>(250 * (i + 1), 5000))))
+              HashBytes(std::span<const BYTE>(content).first(std::min<size_t>(256 * (i + 1), 5000))))
         << "piece " << i;
   const std::string text = EncodeSaveRecord(r);
   ASSERT_EQ(text.rfind("zovuzi save 7\nhash xxh3-64\nin-place\n", 0), 0u) << text;
@@ -1802,7 +1802,7 @@ TEST_F(FileUtilTest, ARecordNamesItsHashInTheSeventhForm) {
   r.copyDev = 43;
   r.copyFsid = 0xabc;
   const std::string withCopy = EncodeSaveRecord(r);
-  EXPECT_EQ(withCopy.substr(withCopy.size() - 15), "1\n2\n/t\n43 abc 0\n");
+  EXPECT_EQ(withCopy.substr(withCopy.size() - 16), "1\n2\n/t\n43 abc 0\n");
   ASSERT_TRUE(DecodeSaveRecord(withCopy, &back));
   EXPECT_TRUE(back.kept);
   EXPECT_EQ(back.copyMount, "/t");
@@ -1863,15 +1863,23 @@ TEST_F(FileUtilTest, EachRecordIsJudgedWithItsOwnHash) {
           WriteRaw(other, std::string(newContent.begin(), newContent.end()));
         }
         WriteRaw(p, std::string(file.begin(), file.end()));
-        WriteRaw(GetSaveRecordFolder() / (std::to_string(dead) + "-rec" + std::to_string(n)),
+        WriteRaw(GetSaveRecordFolder() / (std::to_string(dead) + "-rec00" + std::to_string(n)),
                  EncodeSaveRecord(r));
-        const std::vector<InterruptedSave> found = FindInterruptedSaves(&p);
-        ASSERT_EQ(found.size(), 1u);
+        const fs::path record = GetSaveRecordFolder() / (std::to_string(dead) + "-rec00" + std::to_string(n));
         if (numbers != form) {
-          EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kVoid);
-          EXPECT_EQ(found[0].voidReason, InterruptedSave::VoidReason::kNothingKept);
+          // Nothing offered for the file; the record named at the start, never acted on.
+          EXPECT_TRUE(FindInterruptedSaves(&p).empty());
+          const std::vector<InterruptedSave> all = FindInterruptedSaves();
+          ASSERT_EQ(all.size(), 1u);
+          EXPECT_EQ(all[0].kind, InterruptedSave::Kind::kVoid);
+          EXPECT_EQ(all[0].voidReason, InterruptedSave::VoidReason::kNothingKept);
+          EXPECT_EQ(Read(p), file);
+          EXPECT_TRUE(fs::exists(other));
+          fs::remove(record);
           continue;
         }
+        const std::vector<InterruptedSave> found = FindInterruptedSaves(&p);
+        ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].kind, inPlace ? InterruptedSave::Kind::kTorn : InterruptedSave::Kind::kUnfinished);
         EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
         EXPECT_EQ(Read(p), inPlace ? oldContent : newContent);
