@@ -89,7 +89,8 @@ namespace fs = std::filesystem;
 // (in a line of its own at the end); the sixth, for a save in place whose copy lies in the
 // private folder of a temporary folder, gives the answer either way and then the file
 // system that held that copy. All of them hashed with FNV-1a. The seventh names its hash in
-// the line after its head, and gives the answer and the copy's file system (or "-") always.
+// the line after its head, gives the copy's file system (or "-"), and ends with "kept" where
+// the user chose to keep the content.
 constexpr std::string_view kFirstFormHead = "zovuzi in-place save 1\n";
 constexpr std::string_view kSecondFormHead = "zovuzi save 2\n";
 constexpr std::string_view kThirdFormHead = "zovuzi save 3\n";
@@ -99,6 +100,8 @@ constexpr std::string_view kSixthFormHead = "zovuzi save 6\n";
 constexpr std::string_view kSeventhFormHead = "zovuzi save 7\n";
 constexpr std::string_view kContentHashLine = "hash xxh3-64\n";
 constexpr std::string_view kHashLineStart = "hash ";
+// The seventh form's last line where the user chose to keep the content.
+constexpr std::string_view kKeptLine = "kept\n";
 // Records of a form this version does not know begin with this (a later version's).
 constexpr std::string_view kFormHeadStart = "zovuzi ";
 constexpr size_t kMaxRecordBytes = 3 * PATH_MAX + 640 + 17 * 128 + 2;
@@ -613,9 +616,19 @@ std::string EncodeSaveRecord(const SaveRecord& r) {
                 static_cast<unsigned long long>(r.savedSize), static_cast<unsigned long long>(r.savedHash),
                 static_cast<long long>(std::max<std::int64_t>(r.savedTime, 0)));
   out += line;
-  if (seventh && r.copyMount.empty()) {
-    out += r.kept ? "1\n-\n" : "0\n-\n";
-  } else if (seventh || sixth) {
+  if (seventh) {
+    // The copy's file system ("-": none), then the answer, only where it keeps: no one byte
+    // turns a record that keeps its content into one that does not.
+    if (r.copyMount.empty()) {
+      out += "-\n";
+    } else {
+      out += std::to_string(r.copyMount.size()) + "\n" + r.copyMount + "\n";
+      std::snprintf(line, sizeof line, "%llu %llx %d\n", static_cast<unsigned long long>(r.copyDev),
+                    static_cast<unsigned long long>(r.copyFsid), r.copyVolatile ? 1 : 0);
+      out += line;
+    }
+    if (r.kept) out += kKeptLine;
+  } else if (sixth) {
     out += r.kept ? "1\n" : "0\n";
     out += std::to_string(r.copyMount.size()) + "\n" + r.copyMount + "\n";
     std::snprintf(line, sizeof line, "%llu %llx %d\n", static_cast<unsigned long long>(r.copyDev),
@@ -695,7 +708,7 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
   if (form == 2) return true;
   if (!DecodeChunks(&text, form >= 4, r)) return false;
   if (form >= 4 && !DecodeSavedSince(&text, r)) return false;
-  if (form >= 5) {
+  if (form == 5 || form == 6) {
     // The user's answer: 1 keeps the content.
     LineReader line(&text);
     std::uint64_t kept = 0;
@@ -705,7 +718,7 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
   if (form == 7 && text.substr(0, 2) == "-\n") {
     // No copy in a temporary folder.
     text.remove_prefix(2);
-  } else if (form >= 6) {
+  } else if (form == 6 || form == 7) {
     // The file system of a copy in a temporary folder: where it was mounted (the copy's
     // folder or one above it), its device, its id and whether it lives in memory only.
     LineReader line(&text);
@@ -717,6 +730,10 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
     const fs::path mount(r->copyMount);
     const fs::path inside = fs::path(r->copy).parent_path().lexically_relative(mount);
     if (mount.lexically_normal() != mount || inside.empty() || *inside.begin() == "..") return false;
+  }
+  if (form == 7 && text == kKeptLine) {
+    r->kept = true;
+    text.remove_prefix(kKeptLine.size());
   }
   if (!text.empty()) return false;
   // A record of the forms this version writes is read only as this version writes it: any

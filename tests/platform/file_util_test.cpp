@@ -1768,10 +1768,10 @@ TEST_F(FileUtilTest, TheFileSystemOfACopyInATemporaryFolderIsInTheSixthForm) {
 }
 
 // A record this version writes is of the seventh form: its hash named in the line after its
-// head, its answer and the file system of a copy in a temporary folder ("-" where there is
-// none) always given. Its hashes are the program's content hash (HashBytes), piece by piece
-// from the start of the new content; a record of an earlier form is written again in its own
-// form, with its own hash. A seventh form that names another hash is a later version's.
+// head, the file system of a copy in a temporary folder ("-" where there is none), and last
+// the user's answer where it keeps the content. Its hashes are the program's content hash (HashBytes), piece
+// by piece from the start of the new content; a record of an earlier form is written again in its own form,
+// with its own hash. A seventh form that names another hash is a later version's.
 TEST_F(FileUtilTest, ARecordNamesItsHashInTheSeventhForm) {
   SaveRecord r;
   r.target = (m_dir / "plan.bfb").string();
@@ -1790,7 +1790,7 @@ TEST_F(FileUtilTest, ARecordNamesItsHashInTheSeventhForm) {
         << "piece " << i;
   const std::string text = EncodeSaveRecord(r);
   ASSERT_EQ(text.rfind("zovuzi save 7\nhash xxh3-64\nin-place\n", 0), 0u) << text;
-  EXPECT_EQ(text.substr(text.size() - 4), "0\n-\n");
+  EXPECT_EQ(text.substr(text.size() - 10), "0 0 0 0\n-\n");
   SaveRecord back;
   ASSERT_TRUE(DecodeSaveRecord(text, &back));
   EXPECT_EQ(back.hash, RecordHash::kContent);
@@ -1802,7 +1802,7 @@ TEST_F(FileUtilTest, ARecordNamesItsHashInTheSeventhForm) {
   r.copyDev = 43;
   r.copyFsid = 0xabc;
   const std::string withCopy = EncodeSaveRecord(r);
-  EXPECT_EQ(withCopy.substr(withCopy.size() - 16), "1\n2\n/t\n43 abc 0\n");
+  EXPECT_EQ(withCopy.substr(withCopy.size() - 19), "2\n/t\n43 abc 0\nkept\n");
   ASSERT_TRUE(DecodeSaveRecord(withCopy, &back));
   EXPECT_TRUE(back.kept);
   EXPECT_EQ(back.copyMount, "/t");

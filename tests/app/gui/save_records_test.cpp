@@ -1870,9 +1870,9 @@ TEST_F(SaveRecordsTest, ARecordWithATextTheProgramNeverWritesIsNotActedOn) {
   ASSERT_NO_FATAL_FAILURE(KeepATornSave("damaged", &kept));
   const auto& [source, plan, copy, record, later] = kept;
   Bytes text = ReadBytes(record);
-  // The answer's line, and then that no copy lies in a temporary folder.
-  ASSERT_EQ(std::string(text.end() - 4, text.end()), "1\n-\n");
-  text[text.size() - 4] = '0';
+  // The answer's line, which ends the record.
+  ASSERT_EQ(std::string(text.end() - 5, text.end()), "kept\n");
+  text[text.size() - 2] = 's';
   WriteBytes(record, text);
   m_sink.Clear();
   ASSERT_TRUE(SaveAs(source, plan));
