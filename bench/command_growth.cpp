@@ -10,6 +10,8 @@
 //   maximal    the maximal sample diagram (tests/support/sample_document.h): at 8x 1,024
 //              function blocks of every kind, 512 operands, 2,000 wires and its 16
 //              message texts with their elements, as PC->Device lets it go
+//   heavy      the maximal sample at 8x whose wires run through many bends (a file of
+//              about 2.4 to 11 MB), for the commands that read and write the file
 //
 // and the commands, each as the program runs it:
 //
@@ -21,7 +23,12 @@
 //              (the upload's program has blocks that feed no output)
 //   decode     Device->PC's decode of the diagram's program image into a new
 //              diagram (layout, wires and connector pairs)
-//   save       Save over the diagram's file (written beside it, synced, renamed)
+//   open       File > Open of the diagram's file, as the user's command runs it: the
+//              look for saves of it that stopped, then the file read and the diagram
+//              made from it (its first undo step included)
+//   save       File > Save (Ctrl+S) of the diagram opened from its file, as the user's
+//              command runs it: the look at the file the window opened, then the file
+//              written beside it, synced and put in its place
 //   move       Ctrl+A, then one arrow key (Right)
 //   simulate   F3 on a ladder: entering its simulation (its program built)
 //
@@ -59,8 +66,10 @@
 #include <vector>
 
 #include "device/download_prep.h"
+#include "editor/document_save.h"
 #include "image/download_image.h"
 #include "image/image_decoder.h"
+#include "model/connect_line_obj.h"
 #include "model/zarad_doc.h"
 #include "platform/message_sink.h"
 #include "support/large_diagrams.h"
@@ -76,9 +85,9 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-enum Diagram { kUpload, kConverted, kLadder, kLimits, kMaximal };
-constexpr const char* kDiagramNames[] = {"upload", "converted", "ladder", "limits", "maximal"};
-constexpr Diagram kDiagrams[] = {kUpload, kConverted, kLadder, kLimits, kMaximal};
+enum Diagram { kUpload, kConverted, kLadder, kLimits, kMaximal, kHeavy };
+constexpr const char* kDiagramNames[] = {"upload", "converted", "ladder", "limits", "maximal", "heavy"};
+constexpr Diagram kDiagrams[] = {kUpload, kConverted, kLadder, kLimits, kMaximal, kHeavy};
 constexpr int kScales[] = {1, 2, 4, 8};
 const SYSTEMTIME kStamp{2026, 1, 1, 5, 8, 0, 0, 0};
 
@@ -90,11 +99,23 @@ std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
   if (which == kConverted) built = BuildConvertedLadder(*doc, 64 * scale);
   if (which == kLadder) BuildLadder(*doc, 64 * scale);
   if (which == kLimits) BuildLadder(*doc, 80 * scale);
-  if (which == kMaximal) {
+  if (which == kMaximal || which == kHeavy) {
     // An eighth of the sample at 1x; without the elements that show a message text's
     // value, which the device cannot carry.
-    BuildSampleDocument(*doc, SampleEighths(scale));
+    BuildSampleDocument(*doc, SampleEighths(which == kHeavy ? 8 : scale));
     DropElementsShowingMessageTexts(*doc);
+  }
+  if (which == kHeavy) {
+    // Each wire bends back and forth along its way: 80 x scale points more.
+    for (CConnectLineObj* wire : doc->m_connections) {
+      const CPoint from = wire->m_points.empty() ? CPoint(0, 0) : wire->m_points.front();
+      std::vector<CPoint> points;
+      points.push_back(from);
+      for (int i = 0; i < 80 * scale; ++i) points.push_back(from + CSize(i % 2 == 0 ? 8 : 0, 2 * i));
+      if (!wire->m_points.empty())
+        points.insert(points.end(), wire->m_points.begin() + 1, wire->m_points.end());
+      wire->m_points = points;
+    }
   }
   if (!built) {
     std::fprintf(stderr, "the %s diagram at %dx was refused\n", kDiagramNames[which], scale);
@@ -175,28 +196,68 @@ class CDecode : public CRun {
   bool m_ok = false;
 };
 
-class CSave : public CRun {
+// The diagram written to its file and opened from it, as File > Open leaves it.
+class CFileRun : public CRun {
  public:
-  CSave(Diagram which, int scale) : CRun(which, scale) {
-    const std::string name = g_folder + "/" + kDiagramNames[which] + (m_doc->IsLadder() ? ".bld" : ".bfb");
+  CFileRun(Diagram which, int scale) : CRun(which, scale) {
+    const std::string name =
+        g_folder + "/" + kDiagramNames[which] + std::to_string(scale) + (m_doc->IsLadder() ? ".bld" : ".bfb");
     m_path = CString::FromUtf8(name);
     m_file = name;
-    // Saved once before: Save writes over the diagram's file.
-    if (!m_doc->OnSaveDocument(m_path, &m_error))
-      Refused(("the diagram was not saved to " + name + ": " + m_error.ToUtf8()).c_str());
+    CString error;
+    if (!m_doc->OnSaveDocument(m_path, &error))
+      Refused(("the diagram was not saved to " + name + ": " + error.ToUtf8()).c_str());
+    m_bytes = m_doc->SaveToBytes().size();
+    m_opened = std::make_unique<CZaradDoc>();
   }
-  void Run() override { m_ok = m_doc->OnSaveDocument(m_path, &m_error); }
+
+ protected:
+  // File > Open: the saves of the file that stopped, then the file read into a window's document.
+  bool Open() {
+    OfferInterruptedSaves(&m_path);
+    CString error;
+    if (!m_opened->OnOpenDocument(m_path, &error)) return false;
+    m_opened->SetPathName(GetAbsoluteFilePath(m_path));
+    m_opened->SetTitle(GetFileTitle(m_path));
+    return true;
+  }
+  bool HoldsDiagram() const {
+    std::error_code error;
+    return std::filesystem::file_size(m_file, error) == m_bytes && !error;
+  }
+  CString m_path;
+  std::string m_file;
+  size_t m_bytes = 0;
+  std::unique_ptr<CZaradDoc> m_opened;
+};
+
+class COpen : public CFileRun {
+ public:
+  using CFileRun::CFileRun;
+  void Run() override { m_ok = Open(); }
   const char* Done() override {
     if (!m_ok) return "failed";
-    std::error_code error;
-    return std::filesystem::file_size(m_file, error) == m_doc->SaveToBytes().size() ? nullptr
-                                                                                    : "left another file";
+    return m_opened->m_blocks.GetCount() == m_doc->m_blocks.GetCount() ? nullptr : "lost blocks";
   }
 
  private:
-  CString m_path;
-  std::string m_file;
-  CString m_error;
+  bool m_ok = false;
+};
+
+class CSave : public CFileRun {
+ public:
+  CSave(Diagram which, int scale) : CFileRun(which, scale) {
+    if (!Open()) Refused("the diagram's file did not open");
+    // Changed since it was opened: Save writes over the file the window opened.
+    m_opened->SetModifiedFlag(true);
+  }
+  void Run() override { m_ok = SaveDocument(*m_opened, nullptr); }
+  const char* Done() override {
+    if (!m_ok) return "failed";
+    return HoldsDiagram() && !m_opened->IsModified() ? nullptr : "left another file";
+  }
+
+ private:
   bool m_ok = false;
 };
 
@@ -250,7 +311,8 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"prepare", {kUpload, kConverted, kMaximal}, Make<CPrepare>},
       {"decode", {kUpload, kConverted}, Make<CDecode>},
-      {"save", {kUpload, kConverted}, Make<CSave>},
+      {"open", {kUpload, kConverted, kMaximal, kHeavy}, Make<COpen>},
+      {"save", {kUpload, kConverted, kMaximal, kHeavy}, Make<CSave>},
       {"move", {kUpload, kConverted}, Make<CMove>},
       {"simulate", {kLadder, kLimits}, Make<CSimulate>},
   };

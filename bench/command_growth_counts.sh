@@ -12,8 +12,11 @@
 # 33c6e4f (this program counts 6,995,421 and 6,012,702 for 33c6e4f, a release build by
 # scripts/bench.sh with this file and command_growth.cpp copied into that tree: the
 # budgets lie below 3 times those); past it the row's figure at 8x is marked "!", the
-# budget is named below the table and the script ends with status 1. A program that is
-# not there, or valgrind missing, is named and ends it with status 2.
+# budget is named below the table and the script ends with status 1. File > Open and Save
+# (Ctrl+S) of the maximal diagram at 8x (its file 1.15 MB) have budgets too: 12 % over what
+# they took at 94db025 (OPEN_BASE and SAVE_BASE below, counted by this program copied into
+# that tree), marked and said the same way. A program that is not there, or valgrind missing,
+# is named and ends it with status 2.
 set -euo pipefail
 program=${1:-build/bench/bench/bench_command_growth}
 . "$(dirname "$0")/support/counts.sh"
@@ -21,11 +24,16 @@ require_programs "$program"
 jobs=${ZOVUZI_JOBS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-rows=("upload prepare" "upload decode" "upload save" "upload move"
-      "converted prepare" "converted decode" "converted save" "converted move"
-      "ladder simulate" "limits simulate" "maximal prepare")
+rows=("upload prepare" "upload decode" "upload open" "upload save" "upload move"
+      "converted prepare" "converted decode" "converted open" "converted save" "converted move"
+      "ladder simulate" "limits simulate" "maximal prepare" "maximal open" "maximal save"
+      "heavy open" "heavy save")
+# What File > Open and Save of the maximal diagram at 8x took at 94db025 (instructions).
+OPEN_BASE=24434042
+SAVE_BASE=23174764
 # The budgets at 8x, by row.
-declare -A budgets=(["converted prepare"]=17580000 ["maximal prepare"]=16200000)
+declare -A budgets=(["converted prepare"]=17580000 ["maximal prepare"]=16200000
+                    ["maximal open"]=$((OPEN_BASE * 112 / 100)) ["maximal save"]=$((SAVE_BASE * 112 / 100)))
 past=()
 runs=()
 for row in "${rows[@]}"; do
@@ -70,8 +78,9 @@ if ls "$work"/*.failed >/dev/null 2>&1; then
   printf '\n! the command did not do its work:\n'
   cat "$work"/*.failed | sed 's/^/  /'
 fi
-printf '\nbudgets at 8x: converted prepare %s, maximal prepare %s ("!" past them)\n' \
-  "${budgets["converted prepare"]}" "${budgets["maximal prepare"]}"
+printf '\nbudgets at 8x: converted prepare %s, maximal prepare %s, maximal open %s, maximal save %s ("!" past them)\n' \
+  "${budgets["converted prepare"]}" "${budgets["maximal prepare"]}" "${budgets["maximal open"]}" \
+  "${budgets["maximal save"]}"
 if [ ${#past[@]} -gt 0 ]; then
   printf '! past its budget: %s\n' "${past[@]}"
   exit 1

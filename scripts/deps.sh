@@ -3,7 +3,7 @@
 # As root it installs what is missing; otherwise it names the packages and stops.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-      libgl-dev fonts-liberation fonts-wqy-microhei clang clang-format libserialport-dev libxcb1-dev
+      libgl-dev fonts-liberation fonts-wqy-microhei clang clang-format libserialport-dev libxxhash-dev libxcb1-dev
       poppler-utils xvfb openbox xdotool x11-utils qt6-translations-l10n xclip)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -125,6 +125,13 @@ bool SaveDocument(CSavableDocument& doc, const CString& path, CSaveNamePrompt* p
   CString error;
   FileSeen written;
   if (!doc.OnSaveDocument(target, &error, inPlace ? &over : nullptr, &written)) {
+    // The file was not as its status said (another program changed it within a tick of the
+    // clock), or not as seen at all: the next save reads it before it writes.
+    if (inPlace) {
+      FileSeen seen = *doc.GetFileSeen();
+      seen.statusTells = false;
+      doc.SetFileSeen(seen);
+    }
     // A save the user chose not to write (at its own question) is not said again.
     if (!doc.TakeSaveDeclined())
       AfxMessageBox(error.IsEmpty() ? TableText(kFailedToSave) : AsIs(error), MB_OK | MB_ICONEXCLAMATION);
@@ -194,13 +201,41 @@ CComposedText Named(const std::filesystem::path& path) {
   return AsIs(NameOf(path));
 }
 
+// Why the content of a file that stands there cannot be told: the error of its read, or its size.
+CComposedText UnreadableWhy(int readErr) {
+  return readErr != 0 ? ErrorName(readErr)
+                      : TableText(
+                            u"it is larger than %llu MB, more than any diagram the editor writes, so the "
+                            u"editor does not read it",
+                            Bytes(kMaxJudgedFileBytes >> 20));
+}
+
+// Whether the path is now a symbolic link that was not there as the window saw it (a link put in
+// the place of its file, or another link): the save then asks about the link itself.
+bool IsNewLink(const FileSeen& seen, const FileSeen& now) {
+  return now.link && !now.SameLink(seen);
+}
+
+// The file a link at the path leads to, as a message names it.
+std::filesystem::path LinkTargetPath(const std::filesystem::path& path, const FileSeen& now) {
+  const std::filesystem::path target(now.linkTarget);
+  return target.is_absolute() ? target : path.parent_path() / target;
+}
+
 // What changed at a document's path since its window opened or last saved the file there (seen),
 // as the file stands now: the headline, then the file then and now (size, time, owner).
 CComposedText FileChangeText(const std::filesystem::path& path, const FileSeen& seen, const FileSeen& now,
                              int readErr) {
   const CComposedText name = Named(path);
   CComposedText text;
-  if (!now.there) {
+  const bool newLink = IsNewLink(seen, now);
+  if (newLink) {
+    // What the save would act on: the link, whose it is, and where it leads.
+    text = TableText(
+        u"\"%ls\" is a symbolic link now, made by %ls: another program or user put it in the place of the "
+        u"file this window opened or last saved. It leads to \"%ls\".",
+        name, UserName(now.linkUid), Named(LinkTargetPath(path, now)));
+  } else if (!now.there) {
     text = TableText(
         u"\"%ls\" is not there any more: another program deleted it, or moved or renamed it or its folder, "
         u"since this window opened or last saved it.",
@@ -215,43 +250,75 @@ CComposedText FileChangeText(const std::filesystem::path& path, const FileSeen& 
     text = TableText(
         u"\"%ls\" cannot be read now (%ls), so the editor cannot tell whether another program changed it "
         u"since this window opened or last saved it.",
-        name, readErr != 0 ? ErrorName(readErr) : TableText(u"it is too large"));
+        name, UnreadableWhy(readErr));
   } else if (now.size != seen.size || now.hash != seen.hash) {
     text = TableText(u"Another program changed \"%ls\" since this window opened or last saved it.", name);
   } else {
     text = TableText(u"The owner of \"%ls\" changed since this window opened or last saved it.", name);
   }
+  // The same file's owner changed: its content is the same, as the headline says. Another file,
+  // or one put back, may hold the same content all the same.
+  const bool sameFile = now.there && now.regular && now.dev == seen.dev && now.ino == seen.ino;
+  if (now.there && now.regular && now.hashKnown && seen.hashKnown && now.size == seen.size &&
+      now.hash == seen.hash && !sameFile)
+    text += kLine + TableText(newLink ? u"What it leads to holds the same content as the file this window "
+                                        u"opened or last saved (its size and content hash are the same)."
+                                      : u"It holds the same content as the file this window opened or last "
+                                        u"saved (its size and content hash are the same).");
+  else if (now.there && now.regular && !now.hashKnown && !(now.dev == seen.dev && now.ino == seen.ino))
+    text += kLine + TableText(u"What it holds cannot be told (%ls).", UnreadableWhy(readErr));
   text += kParagraph + TableText(u"As this window opened or last saved it: %llu bytes, %ls.",
                                  Bytes(seen.size), FormatFileTime(seen.time));
   if (now.there && now.regular)
-    text += kLine + TableText(u"Now: %llu bytes, %ls (%ls).", Bytes(now.size), FormatFileTime(now.time),
-                              NewerOrOlder(now.time, seen.time));
+    text += kLine + TableText(newLink ? u"What the link leads to now: %llu bytes, %ls (%ls)."
+                                      : u"Now: %llu bytes, %ls (%ls).",
+                              Bytes(now.size), FormatFileTime(now.time), NewerOrOlder(now.time, seen.time));
   else if (!now.there)
-    text += kLine + TableText(u"Now: nothing is at that path.");
+    text += kLine + TableText(newLink ? u"What the link leads to now: nothing is at that path."
+                                      : u"Now: nothing is at that path.");
   else
-    text += kLine + TableText(u"Now: not a file (a folder, a pipe or a device).");
+    text +=
+        kLine + TableText(newLink ? u"What the link leads to now: not a file (a folder, a pipe or a device)."
+                                  : u"Now: not a file (a folder, a pipe or a device).");
   // Whose it is, where another user's, or another's than it was.
   if (now.there && now.uid != seen.uid)
     text += kLine +
             TableText(u"It belongs to %ls now; it belonged to %ls.", UserName(now.uid), UserName(seen.uid));
   else if (now.there && now.uid != ::geteuid())
     text += kLine + TableText(u"It belongs to %ls.", UserName(now.uid));
+  // The same link as before, leading to another file: the save writes through it.
+  if (now.link && !newLink)
+    text += kLine + TableText(u"\"%ls\" is a symbolic link to \"%ls\": a save writes into \"%ls\".", name,
+                              Named(LinkTargetPath(path, now)), Named(LinkTargetPath(path, now)));
   return text;
 }
 
 // What stands at a document's path (target) is compared with the file its window last opened or
 // saved there (seen). The same file, holding the same content, the same owner's: the save may
-// write over it. Otherwise the user is told what changed and asked (No, the default, writes
-// nothing), or, where nothing can be written there (its folder gone, a file the user may not
-// write), told that and why; a file that changes again while the user is asked is asked about
-// again. *over gets the file the save may write over, as the user was shown it; false when
-// nothing is to be written.
+// write over it (its status alone tells so where nothing of it changed, the same times too; else
+// its content is read). Otherwise the user is told what changed and asked (No, the default,
+// writes nothing), or, where nothing can be written there (its folder gone, a file the user may
+// not write), told that and why; a file that changes again while the user is asked is asked
+// about again. A symbolic link put at the path is asked about as a link: whose, and where it
+// leads (one that leads to the file seen is written through); Yes puts the diagram's file in its
+// place, and what it leads to stays as it is. *over
+// gets the file the save may write over, as the user was shown it; false when nothing is to be
+// written.
 bool MayWriteOver(const FileSeen& seen, const CString& target, FileSeen* over) {
   const std::filesystem::path path = ToPath(target);
+  if (seen.statusTells) {
+    if (FileSeen status = LookAtStatus(path); status.SameStatus(seen)) {
+      *over = seen;
+      return true;
+    }
+  }
   int readErr = 0;
   FileSeen now = LookAtFile(path, &readErr);
   bool again = false;
   for (;;) {
+    // The file seen, as it was seen (also through a link put at the path, which leads to it: the
+    // save writes through the link into it).
+    const bool newLink = IsNewLink(seen, now);
     if (now.SameAs(seen)) {
       *over = now;
       return true;
@@ -263,41 +330,60 @@ bool MayWriteOver(const FileSeen& seen, const CString& target, FileSeen* over) {
     // file that cannot be read), the save writes nothing, and says what the user can do.
     const CComposedText unsaved = TableText(u"Nothing was written, and the diagram stays unsaved.");
     CComposedText refusal;
-    if (now.there && !now.regular)
+    if (newLink) {
+      if (const int err = WhySaveCannotReplaceLink(path); err != 0)
+        refusal = unsaved + kLine +
+                  TableText(
+                      u"A save cannot put a file in the place of that link (%ls): save the diagram "
+                      u"elsewhere with Save As.",
+                      ErrorName(err));
+    } else if (now.there && !now.regular) {
       refusal = unsaved + kLine +
                 TableText(
                     u"A save does not write over what is not a file: save the diagram "
                     u"elsewhere with Save As.");
-    else if (now.there && !now.hashKnown)
+    } else if (now.there && !now.hashKnown) {
       refusal =
           unsaved + kLine +
           TableText(readErr != 0 ? u"Save the diagram elsewhere with Save As, or make the file readable "
                                    u"and save again."
                                  : u"Save the diagram elsewhere with Save As.");
-    else if (WhySaveCannotWrite(path) != 0)
+    } else if (WhySaveCannotWrite(path) != 0) {
       refusal = unsaved + kLine + SaveAgainAdvice(path);
+    }
     if (!refusal.IsEmpty()) {
       AfxMessageBox(text + kParagraph + refusal, MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
     text += kParagraph;
-    text += now.there
-                ? TableText(u"Write the diagram over \"%ls\" all the same?", Named(path)) + kParagraph +
-                      TableText(
-                          u"Yes writes the diagram into it; what it holds now is lost. No (the default) "
-                          u"writes nothing and keeps the diagram unsaved; Save As saves it under another "
-                          u"name.")
-                : TableText(u"Write the diagram at \"%ls\" all the same?", Named(path)) + kParagraph +
-                      TableText(
-                          u"Yes makes the file there anew. No (the default) writes nothing and keeps the "
-                          u"diagram unsaved; Save As saves it under another name.");
+    if (newLink)
+      text +=
+          TableText(u"Put the diagram at \"%ls\" in the place of the link?", Named(path)) + kParagraph +
+          TableText(
+              u"Yes replaces the link with the diagram's file; \"%ls\", which it leads to, stays as it "
+              u"is. No (the default) writes nothing and keeps the diagram unsaved; Save As saves it under "
+              u"another name.",
+              Named(LinkTargetPath(path, now)));
+    else if (now.there)
+      text += TableText(u"Write the diagram over \"%ls\" all the same?", Named(path)) + kParagraph +
+              TableText(
+                  u"Yes writes the diagram into it; what it holds now is lost. No (the default) "
+                  u"writes nothing and keeps the diagram unsaved; Save As saves it under another "
+                  u"name.");
+    else
+      text += TableText(u"Write the diagram at \"%ls\" all the same?", Named(path)) + kParagraph +
+              TableText(
+                  u"Yes makes the file there anew. No (the default) writes nothing and keeps the "
+                  u"diagram unsaved; Save As saves it under another name.");
     if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return false;
     // What the user was shown is what may be written over: another change meanwhile is asked
     // about again.
     int errAfter = 0;
-    FileSeen after = LookAtFile(path, &errAfter);
-    if (after.SameAs(now)) {
+    const FileSeen status = LookAtStatus(path);
+    FileSeen after = now.statusTells && status.SameStatus(now) ? now : LookAtFile(path, &errAfter);
+    if (after.SameAs(now) && after.SameLink(now)) {
       *over = after;
+      over->replaceLink = newLink;
       return true;
     }
     now = after;

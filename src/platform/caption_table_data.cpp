@@ -2348,12 +2348,22 @@ constexpr CaptionEntry kCaptions[] = {
      u"the file holds what that program wrote.",
      u"无法保存 \"%ls\"：在保存期间，另一个程序更改了它。未写入任何内容，该文件保留该程序写入的内容。"},
     {u"Cannot save \"%ls\": another program changed, replaced or deleted it (or put a file at that path) "
-     u"while "
-     u"it was being saved. Nothing was written. Save again: where the file is not as this window last opened "
-     u"or saved it, the editor says what changed and asks first.",
-     u"无法保存 "
-     u"\"%ls\"：在保存期间，另一个程序更改、替换或删除了它（或在该路径放了一个文件）。未写入任何内容。"
+     u"while it was being saved. Nothing was written.",
+     u"无法保存“%ls”：在保存期间，另一个程序更改、替换或删除了它"
+     u"（或在该路径放了一个文件）。未写入任何内容。"},
+    {u"Save again: where the file is not as this window last opened or saved it, the editor says what "
+     u"changed and asks first.",
      u"请再次保存：如果该文件与此窗口上次打开或保存时不同，编辑器会先说明有何变化并询问。"},
+    {u"Cannot save \"%ls\": another program put another file at that path just as the diagram took its "
+     u"place, and that file could not be put back (%ls). The diagram is at \"%ls\" now; the file that "
+     u"program put there was last at \"%ls\".",
+     u"无法保存“%ls”：就在图形取代它时，另一个程序在该路径放了另一个文件，"
+     u"而该文件无法放回（%ls）。图形现在位于“%ls”；该程序放在那里的文件最后位于“%ls”。"},
+    {u"Cannot save \"%ls\": other programs put files at that path just as the diagram took its place. The "
+     u"file put there first is back at that path, and the one put there next is \"%ls\"; the diagram is not "
+     u"saved.",
+     u"无法保存“%ls”：就在图形取代它时，其他程序在该路径放了文件。先放的文件已回到该路径，后放的文件现在是"
+     u"“%ls”；图形没有保存。"},
     {u"Save again to write the diagram at that path.", u"请再次保存，将图形写入该路径。"},
     {u"A save at that path cannot write it now (%ls): save the diagram elsewhere with Save As.",
      u"现在保存无法写入该路径（%ls）：请用“另存为”将图形保存到别处。"},
@@ -2379,7 +2389,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"this window opened or last saved it.",
      u"现在无法读取 "
      u"\"%ls\"（%ls），因此编辑器无法判断自此窗口上次打开或保存它以来，另一个程序是否更改了它。"},
-    {u"it is too large", u"它太大"},
+    {u"it is larger than %llu MB, more than any diagram the editor writes, so the editor does not read it",
+     u"它大于 %llu MB，超过编辑器写出的任何图形，因此编辑器不读取它"},
     {u"Another program changed \"%ls\" since this window opened or last saved it.",
      u"自此窗口上次打开或保存 \"%ls\" 以来，另一个程序更改了它。"},
     {u"The owner of \"%ls\" changed since this window opened or last saved it.",
@@ -2391,6 +2402,31 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Now: not a file (a folder, a pipe or a device).", u"现在：不是文件（是文件夹、管道或设备）。"},
     {u"It belongs to %ls now; it belonged to %ls.", u"它现在属于%ls；原先属于%ls。"},
     {u"It belongs to %ls.", u"它属于%ls。"},
+    // A symbolic link put at the path of a window's file.
+    {u"\"%ls\" is a symbolic link now, made by %ls: another program or user put it in the place of the file "
+     u"this window opened or last saved. It leads to \"%ls\".",
+     u"“%ls”现在是一个符号链接，由%ls建立：另一个程序或用户用它替换了此窗口上次打开或保存的文件。它指向"
+     u"“%ls”。"},
+    {u"What it leads to holds the same content as the file this window opened or last saved (its size and "
+     u"content hash are the same).",
+     u"它指向的文件与此窗口上次打开或保存的文件内容相同（大小和内容散列值都相同）。"},
+    {u"It holds the same content as the file this window opened or last saved (its size and content hash are "
+     u"the same).",
+     u"它与此窗口上次打开或保存的文件内容相同（大小和内容散列值都相同）。"},
+    {u"What it holds cannot be told (%ls).", u"无法判断它的内容（%ls）。"},
+    {u"What the link leads to now: %llu bytes, %ls (%ls).", u"链接现在指向：%llu 字节，%ls（%ls）。"},
+    {u"What the link leads to now: nothing is at that path.", u"链接现在指向：该路径没有文件。"},
+    {u"What the link leads to now: not a file (a folder, a pipe or a device).",
+     u"链接现在指向：不是文件（是文件夹、管道或设备）。"},
+    {u"\"%ls\" is a symbolic link to \"%ls\": a save writes into \"%ls\".",
+     u"“%ls”是指向“%ls”的符号链接：保存会写入“%ls”。"},
+    {u"A save cannot put a file in the place of that link (%ls): save the diagram elsewhere with Save As.",
+     u"保存无法用文件替换该链接（%ls）：请用“另存为”将图形保存到别处。"},
+    {u"Put the diagram at \"%ls\" in the place of the link?", u"用图形文件替换“%ls”处的链接吗？"},
+    {u"Yes replaces the link with the diagram's file; \"%ls\", which it leads to, stays as it is. No (the "
+     u"default) writes nothing and keeps the diagram unsaved; Save As saves it under another name.",
+     u"“是”用图形文件替换该链接；它指向的“%ls”保持不变。“否”（默认）不写入任何内容，图形仍未保存；“另存为”"
+     u"可以用其他名称保存它。"},
     {u"\"%ls\" changed again while you were asked.", u"在询问您期间，\"%ls\" 又被更改了。"},
     {u"Nothing was written, and the diagram stays unsaved.", u"未写入任何内容，图形仍未保存。"},
     {u"A save does not write over what is not a file: save the diagram elsewhere with Save As.",

@@ -250,27 +250,49 @@ FileSeen SeenStatus(const struct stat& st) {
   seen.ino = static_cast<std::uint64_t>(st.st_ino);
   seen.uid = static_cast<std::uint32_t>(st.st_uid);
   seen.time = st.st_mtim.tv_sec;
+  seen.timeNsec = st.st_mtim.tv_nsec;
+  seen.changed = st.st_ctim.tv_sec;
+  seen.changedNsec = st.st_ctim.tv_nsec;
   seen.size = static_cast<std::uint64_t>(st.st_size);
   return seen;
 }
 
-// The file of status st holding content (read from it, or written into it).
-FileSeen SeenOf(const struct stat& st, std::span<const BYTE> content) {
+// The file of status st holding size bytes of that hash (read from it, or written into it).
+FileSeen SeenOf(const struct stat& st, std::uint64_t size, std::uint64_t hash) {
   FileSeen seen = SeenStatus(st);
-  seen.size = content.size();
+  seen.size = size;
   seen.hashKnown = true;
-  seen.hash = HashBytes(content);
+  seen.hash = hash;
   return seen;
 }
 
+FileSeen SeenOf(const struct stat& st, std::span<const BYTE> content) {
+  return SeenOf(st, content.size(), HashBytes(content));
+}
+
+// Notes in seen whether path itself is a symbolic link: which, whose, and where it leads.
+void NoteLink(const std::filesystem::path& path, FileSeen* seen) {
+  struct stat st = {};
+  seen->link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (!seen->link) return;
+  seen->linkDev = static_cast<std::uint64_t>(st.st_dev);
+  seen->linkIno = static_cast<std::uint64_t>(st.st_ino);
+  seen->linkUid = static_cast<std::uint32_t>(st.st_uid);
+  std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+  const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+  if (n > 0 && static_cast<size_t>(n) < target.size())
+    seen->linkTarget.assign(target.data(), static_cast<size_t>(n));
+}
+
 // Why a save of a window's own file wrote nothing: the file was not as the window saw it (or as
-// the user was shown it) when it was to be written.
+// the user was shown it) when it was to be written; and what the next save there does.
 std::string NotAsSeen(const std::filesystem::path& requested) {
-  return Said(TableText(
-      u"Cannot save \"%ls\": another program changed, replaced or deleted it (or put a file at that path) "
-      u"while it was being saved. Nothing was written. Save again: where the file is not as this window last "
-      u"opened or saved it, the editor says what changed and asks first.",
-      AsIs(ShownPath(requested))));
+  return Said(
+      TableText(u"%ls %ls",
+                TableText(u"Cannot save \"%ls\": another program changed, replaced or deleted it (or put "
+                          u"a file at that path) while it was being saved. Nothing was written.",
+                          AsIs(ShownPath(requested))),
+                SaveAgainAdvice(requested, true)));
 }
 
 // What a save's record says of the file before the save: its identity, size and time.
@@ -301,9 +323,12 @@ CComposedText NoRecordText(const std::filesystem::path& requested, int err) {
 // Ends or marks the records of earlier saves of the file at path after a save of it
 // completed (DropRecordsOf), the save as its record described it, and says what could not
 // be marked.
+// before: what the file held before the save, where the save read it (empty otherwise).
 CComposedText MarkRecordsAfterSave(const std::filesystem::path& requested, const std::filesystem::path& path,
-                                   const SaveRecord& record, std::span<const BYTE> bytes) {
+                                   const SaveRecord& record, std::span<const BYTE> bytes,
+                                   std::span<const BYTE> before = {}) {
   CompletedSave saved = CompletedSaveOf(requested, record, bytes);
+  saved.priorContent = before;
   struct stat now = {};
   if (::stat(path.c_str(), &now) == 0) {
     saved.time = now.st_mtime;
@@ -398,7 +423,8 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     return Said(CannotSave(requested, err));
   }
   // A window's own file is written only as the window saw it (or as the user was shown it).
-  if (over && !SeenOf(st, old).SameAs(*over)) {
+  const std::uint64_t oldHash = HashBytes(old);
+  if (over && !SeenOf(st, old.size(), oldHash).SameAs(*over)) {
     ::close(fd);
     return NotAsSeen(requested);
   }
@@ -408,7 +434,7 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   DescribeOldFile(st, &record);
   record.oldHashKnown = true;
   record.oldSize = old.size();
-  record.oldHash = HashBytes(old);
+  record.oldHash = oldHash;
   DescribeNewContent(bytes, &record);
 
   // The copy of the old content, read back and compared: beside the file, else in the state
@@ -600,10 +626,13 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
                             AsIs(ShownPath(copyPath))));
     keep = true;
   }
-  if (result.empty() && leftKnown && written) *written = SeenOf(left, bytes);
+  if (result.empty() && leftKnown && written) {
+    *written = SeenOf(left, bytes.size(), record.newHash);
+    NoteLink(requested, written);
+  }
   finish(keep);
   if (result.empty()) {
-    CComposedText said = MarkRecordsAfterSave(requested, path, record, bytes);
+    CComposedText said = MarkRecordsAfterSave(requested, path, record, bytes, old);
     // A copy alone in the temporary folder (its record in the state folder, which names the
     // file after a restart too): said with the save, once for each life of that folder, where
     // the start does not say that the records are there too.
@@ -630,8 +659,45 @@ bool FileSeen::SameAs(const FileSeen& seen) const {
          seen.hashKnown && hash == seen.hash && uid == seen.uid;
 }
 
-FileSeen LookAtFile(const std::filesystem::path& path, int* err) {
-  if (err) *err = 0;
+bool FileSeen::SameLink(const FileSeen& seen) const {
+  return link == seen.link && (!link || (linkDev == seen.linkDev && linkIno == seen.linkIno));
+}
+
+bool FileSeen::SameStatus(const FileSeen& seen) const {
+  if (!SameLink(seen)) return false;
+  if (!there || !seen.there) return there == seen.there;
+  return regular && seen.regular && dev == seen.dev && ino == seen.ino && size == seen.size &&
+         uid == seen.uid && time == seen.time && timeNsec == seen.timeNsec && changed == seen.changed &&
+         changedNsec == seen.changedNsec;
+}
+
+FileSeen LookAtStatus(const std::filesystem::path& path) {
+  FileSeen seen;
+  struct stat st = {};
+  if (::stat(path.c_str(), &st) == 0)
+    seen = SeenStatus(st);
+  else
+    seen.there = errno != ENOENT && errno != ENOTDIR;
+  NoteLink(path, &seen);
+  return seen;
+}
+
+int WhySaveCannotReplaceLink(const std::filesystem::path& path) {
+  const std::filesystem::path dir =
+      path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  struct stat folder = {}, link = {};
+  if (::stat(dir.c_str(), &folder) != 0 || ::lstat(path.c_str(), &link) != 0) return errno;
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  // A folder that keeps its entries apart (sticky): only the entry's owner or the folder's
+  // replaces an entry (the superuser too, but a save does not count on that).
+  const uid_t me = ::geteuid();
+  if ((folder.st_mode & S_ISVTX) != 0 && link.st_uid != me && folder.st_uid != me) return EPERM;
+  return 0;
+}
+
+namespace {
+
+FileSeen LookAtTarget(const std::filesystem::path& path, int* err) {
   FileSeen seen;
   struct stat st = {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -660,6 +726,15 @@ FileSeen LookAtFile(const std::filesystem::path& path, int* err) {
   return seen;
 }
 
+}  // namespace
+
+FileSeen LookAtFile(const std::filesystem::path& path, int* err) {
+  if (err) *err = 0;
+  FileSeen seen = LookAtTarget(path, err);
+  NoteLink(path, &seen);
+  return seen;
+}
+
 int WhySaveCannotWrite(const std::filesystem::path& path, std::filesystem::path* folder) {
   if (folder) folder->clear();
   std::filesystem::path file = path;
@@ -679,9 +754,13 @@ int WhySaveCannotWrite(const std::filesystem::path& path, std::filesystem::path*
   return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-CComposedText SaveAgainAdvice(const std::filesystem::path& path) {
+CComposedText SaveAgainAdvice(const std::filesystem::path& path, bool asked) {
   std::filesystem::path folder;
   const int err = WhySaveCannotWrite(path, &folder);
+  if (err == 0 && asked)
+    return TableText(
+        u"Save again: where the file is not as this window last opened or saved it, the editor says what "
+        u"changed and asks first.");
   if (err == 0) return TableText(u"Save again to write the diagram at that path.");
   if (folder.empty())
     return TableText(
@@ -698,6 +777,77 @@ CComposedText SaveAgainAdvice(const std::filesystem::path& path) {
       AsIs(ShownPath(folder)), ErrorName(err));
 }
 
+namespace {
+
+// What the exchange of a complete new file with the file of a window came to.
+enum class Exchange {
+  kDone,         // the new file stands at the path; what it took the place of was the file seen, gone now
+  kNotAsSeen,    // that was not the file seen: put back, the new file is at its temporary name again
+  kNotPutBack,   // that was not the file seen, and it could not be put back (why in *err)
+  kRaced,        // that was put back, but yet another file came to the temporary name meanwhile
+  kUnsupported,  // the file system cannot exchange two files: nothing was done
+  kFailed,       // the exchange failed (why in *err): nothing was done
+};
+
+// Whether what now lies at tmp, which an exchange took from the path, is what over describes:
+// the link (over.replaceLink), or the file, read (the one read of it; its bytes in *before).
+bool TakenAsSeen(const std::filesystem::path& tmp, const FileSeen& over, std::vector<BYTE>* before) {
+  struct stat st = {};
+  if (over.replaceLink)
+    return ::lstat(tmp.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+           static_cast<std::uint64_t>(st.st_dev) == over.linkDev &&
+           static_cast<std::uint64_t>(st.st_ino) == over.linkIno;
+  const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  const bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    static_cast<std::uint64_t>(st.st_size) <= kMaxJudgedFileBytes && ReadAll(fd, *before) &&
+                    SeenOf(st, *before).SameAs(over);
+  ::close(fd);
+  return same;
+}
+
+// Puts the complete new file tmp (made) in the place of the file at path in one step,
+// exchanging the two, and then looks at what it took the place of: the file (or link) over
+// describes is removed; anything else (another program renamed a file over the path since the
+// save looked) is put back, and the new file is at tmp again.
+Exchange ExchangeAsSeen(const std::filesystem::path& tmp, const std::filesystem::path& path,
+                        const FileSeen& over, const struct stat& made, std::vector<BYTE>* before, int* err) {
+  if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return Exchange::kUnsupported;
+    // Nothing stands at the path now (or its folder is not there).
+    if (errno == ENOENT || errno == ENOTDIR) return Exchange::kNotAsSeen;
+    *err = errno;
+    return Exchange::kFailed;
+  }
+  if (g_saveStep) g_saveStep(SaveStep::kExchanged, tmp);
+  if (TakenAsSeen(tmp, over, before)) {
+    ::unlink(tmp.c_str());
+    return Exchange::kDone;
+  }
+  before->clear();
+  struct stat back = {};
+  if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) {
+    *err = errno;
+    return Exchange::kNotPutBack;
+  }
+  // The new file is at tmp again (else yet another program put a file at the path meanwhile).
+  if (::lstat(tmp.c_str(), &back) != 0 || back.st_dev != made.st_dev || back.st_ino != made.st_ino)
+    return Exchange::kRaced;
+  return Exchange::kNotAsSeen;
+}
+
+// Whether the path still holds what over describes (where no exchange is had: just before the
+// rename).
+bool StillAsSeen(const std::filesystem::path& path, const FileSeen& over) {
+  if (!over.replaceLink) return LookAtTarget(path, nullptr).SameAs(over);
+  struct stat st = {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+         static_cast<std::uint64_t>(st.st_dev) == over.linkDev &&
+         static_cast<std::uint64_t>(st.st_ino) == over.linkIno;
+}
+
+}  // namespace
+
 std::string SaveBytesAtomically(const std::filesystem::path& requested, std::span<const BYTE> bytes,
                                 SaveLinks links, FileDurability durability, CComposedText* notice,
                                 bool* declined, const FileSeen* over, FileSeen* written) {
@@ -707,12 +857,29 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   // Saving through a symbolic link saves the file it names: the new content goes beside
   // the link's target and replaces that, and the link stays. A private file replaces
   // a link that stands in its place instead, and what the link names stays untouched.
+  // A link the user chose to replace (over->replaceLink) is not followed either, and only the
+  // link the user was shown is replaced.
+  const bool replaceLink = over && over->replaceLink;
+  const bool followLinks = links == SaveLinks::kFollow && !replaceLink;
+  if (replaceLink) {
+    struct stat link = {};
+    if (::lstat(requested.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) ||
+        static_cast<std::uint64_t>(link.st_dev) != over->linkDev ||
+        static_cast<std::uint64_t>(link.st_ino) != over->linkIno)
+      return NotAsSeen(requested);
+  }
   std::filesystem::path path = requested;
-  if (links == SaveLinks::kFollow && !ResolveFinalLink(requested, &path))
-    return Said(CannotSave(requested, ELOOP));
+  if (followLinks && !ResolveFinalLink(requested, &path)) return Said(CannotSave(requested, ELOOP));
   struct stat old = {};
-  const bool hadOld = links == SaveLinks::kFollow ? ::stat(path.c_str(), &old) == 0
-                                                  : ::lstat(path.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
+  const bool hadOld = followLinks ? ::stat(path.c_str(), &old) == 0
+                                  : ::lstat(path.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
+  // A window's own file that is not the file seen (another one there, or a change of its size)
+  // is not the file to write over: nothing is read or written.
+  if (over && over->there && !replaceLink &&
+      (!hadOld || static_cast<std::uint64_t>(old.st_dev) != over->dev ||
+       static_cast<std::uint64_t>(old.st_ino) != over->ino ||
+       static_cast<std::uint64_t>(old.st_size) != over->size))
+    return NotAsSeen(requested);
   if (hadOld && S_ISDIR(old.st_mode)) return Said(CannotSave(requested, EISDIR));
   // A file that keeps the content of a save that stopped (its copy or temporary file, by
   // any of its names; a copy made read-only for the user's answer too) is not written over
@@ -738,6 +905,8 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   // The user's own file keeps a record while it is saved; the program's own files leave
   // nothing the user could need, and what their earlier saves left goes.
   const bool usersFile = links == SaveLinks::kFollow && durability == FileDurability::kDurable;
+  // Where the save looks at what it replaces once it took its place (a window's file, as seen).
+  const bool looksAfter = over && (over->there || replaceLink);
   if (!usersFile) RemoveLeftTemporaries(path.parent_path(), stem);
   // A file with more than one name keeps them all only when it is written in place.
   if (hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1)
@@ -751,13 +920,33 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   record.newSize = bytes.size();
   if (usersFile) {
     DescribeNewContent(bytes, &record);
-    // What the file holds before, so that a later start can tell it is still the same.
-    if (hadOld) record.oldHashKnown = HashFileContent(path, record.oldSize, &record.oldHash);
+    // What the file holds before, so that a later start can tell it is still the same: a
+    // window's file as the window saw it (which the save checks once it took its place), any
+    // other read now.
+    if (hadOld && looksAfter && over->hashKnown) {
+      record.oldHashKnown = true;
+      record.oldHash = over->hash;
+    } else if (hadOld) {
+      record.oldHashKnown = HashFileContent(path, record.oldSize, &record.oldHash);
+    }
   }
   CSaveRecordFile recordFile;
   bool recording = usersFile;
 
   std::filesystem::path tmp;
+  // The folder as it was when the temporary file was made there: what is left of it goes from
+  // there, also where the folder was renamed meanwhile.
+  const int folderFd = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct FolderCloser {
+    int fd;
+    ~FolderCloser() {
+      if (fd >= 0) ::close(fd);
+    }
+  } folderCloser{folderFd};
+  const auto removeTmp = [&] {
+    if (folderFd < 0 || ::unlinkat(folderFd, tmp.filename().c_str(), 0) != 0) ::unlink(tmp.c_str());
+  };
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     tmp = path.parent_path() / (stem + ".tmp-" + pidPart + RandomNameSuffix());
@@ -800,7 +989,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     struct stat made = {};
     if (::fstat(fd, &made) != 0 || made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
       ::close(fd);
-      ::unlink(tmp.c_str());
+      removeTmp();
       recordFile.Remove();
       if (!S_ISREG(old.st_mode)) return Said(CannotSave(requested, EPERM));
       return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
@@ -817,39 +1006,76 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   // A window's own file is replaced only while it is the file the window saw (or the user was
   // shown), and a new file put only where nothing stands (where the file system can say so, by
   // the rename itself).
-  if (err == 0 && over && !LookAtFile(path).SameAs(*over)) {
-    ::unlink(tmp.c_str());
-    recordFile.Remove();
-    return NotAsSeen(requested);
-  }
+  std::vector<BYTE> before;  // what the file held, where the save read it
   bool renamed = false;
-  if (err == 0 && over && !over->there) {
+  if (err == 0 && looksAfter) {
+    switch (ExchangeAsSeen(tmp, path, *over, made, &before, &err)) {
+      case Exchange::kDone:
+        renamed = true;
+        break;
+      case Exchange::kNotAsSeen:
+        removeTmp();
+        recordFile.Remove();
+        return NotAsSeen(requested);
+      case Exchange::kNotPutBack:
+        // The new file stands at the path; what another program put there is at tmp, named.
+        recordFile.Keep();
+        return Said(TableText(
+            u"Cannot save \"%ls\": another program put another file at that path just as the diagram took "
+            u"its place, and that file could not be put back (%ls). The diagram is at \"%ls\" now; the file "
+            u"that program put there was last at \"%ls\".",
+            AsIs(ShownPath(requested)), ErrorName(err), AsIs(ShownPath(requested)), AsIs(ShownPath(tmp))));
+      case Exchange::kRaced:
+        recordFile.Keep();
+        return Said(TableText(
+            u"Cannot save \"%ls\": other programs put files at that path just as the diagram took its place. "
+            u"The file put there first is back at that path, and the one put there next is \"%ls\"; the "
+            u"diagram is not saved.",
+            AsIs(ShownPath(requested)), AsIs(ShownPath(tmp))));
+      case Exchange::kUnsupported:
+        // The file system cannot exchange two files: the last look goes just before the rename.
+        if (!StillAsSeen(path, *over)) {
+          removeTmp();
+          recordFile.Remove();
+          return NotAsSeen(requested);
+        }
+        break;
+      case Exchange::kFailed:
+        break;
+    }
+  }
+  if (err == 0 && over && !looksAfter) {
     if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
       renamed = true;
     } else if (errno == EEXIST) {
-      ::unlink(tmp.c_str());
+      removeTmp();
       recordFile.Remove();
       return NotAsSeen(requested);
     }
   }
-  if (err == 0 && !renamed && ::rename(tmp.c_str(), path.c_str()) != 0) {
-    err = errno;
+  if (err == 0 && !renamed && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    removeTmp();
     // A file that cannot be replaced by a rename (a mount of its own) is written in place.
     if (hadOld && S_ISREG(old.st_mode) && (err == EBUSY || err == EXDEV)) {
-      ::unlink(tmp.c_str());
       recordFile.Remove();
       return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
     }
-  }
-  if (err != 0) {
-    ::unlink(tmp.c_str());
     return Said(CannotSave(requested, err));
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
   recordFile.Remove();
-  if (written && madeKnown) *written = SeenOf(made, bytes);
+  if (written && madeKnown) {
+    // As it stands now: the rename changed its status change time.
+    struct stat now = {};
+    const bool same =
+        ::stat(path.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino;
+    *written = SeenOf(same ? now : made, bytes.size(), usersFile ? record.newHash : HashBytes(bytes));
+    written->statusTells = same;
+    NoteLink(requested, written);
+  }
   if (usersFile) {
-    const CComposedText unmarked = MarkRecordsAfterSave(requested, path, record, bytes);
+    const CComposedText unmarked = MarkRecordsAfterSave(requested, path, record, bytes, before);
     if (notice) *notice = unmarked;
   }
   return {};
@@ -890,8 +1116,11 @@ std::string ReadOpenedFile(int fd, const std::filesystem::path& path, std::vecto
       got += static_cast<size_t>(r);
     }
     out.resize(got);
-    // What was read, where it is all of the file.
-    if (seen && got == static_cast<size_t>(st.st_size)) *seen = SeenOf(st, out);
+    // What was read, where it is all of the file, and whether its path is a link.
+    if (seen && got == static_cast<size_t>(st.st_size)) {
+      *seen = SeenOf(st, out);
+      NoteLink(path, seen);
+    }
   }
   ::close(fd);
   if (!error.empty()) out.clear();

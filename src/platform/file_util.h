@@ -93,11 +93,18 @@ CString UnescapeTypedFileName(const CString& typed);
 //   that live only as long as the program, such as undo steps).
 // - With over (a save of a window's own file), the file at path is written over only while it
 //   is the file over describes (LookAtFile: the same file, holding the same content, the same
-//   owner's), and a new file is made there only while nothing stands there (over->there false),
-//   judged just before the write, or the rename that puts the new file in its place: otherwise
-//   nothing is written, and the error says that another program changed, replaced or deleted
-//   it (or put a file there) while it was saved. *written (when given) gets the file as the
-//   save left it (on success).
+//   owner's), and a new file is made there only while nothing stands there (over->there false):
+//   otherwise nothing is written, and the error says that another program changed, replaced or
+//   deleted it (or put a file there) while it was saved, and what the next save there does.
+//   A replacement exchanges the new file with the one at the path in one step (where the file
+//   system can: most can, not NFS), then reads the file it took the place of, the one read of
+//   that file in the save: one that is not the file over describes (another program renamed
+//   another file over the path at the last moment) is exchanged back, and nothing is written.
+//   Where the file system cannot exchange, that file is read just before the rename. A save in
+//   place reads it before its copy is made and once more just before the write. With
+//   over->replaceLink the new file takes the place of the link at the path, only while that is
+//   the link over describes. *written (when given) gets the file as the save left it (on
+//   success).
 enum class SaveLinks { kFollow, kReplace };
 enum class FileDurability { kDurable, kScratch };
 struct FileSeen;
@@ -109,7 +116,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& path, std::span<con
 
 // A file as the program read or wrote it, or found it at a path: which file it is (its device
 // and inode), what it holds (its size and the hash of its content, HashBytes), whose it is and
-// when it was last changed. The same file is told by all of them but the time: a device and
+// when it was last changed. The same file is told by all of them but the times: a device and
 // inode alone may be another file's now (a file deleted, its numbers given to the next), and a
 // content alone may be another file's.
 struct FileSeen {
@@ -120,24 +127,53 @@ struct FileSeen {
   bool hashKnown = false;  // its content could be read (no larger than kMaxJudgedFileBytes)
   std::uint64_t hash = 0;
   std::uint32_t uid = 0;
-  std::int64_t time = 0;  // its modification time (seconds since 1970)
+  std::int64_t time = 0, timeNsec = 0;  // its modification time (since 1970)
+  // Its status change time, which the system sets at every change of the file (its content,
+  // its owner, its mode, a rename) and no program can set back.
+  std::int64_t changed = 0, changedNsec = 0;
+  // Whether its status alone (the same file, size, owner and times) tells that it holds what it
+  // held when it was seen: cleared where a save found otherwise (another program changed it
+  // within the same tick of the clock as the look), so that the next look reads its content.
+  bool statusTells = true;
+  // The path itself was a symbolic link (the rest describes the file it led to): the link's
+  // device and inode, its owner and where it led.
+  bool link = false;
+  std::uint64_t linkDev = 0, linkIno = 0;
+  std::uint32_t linkUid = 0;
+  std::string linkTarget;
+  // As what a save may write over (SaveBytesAtomically's over): the save puts the new file in
+  // the place of the link at the path (the user chose so), and what the link leads to stays
+  // as it is.
+  bool replaceLink = false;
   // Whether this is the file seen: the same file, content and owner (or nothing at the path,
   // as nothing was).
   bool SameAs(const FileSeen& seen) const;
+  // Whether the path is what it was where it was seen: no link either time, or the same link.
+  bool SameLink(const FileSeen& seen) const;
+  // Whether this look at the path's status (LookAtStatus) finds the file seen as it was seen:
+  // the same link (or none), the same file, size, owner and times.
+  bool SameStatus(const FileSeen& seen) const;
 };
 // What stands at path now, through its links (as a save writes it); *err (when given) gets why
 // its content could not be read (0 when it was, or nothing is there). A named pipe or a device
 // is not opened.
 FileSeen LookAtFile(const std::filesystem::path& path, int* err = nullptr);
+// The same without its content (hashKnown false): the status of what stands at path, and the
+// link there.
+FileSeen LookAtStatus(const std::filesystem::path& path);
+// Whether a save can put a new file in the place of the symbolic link at path (a folder the
+// user may write, and the user's own link or folder where the folder keeps its entries apart,
+// sticky): 0, or why not (errno).
+int WhySaveCannotReplaceLink(const std::filesystem::path& path);
 // Where a save at path cannot write the file now (its folder not there, a folder that takes no
 // new file where nothing stands, a file the user may not write, a folder in its place): why, an
 // errno value, and in *folder the folder when the cause is there; 0 when a save may write it.
 int WhySaveCannotWrite(const std::filesystem::path& path, std::filesystem::path* folder = nullptr);
 // The advice after a save at path that wrote nothing because another program moved, replaced
 // or deleted the file (or its folder): to save again, where a save at that path can write now
-// (a save of the window's own file first asks about the file there, LookAtFile), else why it
-// cannot and to save the diagram elsewhere with Save As.
-CComposedText SaveAgainAdvice(const std::filesystem::path& path);
+// (a save of the window's own file first asks about the file there, LookAtFile; asked says
+// so), else why it cannot and to save the diagram elsewhere with Save As.
+CComposedText SaveAgainAdvice(const std::filesystem::path& path, bool asked = false);
 
 // What a completed save could not note in the records of earlier saves of its file, for
 // the user: each record, what it keeps, and why.
@@ -146,10 +182,12 @@ CComposedText UnmarkedRecordsText(const std::vector<UnmarkedRecord>& unmarked);
 // The points of a save where it can be stopped on purpose (the fault points of the
 // tests that kill saves): kWrite just before the content goes into a file (the temporary
 // file, or the file itself when it is written in place; the path is that file's), kReplace
-// once the temporary file is complete, just before it takes the file's place, kWritten once
-// the content is in a file written in place (before the save looks whether the path still
-// names that file).
-enum class SaveStep { kWrite, kReplace, kWritten };
+// once the temporary file is complete, just before it takes the file's place, kExchanged once
+// it took the place of the file of a window (exchanged with it: the path given is the
+// temporary name, where that file is now), before the save looks at what it took the place
+// of, kWritten once the content is in a file written in place (before the save looks whether
+// the path still names that file).
+enum class SaveStep { kWrite, kReplace, kExchanged, kWritten };
 // Called (when set) at each step with the path of the file concerned.
 extern std::function<void(SaveStep, const std::filesystem::path&)> g_saveStep;
 

@@ -221,12 +221,14 @@ void HoldMark(const fs::path& record, const fs::path& path, const SaveRecord& r,
   mark.record = record;
   mark.path = path;
   mark.copy = r.copy;
-  mark.saved = saved;
+  // Hashed as the record hashes: what the mark writes into it, and what it is judged by.
+  mark.saved = CompletedSaveFor(saved, r);
   // Only a save that wrote the old content back may need its bytes (a copy shorter than the
   // old content is compared with their start).
-  if (r.inPlace && r.oldHashKnown && saved.size == r.oldSize && saved.hash == r.oldHash)
+  if (r.inPlace && r.oldHashKnown && mark.saved.size == r.oldSize && mark.saved.hash == r.oldHash)
     mark.content.assign(saved.content.begin(), saved.content.end());
   mark.saved.content = {};
+  mark.saved.priorContent = {};
   mark.deadline = Clock::now() + kRecordWait;
   mark.err = err;
   // A mark the record took no change for was said by the save.

@@ -22,6 +22,9 @@
 #include <utility>
 #include <vector>
 
+#define XXH_STATIC_LINKING_ONLY  // the state of a hash fed piece by piece, on the stack
+#include <xxhash.h>
+
 #include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/paths.h"
@@ -29,19 +32,51 @@
 
 namespace {
 
-// FNV-1a, the hash of every content a record describes.
-constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ull;
-constexpr std::uint64_t kHashPrime = 0x100000001b3ull;
+// FNV-1a, byte by byte: the hash of the records of the first six forms, which are judged
+// with it still.
+constexpr std::uint64_t kFnvStart = 0xcbf29ce484222325ull;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 
-std::uint64_t HashOn(std::uint64_t h, const BYTE* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kHashPrime;
+std::uint64_t FnvOn(std::uint64_t h, const BYTE* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kFnvPrime;
   return h;
+}
+
+// A hash of either kind fed piece by piece: Digest gives the hash of all that was fed so far
+// (as the whole content's would be), and the feeding may go on after it.
+class CRunningHash {
+ public:
+  explicit CRunningHash(RecordHash kind = RecordHash::kContent) : m_kind(kind) {
+    if (m_kind == RecordHash::kContent) XXH3_64bits_reset(&m_state);
+  }
+  void Add(const BYTE* p, size_t n) {
+    if (m_kind == RecordHash::kFnv1a)
+      m_fnv = FnvOn(m_fnv, p, n);
+    else
+      XXH3_64bits_update(&m_state, p, n);
+  }
+  std::uint64_t Digest() const { return m_kind == RecordHash::kFnv1a ? m_fnv : XXH3_64bits_digest(&m_state); }
+
+ private:
+  RecordHash m_kind;
+  std::uint64_t m_fnv = kFnvStart;
+  XXH3_state_t m_state;
+};
+
+// The index of a kind of hash in the tables that keep one of each.
+size_t Kind(RecordHash kind) {
+  return kind == RecordHash::kContent ? 1 : 0;
+}
+constexpr RecordHash kHashKinds[] = {RecordHash::kFnv1a, RecordHash::kContent};
+
+std::uint64_t HashAs(RecordHash kind, std::span<const BYTE> bytes) {
+  return kind == RecordHash::kContent ? HashBytes(bytes) : FnvOn(kFnvStart, bytes.data(), bytes.size());
 }
 
 }  // namespace
 
 std::uint64_t HashBytes(std::span<const BYTE> bytes) {
-  return HashOn(kHashStart, bytes.data(), bytes.size());
+  return XXH3_64bits(bytes.data(), bytes.size());
 }
 
 namespace {
@@ -53,13 +88,20 @@ namespace fs = std::filesystem;
 // nothing of later saves; the fourth holds no answer of the user's, which the fifth adds
 // (in a line of its own at the end); the sixth, for a save in place whose copy lies in the
 // private folder of a temporary folder, gives the answer either way and then the file
-// system that held that copy.
+// system that held that copy. All of them hashed with FNV-1a. The seventh names its hash in
+// the line after its head, gives the copy's file system (or "-"), and ends with "kept" where
+// the user chose to keep the content.
 constexpr std::string_view kFirstFormHead = "zovuzi in-place save 1\n";
 constexpr std::string_view kSecondFormHead = "zovuzi save 2\n";
 constexpr std::string_view kThirdFormHead = "zovuzi save 3\n";
 constexpr std::string_view kFourthFormHead = "zovuzi save 4\n";
 constexpr std::string_view kFifthFormHead = "zovuzi save 5\n";
 constexpr std::string_view kSixthFormHead = "zovuzi save 6\n";
+constexpr std::string_view kSeventhFormHead = "zovuzi save 7\n";
+constexpr std::string_view kContentHashLine = "hash xxh3-64\n";
+constexpr std::string_view kHashLineStart = "hash ";
+// The seventh form's last line where the user chose to keep the content.
+constexpr std::string_view kKeptLine = "kept\n";
 // Records of a form this version does not know begin with this (a later version's).
 constexpr std::string_view kFormHeadStart = "zovuzi ";
 constexpr size_t kMaxRecordBytes = 3 * PATH_MAX + 640 + 17 * 128 + 2;
@@ -203,6 +245,14 @@ std::string ReadRecordText(int fd) {
 
 // Why a record's text is not one this version reads.
 InterruptedSave::VoidReason UnreadableReason(std::string_view text) {
+  // The seventh form with a hash this version does not know: a later version's.
+  if (text.substr(0, kSeventhFormHead.size()) == kSeventhFormHead) {
+    const std::string_view hash = text.substr(kSeventhFormHead.size());
+    return hash.substr(0, kHashLineStart.size()) == kHashLineStart &&
+                   hash.substr(0, kContentHashLine.size()) != kContentHashLine
+               ? InterruptedSave::VoidReason::kUnknownForm
+               : InterruptedSave::VoidReason::kDamaged;
+  }
   for (std::string_view head :
        {kFirstFormHead, kSecondFormHead, kThirdFormHead, kFourthFormHead, kFifthFormHead, kSixthFormHead})
     if (text.substr(0, head.size()) == head) return InterruptedSave::VoidReason::kDamaged;
@@ -537,8 +587,13 @@ void TidyRecordLeftovers(const fs::path& folder) {
 }  // namespace
 
 std::string EncodeSaveRecord(const SaveRecord& r) {
-  const bool sixth = !r.copyMount.empty();
-  std::string out(sixth ? kSixthFormHead : r.kept ? kFifthFormHead : kFourthFormHead);
+  const bool seventh = r.hash == RecordHash::kContent;
+  const bool sixth = !seventh && !r.copyMount.empty();
+  std::string out(seventh  ? kSeventhFormHead
+                  : sixth  ? kSixthFormHead
+                  : r.kept ? kFifthFormHead
+                           : kFourthFormHead);
+  if (seventh) out += kContentHashLine;
   out += r.inPlace ? "in-place\n" : "replace\n";
   // Names may hold any byte but '\0': each goes with its length.
   for (const std::string* name : {&r.target, &r.copy})
@@ -561,7 +616,19 @@ std::string EncodeSaveRecord(const SaveRecord& r) {
                 static_cast<unsigned long long>(r.savedSize), static_cast<unsigned long long>(r.savedHash),
                 static_cast<long long>(std::max<std::int64_t>(r.savedTime, 0)));
   out += line;
-  if (sixth) {
+  if (seventh) {
+    // The copy's file system ("-": none), then the answer, only where it keeps: no one byte
+    // turns a record that keeps its content into one that does not.
+    if (r.copyMount.empty()) {
+      out += "-\n";
+    } else {
+      out += std::to_string(r.copyMount.size()) + "\n" + r.copyMount + "\n";
+      std::snprintf(line, sizeof line, "%llu %llx %d\n", static_cast<unsigned long long>(r.copyDev),
+                    static_cast<unsigned long long>(r.copyFsid), r.copyVolatile ? 1 : 0);
+      out += line;
+    }
+    if (r.kept) out += kKeptLine;
+  } else if (sixth) {
     out += r.kept ? "1\n" : "0\n";
     out += std::to_string(r.copyMount.size()) + "\n" + r.copyMount + "\n";
     std::snprintf(line, sizeof line, "%llu %llx %d\n", static_cast<unsigned long long>(r.copyDev),
@@ -583,6 +650,7 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
     unsigned long long v[4] = {};
     const std::string rest(text);
     if (std::sscanf(rest.c_str(), "%llu %llx %llu %llx", &v[0], &v[1], &v[2], &v[3]) != 4) return false;
+    r->hash = RecordHash::kFnv1a;
     r->oldHashKnown = true;
     r->oldSize = v[0];
     r->oldHash = v[1];
@@ -596,8 +664,16 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
   if (text.substr(0, kFourthFormHead.size()) == kFourthFormHead) form = 4;
   if (text.substr(0, kFifthFormHead.size()) == kFifthFormHead) form = 5;
   if (text.substr(0, kSixthFormHead.size()) == kSixthFormHead) form = 6;
+  if (text.substr(0, kSeventhFormHead.size()) == kSeventhFormHead) form = 7;
   if (form == 0) return false;
   text.remove_prefix(kFourthFormHead.size());
+  r->hash = RecordHash::kFnv1a;
+  if (form == 7) {
+    // Its hash named: the one this version makes.
+    if (text.substr(0, kContentHashLine.size()) != kContentHashLine) return false;
+    text.remove_prefix(kContentHashLine.size());
+    r->hash = RecordHash::kContent;
+  }
   if (text.substr(0, 9) == "in-place\n") {
     r->inPlace = true;
     text.remove_prefix(9);
@@ -632,14 +708,17 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
   if (form == 2) return true;
   if (!DecodeChunks(&text, form >= 4, r)) return false;
   if (form >= 4 && !DecodeSavedSince(&text, r)) return false;
-  if (form >= 5) {
+  if (form == 5 || form == 6) {
     // The user's answer: 1 keeps the content.
     LineReader line(&text);
     std::uint64_t kept = 0;
     if (!line.Next(10, &kept) || kept > 1 || !line.End()) return false;
     r->kept = kept == 1;
   }
-  if (form == 6) {
+  if (form == 7 && text.substr(0, 2) == "-\n") {
+    // No copy in a temporary folder.
+    text.remove_prefix(2);
+  } else if (form == 6 || form == 7) {
     // The file system of a copy in a temporary folder: where it was mounted (the copy's
     // folder or one above it), its device, its id and whether it lives in memory only.
     LineReader line(&text);
@@ -651,6 +730,10 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
     const fs::path mount(r->copyMount);
     const fs::path inside = fs::path(r->copy).parent_path().lexically_relative(mount);
     if (mount.lexically_normal() != mount || inside.empty() || *inside.begin() == "..") return false;
+  }
+  if (form == 7 && text == kKeptLine) {
+    r->kept = true;
+    text.remove_prefix(kKeptLine.size());
   }
   if (!text.empty()) return false;
   // A record of the forms this version writes is read only as this version writes it: any
@@ -689,13 +772,13 @@ void DescribeNewContent(std::span<const BYTE> bytes, SaveRecord* r) {
   r->prefixHashes = true;
   r->chunkHashes.clear();
   // One pass: the hash at the end of each piece, the last one the whole content's.
-  std::uint64_t h = kHashStart;
+  CRunningHash h(r->hash);
   for (size_t at = 0; at < bytes.size(); at += r->chunkSize) {
     const size_t n = static_cast<size_t>(std::min<std::uint64_t>(r->chunkSize, bytes.size() - at));
-    h = HashOn(h, bytes.data() + at, n);
-    r->chunkHashes.push_back(h);
+    h.Add(bytes.data() + at, n);
+    r->chunkHashes.push_back(h.Digest());
   }
-  r->newHash = h;
+  r->newHash = h.Digest();
 }
 
 bool NamesOwnFile(const SaveRecord& r, long pid) {
@@ -925,16 +1008,17 @@ struct PieceProbe {
   // hold whole (the new content's size when it holds them all, or when no pieces are known).
   std::uint64_t from = 0;
   bool done = false;
-  std::uint64_t h = kHashStart;  // pieces hashed each on its own: the piece under way
+  // Pieces hashed each on its own (records of the third form): the piece under way.
+  std::uint64_t h = kFnvStart;
   // The hash of the bytes from `from` to the end of the block there (or the file's end).
   bool partial = false;
-  std::uint64_t partialHash = kHashStart;
+  CRunningHash partialHash;
 };
 
 // The hash of the bytes [from, to).
 struct RangeProbe {
   std::uint64_t from = 0, to = 0;
-  std::uint64_t hash = kHashStart;
+  CRunningHash hash;
 };
 
 // A file that records name, opened (not through a link) once and read at most once,
@@ -966,9 +1050,12 @@ class Scan {
   bool Readable() const { return found && Size() <= kMaxJudgedFileBytes; }
 
   // The questions, before Run.
-  void WantHash() { m_wantHash = true; }
-  // The whole file's hash when it holds size bytes.
-  void WantHashOfSize(std::uint64_t size) { m_wantHash = m_wantHash || size == Size(); }
+  // The whole file's hash (HashBytes).
+  void WantHash() { m_wantHash[Kind(RecordHash::kContent)] = true; }
+  // The whole file's hash of that kind when it holds size bytes.
+  void WantHashOfSize(RecordHash kind, std::uint64_t size) {
+    m_wantHash[Kind(kind)] = m_wantHash[Kind(kind)] || size == Size();
+  }
   void WantBlocks() { m_wantBlocks = true; }
   PieceProbe* AddPieces(const SaveRecord& r, bool partial) {
     PieceProbe& p = m_pieces.emplace_back();
@@ -986,12 +1073,13 @@ class Scan {
   // Reads the file (once; nothing when nothing was asked or it is not readable).
   void Run();
 
-  bool HashKnown() const { return m_hashKnown; }
-  // Whether the file holds exactly size bytes of that hash.
-  bool Holds(std::uint64_t size, std::uint64_t hash) const {
-    return m_hashKnown && Size() == size && m_hash == hash;
+  // Whether the whole file's hash of that kind is known.
+  bool HashKnown(RecordHash kind = RecordHash::kContent) const { return m_hashKnown[Kind(kind)]; }
+  // Whether the file holds exactly size bytes of that hash (of that kind).
+  bool Holds(RecordHash kind, std::uint64_t size, std::uint64_t hash) const {
+    return HashKnown(kind) && Size() == size && m_hash[Kind(kind)] == hash;
   }
-  std::uint64_t Hash() const { return m_hash; }
+  std::uint64_t Hash(RecordHash kind = RecordHash::kContent) const { return m_hash[Kind(kind)]; }
   const std::vector<std::uint64_t>& Blocks() const { return m_blocks; }
   bool BlocksKnown() const { return m_blocksKnown; }
 
@@ -1022,7 +1110,7 @@ class Scan {
     for (std::uint64_t x = at; x < end && !p.done;) {
       const std::uint64_t pieceEnd = PieceEnd(r, p.pieces);
       const std::uint64_t stop = std::min(end, pieceEnd);
-      p.h = HashOn(p.h, buf + (x - at), static_cast<size_t>(stop - x));
+      p.h = FnvOn(p.h, buf + (x - at), static_cast<size_t>(stop - x));
       x = stop;
       if (x != pieceEnd) break;
       if (p.h != r.chunkHashes[p.pieces]) {
@@ -1032,15 +1120,15 @@ class Scan {
         p.done = true;
         p.from = r.newSize;
       }
-      p.h = kHashStart;
+      p.h = kFnvStart;
     }
   }
 
   int m_fd = -1;
   bool m_ran = false;
-  bool m_wantHash = false, m_wantBlocks = false;
-  bool m_hashKnown = false, m_blocksKnown = false;
-  std::uint64_t m_hash = 0;
+  bool m_wantHash[2] = {}, m_wantBlocks = false;  // by Kind
+  bool m_hashKnown[2] = {}, m_blocksKnown = false;
+  std::uint64_t m_hash[2] = {};
   std::vector<std::uint64_t> m_blocks;
   std::deque<PieceProbe> m_pieces;
   std::deque<RangeProbe> m_ranges;
@@ -1055,15 +1143,25 @@ void Scan::Run() {
       p.from = p.r->newSize;
     }
   }
-  const bool asked = m_wantHash || m_wantBlocks || !m_pieces.empty() || !m_ranges.empty();
+  const bool anyHash = m_wantHash[0] || m_wantHash[1];
+  const bool asked = anyHash || m_wantBlocks || !m_pieces.empty() || !m_ranges.empty();
   if (!Readable() || !asked) {
     Close();
     return;
   }
+  // The running hash of each kind that a question needs: the whole file's, or prefix hashes
+  // of a record of that kind.
+  bool running[2] = {m_wantHash[0], m_wantHash[1]};
+  for (const PieceProbe& p : m_pieces)
+    if (!p.done && p.r->prefixHashes) running[Kind(p.r->hash)] = true;
+  CRunningHash h[2] = {CRunningHash(RecordHash::kFnv1a), CRunningHash(RecordHash::kContent)};
+  const auto hashOn = [&](const BYTE* p, size_t n) {
+    for (size_t k = 0; k < 2; ++k)
+      if (running[k]) h[k].Add(p, n);
+  };
   const std::uint64_t size = Size();
   std::vector<BYTE> buf(kReadSize);
   std::vector<std::pair<std::uint64_t, PieceProbe*>> ends;
-  std::uint64_t h = kHashStart;
   bool whole = true;
   for (std::uint64_t at = 0; at < size;) {
     const size_t want = static_cast<size_t>(std::min<std::uint64_t>(buf.size(), size - at));
@@ -1083,10 +1181,10 @@ void Scan::Run() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::uint64_t pos = at;
     for (const auto& [e, p] : ends) {
-      h = HashOn(h, buf.data() + (pos - at), static_cast<size_t>(e - pos));
+      hashOn(buf.data() + (pos - at), static_cast<size_t>(e - pos));
       pos = e;
       if (p->done) continue;
-      if (h != p->r->chunkHashes[p->pieces]) {
+      if (h[Kind(p->r->hash)].Digest() != p->r->chunkHashes[p->pieces]) {
         p->done = true;
         p->from = e;
       } else if (++p->pieces == p->r->chunkHashes.size()) {
@@ -1094,24 +1192,25 @@ void Scan::Run() {
         p->from = p->r->newSize;
       }
     }
-    h = HashOn(h, buf.data() + (pos - at), static_cast<size_t>(end - pos));
+    hashOn(buf.data() + (pos - at), static_cast<size_t>(end - pos));
     for (PieceProbe& p : m_pieces)
       if (!p.done && !p.r->prefixHashes) EachPieceOnItsOwn(p, buf.data(), at, end);
     // The ranges hashed on their own, in these bytes.
-    const auto hashRange = [&](std::uint64_t from, std::uint64_t to, std::uint64_t* hash) {
+    const auto hashRange = [&](std::uint64_t from, std::uint64_t to, CRunningHash* hash) {
       const std::uint64_t a = std::max(from, at), b = std::min(to, end);
-      if (a < b) *hash = HashOn(*hash, buf.data() + (a - at), static_cast<size_t>(b - a));
+      if (a < b) hash->Add(buf.data() + (a - at), static_cast<size_t>(b - a));
     };
     for (PieceProbe& p : m_pieces)
       if (p.partial && p.done) hashRange(p.from, std::min(BlockEnd(p.from), size), &p.partialHash);
     for (RangeProbe& range : m_ranges) hashRange(range.from, range.to, &range.hash);
     if (m_wantBlocks) {
       for (size_t off = 0; off < want; off += kBlock)
-        m_blocks.push_back(HashOn(kHashStart, buf.data() + off, std::min<size_t>(kBlock, want - off)));
+        m_blocks.push_back(
+            HashBytes(std::span<const BYTE>(buf.data() + off, std::min<size_t>(kBlock, want - off))));
     }
     at = end;
     // Nothing more to learn past here.
-    if (!m_wantHash && !m_wantBlocks && at < size &&
+    if (!anyHash && !m_wantBlocks && at < size &&
         std::all_of(m_pieces.begin(), m_pieces.end(),
                     [&](const PieceProbe& p) { return p.done && (!p.partial || BlockEnd(p.from) <= at); }) &&
         std::all_of(m_ranges.begin(), m_ranges.end(), [&](const RangeProbe& r) { return r.to <= at; })) {
@@ -1125,8 +1224,10 @@ void Scan::Run() {
     p.done = true;
     p.from = PieceEnd(*p.r, p.pieces);
   }
-  m_hashKnown = whole;
-  m_hash = h;
+  for (size_t k = 0; k < 2; ++k) {
+    m_hashKnown[k] = whole && running[k];
+    m_hash[k] = h[k].Digest();
+  }
   m_blocksKnown = whole && m_wantBlocks;
   Close();
 }
@@ -1135,19 +1236,25 @@ void Scan::Run() {
 
 // What is known of a record's file at one moment: its content when it was read whole, and
 // its device and inode.
+// Its hashes are kept by kind (Kind): a record is judged with the hash it was written with.
 struct FileContent {
-  bool known = false;
-  std::uint64_t size = 0, hash = 0;
+  bool known[2] = {};
+  std::uint64_t size = 0, hash[2] = {};
   bool identified = false;
   std::uint64_t dev = 0, ino = 0;
-  bool Holds(std::uint64_t s, std::uint64_t h) const { return known && size == s && hash == h; }
+  // Whether it holds exactly s bytes of hash h, as record r hashes them.
+  bool Holds(const SaveRecord& r, std::uint64_t s, std::uint64_t h) const {
+    return known[Kind(r.hash)] && size == s && hash[Kind(r.hash)] == h;
+  }
 };
 
 FileContent ContentOf(const Scan& file) {
   FileContent c;
-  c.known = file.HashKnown();
+  for (RecordHash kind : kHashKinds) {
+    c.known[Kind(kind)] = file.HashKnown(kind);
+    c.hash[Kind(kind)] = file.Hash(kind);
+  }
   c.size = file.Size();
-  c.hash = file.Hash();
   c.identified = file.found;
   c.dev = static_cast<std::uint64_t>(file.st.st_dev);
   c.ino = static_cast<std::uint64_t>(file.st.st_ino);
@@ -1162,9 +1269,12 @@ struct OtherFile {
   bool startOfKept = false;  // only a start of it: nothing, the first whole pieces of the new
                              // content, or the first bytes of the old content (told by a file
                              // that holds it)
-  bool holdsOther = false;   // something else: another content, or what is not a regular file
-  bool markedKept = false;   // in place: the copy was made read-only, the user's answer to keep
-                             // it where the record took no change (KeepInterruptedSave)
+  // A replacement: the file's content from before the save, which the save's exchange took from
+  // the file's place (the save stopped before it removed it).
+  bool holdsOld = false;
+  bool holdsOther = false;  // something else: another content, or what is not a regular file
+  bool markedKept = false;  // in place: the copy was made read-only, the user's answer to keep
+                            // it where the record took no change (KeepInterruptedSave)
   // In place: the copy lay in the private folder in a temporary folder, and nothing is there
   // now (nor perhaps that folder), on the file system that held it: a restart emptied it, and
   // the old content is lost.
@@ -1197,10 +1307,12 @@ OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start, bool c
   const std::uint64_t hash = r.inPlace ? r.oldHash : r.newHash;
   OtherFile o;
   o.missing = other.missing;
-  o.holdsKept = known && other.Holds(size, hash);
+  o.holdsKept = known && other.Holds(r.hash, size, hash);
   o.startOfKept = !o.holdsKept && other.Readable() && other.Size() < size && (other.Size() == 0 || start);
-  o.holdsOther = other.other || (known && other.Readable() && !o.holdsKept && !o.startOfKept &&
-                                 (other.Size() != size || other.HashKnown()));
+  o.holdsOld =
+      !r.inPlace && r.hadFile && r.oldHashKnown && !o.holdsKept && other.Holds(r.hash, r.oldSize, r.oldHash);
+  o.holdsOther = other.other || (known && other.Readable() && !o.holdsKept && !o.startOfKept && !o.holdsOld &&
+                                 (other.Size() != size || other.HashKnown(r.hash)));
   o.markedKept = r.inPlace && other.found && (other.st.st_mode & S_IWUSR) == 0;
   o.lost = r.inPlace && other.absent && NamedAsTemporaryCopyFolder(fs::path(r.copy).parent_path());
   return o;
@@ -1215,7 +1327,9 @@ OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start, bool c
 //   took no change by making the copy read-only), and it is the file the save wrote into
 //   (its device and inode; a file put in its place is another save's);
 // - a replacement: its temporary file holds only the start of the new content (which never
-//   took the file's place), or holds it whole and so does the file;
+//   took the file's place), or holds it whole and so does the file, or holds the file's content
+//   from before the save while the file holds the new one (the exchange that put the new file
+//   in place was done, the old one not yet removed);
 // - in place, its copy gone with a temporary folder: the file holds exactly its old content
 //   or the new one, or what a later save of it wrote (the file is whole);
 // and never while its copy in a temporary folder cannot be reached or looked at now.
@@ -1228,8 +1342,8 @@ enum class Spent { kNo, kRecord, kWithOther };
 // content it says that save wrote, as a mark is everywhere else: a record damaged to say
 // "saved since" does not make the file whole.
 bool LeftWhole(const SaveRecord& r, const FileContent& file) {
-  return (r.oldHashKnown && file.Holds(r.oldSize, r.oldHash)) || file.Holds(r.newSize, r.newHash) ||
-         (r.savedSince && file.Holds(r.savedSize, r.savedHash));
+  return (r.oldHashKnown && file.Holds(r, r.oldSize, r.oldHash)) || file.Holds(r, r.newSize, r.newHash) ||
+         (r.savedSince && file.Holds(r, r.savedSize, r.savedHash));
 }
 
 Spent RecordSpent(const SaveRecord& r, const FileContent& file, const OtherFile& other) {
@@ -1243,13 +1357,13 @@ Spent RecordSpent(const SaveRecord& r, const FileContent& file, const OtherFile&
   bool spent = false;
   if (r.inPlace) {
     const bool written = !r.identified || (file.identified && file.dev == r.dev && file.ino == r.ino);
-    spent = (r.oldHashKnown && file.Holds(r.oldSize, r.oldHash)) ||
-            (!r.savedSince && !r.kept && !other.markedKept && written && file.Holds(r.newSize, r.newHash));
+    spent = (r.oldHashKnown && file.Holds(r, r.oldSize, r.oldHash)) ||
+            (!r.savedSince && !r.kept && !other.markedKept && written && file.Holds(r, r.newSize, r.newHash));
   } else {
-    spent = other.startOfKept || (other.holdsKept && file.Holds(r.newSize, r.newHash));
+    spent = other.startOfKept || ((other.holdsKept || other.holdsOld) && file.Holds(r, r.newSize, r.newHash));
   }
   if (!spent) return Spent::kNo;
-  return other.holdsKept || other.startOfKept ? Spent::kWithOther : Spent::kRecord;
+  return other.holdsKept || other.startOfKept || other.holdsOld ? Spent::kWithOther : Spent::kRecord;
 }
 
 // Whether a replacement's temporary file holds only the start of its new content: its
@@ -1384,9 +1498,9 @@ bool MayBeTorn(const Candidate& c, const Scan& file) {
 void AskOfFile(Candidate& c) {
   const SaveRecord& r = c.entry->r;
   Scan& file = *c.file;
-  if (r.oldHashKnown) file.WantHashOfSize(r.oldSize);
-  file.WantHashOfSize(r.newSize);
-  if (r.savedSince) file.WantHashOfSize(r.savedSize);
+  if (r.oldHashKnown) file.WantHashOfSize(r.hash, r.oldSize);
+  file.WantHashOfSize(r.hash, r.newSize);
+  if (r.savedSince) file.WantHashOfSize(r.hash, r.savedSize);
   struct stat copy = {};
   const bool copyThere =
       r.inPlace && !c.closed && ::lstat(r.copy.c_str(), &copy) == 0 && S_ISREG(copy.st_mode);
@@ -1407,13 +1521,14 @@ void AskOfCopy(Candidate& c) {
   const SaveRecord& r = c.entry->r;
   Scan& copy = *c.copy;
   if (!r.inPlace) {
-    copy.WantHashOfSize(r.newSize);
+    copy.WantHashOfSize(r.hash, r.newSize);
+    if (r.hadFile && r.oldHashKnown) copy.WantHashOfSize(r.hash, r.oldSize);
     if (copy.Readable() && r.chunkSize > 0 && copy.Size() < r.newSize)
       c.copyPieces = copy.AddPieces(r, false);
     return;
   }
-  if (r.oldHashKnown) copy.WantHashOfSize(r.oldSize);
-  const bool fileOld = r.oldHashKnown && c.file->Holds(r.oldSize, r.oldHash);
+  if (r.oldHashKnown) copy.WantHashOfSize(r.hash, r.oldSize);
+  const bool fileOld = r.oldHashKnown && c.file->Holds(r.hash, r.oldSize, r.oldHash);
   if (fileOld && c.fileStart && copy.Size() == c.fileStart->to) copy.WantHash();
   // Where the file may be cut off inside the old content: the copy's blocks after that point.
   const std::uint64_t size = c.file->Size();
@@ -1428,8 +1543,8 @@ void AskOfCopy(Candidate& c) {
 // the old content.
 bool IsStartOfOld(const Candidate& c) {
   const SaveRecord& r = c.entry->r;
-  return c.fileStart && c.file->Holds(r.oldSize, r.oldHash) && c.copy->HashKnown() &&
-         c.copy->Size() == c.fileStart->to && c.copy->Hash() == c.fileStart->hash;
+  return c.fileStart && c.file->Holds(r.hash, r.oldSize, r.oldHash) && c.copy->HashKnown() &&
+         c.copy->Size() == c.fileStart->to && c.copy->Hash() == c.fileStart->hash.Digest();
 }
 
 // A file written in place and cut off part way: from its start the new content (its
@@ -1446,7 +1561,7 @@ bool IsTorn(const Candidate& c) {
   if (size != c.oldSize || copy.Size() != size || !c.copyPartial || !file.BlocksKnown() ||
       !copy.BlocksKnown())
     return false;
-  if (c.copyPartial->hash != c.filePieces->partialHash) return false;
+  if (c.copyPartial->hash.Digest() != c.filePieces->partialHash.Digest()) return false;
   const std::vector<std::uint64_t>& a = file.Blocks();
   const std::vector<std::uint64_t>& b = copy.Blocks();
   if (a.size() != b.size()) return false;
@@ -1465,7 +1580,7 @@ Verdict JudgeInPlace(const Candidate& c) {
   if (!c.lookAlike.empty() && !other.away && !other.closed) return Misnamed(r, c.lookAlike);
   const FileContent content = ContentOf(file);
   if (const Spent spent = RecordSpent(r, content, other); spent != Spent::kNo) return Ended(spent);
-  const bool holdsNew = file.Holds(r.newSize, r.newHash);
+  const bool holdsNew = file.Holds(r.hash, r.newSize, r.newHash);
   if (other.lost || other.away || other.closed) {
     // The copy went with its temporary folder, cannot be reached now, or lies where nothing is
     // used now. A file that is whole (its old content, all of the new one, or what a later save
@@ -1502,7 +1617,7 @@ Verdict JudgeInPlace(const Candidate& c) {
   if (!other.holdsKept) return {};
   // Saved since: the file is newer than the content kept; only the question whether to
   // keep that content stays.
-  if (r.savedSince && file.Holds(r.savedSize, r.savedHash))
+  if (r.savedSince && file.Holds(r.hash, r.savedSize, r.savedHash))
     return Offer(InterruptedSave::Kind::kSavedSince, r, file, copy, copyTime);
   if (file.found && !holdsNew && IsTorn(c))
     return Offer(InterruptedSave::Kind::kTorn, r, file, copy, copyTime);
@@ -1527,9 +1642,9 @@ Verdict JudgeReplacement(const Candidate& c) {
   if (const Spent spent = RecordSpent(r, ContentOf(file), other); spent != Spent::kNo) return Ended(spent);
   if (other.holdsOther) return NothingKept(r);
   if (!other.holdsKept) return {};
-  if (r.savedSince && file.Holds(r.savedSize, r.savedHash))
+  if (r.savedSince && file.Holds(r.hash, r.savedSize, r.savedHash))
     return Offer(InterruptedSave::Kind::kSavedSince, r, file, tmp, tmp.st.st_mtime);
-  const bool asBefore = r.hadFile ? r.oldHashKnown && file.Holds(r.oldSize, r.oldHash) : file.missing;
+  const bool asBefore = r.hadFile ? r.oldHashKnown && file.Holds(r.hash, r.oldSize, r.oldHash) : file.missing;
   if (asBefore) return Offer(InterruptedSave::Kind::kUnfinished, r, file, tmp, tmp.st.st_mtime);
   // Saved since, and changed again (a save that could not mark the record): still newer.
   if (r.savedSince && file.found) return SavedSinceNow(r, file, tmp, tmp.st.st_mtime);
@@ -1639,7 +1754,9 @@ void Settle(std::vector<RecordEntry*>& records, bool tidy, bool nameVoid,
 
 }  // namespace
 
-int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const CompletedSave& saved) {
+int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const CompletedSave& completed) {
+  // What the save wrote, hashed as the record hashes.
+  const CompletedSave saved = CompletedSaveFor(completed, r);
   // A copy in a private folder that is not private now is not looked at.
   const bool closed = CopyFolderClosed(r);
   std::optional<Scan> look;
@@ -1648,7 +1765,8 @@ int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const C
   else
     look.emplace(r.copy);
   Scan& other = *look;
-  other.WantHashOfSize(r.inPlace ? r.oldSize : r.newSize);
+  other.WantHashOfSize(r.hash, r.inPlace ? r.oldSize : r.newSize);
+  if (!r.inPlace && r.hadFile && r.oldHashKnown) other.WantHashOfSize(r.hash, r.oldSize);
   // A copy shorter than the old content is only the start of it when the content this save
   // wrote is the old content and begins with the copy's bytes.
   const bool nowOld = r.inPlace && r.oldHashKnown && saved.size == r.oldSize && saved.hash == r.oldHash &&
@@ -1677,16 +1795,16 @@ int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const C
     return 0;
   }
   FileContent before;
-  before.known = saved.priorKnown;
+  before.known[Kind(r.hash)] = saved.priorKnown;
   before.size = saved.priorSize;
-  before.hash = saved.priorHash;
+  before.hash[Kind(r.hash)] = saved.priorHash;
   before.identified = saved.priorIdentified;
   before.dev = saved.priorDev;
   before.ino = saved.priorIno;
   FileContent now;
-  now.known = true;
+  now.known[Kind(r.hash)] = true;
   now.size = saved.size;
-  now.hash = saved.hash;
+  now.hash[Kind(r.hash)] = saved.hash;
   now.identified = saved.identified;
   now.dev = saved.dev;
   now.ino = saved.ino;
@@ -1724,9 +1842,26 @@ int MarkCopyKept(const std::string& copy) {
 
 // ---- After a save ------------------------------------------------------------------------
 
+CompletedSave CompletedSaveFor(const CompletedSave& saved, const SaveRecord& r) {
+  if (saved.hashKind == r.hash) return saved;
+  CompletedSave as = saved;
+  as.hashKind = r.hash;
+  // A content not held is not known in the other hash: its size alone matches nothing.
+  if (saved.content.size() == saved.size) {
+    as.hash = HashAs(r.hash, saved.content);
+  } else {
+    as.size = UINT64_MAX;
+    as.hash = 0;
+  }
+  as.priorKnown = saved.priorKnown && saved.priorContent.size() == saved.priorSize;
+  as.priorHash = as.priorKnown ? HashAs(r.hash, saved.priorContent) : 0;
+  return as;
+}
+
 CompletedSave CompletedSaveOf(const fs::path& requested, const SaveRecord& record,
                               std::span<const BYTE> bytes) {
   CompletedSave saved;
+  saved.hashKind = record.hash;
   saved.requested = requested;
   saved.content = bytes;
   saved.size = record.newSize;
@@ -1916,19 +2051,19 @@ bool JudgeInterruptedSaveAgain(const InterruptedSave& save, InterruptedSave* now
 bool HashOpenedFile(int fd, std::uint64_t size, std::uint64_t* hash) {
   std::vector<BYTE> buf(
       static_cast<size_t>(std::min<std::uint64_t>(kReadSize, std::max<std::uint64_t>(size, 1))));
-  std::uint64_t h = kHashStart;
+  CRunningHash h;
   std::uint64_t at = 0;
   for (;;) {
     const ssize_t n = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
-    h = HashOn(h, buf.data(), static_cast<size_t>(n));
+    h.Add(buf.data(), static_cast<size_t>(n));
     at += static_cast<std::uint64_t>(n);
     if (at > size) return false;
   }
   if (at != size) return false;
-  *hash = h;
+  *hash = h.Digest();
   return true;
 }
 

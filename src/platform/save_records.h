@@ -22,7 +22,13 @@
 #include "platform/cstring.h"
 #include "platform/types.h"
 
+// How a record's hashes were made: records of the first six forms hashed their contents
+// byte by byte (FNV-1a, 64 bits) and are judged so; the seventh form names its hash, the one
+// content hash of the program (HashBytes).
+enum class RecordHash { kFnv1a, kContent };
+
 struct SaveRecord {
+  RecordHash hash = RecordHash::kContent;  // how its hashes below were made
   bool inPlace = true;      // written in place (copy: the old content) or replaced (copy: the new file)
   std::string target;       // the file, absolute
   std::string copy;         // the other file, absolute
@@ -72,10 +78,13 @@ void DescribeNewContent(std::span<const BYTE> bytes, SaveRecord* r);
 void DescribeCopyFileSystem(const std::filesystem::path& folder, SaveRecord* r);
 
 // The record file's form, for the tests and the fuzz target: the text of a record, and a
-// record from its text (false when it is not one). A record is written in the fourth form
+// record from its text (false when it is not one). A record is written in the seventh form,
+// which names its hash (RecordHash::kContent), and holds the user's answer and the file
+// system of a copy in a temporary folder where there is one. A record of an earlier form
+// (RecordHash::kFnv1a, read from the disk) is written again in its own form: the fourth,
 // unless it holds the user's answer (kept), which only the fifth form holds, or the file
-// system of a copy in a temporary folder, which only the sixth form holds: a version that
-// reads the fourth form and not the others leaves such a record alone.
+// system of a copy in a temporary folder, which only the sixth form holds. A version that
+// reads some of these forms and not the others leaves a record of another form alone.
 std::string EncodeSaveRecord(const SaveRecord& r);
 bool DecodeSaveRecord(std::string_view text, SaveRecord* r);
 
@@ -86,6 +95,8 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r);
 // the file itself. A record naming anything else is void.
 bool NamesOwnFile(const SaveRecord& r, long pid);
 
+// The one content hash of the program (XXH3, 64 bits): what a file is judged by (a window's
+// file as it opened or saved it, a save's record). A few hundredths of an instruction a byte.
 std::uint64_t HashBytes(std::span<const BYTE> bytes);
 // HashBytes of the content of the file open as fd, read from its start: false when it does
 // not hold size bytes (it changed while it was read) or cannot be read.
@@ -131,9 +142,16 @@ struct CompletedSave {
   std::uint64_t dev = 0, ino = 0;
   bool priorKnown = false;
   std::uint64_t priorSize = 0, priorHash = 0;
+  // What the file held before, where the save read it (empty otherwise): a record of an
+  // earlier form is judged with its own hash of it.
+  std::span<const BYTE> priorContent;
   bool priorIdentified = false;
   std::uint64_t priorDev = 0, priorIno = 0;
+  RecordHash hashKind = RecordHash::kContent;  // how hash and priorHash were made
 };
+// The completed save with its hashes made as record r's are (from its contents; a content it
+// does not hold is not known then).
+CompletedSave CompletedSaveFor(const CompletedSave& saved, const SaveRecord& r);
 // What a completed save wrote, as its own record described it (the content before and the
 // content written, bytes) before it took the file's place; the file's look now is not in it.
 CompletedSave CompletedSaveOf(const std::filesystem::path& requested, const SaveRecord& record,

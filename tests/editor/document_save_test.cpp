@@ -33,6 +33,7 @@
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
 #include "support/plain_user.h"
+#include "support/sample_document.h"
 
 namespace {
 
@@ -328,7 +329,12 @@ TEST_F(SaveInPlaceTest, ASaveInPlaceAsksBeforeItWritesOverAnotherProgramsFile) {
       {"another program's file renamed over it", false, [&] { putTheirs(m_theirs); },
        [&] { return Quoted() + another + Then() + NowLine(m_theirs, kNow, u"newer") + OverQuestion(); }},
       {"another file holding the same content", false, [&] { putTheirs(m_mine); },
-       [&] { return Quoted() + another + Then() + NowLine(m_mine, kNow, u"newer") + OverQuestion(); }},
+       [&] {
+         return Quoted() + another +
+                u"\nIt holds the same content as the file this window opened or last saved (its size and "
+                u"content hash are the same)." +
+                Then() + NowLine(m_mine, kNow, u"newer") + OverQuestion();
+       }},
       {"its content changed in place, its size and time kept", true,
        [&] {
          WriteBytes(m_dir / "work" / "second.bfb", changedInPlace);
@@ -567,6 +573,256 @@ TEST_F(SaveInPlaceTest, WhereNothingCanBeWrittenTheSaveSaysSaveAsAndSaveAsWorks)
     ::chmod((m_dir / "work").c_str(), 0755);
     fs::remove(m_dir / "elsewhere.bfb");
     fs::remove_all(m_dir / "renamed");
+  }
+}
+
+// A save of the window's own file reads that file once: the look before it writes takes the
+// file's status for its content where nothing of it changed, and the one read is that of the
+// file the new one took the place of (a diagram of 1.15 MB, saved twice over).
+TEST_F(SaveInPlaceTest, ASaveReadsTheFileOnce) {
+  const auto bytesRead = [] {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+      if (key == "rchar:") return value;
+    return std::uint64_t{0};
+  };
+  fs::create_directories(m_dir / "work");
+  {
+    CZaradDoc sample;
+    BuildSampleDocument(sample);
+    CString error;
+    ASSERT_TRUE(sample.OnSaveDocument(Plan(), &error)) << error.ToUtf8();
+  }
+  CZaradDoc doc;
+  CString error;
+  ASSERT_TRUE(doc.OnOpenDocument(Plan(), &error)) << error.ToUtf8();
+  doc.SetPathName(Plan());
+  const std::uint64_t size = fs::file_size(m_plan);
+  ASSERT_GT(size, std::uint64_t{1} << 20);
+  for (int save = 0; save < 2; ++save) {
+    SCOPED_TRACE(save);
+    doc.SetModifiedFlag(true);
+    m_sink.Clear();
+    const std::uint64_t before = bytesRead();
+    ASSERT_TRUE(SaveDocument(doc, &m_prompt));
+    const std::uint64_t read = bytesRead() - before;
+    EXPECT_TRUE(m_sink.messages().empty());
+    EXPECT_GE(read, size);
+    EXPECT_LT(read, size + (std::uint64_t{64} << 10)) << "read " << read << " bytes for a file of " << size;
+    EXPECT_EQ(ReadBytes(m_plan), doc.SaveToBytes());
+  }
+}
+
+// A symbolic link another user (or program) put in the place of the window's file, leading to
+// another of the user's diagrams, is asked about as a link: whose it is and where it leads, that
+// file's size and time; No, the default, writes nothing; Yes puts the diagram's file in the
+// place of the link and leaves the diagram it led to as it is, and the next saves write that
+// file without a word. A link that leads to the file the window saw (the user moved the file and
+// linked it) is written through without a question. A link a save cannot replace (in a folder
+// that keeps its entries apart, another's) is said, with Save As.
+TEST_F(SaveInPlaceTest, ALinkPutInThePlaceOfTheFileIsAskedAboutAsALink) {
+  const fs::path other = m_dir / "work" / "other.bfb";
+  const auto linkIt = [&](const fs::path& to, bool theirs) {
+    fs::create_symlink(to, m_dir / "work" / "link.tmp");
+    if (theirs && ::geteuid() == 0) {
+      ASSERT_EQ(::lchown((m_dir / "work" / "link.tmp").c_str(), 65534, 65534), 0);
+    }
+    fs::rename(m_dir / "work" / "link.tmp", m_plan);
+  };
+  const CString otherName = u"\"" + CString::FromUtf8(other.string()) + u"\"";
+  {
+    SCOPED_TRACE("another's link to another diagram");
+    const std::unique_ptr<CZaradDoc> doc = Open();
+    WriteBytes(other, m_theirs);
+    SetTime(other, kNow);
+    linkIt(other, true);
+    struct stat link = {};
+    ASSERT_EQ(::lstat(m_plan.c_str(), &link), 0);
+    m_sink.Clear();
+    EXPECT_FALSE(SaveDocument(*doc, &m_prompt));
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    const Message& asked = m_sink.messages()[0];
+    EXPECT_EQ(asked.buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(DefaultAnswer(asked), IDNO);
+    EXPECT_EQ(
+        asked.text,
+        Quoted() + u" is a symbolic link now, made by " + UserName(link.st_uid).Shown() +
+            u": another program or user put it in the place of the file this window opened or last "
+            u"saved. It leads to " +
+            otherName + u"." + Then() +
+            FormatString(u"\nWhat the link leads to now: %d bytes, ", static_cast<int>(m_theirs.size())) +
+            LocalTime(kNow) + u" (newer).\n\nPut the diagram at " + Quoted() +
+            u" in the place of the link?\n\nYes replaces the link with the diagram's file; " + otherName +
+            u", which it leads to, stays as it is. No (the default) writes nothing and keeps the diagram "
+            u"unsaved; Save As saves it under another name.")
+        << asked.text.ToUtf8();
+    EXPECT_TRUE(fs::is_symlink(m_plan));
+    EXPECT_EQ(ReadBytes(other), m_theirs);
+    CString chinese = SaidInChinese(m_sink, [&] { EXPECT_FALSE(SaveDocument(*doc, &m_prompt)); });
+    if (const passwd* user = ::getpwuid(link.st_uid))
+      chinese.Replace(u"\"" + CString::FromUtf8(user->pw_name) + u"\"", u"");
+    EXPECT_TRUE(HoldsNoEnglish(chinese));
+    // Yes: the link goes, the diagram's file takes its place; what it led to stays.
+    m_sink.Clear();
+    m_sink.QueueAnswer(IDYES);
+    EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
+    EXPECT_FALSE(fs::is_symlink(m_plan));
+    EXPECT_EQ(ReadBytes(m_plan), doc->SaveToBytes());
+    EXPECT_EQ(ReadBytes(other), m_theirs);
+    EXPECT_FALSE(doc->IsModified());
+    // The next save writes that file, without a word.
+    doc->m_strProgramName = CString(u"Again");
+    doc->SetModifiedFlag(true);
+    m_sink.Clear();
+    EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
+    EXPECT_TRUE(m_sink.messages().empty());
+    EXPECT_EQ(ReadBytes(m_plan), doc->SaveToBytes());
+    EXPECT_EQ(ReadBytes(other), m_theirs);
+  }
+  {
+    SCOPED_TRACE("the user's own link to the file seen, moved");
+    const std::unique_ptr<CZaradDoc> doc = Open();
+    fs::rename(m_plan, other);
+    linkIt(other, false);
+    m_sink.Clear();
+    EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
+    EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
+    EXPECT_TRUE(fs::is_symlink(m_plan));
+    EXPECT_EQ(ReadBytes(other), doc->SaveToBytes());
+  }
+  if (::geteuid() == 0) {
+    SCOPED_TRACE("another's link in another's folder that keeps its entries apart");
+    const std::unique_ptr<CZaradDoc> doc = Open();
+    WriteBytes(other, m_theirs);
+    linkIt(other, true);
+    ASSERT_EQ(::chown((m_dir / "work").c_str(), 65534, 65534), 0);
+    ::chmod((m_dir / "work").c_str(), 01777);
+    m_sink.Clear();
+    EXPECT_FALSE(SaveDocument(*doc, &m_prompt));
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kOk);
+    const CString said = m_sink.messages()[0].text;
+    EXPECT_NE(
+        said.Find(u"\n\nNothing was written, and the diagram stays unsaved.\nA save cannot put a file in "
+                  u"the place of that link (Operation not permitted): save the diagram elsewhere with "
+                  u"Save As."),
+        -1)
+        << said.ToUtf8();
+    EXPECT_TRUE(fs::is_symlink(m_plan));
+    EXPECT_EQ(ReadBytes(other), m_theirs);
+    ASSERT_EQ(::chown((m_dir / "work").c_str(), ::geteuid(), ::getegid()), 0);
+    ::chmod((m_dir / "work").c_str(), 0755);
+  }
+}
+
+// A save refused at its last look, once it wrote its new file (the file's folder renamed, or the
+// file deleted from a folder that takes no new file, met as a plain user), gives the advice that
+// works: why a save at that path cannot write it now, and Save As; and the next save does what
+// it said. A file replaced then is asked about at the next save, as the advice says.
+TEST_F(SaveInPlaceTest, ARefusalAtTheLastLookAdvisesWhatWorks) {
+  const CString work = u"\"" + CString::FromUtf8((m_dir / "work").string()) + u"\"";
+  const CString head =
+      u": another program changed, replaced or deleted it (or put a file at that path) while "
+      u"it was being saved. Nothing was written. ";
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    CString advice;
+    bool plainUser = false;
+  } cases[] = {
+      {"its folder renamed", [&] { fs::rename(m_dir / "work", m_dir / "renamed"); },
+       u"Its folder " + work +
+           u" is not there now, so a save at that path cannot write it: save the diagram elsewhere with Save "
+           u"As."},
+      {"deleted from a folder that takes no new file",
+       [&] {
+         fs::remove(m_plan);
+         ::chmod((m_dir / "work").c_str(), 0555);
+       },
+       u"Nothing stands at that path now, and its folder " + work +
+           u" takes no new file (Permission denied): save the diagram elsewhere with Save As.",
+       true},
+      {"replaced", [&] { WriteBytes(m_plan, m_theirs); },
+       CString(u"Save again: where the file is not as this window last opened or saved it, the editor says "
+               u"what changed and asks first.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<CZaradDoc> doc = Open();
+    // Written in place where its folder takes no new file; else replaced.
+    std::optional<PlainUserPermissions> plain;
+    if (c.plainUser) {
+      ::chmod(m_plan.c_str(), 0666);
+      ::chmod((m_dir / "work").c_str(), 0555);
+      plain.emplace();
+    }
+    g_saveStep = [&](SaveStep step, const fs::path&) {
+      if (step != (c.plainUser ? SaveStep::kWrite : SaveStep::kReplace)) return;
+      plain.reset();
+      ::chmod((m_dir / "work").c_str(), 0755);
+      c.act();
+      if (c.plainUser) plain.emplace();
+    };
+    m_sink.Clear();
+    EXPECT_FALSE(SaveDocument(*doc, &m_prompt));
+    g_saveStep = nullptr;
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_EQ(m_sink.messages()[0].text, u"Cannot save " + Quoted() + head + c.advice)
+        << m_sink.messages()[0].text.ToUtf8();
+    EXPECT_TRUE(HoldsNoEnglish(SaidInChinese(m_sink, [&] { EXPECT_FALSE(SaveDocument(*doc, &m_prompt)); })));
+    // The next save does what the advice said: it asks about the file there, or says Save As.
+    m_sink.Clear();
+    EXPECT_FALSE(SaveDocument(*doc, &m_prompt));
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_EQ(m_sink.messages()[0].buttons,
+              c.advice.Find(u"Save As") >= 0 ? MessageButtons::kOk : MessageButtons::kYesNo);
+    if (c.advice.Find(u"Save As") >= 0) {
+      m_sink.Clear();
+      m_prompt.answers = {PathOf("elsewhere.bfb")};
+      EXPECT_TRUE(SaveDocument(*doc, CString(), &m_prompt));
+      EXPECT_EQ(ReadBytes(m_dir / "elsewhere.bfb"), doc->SaveToBytes());
+    }
+    plain.reset();
+    ::chmod((m_dir / "work").c_str(), 0755);
+    fs::remove(m_dir / "elsewhere.bfb");
+    fs::remove_all(m_dir / "renamed");
+  }
+}
+
+// A file larger than any diagram the editor writes is not read: the question says so, whether
+// the window's file grew (so that the editor cannot tell whether another program changed it)
+// or another file was put in its place; nothing is written, and Save As is named.
+TEST_F(SaveInPlaceTest, AFileTooLargeToJudgeSaysSo) {
+  const CString tooLarge =
+      u"it is larger than 256 MB, more than any diagram the editor writes, so the editor does "
+      u"not read it";
+  for (const bool another : {false, true}) {
+    SCOPED_TRACE(another ? "another file put there" : "the file grown");
+    const std::unique_ptr<CZaradDoc> doc = Open();
+    const fs::path grown = another ? m_dir / "work" / "large.tmp" : m_plan;
+    if (another) WriteBytes(grown, m_theirs);
+    ASSERT_EQ(::truncate(grown.c_str(), (off_t{256} << 20) + 1), 0);  // sparse: no room taken
+    if (another) fs::rename(grown, m_plan);
+    m_sink.Clear();
+    EXPECT_FALSE(SaveDocument(*doc, &m_prompt));
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    const CString said = m_sink.messages()[0].text;
+    EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kOk);
+    EXPECT_NE(
+        said.Find(another ? u"\nWhat it holds cannot be told (" + tooLarge + u")."
+                          : Quoted() + u" cannot be read now (" + tooLarge + u"), so the editor cannot"),
+        -1)
+        << said.ToUtf8();
+    EXPECT_NE(
+        said.Find(u"Nothing was written, and the diagram stays unsaved.\nSave the diagram elsewhere with "
+                  u"Save As."),
+        -1)
+        << said.ToUtf8();
+    EXPECT_EQ(fs::file_size(m_plan), (std::uintmax_t{256} << 20) + 1);
+    EXPECT_TRUE(HoldsNoEnglish(SaidInChinese(m_sink, [&] { EXPECT_FALSE(SaveDocument(*doc, &m_prompt)); })));
+    fs::remove(m_plan);
   }
 }
 

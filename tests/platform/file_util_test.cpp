@@ -37,6 +37,14 @@ using Bytes = std::vector<BYTE>;
 
 constexpr uid_t kOtherId = 65534;  // "nobody"
 
+// The byte-by-byte hash the records of the first six forms were written with (FNV-1a, 64
+// bits), from its definition.
+std::uint64_t OldFormHash(std::span<const BYTE> bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const BYTE b : bytes) h = (h ^ b) * 0x100000001b3ull;
+  return h;
+}
+
 class FileUtilTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -757,6 +765,140 @@ TEST_F(FileUtilTest, AWindowsSaveWritesOnlyOverTheFileItSaw) {
   }
 }
 
+// A window's save puts its new file in the place of the file seen in one step, exchanging the
+// two, and only then looks at what it took the place of: a file another program renamed over
+// the path at the last moment (just before that step) is put back, and nothing is written. A
+// second file renamed over the path while the first is looked at leaves both named (the first
+// back at the path, the second under the save's temporary name: its record keeps it named) and
+// the diagram unsaved; what the save took cannot be put back where a program removed it from
+// the temporary name (the new file stays, said). A link the user chose to replace is replaced
+// only while it is the link seen. A save as seen leaves nothing of the file seen.
+TEST_F(FileUtilTest, AFileRenamedOverThePathAsTheSaveTakesItsPlaceIsPutBack) {
+  const fs::path p = m_dir / "plan.bfb";
+  const Bytes oldContent(3000, 'o');
+  const Bytes newContent(2000, 'n');
+  const auto put = [&](const fs::path& at, const std::string& what) {
+    WriteRaw(m_dir / "theirs.tmp", what);
+    fs::rename(m_dir / "theirs.tmp", at);
+  };
+  const auto seenNow = [&] {
+    for (const auto& e : fs::directory_iterator(m_dir)) fs::remove_all(e.path());
+    WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    return LookAtFile(p);
+  };
+  const auto save = [&](const FileSeen& seen, const std::function<void(SaveStep, const fs::path&)>& step) {
+    g_saveStep = step;
+    const std::string error = SaveBytesAtomically(p, newContent, SaveLinks::kFollow, FileDurability::kDurable,
+                                                  nullptr, nullptr, &seen, nullptr);
+    g_saveStep = nullptr;
+    return error;
+  };
+  const std::string refused =
+      "Cannot save \"" + p.string() +
+      "\": another program changed, replaced or deleted it (or put a file at that "
+      "path) while it was being saved. Nothing was written. Save again: where the file "
+      "is not as this window last opened or saved it, the editor says what changed and "
+      "asks first.";
+  {
+    SCOPED_TRACE("as seen");
+    const FileSeen seen = seenNow();
+    int exchanged = 0;
+    EXPECT_EQ(save(seen, [&](SaveStep step, const fs::path&) { exchanged += step == SaveStep::kExchanged; }),
+              "");
+    EXPECT_EQ(exchanged, 1);
+    EXPECT_EQ(Read(p), newContent);
+    EXPECT_EQ(Others({"plan.bfb"}), std::vector<std::string>{});
+  }
+  {
+    SCOPED_TRACE("renamed over the path just before the exchange");
+    const FileSeen seen = seenNow();
+    EXPECT_EQ(save(seen,
+                   [&](SaveStep step, const fs::path&) {
+                     if (step == SaveStep::kReplace) put(p, "theirs");
+                   }),
+              refused);
+    EXPECT_EQ(Read(p), Bytes({'t', 'h', 'e', 'i', 'r', 's'}));
+    EXPECT_EQ(Others({"plan.bfb"}), std::vector<std::string>{});
+    EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+  }
+  {
+    SCOPED_TRACE("a second file renamed over the path as the first is looked at");
+    const FileSeen seen = seenNow();
+    fs::path tmp;
+    const std::string error = save(seen, [&](SaveStep step, const fs::path& file) {
+      if (step == SaveStep::kReplace) put(p, "first");
+      if (step == SaveStep::kExchanged) {
+        tmp = file;
+        put(p, "second");
+      }
+    });
+    EXPECT_EQ(error, "Cannot save \"" + p.string() +
+                         "\": other programs put files at that path just as the diagram took its place. The "
+                         "file put there first is back at that path, and the one put there next is \"" +
+                         tmp.string() + "\"; the diagram is not saved.");
+    EXPECT_EQ(Read(p), Bytes({'f', 'i', 'r', 's', 't'}));
+    EXPECT_EQ(Read(tmp), Bytes({'s', 'e', 'c', 'o', 'n', 'd'}));
+    const std::vector<InterruptedSave> found = FindInterruptedSaves();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kVoid);
+    EXPECT_EQ(found[0].copy, tmp);
+    EXPECT_TRUE(fs::exists(tmp)) << "what another program put there is never removed";
+    fs::remove(found[0].record);
+  }
+  {
+    SCOPED_TRACE("what the exchange took removed from the temporary name");
+    const FileSeen seen = seenNow();
+    fs::path tmp;
+    const std::string error = save(seen, [&](SaveStep step, const fs::path& file) {
+      if (step == SaveStep::kReplace) put(p, "theirs");
+      if (step == SaveStep::kExchanged) {
+        tmp = file;
+        fs::remove(file);
+      }
+    });
+    EXPECT_EQ(error,
+              "Cannot save \"" + p.string() +
+                  "\": another program put another file at that path just as the diagram took its "
+                  "place, and that file could not be put back (No such file or directory). The diagram "
+                  "is at \"" +
+                  p.string() + "\" now; the file that program put there was last at \"" + tmp.string() +
+                  "\".");
+    EXPECT_EQ(Read(p), newContent);
+    for (const InterruptedSave& f : FindInterruptedSaves()) fs::remove(f.record);
+  }
+  {
+    SCOPED_TRACE("a link replaced, as seen and not");
+    for (const bool another : {false, true}) {
+      for (const auto& e : fs::directory_iterator(m_dir)) fs::remove_all(e.path());
+      WriteRaw(m_dir / "other.bfb", "another diagram");
+      fs::create_symlink("other.bfb", p);
+      FileSeen seen = LookAtFile(p);
+      ASSERT_TRUE(seen.link);
+      seen.replaceLink = true;
+      const std::string error = save(seen, [&](SaveStep step, const fs::path&) {
+        if (step == SaveStep::kReplace && another) {
+          fs::create_symlink("third.bfb", m_dir / "link.tmp");
+          fs::rename(m_dir / "link.tmp", p);
+        }
+      });
+      EXPECT_EQ(Read(m_dir / "other.bfb"),
+                Bytes({'a', 'n', 'o', 't', 'h', 'e', 'r', ' ', 'd', 'i', 'a', 'g', 'r', 'a', 'm'}))
+          << "what the link leads to stays as it is";
+      if (another) {
+        EXPECT_EQ(error, refused);
+        EXPECT_TRUE(fs::is_symlink(p));
+        EXPECT_EQ(fs::read_symlink(p), fs::path("third.bfb"));
+      } else {
+        EXPECT_EQ(error, "");
+        EXPECT_FALSE(fs::is_symlink(p));
+        EXPECT_EQ(Read(p), newContent);
+      }
+      EXPECT_EQ(Others({"plan.bfb", "other.bfb"}), std::vector<std::string>{});
+      EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+    }
+  }
+}
+
 // A save of the user's file that was killed leaves its temporary file, which its record
 // names: the next save of the file removes both. Files that only look like a save's
 // temporary files stay beside the user's file, whatever their names say. The program's
@@ -1057,16 +1199,16 @@ TEST_F(FileUtilTest, OlderRecordFormsKeepTheirContentThroughALaterSave) {
                         std::to_string(copy.string().size()) + "\n" + copy.string() + "\n";
     std::string text;
     if (form == 1) {
-      text = "zovuzi in-place save 1\n" + names + "3000 " + hex(HashBytes(oldBytes)) + " 5000 " +
-             hex(HashBytes(newContent)) + "\n";
+      text = "zovuzi in-place save 1\n" + names + "3000 " + hex(OldFormHash(oldBytes)) + " 5000 " +
+             hex(OldFormHash(newContent)) + "\n";
     } else {
       text = "zovuzi save " + std::to_string(form) + "\nin-place\n" + names + "1 1 1 2 1 3000 " +
-             hex(HashBytes(oldBytes)) + " 1765500000 0 5000 " + hex(HashBytes(newContent)) + "\n";
+             hex(OldFormHash(oldBytes)) + " 1765500000 0 5000 " + hex(OldFormHash(newContent)) + "\n";
       if (form == 3) {
         text += "256 20";
         for (size_t at = 0; at < newContent.size(); at += 256)
-          text += " " + hex(HashBytes(std::span<const BYTE>(newContent)
-                                          .subspan(at, std::min<size_t>(256, newContent.size() - at))));
+          text += " " + hex(OldFormHash(std::span<const BYTE>(newContent)
+                                            .subspan(at, std::min<size_t>(256, newContent.size() - at))));
         text += "\n";
       }
     }
@@ -1077,6 +1219,14 @@ TEST_F(FileUtilTest, OlderRecordFormsKeepTheirContentThroughALaterSave) {
     EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kKept);
     EXPECT_EQ(SaveBytesAtomically(p, Bytes(100, 'l')), "");
     EXPECT_EQ(Read(copy), oldBytes);
+    // Rewritten in a form of its own hash, saying what that save wrote by that hash.
+    const Bytes rewritten = Read(record);
+    SaveRecord marked;
+    ASSERT_TRUE(DecodeSaveRecord(std::string(rewritten.begin(), rewritten.end()), &marked));
+    EXPECT_EQ(marked.hash, RecordHash::kFnv1a);
+    EXPECT_TRUE(marked.savedSince);
+    EXPECT_EQ(marked.savedSize, 100u);
+    EXPECT_EQ(marked.savedHash, OldFormHash(Bytes(100, 'l')));
     found = FindInterruptedSaves(&p);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kSavedSince);
@@ -1296,7 +1446,7 @@ TEST_F(FileUtilTest, EachFileIsReadOnceWhateverTheNumberOfRecordsNamingIt) {
 TEST_F(FileUtilTest, RecordsThisVersionCannotReadAreKept) {
   const fs::path records = GetSaveRecordFolder();
   const pid_t dead = DeadPid();
-  const std::string newer = "zovuzi save 7\nin-place\n" + std::to_string(m_dir.string().size() + 9) + "\n" +
+  const std::string newer = "zovuzi save 8\nin-place\n" + std::to_string(m_dir.string().size() + 9) + "\n" +
                             (m_dir / "plan.bfb").string() + "\nwhatever a later version writes\n";
   struct Case {
     std::string name, text;
@@ -1304,6 +1454,8 @@ TEST_F(FileUtilTest, RecordsThisVersionCannotReadAreKept) {
   } cases[] = {
       {"newer0", newer, InterruptedSave::VoidReason::kUnknownForm},
       {"newer1", "zovuzi save 12\n", InterruptedSave::VoidReason::kUnknownForm},
+      {"newhsh", "zovuzi save 7\nhash blake3\nin-place\n", InterruptedSave::VoidReason::kUnknownForm},
+      {"brokn7", "zovuzi save 7\nhash xxh3-64\nin-place\n3\nabc\n", InterruptedSave::VoidReason::kDamaged},
       {"broken", "zovuzi save 4\nin-place\n3\nabc\n", InterruptedSave::VoidReason::kDamaged},
       {"binary", std::string("\x01\x02\xff", 3), InterruptedSave::VoidReason::kDamaged},
   };
@@ -1474,12 +1626,14 @@ TEST_F(FileUtilTest, ATornFileThatIsNotThereKeepsItsCopy) {
 // answer does not keep is a text the program never writes, so damaged.
 TEST_F(FileUtilTest, AnAnswerIsRecordedInTheFifthForm) {
   SaveRecord r;
+  r.hash = RecordHash::kFnv1a;  // a record of an earlier version, written again
   r.target = (m_dir / "plan.bfb").string();
   r.copy = (m_dir / "plan.bfb.bak-12-abcdef").string();
   r.oldHashKnown = true;
   r.oldSize = 3;
-  r.oldHash = HashBytes(Bytes(3, 'o'));
+  r.oldHash = OldFormHash(Bytes(3, 'o'));
   DescribeNewContent(Bytes(5000, 'n'), &r);
+  EXPECT_EQ(r.newHash, OldFormHash(Bytes(5000, 'n')));
   const std::string unanswered = EncodeSaveRecord(r);
   EXPECT_EQ(unanswered.substr(0, 14), "zovuzi save 4\n");
   r.kept = true;
@@ -1516,7 +1670,10 @@ TEST_F(FileUtilTest, ARecordReadsOnlyAsTheProgramWritesIt) {
   r.savedSize = 40;
   r.savedHash = 0xabc;
   r.savedTime = 1700000100;
-  for (const bool kept : {false, true}) {
+  for (const auto& [hash, kept] :
+       {std::pair{RecordHash::kFnv1a, false}, std::pair{RecordHash::kFnv1a, true},
+        std::pair{RecordHash::kContent, false}, std::pair{RecordHash::kContent, true}}) {
+    r.hash = hash;
     r.kept = kept;
     const std::string text = EncodeSaveRecord(r);
     int read = 0;
@@ -1543,11 +1700,12 @@ TEST_F(FileUtilTest, ARecordReadsOnlyAsTheProgramWritesIt) {
 // copy goes there writes it, with the file system that holds that folder.
 TEST_F(FileUtilTest, TheFileSystemOfACopyInATemporaryFolderIsInTheSixthForm) {
   SaveRecord r;
+  r.hash = RecordHash::kFnv1a;  // a record of an earlier version, written again
   r.target = (m_dir / "plan.bfb").string();
   r.copy = "/t/zovuzi-0/copies/plan.bfb.bak-12-abcdef";
   r.oldHashKnown = true;
   r.oldSize = 3;
-  r.oldHash = HashBytes(Bytes(3, 'o'));
+  r.oldHash = OldFormHash(Bytes(3, 'o'));
   DescribeNewContent(Bytes(5000, 'n'), &r);
   const std::string fourth = EncodeSaveRecord(r);
   ASSERT_EQ(fourth.substr(0, 14), "zovuzi save 4\n");
@@ -1606,6 +1764,128 @@ TEST_F(FileUtilTest, TheFileSystemOfACopyInATemporaryFolderIsInTheSixthForm) {
     struct stat above = {};
     ASSERT_EQ(::stat(fs::path(described.copyMount).parent_path().c_str(), &above), 0);
     EXPECT_NE(above.st_dev, folder.st_dev) << "the highest folder of that file system";
+  }
+}
+
+// A record this version writes is of the seventh form: its hash named in the line after its
+// head, the file system of a copy in a temporary folder ("-" where there is none), and last
+// the user's answer where it keeps the content. Its hashes are the program's content hash (HashBytes), piece
+// by piece from the start of the new content; a record of an earlier form is written again in its own form,
+// with its own hash. A seventh form that names another hash is a later version's.
+TEST_F(FileUtilTest, ARecordNamesItsHashInTheSeventhForm) {
+  SaveRecord r;
+  r.target = (m_dir / "plan.bfb").string();
+  r.copy = (m_dir / "plan.bfb.bak-12-abcdef").string();
+  r.oldHashKnown = true;
+  r.oldSize = 3;
+  r.oldHash = HashBytes(Bytes(3, 'o'));
+  Bytes content(5000);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<BYTE>(i * 7);
+  DescribeNewContent(content, &r);
+  EXPECT_EQ(r.newHash, HashBytes(content));
+  ASSERT_EQ(r.chunkHashes.size(), 20u);
+  for (size_t i = 0; i < r.chunkHashes.size(); ++i)
+    EXPECT_EQ(r.chunkHashes[i],
+              HashBytes(std::span<const BYTE>(content).first(std::min<size_t>(256 * (i + 1), 5000))))
+        << "piece " << i;
+  const std::string text = EncodeSaveRecord(r);
+  ASSERT_EQ(text.rfind("zovuzi save 7\nhash xxh3-64\nin-place\n", 0), 0u) << text;
+  EXPECT_EQ(text.substr(text.size() - 10), "0 0 0 0\n-\n");
+  SaveRecord back;
+  ASSERT_TRUE(DecodeSaveRecord(text, &back));
+  EXPECT_EQ(back.hash, RecordHash::kContent);
+  EXPECT_EQ(back.chunkHashes, r.chunkHashes);
+  EXPECT_EQ(EncodeSaveRecord(back), text);
+  r.kept = true;
+  r.copyMount = "/t";
+  r.copy = "/t/zovuzi-0/copies/plan.bfb.bak-12-abcdef";
+  r.copyDev = 43;
+  r.copyFsid = 0xabc;
+  const std::string withCopy = EncodeSaveRecord(r);
+  EXPECT_EQ(withCopy.substr(withCopy.size() - 19), "2\n/t\n43 abc 0\nkept\n");
+  ASSERT_TRUE(DecodeSaveRecord(withCopy, &back));
+  EXPECT_TRUE(back.kept);
+  EXPECT_EQ(back.copyMount, "/t");
+  for (const char* head : {"zovuzi save 7\nhash fnv1a-64\n", "zovuzi save 7\n"})
+    EXPECT_FALSE(DecodeSaveRecord(head + text.substr(27), &back)) << head;
+  // An earlier form read back is written in that form again.
+  r.hash = RecordHash::kFnv1a;
+  r.kept = false;
+  r.copyMount.clear();
+  ASSERT_EQ(EncodeSaveRecord(r).rfind("zovuzi save 4\nin-place\n", 0), 0u);
+  ASSERT_TRUE(DecodeSaveRecord(EncodeSaveRecord(r), &back));
+  EXPECT_EQ(back.hash, RecordHash::kFnv1a);
+}
+
+// Records of earlier forms are judged with the hash they were written with, those of the
+// seventh form with the program's: a file cut off part way by a save in place is offered its
+// old content back, and the complete new content of a replacement that did not take the
+// file's place is offered, each whichever hash its record names; the same record with the
+// other hash's numbers finds neither (its copy holds nothing it names: kept, never acted on).
+TEST_F(FileUtilTest, EachRecordIsJudgedWithItsOwnHash) {
+  const pid_t dead = DeadPid();
+  const Bytes oldContent(3000, 'o');
+  Bytes newContent(6000);
+  for (size_t i = 0; i < newContent.size(); ++i) newContent[i] = static_cast<BYTE>('a' + i % 26);
+  const auto hashOf = [](RecordHash kind, std::span<const BYTE> bytes) {
+    return kind == RecordHash::kFnv1a ? OldFormHash(bytes) : HashBytes(bytes);
+  };
+  int n = 0;
+  for (const RecordHash form : {RecordHash::kFnv1a, RecordHash::kContent}) {
+    for (const RecordHash numbers : {RecordHash::kFnv1a, RecordHash::kContent}) {
+      for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(std::string(form == RecordHash::kFnv1a ? "fourth form" : "seventh form") +
+                     (numbers == form ? ", its own hash" : ", the other hash") +
+                     (inPlace ? ", in place" : ", replaced"));
+        const fs::path p = m_dir / ("plan" + std::to_string(++n) + ".bfb");
+        const fs::path other = m_dir / (p.filename().string() + (inPlace ? ".bak-" : ".tmp-") +
+                                        std::to_string(dead) + "-abcdef");
+        SaveRecord r;
+        r.hash = form;
+        r.inPlace = inPlace;
+        r.target = p.string();
+        r.copy = other.string();
+        r.oldHashKnown = true;
+        r.oldSize = oldContent.size();
+        r.oldHash = hashOf(numbers, oldContent);
+        r.newSize = newContent.size();
+        r.chunkSize = 375;
+        r.prefixHashes = true;
+        for (size_t at = 375; at <= newContent.size(); at += 375)
+          r.chunkHashes.push_back(hashOf(numbers, std::span<const BYTE>(newContent).first(at)));
+        r.newHash = r.chunkHashes.back();
+        Bytes file = oldContent;
+        if (inPlace) {
+          // Cut off after 1,500 bytes of the new content: its start, then the old content.
+          std::copy(newContent.begin(), newContent.begin() + 1500, file.begin());
+          WriteRaw(other, std::string(oldContent.begin(), oldContent.end()));
+        } else {
+          WriteRaw(other, std::string(newContent.begin(), newContent.end()));
+        }
+        WriteRaw(p, std::string(file.begin(), file.end()));
+        WriteRaw(GetSaveRecordFolder() / (std::to_string(dead) + "-rec00" + std::to_string(n)),
+                 EncodeSaveRecord(r));
+        const fs::path record = GetSaveRecordFolder() / (std::to_string(dead) + "-rec00" + std::to_string(n));
+        if (numbers != form) {
+          // Nothing offered for the file; the record named at the start, never acted on.
+          EXPECT_TRUE(FindInterruptedSaves(&p).empty());
+          const std::vector<InterruptedSave> all = FindInterruptedSaves();
+          ASSERT_EQ(all.size(), 1u);
+          EXPECT_EQ(all[0].kind, InterruptedSave::Kind::kVoid);
+          EXPECT_EQ(all[0].voidReason, InterruptedSave::VoidReason::kNothingKept);
+          EXPECT_EQ(Read(p), file);
+          EXPECT_TRUE(fs::exists(other));
+          fs::remove(record);
+          continue;
+        }
+        const std::vector<InterruptedSave> found = FindInterruptedSaves(&p);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].kind, inPlace ? InterruptedSave::Kind::kTorn : InterruptedSave::Kind::kUnfinished);
+        EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
+        EXPECT_EQ(Read(p), inPlace ? oldContent : newContent);
+        EXPECT_FALSE(fs::exists(other));
+      }
+    }
   }
 }
 
@@ -1833,7 +2113,9 @@ TEST_F(FileUtilTest, RecordsOutliveARestartThatEmptiesTheTemporaryFolder) {
 // of all saves) whatever a save left that holds nothing the user needs is gone with its
 // record; what it left that the user may need (a complete new content that never took
 // the file's place, an intact old content beside a torn file) is offered, and once
-// decided nothing stays.
+// decided nothing stays. A window's save killed once its new file was exchanged with the
+// file seen leaves the file's old content under the temporary name: the file holds the new
+// content whole, and the old content goes with the record.
 TEST_F(FileUtilTest, WhatKilledSavesLeaveIsClearedOrOfferedAtTheNextStart) {
   const Bytes oldContent(300000, 'o');
   const Bytes newContent(600000, 'n');
@@ -1849,6 +2131,8 @@ TEST_F(FileUtilTest, WhatKilledSavesLeaveIsClearedOrOfferedAtTheNextStart) {
       {"replacement killed part way", false, 200000, StopAt::kNowhere, std::nullopt},
       {"replacement complete, stopped before it takes the file's place", false, 0, StopAt::kReplace,
        InterruptedSave::Kind::kUnfinished},
+      {"a window's replacement stopped once it took the file's place", false, 0, StopAt::kExchanged,
+       std::nullopt},
       {"in place, killed while it copies", true, 100000, StopAt::kNowhere, std::nullopt},
       {"in place, stopped before it writes the file", true, 0, StopAt::kWrite, std::nullopt},
       {"in place, killed part way through the file", true, 400000, StopAt::kNowhere,
@@ -1877,6 +2161,8 @@ TEST_F(FileUtilTest, WhatKilledSavesLeaveIsClearedOrOfferedAtTheNextStart) {
           DiscardInterruptedSave(found[0]);
           EXPECT_EQ(Read(p), left);
         }
+      } else if (c.stopAt == StopAt::kExchanged) {
+        EXPECT_EQ(left, newContent) << "the new file took the file's place";
       } else {
         EXPECT_EQ(left, oldContent) << "the file was never touched";
       }

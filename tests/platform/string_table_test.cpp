@@ -519,6 +519,10 @@ constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
     {0, u"It belongs to %ls now; it belonged to %ls.", 1},
     {0, u"It belongs to %ls now; it belonged to %ls.", 2},
     {0, u"It belongs to %ls.", 1},
+    {0,
+     u"\"%ls\" is a symbolic link now, made by %ls: another program or user put it in the place of the file "
+     u"this window opened or last saved. It leads to \"%ls\".",
+     2},
     // The series as the model tree names it ("Rilo 系列").
     {0, u"B%d%s : The reference is not supported by this device %s", 3},
     {0, u"%s: %s is %d; the device takes %d to %d only.", 2},

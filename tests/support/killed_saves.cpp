@@ -152,7 +152,7 @@ std::string ReadSaid(int fd) {
                                             "the program that runs it would have them all again";
   std::vector<std::string> args = {g_program, path.string()};
   if (how.limit > 0) args.push_back("--limit=" + std::to_string(how.limit));
-  static const char* const kStops[] = {"", "write", "replace", "question"};
+  static const char* const kStops[] = {"", "write", "replace", "question", "exchanged"};
   if (how.stopAt != StopAt::kNowhere)
     args.push_back(std::string("--stop=") + kStops[static_cast<int>(how.stopAt)]);
   if (how.torn > 0) args.push_back("--torn=" + std::to_string(how.torn));

@@ -15,9 +15,11 @@
 
 // Where the save stops: nowhere (only the file size limit kills it), just before the
 // content goes into a file (the temporary file, or the file itself when it is written in
-// place), once the temporary file is complete, just before it takes the file's place, or at
-// the question a save asks before it writes a file in place (message_sink.h).
-enum class StopAt { kNowhere, kWrite, kReplace, kQuestion };
+// place), once the temporary file is complete, just before it takes the file's place, at
+// the question a save asks before it writes a file in place (message_sink.h), or, for a save
+// of a window's file (the file at the path as the save first finds it), once the new file was
+// exchanged with it, before the save looks at what it took the place of.
+enum class StopAt { kNowhere, kWrite, kReplace, kQuestion, kExchanged };
 
 // How a save is killed (KillSave).
 struct SaveKill {

@@ -1870,8 +1870,9 @@ TEST_F(SaveRecordsTest, ARecordWithATextTheProgramNeverWritesIsNotActedOn) {
   ASSERT_NO_FATAL_FAILURE(KeepATornSave("damaged", &kept));
   const auto& [source, plan, copy, record, later] = kept;
   Bytes text = ReadBytes(record);
-  ASSERT_EQ(std::string(text.end() - 2, text.end()), "1\n");
-  text[text.size() - 2] = '0';
+  // The answer's line, which ends the record.
+  ASSERT_EQ(std::string(text.end() - 5, text.end()), "kept\n");
+  text[text.size() - 2] = 's';
   WriteBytes(record, text);
   m_sink.Clear();
   ASSERT_TRUE(SaveAs(source, plan));

@@ -4,11 +4,13 @@
 // sanitizers' work) inherits every lock those threads held at that moment, with no thread
 // left to release it, and the save's first allocation could wait on one for good.
 //
-// zovuzi_killed_save PATH [--limit=N] [--stop=write|replace|question] [--torn=N] [--uid=N]
+// zovuzi_killed_save PATH [--limit=N] [--stop=write|replace|question|exchanged] [--torn=N] [--uid=N]
 //                         [--first-process]
 // The new content is read from descriptor 3. --limit: the file size limit (a write past it
 // kills the save). --stop: the save stops (SIGSTOP) at that step, or at the question it asks
-// before it writes a file in place, for the caller to kill it. --torn: at the write step,
+// before it writes a file in place, for the caller to kill it (exchanged: the save is a
+// window's, of the file at PATH as it first finds it, stopped once it exchanged its new file
+// with that one). --torn: at the write step,
 // the first N bytes of the new content go into that file first. --uid: the save runs as that
 // user. --first-process: the save runs as process 1 of a pid namespace of its own (it stops
 // at its step only; exit code 77 where no pid namespace may be made).
@@ -52,7 +54,7 @@ enum Setup {
 struct Options {
   std::filesystem::path path;
   rlim_t limit = 0;
-  std::string stop;  // "", "write", "replace" or "question"
+  std::string stop;  // "", "write", "replace", "question" or "exchanged"
   size_t torn = 0;
   long uid = -1;
   bool firstProcess = false;
@@ -73,7 +75,8 @@ bool Parse(int argc, char** argv, Options* o) {
       o->limit = std::strtoull(std::string(v).c_str(), nullptr, 10);
     } else if (value("--stop=", &v)) {
       o->stop = v;
-      if (o->stop != "write" && o->stop != "replace" && o->stop != "question") return false;
+      if (o->stop != "write" && o->stop != "replace" && o->stop != "question" && o->stop != "exchanged")
+        return false;
     } else if (value("--torn=", &v)) {
       o->torn = std::strtoull(std::string(v).c_str(), nullptr, 10);
     } else if (value("--uid=", &v)) {
@@ -122,8 +125,10 @@ class StoppingSink : public MessageSink {
 int Save(const Options& o, const std::vector<BYTE>& bytes) {
   StoppingSink stopping;
   if (o.stop == "question") SetMessageSink(&stopping);
-  if (o.stop == "write" || o.stop == "replace") {
-    const SaveStep at = o.stop == "write" ? SaveStep::kWrite : SaveStep::kReplace;
+  if (o.stop == "write" || o.stop == "replace" || o.stop == "exchanged") {
+    const SaveStep at = o.stop == "write"     ? SaveStep::kWrite
+                        : o.stop == "replace" ? SaveStep::kReplace
+                                              : SaveStep::kExchanged;
     g_saveStep = [&o, &bytes, at](SaveStep step, const std::filesystem::path& file) {
       if (step != at) return;
       if (o.torn > 0) {
@@ -135,7 +140,10 @@ int Save(const Options& o, const std::vector<BYTE>& bytes) {
       StopHere();
     };
   }
-  const std::string error = SaveBytesAtomically(o.path, bytes);
+  // A window's save writes over the file as it saw it.
+  const FileSeen seen = LookAtFile(o.path);
+  const std::string error = SaveBytesAtomically(o.path, bytes, SaveLinks::kFollow, FileDurability::kDurable,
+                                                nullptr, nullptr, o.stop == "exchanged" ? &seen : nullptr);
   if (error.empty()) return 0;
   std::fprintf(stderr, "zovuzi_killed_save: %s\n", error.c_str());
   return 3;
