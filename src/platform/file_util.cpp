@@ -1047,15 +1047,6 @@ CString VisibleName(const CString& name) {
   return CString(std::move(out));
 }
 
-std::string QuotedFileName(const std::filesystem::path& path) {
-  // Appended piece by piece: GCC 12's optimiser takes the copy of a string put after
-  // a literal ("\"" + name) for an overlapping one and warns (-Wrestrict).
-  std::string text(1, '"');
-  text += path.string();
-  text += '"';
-  return text;
-}
-
 std::string CStringToFileName(const CString& name) {
   std::string out;
   const std::u16string_view text(name.GetString(), static_cast<size_t>(name.GetLength()));
