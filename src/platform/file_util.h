@@ -25,7 +25,8 @@ std::string CStringToFileName(const CString& name);
 // A name as it may be shown (in a question, a message, a window title): control
 // characters, line and paragraph breaks and the characters that change the direction of
 // the text are made visible ("\x0A", "\u202E"), so that a name cannot add lines to a
-// question or turn its text round.
+// question or turn its text round; a byte that is not UTF-8 shows as its escape ("\xFF",
+// as the Open dialog takes it typed).
 CString VisibleName(const CString& name);
 // A file's name as a message shows it (VisibleName of its text); it stands as it is in
 // every language.
