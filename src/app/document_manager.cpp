@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/composed_text.h"
 #include "platform/file_util.h"
@@ -22,10 +22,14 @@ namespace {
 
 const char16_t kFailedToOpen[] = u"Failed to open document.";
 
-QString CanonicalPath(const CString& path) {
-  QFileInfo info(ToQString(path));
-  const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+// The file a path names, by its bytes: Qt's own lookup takes a byte that is not UTF-8 for
+// the replacement character, and so "bad\xFF.bfb" for another file, "bad\uFFFD.bfb".
+CString CanonicalPath(const CString& path) {
+  const std::filesystem::path file(CStringToFileName(path));
+  std::error_code ec;
+  std::filesystem::path canonical = std::filesystem::canonical(file, ec);
+  if (ec) canonical = std::filesystem::absolute(file, ec).lexically_normal();
+  return ec ? path : FileNameToCString(canonical.string());
 }
 
 }  // namespace
@@ -118,7 +122,7 @@ DocumentWindow* DocumentManager::NewDocument(int kind) {
 }
 
 DocumentWindow* DocumentManager::OpenDocument(const CString& path) {
-  const QString wanted = CanonicalPath(path);
+  const CString wanted = CanonicalPath(path);
   for (const Entry& e : m_entries) {
     if (!e.doc->GetPathName().IsEmpty() && CanonicalPath(e.doc->GetPathName()) == wanted) {
       ActivateDocument(e.doc);

@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,7 @@
 #include "platform/composed_text.h"
 #include "platform/file_util.h"
 #include "platform/gui/free_hands.h"
+#include "platform/gui/qt_file_name.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
@@ -348,16 +350,20 @@ namespace {
 
 // A PDF file beside the diagram that no file had: NAME.pdf, else NAME-1.pdf ... NAME-9999.pdf,
 // made here (empty) so that nothing else takes the name before the print writes it; empty,
-// with the reason in *why, when none can be made.
+// with the reason in *why, when none can be made. NAME keeps the diagram's bytes, also where
+// they are not UTF-8.
 QString ReservePdfPath(const QString& diagram, std::string* why) {
   const QFileInfo info(diagram);
   const QString base = info.dir().filePath(info.completeBaseName());
   for (int n = 0; n < 10000; ++n) {
     const QString pdf = n == 0 ? base + ".pdf" : QString("%1-%2.pdf").arg(base).arg(n);
-    QFile file(pdf);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return pdf;
-    if (!QFileInfo::exists(pdf) && !QFileInfo(pdf).isSymLink()) {
-      *why = "its PDF file cannot be made (" + file.errorString().toStdString() + ")";
+    const int fd = ::open(FileNameBytes(pdf).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return pdf;
+    }
+    if (errno != EEXIST) {
+      *why = "its PDF file cannot be made (" + std::string(std::strerror(errno)) + ")";
       return QString();
     }
   }
@@ -368,14 +374,18 @@ QString ReservePdfPath(const QString& diagram, std::string* why) {
 // Whether a PDF file was written whole: it ends with its end-of-file marker (a write that
 // failed part way, a full disk, leaves a file without one).
 bool IsWholePdf(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() < 8) return false;
+  QFile file;
+  const int fd = ::open(FileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || file.size() < 8) {
+    if (fd >= 0 && !file.isOpen()) ::close(fd);
+    return false;
+  }
   file.seek(std::max<qint64>(0, file.size() - 32));
   return file.readAll().contains("%%EOF");
 }
 
 void ReportUnprinted(const QString& path, const std::string& why) {
-  std::fprintf(stderr, "%s: %s\n", QFile::encodeName(path).constData(), why.c_str());
+  std::fprintf(stderr, "%s: %s\n", FileNameBytes(path).constData(), why.c_str());
 }
 
 // The manager's documents are opened unattended while the object lives.
@@ -421,31 +431,40 @@ BOOL CEditorApp::PrintFiles(const QStringList& paths) {
       continue;
     }
     QString pdf;
+    int pdfFd = -1;  // the PDF file held open where Qt cannot open it by its name
     bool printed = true;
     if (toPdf) {
       // A PDF already beside the file is kept: the print goes to a new name.
       std::string why;
       pdf = ReservePdfPath(path, &why);
+      const QString openable = pdf.isEmpty() ? QString() : QtOpenableFileName(pdf, O_WRONLY, &pdfFd);
       if (pdf.isEmpty()) {
         ReportUnprinted(path, "not printed: " + why);
         printed = false;
+      } else if (openable.isEmpty()) {
+        ReportUnprinted(
+            path, "not printed: its PDF file cannot be written (" + std::string(std::strerror(errno)) + ")");
+        ::unlink(FileNameBytes(pdf).constData());
+        pdf.clear();
+        printed = false;
       } else {
-        printer->setOutputFileName(pdf);
+        printer->setOutputFileName(openable);
       }
     }
-    if (printed) printed = doc->PrintDirect() && (!toPdf || IsWholePdf(pdf));
+    if (printed) printed = doc->PrintDirect();
+    if (pdfFd >= 0) ::close(pdfFd);
+    if (printed && toPdf) printed = IsWholePdf(pdf);
     if (!printed) {
       if (!pdf.isEmpty()) {
         ReportUnprinted(path, "not printed: the printing failed");
-        QFile::remove(pdf);  // the file this print made, not a whole print
+        ::unlink(FileNameBytes(pdf).constData());  // the file this print made, not a whole print
       } else if (!toPdf) {
         ReportUnprinted(path, "not printed: the printing failed");
       }
       ok = FALSE;
     } else {
       if (toPdf) {
-        std::printf("%s: printed to %s\n", QFile::encodeName(path).constData(),
-                    QFile::encodeName(pdf).constData());
+        std::printf("%s: printed to %s\n", FileNameBytes(path).constData(), FileNameBytes(pdf).constData());
         std::fflush(stdout);
       }
       // A diagram opened without parts of its file printed without them.

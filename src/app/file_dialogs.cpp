@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeView>
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "controls/gui/file_dialog_list.h"
 #include "platform/file_util.h"
+#include "platform/gui/qt_file_name.h"
 #include "platform/gui/qt_string.h"
 
 std::vector<FileFilter> ParseFileFilter(const QString& filter) {
@@ -71,10 +73,31 @@ class FileDialog : public QFileDialog {
       QDialog::accept();
       return;
     }
+    if (!MayWriteOverUnseenFile()) return;
     QFileDialog::accept();
   }
 
  private:
+  // Qt asks before Save As writes over a file it sees; a file whose name is not UTF-8 it
+  // does not see (the name field offers the document's own such name), so that is asked
+  // here, as Qt asks: No, the default, goes back to the dialog.
+  bool MayWriteOverUnseenFile() {
+    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (acceptMode() != AcceptSave || !edit || edit->text().isEmpty()) return true;
+    QString name = edit->text();
+    if (!name.startsWith('/')) name = directory().absolutePath() + '/' + name;
+    if (!defaultSuffix().isEmpty() && QFileInfo(name).suffix().isEmpty()) name += '.' + defaultSuffix();
+    const QByteArray bytes = FileNameBytes(name);
+    std::error_code error;
+    if (bytes == name.toUtf8() ||
+        !std::filesystem::exists(std::filesystem::symlink_status(bytes.toStdString(), error)))
+      return true;
+    const QString shown = ToQString(VisibleName(ToCString(QFileInfo(name).fileName())));
+    return QMessageBox::warning(this, windowTitle(),
+                                QtCaption("%1 already exists.\nDo you want to replace it?").arg(shown),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  }
+
   // The file the typed name names with its escapes read; empty when the name is not
   // typed that way, or names a file as it stands.
   QString EscapedFile() const {

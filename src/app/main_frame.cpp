@@ -44,6 +44,7 @@
 #include "msgtext/gui/msg_text_windows.h"
 #include "platform/composed_text.h"
 #include "platform/file_util.h"
+#include "platform/gui/qt_file_name.h"
 #include "platform/gui/qt_keys.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
@@ -1047,7 +1048,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
   activateWindow();
   const QList<QUrl> urls = event->mimeData()->urls();
   for (const QUrl& url : urls) {
-    if (url.isLocalFile()) m_pApp->OpenDocumentFile(ToCString(url.toLocalFile()));
+    if (url.isLocalFile()) m_pApp->OpenDocumentFile(ToCString(LocalFileOfUrl(url)));
   }
   event->acceptProposedAction();
 }

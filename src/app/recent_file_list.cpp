@@ -66,11 +66,12 @@ void CRecentFileList::WriteList(QSettings& settings) const {
 
 QString CRecentFileList::GetMenuText(int index) const {
   if (index < 0 || index >= GetCount()) return {};
-  QString shown = QDir::toNativeSeparators(m_files[index]);
+  // Shown readably: a byte that is not UTF-8 as its escape, a control character made visible.
+  QString shown = ToQString(VisibleName(ToCString(QDir::toNativeSeparators(m_files[index]))));
   const QString home = QDir::homePath();
   if (!home.isEmpty() && shown.startsWith(home + "/")) shown = "~" + shown.mid(home.size());
   if (shown.size() > kMaxShownLength) {
-    const QString name = QFileInfo(m_files[index]).fileName();
+    const QString name = ToQString(VisibleName(ToCString(QFileInfo(m_files[index]).fileName())));
     const int keep = kMaxShownLength - name.size() - 4;
     shown = keep > 0 ? shown.left(keep) + ".../" + name : name;
   }

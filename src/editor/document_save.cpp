@@ -674,9 +674,10 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
       !list.empty() && SaveBytesAtomically(list, std::vector<BYTE>(bytes.begin(), bytes.end()),
                                            SaveLinks::kReplace, FileDurability::kScratch)
                            .empty();
-  CString where;
+  // The folders in the quotes of the text below, each in its own.
+  CComposedText where;
   for (const std::filesystem::path& folder : folders)
-    where += (where.IsEmpty() ? CString() : CString(u"\", \"")) + NameOf(folder);
+    where += where.IsEmpty() ? Named(folder) : TableText(u"\", \"") + Named(folder);
   const int count = static_cast<int>(records.size());
   GetMessageSink().AppendInformation(
       (listed
@@ -684,12 +685,12 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
                        u"a newer version, or keeping nothing any more): %d in \"%ls\". They are kept as "
                        u"they are, and nothing they name is changed or removed; \"%ls\" lists each with the "
                        u"files it names. Delete a record when you no longer need it.\n",
-                       count, AsIs(where), Named(list))
+                       count, where, Named(list))
            : TableText(u"Records of saves that this version does not act on (another program's, damaged, of "
                        u"a newer version, or keeping nothing any more): %d in \"%ls\". They are kept as "
                        u"they are, and nothing they name is changed or removed. Delete a record when you no "
                        u"longer need it.\n",
-                       count, AsIs(where))));
+                       count, where)));
 }
 
 // A file opened that has the device and inode that a record's file had.

@@ -147,7 +147,7 @@ CString SaveCityTable(const std::filesystem::path& baseFolder) {
     return TableText(u"The cities added to the astronomical clock's list cannot be kept: %s", why).Shown();
   };
   const auto systemError = [](const std::filesystem::path& path, const std::error_code& ec) {
-    return TableText(u"%s: %s", AsIs(QuotedFileName(path)), ErrorName(ec));
+    return TableText(u"%s: %s", Quoted(ShownFileName(path)), ErrorName(ec));
   };
   std::error_code ec;
   std::span<const AstroCity> userRows(g_AstroCityTable);

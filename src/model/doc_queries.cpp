@@ -325,7 +325,7 @@ CComposedText BlockNameForMessages(const CZaradDoc* doc, const CBlockObj& block)
   constexpr int kShownLabelChars = 24;
   const bool cut = label.GetLength() > kShownLabelChars || lineEnd >= 0;
   if (label.GetLength() > kShownLabelChars) label = label.Left(kShownLabelChars);
-  return name + AsIs(u" \"" + VisibleName(label) + (cut ? u"\u2026\"" : u"\""));
+  return TableText(u"%s \"%ls\"", name, AsIs(VisibleName(label) + (cut ? u"\u2026" : u"")));
 }
 
 CString GetOperandLabel(const CZaradDoc& doc, const CBlockObj* block) {

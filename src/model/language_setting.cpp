@@ -81,7 +81,7 @@ bool WriteLanguageSetting(const std::filesystem::path& file, int languageIndex, 
   const std::filesystem::path folder = file.parent_path();
   if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
-    if (ec) return fail(said(TableText(u"%s: %s", AsIs(QuotedFileName(folder)), ErrorName(ec))));
+    if (ec) return fail(said(TableText(u"%s: %s", Quoted(ShownFileName(folder)), ErrorName(ec))));
   }
 
   std::vector<BYTE> bytes;
@@ -91,7 +91,7 @@ bool WriteLanguageSetting(const std::filesystem::path& file, int languageIndex, 
 
   std::vector<BYTE> out;
   if (!UpdateLanguageText(bytes, languageIndex, &out))
-    return fail(said(TableText(u"%s holds no language setting", AsIs(QuotedFileName(file)))));
+    return fail(said(TableText(u"%s holds no language setting", Quoted(ShownFileName(file)))));
   if (!(why = SaveBytesAtomically(file, out, SaveLinks::kReplace)).empty()) return fail(why);
   return true;
 }

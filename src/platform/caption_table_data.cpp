@@ -28,6 +28,11 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%s (%s)", u"%s（%s）"},
     {u"%s Series %s", u"%s 系列 %s"},
     {u"%s: %s", u"%s：%s"},
+    // A name or a path in quotes (Quoted), and a block's name with its label.
+    {u"\"%ls\"", u"“%ls”"},
+    {u"%s \"%ls\"", u"%s“%ls”"},
+    // Between the quoted names of a list that stands in one pair of quotes.
+    {u"\", \"", u"”、“"},
     {u"%s (%s) File: %s", u"%s（%s）文件：%s"},
     {u"%s at offset %d is damaged", u"偏移 %2 处的%1已损坏"},
     {u"%s File: %s", u"%s文件：%s"},
@@ -56,9 +61,8 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%s: the inverted output of rung %s decides it (the output is the NOT of that rung); the coil of rung "
      u"%s is left out.",
      u"%s：由梯级 %s 的取反输出决定（输出为该梯级的非）；梯级 %s 的线圈被略去。"},
-    {u"%s; the file may be damaged, its old content is in \"%s\"",
-     u"%s；文件可能已损坏，其原内容在 \"%s\" 中"},
-    {u"%s; the old content is in \"%s\"", u"%s；原内容在 \"%s\" 中"},
+    {u"%s; the file may be damaged, its old content is in \"%s\"", u"%s；文件可能已损坏，其原内容在“%s”中"},
+    {u"%s; the old content is in \"%s\"", u"%s；原内容在“%s”中"},
     // Between the names of a list.
     {u", ", u"、"},
     {u"(%.6f Hz) [0.02ms/pulse]", u"(%.6f Hz) [0.02ms/脉冲]"},
@@ -243,9 +247,9 @@ constexpr CaptionEntry kCaptions[] = {
     {u"[Yearly Timer]", u"[年定时器]"},
     {u"\"%ls\" holds %lld bytes of data after the end of the diagram; they were left out and are not saved "
      u"with it.\n",
-     u"\"%ls\" 在图形结束后还有 %lld 字节数据；这些数据已被忽略，不会随图形保存。\n"},
-    {u"\"%ls\" is damaged and cannot be opened.", u"\"%ls\" 已损坏，无法打开。"},
-    {u"\"%ls\" is not a diagram file.", u"\"%ls\" 不是图形文件。"},
+     u"“%ls”在图形结束后还有 %lld 字节数据；这些数据已被忽略，不会随图形保存。\n"},
+    {u"\"%ls\" is damaged and cannot be opened.", u"“%ls”已损坏，无法打开。"},
+    {u"\"%ls\" is not a diagram file.", u"“%ls”不是图形文件。"},
     // What saves cut off by a crash left, and files opened without damaged parts.
     {u"a block name or label longer than a block holds (%d characters)",
      u"块名称或标签超出块可容纳的长度（%d 个字符）"},
@@ -283,7 +287,7 @@ constexpr CaptionEntry kCaptions[] = {
      u"无法撤销：该步骤从未保存。图形保持原样。"},
     {u"class %s cannot be stored", u"类 %s 无法存储"},
     {u"class %s, version %d instead of %d", u"类 %s 的版本为 %d，而不是 %d"},
-    {u"class \"%s\"", u"类 \"%s\""},
+    {u"class \"%s\"", u"类“%s”"},
     {u"comment list", u"注释列表"},
     {u"Communication Port Connection Error, Pease Check!", u"通讯口连接错误，请检查！"},
     {u"connection list", u"连线列表"},
@@ -340,7 +344,7 @@ constexpr CaptionEntry kCaptions[] = {
      u"添加到天文时钟列表中的城市无法保存：%s"},
     {u"The clipboard content is damaged and cannot be pasted.", u"剪贴板内容已损坏，无法粘贴。"},
     {u"The clipboard holds no diagram selection of this program.", u"剪贴板中没有本程序的图形选择内容。"},
-    {u"The folder name \"%s\" is not valid.", u"文件夹名称 \"%s\" 无效。"},
+    {u"The folder name \"%s\" is not valid.", u"文件夹名称“%s”无效。"},
     {u"The folder of the undo steps was removed or replaced: the earlier steps are lost.",
      u"撤销步骤所在的文件夹已被删除或替换：之前的步骤已丢失。"},
     {u"The following Blocks are not available in the current programming language:",
@@ -375,10 +379,10 @@ constexpr CaptionEntry kCaptions[] = {
      u"从设备读取的程序已损坏：其表映像的大小不对。"},
     {u"The program stopped while it was saving \"%ls\", so the file is incomplete: the save stopped part way "
      u"through it. The content it had before that save was kept in \"%ls\".",
-     u"程序在保存 \"%ls\" 时中止，文件不完整：保存在写入途中中止。该次保存之前的内容保留在 \"%ls\" 中。"},
+     u"程序在保存“%ls”时中止，文件不完整：保存在写入途中中止。该次保存之前的内容保留在“%ls”中。"},
     {u"The file now: %llu bytes, %ls (%ls, incomplete).", u"文件现状：%llu 字节，%ls（%ls，不完整）。"},
     {u"The content kept: %llu bytes, %ls (%ls, complete).", u"保留的内容：%llu 字节，%ls（%ls，完整）。"},
-    {u"Put that content back into \"%ls\"?", u"将该内容放回 \"%ls\" 吗？"},
+    {u"Put that content back into \"%ls\"?", u"将该内容放回“%ls”吗？"},
     {u"the text at offset %d is damaged (it is not in the UTF-16 form)",
      u"偏移 %d 处的文本已损坏（不是 UTF-16 形式）"},
     {u"the text cell of line %d, column %d of character set %d", u"字符集 %3 第 %1 行第 %2 列的文本单元格"},
@@ -394,81 +398,81 @@ constexpr CaptionEntry kCaptions[] = {
     {u"wire %s list of %d points", u"连线的%s列表有 %d 个点"},
     {u"Yes puts it into the file. No keeps the file as it is and deletes \"%ls\". Cancel changes nothing and "
      u"asks again at the next start.",
-     u"“是”将其放入文件。“否”保持文件现状并删除 \"%ls\"。“取消”不作任何更改，下次启动时再次询问。"},
+     u"“是”将其放入文件。“否”保持文件现状并删除“%ls”。“取消”不作任何更改，下次启动时再次询问。"},
     {u"The program stopped while it was saving \"%ls\", before the new content took the file's place. The "
      u"new "
      u"content was kept complete in \"%ls\"; the file holds what it held before that save.",
-     u"程序在保存 \"%ls\" 时中止，新内容尚未替换文件。新内容已完整保留在 \"%ls\" "
+     u"程序在保存“%ls”时中止，新内容尚未替换文件。新内容已完整保留在“%ls”"
      u"中；文件仍是该次保存之前的内容。"},
     {u"The file: %llu bytes, %ls (%ls).", u"文件：%llu 字节，%ls（%ls）。"},
     {u"The file: not there (that save was its first).", u"文件：不存在（该次保存是它的第一次保存）。"},
     {u"The file: not readable.", u"文件：无法读取。"},
     {u"The new content: %llu bytes, %ls (%ls).", u"新内容：%llu 字节，%ls（%ls）。"},
-    {u"Put the new content into \"%ls\"?", u"将新内容放入 \"%ls\" 吗？"},
+    {u"Put the new content into \"%ls\"?", u"将新内容放入“%ls”吗？"},
     {u"newer", u"较新"},
     {u"older", u"较旧"},
     {u"the same time", u"时间相同"},
     {u"The program stopped while it was saving \"%ls\", and the file was saved since or replaced: the file "
      u"there now (%llu bytes, %ls) holds neither the content from before that save nor the content it was "
      u"writing, nor a part of both.",
-     u"程序在保存 \"%ls\" 时中止，此后该文件已保存或被替换：现在该位置的文件（%llu "
+     u"程序在保存“%ls”时中止，此后该文件已保存或被替换：现在该位置的文件（%llu "
      u"字节，%ls）既不是该次保存之前"
      u"的内容，也不是它正在写入的内容，也不是两者各占一部分。"},
     {u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls); it is not offered over the "
      u"file "
      u"there now.",
-     u"该次保存正在写入的内容保留在 \"%ls\"（%llu 字节，%ls）中；不会提议用它覆盖现在该位置的文件。"},
+     u"该次保存正在写入的内容保留在“%ls”（%llu 字节，%ls）中；不会提议用它覆盖现在该位置的文件。"},
     {u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls); it is not offered over the "
      u"file "
      u"there now.",
-     u"它在该次保存之前的内容保留在 \"%ls\"（%llu 字节，%ls）中；不会提议用它覆盖现在该位置的文件。"},
+     u"它在该次保存之前的内容保留在“%ls”（%llu 字节，%ls）中；不会提议用它覆盖现在该位置的文件。"},
     {u"The program stopped while it was saving \"%ls\", and the file is not there now: it was moved or "
      u"renamed, "
      u"or its folder or drive is not there now.",
-     u"程序在保存 \"%ls\" 时中止，而该文件现在不在：它被移动或改名，或者它所在的文件夹或驱动器现在不在。"},
+     u"程序在保存“%ls”时中止，而该文件现在不在：它被移动或改名，或者它所在的文件夹或驱动器现在不在。"},
     {u"The content that save was writing is kept in \"%ls\" (%llu bytes, %ls). Should the file be back at "
      u"that "
      u"path as that save left it, the start and the opening of the file offer it.",
-     u"该次保存正在写入的内容保留在 \"%ls\"（%llu 字节，%ls）中。如果该文件以那次保存留下的样子回到该路径，"
+     u"该次保存正在写入的内容保留在“%ls”（%llu 字节，%ls）中。如果该文件以那次保存留下的样子回到该路径，"
      u"启动时以及打开该文件时会提供此内容。"},
     {u"Its content from before that save is kept in \"%ls\" (%llu bytes, %ls). Should the file be back at "
      u"that "
      u"path as that save left it, the start and the opening of the file offer it back.",
-     u"它在该次保存之前的内容保留在 \"%ls\"（%llu 字节，%ls）中。如果该文件以那次保存留下的样子回到该路径，"
+     u"它在该次保存之前的内容保留在“%ls”（%llu 字节，%ls）中。如果该文件以那次保存留下的样子回到该路径，"
      u"启动时以及打开该文件时会提供恢复。"},
-    {u"Delete \"%ls\"?", u"删除 \"%ls\" 吗？"},
+    {u"Delete \"%ls\"?", u"删除“%ls”吗？"},
     {u"Yes deletes \"%ls\". No keeps it and asks again at the next start.",
-     u"“是”删除 \"%ls\"。“否”保留它，下次启动时再次询问。"},
+     u"“是”删除“%ls”。“否”保留它，下次启动时再次询问。"},
     {u"The record \"%ls\" of a save of \"%ls\" names \"%ls\", which is not a file that the program makes for "
      u"a "
      u"save: it was not written by this program for that save. Nothing it names is changed or removed; "
      u"delete "
      u"the record when you no longer need it.\n",
-     u"记录 \"%ls\"（保存 \"%ls\" 的记录）指向 "
-     u"\"%ls\"，这不是本程序为保存而创建的文件：该记录不是本程序为那次保存写入的。"
+     u"记录“%ls”（保存“%ls”的记录）指向"
+     u"“%ls”，这不是本程序为保存而创建的文件：该记录不是本程序为那次保存写入的。"
      u"它所指的任何文件都不会被更改或删除；不再需要时请删除该记录。\n"},
     {u"\"%ls\" is a file that may be \"%ls\" moved (or another file given the same numbers): a save of "
      u"\"%ls\" "
      u"stopped, and the content it was writing is kept in \"%ls\". Nothing is changed; put the file back at "
      u"\"%ls\" and open it there to be offered that content.\n",
-     u"\"%ls\" 可能是移动过的 \"%ls\"（也可能是获得相同编号的另一个文件）：\"%ls\" "
-     u"的一次保存中止了，它正在写入的内容保留在 "
-     u"\"%ls\" 中。未作任何更改；请把文件放回 \"%ls\" 并在那里打开它，以获得该内容。\n"},
+     u"“%ls”可能是移动过的“%ls”（也可能是获得相同编号的另一个文件）：“%ls”"
+     u"的一次保存中止了，它正在写入的内容保留在"
+     u"“%ls”中。未作任何更改；请把文件放回“%ls”并在那里打开它，以获得该内容。\n"},
     {u"\"%ls\" is a file that may be \"%ls\" moved (or another file given the same numbers): a save of "
      u"\"%ls\" "
      u"stopped, and its content from before that save is kept in \"%ls\". Nothing is changed; put the file "
      u"back at \"%ls\" and open it there to be offered that content.\n",
-     u"\"%ls\" 可能是移动过的 \"%ls\"（也可能是获得相同编号的另一个文件）：\"%ls\" "
-     u"的一次保存中止了，它在该次保存之前的内容保留在 "
-     u"\"%ls\" 中。未作任何更改；请把文件放回 \"%ls\" 并在那里打开它，以获得该内容。\n"},
+     u"“%ls”可能是移动过的“%ls”（也可能是获得相同编号的另一个文件）：“%ls”"
+     u"的一次保存中止了，它在该次保存之前的内容保留在"
+     u"“%ls”中。未作任何更改；请把文件放回“%ls”并在那里打开它，以获得该内容。\n"},
     {u"The program stopped while it was saving, %d times; each save, and where its content is or was:",
      u"程序在保存时中止了 %d 次；以下是每次保存，以及其内容现在或曾经所在的位置："},
     {u"\"%ls\" (stopped part way): its old content is in \"%ls\".",
-     u"\"%ls\"（在写入途中中止）：它的旧内容在 \"%ls\" 中。"},
+     u"“%ls”（在写入途中中止）：它的旧内容在“%ls”中。"},
     {u"\"%ls\": the content that save was writing is in \"%ls\".",
-     u"\"%ls\"：该次保存正在写入的内容在 \"%ls\" 中。"},
+     u"“%ls”：该次保存正在写入的内容在“%ls”中。"},
     {u"\"%ls\": its content from before that save is in \"%ls\".",
-     u"\"%ls\"：它在该次保存之前的内容在 \"%ls\" 中。"},
+     u"“%ls”：它在该次保存之前的内容在“%ls”中。"},
     {u"(a file no record names)", u"（没有记录指明的文件）"},
     {u"Decide about each of them now?", u"现在逐一决定吗？"},
     {u"Yes asks about each in turn. No (the default) changes nothing: opening a file asks about its own, and "
@@ -479,22 +483,22 @@ constexpr CaptionEntry kCaptions[] = {
      u"folder takes no new file), and a save in place needs a record that keeps it safe from a crash. No "
      u"record "
      u"can be kept: %s; and %s. The file is unchanged. Save As under a name in a folder you may write works.",
-     u"无法就地保存 "
-     u"\"%s\"（它有第二个名称、有您无法赋予新文件的所有者或组，或者它所在的文件夹不接受新文件），"
+     u"无法就地保存"
+     u"“%s”（它有第二个名称、有您无法赋予新文件的所有者或组，或者它所在的文件夹不接受新文件），"
      u"而就地保存需要一份记录来防止崩溃造成损失。无法保存记录：%s；并且%"
      u"s。文件未被更改。可以用“另存为”以您可写入的文件夹中的名称保存。"},
     {u"the state folder takes no record (%ls)", u"状态文件夹不接受记录（%ls）"},
     {u"the state folder \"%ls\" cannot be made in \"%ls\", which is not yours to use (%ls)",
-     u"状态文件夹 \"%ls\" 无法建立：它所在的 \"%ls\" 不能由您使用（%ls）"},
-    {u"the state folder \"%ls\" is not yours to use (%ls)", u"状态文件夹 \"%ls\" 不能由您使用（%ls）"},
-    {u"\"%ls\" is %ls, owned by %ls", u"\"%ls\" 是%ls，属于%ls"},
+     u"状态文件夹“%ls”无法建立：它所在的“%ls”不能由您使用（%ls）"},
+    {u"the state folder \"%ls\" is not yours to use (%ls)", u"状态文件夹“%ls”不能由您使用（%ls）"},
+    {u"\"%ls\" is %ls, owned by %ls", u"“%ls”是%ls，属于%ls"},
     {u"\"%ls\" is a folder of your own that others may enter (mode %04o)",
-     u"\"%ls\" 是您自己的文件夹，但其他用户可以进入（权限 %04o）"},
-    {u"\"%ls\" cannot be made (%ls)", u"无法创建 \"%ls\"（%ls）"},
-    {u"\"%ls\" cannot be made", u"无法创建 \"%ls\""},
-    {u"\"%ls\" cannot be looked at", u"无法查看 \"%ls\""},
-    {u"\"%ls\" takes no new file (%ls)", u"\"%ls\" 不接受新文件（%ls）"},
-    {u"a link to \"%ls\"", u"指向 \"%ls\" 的链接"},
+     u"“%ls”是您自己的文件夹，但其他用户可以进入（权限 %04o）"},
+    {u"\"%ls\" cannot be made (%ls)", u"无法创建“%ls”（%ls）"},
+    {u"\"%ls\" cannot be made", u"无法创建“%ls”"},
+    {u"\"%ls\" cannot be looked at", u"无法查看“%ls”"},
+    {u"\"%ls\" takes no new file (%ls)", u"“%ls”不接受新文件（%ls）"},
+    {u"a link to \"%ls\"", u"指向“%ls”的链接"},
     // What stands where a folder of the user's own should be.
     {u"a folder", u"文件夹"},
     {u"a file", u"文件"},
@@ -502,7 +506,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"a socket", u"套接字"},
     {u"a device", u"设备"},
     {u"not a file", u"不是文件"},
-    {u"user \"%ls\" (%u)", u"用户 \"%ls\"(%u)"},
+    {u"user \"%ls\" (%u)", u"用户“%ls”(%u)"},
     {u"user %u", u"用户 %u"},
     {u"you", u"您"},
     // An answer to keep that nothing could record, held by the editor that took it.
@@ -511,36 +515,36 @@ constexpr CaptionEntry kCaptions[] = {
      u"can, and its own saves leave that content alone. Until then another start of the editor (or the next "
      u"one, should this one end first) asks about the content again, but deletes it if the file then holds "
      u"exactly what the save that stopped was writing.",
-     u"您对 \"%ls\" 的回答无法记录：既无法记录在 \"%ls\" 中（%ls），也无法通过将 \"%ls\" "
+     u"您对“%ls”的回答无法记录：既无法记录在“%ls”中（%ls），也无法通过将“%ls”"
      u"设为只读来记录（%ls）；"
      u"该内容仍保留在那里。本编辑器会保留您的回答，并在可以时立即记录，它自己的保存不会触动该内容。在此之前，"
      u"编辑器的另一次启动（或者本编辑器先结束时的下一次启动）会再次询问该内容，但如果那时该文件恰好包含中止的"
      u"那次保存正在写入的内容，就会删除它。"},
     {u"The program stopped while it was saving \"%ls\", and the file was saved since (%ls). The content that "
      u"save was writing is kept in \"%ls\" (%llu bytes, %ls); it is no longer offered over the newer file.",
-     u"程序在保存 \"%ls\" 时中止，此后该文件又已保存（%ls）。该次保存正在写入的内容保留在 \"%ls\"（%llu "
+     u"程序在保存“%ls”时中止，此后该文件又已保存（%ls）。该次保存正在写入的内容保留在“%ls”（%llu "
      u"字节，%ls）中；它不再被提供用于覆盖较新的文件。"},
     {u"The program stopped while it was saving \"%ls\", and the file was saved since (%ls). Its content from "
      u"before that save is kept in \"%ls\" (%llu bytes, %ls); it is no longer offered over the newer file.",
-     u"程序在保存 \"%ls\" 时中止，此后该文件又已保存（%ls）。它在该次保存之前的内容保留在 \"%ls\"（%llu "
+     u"程序在保存“%ls”时中止，此后该文件又已保存（%ls）。它在该次保存之前的内容保留在“%ls”（%llu "
      u"字节，%ls）中；它不再被提供用于覆盖较新的文件。"},
     {u"\"%ls\" (saved since): the content that save was writing is in \"%ls\".",
-     u"\"%ls\"（此后已保存）：该次保存正在写入的内容在 \"%ls\" 中。"},
+     u"“%ls”（此后已保存）：该次保存正在写入的内容在“%ls”中。"},
     {u"\"%ls\" (saved since): its content from before that save is in \"%ls\".",
-     u"\"%ls\"（此后已保存）：它在该次保存之前的内容在 \"%ls\" 中。"},
+     u"“%ls”（此后已保存）：它在该次保存之前的内容在“%ls”中。"},
     {u"Records of saves that this version does not act on (another program's, damaged, of a newer version, "
      u"or keeping nothing any more): %d in \"%ls\". They are kept as they are, and nothing they name is "
      u"changed or removed; \"%ls\" lists each with the files it names. Delete a record when you no longer "
      u"need it.\n",
-     u"本版本不处理的保存记录（其他程序的、已损坏的、较新版本的或已不再保留任何内容的）：%d 个，位于 "
-     u"\"%ls\"。"
-     u"它们保持原样，它们所指的任何文件都不会被更改或删除；\"%ls\" 列出了每个记录及其所指的文件。"
+     u"本版本不处理的保存记录（其他程序的、已损坏的、较新版本的或已不再保留任何内容的）：%d 个，位于"
+     u"“%ls”。"
+     u"它们保持原样，它们所指的任何文件都不会被更改或删除；“%ls”列出了每个记录及其所指的文件。"
      u"不再需要时请删除记录。\n"},
     {u"Records of saves that this version does not act on (another program's, damaged, of a newer version, "
      u"or keeping nothing any more): %d in \"%ls\". They are kept as they are, and nothing they name is "
      u"changed or removed. Delete a record when you no longer need it.\n",
-     u"本版本不处理的保存记录（其他程序的、已损坏的、较新版本的或已不再保留任何内容的）：%d 个，位于 "
-     u"\"%ls\"。"
+     u"本版本不处理的保存记录（其他程序的、已损坏的、较新版本的或已不再保留任何内容的）：%d 个，位于"
+     u"“%ls”。"
      u"它们保持原样，它们所指的任何文件都不会被更改或删除。不再需要时请删除记录。\n"},
     {u"a form of record this version does not know (a newer version's)",
      u"本版本不认识的记录格式（较新版本的）"},
@@ -557,13 +561,13 @@ constexpr CaptionEntry kCaptions[] = {
     {u"another start of the editor held it", u"编辑器的另一次启动占用了它"},
     {u"Cannot save \"%s\": it keeps the content of a save of \"%s\" that stopped, which the editor asks "
      u"about at its start and when that file is opened. Save under another name.",
-     u"无法保存 \"%s\"：它保留着 \"%s\" 的一次中止的保存的内容，编辑器在启动时和打开该文件时会询问如何处理。"
+     u"无法保存“%s”：它保留着“%s”的一次中止的保存的内容，编辑器在启动时和打开该文件时会询问如何处理。"
      u"请以其他名称保存。"},
     {u"Your answer about \"%ls\" could not be recorded in \"%ls\" (%ls). The content stays in \"%ls\", "
      u"and the next start asks about it again.",
-     u"您对 \"%ls\" 的回答无法记录在 \"%ls\" 中（%ls）。该内容仍保留在 \"%ls\" 中，下次启动时会再次询问。"},
-    {u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".", u"\"%ls\"：%ls；它指向 \"%ls\" 和 \"%ls\"。"},
-    {u"\"%ls\": %ls.", u"\"%ls\"：%ls。"},
+     u"您对“%ls”的回答无法记录在“%ls”中（%ls）。该内容仍保留在“%ls”中，下次启动时会再次询问。"},
+    {u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".", u"“%ls”：%ls；它指向“%ls”和“%ls”。"},
+    {u"\"%ls\": %ls.", u"“%ls”：%ls。"},
     {u"Cannot restore: the file that content belongs to is not known.",
      u"无法恢复：不知道该内容属于哪个文件。"},
     // System errors a save or a look at its folders may meet.
@@ -584,35 +588,35 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Operation not supported", u"不支持的操作"},
     {u"A copy of a file's content from before a save that stopped is kept in \"%ls\" (%llu bytes, %ls); no "
      u"record says which file it belongs to. Delete it when it is no longer needed.",
-     u"一次中止的保存之前的文件内容副本保留在 \"%ls\"（%llu "
+     u"一次中止的保存之前的文件内容副本保留在“%ls”（%llu "
      u"字节，%ls）中；没有记录说明它属于哪个文件。不再需要时请删除它。"},
     {u"Beside \"%ls\" lies \"%ls\" (%llu bytes, %ls), the content a save of it was writing when it stopped. "
      u"It "
      u"is kept until you delete it.",
-     u"\"%ls\" 旁边有 \"%ls\"（%llu "
+     u"“%ls”旁边有“%ls”（%llu "
      u"字节，%ls），是它的一次保存在中止时正在写入的内容。它会一直保留，直到您删除它。"},
     {u"Beside \"%ls\" lies \"%ls\" (%llu bytes, %ls), its content from before a save that stopped. It is "
      u"kept "
      u"until you delete it.",
-     u"\"%ls\" 旁边有 \"%ls\"（%llu "
+     u"“%ls”旁边有“%ls”（%llu "
      u"字节，%ls），是它在一次中止的保存之前的内容。它会一直保留，直到您删除它。"},
     {u"\"%ls\" cannot be opened whole. Beside it lies \"%ls\", a complete diagram: the content a save of it "
      u"was writing when it stopped.",
-     u"\"%ls\" 无法完整打开。它旁边有一个完整的图形 \"%ls\"：是它的一次保存在中止时正在写入的内容。"},
+     u"“%ls”无法完整打开。它旁边有一个完整的图形“%ls”：是它的一次保存在中止时正在写入的内容。"},
     {u"\"%ls\" cannot be opened whole. Beside it lies \"%ls\", a complete diagram: its content from before a "
      u"save that stopped.",
-     u"\"%ls\" 无法完整打开。它旁边有一个完整的图形 \"%ls\"：是它在一次中止的保存之前的内容。"},
+     u"“%ls”无法完整打开。它旁边有一个完整的图形“%ls”：是它在一次中止的保存之前的内容。"},
     {u"The diagram beside it: %llu bytes, %ls (%ls).", u"旁边的图形：%llu 字节，%ls（%ls）。"},
     {u"Put that diagram into the file?", u"将该图形放入文件吗？"},
     {u"Yes puts it in (the file beside it stays). No keeps the file as it is.",
      u"“是”将其放入文件（旁边的文件保留）。“否”保持文件现状。"},
     {u"\"%ls\" was opened without the parts of it that were damaged. Saving over it would lose those parts "
      u"for good.",
-     u"\"%ls\" 打开时缺少其中已损坏的部分。覆盖保存将永久丢失这些部分。"},
+     u"“%ls”打开时缺少其中已损坏的部分。覆盖保存将永久丢失这些部分。"},
     {u"Save the diagram under another name instead?", u"改为以另一个名称保存图形吗？"},
     {u"(No replaces the file.)", u"（“否”将替换该文件。）"},
     {u"\"%ls\" is damaged; it was opened without the parts that could not be used:",
-     u"\"%ls\" 已损坏；打开时缺少无法使用的部分："},
+     u"“%ls”已损坏；打开时缺少无法使用的部分："},
     {u"Save will ask before it writes over the file; use Save As to keep the file as it is.",
      u"保存前会先询问是否覆盖该文件；使用“另存为”可保持文件原样。"},
     {u"%s is %d in the file, which is none of its choices; it is %d now.",
@@ -621,21 +625,21 @@ constexpr CaptionEntry kCaptions[] = {
      u"leaves the file as it is.",
      u"图形已标记为已更改：“保存”按窗口所示写入；不保存而关闭则文件保持原样。"},
     {u"The file names operand %u twice; the second name (\"%ls\") was left out.",
-     u"文件中操作数 %u 的名称出现两次；第二个名称（\"%ls\"）已被忽略。"},
+     u"文件中操作数 %u 的名称出现两次；第二个名称（“%ls”）已被忽略。"},
     {u"The file holds the simulation setting of operand %u twice; the second one was left out.",
      u"文件中操作数 %u 的仿真设置出现两次；第二个已被忽略。"},
     {u"The printer did not take every page of the diagram.", u"打印机未能接收图形的全部页面。"},
     {u"%lld bytes at the end of the file could not be read and are missing from the diagram.",
      u"文件末尾的 %lld 字节无法读取，图形中缺少这些内容。"},
-    {u"\"%ls\" was repaired while it opened:", u"\"%ls\" 在打开时已修复："},
+    {u"\"%ls\" was repaired while it opened:", u"“%ls”在打开时已修复："},
     {u"Message text B%d, line %d: the element at column %d was %d columns wide in the file; it takes columns "
      u"%d to %d now, the %d columns the device shows its value in.",
      u"文本信息 B%1，第 %2 行：第 %3 列的元素在文件中宽 %4 列；现在占第 %5 至 %6 列，即设备显示其值的 %7 "
      u"列。"},
     {u"\"%ls\" holds a block that its device model, %s, does not run:",
-     u"\"%ls\" 含有其设备型号 %s 不能运行的块："},
+     u"“%ls”含有其设备型号 %s 不能运行的块："},
     {u"\"%ls\" holds blocks that its device model, %s, does not run:",
-     u"\"%ls\" 含有其设备型号 %s 不能运行的块："},
+     u"“%ls”含有其设备型号 %s 不能运行的块："},
     {u"PC->Device refuses the program until the block is removed, or a device model that runs it is chosen "
      u"on the Hardware page of File > Properties.",
      u"在删除该块，或在“文件 > 属性”的“硬件”页中选择能运行它的设备型号之前，“PC->设备”会拒绝下载该程序。"},
@@ -746,11 +750,11 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Can't insert the selected Object at this position B%d [Message Texts]",
      u"不能在此位置插入所选对象 B%d [文本信息]"},
     {u"Cancel", u"取消"},
-    {u"Cannot create a file beside \"%s\": %s", u"无法在 \"%s\" 旁创建文件：%s"},
-    {u"Cannot create a folder in \"%s\": %s", u"无法在 \"%s\" 中创建文件夹：%s"},
-    {u"Cannot open \"%s\": %s", u"无法打开 \"%s\"：%s"},
-    {u"Cannot read \"%s\": %s", u"无法读取 \"%s\"：%s"},
-    {u"Cannot save \"%ls\": %s", u"无法保存 \"%ls\"：%s"},
+    {u"Cannot create a file beside \"%s\": %s", u"无法在“%s”旁创建文件：%s"},
+    {u"Cannot create a folder in \"%s\": %s", u"无法在“%s”中创建文件夹：%s"},
+    {u"Cannot open \"%s\": %s", u"无法打开“%s”：%s"},
+    {u"Cannot read \"%s\": %s", u"无法读取“%s”：%s"},
+    {u"Cannot save \"%ls\": %s", u"无法保存“%ls”：%s"},
     {u"Cannot save: no file name.", u"无法保存：没有文件名。"},
     {u"Cannot transfer connections from FBD to LAD.\nPaste the clipboard content without connections?",
      u"连线不能从 FBD 转到 LAD。\n是否粘贴剪贴板内容而不带连线？"},
@@ -1856,7 +1860,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The contents for this character set will be deleted.\nAre you sure?",
      u"此字符集的内容将被删除。\n确定吗？"},
     {u"The date \"%s\" is not a whole date from %s to %s: nothing was written to the device.",
-     u"日期 \"%s\" 不是 %s 至 %s 之间的完整日期：未向设备写入任何内容。"},
+     u"日期“%s”不是 %s 至 %s 之间的完整日期：未向设备写入任何内容。"},
     {u"The device model 0x%04X is unknown.", u"未知的设备型号 0x%04X。"},
     {u"The diagram held %d power buses; the first was kept and the others were removed.",
      u"图形中有 %d 条电源母线；已保留第一条，其余已删除。"},
@@ -1920,7 +1924,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The settings cannot be kept in \"%s\": it is %s, not a file. It is left as it is.\nThe recent-file "
      u"list "
      u"is kept only until the program ends; remove or rename it to keep the list again.",
-     u"无法将设置保存在 \"%s\" "
+     u"无法将设置保存在“%s”"
      u"中：它是%s，不是文件。它保持原样。\n最近文件列表只保留到程序结束；删除或重命名它"
      u"即可再次保存该列表。"},
     {u"The settings cannot be kept while \"%s\" is %s: the program locks them through a file of that name. "
@@ -1928,26 +1932,26 @@ constexpr CaptionEntry kCaptions[] = {
      u"is left as it is.\nThe recent-file list is kept only until the program ends; remove or rename it to "
      u"keep "
      u"the list again.",
-     u"\"%s\" 是%s时无法保存设置：程序通过该名称的文件锁定设置。它保持原样。\n最近文件列表只保留到程序结束；"
+     u"“%s”是%s时无法保存设置：程序通过该名称的文件锁定设置。它保持原样。\n最近文件列表只保留到程序结束；"
      u"删除或重命名它即可再次保存该列表。"},
     {u"The settings file \"%s\" holds %s, more than the program ever writes into it (at most %d MB): it "
      u"is "
      u"left as it is and not read.\nThe recent-file list is kept only until the program ends; remove or "
      u"rename "
      u"that file to keep the list again.",
-     u"设置文件 \"%s\" 有 %s，超过程序会写入的大小（最多 %d MB）：它保持原样，不会被读取。\n最近文件列表只"
+     u"设置文件“%s”有 %s，超过程序会写入的大小（最多 %d MB）：它保持原样，不会被读取。\n最近文件列表只"
      u"保留到程序结束；删除或重命名该文件即可再次保存该列表。"},
     {u"The settings file \"%s\" cannot be read and written: %s. It is left as it is and not read.\nThe "
      u"recent-file list is kept only until the program ends; allow yourself to read and write that file "
      u"(or remove it) to keep the list again.",
-     u"无法读写设置文件 "
-     u"\"%s\"：%s。它保持原样，不会被读取。\n最近文件列表只保留到程序结束；允许自己读写该文件"
+     u"无法读写设置文件"
+     u"“%s”：%s。它保持原样，不会被读取。\n最近文件列表只保留到程序结束；允许自己读写该文件"
      u"（或删除它）即可再次保存该列表。"},
     {u"The settings cannot be kept while \"%s\" holds %s: the program locks them through a file of that "
      u"name, and writes at most a few lines into it. It is left as it is and not read.\nThe recent-file list "
      u"is "
      u"kept only until the program ends; remove or rename that file to keep the list again.",
-     u"\"%s\" 有 %s 时无法保存设置：程序通过该名称的文件锁定设置，且只向其中写入几行。它保持原样，不会被"
+     u"“%s”有 %s 时无法保存设置：程序通过该名称的文件锁定设置，且只向其中写入几行。它保持原样，不会被"
      u"读取。\n最近文件列表只保留到程序结束；删除或重命名该文件即可再次保存该列表。"},
     {u"a link to %s", u"指向%s的链接"},
     {u"The scope in columns %d to %d needs 3 lines and must start in line 1 or 2.",
@@ -2200,46 +2204,46 @@ constexpr CaptionEntry kCaptions[] = {
     {u"\"%s\" is saved, but the record \"%s\" of an earlier save of it that stopped could not note that it "
      u"was saved since (%s); what that save kept is in \"%s\". This editor notes it as soon as the record "
      u"takes it.",
-     u"\"%s\" 已保存，但它先前一次中止的保存的记录 \"%s\" 无法记下此后已保存（%s）；该次保存保留的内容在 "
-     u"\"%s\" 中。本编辑器会在该记录可以写入时立即记下。"},
+     u"“%s”已保存，但它先前一次中止的保存的记录“%s”无法记下此后已保存（%s）；该次保存保留的内容在"
+     u"“%s”中。本编辑器会在该记录可以写入时立即记下。"},
     {u"This editor holds what it could not yet write into the records of saves that stopped:",
      u"本编辑器还保留着尚未能写入中止的保存的记录的内容："},
     {u"\"%ls\" was saved, but the record \"%ls\" of an earlier save of it does not note that yet (%ls). "
      u"Should this editor end first, another start cannot tell this save from another program's: it names "
      u"the "
      u"file as one saved since or replaced; what that save kept stays in \"%ls\".",
-     u"\"%ls\" 已保存，但它先前一次保存的记录 \"%ls\" 尚未记下这一点（%ls）。如果本编辑器先结束，"
+     u"“%ls”已保存，但它先前一次保存的记录“%ls”尚未记下这一点（%ls）。如果本编辑器先结束，"
      u"编辑器的另一次启动无法区分这次保存与其他程序的更改：它会把该文件称为此后已保存或被替换的文件；那次保存"
-     u"保留的内容仍在 \"%ls\" 中。"},
+     u"保留的内容仍在“%ls”中。"},
     {u"Your answer to keep \"%ls\" (what \"%ls\" held before a save that stopped) is not yet in its record "
      u"\"%ls\" (%ls). Should this editor end first, the next start asks about it again, but deletes it if "
      u"the "
      u"file then holds exactly what that save was writing.",
-     u"您保留 \"%ls\"（\"%ls\" 在一次中止的保存之前的内容）的回答尚未写入它的记录 \"%ls\"（%ls）。"
+     u"您保留“%ls”（“%ls”在一次中止的保存之前的内容）的回答尚未写入它的记录“%ls”（%ls）。"
      u"如果本编辑器先结束，下次启动时会再次询问它，但如果那时该文件恰好包含那次保存正在写入的内容，就会删除它"
      u"。"},
     {u"Your answer to keep \"%ls\" (what a save of \"%ls\" that stopped was writing) is not yet in its "
      u"record "
      u"\"%ls\" (%ls). Should this editor end first, the next start asks about it again.",
-     u"您保留 \"%ls\"（一次中止的 \"%ls\" 保存正在写入的内容）的回答尚未写入它的记录 \"%ls\"（%ls）。"
+     u"您保留“%ls”（一次中止的“%ls”保存正在写入的内容）的回答尚未写入它的记录“%ls”（%ls）。"
      u"如果本编辑器先结束，下次启动时会再次询问它。"},
     {u"End the editor now?", u"现在结束编辑器吗？"},
     {u"Yes ends it. No (the default) keeps it running, and it writes them as soon as the records take them.",
      u"“是”结束它。“否”（默认）让它继续运行，并在记录可以写入时立即写入。"},
     {u"Cannot save \"%ls\": a save in place first copies the file's old content, and no copy could be made:",
-     u"无法保存 \"%ls\"：就地保存要先复制文件的旧内容，但无法创建副本："},
+     u"无法保存“%ls”：就地保存要先复制文件的旧内容，但无法创建副本："},
     {u"beside it: %ls", u"在它旁边：%ls"},
-    {u"in \"%ls\": %ls", u"在 \"%ls\" 中：%ls"},
+    {u"in \"%ls\": %ls", u"在“%ls”中：%ls"},
     {u"in your state folder: %ls", u"在您的状态文件夹中：%ls"},
     {u"in the private folder in the temporary folder: %ls", u"在临时文件夹中的私有文件夹中：%ls"},
     {u"The file is unchanged.", u"该文件未被更改。"},
     {u"The folder \"%ls\" of your state folder is read-only (%ls)",
-     u"您的状态文件夹中的文件夹 \"%ls\" 是只读的（%ls）"},
+     u"您的状态文件夹中的文件夹“%ls”是只读的（%ls）"},
     {u"You have no state folder of your own: %ls", u"您没有属于自己的状态文件夹：%ls"},
-    {u"Your state folder \"%ls\" is read-only (%ls)", u"您的状态文件夹 \"%ls\" 是只读的（%ls）"},
+    {u"Your state folder \"%ls\" is read-only (%ls)", u"您的状态文件夹“%ls”是只读的（%ls）"},
     {u"%ls. The records that keep a save in place safe from a crash are kept in \"%ls\" instead, which does "
      u"not outlive a restart: after a crash, start the editor again before you restart the computer.",
-     u"%ls。保护就地保存免受崩溃影响的记录改为保存在 \"%ls\" 中，重启后不会保留：崩溃后，请在重启计算机之前"
+     u"%ls。保护就地保存免受崩溃影响的记录改为保存在“%ls”中，重启后不会保留：崩溃后，请在重启计算机之前"
      u"再次启动编辑器。"},
     {u"%ls, and the private folder in the temporary folder cannot be used either: %ls. A diagram that can "
      u"only "
@@ -2252,101 +2256,101 @@ constexpr CaptionEntry kCaptions[] = {
      u"damaged), so the copy cannot be checked and is not offered back. Open a copy of it under a name "
      u"ending "
      u"in \".bfb\" or \".bld\" to see what it holds.",
-     u"程序在保存 \"%ls\" 时中止。该文件在那次保存之前的内容已复制到 \"%ls\"（%llu 字节，%ls），但那次保存的"
-     u"记录没有说明该内容是什么（记录可能已损坏），因此无法核对该副本，也不会提供恢复。请将它复制为以 "
-     u"\".bfb\" 或 "
-     u"\".bld\" 结尾的名称后打开，查看其中的内容。"},
+     u"程序在保存“%ls”时中止。该文件在那次保存之前的内容已复制到“%ls”（%llu 字节，%ls），但那次保存的"
+     u"记录没有说明该内容是什么（记录可能已损坏），因此无法核对该副本，也不会提供恢复。请将它复制为以"
+     u"“.bfb”或"
+     u"“.bld”结尾的名称后打开，查看其中的内容。"},
     {u"The file: %llu bytes, %ls.", u"文件：%llu 字节，%ls。"},
     {u"\"%ls\": what it held before that save may be in \"%ls\" (its record cannot say).",
-     u"\"%ls\"：它在那次保存之前的内容可能在 \"%ls\" 中（其记录无法说明）。"},
+     u"“%ls”：它在那次保存之前的内容可能在“%ls”中（其记录无法说明）。"},
     {u"\"%ls\" (stopped part way): what it held before that save may be in \"%ls\" (its record cannot say).",
-     u"\"%ls\"（在写入途中中止）：它在那次保存之前的内容可能在 \"%ls\" 中（其记录无法说明）。"},
+     u"“%ls”（在写入途中中止）：它在那次保存之前的内容可能在“%ls”中（其记录无法说明）。"},
     {u"Cannot restore: what that content is cannot be checked.", u"无法恢复：无法核对该内容是什么。"},
     {u"The program stopped while it was saving \"%ls\", so the file is incomplete: the save stopped part way "
      u"through it. What the file held before that save was copied to \"%ls\" (%llu bytes, %ls), but the "
      u"record of that save does not say what that content was (it may be damaged), so the copy cannot be "
      u"checked and is not offered back. Open a copy of it under a name ending in \".bfb\" or \".bld\" to see "
      u"what it holds.",
-     u"程序在保存 \"%ls\" 时中止，文件不完整：保存在写入途中中止。该文件在那次保存之前的内容已复制到 \"%ls\""
+     u"程序在保存“%ls”时中止，文件不完整：保存在写入途中中止。该文件在那次保存之前的内容已复制到“%ls”"
      u"（%llu "
      u"字节，%ls），但那次保存的记录没有说明该内容是什么（记录可能已损坏），因此无法核对该副本，也不会提供"
-     u"恢复。请将它复制为以 \".bfb\" 或 \".bld\" 结尾的名称后打开，查看其中的内容。"},
+     u"恢复。请将它复制为以“.bfb”或“.bld”结尾的名称后打开，查看其中的内容。"},
     {u"The program stopped while it was saving \"%ls\", so the file is incomplete: the save stopped part way "
      u"through it.",
-     u"程序在保存 \"%ls\" 时中止，文件不完整：保存在写入途中中止。"},
+     u"程序在保存“%ls”时中止，文件不完整：保存在写入途中中止。"},
     {u"The program stopped while it was saving \"%ls\" in place. The file holds neither its content from "
      u"before that save nor all of what that save was writing.",
-     u"程序在就地保存 \"%ls\" 时中止。该文件既不是那次保存之前的内容，也不是那次保存正在写入的全部内容。"},
+     u"程序在就地保存“%ls”时中止。该文件既不是那次保存之前的内容，也不是那次保存正在写入的全部内容。"},
     {u"The program stopped while it was saving \"%ls\" in place, and the file is not there now (moved, "
      u"renamed, or its folder or drive not there).",
-     u"程序在就地保存 \"%ls\" 时中止，而该文件现在不在（已被移动、改名，或者它所在的文件夹或驱动器不在）。"},
+     u"程序在就地保存“%ls”时中止，而该文件现在不在（已被移动、改名，或者它所在的文件夹或驱动器不在）。"},
     {u"Its content from before that save (%llu bytes, %ls) was kept in \"%ls\", in the temporary folder, "
      u"which a restart empties. It is gone: no copy of it is left to put back.",
-     u"它在那次保存之前的内容（%llu 字节，%ls）保留在临时文件夹中的 \"%ls\"，而重启会清空临时文件夹。该内容"
+     u"它在那次保存之前的内容（%llu 字节，%ls）保留在临时文件夹中的“%ls”，而重启会清空临时文件夹。该内容"
      u"已不存在：没有可放回的副本。"},
     {u"Forget that save?", u"忘记那次保存吗？"},
     {u"Yes deletes its record \"%ls\"; the file stays as it is. No keeps the record, and this is said again "
      u"at the next start and when the file is opened.",
-     u"“是”删除其记录 \"%ls\"；文件保持现状。“否”保留该记录，下次启动时以及打开该文件时会再次说明。"},
+     u"“是”删除其记录“%ls”；文件保持现状。“否”保留该记录，下次启动时以及打开该文件时会再次说明。"},
     {u"\"%ls\" (stopped part way): its old content was in \"%ls\", in the temporary folder, and is gone.",
-     u"\"%ls\"（在写入途中中止）：它的旧内容曾在临时文件夹中的 \"%ls\"，现已不存在。"},
+     u"“%ls”（在写入途中中止）：它的旧内容曾在临时文件夹中的“%ls”，现已不存在。"},
     {u"\"%ls\" is saved. While it was written in place, the copy of its old content that keeps it safe from "
      u"a "
      u"crash was in \"%ls\", which does not outlive a restart; no other place took it (%ls; %ls). After a "
      u"crash, start the editor again before you restart the computer: its start names the file, and offers "
      u"that content back while it is there.",
-     u"\"%ls\" 已保存。在就地写入期间，保护它免受崩溃影响的旧内容副本位于 \"%ls\"，重启后不会保留；其他位置"
+     u"“%ls”已保存。在就地写入期间，保护它免受崩溃影响的旧内容副本位于“%ls”，重启后不会保留；其他位置"
      u"都无法存放该副本（%ls；%ls）。崩溃后，请在重启计算机之前再次启动编辑器：启动时会指出该文件，并在该内容"
      u"仍在时提供恢复。"},
     {u"\"%ls\" lies in a temporary folder, which a restart of the computer empties: kept there, it is gone "
      u"after the next restart.",
-     u"\"%ls\" 位于临时文件夹中，重启计算机会清空该文件夹：保留在那里，下次重启后它就不存在了。"},
+     u"“%ls”位于临时文件夹中，重启计算机会清空该文件夹：保留在那里，下次重启后它就不存在了。"},
     {u"What is kept in a temporary folder is gone after the next restart of the computer.",
      u"保留在临时文件夹中的内容在下次重启计算机后就不存在了。"},
     {u"The record \"%ls\" could not be deleted (%ls): this is said again at the next start and when the "
      u"file is opened.",
-     u"无法删除记录 \"%ls\"（%ls）：下次启动时以及打开该文件时会再次说明。"},
+     u"无法删除记录“%ls”（%ls）：下次启动时以及打开该文件时会再次说明。"},
     {u"\"%ls\" is written in place (it has a second name, an owner or group you cannot give a new file, or "
      u"its folder takes no new file). The copy of its old content that keeps it safe from a crash, and the "
      u"record of that save, would be in \"%ls\", which does not outlive a restart: no other place took the "
      u"copy (%ls; %ls), and your state folder took no record (%ls). Should the editor stop while it writes "
      u"the file, start it again before you restart the computer: its start names the file, and offers that "
      u"content back. After a restart nothing of that save would be left, and nothing would name the file.",
-     u"\"%ls\" "
+     u"“%ls”"
      u"需要就地写入（它有第二个名称、有您无法赋予新文件的所有者或组，或者它所在的文件夹不接受新文件）。"
-     u"保护它免受崩溃影响的旧内容副本以及那次保存的记录都将位于 \"%ls\"，重启后不会保留：其他位置都无法存放"
+     u"保护它免受崩溃影响的旧内容副本以及那次保存的记录都将位于“%ls”，重启后不会保留：其他位置都无法存放"
      u"该副本（%ls；%ls），您的状态文件夹也无法存放该记录（%"
      u"ls）。如果编辑器在写入该文件时中止，请在重启计算机"
      u"之前再次启动编辑器：启动时会指出该文件，并提供恢复。重启后，那次保存不会留下任何东西，也不会再有任何"
      u"提示指出该文件。"},
-    {u"Write \"%ls\" in place all the same?", u"仍然就地写入 \"%ls\" 吗？"},
+    {u"Write \"%ls\" in place all the same?", u"仍然就地写入“%ls”吗？"},
     {u"Yes writes it now. No leaves the file as it is and writes nothing: make room in your state folder and "
      u"save again, or save under another name with Save As.",
      u"“是”立即写入。“否”保持文件原样，不写入任何内容：请在状态文件夹中腾出空间后再次保存，或者用“另存为”以"
      u"其他名称保存。"},
     {u"\"%ls\" is not saved: you chose not to write it in place while nothing of that save would outlive a "
      u"restart. The file is unchanged.",
-     u"\"%ls\" 未保存：您选择了不就地写入它，因为那次保存的任何东西都无法在重启后保留。该文件未被更改。"},
+     u"“%ls”未保存：您选择了不就地写入它，因为那次保存的任何东西都无法在重启后保留。该文件未被更改。"},
     {u"Cannot save \"%ls\": another program changed it while you were asked. Nothing was written, and the "
      u"file holds what that program wrote; save again to write it.",
-     u"无法保存 \"%ls\"：在询问您期间，另一个程序更改了它。未写入任何内容，该文件保留该程序写入的内容；请再次"
+     u"无法保存“%ls”：在询问您期间，另一个程序更改了它。未写入任何内容，该文件保留该程序写入的内容；请再次"
      u"保存以写入。"},
     // Saves that wrote nothing because another program moved, replaced or deleted the file, and
     // what saving again does then.
     {u"%ls %ls", u"%ls%ls"},
     {u"Cannot save \"%ls\": another program moved, replaced or deleted it while you were asked, so that path "
      u"no longer names the file you were asked about. Nothing was written.",
-     u"无法保存 \"%ls\"：在询问您期间，另一个程序移动、替换或删除了它，因此该路径已不再指向询问您的那个文件。"
+     u"无法保存“%ls”：在询问您期间，另一个程序移动、替换或删除了它，因此该路径已不再指向询问您的那个文件。"
      u"未写入任何内容。"},
     {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was being saved. Nothing "
      u"was written.",
-     u"无法保存 \"%ls\"：在保存期间，另一个程序移动、替换或删除了它。未写入任何内容。"},
+     u"无法保存“%ls”：在保存期间，另一个程序移动、替换或删除了它。未写入任何内容。"},
     {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
      u"diagram is not saved at that path.",
-     u"无法保存 \"%ls\"：在写入期间，另一个程序移动、替换或删除了它，因此图形没有保存在该路径。"},
+     u"无法保存“%ls”：在写入期间，另一个程序移动、替换或删除了它，因此图形没有保存在该路径。"},
     {u"Cannot save \"%ls\": another program changed it while it was being saved. Nothing was written, and "
      u"the file holds what that program wrote.",
-     u"无法保存 \"%ls\"：在保存期间，另一个程序更改了它。未写入任何内容，该文件保留该程序写入的内容。"},
+     u"无法保存“%ls”：在保存期间，另一个程序更改了它。未写入任何内容，该文件保留该程序写入的内容。"},
     {u"Cannot save \"%ls\": another program changed, replaced or deleted it (or put a file at that path) "
      u"while it was being saved. Nothing was written.",
      u"无法保存“%ls”：在保存期间，另一个程序更改、替换或删除了它"
@@ -2369,32 +2373,32 @@ constexpr CaptionEntry kCaptions[] = {
      u"现在保存无法写入该路径（%ls）：请用“另存为”将图形保存到别处。"},
     {u"Its folder \"%ls\" is not there now, so a save at that path cannot write it: save the diagram "
      u"elsewhere with Save As.",
-     u"它所在的文件夹 \"%ls\" 现已不存在，因此保存无法写入该路径：请用“另存为”将图形保存到别处。"},
+     u"它所在的文件夹“%ls”现已不存在，因此保存无法写入该路径：请用“另存为”将图形保存到别处。"},
     {u"Nothing stands at that path now, and its folder \"%ls\" takes no new file (%ls): save the diagram "
      u"elsewhere with Save As.",
-     u"该路径现在没有文件，而它所在的文件夹 \"%ls\" 不接受新文件（%ls）：请用“另存为”将图形保存到别处。"},
+     u"该路径现在没有文件，而它所在的文件夹“%ls”不接受新文件（%ls）：请用“另存为”将图形保存到别处。"},
     // A save in place of a file another program changed, replaced or deleted since the window
     // opened or last saved it.
     {u"\"%ls\" is not there any more: another program deleted it, or moved or renamed it or its folder, "
      u"since "
      u"this window opened or last saved it.",
-     u"\"%ls\" "
+     u"“%ls”"
      u"已不存在：自此窗口上次打开或保存它以来，另一个程序删除了它，或者移动或重命名了它或它所在的文件夹。"},
     {u"\"%ls\" is another file now: another program put a file in the place of the one this window opened or "
      u"last saved (as a sync tool or version control does), or deleted that one and made another.",
-     u"\"%ls\" "
+     u"“%ls”"
      u"现在是另一个文件：另一个程序用一个文件替换了此窗口上次打开或保存的那个文件（同步工具或版本控制会"
      u"这样做），或者删除了那个文件并新建了一个。"},
     {u"\"%ls\" cannot be read now (%ls), so the editor cannot tell whether another program changed it since "
      u"this window opened or last saved it.",
-     u"现在无法读取 "
-     u"\"%ls\"（%ls），因此编辑器无法判断自此窗口上次打开或保存它以来，另一个程序是否更改了它。"},
+     u"现在无法读取"
+     u"“%ls”（%ls），因此编辑器无法判断自此窗口上次打开或保存它以来，另一个程序是否更改了它。"},
     {u"it is larger than %llu MB, more than any diagram the editor writes, so the editor does not read it",
      u"它大于 %llu MB，超过编辑器写出的任何图形，因此编辑器不读取它"},
     {u"Another program changed \"%ls\" since this window opened or last saved it.",
-     u"自此窗口上次打开或保存 \"%ls\" 以来，另一个程序更改了它。"},
+     u"自此窗口上次打开或保存“%ls”以来，另一个程序更改了它。"},
     {u"The owner of \"%ls\" changed since this window opened or last saved it.",
-     u"自此窗口上次打开或保存 \"%ls\" 以来，它的所有者已更改。"},
+     u"自此窗口上次打开或保存“%ls”以来，它的所有者已更改。"},
     {u"As this window opened or last saved it: %llu bytes, %ls.",
      u"此窗口上次打开或保存时：%llu 字节，%ls。"},
     {u"Now: %llu bytes, %ls (%ls).", u"现在：%llu 字节，%ls（%ls）。"},
@@ -2427,58 +2431,58 @@ constexpr CaptionEntry kCaptions[] = {
      u"default) writes nothing and keeps the diagram unsaved; Save As saves it under another name.",
      u"“是”用图形文件替换该链接；它指向的“%ls”保持不变。“否”（默认）不写入任何内容，图形仍未保存；“另存为”"
      u"可以用其他名称保存它。"},
-    {u"\"%ls\" changed again while you were asked.", u"在询问您期间，\"%ls\" 又被更改了。"},
+    {u"\"%ls\" changed again while you were asked.", u"在询问您期间，“%ls”又被更改了。"},
     {u"Nothing was written, and the diagram stays unsaved.", u"未写入任何内容，图形仍未保存。"},
     {u"A save does not write over what is not a file: save the diagram elsewhere with Save As.",
      u"保存不会覆盖不是文件的东西：请用“另存为”将图形保存到别处。"},
     {u"Save the diagram elsewhere with Save As, or make the file readable and save again.",
      u"请用“另存为”将图形保存到别处，或者使该文件可读后再次保存。"},
     {u"Save the diagram elsewhere with Save As.", u"请用“另存为”将图形保存到别处。"},
-    {u"Write the diagram over \"%ls\" all the same?", u"仍然用图形覆盖 \"%ls\" 吗？"},
+    {u"Write the diagram over \"%ls\" all the same?", u"仍然用图形覆盖“%ls”吗？"},
     {u"Yes writes the diagram into it; what it holds now is lost. No (the default) writes nothing and keeps "
      u"the diagram unsaved; Save As saves it under another name.",
      u"“是”将图形写入它，它现在的内容将丢失。“否”（默认）不写入任何内容，图形仍未保存；“另存为”可以用其他名称"
      u"保存它。"},
-    {u"Write the diagram at \"%ls\" all the same?", u"仍然将图形写入 \"%ls\" 吗？"},
+    {u"Write the diagram at \"%ls\" all the same?", u"仍然将图形写入“%ls”吗？"},
     {u"Yes makes the file there anew. No (the default) writes nothing and keeps the diagram unsaved; Save As "
      u"saves it under another name.",
      u"“是”在该处重新建立该文件。“否”（默认）不写入任何内容，图形仍未保存；“另存为”可以用其他名称保存它。"},
     {u"its other file is not there, but \"%ls\" in the same folder has the name that save would give it but "
      u"for its last characters (the name in the record may be damaged), and no record names it",
-     u"它的另一个文件不存在，但同一文件夹中的 \"%ls\" "
+     u"它的另一个文件不存在，但同一文件夹中的“%ls”"
      u"除最后几个字符外与那次保存会给它的名称相同（记录中的名称"
      u"可能已损坏），且没有记录指向它"},
     {u"Cannot save \"%ls\": another program moved, replaced or deleted it while it was written, so the "
      u"diagram "
      u"is not saved at that path. Its old content is in \"%ls\".",
-     u"无法保存 \"%ls\"：在写入期间，另一个程序移动、替换或删除了它，因此图形没有保存在该路径。它的旧内容在 "
-     u"\"%ls\" 中。"},
+     u"无法保存“%ls”：在写入期间，另一个程序移动、替换或删除了它，因此图形没有保存在该路径。它的旧内容在"
+     u"“%ls”中。"},
     {u"Its content from before that save (%llu bytes, %ls) is kept in \"%ls\", in the temporary folder, on "
      u"the file system that was mounted at \"%ls\" when it was saved. That file system is not mounted there "
      u"now: the content cannot be reached now, and nothing is changed.",
-     u"它在那次保存之前的内容（%llu 字节，%ls）保留在临时文件夹中的 \"%ls\"，位于保存时挂载在 \"%ls\" 的文件"
+     u"它在那次保存之前的内容（%llu 字节，%ls）保留在临时文件夹中的“%ls”，位于保存时挂载在“%ls”的文件"
      u"系统上。该文件系统现在没有挂载在那里：现在无法访问该内容，也不会更改任何东西。"},
     {u"Its content from before that save (%llu bytes, %ls) was kept in \"%ls\", in the temporary folder. "
      u"That folder is another's or open to others now (%ls): the editor does not use that content, and "
      u"neither looks at nor changes anything there.",
-     u"它在那次保存之前的内容（%llu 字节，%ls）曾保留在临时文件夹中的 \"%ls\"。该文件夹现在属于他人或对他人"
+     u"它在那次保存之前的内容（%llu 字节，%ls）曾保留在临时文件夹中的“%ls”。该文件夹现在属于他人或对他人"
      u"开放（%ls）：编辑器不使用该内容，也不查看或更改那里的任何东西。"},
     {u"Mount that file system at \"%ls\" again, then start the editor: its start offers that content back. "
      u"Until then its record \"%ls\" stays, and this is said again at each start and when the file is "
      u"opened.",
-     u"请将该文件系统重新挂载到 \"%ls\"，然后启动编辑器：启动时会提供恢复该内容。在此之前，其记录 \"%ls\" "
+     u"请将该文件系统重新挂载到“%ls”，然后启动编辑器：启动时会提供恢复该内容。在此之前，其记录“%ls”"
      u"保留，每次启动时以及打开该文件时都会再次说明。"},
     {u"\"%ls\" (stopped part way): its old content is in \"%ls\", on a file system that is not mounted now, "
      u"and cannot be reached now.",
-     u"\"%ls\"（在写入途中中止）：它的旧内容在 \"%ls\" 中，位于现在没有挂载的文件系统上，现在无法访问。"},
+     u"“%ls”（在写入途中中止）：它的旧内容在“%ls”中，位于现在没有挂载的文件系统上，现在无法访问。"},
     {u"\"%ls\" (stopped part way): its old content lay in \"%ls\", in a temporary folder that others may "
      u"enter now, and is not used.",
-     u"\"%ls\"（在写入途中中止）：它的旧内容曾在 \"%ls\" "
+     u"“%ls”（在写入途中中止）：它的旧内容曾在“%ls”"
      u"中，位于现在他人可以进入的临时文件夹中，不会被使用。"},
     {u"The editor does not use your state folder now: %ls. So it does not act on the records of saves that "
      u"stopped in \"%ls\", and changes nothing they name. The saves that stopped, and where each one's "
      u"content is or was:",
-     u"编辑器现在不使用您的状态文件夹：%ls。因此，它不会处理 \"%ls\" 中已中止的保存的记录，也不会更改这些记录"
+     u"编辑器现在不使用您的状态文件夹：%ls。因此，它不会处理“%ls”中已中止的保存的记录，也不会更改这些记录"
      u"所指的任何东西。已中止的保存，以及各自内容现在或曾经所在的位置："},
     {u"Once your state folder is yours alone again (no one else may enter it), the next start asks about "
      u"each. Until then this is said at each start and when such a file is opened.",

@@ -102,6 +102,10 @@ CComposedText AsIs(const CString& text) {
   return t;
 }
 
+CComposedText Quoted(const CComposedText& name) {
+  return TableText(u"\"%ls\"", name);
+}
+
 CComposedText ErrorName(int err) {
   // The C library's English text, whatever the process's locale: strerror's text follows
   // LC_MESSAGES and LANGUAGE, and would put a third language into an English or a Chinese

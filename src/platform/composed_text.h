@@ -115,6 +115,11 @@ CComposedText TableText(const CString& format, const Args&... args) {
 // A text that stands as it is in every language.
 CComposedText AsIs(const CString& text);
 
+// A name or a path in quotes, as the interface's language quotes it: "plan.bfb" in English,
+// “plan.bfb” in Chinese. A format of the table that quotes its argument inside its sentence
+// ("Cannot open \"%s\": %s") has its Chinese form quote in full-width too.
+CComposedText Quoted(const CComposedText& name);
+
 // A Chinese (Han) character: the Chinese interface sets a Latin word or a number one
 // half-width space from it ("第 3 行"), and a Chinese text it composes sets its arguments so.
 bool IsHanCharacter(char16_t c);

@@ -1261,28 +1261,28 @@ CString UnescapeTypedFileName(const CString& typed) {
 
 CString VisibleName(const CString& name) {
   std::u16string out;
-  for (int i = 0; i < name.GetLength(); ++i) {
+  const int length = name.GetLength();
+  const auto lead = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  const auto trail = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  for (int i = 0; i < length; ++i) {
     const char16_t c = name[i];
+    // A surrogate without its partner shows as its number; a byte of a name that is not
+    // UTF-8 (kept as U+DC80..U+DCFF) as that byte ("\xFF"), as the Open dialog takes it typed.
+    const bool lone =
+        (lead(c) && (i + 1 == length || !trail(name[i + 1]))) || (trail(c) && (i == 0 || !lead(name[i - 1])));
     const bool hidden = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-                        (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+                        (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || lone;
     if (!hidden) {
       out += c;
       continue;
     }
+    const bool byte = lone && c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF;
+    const unsigned shown = byte ? static_cast<unsigned>(c - kEscapedByte) : static_cast<unsigned>(c);
     char text[16];
-    std::snprintf(text, sizeof text, c < 0x100 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(c));
+    std::snprintf(text, sizeof text, shown < 0x100 ? "\\x%02X" : "\\u%04X", shown);
     for (const char* p = text; *p; ++p) out += static_cast<char16_t>(*p);
   }
   return CString(std::move(out));
-}
-
-std::string QuotedFileName(const std::filesystem::path& path) {
-  // Appended piece by piece: GCC 12's optimiser takes the copy of a string put after
-  // a literal ("\"" + name) for an overlapping one and warns (-Wrestrict).
-  std::string text(1, '"');
-  text += path.string();
-  text += '"';
-  return text;
 }
 
 std::string CStringToFileName(const CString& name) {

@@ -25,13 +25,12 @@ std::string CStringToFileName(const CString& name);
 // A name as it may be shown (in a question, a message, a window title): control
 // characters, line and paragraph breaks and the characters that change the direction of
 // the text are made visible ("\x0A", "\u202E"), so that a name cannot add lines to a
-// question or turn its text round.
+// question or turn its text round; a byte that is not UTF-8 shows as its escape ("\xFF",
+// as the Open dialog takes it typed).
 CString VisibleName(const CString& name);
 // A file's name as a message shows it (VisibleName of its text); it stands as it is in
 // every language.
 CComposedText ShownFileName(const std::filesystem::path& path);
-// A path in double quotes, as error texts name it ("\"/home/a/b.ini\"").
-std::string QuotedFileName(const std::filesystem::path& path);
 // The bytes of a name typed with its bytes escaped, as `ls -b` and the shell's $'...'
 // show them ("\326\320.bfb", three octal digits a byte), as "\xD6\xD0.bfb" or as a
 // file URL gives them ("%D6%D0.bfb"), in the form above; the other characters stand

@@ -398,7 +398,7 @@ TEST_F(SaveInPlaceTest, ASaveInPlaceAsksBeforeItWritesOverAnotherProgramsFile) {
     EXPECT_TRUE(!fs::exists(m_state.Records()) || fs::is_empty(m_state.Records()));
     CString chinese = SaidInChinese(m_sink, [&] { EXPECT_FALSE(SaveDocument(*doc, &m_prompt)); });
     if (const passwd* user = ::getpwuid(65534))
-      chinese.Replace(u"\"" + CString::FromUtf8(user->pw_name) + u"\"", u"");
+      chinese.Replace(u"\u201C" + CString::FromUtf8(user->pw_name) + u"\u201D", u"");
     EXPECT_TRUE(HoldsNoEnglish(chinese));
     // Yes writes the diagram; the next save asks nothing.
     m_sink.Clear();

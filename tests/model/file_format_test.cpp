@@ -587,9 +587,9 @@ TEST_F(FileFormatTest, AnOlderElementFittedToTheDeviceWidthIsSaidAndMarksTheFile
       ASSERT_EQ(sink.messages().size(), 1u);
       EXPECT_EQ(sink.messages()[0].icon, MessageIcon::kWarning);
       const std::string expected =
-          "\"" + path.string() +
+          (chinese ? "“" : "\"") + path.string() +
           (chinese
-               ? "\" 在打开时已修复：\n"
+               ? "”在打开时已修复：\n"
                  "文本信息 B1，第 1 行：第 3 列的元素在文件中宽 6 列；现在占第 3 至 7 列，即设备显示其值的 5 "
                  "列。\n"
                  "文本信息 B1，第 2 行：第 3 列的元素在文件中宽 100 列；现在占第 3 至 8 列，即设备显示其值的 "
@@ -1260,7 +1260,7 @@ TEST_F(FileFormatTest, DamagedAndCutStringsNameTheBlockAsTheDiagramNamesIt) {
   ExpectDamagedStringNamed(*fbd, flag->m_strLabel, "block AM1: its label", "块 AM1：偏移 ",
                            " 处的标签已损坏");
   ExpectDamagedStringNamed(*fbd, flag->m_strMask, "block AM1 \"Tank level\": its mask",
-                           "块 AM1 \"Tank level\"：偏移 ", " 处的掩码已损坏");
+                           "块 AM1“Tank level”：偏移 ", " 处的掩码已损坏");
   ExpectDamagedStringNamed(*ladder, contact->m_strName, "block I002: its name", "块 I002：偏移 ",
                            " 处的名称已损坏");
 
@@ -1279,7 +1279,7 @@ TEST_F(FileFormatTest, DamagedAndCutStringsNameTheBlockAsTheDiagramNamesIt) {
   EXPECT_EQ(loaded->m_loadWarnings[0].English().ToUtf8(), labelCut.ToUtf8());
   g_LanguageIsChinese = 1;
   EXPECT_EQ(loaded->m_loadWarnings[0].Shown().ToUtf8(),
-            FormatString(u"块 AM1 \"Tank level of the east b\u2026\" 的标签（%d 个字符）已截短为 %d 个字符。",
+            FormatString(u"块 AM1“Tank level of the east b\u2026”的标签（%d 个字符）已截短为 %d 个字符。",
                          labelLength, kMaxLabelChars)
                 .ToUtf8());
   g_LanguageIsChinese = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -331,6 +332,28 @@ bool ChineseBeside(const std::vector<TextPiece>& pieces, size_t at, int step) {
   return false;
 }
 
+// A Chinese text quotes a path or a name as the rest of its sentence does, in full-width
+// quotes ("“%ls”"); ASCII double quotes stay only around a value written as an
+// assignment ("En=\"0\"", the device's notation). Each other ASCII quote, as "at N: ..." lines.
+// scripts/fullwidth_quotes.py sets a table's texts so.
+std::vector<std::string> AsciiQuoteFaults(std::u16string_view text) {
+  std::vector<std::string> faults;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'"') continue;
+    if (i > 0 && text[i - 1] == u'=') {
+      const size_t close = text.find(u'"', i + 1);
+      if (close != std::u16string_view::npos) {
+        i = close;
+        continue;
+      }
+    }
+    faults.push_back("at " + std::to_string(i) +
+                     ": an ASCII quote in a Chinese text (write \u201c and \u201d; "
+                     "scripts/fullwidth_quotes.py sets the tables' texts so)");
+  }
+  return faults;
+}
+
 // What a Chinese sentence must not hold, each with the reason, as "at N: '...' ..." lines:
 // an ASCII , : ; ! ? beside Chinese (a colon between 时, 分 and 秒 is a time's, as in
 // "时:分"), an ASCII full stop that ends a Chinese sentence, ASCII brackets around Chinese
@@ -370,6 +393,7 @@ std::vector<std::string> TypographyFaults(std::u16string_view text, std::u16stri
                      "', which carries its own space");
     }
   }
+  for (std::string& f : AsciiQuoteFaults(text)) faults.push_back(std::move(f));
   std::vector<size_t> open;
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (IsChar(pieces[i], u"(")) {
@@ -456,7 +480,12 @@ TEST_F(StringTableTest, TheTypographyRuleFindsWhatItShould) {
     size_t faults;
   };
   const Case cases[] = {
-      {u"无法保存 \"%ls\": %s", u"Cannot save \"%ls\": %s", 1},
+      {u"无法保存 \"%ls\": %s", u"Cannot save \"%ls\": %s", 3},
+      {u"无法保存“%ls”：%s", u"Cannot save \"%ls\": %s", 0},
+      {u"删除 \"%ls\" 吗？", u"Delete \"%ls\"?", 2},
+      {u"“%s”", u"\"%s\"", 0},
+      {u"\"%s\"", u"\"%s\"", 2},  // quotes are Chinese ones in any Chinese text
+      {u"En=\"0\" 时输出为", u"When En=\"0\", output is", 0},
       {u"数据记录项 %1 记录 B%3 位置 %2 的参数;设备只接受位置 0 到 %4。", u"", 1},
       {u"%s:%s", u"%s: %s", 1},
       {u"%1:%2 个块", u"%s: %d blocks", 1},
@@ -464,7 +493,8 @@ TEST_F(StringTableTest, TheTypographyRuleFindsWhatItShould) {
       {u"(十六进制)", u"(Hex)", 1},
       {u"无法重做（%s）。", u"(%s)", 0},
       {u"无法重做(%s)。", u"(%s)", 1},
-      {u"用户 \"%ls\"(%u)", u"user \"%ls\" (%u)", 0},
+      {u"用户 \"%ls\"(%u)", u"user \"%ls\" (%u)", 2},
+      {u"用户“%ls”(%u)", u"user \"%ls\" (%u)", 0},
       {u"积分时间(TI)", u"", 0},
       {u"偶校验，7,1", u"", 0},
       {u"MI-时:分", u"", 0},
@@ -780,7 +810,7 @@ TEST_F(StringTableTest, ChineseTextsSpaceLatinWordsAndNumbers) {
 }
 
 // The Chinese literals of the program's own sources (a date's format, the weekdays) keep
-// the same rule.
+// the same rule, and quote as the tables' texts do.
 TEST_F(StringTableTest, ChineseLiteralsOfTheSourcesSpaceLatinWordsAndNumbers) {
   const std::vector<SourceLiteral> literals = ChineseLiteralsOfTheSources();
   for (const SourceLiteral& s : literals) {
@@ -790,6 +820,8 @@ TEST_F(StringTableTest, ChineseLiteralsOfTheSourcesSpaceLatinWordsAndNumbers) {
           [&](const ChinesePhraseInSource& p) { return s.text == p.literal && p.argument == argument; });
     };
     for (const std::string& f : SpacingFaults(s.text, u"", phrase))
+      ADD_FAILURE() << s.where << ": \"" << CString(s.text.c_str()).ToUtf8() << "\" " << f;
+    for (const std::string& f : AsciiQuoteFaults(s.text))
       ADD_FAILURE() << s.where << ": \"" << CString(s.text.c_str()).ToUtf8() << "\" " << f;
   }
   // The date and time of the simulated clock are among them.
@@ -912,7 +944,18 @@ TEST_F(StringTableTest, ComposedTextsReadInTheInterfacesLanguage) {
       {TableText(u"\"%ls\" is a folder of your own that others may enter (mode %04o)", AsIs(u"/tmp/z"),
                  0755u),
        u"\"/tmp/z\" is a folder of your own that others may enter (mode 0755)",
-       u"\"/tmp/z\" 是您自己的文件夹，但其他用户可以进入（权限 0755）"},
+       u"“/tmp/z”是您自己的文件夹，但其他用户可以进入（权限 0755）"},
+      // A quoted name: full-width quotes in Chinese, and no space beside them.
+      {TableText(u"%s: %s", Quoted(AsIs(u"/home/a b/Astro.Property")), ErrorName(EACCES)),
+       u"\"/home/a b/Astro.Property\": Permission denied", u"“/home/a b/Astro.Property”：没有权限"},
+      {TableText(u"%s holds no language setting", Quoted(AsIs(u"language.ini"))),
+       u"\"language.ini\" holds no language setting", u"“language.ini”中没有语言设置"},
+      {TableText(u"Cannot open \"%s\": %s", AsIs(u"plan.bfb"), ErrorName(ENOENT)),
+       u"Cannot open \"plan.bfb\": No such file or directory", u"无法打开“plan.bfb”：文件或目录不存在"},
+      {TableText(u"%s: its output is not connected.", TableText(u"%s \"%ls\"", AsIs(u"B3"), AsIs(u"Hall"))),
+       u"B3 \"Hall\": its output is not connected.", u"B3“Hall”：其输出未连接。"},
+      // Names in one pair of quotes, each quoted on its own.
+      {Quoted(AsIs(u"/a") + TableText(u"\", \"") + AsIs(u"/b")), u"\"/a\", \"/b\"", u"“/a”、“/b”"},
       {TableText(u"Number between %.2f and %.2f", -10000.0, 10000.0),
        u"Number between -10000.00 and 10000.00", u"Number between -10000.00 and 10000.00"},
       {TableText(u"DownLoading Program - %d%", 45), u"DownLoading Program - 45%", u"正在下载程序 - 45%"},

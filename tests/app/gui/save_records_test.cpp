@@ -79,9 +79,8 @@ int Count(const CString& text, const CString& part) {
 }
 
 // The English words left in a text shown in the Chinese interface, outside the file names
-// and paths in double quotes (runs of three letters or more); empty when there are none.
+// and paths in quotes ("…" or “…”; runs of three letters or more); empty when there are none.
 std::string EnglishIn(const CString& text) {
-  const std::string utf8 = text.ToUtf8();
   std::string words;
   bool quoted = false;
   std::string word;
@@ -89,20 +88,26 @@ std::string EnglishIn(const CString& text) {
     if (word.size() >= 3) words += (words.empty() ? "" : " ") + word;
     word.clear();
   };
-  for (char c : utf8) {
-    if (c == '"') {
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'"' || c == u'\u201C' || c == u'\u201D') {
       flush();
-      quoted = !quoted;
+      quoted = c == u'"' ? !quoted : c == u'\u201C';
       continue;
     }
-    if (!quoted && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
-      word += c;
+    if (!quoted && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) {
+      word += static_cast<char>(c);
     } else {
       flush();
     }
   }
   flush();
   return words;
+}
+
+// A path as a Chinese message quotes it.
+CString QuotedInChinese(const fs::path& path) {
+  return u"\u201C" + CString::FromUtf8(path.string()) + u"\u201D";
 }
 
 // A small file system of its own (tmpfs, 256 KiB) at a folder while the object lives, where
@@ -932,7 +937,7 @@ TEST_F(SaveRecordsTest, ASquattedPrivateFolderIsNamedWithItsShapeAndOwner) {
   // refusal read in Chinese.
   RestartInChinese();
   ASSERT_EQ(m_sink.messages().size(), 1u);
-  EXPECT_NE(m_sink.messages()[0].text.Find(u"是命名管道，属于用户 \""), -1)
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"是命名管道，属于用户“"), -1)
       << m_sink.messages()[0].text.ToUtf8();
   ExpectChinese(m_sink.messages()[0].text);
   const fs::path plan = Diagram(m_root / "refused-chinese", "plan.bfb");
@@ -1171,7 +1176,10 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
     ASSERT_EQ(Questions(), 1);
     const Message& said = m_sink.messages().back();
     EXPECT_EQ(said.buttons, MessageButtons::kOk);
-    EXPECT_NE(said.text.Find(u"\"" + CString::FromUtf8(record.string()) + u"\""), -1) << said.text.ToUtf8();
+    EXPECT_NE(said.text.Find(start == 0 ? u"\"" + CString::FromUtf8(record.string()) + u"\""
+                                        : QuotedInChinese(record)),
+              -1)
+        << said.text.ToUtf8();
     if (start == 0) {
       EXPECT_NE(said.text.Find(u"could not be recorded in"), -1) << said.text.ToUtf8();
     } else {
@@ -1989,7 +1997,7 @@ TEST_F(SaveRecordsTest, TheListOfSavesNamesATornFileWhoseRecordCannotCheckItsCop
   EXPECT_EQ(DefaultAnswer(*listed), IDNO);
   const CString chinese = SaidInChinese([] { OfferInterruptedSaves(nullptr); });
   EXPECT_NE(
-      chinese.Find(u"\"" + CString::FromUtf8(kept.plan.string()) + u"\"（在写入途中中止）：它在那次保存之前"),
+      chinese.Find(u"“" + CString::FromUtf8(kept.plan.string()) + u"”（在写入途中中止）：它在那次保存之前"),
       -1)
       << chinese.ToUtf8();
   ExpectChinese(chinese);
@@ -2031,7 +2039,10 @@ TEST_F(SaveRecordsTest, ASaveDoesNotWriteOverKeptContent) {
     g_LanguageIsChinese = 0;
     ASSERT_EQ(m_sink.messages().size(), 1u);
     const CString refusal = m_sink.messages()[0].text;
-    EXPECT_NE(refusal.Find(u"\"" + CString::FromUtf8(target.string()) + u"\""), -1) << refusal.ToUtf8();
+    EXPECT_NE(
+        refusal.Find(chinese ? QuotedInChinese(target) : u"\"" + CString::FromUtf8(target.string()) + u"\""),
+        -1)
+        << refusal.ToUtf8();
     if (chinese) {
       ExpectChinese(refusal);
     } else {
@@ -2292,8 +2303,8 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
     m_frame->SendCommand(ID_FILE_SAVE);
   });
   ExpectChinese(chinese);
-  EXPECT_NE(chinese.Find(u"那次保存的记录都将位于 " + quoted(temporary)), -1) << chinese.ToUtf8();
-  EXPECT_NE(chinese.Find(u"仍然就地写入 " + quoted(plan) + u" 吗？"), -1) << chinese.ToUtf8();
+  EXPECT_NE(chinese.Find(u"那次保存的记录都将位于" + QuotedInChinese(temporary)), -1) << chinese.ToUtf8();
+  EXPECT_NE(chinese.Find(u"仍然就地写入" + QuotedInChinese(plan) + u"吗？"), -1) << chinese.ToUtf8();
   EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
 
   // A save killed part way: its record and its copy in the temporary folder. The next start
@@ -2322,7 +2333,7 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   EXPECT_EQ(ReadBytes(copy), lastSaved) << "kept";
   const CString offerInChinese = StartSaysInChinese();
   ExpectChinese(offerInChinese);
-  EXPECT_NE(offerInChinese.Find(quoted(copy) + u" 位于临时文件夹中，重启计算机会清空该文件夹"), -1)
+  EXPECT_NE(offerInChinese.Find(QuotedInChinese(copy) + u"位于临时文件夹中，重启计算机会清空该文件夹"), -1)
       << offerInChinese.ToUtf8();
 
   // Saved since: the question whether to delete the copy says it too, and so does the one list
@@ -2485,7 +2496,7 @@ TEST_F(SaveRecordsTest, AForgottenSaveWhoseRecordCannotBeDeletedIsSaid) {
     OfferInterruptedSaves(nullptr);
   });
   ExpectChinese(chinese);
-  EXPECT_NE(chinese.Find(u"无法删除记录 \"" + CString::FromUtf8(records[0].string()) + u"\"（"), -1)
+  EXPECT_NE(chinese.Find(u"无法删除记录“" + CString::FromUtf8(records[0].string()) + u"”（"), -1)
       << chinese.ToUtf8();
 
   Restart();  // No, the default
@@ -3163,7 +3174,7 @@ TEST_F(CtrlSTest, CtrlSAsksBeforeItWritesOverAnotherProgramsFile) {
   EXPECT_TRUE(RecordFiles().empty());
   const CString chinese = SaidInChinese([&] { m_frame->SendCommand(ID_FILE_SAVE); });
   ExpectChinese(chinese);
-  EXPECT_NE(chinese.Find(Quoted() + u" 现在是另一个文件"), -1) << chinese.ToUtf8();
+  EXPECT_NE(chinese.Find(QuotedInChinese(m_plan) + u"现在是另一个文件"), -1) << chinese.ToUtf8();
   EXPECT_EQ(ReadBytes(m_plan), m_theirs);
 
   // Closing the window asks to save; Yes there asks the same, and No keeps the window open.
