@@ -662,7 +662,7 @@ TEST_F(SaveInPlaceTest, ALinkPutInThePlaceOfTheFileIsAskedAboutAsALink) {
     EXPECT_EQ(ReadBytes(other), m_theirs);
     CString chinese = SaidInChinese(m_sink, [&] { EXPECT_FALSE(SaveDocument(*doc, &m_prompt)); });
     if (const passwd* user = ::getpwuid(link.st_uid))
-      chinese.Replace(u"\"" + CString::FromUtf8(user->pw_name) + u"\"", u"");
+      chinese.Replace(u"\u201C" + CString::FromUtf8(user->pw_name) + u"\u201D", u"");
     EXPECT_TRUE(HoldsNoEnglish(chinese));
     // Yes: the link goes, the diagram's file takes its place; what it led to stays.
     m_sink.Clear();
