@@ -1,8 +1,10 @@
 // The sheets a user edits a document's values in, open on memory hosts: the Block
 // Properties sheet of a block, the program properties and the message-text settings.
-// Each page is initialised as the sheet shows it (with the captions the sheet sets).
+// Each page is initialised as the sheet shows it (with the captions the sheet sets); a page
+// that shows a grid (a message text's screen) shows it on a window of its own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,14 +17,22 @@
 #include "properties/program_sheet.h"
 
 class CBlockObj;
+class CGridCtrl;
+class CGridElement;
 class CZaradDoc;
+struct SheetGrid;
 
 // A sheet open on a document, each page on a memory host.
 class OpenSheet {
  public:
-  virtual ~OpenSheet() = default;
+  OpenSheet();
+  virtual ~OpenSheet();
   const std::vector<CParamPage*>& Pages() const { return m_pages; }
   CMemoryHost& Host(size_t page) { return *m_hosts[page]; }
+  // The grid a page shows (none for a page without one).
+  CGridCtrl* Grid(size_t page) const;
+  // Does what the user does on a page (a choice, a value typed) on its host.
+  virtual void Act(size_t page, const std::function<void(CMemoryHost&)>& action) { action(Host(page)); }
   // OK with the page in front: false when a page refused a value (its message shown).
   virtual bool OK(size_t page) = 0;
   // What OK writes into the document.
@@ -40,6 +50,7 @@ class OpenSheet {
  private:
   std::vector<CParamPage*> m_pages;
   std::vector<std::unique_ptr<CMemoryHost>> m_hosts;
+  std::vector<std::unique_ptr<SheetGrid>> m_grids;  // by page (null: none)
 };
 
 // The Block Properties sheet of the document's first block of a type.
@@ -70,6 +81,31 @@ class OpenProgramSheet : public OpenSheet {
 
  private:
   CPropertiesPropSh m_sheet;
+};
+
+// The dialog a double click opens on the element of a message text's screen that the
+// editor shows first (by line, then column), as the editor opens it (a bar graph's, scope's,
+// pointer's, scale time's, graph's or I/O status name's), on the message text's Properties
+// sheet. What the user does in it is done again in the dialog the double click opens at OK,
+// which is then confirmed; the element takes what it took, and the sheet's OK follows.
+class OpenElementDialog : public OpenSheet {
+ public:
+  OpenElementDialog(CZaradDoc& doc, CBlockObj& text);
+  ~OpenElementDialog() override;
+  // Whether the element opens a dialog.
+  bool Found() const { return m_dialog != nullptr; }
+  void Act(size_t page, const std::function<void(CMemoryHost&)>& action) override;
+  bool OK(size_t page) override;
+  void Store() override { m_editor.Store(); }
+  const CBlockObj* Block() const override { return m_editor.Block(); }
+
+ private:
+  void DoubleClick();
+
+  OpenBlockSheet m_editor;
+  CGridElement* m_element = nullptr;
+  std::unique_ptr<CParamPage> m_dialog;
+  std::vector<std::function<void(CMemoryHost&)>> m_actions;
 };
 
 // The message-text settings.
