@@ -1006,12 +1006,17 @@ namespace {
 struct GraphicCommand {
   const char* name;
   int button;
+  int kind;  // of the element it places (a filter's: a value's, 0)
 };
 constexpr GraphicCommand kGraphicCommands[] = {
-    {"bar graph", CMessageTexts_New::kIdBarGraph}, {"scope", CMessageTexts_New::kIdScope},
-    {"pointer", CMessageTexts_New::kIdPointer},    {"scale time", CMessageTexts_New::kIdScaleTime},
-    {"graph", CMessageTexts_New::kIdGraph},        {"I/O status name", CMessageTexts_New::kIdIoStatus},
-    {"AI filter", CMessageTexts_New::kIdAiFilter}, {"AM filter", CMessageTexts_New::kIdAmFilter},
+    {"bar graph", CMessageTexts_New::kIdBarGraph, MSGELEM_BARGRAPH},
+    {"scope", CMessageTexts_New::kIdScope, MSGELEM_SCOPE},
+    {"pointer", CMessageTexts_New::kIdPointer, MSGELEM_POINTER},
+    {"scale time", CMessageTexts_New::kIdScaleTime, MSGELEM_SCALETIME},
+    {"graph", CMessageTexts_New::kIdGraph, MSGELEM_GRAPH},
+    {"I/O status name", CMessageTexts_New::kIdIoStatus, MSGELEM_IOSTATUS},
+    {"AI filter", CMessageTexts_New::kIdAiFilter, 0},
+    {"AM filter", CMessageTexts_New::kIdAmFilter, 0},
 };
 
 // A program with what the graphic elements show: blocks with actual values (a counter, an
@@ -1095,14 +1100,12 @@ TEST(ReadBackPropertyTest, EachGraphicElementTheEditorPlacesGoesAndComesBackAsIt
                                    if (e.sheet.OK(0)) e.sheet.Store();
                                    return d;
                                  },
-                                 [](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> {
-                                   auto sheet = std::make_unique<OpenElementDialog>(doc, TextOf(doc));
+                                 [command](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> {
+                                   auto sheet =
+                                       std::make_unique<OpenElementDialog>(doc, command.button, command.kind);
                                    return sheet->Found() ? std::move(sheet) : nullptr;
                                  }};
-      {
-        std::unique_ptr<CDiagramBuilder> probe = subject.make();
-        if (subject.open(probe->Doc()) == nullptr) continue;  // a filter opens none
-      }
+      if (command.kind == 0) continue;  // a filter's list is its only choice (placed above)
       WalkWays ways;
       ways.near = ways.edgeEntries = ways.dependent = true;
       ways.buttons = command.button == CMessageTexts_New::kIdGraph;  // its pictures

@@ -1,9 +1,13 @@
 #include "support/open_sheets.h"
 
+#include <gtest/gtest.h>
+
+#include <utility>
+
 #include "controls/grid_ctrl.h"
 #include "controls/grid_fake_window.h"
 #include "model/zarad_doc.h"
-#include "msgtext/msg_text_rules.h"
+#include "msgtext/msgtext_block.h"
 #include "pages/grid_page.h"
 #include "pages/msg_text_page.h"
 #include "pages/page_dialog.h"
@@ -104,67 +108,122 @@ void OpenProgramSheet::Store() {
 
 namespace {
 
-// A copy of an element's dialog as the editor hands it over, before it is shown.
-std::unique_ptr<CParamPage> CopyOfElementDialog(CParamPage& dialog) {
+// Runs the element dialogs through a script for as long as it lives.
+struct ScopedRunner {
+  explicit ScopedRunner(PageDialogRunner runner) : previous(SetPageDialogRunner(std::move(runner))) {}
+  ~ScopedRunner() { SetPageDialogRunner(previous); }
+  PageDialogRunner previous;
+};
+
+// A copy of a dialog as its caller set it up, before it opened.
+std::unique_ptr<CParamPage> CopyOf(CParamPage& dialog) {
   if (auto* d = dynamic_cast<CBarGraphDlg*>(&dialog)) return std::make_unique<CBarGraphDlg>(*d);
   if (auto* d = dynamic_cast<CScaleTimeDlg*>(&dialog)) return std::make_unique<CScaleTimeDlg>(*d);
   if (auto* d = dynamic_cast<CGraphDlg*>(&dialog)) return std::make_unique<CGraphDlg>(*d);
   if (auto* d = dynamic_cast<CIOSN*>(&dialog)) return std::make_unique<CIOSN>(*d);
+  if (auto* d = dynamic_cast<CAIFilterDlg*>(&dialog)) return std::make_unique<CAIFilterDlg>(*d);
   return nullptr;
 }
 
-// A dialog shown on a host (and its grid) of its own.
-class OpenDialog : public OpenSheet {
- public:
-  explicit OpenDialog(CParamPage& dialog) { Open({&dialog}, CPageContext{}); }
-  bool OK(size_t) override { return Pages().front()->UpdateData(true) && (Pages().front()->OnOK(), true); }
-  void Store() override {}
-};
+// What the user left in a dialog, done again on the same dialog opened afresh: each
+// combo's entry, check and edit text in keyboard order (a block before its values), and
+// the picture chosen.
+void Replay(CMemoryHost& done, CParamPage& doneDialog, CMemoryHost& fresh, CParamPage& freshDialog) {
+  for (int id : done.TabOrder()) {
+    const ControlDesc* c = done.Desc(id);
+    if (c == nullptr) continue;
+    switch (c->kind) {
+      case ControlKind::kCombo:
+        if (done.GetCurSel(id) >= 0 && done.GetCurSel(id) != fresh.GetCurSel(id))
+          fresh.Choose(id, done.GetCurSel(id));
+        break;
+      case ControlKind::kRadio:
+      case ControlKind::kCheck:
+        if (done.GetCheck(id) != fresh.GetCheck(id)) fresh.Click(id);
+        break;
+      case ControlKind::kEdit:
+        if (done.GetText(id) != fresh.GetText(id)) fresh.Type(id, done.GetText(id));
+        break;
+      default:
+        break;
+    }
+  }
+  if (auto* graph = dynamic_cast<CGraphDlg*>(&doneDialog))
+    if (graph->m_nSelectedId != static_cast<CGraphDlg&>(freshDialog).m_nSelectedId)
+      fresh.Click(graph->m_nSelectedId);
+}
 
 }  // namespace
 
-OpenElementDialog::OpenElementDialog(CZaradDoc& doc, CBlockObj& text) : m_editor(doc, text) {
-  CGridCtrl* grid = m_editor.Pages().empty() ? nullptr : m_editor.Grid(0);
-  if (grid == nullptr) return;
-  for (int line = 0; line < kMsgDisplayLines; ++line)
-    for (const auto& e : grid->GetShownElements(line))
-      if (m_element == nullptr ||
-          std::make_pair(e->m_nRow, e->m_nCol) < std::make_pair(m_element->m_nRow, m_element->m_nCol))
-        m_element = e.get();
-  if (m_element == nullptr) return;
-  const PageDialogRunner previous = SetPageDialogRunner([this](CParamPage& dialog) {
-    m_dialog = CopyOfElementDialog(dialog);
-    return IDCANCEL;
-  });
-  DoubleClick();
-  SetPageDialogRunner(previous);
-  if (m_dialog != nullptr) Open({m_dialog.get()}, CPageContext{});
+OpenElementDialog::OpenElementDialog(CZaradDoc& doc, int button, int kind)
+    : m_doc(doc), m_button(button), m_kind(kind), m_props(&doc) {
+  for (CBlockObj* b : doc.m_blocks)
+    if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b); text && !m_text) m_text = text;
+  if (!m_text) return;
+  m_sheet = m_props.BuildSheet(*m_text, false);
+  m_editor = dynamic_cast<CMessageTexts_New*>(m_sheet->TypePage());
+  if (!m_editor) return;
+  m_editorHost = std::make_unique<CMemoryHost>(m_editor->Describe(), m_editor);
+  m_grid = std::make_unique<SheetGrid>();
+  m_grid->grid.AttachWindow(&m_grid->window);
+  m_editor->AttachGrid(&m_grid->grid);
+  m_editor->Attach(m_editorHost.get(), m_sheet->Context());
+  m_editor->Initialise();
+  {
+    ScopedRunner runner([this](CParamPage& dialog) {
+      m_dialog = CopyOf(dialog);
+      return IDCANCEL;
+    });
+    Run();
+  }
+  if (!m_dialog) return;
+  Open({m_dialog.get()}, CPageContext{&doc, false});
+  // A new graphic element needs its block: the first one, unless the user chooses another.
+  CMemoryHost& h = Host(0);
+  if (!m_editing && h.Has(CBarGraphDlg::kIdBlock) && h.GetCurSel(CBarGraphDlg::kIdBlock) < 0 &&
+      h.GetCount(CBarGraphDlg::kIdBlock) > 0)
+    h.Choose(CBarGraphDlg::kIdBlock, 0);
 }
 
 OpenElementDialog::~OpenElementDialog() = default;
 
-void OpenElementDialog::DoubleClick() {
-  CGridCtrl& grid = *m_editor.Grid(0);
-  grid.SetSelectedElement(m_element);
-  grid.OnLButtonDblClk(0, m_element->m_rect.CenterPoint());
-}
-
-void OpenElementDialog::Act(size_t page, const std::function<void(CMemoryHost&)>& action) {
-  m_actions.push_back(action);
-  action(Host(page));
-}
-
 bool OpenElementDialog::OK(size_t) {
-  bool took = false;
-  const PageDialogRunner previous = SetPageDialogRunner([this, &took](CParamPage& dialog) {
-    OpenDialog shown(dialog);
-    for (const auto& action : m_actions) action(shown.Host(0));
-    took = shown.OK(0);
-    return took ? IDOK : IDCANCEL;
-  });
-  DoubleClick();
-  SetPageDialogRunner(previous);
-  return took && m_editor.OK(0);
+  const int before = m_editor->CountShown(m_kind);
+  bool taken = false;
+  {
+    ScopedRunner runner([this, &taken](CParamPage& dialog) {
+      m_okHost = std::make_unique<CMemoryHost>(dialog.Describe(), &dialog);
+      dialog.Attach(m_okHost.get(), CPageContext{&m_doc, false});
+      dialog.Initialise();
+      Replay(Host(0), *m_dialog, *m_okHost, dialog);
+      if (!dialog.UpdateData(true)) return IDCANCEL;  // the refusal was said
+      dialog.OnOK();
+      taken = true;
+      return IDOK;
+    });
+    Run();
+  }
+  // A new element must have found its place.
+  return taken && (m_editing || m_editor->CountShown(m_kind) == before + 1);
+}
+
+void OpenElementDialog::Store() {
+  ASSERT_TRUE(m_sheet->OnOK(0));
+  m_props.WriteBack(*m_text, m_sheet->Values());
+}
+
+void OpenElementDialog::Run() {
+  CGridCtrl& grid = m_grid->grid;
+  CGridElement* there = const_cast<CGridElement*>(grid.FindElementCovering(1, 1));
+  // A filter element is a value element: no dialog changes it, a new one is opened.
+  m_editing = there != nullptr && there->m_nKind == m_kind && m_kind != 0;
+  if (m_editing) {
+    grid.SetSelectedElement(there);
+    grid.OnLButtonDblClk(0, CPoint(there->m_rect.left + 1, there->m_rect.top + 1));
+  } else {
+    grid.SetFocusCell(1, 1);
+    m_editorHost->Click(m_button);
+  }
 }
 
 OpenSettingsSheet::OpenSettingsSheet(CZaradDoc& doc) : m_doc(doc) {

@@ -4,7 +4,6 @@
 // that shows a grid (a message text's screen) shows it on a window of its own.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +15,10 @@
 #include "properties/block_sheet.h"
 #include "properties/program_sheet.h"
 
+class CBlockMSGTEXT;
 class CBlockObj;
 class CGridCtrl;
-class CGridElement;
+class CMessageTexts_New;
 class CZaradDoc;
 struct SheetGrid;
 
@@ -31,8 +31,6 @@ class OpenSheet {
   CMemoryHost& Host(size_t page) { return *m_hosts[page]; }
   // The grid a page shows (none for a page without one).
   CGridCtrl* Grid(size_t page) const;
-  // Does what the user does on a page (a choice, a value typed) on its host.
-  virtual void Act(size_t page, const std::function<void(CMemoryHost&)>& action) { action(Host(page)); }
   // OK with the page in front: false when a page refused a value (its message shown).
   virtual bool OK(size_t page) = 0;
   // What OK writes into the document.
@@ -83,29 +81,37 @@ class OpenProgramSheet : public OpenSheet {
   CPropertiesPropSh m_sheet;
 };
 
-// The dialog a double click opens on the element of a message text's screen that the
-// editor shows first (by line, then column), as the editor opens it (a bar graph's, scope's,
-// pointer's, scale time's, graph's or I/O status name's), on the message text's Properties
-// sheet. What the user does in it is done again in the dialog the double click opens at OK,
-// which is then confirmed; the element takes what it took, and the sheet's OK follows.
+// An element dialog of the newer message-text editor on the first message text of a
+// document: as the editor's button opens it for a new element at line 1, column 1, or, when
+// an element of its kind is there, as a double click on it opens it to change it. The
+// dialog the editor sets up is opened on a memory host where the user works; OK gives the
+// editor's own dialog the same work (each combo's entry, check and edit text in keyboard
+// order, and the picture chosen), and the editor places the element (or changes it). Store
+// is the OK of the block's sheet, which writes the element into the block.
 class OpenElementDialog : public OpenSheet {
  public:
-  OpenElementDialog(CZaradDoc& doc, CBlockObj& text);
+  OpenElementDialog(CZaradDoc& doc, int button, int kind);
   ~OpenElementDialog() override;
-  // Whether the element opens a dialog.
   bool Found() const { return m_dialog != nullptr; }
-  void Act(size_t page, const std::function<void(CMemoryHost&)>& action) override;
   bool OK(size_t page) override;
-  void Store() override { m_editor.Store(); }
-  const CBlockObj* Block() const override { return m_editor.Block(); }
+  void Store() override;
 
  private:
-  void DoubleClick();
+  // Opens the dialog as the user does: the button for a new element, a double click on one there.
+  void Run();
 
-  OpenBlockSheet m_editor;
-  CGridElement* m_element = nullptr;
+  CZaradDoc& m_doc;
+  int m_button;
+  int m_kind;
+  bool m_editing = false;
+  CBlockProperties m_props;
+  CBlockMSGTEXT* m_text = nullptr;
+  std::unique_ptr<CBlockSheet> m_sheet;
+  CMessageTexts_New* m_editor = nullptr;
+  std::unique_ptr<CMemoryHost> m_editorHost;
+  std::unique_ptr<SheetGrid> m_grid;
   std::unique_ptr<CParamPage> m_dialog;
-  std::vector<std::function<void(CMemoryHost&)>> m_actions;
+  std::unique_ptr<CMemoryHost> m_okHost;
 };
 
 // The message-text settings.

@@ -225,11 +225,10 @@ bool PageState::Takes(int id, const CString& text, CString* shown, std::string* 
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
   std::unique_ptr<OpenSheet> sheet = subject->open(d->Doc());
-  sheet->Act(page, [&](CMemoryHost& h) {
-    choice.Make(h);
-    h.Type(id, text);
-  });
-  if (shown) *shown = sheet->Host(page).GetText(id);
+  CMemoryHost& h = sheet->Host(page);
+  choice.Make(h);
+  h.Type(id, text);
+  if (shown) *shown = h.GetText(id);
   const bool ok = sheet->OK(page);
   if (said) *said = sink.texts().empty() ? std::string() : sink.texts().back().ToUtf8();
   return ok;
@@ -242,10 +241,9 @@ std::string PageEntry::Said() const {
 }
 
 void PageEntry::Make(OpenSheet& sheet) const {
-  sheet.Act(state.page, [this](CMemoryHost& h) {
-    state.choice.Make(h);
-    if (typed) h.Type(id, text);
-  });
+  CMemoryHost& h = sheet.Host(state.page);
+  state.choice.Make(h);
+  if (typed) h.Type(id, text);
 }
 
 bool NotInTheImage(const CParamPage& page, int id) {
