@@ -496,7 +496,9 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           e->m_nNumber = number;
           if (b != nullptr) {
             e->m_nParam = GetMsgFirstParam(b->m_nType);
-            e->m_strLabel = LookupBlockName(g_BlockCaptionMap, static_cast<UINT>(b->m_nType));
+            // The kind's name, as the editor labels the element it places (shown after the
+            // block's number).
+            e->m_strLabel = LookupBlockName(g_BlockTypeNames, static_cast<UINT>(b->m_nType));
           }
           e->m_nKind = MSGELEM_IOSTATUS;
           e->m_nWidth = kMsgIoStatusNameWidth;

@@ -44,6 +44,10 @@ int MsgDeviceWidth(const CWidget& e, bool newerSeries) {
   return GetParamDisplayWidth(e.m_nParam);
 }
 
+bool IsMsgElementTooNarrowToShow(const CWidget& e, bool newerSeries) {
+  return e.m_nWidth < 1 && !(newerSeries && MsgElementLines(e.m_nKind) > 1);
+}
+
 bool CanPlaceNewer(const MsgCellSpan& span, int kind, const std::vector<MsgCellSpan>& shown,
                    const std::function<UINT(int row, int col)>& state) {
   const int r = span.row;

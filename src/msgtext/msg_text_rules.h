@@ -60,6 +60,11 @@ constexpr int kMsgScaleTimeWidth = 11;
 // Scopes, pointers and graphs: 12 columns.
 constexpr int kMsgGraphicWidth = 12;
 int MsgDeviceWidth(const CWidget& element, bool newerSeries);
+// Whether an element is held narrower than a column where the device takes its width from
+// it (any element but a newer series' scope, pointer or graph, drawn 12 wide whatever the
+// file says): the editor draws it a column wide, the device shows nothing there, and
+// PC->Device refuses it (FindMsgLayoutFault).
+bool IsMsgElementTooNarrowToShow(const CWidget& element, bool newerSeries);
 
 // The newer editor's placement rule. The anchor must be a display cell
 // (lines 1-4, columns 1-24); a scope or pointer must start in line 1 or 2 and

@@ -29,8 +29,8 @@ CMsgGridElement* AsMsg(CGridElement* e) {
   return dynamic_cast<CMsgGridElement*>(e);
 }
 
-// The mark of an element the device does not show where the file keeps it (past its line's
-// end): a red cross over its box, corner to corner.
+// The mark of an element the device does not show as the file keeps it (past its line's
+// end, or narrower than a column): a red cross over its box, corner to corner.
 constexpr COLORREF kNotShownRed = 0x0000FF;
 void DrawNotShownMark(CDC* dc, const CRect& rect) {
   CPen pen(PS_SOLID, 2, kNotShownRed);
@@ -883,15 +883,18 @@ void CMessageTexts_New::DrawElement(CGridCtrl* grid, CDC* dc, const CGridElement
   auto& placed = const_cast<CGridElement&>(element);
   grid->PlaceElement(&placed);
   CGridHost::DrawElement(grid, dc, element, selected);
+  bool tooNarrow = false;
   if (CMsgGridElement* m = AsMsg(&placed)) {
     CWidget& w = m->Widget();
     if (selected)
       w.DrawSelected(nullptr, dc, TRUE);
     else
       w.Draw(nullptr, dc, TRUE);
+    tooNarrow = IsMsgElementTooNarrowToShow(w, !m_bOlderPage);
   }
-  // Past the line's end the device does not show it: crossed out beside the line.
-  if (grid->IsPastLineEnd(element)) DrawNotShownMark(dc, element.m_rect);
+  // Past the line's end, or held narrower than a column, the device does not show it:
+  // crossed out where the editor draws it (beside the line, or over the column it starts in).
+  if (grid->IsPastLineEnd(element) || tooNarrow) DrawNotShownMark(dc, element.m_rect);
 }
 
 bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEdit* edit) {

@@ -42,6 +42,7 @@
 #include "support/block_settings.h"
 #include "support/diagram_builder.h"
 #include "support/open_sheets.h"
+#include "support/page_walk.h"
 #include "support/shown_back.h"
 
 namespace {
@@ -417,14 +418,6 @@ std::vector<Row> Table() {
 }
 
 // ---- The documents ------------------------------------------------------------------
-
-void FeedInputs(CDiagramBuilder& d, CBlockObj* b) {
-  for (int pin = 0; pin < b->m_nInputs && pin < kFirstOutputPin; ++pin) {
-    if (b->m_nSource[pin] != LINK_OPEN) continue;  // a parameter slot
-    CBlockObj* source = d.Add(b->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput);
-    CDiagramBuilder::Wire(source, b, pin);
-  }
-}
 
 // A diagram of the model with one block of the type, its inputs fed and its output
 // read, as a user draws it.

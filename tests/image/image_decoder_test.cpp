@@ -49,6 +49,18 @@ ProgramImage Compile(CZaradDoc& doc) {
   return out.image;
 }
 
+// The image of a document to patch: a fatal failure of the test, with what PC->Device said,
+// where it refuses the document (the patches would write into empty buffers).
+void CompileToPatch(CZaradDoc& doc, ProgramImage* image) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  DownloadImage out;
+  ASSERT_TRUE(PrepareDownload(doc, &out, Stamp()))
+      << "PC->Device refuses it: "
+      << (sink.texts().empty() ? "(nothing said)" : sink.texts().back().ToUtf8());
+  *image = std::move(out.image);
+}
+
 // The program an upload of image makes, with its notes of what it left out and its one
 // message text (null, and a failure, when the upload makes none).
 struct UploadedText {
@@ -543,15 +555,15 @@ TEST(ImageDecoderTest, LayoutInColumnsAndRows) {
 
 // ---- Single fields ---------------------------------------------------------------
 
-// An image of one compiled document, to patch.
-ProgramImage SmallImage(WORD model = 0x5188) {
+// An image of one compiled document, to patch (CompileToPatch).
+void SmallImage(ProgramImage* image, WORD model = 0x5188) {
   CDiagramBuilder d(kDocFbd, model);
   CBlockObj* b0 = d.Add(kTypeAnd);
   CBlockObj* q0 = d.Add(kTypeOutput);
   CBlockObj* i0 = d.Add(kTypeInput);
   CDiagramBuilder::Wire(i0, b0, 0);
   CDiagramBuilder::Wire(b0, q0, 0);
-  return Compile(d.Doc());
+  CompileToPatch(d.Doc(), image);
 }
 
 void PutWord(std::vector<BYTE>& buffer, size_t at, int word) {
@@ -564,7 +576,8 @@ size_t AreaOffset(const char16_t* name) {
 }
 
 TEST(ImageDecoderTest, PinWordsAndOperandIndices) {
-  ProgramImage image = SmallImage();
+  ProgramImage image;
+  ASSERT_NO_FATAL_FAILURE(SmallImage(&image));
   // The AND record: code 01 00, then its four input words.
   PutWord(image.program, 2, 0xF400);  // open, inverted
   PutWord(image.program, 4, 0x7405);  // B5 inverted: no such record, so open
@@ -706,7 +719,8 @@ TEST(ImageDecoderTest, AValueElementComesBackAsTheParameterItsTypeShowsThere) {
         e->m_nWidth = GetParamDisplayWidth(e->m_nParam);
         e->m_pBlock = shower, e->m_nNumber = shower->m_nNumber;
         msg->Elements(0, 0)->push_back(std::move(e));
-        ProgramImage image = Compile(d.Doc());
+        ProgramImage image;
+        ASSERT_NO_FATAL_FAILURE(CompileToPatch(d.Doc(), &image));
         if (past) {
           // The value record of line 1: the older series' in area C (its position in byte 5,
           // the random generator's one higher), the newer's at the start of the first page
@@ -747,7 +761,8 @@ TEST(ImageDecoderTest, AValueElementComesBackAsTheParameterItsTypeShowsThere) {
 
 TEST(ImageDecoderTest, NamesOfBothSeries) {
   for (WORD model : {WORD{0x1188}, WORD{0x5188}}) {
-    ProgramImage image = SmallImage(model);
+    ProgramImage image;
+    ASSERT_NO_FATAL_FAILURE(SmallImage(&image, model));
     PutWord(image.table, AreaOffset(u"A"), 0);
     const std::vector<BYTE> older = {0x41, 0x42, 0x43, 0x5B, 0x5B, 0x5B, 0x5B, 0x5B};
     const std::vector<BYTE> newer = {0x41, 0x42, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
@@ -766,7 +781,8 @@ TEST(ImageDecoderTest, NamesOfBothSeries) {
 TEST(ImageDecoderTest, NamesFollowTheOrderOfTheNameList) {
   CDiagramBuilder d(kDocFbd, 0x5188);
   for (int i = 0; i < 6; ++i) CDiagramBuilder::Wire(d.Add(kTypeInput), d.Add(kTypeAnd), 0);
-  ProgramImage image = Compile(d.Doc());
+  ProgramImage image;
+  ASSERT_NO_FATAL_FAILURE(CompileToPatch(d.Doc(), &image));
   const int entries[] = {1, 3, 1, 5, 5, 2, 0xFFFF, 4};
   for (size_t p = 0; p < std::size(entries); ++p) {
     PutWord(image.table, AreaOffset(u"A") + 2 * p, entries[p]);
@@ -783,7 +799,8 @@ TEST(ImageDecoderTest, NamesFollowTheOrderOfTheNameList) {
 }
 
 TEST(ImageDecoderTest, EmptyProgramAreaStillGivesTheOutputs) {
-  ProgramImage image = SmallImage();
+  ProgramImage image;
+  ASSERT_NO_FATAL_FAILURE(SmallImage(&image));
   std::fill(image.program.begin(), image.program.end(), 0xFF);
   PutWord(image.table, AreaOffset(u"E"), 0x0000);       // Q0 fed by I0
   PutWord(image.table, AreaOffset(u"E") + 10, 0x0001);  // Q5 fed by I1
@@ -807,7 +824,8 @@ struct DamageCase {
 class DamagedImageTest : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedImageTest, IsRefusedAndLeavesTheDocumentEmpty) {
-  ProgramImage image = SmallImage();
+  ProgramImage image;
+  ASSERT_NO_FATAL_FAILURE(SmallImage(&image));
   GetParam().damage(image);
   bool ok = true;
   CString error;

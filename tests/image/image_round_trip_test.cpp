@@ -31,6 +31,7 @@
 #include "platform/message_sink.h"
 #include "support/block_settings.h"
 #include "support/diagram_builder.h"
+#include "support/page_walk.h"
 #include "support/shown_back.h"
 
 namespace {
@@ -101,15 +102,6 @@ void ExpectRoundTrip(CZaradDoc& doc) {
   EXPECT_EQ(first.textChecksum, second.textChecksum);
   EXPECT_EQ(first.imageWords, second.imageWords);
   for (const CString& text : sink.texts()) ADD_FAILURE() << text.ToUtf8();
-}
-
-// Feeds every open input of b from an input (I, or AI for an analog pin) of the diagram.
-void FeedInputs(CDiagramBuilder& d, CBlockObj* b) {
-  for (int pin = 0; pin < b->m_nInputs && pin < kFirstOutputPin; ++pin) {
-    if (b->m_nSource[pin] != LINK_OPEN) continue;  // a parameter slot
-    CBlockObj* source = d.Add(b->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput);
-    CDiagramBuilder::Wire(source, b, pin);
-  }
 }
 
 // ---- Each function-block kind's record ------------------------------------------------

@@ -19,8 +19,12 @@
 // of what each field of its pages takes, and every choice the pages offer, entered through
 // the page as a user enters it (support/page_walk.h), on every type of every model, goes
 // through PC->Device and comes back as the pages show it; so do the program properties'
-// and the message-text settings'. A refusal names the model, the type, the field and the
-// value.
+// and the message-text settings'. So do data logs of several items as their page adds them
+// (and removes rows), every value the message-text editors offer placed at the first and the
+// last column of each line, and each graphic element of the newer editor at its first and
+// last cells, with every choice and edge of the dialog it opens on a double click: each
+// element judged by the editor's screen (where it is drawn, what is drawn in it, what its
+// dialog shows). A refusal names the model, the type, the field and the value.
 // (The counts that lay a record out, its inputs, link slots and length, are varied in
 // read_back_test.cpp.)
 #include <gtest/gtest.h>
@@ -39,6 +43,7 @@
 #include "blocks/data_log_block.h"
 #include "blocks/logic_blocks.h"
 #include "blocks/time_blocks.h"
+#include "controls/grid_ctrl.h"
 #include "image/core_rule.h"
 #include "image/download_image.h"
 #include "image/image_layout.h"
@@ -48,12 +53,16 @@
 #include "model/param_words.h"
 #include "model/toolbox_lists.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msg_param_table.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "pages/block_param_page.h"
 #include "pages/data_log_page.h"
 #include "pages/mem_page.h"
 #include "pages/memory_host.h"
 #include "pages/msg_element_dlgs.h"
+#include "pages/msg_text_page.h"
+#include "pages/page_harness.h"
 #include "platform/message_sink.h"
 #include "support/block_settings.h"
 #include "support/diagram_builder.h"
@@ -598,6 +607,25 @@ struct Carried {
   int refused = 0;  // of those, refused by PC->Device
 };
 
+// What the pages took of a user (said by what) goes through PC->Device and comes back as the
+// pages show it. A refusal by PC->Device is a failure, saying what PC->Device said.
+void GoesAndComesBackAsShown(CZaradDoc& doc, const std::string& what, JudgedBy by, Carried& carried) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  ++carried.entries;
+  DownloadImage out;
+  if (!PrepareDownload(doc, &out, Stamp())) {
+    ++carried.refused;
+    const std::string said = Said(sink);
+    // What a device would give back of it as it stands, judged by the pages.
+    ADD_FAILURE() << what << ": the page takes it, PC->Device refuses it: " << said
+                  << "\n(compiled as it stands: "
+                  << FirstShownOtherwise(doc, CompiledAsItStands(doc, Stamp()), by) << ")";
+    return;
+  }
+  EXPECT_EQ(FirstShownOtherwise(doc, out.image, by), "") << what;
+}
+
 // What the user does on a subject's sheet (none: a new document as it is made) goes
 // through OK into the document and through PC->Device, and comes back as the pages show
 // it. A refusal by PC->Device is a failure, naming the subject, the page's field and the
@@ -623,17 +651,7 @@ void CarryThrough(const SheetSubject& subject, const PageEntry* entry, JudgedBy 
     }
     sheet->Store();
   }
-  ++carried.entries;
-  sink.Clear();
-  DownloadImage out;
-  if (!PrepareDownload(d->Doc(), &out, Stamp())) {
-    ++carried.refused;
-    ADD_FAILURE() << subject.name << ", " << field
-                  << ": the page takes it, PC->Device refuses it: " << Said(sink);
-    return;
-  }
-  const std::string otherwise = FirstShownOtherwise(d->Doc(), out.image, by);
-  EXPECT_EQ(otherwise, "") << subject.name << ", " << field;
+  GoesAndComesBackAsShown(d->Doc(), subject.name + ", " + field, by, carried);
 }
 
 // Whether the subject's first page has a block-name edit the user can type into.
@@ -704,4 +722,400 @@ TEST(ReadBackPropertyTest, WhatEachSettingsPageTakesGoesAndComesBackAsThePageSho
   }
   std::printf("%d settings page entries carried, %d refused\n", carried.entries, carried.refused);
   EXPECT_GT(carried.entries, 300);
+}
+
+// ---- What the data log's page and the message-text editors take goes ------------------
+
+namespace {
+
+// Adds a block of the type, its inputs fed and its output read by a flag (an analog one by
+// an analog flag), as a user draws it.
+CBlockObj* AddWired(CDiagramBuilder& d, int type) {
+  CBlockObj* b = d.Add(type);
+  FeedInputs(d, b);
+  if (b->m_nOutputs > 0 && b->m_nPinType[kFirstOutputPin] != PIN_NONE)
+    CDiagramBuilder::Wire(
+        b, d.Add(b->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
+  return b;
+}
+
+// The leading letters of a list entry ("AI", "M", "B"): its kind.
+std::string KindOfEntry(const CString& entry) {
+  std::string kind;
+  for (char c : entry.ToUtf8()) {
+    if (c < 'A' || c > 'Z') break;
+    kind += c;
+  }
+  return kind;
+}
+
+// One item as the data log's page adds it: an entry of its list and, for a block, the
+// value of its value list (by their texts).
+struct LoggedItem {
+  CString entry;
+  CString value;
+};
+
+// The data log's page on the document, worked as a user works it.
+struct DataLogPageUser {
+  explicit DataLogPageUser(CZaradDoc& doc) : sheet(doc, kTypeDataLog), h(sheet.Host(0)) {}
+
+  int IndexOf(int id, const CString& text) const {
+    for (int k = 0; k < h.GetCount(id); ++k)
+      if (h.GetItemText(id, k) == text) return k;
+    return -1;
+  }
+  // Chooses the entry (and the value) and clicks Add: whether a row was added.
+  bool Add(const LoggedItem& item) {
+    const int rows = h.GetCount(CDataLog::kIdItems);
+    h.Choose(CDataLog::kIdEntries, IndexOf(CDataLog::kIdEntries, item.entry));
+    if (!item.value.IsEmpty()) h.Choose(CDataLog::kIdParams, IndexOf(CDataLog::kIdParams, item.value));
+    h.Click(CDataLog::kIdAdd);
+    return h.GetCount(CDataLog::kIdItems) == rows + 1;
+  }
+  // Chooses the rows and clicks Remove.
+  void Remove(const std::vector<int>& rows) {
+    h.SelectItems(CDataLog::kIdItems, rows);
+    h.Click(CDataLog::kIdRemove);
+  }
+
+  OpenBlockSheet sheet;
+  CMemoryHost& h;
+};
+
+}  // namespace
+
+// The data log of several items, as its page takes them: of each kind of operand its list
+// offers (analog inputs, flags and outputs, the groups of inputs, flags and outputs) the
+// first and the last two entries, and every value of every block the list offers, added by
+// the page's Add up to the 32 items it takes, in the list's order and the other way round,
+// and with rows removed; each such data log goes through PC->Device and comes back as its
+// page shows it.
+TEST(ReadBackPropertyTest, WhatTheDataLogsPageTakesGoesAndComesBackAsItsPageShowsIt) {
+  Carried carried;
+  for (WORD model : {WORD{0x5188}, WORD{0x5288}, WORD{0x6188}}) {
+    SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << model);
+    // A program with a block of each type the model runs whose values a data log records,
+    // and the data log.
+    const auto make = [model] {
+      std::unique_ptr<CDiagramBuilder> d = SmallProgram(model);
+      for (int type : ProgramTypes(model))
+        if (type != kTypeDataLog && ModelRunsBlockType(model, type) &&
+            !GetMsgRecordableParams(type).empty()) {
+          CBlockObj* b = AddWired(*d, type);
+          if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b)) text->SetPriority(0);
+        }
+      CDiagramBuilder::Wire(d->Doc().m_blocks.GetAt(0), d->Add(kTypeDataLog), 0);
+      return d;
+    };
+    // What the page offers.
+    std::vector<LoggedItem> items;
+    {
+      std::unique_ptr<CDiagramBuilder> d = make();
+      DataLogPageUser page(d->Doc());
+      CMemoryHost& h = page.h;
+      std::map<std::string, std::vector<int>> kinds;
+      for (int k = 0; k < h.GetCount(CDataLog::kIdEntries); ++k)
+        kinds[KindOfEntry(h.GetItemText(CDataLog::kIdEntries, k))].push_back(k);
+      for (const auto& [kind, entries] : kinds) {
+        if (kind == "B") continue;
+        for (size_t k = 0; k < entries.size(); ++k)
+          if (k < 2 || k + 2 >= entries.size())
+            items.push_back({h.GetItemText(CDataLog::kIdEntries, entries[k]), CString()});
+      }
+      for (int k : kinds["B"]) {
+        h.Choose(CDataLog::kIdEntries, k);
+        for (int v = 0; v < h.GetCount(CDataLog::kIdParams); ++v)
+          items.push_back({h.GetItemText(CDataLog::kIdEntries, k), h.GetItemText(CDataLog::kIdParams, v)});
+      }
+      ASSERT_GE(kinds.size(), 7u) << "the list offers operands of six kinds and blocks";
+    }
+    // The data logs: the items in the list's order, up to 32 a log; the first 32 the other
+    // way round; the first 32 with three rows removed and three other items added.
+    std::vector<std::vector<LoggedItem>> logs;
+    const size_t most = CDataLog::kMaxItems;
+    for (size_t k = 0; k < items.size(); k += most)
+      logs.emplace_back(items.begin() + static_cast<long>(k),
+                        items.begin() + static_cast<long>(std::min(items.size(), k + most)));
+    ASSERT_GT(items.size(), most + 3);
+    logs.emplace_back(logs.front().rbegin(), logs.front().rend());
+    logs.push_back(logs.front());  // (rows removed from it)
+    for (size_t n = 0; n < logs.size(); ++n) {
+      const bool removing = n + 1 == logs.size();
+      const std::vector<LoggedItem>& log = logs[n];
+      std::unique_ptr<CDiagramBuilder> d = make();
+      std::string what = "data log " + std::to_string(n) + " of " + std::to_string(log.size()) + " items";
+      {
+        DataLogPageUser page(d->Doc());
+        for (const LoggedItem& item : log)
+          EXPECT_TRUE(page.Add(item)) << what << ": " << item.entry.ToUtf8() << " " << item.value.ToUtf8();
+        if (removing) {
+          what += ", rows 1, 16 and 32 removed, 3 others added";
+          page.Remove({0, 15, static_cast<int>(most) - 1});
+          for (size_t k = most; k < most + 3; ++k) EXPECT_TRUE(page.Add(items[k])) << what;
+        }
+        ASSERT_TRUE(page.sheet.OK(0)) << what;
+        page.sheet.Store();
+      }
+      GoesAndComesBackAsShown(d->Doc(), what, JudgedBy::kBlockPages, carried);
+    }
+  }
+  std::printf("%d data logs carried, %d refused\n", carried.entries, carried.refused);
+  EXPECT_GE(carried.entries, 12);
+}
+
+namespace {
+
+// A message text's editor on its Properties sheet, worked as a user works it.
+struct EditorUser {
+  EditorUser(CZaradDoc& doc, CBlockObj& text)
+      : sheet(doc, text), page(dynamic_cast<CMessageTexts_New*>(sheet.Pages().front())), h(sheet.Host(0)) {}
+
+  CGridCtrl& Grid() { return *sheet.Grid(0); }
+  int CountShown() {
+    int n = 0;
+    for (int line = 0; line < kMsgDisplayLines; ++line)
+      n += static_cast<int>(Grid().GetShownElements(line).size());
+    return n;
+  }
+  // Clicks the cell and does what inserts there (a button clicked, its dialog answered by
+  // the script): whether an element was placed.
+  bool InsertAt(int row, int col, const std::function<void()>& insert) {
+    const int before = CountShown();
+    Grid().SetFocusCell(row, col);
+    insert();
+    return CountShown() == before + 1;
+  }
+  // The same at the cell of the line furthest right where the editor places it (from the
+  // line's last column leftwards): the column, 0 where it places it nowhere on the line.
+  int InsertRightmost(int row, const std::function<void()>& insert) {
+    for (int col = page->LastColumn(); col >= 1; --col)
+      if (InsertAt(row, col, insert)) return col;
+    return 0;
+  }
+
+  OpenBlockSheet sheet;
+  CMessageTexts_New* page;
+  CMemoryHost& h;
+};
+
+// A value the editor inserts: an entry of a list (the blocks', then its value list's; or the
+// message text's own values) by its place.
+struct ShownValue {
+  int block;  // place in the block list (-1: the message text's own values)
+  int value;
+};
+
+// Chooses the value in the editor's lists and clicks Insert.
+void InsertValue(EditorUser& e, const ShownValue& v) {
+  using P = CMessageTexts_New;
+  if (v.block >= 0) {
+    e.h.Choose(P::kIdBlocks, v.block);
+    e.h.Choose(P::kIdParams, v.value);
+  } else {
+    e.h.Choose(P::kIdGeneral, v.value);
+  }
+  e.h.Click(P::kIdInsert);
+}
+
+// A program with a block of each type the model runs, wired as a user draws it, and the 16
+// message texts a diagram takes (each shown while an input is on).
+std::unique_ptr<CDiagramBuilder> ProgramWithEveryValue(WORD model, std::vector<CBlockMSGTEXT*>* texts) {
+  std::unique_ptr<CDiagramBuilder> d = SmallProgram(model);
+  for (int type : ProgramTypes(model))
+    if (type != kTypeDataLog && type != kTypeMessageText && ModelRunsBlockType(model, type))
+      AddWired(*d, type);
+  for (int k = 0; k < kMsgPrioritySlots; ++k) {
+    auto* text = static_cast<CBlockMSGTEXT*>(AddWired(*d, kTypeMessageText));
+    text->SetPriority(k);
+    texts->push_back(text);
+  }
+  return d;
+}
+
+}  // namespace
+
+// Every value the message-text editor's lists offer (each value of each block its block list
+// offers, and the message text's own), inserted through the editor at the first column of a
+// line and at the last column of that line where the editor places it, on every line, in the
+// older and the newer editor: each goes through PC->Device and comes back as the editor
+// shows it (each element where it is drawn, what is drawn in it, the lines' texts).
+TEST(ReadBackPropertyTest, EveryValueTheMessageTextEditorsPlaceGoesAndComesBackAsTheyShowIt) {
+  RecordingMessageSink sink;  // (the editor's refusals of a column while the last is sought)
+  ScopedMessageSink scope(&sink);
+  Carried carried;
+  int placed = 0;
+  for (WORD model : kModels) {
+    const bool newer = IsNewerImageSeries(model);
+    SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << model);
+    // What the lists offer.
+    std::vector<ShownValue> values;
+    {
+      std::vector<CBlockMSGTEXT*> texts;
+      std::unique_ptr<CDiagramBuilder> d = ProgramWithEveryValue(model, &texts);
+      EditorUser e(d->Doc(), *texts.front());
+      ASSERT_NE(e.page, nullptr);
+      for (int b = 0; b < e.h.GetCount(CMessageTexts_New::kIdBlocks); ++b) {
+        e.h.Choose(CMessageTexts_New::kIdBlocks, b);
+        for (int v = 0; v < e.h.GetCount(CMessageTexts_New::kIdParams); ++v) values.push_back({b, v});
+      }
+      for (int v = 0; v < e.h.GetCount(CMessageTexts_New::kIdGeneral); ++v) values.push_back({-1, v});
+    }
+    ASSERT_GT(values.size(), 50u);
+    // Diagrams of 16 message texts, each line holding a value at its first column and (the
+    // newer editor, which places several a line) one at its last.
+    for (size_t next = 0; next < values.size();) {
+      std::vector<CBlockMSGTEXT*> texts;
+      std::unique_ptr<CDiagramBuilder> d = ProgramWithEveryValue(model, &texts);
+      const size_t first = next;
+      for (CBlockMSGTEXT* text : texts) {
+        if (next >= values.size()) break;
+        EditorUser e(d->Doc(), *text);
+        for (int line = 1; line <= kMsgDisplayLines && next < values.size(); ++line) {
+          const ShownValue v = values[next++];
+          const auto insert = [&e, v] { InsertValue(e, v); };
+          // The older line takes one: at its first column and at its last, a line each.
+          const bool atFirst = newer || line % 2 == 1;
+          if (atFirst) {
+            EXPECT_TRUE(e.InsertAt(line, 1, insert)) << "value " << v.block << "/" << v.value;
+          } else {
+            EXPECT_GT(e.InsertRightmost(line, insert), 0) << "value " << v.block << "/" << v.value;
+          }
+          if (newer && next < values.size()) {
+            const ShownValue w = values[next++];
+            EXPECT_GT(e.InsertRightmost(line, [&e, w] { InsertValue(e, w); }), 0)
+                << "value " << w.block << "/" << w.value;
+          }
+        }
+        ASSERT_TRUE(e.sheet.OK(0));
+        e.sheet.Store();
+        placed += text->CountElements();
+      }
+      GoesAndComesBackAsShown(
+          d->Doc(), "values " + std::to_string(first) + " to " + std::to_string(next - 1) + " placed",
+          JudgedBy::kBlockPages, carried);
+    }
+  }
+  std::printf("%d values placed in %d diagrams, %d refused\n", placed, carried.entries, carried.refused);
+  EXPECT_GT(placed, 900);
+}
+
+namespace {
+
+// The newer editor's commands that place graphic elements, by their buttons.
+struct GraphicCommand {
+  const char* name;
+  int button;
+  int kind;  // of the element it places (a filter's: a value's, 0)
+};
+constexpr GraphicCommand kGraphicCommands[] = {
+    {"bar graph", CMessageTexts_New::kIdBarGraph, MSGELEM_BARGRAPH},
+    {"scope", CMessageTexts_New::kIdScope, MSGELEM_SCOPE},
+    {"pointer", CMessageTexts_New::kIdPointer, MSGELEM_POINTER},
+    {"scale time", CMessageTexts_New::kIdScaleTime, MSGELEM_SCALETIME},
+    {"graph", CMessageTexts_New::kIdGraph, MSGELEM_GRAPH},
+    {"I/O status name", CMessageTexts_New::kIdIoStatus, MSGELEM_IOSTATUS},
+    {"AI filter", CMessageTexts_New::kIdAiFilter, 0},
+    {"AM filter", CMessageTexts_New::kIdAmFilter, 0},
+};
+
+// A program with what the graphic elements show: blocks with actual values (a counter, an
+// on-delay, two analog amplifiers reading analog inputs into analog flags), an input, an
+// output, a flag, a function key and a shift register bit; and a message text.
+std::unique_ptr<CDiagramBuilder> ProgramForGraphics(WORD model) {
+  std::unique_ptr<CDiagramBuilder> d = SmallProgram(model);
+  CBlockObj* gate = d->Doc().m_blocks.GetAt(1);
+  CDiagramBuilder::Wire(d->Add(kTypeFunctionKey), gate, 1);
+  CDiagramBuilder::Wire(d->Add(kTypeShiftBit), gate, 2);
+  for (int type : {kTypeCOUNTER, kTypeDPR, kTypeAAMP, kTypeAAMP}) AddWired(*d, type);
+  static_cast<CBlockMSGTEXT*>(AddWired(*d, kTypeMessageText))->SetPriority(0);
+  return d;
+}
+
+CBlockMSGTEXT& TextOf(CZaradDoc& doc) {
+  CBlockObj* text = nullptr;
+  for (CBlockObj* b : doc.m_blocks)
+    if (b->m_nType == kTypeMessageText && text == nullptr) text = b;
+  return *static_cast<CBlockMSGTEXT*>(text);
+}
+
+// Clicks the command's button, its dialog answered with its first block and value, its first
+// I/O, its first picture, or the entry of its list of analog inputs or flags.
+void RunGraphicCommand(EditorUser& e, int button, int entry) {
+  ScopedDialogScript script([entry](CMemoryHost& dialog) {
+    if (dialog.Has(CBarGraphDlg::kIdBlock)) dialog.Choose(CBarGraphDlg::kIdBlock, 0);
+    if (dialog.Has(CAIFilterDlg::kIdList) && dialog.Desc(CAIFilterDlg::kIdList)->kind == ControlKind::kList)
+      dialog.Choose(CAIFilterDlg::kIdList, entry);
+    return IDOK;
+  });
+  e.h.Click(button);
+}
+
+}  // namespace
+
+// Each graphic element the newer editor places (a bar graph, scope, pointer, scale time,
+// graph, I/O status name, AI and AM filter), in character set 1 at the first cell and in
+// character set 2 at the lowest line and the last column there where the editor places it;
+// and each choice and each value at and next to the edges of what the dialog a double click
+// opens on it takes (its block and value, limits, length, time base, picture, I/O), through
+// the editor: each goes through PC->Device and comes back as the editor shows it (where it is
+// drawn, what is drawn in it and what its dialog shows).
+TEST(ReadBackPropertyTest, EachGraphicElementTheEditorPlacesGoesAndComesBackAsItShowsIt) {
+  Carried carried;
+  WalkMemory memory;  // the dialogs are alike on the models of the newer series
+  for (WORD model : kModels) {
+    if (!IsNewerImageSeries(model)) continue;  // (the older editor places none)
+    char modelName[32];
+    std::snprintf(modelName, sizeof modelName, "model 0x%04X", model);
+    for (const GraphicCommand& command : kGraphicCommands) {
+      SCOPED_TRACE(testing::Message() << modelName << ", " << command.name);
+      // At the first cell of set 1 and the last the editor takes in set 2.
+      {
+        RecordingMessageSink sink;
+        ScopedMessageSink scope(&sink);
+        std::unique_ptr<CDiagramBuilder> d = ProgramForGraphics(model);
+        std::string what = std::string(modelName) + ", " + command.name + " at line 1, column 1";
+        {
+          EditorUser e(d->Doc(), TextOf(d->Doc()));
+          ASSERT_TRUE(e.InsertAt(1, 1, [&] { RunGraphicCommand(e, command.button, 0); })) << Said(sink);
+          e.h.Click(CMessageTexts_New::kIdEnable2);
+          e.h.Click(CMessageTexts_New::kIdSet2);
+          int line = kMsgDisplayLines, col = 0;
+          for (; line >= 1 && col == 0; --line)
+            col = e.InsertRightmost(line, [&] { RunGraphicCommand(e, command.button, 1); });
+          ASSERT_GT(col, 0) << Said(sink);
+          what += " of set 1, at line " + std::to_string(line + 1) + ", column " + std::to_string(col) +
+                  " of set 2";
+          ASSERT_TRUE(e.sheet.OK(0));
+          e.sheet.Store();
+        }
+        GoesAndComesBackAsShown(d->Doc(), what, JudgedBy::kBlockPages, carried);
+      }
+      // What its dialog takes.
+      const SheetSubject subject{std::string(modelName) + ", " + command.name + "'s dialog", model,
+                                 [model, command] {
+                                   std::unique_ptr<CDiagramBuilder> d = ProgramForGraphics(model);
+                                   EditorUser e(d->Doc(), TextOf(d->Doc()));
+                                   e.InsertAt(1, 1, [&] { RunGraphicCommand(e, command.button, 0); });
+                                   if (e.sheet.OK(0)) e.sheet.Store();
+                                   return d;
+                                 },
+                                 [command](CZaradDoc& doc) -> std::unique_ptr<OpenSheet> {
+                                   auto sheet =
+                                       std::make_unique<OpenElementDialog>(doc, command.button, command.kind);
+                                   return sheet->Found() ? std::move(sheet) : nullptr;
+                                 }};
+      if (command.kind == 0) continue;  // a filter's list is its only choice (placed above)
+      WalkWays ways;
+      ways.near = ways.edgeEntries = ways.dependent = true;
+      ways.buttons = command.button == CMessageTexts_New::kIdGraph;  // its pictures
+      ways.memory = &memory;
+      ways.sharedAs = command.name;
+      WalkPageEntries(subject, ways,
+                      [&](const PageEntry& e) { CarryThrough(subject, &e, JudgedBy::kBlockPages, carried); });
+    }
+  }
+  std::printf("%d graphic elements and dialog entries carried, %d refused\n", carried.entries,
+              carried.refused);
+  EXPECT_GT(carried.entries, 200);
 }

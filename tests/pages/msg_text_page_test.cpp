@@ -480,15 +480,15 @@ struct OpenedEditor {
 // texts lets it go, and the editor draws it over the columns the device shows it in. The
 // older series' editor inserts a block's value only: its graphic, status-name and filter
 // commands place nothing.
-TEST(MsgTextPlacementTest, EveryKindTheEditorPlacesOpensAsPlacedAndAsWideAsTheDeviceShowsIt) {
-  using Insert = std::function<bool(Page&, CMemoryHost&)>;
-  struct Kind {
-    const char* name;
-    Insert insert;
-    int width;   // the columns the device shows it in
-    int lines;   // the display lines it covers
-    bool older;  // the older series' editor places it
-  };
+// Each kind of element the editors insert, by its command, with what the device shows of it.
+struct InsertedKind {
+  const char* name;
+  std::function<bool(Page&, CMemoryHost&)> insert;
+  int width;   // the columns the device shows it in
+  int lines;   // the display lines it covers
+  bool older;  // the older series' editor places it
+};
+std::vector<InsertedKind> InsertedKinds() {
   const auto value = [](int list) {
     return [list](Page& page, CMemoryHost& host) {
       if (list == Page::kIdParams) host.Choose(Page::kIdBlocks, 0);  // the counter
@@ -496,7 +496,7 @@ TEST(MsgTextPlacementTest, EveryKindTheEditorPlacesOpensAsPlacedAndAsWideAsTheDe
       return page.OnInsertParameter();
     };
   };
-  const Kind kinds[] = {
+  return {
       {"counter's value", value(Page::kIdParams), 6, 1, true},       // parameter 16
       {"the text's own time", value(Page::kIdGeneral), 8, 1, true},  // parameter 34
       {"bar graph", [](Page& p, CMemoryHost&) { return p.OnInsertBarGraph(Page::kIdBarGraph); }, 2, 1, false},
@@ -508,35 +508,50 @@ TEST(MsgTextPlacementTest, EveryKindTheEditorPlacesOpensAsPlacedAndAsWideAsTheDe
       {"AI filter", [](Page& p, CMemoryHost&) { return p.OnInsertAiFilter(false); }, 4, 1, false},
       {"AM filter", [](Page& p, CMemoryHost&) { return p.OnInsertAiFilter(true); }, 7, 1, false},
   };
+}
+
+// A diagram with what every kind needs (a counter, an input, an analog input and flag) and
+// a message text, last.
+CBlockMSGTEXT* AddMessageTextWithSources(CDiagramBuilder& builder) {
+  builder.Add(800);
+  builder.Add(600);
+  builder.Add(608);
+  builder.Add(610);
+  auto* text = builder.Add<CBlockMSGTEXT>(810);
+  text->SetPriority(0);
+  return text;
+}
+
+// Inserts an element of the kind at the cell through the editor's command (each dialog
+// takes its first block) and writes it into the block by the sheet's OK: whether it was placed.
+bool InsertThroughTheEditor(CZaradDoc& doc, CBlockMSGTEXT& text, const InsertedKind& kind, int row, int col) {
+  OpenedEditor editor(doc, text);
+  if (editor.page == nullptr) return false;
+  ScopedDialogScript script([](CMemoryHost& dialog) {
+    if (dialog.Has(CBarGraphDlg::kIdBlock)) dialog.Choose(CBarGraphDlg::kIdBlock, 0);
+    return IDOK;
+  });
+  editor.grid.SetFocusCell(row, col);
+  const bool placed = kind.insert(*editor.page, *editor.host);
+  return editor.OK(text) && placed;
+}
+
+TEST(MsgTextPlacementTest, EveryKindTheEditorPlacesOpensAsPlacedAndAsWideAsTheDeviceShowsIt) {
+  const std::vector<InsertedKind> kinds = InsertedKinds();
   const fs::path file = fs::temp_directory_path() / ("zovuzi_placed_" + std::to_string(::getpid()) + ".bfb");
   for (const WORD model : {0x1188, 0x2188, 0x5188, 0x6188}) {
     const bool newer = model >= 0x5188;
-    for (const Kind& kind : kinds) {
+    for (const InsertedKind& kind : kinds) {
       SCOPED_TRACE(testing::Message() << std::hex << model << " " << kind.name);
       RecordingMessageSink sink;
       ScopedMessageSink scope(&sink);
       CDiagramBuilder builder(kDocFbd, model);
-      builder.Add(800);
-      builder.Add(600);
-      builder.Add(608);
-      builder.Add(610);
-      auto* text = builder.Add<CBlockMSGTEXT>(810);
-      text->SetPriority(0);
-      {
-        OpenedEditor editor(builder.Doc(), *text);
-        ASSERT_NE(editor.page, nullptr);
-        ScopedDialogScript script([](CMemoryHost& dialog) {
-          if (dialog.Has(CBarGraphDlg::kIdBlock)) dialog.Choose(CBarGraphDlg::kIdBlock, 0);
-          return IDOK;
-        });
-        editor.grid.SetFocusCell(1, 1);
-        const bool placed = kind.insert(*editor.page, *editor.host);
-        EXPECT_EQ(placed, newer || kind.older);
-        ASSERT_TRUE(editor.OK(*text));
-        if (!placed) {
-          EXPECT_EQ(text->CountElements(), 0);
-          continue;
-        }
+      CBlockMSGTEXT* text = AddMessageTextWithSources(builder);
+      const bool placed = InsertThroughTheEditor(builder.Doc(), *text, kind, 1, 1);
+      EXPECT_EQ(placed, newer || kind.older);
+      if (!placed) {
+        EXPECT_EQ(text->CountElements(), 0);
+        continue;
       }
       CString error;
       ASSERT_TRUE(builder.Doc().OnSaveDocument(CString::FromUtf8(file.string()), &error)) << error.ToUtf8();
@@ -572,6 +587,74 @@ TEST(MsgTextPlacementTest, EveryKindTheEditorPlacesOpensAsPlacedAndAsWideAsTheDe
 }  // namespace
 
 namespace {
+
+// The red lines drawn from corner to corner of an element's box (its right and bottom edges
+// within): 2 where it is crossed out.
+int CrossingLines(const CRecordingDC& dc, const CRect& element) {
+  const CRect box(element.left, element.top, element.right + 1, element.bottom + 1);
+  int crossing = 0;
+  for (const DCCall* line : dc.CallsOfKind(DCCall::Kind::kLine)) {
+    if (line->pen.GetColor() != 0x0000FF || line->points.size() != 2) continue;
+    const CRect span(line->points[0], line->points[1]);
+    if (std::abs(span.Width()) >= box.Width() - 3 && box.PtInRect(line->points[0]) &&
+        box.PtInRect(line->points[1]))
+      ++crossing;
+  }
+  return crossing;
+}
+
+// An element a file keeps narrower than a column, where the device takes its width from it
+// (every kind but a newer series' scope, pointer and graph, which the device draws 12
+// columns wide whatever the file says), is drawn over the column it starts in crossed out,
+// and PC->Device refuses it; as wide as the device shows it, it is drawn as it is and goes.
+TEST(MsgTextPastTheLineTest, AnElementNarrowerThanAColumnIsCrossedOutWherePcDeviceRefusesIt) {
+  const fs::path file = fs::temp_directory_path() / ("zovuzi_narrow_" + std::to_string(::getpid()) + ".bfb");
+  int crossedOut = 0;
+  for (const WORD model : {0x1188, 0x5188}) {
+    const bool newer = model >= 0x5188;
+    for (const InsertedKind& kind : InsertedKinds()) {
+      if (!newer && !kind.older) continue;
+      for (const int width : {kind.width, 0, -1}) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << model << std::dec << " " << kind.name << " " << width << " wide");
+        RecordingMessageSink sink;
+        ScopedMessageSink scope(&sink);
+        CDiagramBuilder builder(kDocFbd, model);
+        CBlockMSGTEXT* text = AddMessageTextWithSources(builder);
+        ASSERT_TRUE(InsertThroughTheEditor(builder.Doc(), *text, kind, 1, 3));
+        ASSERT_EQ(text->Elements(0, 0)->size(), 1u);
+        text->Elements(0, 0)->front()->m_nWidth = width;
+        CString error;
+        ASSERT_TRUE(builder.Doc().OnSaveDocument(CString::FromUtf8(file.string()), &error)) << error.ToUtf8();
+        CZaradDoc opened;
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(file.string()), &error)) << error.ToUtf8();
+        fs::remove(file);
+        auto* again = dynamic_cast<CBlockMSGTEXT*>(opened.m_blocks.GetTail());
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(again->Elements(0, 0)->size(), 1u);
+        ASSERT_EQ(again->Elements(0, 0)->front()->m_nWidth, width) << "the opening changed it";
+        sink.Clear();
+        const bool refused = !CheckMessageTexts(opened);
+        OpenedEditor editor(opened, *again);
+        ASSERT_NE(editor.page, nullptr);
+        ASSERT_EQ(editor.grid.GetShownElements(0).size(), 1u);
+        CRecordingDC dc;
+        editor.grid.OnDraw(&dc);
+        const CRect box = editor.grid.GetShownElements(0).front()->m_rect;
+        // Over the column it starts in, or the columns it covers.
+        CRect start;
+        ASSERT_TRUE(editor.grid.GetCellRect(1, 3, &start));
+        EXPECT_EQ(box.left, start.left);
+        const bool crossed = CrossingLines(dc, box) == 2;
+        const bool narrow = width < 1 && (!newer || kind.lines == 1);
+        EXPECT_EQ(crossed, narrow);
+        EXPECT_EQ(refused, narrow) << (sink.texts().empty() ? "" : sink.texts().back().ToUtf8());
+        crossedOut += crossed;
+      }
+    }
+  }
+  EXPECT_EQ(crossedOut, 2 * (2 + 7));
+}
 
 // An element a file keeps past its line's end (column 25 of a newer line of 24, column 13 of
 // an older line of 12) is drawn beside the line, over none of its cells: the character in
@@ -617,13 +700,7 @@ TEST(MsgTextPastTheLineTest, AnElementPastTheLinesEndIsDrawnBesideTheLineCrossed
     ASSERT_NE(z, nullptr);
     EXPECT_GE(z->rect.left, lastCell.left);
     // Crossed out: two red lines from corner to corner of its box.
-    int crossing = 0;
-    for (const DCCall* line : dc.CallsOfKind(DCCall::Kind::kLine)) {
-      if (line->pen.GetColor() != 0x0000FF || line->points.size() != 2) continue;
-      const CRect span(line->points[0], line->points[1]);
-      if (std::abs(span.Width()) >= element.Width() - 2 && element.PtInRect(line->points[0])) ++crossing;
-    }
-    EXPECT_EQ(crossing, 2);
+    EXPECT_EQ(CrossingLines(dc, element), 2);
     // Chosen by a press on its box, moved onto the line's cells by a drag from there.
     const CPoint inside = element.CenterPoint();
     window.onDrag = [&](const CGridDataObject& data, int) {

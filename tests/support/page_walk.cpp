@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "msgtext/msg_param_table.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "pages/memory_host.h"
@@ -20,8 +21,6 @@
 #include "properties/program_pages.h"
 #include "properties/startup_bmp_page.h"
 
-namespace {
-
 void FeedInputs(CDiagramBuilder& d, CBlockObj* b) {
   for (int pin = 0; pin < b->m_nInputs && pin < kFirstOutputPin; ++pin) {
     if (b->m_nSource[pin] != LINK_OPEN) continue;  // a parameter slot
@@ -29,6 +28,8 @@ void FeedInputs(CDiagramBuilder& d, CBlockObj* b) {
     CDiagramBuilder::Wire(source, b, pin);
   }
 }
+
+namespace {
 
 std::vector<double> NumbersIn(const std::string& said) {
   std::vector<double> out;
@@ -191,6 +192,7 @@ std::unique_ptr<CDiagramBuilder> ProgramWithAScope(WORD model) {
   scope->m_nRow = 2, scope->m_nCol = 1, scope->m_nWidth = 12, scope->m_nKind = MSGELEM_SCOPE;
   scope->m_pBlock = counter, scope->m_nNumber = counter->m_nNumber;
   scope->m_nParam = GetMsgActualParams(kTypeCOUNTER).front();
+  scope->m_strLabel = MsgElementLabel(scope->m_nParam);  // as the editor labels it
   scope->m_nMax = 1000;
   text->Elements(0, 1)->push_back(std::move(scope));
   return d;

@@ -29,6 +29,9 @@ struct SheetSubject {
   std::function<std::unique_ptr<OpenSheet>(CZaradDoc&)> open;
 };
 
+// Feeds each open input of a block from a new input of its kind (digital or analog).
+void FeedInputs(CDiagramBuilder& d, CBlockObj* b);
+
 // The number an edit's text reads, wholly (false for any other text).
 bool ParseNumber(const CString& text, double* value = nullptr);
 

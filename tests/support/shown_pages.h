@@ -33,7 +33,11 @@ using KeptOf = std::function<Kept(const CParamPage& page, int id, const CControl
 // Every page of the sheet (but the comment page), each control in keyboard order. A
 // function block a control names ("B12", "B12[On Delay]") is named by its place among
 // the document's function blocks ("B@3"), so that a diagram numbered with gaps and the
-// program a device gives back, numbered by place, name the same block alike.
+// program a device gives back, numbered by place, name the same block alike. A message
+// text's screen follows its page's controls, as its grid shows it: each display line's
+// cells, and each element by its place on the screen (the cells it is drawn over, whether
+// it is crossed out, the texts drawn in its box and what the dialog a double click opens
+// on it shows).
 std::vector<ShownControl> ShownBySheet(OpenSheet& sheet, const CZaradDoc& doc, const KeptOf& kept = {});
 
 // The first control that shows otherwise, said for a test's failure ("page 'Parameter',
