@@ -8,7 +8,9 @@
 #include "blocks/device_fit.h"
 #include "blocks/page_fields.h"
 #include "model/block_eval.h"
+#include "model/block_kind.h"
 #include "model/block_registry.h"
+#include "model/kept_hundredths.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
@@ -448,10 +450,64 @@ void CBlockAMATH::StartSimulation(const SimEvent& ev) {
   m_nResult = 0;
 }
 
+Pt100Row Pt100Range(int unit, int resolution) {
+  static const Pt100Row kRows[2][2] = {{{-50, 200, 0.25, 25, -50}, {-500, 2000, 2.5, 250, -500}},
+                                       {{-58, 392, 0.45, 45, -58}, {-580, 3920, 4.5, 450, -580}}};
+  return kRows[unit == 1 ? 1 : 0][resolution == 0 ? 0 : 1];
+}
+
 void CBlockAnalog::FitToDevice(bool, std::vector<CComposedText>* said) {
   if (IsKind<CBlockAMATH, CBlockAMUX, CBlockAFILTER, CBlockMAXMIN, CBlockAVGVAL>(this)) return;
   FitToHundredths(*this, &m_dGain, GainFieldName(m_nType), said);
   if (IsKind<CBlockPI>(this)) FitToHundredths(*this, &m_dKc, KcFieldName(), said);
+  FitPt100Scaling(said);
+}
+
+void CBlockAnalog::FitPt100Scaling(std::vector<CComposedText>* said) {
+  // The kinds whose page has the sensor section and whose record keeps the scaling alone.
+  const PageFamily page = BlockKindOf(m_nType).page;
+  if (m_nSensor != SENSOR_PT100 ||
+      (page != PageFamily::kComparator && page != PageFamily::kRamp && page != PageFamily::kPI))
+    return;
+  // The PI controller's record keeps its range too.
+  const bool range = page == PageFamily::kPI;
+  const auto shows = [this, range](const Pt100Row& r) {
+    return Times100(m_dGain) == r.hundredths && m_nOffset == r.offset &&
+           (!range || (m_nRangeMin == r.min && m_nRangeMax == r.max));
+  };
+  if (shows(Pt100Range(m_nOption1, m_nOption2))) return;
+  // What the device runs, in the page's words.
+  const auto field = [this](const char16_t* english, int textId) {
+    return AnalogFieldCaption(m_nType, english, textId);
+  };
+  const CComposedText gain = AsIs(FormatString(u"%.2f", m_dGain));
+  const CComposedText runs =
+      range
+          ? TableText(u"%s %ls, %s %d, %s %d and %s %d", GainFieldName(m_nType), gain, field(u"Offset", 1107),
+                      m_nOffset, field(u"Minimum", 1104), m_nRangeMin, field(u"Maximum", 1105), m_nRangeMax)
+          : TableText(u"%s %ls and %s %d", GainFieldName(m_nType), gain, field(u"Offset", 1107), m_nOffset);
+  const CComposedText pt100 = FieldCaption(page == PageFamily::kRamp ? u"PT100" : u"PT100/PT1000", -1);
+  for (int unit = 0; unit <= 1; ++unit)
+    for (int resolution = 0; resolution <= 1; ++resolution) {
+      if (!shows(Pt100Range(unit, resolution))) continue;
+      const auto named = [&field](int u, int r) {
+        return TableText(u"%s, %s", u == 1 ? field(u"Farenheit", 1088) : field(u"Celsius", 1087),
+                         r == 0 ? field(u"x 1", 1089) : field(u"x 0.1", 1090));
+      };
+      said->push_back(TableText(
+          u"%s: the device runs %s, the scaling the sensor \"%s\" shows in %s; the "
+          u"file named %s.",
+          FitBlockName(*this), runs, pt100, named(unit, resolution), named(m_nOption1, m_nOption2)));
+      m_nOption1 = unit;
+      m_nOption2 = resolution;
+      return;
+    }
+  // No unit and resolution show them: the page that shows the scaling as it stands.
+  said->push_back(
+      TableText(u"%s: the device runs %s, which the sensor \"%s\" shows in no unit and "
+                u"resolution; its sensor is \"%s\" now, whose page shows them.",
+                FitBlockName(*this), runs, pt100, field(u"No sensor", -1)));
+  m_nSensor = SENSOR_NONE;
 }
 
 void CBlockAnalog::StartSimulation(const SimEvent& ev) {

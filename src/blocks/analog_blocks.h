@@ -8,6 +8,23 @@
 
 class CStringStack;
 
+// AnalogSensor: the sensor kind of an analog block's input (the sensor section of its page).
+constexpr int SENSOR_0_10V = 0;
+constexpr int SENSOR_0_20MA = 1;
+constexpr int SENSOR_4_20MA = 2;
+constexpr int SENSOR_PT100 = 3;
+constexpr int SENSOR_NONE = 4;
+
+// The fixed scaling of a PT100/PT1000 by unit (0 Celsius, 1 Fahrenheit; another number
+// counts as Celsius) and resolution (0 "x 1", any other "x 0.1"): the range, the gain and
+// its hundredths, the offset its page shows for it.
+struct Pt100Row {
+  int min, max;
+  double gain;
+  int hundredths, offset;
+};
+Pt100Row Pt100Range(int unit, int resolution);
+
 // CBlockAnalog: the common base of the analog functions 803-807 and 815-822.
 // It holds the analog scaling, two thresholds, the PI controller's settings
 // and the computed values. It has no type code of its own.
@@ -28,7 +45,11 @@ class CBlockAnalog : public CBlockObj {
   short GetAddressedWord() const override { return static_cast<short>(m_nResult); }
   int ReferencesResolvedOnLoad(bool newerSeries) const override { return newerSeries ? kRefCount : 0; }
   // The gain (and the PI controller's Kc) as a device keeps them: in hundredths. The kinds
-  // whose record carries no gain keep theirs.
+  // whose record carries no gain keep theirs. A PT100/PT1000 sensor's page shows the range,
+  // gain and offset of its unit and resolution: where the record carries others (a file made
+  // elsewhere), which the device runs, the unit and resolution whose values they are are
+  // chosen, else the sensor is "No sensor", whose page shows them; said. (The PWM's record
+  // keeps its sensor: its block is left as it is.)
   void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
   static constexpr int kAnalogLimit = 32767;     // scaled values and references: -32767..32767
   static constexpr int kFormulaLow = -32768;     // the formula's result: -32768..32767
@@ -61,6 +82,8 @@ class CBlockAnalog : public CBlockObj {
   std::vector<CString> GetValueBoxLines() const;
   // Whether the kind has a digital output drawn in its state colour (803, 804, 806, 807).
   bool HasDigitalOutput() const;
+  // The PT100/PT1000 part of FitToDevice.
+  void FitPt100Scaling(std::vector<CComposedText>* said);
 
   // ---- The analog math formula (analog_math.cpp) ------------------------------
   // Builds the formula's tokens, converts them to postfix and evaluates them

@@ -109,11 +109,32 @@ CString CBlockMR::DataWordText(WORD word) {
   return FormatString(u"%X", static_cast<unsigned>(word));
 }
 
+bool CBlockMR::ShowsManualWords() const {
+  return IsKind<CBlockMW>(this) && m_byDataMode == 1;
+}
+
+int CBlockMR::ShownCommand() const {
+  if (const int command = CommandOfFunction(m_byFunction); command >= 0) return command;
+  return m_byCommand <= 3 ? m_byCommand : 0;
+}
+
+CBlockMR::DataPlace CBlockMR::ShownDataPlace() const {
+  const bool write = IsKind<CBlockMW>(this);
+  const int command = ShownCommand();
+  // The coil commands: a read's 01 and 02, a write's 05 and 15.
+  const bool coils = write ? command == 0 || command == 2 : command == 0 || command == 1;
+  static constexpr int kLargest[2][3] = {{511, 31, 63}, {511, 127, 255}};
+  // A read lists the inputs' area only where it holds it.
+  const int areas = write || m_nDataType == 2 ? 3 : 2;
+  const int area = m_nDataType >= 0 && m_nDataType < areas ? m_nDataType : 0;
+  return {area, std::min<int>(m_wDataIndex, kLargest[coils ? 1 : 0][area])};
+}
+
 void CBlockMR::SetShownFromRecord() {
   // The command the page and the parameter text show is the function's place in its list.
   if (const int command = CommandOfFunction(m_byFunction); command >= 0)
     m_byCommand = static_cast<BYTE>(command);
-  if (m_byDataMode != 0) {
+  if (ShowsManualWords()) {
     m_strDataLow = DataWordText(m_wDataAddress);
     m_strDataHigh = DataWordText(m_wDataHigh);
     return;
@@ -133,7 +154,13 @@ void CBlockMR::FitToDevice(bool, std::vector<CComposedText>* said) {
                   FitBlockName(*this), static_cast<int>(m_byFunction), AsIs(CommandName(command, write)),
                   AsIs(m_byCommand <= 3 ? CommandName(m_byCommand, write)
                                         : FormatString(u"%d", static_cast<int>(m_byCommand)))));
-  if (m_byDataMode != 0) {
+  // A write of a mode neither Auto nor Manual shows neither, and PC->Device names it: its
+  // data fields are left as the file has them.
+  if (write && m_byDataMode > 1) {
+    if (command >= 0) m_byCommand = static_cast<BYTE>(command);
+    return;
+  }
+  if (ShowsManualWords()) {
     // The words typed in Manual: the record carries the words, the page shows their texts.
     const CString low = DataWordText(m_wDataAddress);
     const CString high = DataWordText(m_wDataHigh);

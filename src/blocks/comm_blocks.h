@@ -56,10 +56,21 @@ class CBlockMR : public CBlockObj {
   static CString DataAreaName(int function, int area);
   // The text the page shows of a data word typed in Manual: hexadecimal ("1388").
   static CString DataWordText(WORD word);
+  // Whether its page shows the data as the words typed in Manual: a write in Manual. A read's
+  // page shows Auto whatever its mode byte holds (a read takes its data into the device's
+  // operands at its data address), and so does a write's of a mode neither Auto nor Manual.
+  bool ShowsManualWords() const;
   // Sets the fields the page shows that the record gives through another, as a device's
   // record (and an upload) gives them: the command of the function code; in Auto the data
   // area and index of the data address; in Manual the texts of the two data words.
   void SetShownFromRecord();
+  // The command the page shows: its function code's, else the one it names (the first when
+  // it names none of the four).
+  int ShownCommand() const;
+  // The data area and index its page shows in Auto: the area it holds where the command's
+  // list has it, else the first; the index held to the largest of that area (M 511, Q 127,
+  // I 255; AM 511, AQ 31, AI 63).
+  DataPlace ShownDataPlace() const;
 
   BYTE m_bySlaveAddress = 1;     // station address of the slave
   BYTE m_byCommand = 0;          // index of the command in the page's list

@@ -6,6 +6,8 @@
 #include "blocks/block_slots.h"
 #include "model/block_captions.h"
 #include "model/block_codes.h"
+#include "model/doc_queries.h"
+#include "model/name_tables.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
 #include "platform/composed_text.h"
@@ -25,7 +27,6 @@ CBlockDataLog::CBlockDataLog(int typeCode, const BlockContext& ctx) : CBlockObj(
 
 namespace {
 
-constexpr int kFirstFunctionBlock = 9000;
 // Items are read one by one, so a damaged count cannot allocate ahead of the
 // bytes that hold the items; the pass after loading never grows a list past this.
 constexpr int kMaxBoundItems = 4096;
@@ -36,8 +37,7 @@ void CBlockDataLog::RefreshBlockItems() {
   for (DataLogItem& item : m_items) {
     if (item.m_pBlock == nullptr || item.m_nOperand == item.m_pBlock->m_nNumber) continue;
     item.m_nOperand = item.m_pBlock->m_nNumber;
-    item.m_strOperand.Format("B%d", item.m_nOperand - kFirstFunctionBlock);
-    item.m_strOperand += LookupBlockName(g_BlockCaptionMap, static_cast<UINT>(item.m_pBlock->m_nType));
+    item.m_strOperand = BlockItemText(item.m_nOperand, item.m_pBlock->m_nType);
   }
 }
 
@@ -89,6 +89,60 @@ int CBlockDataLog::OperandOfText(const CString& text) {
       return 600 + (n / 100) * 16 + n % 100;
     default:
       return -1;
+  }
+}
+
+CString CBlockDataLog::OperandItemText(int n) {
+  const auto from = [n](int first, int count) { return n >= first && n < first + count ? n - first : -1; };
+  int b = -1;
+  if ((b = from(kFirstInputOperand, kInputOperandCount)) >= 0)
+    return FormatString(u"I%d%02d-I%d%02d", b / 32, b % 32, b / 32, b % 32 + 7);
+  if ((b = from(kFirstOutputOperand, kOutputOperandCount)) >= 0)
+    return FormatString(u"Q%d%02d-Q%d%02d", b / 16, b % 16, b / 16, b % 16 + 7);
+  if ((b = from(kFirstFlagOperand, kFlagOperandCount)) >= 0) return FormatString(u"M%d-M%d", b, b + 7);
+  if ((b = from(kFirstAnalogInputOperand, kAnalogInputOperandCount)) >= 0)
+    return FormatString(u"AI%d%02d", b / 8, b % 8) + BlockTypeName(kTypeAnalogInput);
+  if ((b = from(kFirstAnalogOutputOperand, kAnalogOutputOperandCount)) >= 0)
+    return FormatString(u"AQ%d%02d", b / 4, b % 4) + BlockTypeName(kTypeAnalogOutput);
+  if ((b = from(kFirstAnalogFlagOperand, kAnalogFlagOperandCount)) >= 0)
+    return FormatString(u"AM%d", b) + BlockTypeName(kTypeAnalogFlag);
+  return {};
+}
+
+CString CBlockDataLog::BlockItemText(int number, int type) {
+  return ChoiceText(number, type);
+}
+
+void CBlockDataLog::FitToDevice(bool newerSeries, std::vector<CComposedText>* said) {
+  // The older series' image carries no data log.
+  if (!newerSeries) return;
+  const CComposedText owner = TableText(u"The data log");
+  int k = 0;
+  for (DataLogItem& item : m_items) {
+    ++k;
+    const CBlockObj* block = item.m_pBlock;
+    const bool ofBlock = block != nullptr && IsFunctionBlockNumber(block->m_nNumber) &&
+                         CZaradDoc::GetTypeClass(static_cast<UINT>(block->m_nType)) == 2;
+    // What the device records: the block the item names, else the operand of its number (an
+    // item that names neither is left to PC->Device, which names it).
+    const CString shown =
+        ofBlock ? BlockItemText(block->m_nNumber, block->m_nType) : OperandItemText(item.m_nOperand);
+    if (shown.IsEmpty()) continue;
+    if (!ofBlock) item.m_pBlock = nullptr;
+    if (shown != item.m_strOperand) {
+      said->push_back(
+          TableText(u"%s: its item %d records what its page shows as \"%ls\"; the file named it "
+                    u"\"%ls\".",
+                    owner, k, AsIs(shown), AsIs(item.m_strOperand)));
+      item.m_strOperand = shown;
+    }
+    if (!ofBlock && !item.m_strParameter.IsEmpty()) {
+      said->push_back(
+          TableText(u"%s: its item %d records \"%ls\", which has no parameter; the file named the "
+                    u"parameter \"%ls\".",
+                    owner, k, AsIs(shown), AsIs(item.m_strParameter)));
+      item.m_strParameter.Empty();
+    }
   }
 }
 

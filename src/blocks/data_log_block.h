@@ -53,6 +53,22 @@ class CBlockDataLog : public CBlockObj {
   // "AQ103" 4237, "B3..." 9003), or -1 for a text of no known kind: the page stores this
   // number at OK.
   static int OperandOfText(const CString& text);
+  // The text the data log's page writes for an item recording an operand, as an upload gives
+  // it back: the group of eight inputs, outputs or flags from it ("I100-I107", "Q008-Q015",
+  // "M8-M15"), an analog input, output or flag followed by its kind's name in the
+  // interface's language ("AI105[Analog input]", "AM17[Analog flag]"); empty for a number
+  // of no such kind.
+  static CString OperandItemText(int operand);
+  // The text of an item recording a parameter of the function block numbered number, of
+  // type code type: "B3" and the type's caption ("B3[On Delay]").
+  static CString BlockItemText(int number, int type);
+
+  // The items' texts as their page shows what the device records (the newer series, whose
+  // image carries the data log, keeps each item's operand and parameter position alone): an
+  // item whose text names it otherwise ("Q2" for the outputs Q002-Q009, a kind's name in
+  // other words) takes the text the page writes for it, and an operand's item no parameter;
+  // each is said. An item whose text names a block is its block's (ResolveOnLoad).
+  void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
 
   std::vector<DataLogItem> m_items;
 };

@@ -857,7 +857,7 @@ void PWM(const CBlockObj& b, bool newer, CCarriedCheck& c) {
 void Modbus(const CBlockObj& b, bool newer, CCarriedCheck& c) {
   const auto& m = static_cast<const CBlockMR&>(b);
   const bool write = IsAny<CBlockMW>(&b);
-  const bool manual = m.m_byDataMode != 0;
+  const bool manual = m.ShowsManualWords();
   const int slots = std::min(WalkedSlots(b) + (write && newer ? 2 : 0), kPinCount);
   // The cycle time's 0 goes as 0xFFFF, so 0xFFFF itself cannot.
   const auto cycle = [&] { c.In(P(b, 10), 0, kWordHigh - 1, Label(u"Cycle", 1326)); };
@@ -881,7 +881,14 @@ void Modbus(const CBlockObj& b, bool newer, CCarriedCheck& c) {
             CBlockMR::FunctionOfCommand(m.m_byCommand, write), [] { return ModbusCommandFieldName(); },
             FieldForm::kModbusCommand, write);
         // (The writing mode, kept after the port, decides what the data fields are: said first.)
-        c.Flag(m.m_byDataMode, Label(u"Writing Mode", 1360));
+        // A write's page offers Auto and Manual only: a mode it shows as neither is named.
+        if (write && m.m_byDataMode > 1)
+          c.Refuse(
+              TableText(u"%s holds %d, neither \"%s\" nor \"%s\": a device's Modbus write takes one of "
+                        u"the two, and its page shows neither.",
+                        FieldCaption(u"Writing Mode", 1360), static_cast<int>(m.m_byDataMode),
+                        FieldCaption(u"Auto", 1180), FieldCaption(u"Manual", 1181)));
+        c.Whole(m.m_byDataMode, Label(u"Writing Mode", 1360), FieldForm::kModbusMode);
         break;
       case 57:
         cycle();
@@ -894,10 +901,13 @@ void Modbus(const CBlockObj& b, bool newer, CCarriedCheck& c) {
         break;
       case 84:
         if (!manual) {
-          // The device's address, and the area and index the page shows of it.
+          // The device's address, and the area and index the page shows of it (named by the
+          // command it shows).
           const auto name = [] { return ModbusDataAddressFieldName(); };
+          const CBlockMR::DataPlace shown = m.ShownDataPlace();
           c.Whole(m.m_wDataAddress, name, FieldForm::kModbusData, m.m_byFunction);
-          c.Whole(m.m_nDataType * 0x10000LL + m.m_wDataIndex, name, FieldForm::kModbusArea, m.m_byFunction);
+          c.Whole(shown.area * 0x10000LL + shown.index, name, FieldForm::kModbusArea,
+                  CBlockMR::FunctionOfCommand(m.ShownCommand(), write));
         } else if (m.m_byFunction == 5) {
           // Writing one coil by a constant: any value but 0 goes as ON.
           c.In(m.m_wDataAddress, 0, 1, Label(u"Manual", 1181));

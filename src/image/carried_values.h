@@ -41,6 +41,7 @@ enum class FieldForm : unsigned char {
   kModbusCommand,  // a Modbus function code: its command as the page lists it
   kModbusData,     // a Modbus block's data address: as the area and index it names
   kModbusArea,     // a Modbus block's data area (its place in the page's list) x 0x10000 + index
+  kModbusMode,     // a Modbus block's writing mode: "Auto" (0) or "Manual" (1), as its page names them
 };
 
 // A field of a record as the check walks it: the value a block holds there, or the block

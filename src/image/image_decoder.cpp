@@ -358,7 +358,6 @@ bool CProgramDecoder::DecodeDataLog() {
     const int b = r.Word();
     const int kind = first & 0xFF;
     ++itemNumber;
-    CString text;
     // An item the program cannot read stays in the list, empty.
     const auto leftEmpty = [&] {
       NoteLeftOut(
@@ -366,80 +365,37 @@ bool CProgramDecoder::DecodeDataLog() {
                     u"empty.",
                     itemNumber, kind, b));
     };
-    switch (kind) {
-      case 0:
-        if (b >= kInputOperandCount) {
-          leftEmpty();
-          continue;
-        }
-        item.m_nOperand = kFirstInputOperand + b;
-        text.Format(u"I%d%02d-I%d%02d", b / 32, b % 32, b / 32, b % 32 + 7);
-        break;
-      case 5:
-        if (b >= kOutputOperandCount) {
-          leftEmpty();
-          continue;
-        }
-        item.m_nOperand = kFirstOutputOperand + b;
-        text.Format(u"Q%d%02d-Q%d%02d", b / 16, b % 16, b / 16, b % 16 + 7);
-        break;
-      case 6:
-        if (b >= kFlagOperandCount) {
-          leftEmpty();
-          continue;
-        }
-        item.m_nOperand = kFirstFlagOperand + b;
-        text.Format(u"M%d-M%d", b, b + 7);
-        break;
-      case 7: {
-        const int type = TypeOfCodeBytes(first >> 8, 0);
-        const int index = b & 0xFFF;
-        if (type == 0 || index >= kMaxFunctionBlocks) {
-          leftEmpty();
-          continue;
-        }
-        const int param = (b >> 12) & 0xF;
-        item.m_nOperand = kFirstFunctionBlockNumber + index;
-        item.m_nParamIndex = param;
-        text.Format(u"B%d%s", index, LookupBlockName(g_BlockCaptionMap, static_cast<UINT>(type)).GetString());
-        const MsgParamRow* row = FindMsgParamRow(type);
-        if (row != nullptr && param < static_cast<int>(row->recordable.size())) {
-          const int name = row->recordable[static_cast<size_t>(param)];
-          if (name >= 0 && static_cast<size_t>(name) < g_ParameterNames.size())
-            item.m_strParameter = g_ParameterNames[static_cast<size_t>(name)];
-        }
-        break;
-      }
-      case 8:
-        if (b >= kAnalogInputOperandCount) {
-          leftEmpty();
-          continue;
-        }
-        item.m_nOperand = kFirstAnalogInputOperand + b;
-        text.Format(u"AI%d%02d%s", b / 8, b % 8,
-                    LookupBlockName(g_BlockTypeNames, kTypeAnalogInput).GetString());
-        break;
-      case 9:
-        if (b >= kAnalogOutputOperandCount) {
-          leftEmpty();
-          continue;
-        }
-        item.m_nOperand = kFirstAnalogOutputOperand + b;
-        text.Format(u"AQ%d%02d%s", b / 4, b % 4,
-                    LookupBlockName(g_BlockTypeNames, kTypeAnalogOutput).GetString());
-        break;
-      case 10:
-        if (b >= kAnalogFlagOperandCount) {
-          leftEmpty();
-          continue;
-        }
-        item.m_nOperand = kFirstAnalogFlagOperand + b;
-        text.Format(u"AM%d%s", b, LookupBlockName(g_BlockTypeNames, kTypeAnalogFlag).GetString());
-        break;
-      default:
+    // Each item as its page writes it for what it records.
+    if (kind == 7) {
+      const int type = TypeOfCodeBytes(first >> 8, 0);
+      const int index = b & 0xFFF;
+      if (type == 0 || index >= kMaxFunctionBlocks) {
         leftEmpty();
         continue;
+      }
+      const int param = (b >> 12) & 0xF;
+      item.m_nOperand = kFirstFunctionBlockNumber + index;
+      item.m_nParamIndex = param;
+      item.m_strOperand = CBlockDataLog::BlockItemText(item.m_nOperand, type);
+      const std::vector<int> recordable = GetMsgRecordableParams(type);
+      if (param < static_cast<int>(recordable.size()))
+        item.m_strParameter = GetMsgParamName(recordable[static_cast<size_t>(param)]);
+      continue;
     }
+    // The data log's operand kinds: 0 I, 5 Q, 6 M, 8 AI, 9 AQ, 10 AM.
+    static constexpr std::pair<int, int> kKinds[] = {
+        {0, kFirstInputOperand},       {5, kFirstOutputOperand},       {6, kFirstFlagOperand},
+        {8, kFirstAnalogInputOperand}, {9, kFirstAnalogOutputOperand}, {10, kFirstAnalogFlagOperand}};
+    const auto found = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                    [kind](const std::pair<int, int>& k) { return k.first == kind; });
+    // (An index past its kind's operands names none: no text.)
+    const CString text =
+        found != std::end(kKinds) ? CBlockDataLog::OperandItemText(found->second + b) : CString();
+    if (text.IsEmpty()) {
+      leftEmpty();
+      continue;
+    }
+    item.m_nOperand = found->second + b;
     item.m_strOperand = text;
   }
   return true;

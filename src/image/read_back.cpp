@@ -10,6 +10,7 @@
 #include "blocks/comm_blocks.h"
 #include "blocks/data_log_block.h"
 #include "blocks/operand_blocks.h"
+#include "blocks/page_fields.h"
 #include "blocks/param_text.h"
 #include "blocks/time_blocks.h"
 #include "controls/grid_host.h"
@@ -156,6 +157,9 @@ CComposedText ValueText(const CarriedField& f, bool withNumber = false) {
     case FieldForm::kModbusArea:
       return AsIs(CBlockMR::DataAreaName(f.aux, static_cast<int>(n >> 16)) +
                   FormatString(u"%lld", n & 0xFFFF));
+    case FieldForm::kModbusMode:
+      if (n == 0 || n == 1) return FieldCaption(n == 0 ? u"Auto" : u"Manual", n == 0 ? 1180 : 1181);
+      break;
     case FieldForm::kNumber:
       break;
   }
@@ -730,12 +734,21 @@ bool CReadBack::DataLog() {
              kNewline + correct);
       return false;
     }
-    // The page shows an item's text and reads it as the operand the item records; the image
-    // keeps the operand alone, and gives an operand's item no parameter.
-    if (CBlockDataLog::OperandOfText(h.m_strOperand) != h.m_nOperand) {
+    // The page shows an item's texts; the image keeps what it records alone, and an upload
+    // gives the texts the page writes for that (a block by its number there, compared before).
+    const CString shown = block ? CBlockDataLog::BlockItemText(named->m_nNumber, named->m_nType)
+                                : CBlockDataLog::OperandItemText(h.m_nOperand);
+    if (h.m_strOperand != shown) {
       Refuse(TableText(
                  u"%s: its item %d shows \"%ls\" in the diagram; the device would give it back as \"%ls\".",
                  owner, static_cast<int>(k + 1), AsIs(h.m_strOperand), AsIs(v.m_strOperand)) +
+             kNewline + correct);
+      return false;
+    }
+    if (block && h.m_strParameter != v.m_strParameter) {
+      Refuse(TableText(u"%s: its item %d shows the parameter \"%ls\" in the diagram; the device would give "
+                       u"it back as \"%ls\".",
+                       owner, static_cast<int>(k + 1), AsIs(h.m_strParameter), AsIs(v.m_strParameter)) +
              kNewline + correct);
       return false;
     }
@@ -804,6 +817,26 @@ bool CReadBack::Settings() {
   }
   if (m_doc.m_nTickerLineMs != m_back.m_nTickerLineMs)
     return refuse(true, TickerLineNotRunText(m_doc.m_nTickerLineMs, m_back.m_nTickerLineMs));
+  // The scope time goes in each scope's record: a program without a scope keeps none, and an
+  // upload gives a new document's back.
+  if (m_doc.m_nScopeTime != m_back.m_nScopeTime) {
+    const auto scope = [](const std::unique_ptr<CWidget>& e) { return e->m_nKind == MSGELEM_SCOPE; };
+    bool scoped = false;
+    for (const CBlockObj* b : m_functions)
+      if (const auto* text = dynamic_cast<const CBlockMSGTEXT*>(b))
+        for (int line = 0; line < 4 && !scoped; ++line)
+          scoped = std::any_of(text->m_ElementsSet1[line].begin(), text->m_ElementsSet1[line].end(), scope) ||
+                   std::any_of(text->m_ElementsSet2[line].begin(), text->m_ElementsSet2[line].end(), scope);
+    const CComposedText name = FieldCaption(u"Scope time setting", -1);
+    return refuse(true, scoped
+                            ? TableText(u"%s is %s in the diagram; the device would give it back as %s.",
+                                        name, AsIs(FormatString(u"%d", m_doc.m_nScopeTime)),
+                                        AsIs(FormatString(u"%d", m_back.m_nScopeTime)))
+                            : TableText(u"%s is %d in the diagram; the device keeps it in the scopes of the "
+                                        u"message texts only, and the program has none: it would give it "
+                                        u"back as %d.",
+                                        name, m_doc.m_nScopeTime, m_back.m_nScopeTime));
+  }
   return true;
 }
 

@@ -4,8 +4,6 @@
 
 #include "model/block_codes.h"
 
-BlockNameMap g_BlockCaptionMap;
-
 namespace {
 
 constexpr std::pair<UINT, const char16_t*> kCaptions[] = {
@@ -89,12 +87,20 @@ constexpr std::pair<UINT, const char16_t*> kCaptions[] = {
 };
 static_assert(std::size(kCaptions) == 77);
 
-}  // namespace
-
-void BuildBlockCaptionMap() {
+BlockNameMap CaptionMap() {
   BlockNameMap map;
   for (const auto& [code, caption] : kCaptions) map[code] = caption;
-  g_BlockCaptionMap = std::move(map);
+  return map;
+}
+
+}  // namespace
+
+// Built from the start: what lists a block by its caption (a page's list, a data log item,
+// an upload's) reads the same texts in every program, whatever ran first.
+BlockNameMap g_BlockCaptionMap = CaptionMap();
+
+void BuildBlockCaptionMap() {
+  g_BlockCaptionMap = CaptionMap();
 }
 
 CString LookupBlockName(const BlockNameMap& map, UINT code) {

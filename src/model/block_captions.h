@@ -10,7 +10,8 @@
 // Block type code to a bracketed text.
 using BlockNameMap = std::map<UINT, CString>;
 
-// Block type code to caption; built by BuildBlockCaptionMap.
+// Block type code to caption; built when the program starts (and anew by
+// BuildBlockCaptionMap).
 extern BlockNameMap g_BlockCaptionMap;
 
 // Builds g_BlockCaptionMap anew with the captions of the 77 function-block

@@ -205,8 +205,12 @@ std::vector<CString> ListBlocksWithCaps(const CZaradDoc& doc, int numberToLeaveO
 }  // namespace
 
 CString ChoiceText(const CBlockObj* block) {
-  CString text = FormatString(u"B%d", block->m_nNumber - kFirstFunctionBlockNumber);
-  return text + LookupBlockName(g_BlockCaptionMap, static_cast<UINT>(block->m_nType));
+  return ChoiceText(block->m_nNumber, block->m_nType);
+}
+
+CString ChoiceText(int number, int type) {
+  return FormatString(u"B%d", number - kFirstFunctionBlockNumber) +
+         LookupBlockName(g_BlockCaptionMap, static_cast<UINT>(type));
 }
 
 CBlockObj* FindBlockAt(const CZaradDoc& doc, CPoint pt) {

@@ -90,6 +90,8 @@ CString GetOperandLabel(const CZaradDoc& doc, const CBlockObj* block);
 // caption), in list order, leaving out the block numbered numberToLeaveOut.
 // A block list entry: "B<n>" (the number less 9000) and the type's caption.
 CString ChoiceText(const CBlockObj* block);
+// The same of a function block by its number and type code.
+CString ChoiceText(int number, int type);
 
 // Blocks that can stand as a parameter reference: on the older series the
 // analog blocks 800, 803, 804 and 805; on the newer series every function

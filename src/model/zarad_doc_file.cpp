@@ -394,10 +394,11 @@ void ReportLoadWarnings(const CString& path, const std::vector<CComposedText>& w
 }
 
 // The counts that lay a block out, where a file gives a function block (or the data log)
-// other ones than a device gives back for its type: its inputs, and the link slots its
-// record walks. The block takes its type's (the pins it gains open, as a new block of its
-// type has them), and the wires into its inputs follow their pins; an input it would lose
-// that a wire feeds stays, and PC->Device names that wire.
+// other ones than a device gives back for its type: its inputs where a pin it would gain or
+// lose is drawn, and the link slots its record walks. The block takes its type's (the pins
+// it gains open, as a new block of its type has them), and the wires into its inputs follow
+// their pins; an input it would lose that a wire feeds stays, and PC->Device names that
+// wire.
 void FitLayoutToType(CZaradDoc& doc, std::vector<CComposedText>* said) {
   const CBlockLibrary* library = GetBlockLibrary();
   if (library == nullptr) return;
@@ -416,10 +417,18 @@ void FitLayoutToType(CZaradDoc& doc, std::vector<CComposedText>* said) {
                                    : AsIs(FormatString(u"B%d", block->m_nNumber - kFirstFunctionBlockNumber));
     const int held = block->m_nInputs;
     const int typeHas = type->m_nInputs;
+    // Only a pin one of them draws and the other has not lays the block out otherwise: a pin
+    // of no type, which is never drawn and holds no link, is the same had or not (a NOT mask
+    // filed with its one input opens as filed; the device gets the same record).
     bool wired = false;
-    for (int pin = typeHas; pin < held && pin < kMaxInputPins; ++pin)
+    bool drawn = false;
+    for (int pin = typeHas; pin < held && pin < kMaxInputPins; ++pin) {
       wired = wired || block->m_nSource[pin] >= kFirstInputOperand;
-    if (held != typeHas && !wired) {
+      drawn = drawn || block->m_nPinType[pin] != PIN_NONE;
+    }
+    for (int pin = held; pin < typeHas && pin < kMaxInputPins; ++pin)
+      drawn = drawn || type->m_nPinType[pin] != PIN_NONE;
+    if (held != typeHas && !wired && drawn) {
       // A pin it gains keeps the link its slot holds; any other slot takes its type's.
       for (int pin = std::min(held, typeHas); pin < std::max(held, typeHas) && pin < kMaxInputPins; ++pin) {
         if (pin >= held || block->m_nSource[pin] < kFirstInputOperand)

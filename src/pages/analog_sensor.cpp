@@ -68,12 +68,6 @@ int HundredthsHalfAway(double gain) {
   return a / 10;
 }
 
-Pt100Row Pt100Range(int unit, int resolution) {
-  static const Pt100Row kRows[2][2] = {{{-50, 200, 0.25, 25, -50}, {-500, 2000, 2.5, 250, -500}},
-                                       {{-58, 392, 0.45, 45, -58}, {-580, 3920, 4.5, 450, -580}}};
-  return kRows[unit == 1 ? 1 : 0][resolution == 0 ? 0 : 1];
-}
-
 void Fields::SetMin(int v) {
   min = std::clamp(v, kRangeLower, kRangeUpper);
 }

@@ -16,14 +16,11 @@
 // them and writes back what changed.
 #pragma once
 
+#include "blocks/analog_blocks.h"
 #include "pages/block_param_page.h"
 
-// AnalogSensor: the sensor kind of an analog block's input.
-constexpr int SENSOR_0_10V = 0;
-constexpr int SENSOR_0_20MA = 1;
-constexpr int SENSOR_4_20MA = 2;
-constexpr int SENSOR_PT100 = 3;
-constexpr int SENSOR_NONE = 4;
+// The sensor kinds (SENSOR_0_10V .. SENSOR_NONE) and the PT100 table are the blocks'
+// (blocks/analog_blocks.h).
 
 namespace sensor {
 
@@ -50,14 +47,8 @@ int HundredthsWithinLimits(const RoundedGain& g);
 // trunc(1000 g) moved to the nearest multiple of ten, ties away from zero, / 10.
 int HundredthsHalfAway(double gain);
 
-// The fixed scaling of a PT100/PT1000 by unit (0 Celsius, 1 Fahrenheit) and
-// resolution (0 "x 1", 1 "x 0.1").
-struct Pt100Row {
-  int min, max;
-  double gain;
-  int hundredths, offset;
-};
-Pt100Row Pt100Range(int unit, int resolution);
+using ::Pt100Range;
+using ::Pt100Row;
 
 // The values the section's edits show. The setters hold each value to the
 // limits of its edit as the edit's own clamp does.

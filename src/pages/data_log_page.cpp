@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blocks/data_log_block.h"
+#include "model/block_codes.h"
 #include "model/block_obj.h"
 #include "model/doc_queries.h"
 #include "model/name_tables.h"
@@ -12,22 +13,16 @@
 #include "platform/string_table.h"
 
 std::vector<CString> CDataLog::LoggableEntries(const CZaradDoc* doc, int numberToLeaveOut) {
+  // Each as an item recording it shows it (an upload gives it back so).
   std::vector<CString> e;
-  const CString ai = LookupBlockName(g_BlockTypeNames, 608);
-  const CString am = LookupBlockName(g_BlockTypeNames, 610);
-  const CString aq = LookupBlockName(g_BlockTypeNames, 609);
-  for (int i = 0; i < 64; ++i) e.push_back(FormatString(u"AI%d%02d%s", i / 8, i % 8, ai.GetString()));
-  for (int i = 0; i < 512; ++i) e.push_back(FormatString(u"AM%d%s", i, am.GetString()));
-  for (int i = 0; i < 32; ++i) e.push_back(FormatString(u"AQ%d%02d%s", i / 4, i % 4, aq.GetString()));
-  for (int g = 0; g < 32; ++g) {
-    const int first = (g % 4) * 8;
-    e.push_back(FormatString(u"I%d%02d-I%d%02d", g / 4, first, g / 4, first + 7));
-  }
-  for (int g = 0; g < 64; ++g) e.push_back(FormatString(u"M%d-M%d", 8 * g, 8 * g + 7));
-  for (int g = 0; g < 16; ++g) {
-    const int first = (g % 2) * 8;
-    e.push_back(FormatString(u"Q%d%02d-Q%d%02d", g / 2, first, g / 2, first + 7));
-  }
+  const auto add = [&e](int operand) { e.push_back(CBlockDataLog::OperandItemText(operand)); };
+  for (int i = 0; i < 64; ++i) add(kFirstAnalogInputOperand + i);
+  for (int i = 0; i < 512; ++i) add(kFirstAnalogFlagOperand + i);
+  for (int i = 0; i < 32; ++i) add(kFirstAnalogOutputOperand + i);
+  // The groups of eight: inputs by module of 32, outputs by module of 16.
+  for (int g = 0; g < 32; ++g) add(kFirstInputOperand + (g / 4) * 32 + (g % 4) * 8);
+  for (int g = 0; g < 64; ++g) add(kFirstFlagOperand + 8 * g);
+  for (int g = 0; g < 16; ++g) add(kFirstOutputOperand + (g / 2) * 16 + (g % 2) * 8);
   if (doc)
     for (const CString& b : FillDataLogBlockList(*doc, numberToLeaveOut)) e.push_back(b);
   return e;

@@ -147,9 +147,12 @@ void CModbusPropPage::DoDataExchange(CDataExchange& dx) {
   DDV_MaxChars(dx, m_strManualHigh, 4);
   if (dx.IsSaving() && !ParseHexWord(m_strManualHigh, &word)) dx.Fail(TableText(kWordTip));
   DDX_Radio(dx, {kIdAuto, kIdManual}, m_nAddressMode);
+  // A read's mode, or a write's that the user left as neither, is kept as it was.
+  if (dx.IsSaving() && (!Writes() || m_nAddressMode < 0)) m_nAddressMode = m_nOpenedMode;
 }
 
 void CModbusPropPage::OnInitDialog() {
+  m_nOpenedMode = m_nAddressMode;
   CBlockParamPage::OnInitDialog();
   ApplyNameRule();
   CControlHost& host = Host();
@@ -171,10 +174,11 @@ void CModbusPropPage::OnInitDialog() {
   host.SetCurSel(kIdDataType, area >= 0 && area < areas ? area : 0);
   host.SetInt(kIdDataAddress, m_nDataIndex);
   OnDataAddressUpdate();
-  if (!Writes()) m_nAddressMode = 0;
-  host.SetCheck(kIdAuto, m_nAddressMode == 0);
-  host.SetCheck(kIdManual, m_nAddressMode == 1);
-  const bool manual = m_nAddressMode == 1;
+  // A read takes its data into the device's operands: its page shows Auto.
+  const int mode = Writes() ? m_nOpenedMode : 0;
+  host.SetCheck(kIdAuto, mode == 0);
+  host.SetCheck(kIdManual, mode == 1);
+  const bool manual = mode == 1;
   host.Enable(kIdDataType, !manual);
   host.Enable(kIdDataAddress, !manual);
   host.Enable(kIdWord1, manual);

@@ -80,6 +80,9 @@ class CModbusPropPage : public CBlockParamPage, public ModbusValues {
   void OnConfig();
   bool Writes() const { return m_nType == kTypeMW; }
   bool m_bReadsInputs = false;  // a read whose block stores in the inputs' area
+  // The block's writing mode when the page opened: a read's page shows Auto and a write's
+  // of another mode shows neither; OK keeps it until the user chooses one.
+  int m_nOpenedMode = 0;
   // Whether a command position of the page's type moves coils (else registers).
   bool IsBitCommand(int command) const;
 };

@@ -2529,6 +2529,29 @@ constexpr CaptionEntry kCaptions[] = {
      u"%s在图中取自 %ls；设备会将其返回为 %s。"},
     {u"%s is %s in the diagram; the device would give it back taken from %ls.",
      u"%s在图中为 %s；设备返回时会改为取自 %ls。"},
+    // The opening's fit of the data log's item texts, a PT100's scaling; what PC->Device names of a
+    // Modbus write's mode, a data log item's parameter and the scope time.
+    {u"%s: its item %d records what its page shows as \"%ls\"; the file named it \"%ls\".",
+     u"%s：它的第 %d 项记录的内容在其页面上显示为“%ls”；文件中的名称是“%ls”。"},
+    {u"%s: its item %d records \"%ls\", which has no parameter; the file named the parameter \"%ls\".",
+     u"%s：它的第 %d 项记录“%ls”，该项没有参数；文件中指定的参数是“%ls”。"},
+    {u"%s: its item %d shows the parameter \"%ls\" in the diagram; the device would give it back as \"%ls\".",
+     u"%s：它的第 %d 项在图中显示参数“%ls”；设备返回时该参数将显示为“%ls”。"},
+    {u"%s holds %d, neither \"%s\" nor \"%s\": a device's Modbus write takes one of the two, and its page "
+     u"shows neither.",
+     u"%s为 %d，既不是“%s”也不是“%s”：设备的 Modbus 写入块只接受两者之一，而其页面两者都不显示。"},
+    {u"%s is %d in the diagram; the device keeps it in the scopes of the message texts only, and the program "
+     u"has none: it would give it back as %d.",
+     u"%s在图中为 %d；设备只在文本信息的示波器中保存它，而程序中没有示波器：设备会将其返回为 %d。"},
+    {u"%s %ls and %s %d", u"%s %ls 和%s %d"},
+    {u"%s %ls, %s %d, %s %d and %s %d", u"%s %ls、%s %d、%s %d 和%s %d"},
+    {u"%s, %s", u"%s，%s"},
+    {u"%s: the device runs %s, the scaling the sensor \"%s\" shows in %s; the file named %s.",
+     u"%s：设备运行的是%s，即传感器“%s”在%s下的比例；文件中指定的是%s。"},
+    {u"%s: the device runs %s, which the sensor \"%s\" shows in no unit and resolution; its sensor is "
+     u"\"%s\" now, whose page shows them.",
+     u"%s：设备运行的是%s，传感器“%s”在任何单位和分辨率下都不显示这些值；其传感器现为“%"
+     u"s”，其页面显示这些值。"},
 };
 
 }  // namespace

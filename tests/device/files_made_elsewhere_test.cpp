@@ -21,16 +21,20 @@
 #include "blocks/data_log_block.h"
 #include "blocks/param_text.h"
 #include "device/download_prep.h"
+#include "device/link_fixture.h"
 #include "image/core_rule.h"
 #include "image/image_decoder.h"
 #include "image/image_layout.h"
 #include "model/block_codes.h"
 #include "model/connect_line_obj.h"
 #include "model/zarad_doc.h"
+#include "pages/analog_sensor.h"
 #include "pages/light_switch_pages.h"
+#include "pages/modbus_page.h"
 #include "platform/message_sink.h"
 #include "support/diagram_builder.h"
 #include "support/open_sheets.h"
+#include "support/shown_back.h"
 
 namespace {
 
@@ -470,8 +474,10 @@ TEST(FilesMadeElsewhereTest, TheStandardPreWarningBoxShowsWhatTheValuesAre) {
 }
 
 // The counts that lay a block out, where a file gives a block other ones than a device gives
-// back for its type: the block opens with its type's, said, goes, and an upload gives back
-// the same counts and values. The data log's wire into En ends where its pin now stands. An
+// back for its type: where a pin one of them draws is missing from the other, the block opens
+// with its type's, said, goes, and an upload gives back the same counts and values; the data
+// log's wire into En ends where its pin now stands. Inputs of no pin type past the type's (a
+// data log of 3 or 4 inputs: a device's draws and reads 2) open as filed, unsaid, and go. An
 // input the block would lose that a wire feeds stays, and PC->Device names that wire.
 TEST(FilesMadeElsewhereTest, CountsThatLayABlockOutOpenAsTheDeviceGivesThemBack) {
   struct Count {
@@ -487,8 +493,8 @@ TEST(FilesMadeElsewhereTest, CountsThatLayABlockOutOpenAsTheDeviceGivesThemBack)
   const std::vector<Count> counts = {
       {"data log of 0 inputs", kTypeDataLog, 0, -1, 2, 0, log + "0. It has 2 now."},
       {"data log of 1 input", kTypeDataLog, 1, -1, 2, 0, log + "1. It has 2 now."},
-      {"data log of 3 inputs", kTypeDataLog, 3, -1, 2, 0, log + "3. It has 2 now."},
-      {"data log of 4 inputs", kTypeDataLog, 4, -1, 2, 0, log + "4. It has 2 now."},
+      {"data log of 3 inputs", kTypeDataLog, 3, -1, 2, 0, ""},
+      {"data log of 4 inputs", kTypeDataLog, 4, -1, 2, 0, ""},
       {"AND of 0 inputs", kTypeAnd, 0, -1, 4, 0,
        "B0: a device lays a block of its kind out with 4 inputs; the file gave it 0. It has 4 now."},
       {"logarithm of 9 link slots", kTypeLOG, -1, 9, 2, 4,
@@ -536,10 +542,15 @@ TEST(FilesMadeElsewhereTest, CountsThatLayABlockOutOpenAsTheDeviceGivesThemBack)
     }
     const Opened opened = OpenAsFile(drawn.d.Doc());
     ASSERT_TRUE(opened.doc);
-    EXPECT_TRUE(Contains(opened.said, c.said)) << Joined(opened.said);
+    // (Empty: opened as filed.)
+    const bool fitted = !c.said.empty();
+    if (fitted)
+      EXPECT_TRUE(Contains(opened.said, c.said)) << Joined(opened.said);
+    else
+      EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
     const CBlockObj* shown = opened.doc->FindBlockByNumber(block->m_nNumber);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->m_nInputs, c.typeInputs);
+    EXPECT_EQ(shown->m_nInputs, fitted ? c.typeInputs : c.inputs);
     if (c.typeLinkSlots > 0) {
       EXPECT_EQ(shown->m_nLinkSlots, c.typeLinkSlots);
     }
@@ -551,7 +562,7 @@ TEST(FilesMadeElsewhereTest, CountsThatLayABlockOutOpenAsTheDeviceGivesThemBack)
       CRect pin;
       ASSERT_TRUE(shown->GetPinRect(&pin, 0, kPinMarkSize));
       const CPoint now((pin.left + pin.right) / 2, (pin.top + pin.bottom) / 2);
-      EXPECT_NE(now, filePin);
+      EXPECT_EQ(now != filePin, fitted);
       EXPECT_EQ(wire->m_ptEnd, now);
       EXPECT_EQ(wire->m_points.back(), now);
     }
@@ -715,3 +726,329 @@ TEST(FilesMadeElsewhereTest, AReferenceSwitchedOnWithoutABlockIsNamedWhereTheDia
 }
 
 }  // namespace
+
+// ---- Through the device ----------------------------------------------------------------
+//
+// Files made elsewhere opened as the editor opens a file, sent by PC->Device into the device
+// simulator and read back by Device->PC: what comes back is judged by the pages a user reads
+// (support/shown_back.h), or PC->Device refuses the diagram by name, and what its advice says
+// to do lets it go.
+
+namespace {
+
+class ThroughTheDeviceTest : public LinkTest {
+ protected:
+  // What one PC->Device and Device->PC gave: whether PC->Device went, its refusal, and the image
+  // the device gave back.
+  struct Round {
+    bool went = false;
+    std::string refusal;
+    ProgramImage back;
+  };
+
+  Round SendAndUpload(CZaradDoc& doc) {
+    m_messages.Clear();
+    Round r;
+    PreparedDownload prepared;
+    if (!CheckDocumentForDownload(doc, nullptr, &prepared)) {
+      r.refusal = Messages().empty() ? std::string("(nothing said)") : Messages().front();
+      return r;
+    }
+    SYSTEMTIME stamp{};
+    stamp.wYear = 2026, stamp.wMonth = 3, stamp.wDay = 4, stamp.wHour = 5;
+    EXPECT_TRUE(CompileForDownload(doc, &m_host.image, &stamp, &prepared));
+    m_sim.SetIdentity(static_cast<BYTE>(doc.m_wModelCode >> 8), static_cast<BYTE>(doc.m_wModelCode & 0xFF),
+                      doc.m_wFirmware);
+    m_host.uploaded.clear();
+    m_link.OnDeviceOperation(kOpDownload);
+    EXPECT_EQ(m_sim.LastEndSuccess(), 1) << m_host.log;
+    m_link.OnDeviceOperation(kOpUpload);
+    EXPECT_EQ(m_host.uploaded.size(), 1u) << m_host.log;
+    if (m_host.uploaded.empty()) return r;
+    r.went = true;
+    r.back = m_host.uploaded.front().image;
+    return r;
+  }
+
+  // Sent and given back as the pages show it.
+  void ComesBackAsShown(CZaradDoc& doc) {
+    const Round r = SendAndUpload(doc);
+    ASSERT_TRUE(r.went) << r.refusal;
+    EXPECT_EQ(FirstShownOtherwise(doc, r.back, JudgedBy::kPages), "");
+  }
+
+  // The document the device gave back, decoded as Device->PC opens it.
+  static std::unique_ptr<CZaradDoc> Decoded(const CZaradDoc& doc, const ProgramImage& image) {
+    auto back = std::make_unique<CZaradDoc>(NewDocumentSettings{kDocFbd, doc.m_wModelCode});
+    ReadBackFailure failed;
+    EXPECT_TRUE(ReadBackProgramImage(image, doc.m_wModelCode, *back, &failed)) << failed.error.ToUtf8();
+    return back;
+  }
+};
+
+// A block of a type added to a diagram as Drawn adds its block: its inputs fed, its output read.
+CBlockObj* AddWired(CDiagramBuilder& d, int type) {
+  CBlockObj* block = d.Add(type);
+  for (int pin = 0; pin < block->InputPinCount(); ++pin) {
+    if (block->m_nSource[pin] != LINK_OPEN) continue;
+    CDiagramBuilder::Wire(d.Add(block->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput), block,
+                          pin);
+  }
+  if (block->OutputPinCount() > 0 && block->m_nPinType[kFirstOutputPin] != PIN_NONE)
+    CDiagramBuilder::Wire(
+        block, d.Add(block->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
+  return block;
+}
+
+}  // namespace
+
+// A NOT mask a file keeps with its one input (the second, of no pin type, is never drawn and
+// holds no link; its record is the same) opens as filed, without a word or a mark, and comes
+// back as its pages show it.
+TEST_F(ThroughTheDeviceTest, ANotMaskFiledWithOneInputOpensAsFiled) {
+  Drawn drawn(kNewer, kTypeNOTM);
+  drawn.block->m_nInputs = 1;
+  const Opened opened = OpenAsFile(drawn.d.Doc());
+  ASSERT_TRUE(opened.doc);
+  EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
+  EXPECT_FALSE(opened.doc->IsModified());
+  EXPECT_EQ(opened.doc->FindBlockByNumber(drawn.block->m_nNumber)->m_nInputs, 1);
+  ComesBackAsShown(*opened.doc);
+}
+
+// The data log's items as their page shows them: a file made elsewhere may name an item
+// otherwise than the page writes what it records ("Q2" for the outputs Q002-Q009, a kind's
+// name in other words); it opens with the page's text, said, and an upload gives back each
+// item as the page writes it: a block's parameter with its block's caption and the
+// parameter's name.
+TEST_F(ThroughTheDeviceTest, DataLogItemsComeBackAsTheirPageWritesThem) {
+  CDiagramBuilder d(kDocFbd, kNewer);
+  for (int k = 0; k < 5; ++k) AddWired(d, kTypeAnd);
+  CBlockObj* crc = AddWired(d, kTypeCRC16);
+  ASSERT_EQ(crc->m_nNumber, kFirstFunctionBlockNumber + 5);
+  auto* log = static_cast<CBlockDataLog*>(
+      d.Doc().AddBlock(MakeBlockOfType(kTypeDataLog, BlockContext::For(&d.Doc()))));
+  CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
+  // As another program wrote them: the block's caption and the parameter's name (position 0 of
+  // the CRC16's recordable values), an analog flag's kind in other letters, an output's group
+  // by its first output alone.
+  log->m_items = {{CString(u"B5[CRC16]"), CString(u"CRC"), crc->m_nNumber, 0, crc},
+                  {CString(u"AM17[Analog Flag]"), CString(), kFirstAnalogFlagOperand + 17, 0, nullptr},
+                  {CString(u"Q2"), CString(), kFirstOutputOperand + 2, 0, nullptr}};
+  log->m_nParam10 = 3;
+  const Opened opened = OpenAsFile(d.Doc());
+  ASSERT_TRUE(opened.doc);
+  EXPECT_FALSE(Contains(opened.said, "item 1")) << Joined(opened.said);
+  EXPECT_TRUE(
+      Contains(opened.said,
+               "The data log: its item 2 records what its page shows as \"AM17[Analog flag]\"; the file "
+               "named it \"AM17[Analog Flag]\"."))
+      << Joined(opened.said);
+  EXPECT_TRUE(
+      Contains(opened.said,
+               "The data log: its item 3 records what its page shows as \"Q002-Q009\"; the file named it "
+               "\"Q2\"."))
+      << Joined(opened.said);
+  EXPECT_TRUE(opened.doc->IsModified());
+  // What the page shows and what an upload gives: the page's texts for what each records.
+  const std::vector<std::pair<std::string, std::string>> shown = {
+      {"B5[CRC16]", "CRC"}, {"AM17[Analog flag]", ""}, {"Q002-Q009", ""}};
+  const auto texts = [](const CZaradDoc& doc) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const CBlockObj* b : doc.m_blocks)
+      if (const auto* l = dynamic_cast<const CBlockDataLog*>(b))
+        for (const DataLogItem& item : l->m_items)
+          out.emplace_back(item.m_strOperand.ToUtf8(), item.m_strParameter.ToUtf8());
+    return out;
+  };
+  EXPECT_EQ(texts(*opened.doc), shown);
+  const Round r = SendAndUpload(*opened.doc);
+  ASSERT_TRUE(r.went) << r.refusal;
+  EXPECT_EQ(texts(*Decoded(*opened.doc, r.back)), shown);
+  EXPECT_EQ(FirstShownOtherwise(*opened.doc, r.back, JudgedBy::kPages), "");
+}
+
+// A scope time the device keeps in its scopes alone: with no scope in the program, the device
+// keeps none and gives back 5. PC->Device names it in the message-text settings' words;
+// set there to what comes back, the program goes.
+TEST_F(ThroughTheDeviceTest, AScopeTimeWithoutAScopeIsNamedByPCToDevice) {
+  for (int scopeTime : {100000, -1, 150}) {
+    SCOPED_TRACE(scopeTime);
+    Drawn drawn(kNewer, kTypeAnd);
+    drawn.d.Doc().m_nScopeTime = scopeTime;
+    const Opened opened = OpenAsFile(drawn.d.Doc());
+    ASSERT_TRUE(opened.doc);
+    const Round refused = SendAndUpload(*opened.doc);
+    EXPECT_FALSE(refused.went);
+    EXPECT_EQ(refused.refusal,
+              "The message-text settings: Scope time setting is " + std::to_string(scopeTime) +
+                  " in the diagram; the device keeps it in the scopes of the message texts only, and the "
+                  "program has none: it would give it back as 5.\nCorrect it in the message-text settings, "
+                  "then download again.");
+    {
+      OpenSettingsSheet settings(*opened.doc);
+      settings.Host(0).Type(CMsgTxtSettingDlg::kIdScopeTime, u"5");
+      ASSERT_TRUE(settings.OK(0));
+      settings.Store();
+    }
+    ComesBackAsShown(*opened.doc);
+  }
+}
+
+// A Modbus write whose writing mode is neither Auto nor Manual: its page shows neither, and a
+// device takes one of the two. PC->Device names it; Auto chosen on its page, it goes and comes
+// back with the Data Address its page showed.
+TEST_F(ThroughTheDeviceTest, AModbusWriteOfNeitherModeIsNamedByPCToDevice) {
+  Drawn drawn(kNewer, kTypeMW);
+  drawn.d.Doc().m_ports[1].nRole = 1;  // COM1 the master
+  auto& m = static_cast<CBlockMR&>(*drawn.block);
+  m.m_nPort = 1;
+  m.m_byFunction = 16, m.m_byCommand = 3;  // 16 Write Multiple Registers
+  m.m_byDataMode = 2;
+  m.m_nDataType = 0, m.m_wDataIndex = 30, m.m_wDataAddress = 596 + 30;  // AM30
+  const Opened opened = OpenAsFile(drawn.d.Doc());
+  ASSERT_TRUE(opened.doc);
+  EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
+  const Round refused = SendAndUpload(*opened.doc);
+  EXPECT_FALSE(refused.went);
+  EXPECT_EQ(
+      refused.refusal,
+      "B0: Writing Mode holds 2, neither \"Auto\" nor \"Manual\": a device's Modbus write takes one of "
+      "the two, and its page shows neither.\nCorrect it in the block's properties, then download again.");
+  {
+    OpenBlockSheet sheet(*opened.doc, kTypeMW);
+    ASSERT_TRUE(sheet.Found());
+    CMemoryHost& page = sheet.Host(0);
+    EXPECT_EQ(page.GetCheck(CModbusPropPage::kIdAuto), 0);
+    EXPECT_EQ(page.GetCheck(CModbusPropPage::kIdManual), 0);
+    EXPECT_EQ(page.GetText(CModbusPropPage::kIdDataAddress).ToUtf8(), "30");
+    // OK with neither chosen keeps the mode (and PC->Device names it again).
+    ASSERT_TRUE(sheet.OK(0));
+    sheet.Store();
+  }
+  EXPECT_EQ(static_cast<const CBlockMR*>(opened.doc->FindBlockByNumber(m.m_nNumber))->m_byDataMode, 2);
+  EXPECT_FALSE(SendAndUpload(*opened.doc).went);
+  {
+    OpenBlockSheet sheet(*opened.doc, kTypeMW);
+    sheet.Host(0).Click(CModbusPropPage::kIdAuto);
+    ASSERT_TRUE(sheet.OK(0));
+    sheet.Store();
+  }
+  ComesBackAsShown(*opened.doc);
+}
+
+// A Modbus read a file keeps in Manual: its page shows Auto (a read takes its data into the
+// device's operands at its data address), and the Data Address of the address the device
+// runs, as an upload does; the file's mode byte stays, also through the page's OK. Where the
+// file names another area or index, the opening sets the one the address names, said.
+TEST_F(ThroughTheDeviceTest, AModbusReadFiledInManualShowsTheDataAddressTheDeviceRuns) {
+  struct Read {
+    std::string name;
+    int index;  // the file's (area M)
+    std::string said;
+  };
+  const std::vector<Read> reads = {
+      {"M16 over 400", 16, ""},
+      {"M3 over 400", 3, "B0: the device runs its data address 400, Data Address M16; the file named M3."}};
+  for (const Read& c : reads) {
+    SCOPED_TRACE(c.name);
+    Drawn drawn(kNewer, kTypeMR);
+    drawn.d.Doc().m_ports[1].nRole = 1;
+    auto& m = static_cast<CBlockMR&>(*drawn.block);
+    m.m_nPort = 1;
+    m.m_byFunction = 1, m.m_byCommand = 0;  // 01 Read Coils
+    m.m_byDataMode = 1;
+    m.m_nDataType = 0, m.m_wDataIndex = static_cast<WORD>(c.index), m.m_wDataAddress = 400;  // M16
+    const Opened opened = OpenAsFile(drawn.d.Doc());
+    ASSERT_TRUE(opened.doc);
+    if (c.said.empty())
+      EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
+    else
+      EXPECT_TRUE(Contains(opened.said, c.said)) << Joined(opened.said);
+    {
+      OpenBlockSheet sheet(*opened.doc, kTypeMR);
+      ASSERT_TRUE(sheet.Found());
+      EXPECT_EQ(sheet.Host(0).GetCheck(CModbusPropPage::kIdAuto), 1);
+      EXPECT_EQ(sheet.Host(0).GetCurSel(CModbusPropPage::kIdDataType), 0);  // M
+      EXPECT_EQ(sheet.Host(0).GetText(CModbusPropPage::kIdDataAddress).ToUtf8(), "16");
+      ASSERT_TRUE(sheet.OK(0));
+      sheet.Store();
+    }
+    const auto* shown = static_cast<const CBlockMR*>(opened.doc->FindBlockByNumber(m.m_nNumber));
+    EXPECT_EQ(shown->m_byDataMode, 1);
+    EXPECT_EQ(shown->m_wDataAddress, 400);
+    ComesBackAsShown(*opened.doc);
+  }
+}
+
+// An analog block whose PT100/PT1000 sensor's page shows the range, gain and offset of its
+// unit and resolution, while its record carries others, which the device runs: it opens with
+// the unit and resolution whose scaling they are, or, where none has them, with "No sensor",
+// whose page shows them; said. It goes and comes back as its page shows it.
+TEST_F(ThroughTheDeviceTest, APt100SensorShowsTheScalingTheDeviceRuns) {
+  struct Scaling {
+    std::string name;
+    WORD model;
+    int type;
+    double gain;
+    int offset, min, max;          // (the PI keeps its range)
+    int sensor, unit, resolution;  // as the page shows them once opened
+    std::string said;
+  };
+  const std::string none =
+      "which the sensor \"PT100/PT1000\" shows in no unit and resolution; its sensor "
+      "is \"No sensor\" now, whose page shows them.";
+  std::vector<Scaling> cases;
+  for (int type : {kTypeACOMP, kTypeATHTRG, kTypeAAMP, kTypeAWDOG, kTypeADTRG})
+    cases.push_back({"gain 1 under Celsius x 0.1", kNewer, type, 1.0, 0, 0, 1000, SENSOR_NONE, 0, 1,
+                     "B0: the device runs Gain 1.00 and Offset 0, " + none});
+  cases.push_back({"older comparator", kSemka, kTypeACOMP, 1.0, 0, 0, 1000, SENSOR_NONE, 0, 1,
+                   "B0: the device runs Gain 1.00 and Offset 0, " + none});
+  cases.push_back(
+      {"ramp", kNewer, kTypeARAMP, 1.0, 0, 0, 1000, SENSOR_NONE, 0, 1,
+       "B0: the device runs Gain 1.00 and Offset 0, which the sensor \"PT100\" shows in no unit and "
+       "resolution; its sensor is \"No sensor\" now, whose page shows them."});
+  cases.push_back({"PI controller", kNewer, kTypePI, 1.0, 0, 0, 1000, SENSOR_NONE, 0, 1,
+                   "B0: the device runs Gain 1.00, Offset 0, Minimum 0 and Maximum 1000, " + none});
+  cases.push_back(
+      {"Celsius x 1 under x 0.1", kNewer, kTypeACOMP, 0.25, -50, 0, 1000, SENSOR_PT100, 0, 0,
+       "B0: the device runs Gain 0.25 and Offset -50, the scaling the sensor \"PT100/PT1000\" shows "
+       "in Celsius, x 1; the file named Celsius, x 0.1."});
+  cases.push_back(
+      {"Fahrenheit x 0.1 under Celsius", kNewer, kTypePI, 4.5, -580, -580, 3920, SENSOR_PT100, 1, 1,
+       "B0: the device runs Gain 4.50, Offset -580, Minimum -580 and Maximum 3920, the scaling the "
+       "sensor \"PT100/PT1000\" shows in Farenheit, x 0.1; the file named Celsius, x 0.1."});
+  cases.push_back({"its own scaling", kNewer, kTypeACOMP, 2.5, -500, -500, 2000, SENSOR_PT100, 0, 1, ""});
+  for (const Scaling& c : cases) {
+    SCOPED_TRACE(c.name + ", type " + std::to_string(c.type));
+    Drawn drawn(c.model, c.type);
+    auto& a = static_cast<CBlockAnalog&>(*drawn.block);
+    a.m_nSensor = SENSOR_PT100;
+    a.m_nOption1 = 0, a.m_nOption2 = 1;  // Celsius, x 0.1: gain 2.5, offset -500
+    a.m_dGain = c.gain, a.m_nOffset = c.offset, a.m_nRangeMin = c.min, a.m_nRangeMax = c.max;
+    const Opened opened = OpenAsFile(drawn.d.Doc());
+    ASSERT_TRUE(opened.doc);
+    if (c.said.empty())
+      EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
+    else
+      EXPECT_TRUE(Contains(opened.said, c.said)) << Joined(opened.said);
+    {
+      OpenBlockSheet sheet(*opened.doc, c.type);
+      ASSERT_TRUE(sheet.Found());
+      CMemoryHost& page = sheet.Host(0);
+      EXPECT_EQ(page.GetCurSel(CAnalogSensorPage::kIdSensor), c.sensor);
+      double gain = 0;
+      ASSERT_TRUE(ParseDecimal(page.GetText(CAnalogSensorPage::kIdGain).Trim(), &gain));
+      EXPECT_DOUBLE_EQ(gain, c.gain);
+      EXPECT_EQ(page.GetText(CAnalogSensorPage::kIdOffset).ToUtf8(), std::to_string(c.offset));
+      if (c.sensor == SENSOR_PT100) {
+        EXPECT_EQ(
+            page.GetCheck(c.unit == 0 ? CAnalogSensorPage::kIdCelsius : CAnalogSensorPage::kIdFahrenheit), 1);
+        EXPECT_EQ(page.GetCheck(c.resolution == 0 ? CAnalogSensorPage::kIdResolution1
+                                                  : CAnalogSensorPage::kIdResolution01),
+                  1);
+      }
+    }
+    ComesBackAsShown(*opened.doc);
+  }
+}

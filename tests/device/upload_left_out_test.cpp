@@ -131,8 +131,7 @@ void AddTextAndLog(CZaradDoc& doc) {
   log->m_items = {
       {CString(u"I000-I007"), CString(), kFirstInputOperand, 0, nullptr},
       {CString(u"Q000-Q007"), CString(), kFirstOutputOperand, 0, nullptr},
-      {FormatString(u"B%d", logged->m_nNumber - kFirstFunctionBlockNumber), CString(), logged->m_nNumber, 0,
-       logged},
+      DataLogBlockItem(*logged, 0),
   };
   log->m_nParam10 = static_cast<int>(log->m_items.size());
 }
@@ -183,9 +182,16 @@ std::vector<Target> TargetsOf(CZaradDoc& doc) {
         t.retarget = [i](CZaradDoc& d, int number) {
           auto* l = static_cast<CBlockDataLog*>(d.FindBlockByNumber(kDataLogNumber));
           DataLogItem& item = l->m_items[i];
+          // As the page shows it: a function block's with its caption and its value's name.
+          CBlockObj* block = d.FindBlockByNumber(number);
+          if (block != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(block->m_nType)) == 2) {
+            item = DataLogBlockItem(*block, item.m_nParamIndex);
+            return;
+          }
           item.m_nOperand = number;
-          item.m_strOperand = DataLogItemText(number);  // as the page shows it
-          item.m_pBlock = d.FindBlockByNumber(number);
+          item.m_strOperand = DataLogItemText(number);
+          item.m_strParameter.Empty();
+          item.m_pBlock = block;
         };
         t.named = "Data log item " + std::to_string(i + 1) + " ";
         out.push_back(std::move(t));

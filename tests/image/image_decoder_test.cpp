@@ -202,7 +202,7 @@ void BuildEveryType(CDiagramBuilder& d, const std::vector<int>* types = nullptr)
     const CBlockObj* logged = *std::find_if(blocks.begin(), blocks.end(), [](const CBlockObj* b) {
       return GetMsgRecordableParams(b->m_nType).size() >= 2;
     });
-    log->m_items.push_back(DataLogItem{DataLogItemText(logged->m_nNumber), u"", logged->m_nNumber, 1});
+    log->m_items.push_back(DataLogBlockItem(*const_cast<CBlockObj*>(logged), 1));
   }
 
   doc.m_strProgramName = u"PUMPS";

@@ -210,8 +210,7 @@ const SettingsCase kSettingsCases[] = {
        log->m_nParam2 = 1;
        for (int operand : {100, 140, 605, 1320, 4003, 4231, 4300})
          log->m_items.push_back(DataLogItem{DataLogItemText(operand), u"", operand, 0});
-       log->m_items.push_back(
-           DataLogItem{DataLogItemText(counter->m_nNumber), u"", counter->m_nNumber, 0, counter});
+       log->m_items.push_back(DataLogBlockItem(*counter, 0));
      }},
 };
 

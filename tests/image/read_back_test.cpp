@@ -519,6 +519,16 @@ TEST(ReadBackTest, AModbusBlockIsComparedOnEveryFieldItsPageShows) {
          m.m_nDataType = 0, m.m_wDataIndex = 11, m.m_wDataAddress = 394;
        },
        "B0: Data Address is M11 in the diagram; the device would give it back as M10." + kCorrect},
+      // A data area its page does not list shows the first; an index past its area's last shows that.
+      {"an area the page does not list", kTypeMR,
+       [](CBlockMR& m) { m.m_nDataType = INT_MIN, m.m_wDataIndex = 0; },
+       "B0: Data Address is AM0 in the diagram; the device would give it back as AM10." + kCorrect},
+      {"an index past its area's last", kTypeMR, [](CBlockMR& m) { m.m_nDataType = 1, m.m_wDataIndex = 40; },
+       "B0: Data Address is AQ31 in the diagram; the device would give it back as AM10." + kCorrect},
+      {"a write of neither mode", kTypeMW, [](CBlockMR& m) { m.m_byDataMode = 2; },
+       "B0: Writing Mode holds 2, neither \"Auto\" nor \"Manual\": a device's Modbus write takes one of the "
+       "two, and its page shows neither." +
+           kCorrect},
       {"Manual 1389 shown over the word 0x1388", kTypeMW,
        [](CBlockMR& m) { m.m_byDataMode = 1, m.m_wDataAddress = 0x1388, m.m_strDataLow = u"1389"; },
        "B0: Manual (first word) is 1389 in the diagram; the device would give it back as 1388." + kCorrect},

@@ -599,6 +599,29 @@ constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
     {0, u"%s: a device of this series has one shift register; %s %d in the file is 0 now.", 2},
     {0, u"%s: the device runs %s %ls; the file named %ls.", 2},
     {0, u"%s: the device runs its data address %d, %s %ls; the file named %ls.", 3},
+    {0,
+     u"%s holds %d, neither \"%s\" nor \"%s\": a device's Modbus write takes one of the two, and its page "
+     u"shows neither.",
+     1},
+    {0,
+     u"%s is %d in the diagram; the device keeps it in the scopes of the message texts only, and the program "
+     u"has none: it would give it back as %d.",
+     1},
+    // What the device runs of a PT100's scaling, the fields by their captions ("增益 1.00 和偏移量 0"),
+    // and the unit the sensor shows it in ("摄氏度，x 1").
+    {0, u"%s %ls and %s %d", 1},
+    {0, u"%s %ls and %s %d", 3},
+    {0, u"%s %ls, %s %d, %s %d and %s %d", 1},
+    {0, u"%s %ls, %s %d, %s %d and %s %d", 3},
+    {0, u"%s %ls, %s %d, %s %d and %s %d", 5},
+    {0, u"%s %ls, %s %d, %s %d and %s %d", 7},
+    {0, u"%s: the device runs %s, the scaling the sensor \"%s\" shows in %s; the file named %s.", 2},
+    {0, u"%s: the device runs %s, the scaling the sensor \"%s\" shows in %s; the file named %s.", 4},
+    {0, u"%s: the device runs %s, the scaling the sensor \"%s\" shows in %s; the file named %s.", 5},
+    {0,
+     u"%s: the device runs %s, which the sensor \"%s\" shows in no unit and resolution; its sensor is "
+     u"\"%s\" now, whose page shows them.",
+     2},
 };
 
 // The same for a Chinese literal of the program's own sources, named by the literal.

@@ -9,6 +9,7 @@
 #include "blocks/time_blocks.h"
 #include "model/block_codes.h"
 #include "model/model_table.h"
+#include "model/name_tables.h"
 #include "model/toolbox_lists.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
@@ -105,24 +106,33 @@ void SetNonDefaultParameters(CBlockObj& b, CBlockObj* partner, int variant) {
     log->m_nParam2 = 1;
     log->m_items.push_back(DataLogItem{DataLogItemText(140 + variant), u"", 140 + variant, 0});
     // The partner's first value the data log records.
-    if (partner != nullptr)
-      log->m_items.push_back(
-          DataLogItem{DataLogItemText(partner->m_nNumber), u"", partner->m_nNumber, 0, partner});
+    if (partner != nullptr) log->m_items.push_back(DataLogBlockItem(*partner, 0));
   }
 }
 
 CString DataLogItemText(int n) {
   // Inputs in rows of 32, outputs of 16, each shown with the seven after it; the analog
-  // inputs in rows of 8, outputs of 4.
+  // inputs in rows of 8, outputs of 4, each followed by its kind's name.
   if (n >= kFirstFunctionBlockNumber) return FormatString(u"B%d", n - kFirstFunctionBlockNumber);
-  if (n >= 4288) return FormatString(u"AM%d", n - 4288);
-  if (n >= 4230) return FormatString(u"AQ%d%02d", (n - 4230) / 4, (n - 4230) % 4);
-  if (n >= 4000) return FormatString(u"AI%d%02d", (n - 4000) / 8, (n - 4000) % 8);
+  if (n >= 4288) return FormatString(u"AM%d", n - 4288) + BlockTypeName(kTypeAnalogFlag);
+  if (n >= 4230)
+    return FormatString(u"AQ%d%02d", (n - 4230) / 4, (n - 4230) % 4) + BlockTypeName(kTypeAnalogOutput);
+  if (n >= 4000)
+    return FormatString(u"AI%d%02d", (n - 4000) / 8, (n - 4000) % 8) + BlockTypeName(kTypeAnalogInput);
   if (n >= 1316) return FormatString(u"M%d-M%d", n - 1316, n - 1316 + 7);
   if (n >= 600)
     return FormatString(u"Q%d%02d-Q%d%02d", (n - 600) / 16, (n - 600) % 16, (n - 600) / 16,
                         (n - 600) % 16 + 7);
   return FormatString(u"I%d%02d-I%d%02d", (n - 100) / 32, (n - 100) % 32, (n - 100) / 32, (n - 100) % 32 + 7);
+}
+
+DataLogItem DataLogBlockItem(CBlockObj& block, int position) {
+  const std::vector<int> recordable = GetMsgRecordableParams(block.m_nType);
+  const CString parameter = position >= 0 && static_cast<size_t>(position) < recordable.size()
+                                ? GetMsgParamName(recordable[static_cast<size_t>(position)])
+                                : CString();
+  return DataLogItem{DataLogItemText(block.m_nNumber) + LookupBlockName(g_BlockCaptionMap, block.m_nType),
+                     parameter, block.m_nNumber, position, &block};
 }
 
 std::vector<int> PaletteFunctionTypes(WORD model, bool ladder) {

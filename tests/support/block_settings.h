@@ -17,8 +17,14 @@
 void SetNonDefaultParameters(CBlockObj& b, CBlockObj* partner, int variant = 0);
 
 // The text the data log's page shows for an item recording an operand or a function block
-// (its number, 9000 + n): "I108-I115", "Q005-Q012", "M4-M11", "AI003", "AQ001", "AM12", "B3".
+// (its number, 9000 + n; its caption follows): "I108-I115", "Q005-Q012", "M4-M11",
+// "AI003[Analog input]", "AQ001[Analog output]", "AM12[Analog flag]" (the kinds' names in the
+// interface's language), "B3".
 CString DataLogItemText(int operand);
+// The data log's item recording the value at a position of a function block, as its page
+// adds it: "B3[Up/Down Counter]" and the value's name.
+struct DataLogItem;
+DataLogItem DataLogBlockItem(CBlockObj& block, int position);
 
 // The function-block kinds a model's palette offers in an FBD (ladder false)
 // or in a ladder diagram (ladder true), data log included.

@@ -61,6 +61,7 @@
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
 #include "properties/gui/qt_program_sheet.h"
+#include "support/block_settings.h"
 #include "support/device_simulator.h"
 #include "support/diagram_builder.h"
 #include "support/fixture_files.h"
@@ -921,8 +922,7 @@ TEST_F(DeviceCommandsTest, ValuesTheImageCannotCarryAreNamedBeforeThePortOpensIn
       text->Elements(0, 1)->push_back(std::move(value));
       auto* log = d.Add<CBlockDataLog>(kTypeDataLog);
       ASSERT_EQ(log->m_nNumber, kDataLogNumber);
-      log->m_items.push_back(
-          {CString(u"B1"), CString(), counter->m_nNumber, c.change == kItemPosition ? 16 : 0, counter});
+      log->m_items.push_back(DataLogBlockItem(*counter, c.change == kItemPosition ? 16 : 0));
       if (c.change == kTooManyItems)
         log->m_items.resize(189,
                             DataLogItem{CString(u"I000-I007"), CString(), kFirstInputOperand, 0, nullptr});
@@ -1816,10 +1816,10 @@ void DrawDiagramWithNumberGaps(CZaradDoc& doc) {
 // with the numbers by place (B2 as B0, B5 as B1, ...), the same program: the
 // same blocks, links, references and message-text element, and both simulate
 // alike scan by scan.
-// A NOT mask that a file keeps with one input (its kind has two; the second, never drawn,
-// holds no link) opens with its kind's two, said, and makes the record the program's own
-// NOT mask makes: PC->Device sends it, and Device->PC gives it back as the program makes
-// it, reading the input it read.
+// A NOT mask that a file keeps with one input (its kind has two; the second, of no pin type,
+// is never drawn and holds no link) opens as filed, without a word or a mark, and makes the
+// record the program's own NOT mask makes: PC->Device sends it, and Device->PC gives it back
+// as the program makes it, reading the input it read.
 TEST_F(UploadCommandTest, ANotMaskKeptWithOneInputGoesAndComesBackAsTheProgramMakesIt) {
   int input = 0;
   {
@@ -1836,14 +1836,9 @@ TEST_F(UploadCommandTest, ANotMaskKeptWithOneInputGoesAndComesBackAsTheProgramMa
   }
   m_sink.Clear();
   ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path("not_mask.bfb"))), nullptr);
-  ASSERT_EQ(m_frame->GetActiveDocument()->FindBlockByNumber(kFirstFunctionBlockNumber)->m_nInputs, 2);
-  ASSERT_EQ(m_sink.messages().size(), 1u);
-  EXPECT_NE(
-      m_sink.messages()[0].text.Find(u"B0: a device lays a block of its kind out with 2 inputs; the file "
-                                     u"gave it 1. It has 2 now."),
-      -1)
-      << m_sink.messages()[0].text.ToUtf8();
-  m_sink.Clear();
+  ASSERT_EQ(m_frame->GetActiveDocument()->FindBlockByNumber(kFirstFunctionBlockNumber)->m_nInputs, 1);
+  EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
+  EXPECT_FALSE(m_frame->GetActiveDocument()->IsModified());
   ASSERT_NO_FATAL_FAILURE(SendThenReadBack());
   const CZaradDoc* back = m_frame->GetActiveDocument();
   const CBlockObj* mask = back->FindBlockByNumber(kFirstFunctionBlockNumber);
