@@ -17,7 +17,6 @@
 #include "image/program_decoder.h"
 #include "model/block_captions.h"
 #include "model/block_codes.h"
-#include "model/name_tables.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msg_text_rules.h"
@@ -498,7 +497,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
             e->m_nParam = GetMsgFirstParam(b->m_nType);
             // The kind's name, as the editor labels the element it places (shown after the
             // block's number).
-            e->m_strLabel = LookupBlockName(g_BlockTypeNames, static_cast<UINT>(b->m_nType));
+            e->m_strLabel = IoStatusNameLabel(*b);
           }
           e->m_nKind = MSGELEM_IOSTATUS;
           e->m_nWidth = kMsgIoStatusNameWidth;

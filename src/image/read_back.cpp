@@ -937,6 +937,15 @@ CComposedText CReadBack::ElementBack(const CBlockMSGTEXT& held, const CBlockMSGT
                   u"The element in columns %d to %d would come back from the device with another name.",
                   first, last);
           }
+          // The editor draws a function block's I/O status name with its label; an upload
+          // gives it the editor's.
+          if (IoStatusNameShowsLabel(e) && MsgLabelAsShown(e.m_strLabel) != MsgLabelAsShown(f.m_strLabel))
+            return TableText(
+                u"The I/O status name in columns %d to %d shows \"%ls\" in the diagram; the device would "
+                u"give it back as \"%ls\", its block's kind's name, which OK in the element's dialog gives "
+                u"it.",
+                first, last, AsIs(IoStatusNameAsDrawn(e, e.m_strLabel)),
+                AsIs(IoStatusNameAsDrawn(e, f.m_strLabel)));
         }
       }
       for (const auto& element : backList) {

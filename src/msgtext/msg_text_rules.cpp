@@ -19,6 +19,7 @@
 #include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
 #include "platform/composed_text.h"
+#include "platform/string_table.h"
 
 namespace {
 
@@ -380,6 +381,30 @@ CComposedText StatusLetterRefusalText(bool statusTrue, int letter, const CString
       u"there.",
       letter, AsIs(statusTrue ? u"TRUE" : u"FALSE"), StatusLetterText(text), kStatusLetterLowest,
       kStatusLetterHighest);
+}
+
+CString IoStatusNameLabel(const CBlockObj& block) {
+  return LookupBlockName(g_BlockTypeNames, static_cast<UINT>(block.m_nType));
+}
+
+bool IoStatusNameShowsLabel(const CWidget& element) {
+  return element.m_nKind == MSGELEM_IOSTATUS && element.m_pBlock != nullptr &&
+         CZaradDoc::GetTypeClass(static_cast<UINT>(element.m_pBlock->m_nType)) == 2;
+}
+
+CString MsgLabelAsShown(const CString& label) {
+  // The element keeps the English name; the editor draws it in the interface's language.
+  return CaptionText(label);
+}
+
+bool IoStatusNameShowsOtherLabel(const CWidget& element) {
+  return IoStatusNameShowsLabel(element) &&
+         MsgLabelAsShown(element.m_strLabel) != MsgLabelAsShown(IoStatusNameLabel(*element.m_pBlock));
+}
+
+CString IoStatusNameAsDrawn(const CWidget& element, const CString& label) {
+  return FormatString(u"B%d - %ls", element.m_nNumber - kFirstFunctionBlockNumber,
+                      CaptionText(label).GetString());
 }
 
 CComposedText MsgTextLineHeading(int blockNumber, int set, int line, bool newerSeries) {

@@ -217,6 +217,19 @@ CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault);
 CComposedText MsgTextLineHeading(int blockNumber, int set, int line, bool newerSeries);
 
 // ---- I/O status names ------------------------------------------------------------------
+// The label the editor gives an I/O status name of a block, as an upload gives it back: the
+// block's kind's name in the interface's language ("[AND]"), which the editor draws after a
+// function block's number ("B0 - [AND]").
+CString IoStatusNameLabel(const CBlockObj& block);
+// Whether the editor draws an I/O status name's label: it names a function block.
+bool IoStatusNameShowsLabel(const CWidget& element);
+// A label as the editor draws it: in the interface's language (a kind's name in the Chinese
+// interface starts with a blank, as the editor gives it there).
+CString MsgLabelAsShown(const CString& label);
+// Whether an I/O status name shows its label and shows another than the editor gives it.
+bool IoStatusNameShowsOtherLabel(const CWidget& element);
+// An I/O status name with a label as the editor draws it: "B0 - [AND]".
+CString IoStatusNameAsDrawn(const CWidget& element, const CString& label);
 // The program image keeps one byte per letter of an I/O status name: the letter's
 // character code (U+0001 .. U+00FF), or 0 for an empty letter. The dialog that edits the
 // names and the download's check ask the same question here, and the compile writes

@@ -67,6 +67,10 @@ class CBlockMSGTEXT : public CBlockObj {
 
   // "message text B3: " and the detail, as a cell's damage is named.
   CComposedText DamageInRecord(const CArchive& ar, const CComposedText& detail) const override;
+  // On the newer series, whose I/O status names come back from the device labelled as the
+  // editor labels them (a function block's kind's name, drawn after its number): an I/O status
+  // name a file labelled otherwise takes the editor's label, said.
+  void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
   // The document's pass after the wires: the eight element lists, set 1's four
   // lines then set 2's, each a count and that many CWidget records (loading
   // drops null entries and gives each element the line of its list).

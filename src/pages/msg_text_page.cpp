@@ -762,7 +762,7 @@ bool CMessageTexts_New::OnInsertIoStatusName() {
       if (CZaradDoc::GetTypeClass(static_cast<UINT>(block->m_nType)) != 2)
         element->m_nWidth = GetParamDisplayWidth(element->m_nParam);
     }
-    element->m_strLabel = LookupBlockName(g_BlockTypeNames, static_cast<UINT>(block->m_nType));
+    element->m_strLabel = IoStatusNameLabel(*block);
   }
   for (int r = 1; r < CIOSN::kRows; ++r)
     for (int c = 1; c < CIOSN::kCols; ++c) element->m_strCell[r][c] = dlg.m_strNames[r * CIOSN::kCols + c];
@@ -960,8 +960,7 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
       if (RunPageDialog(dlg) != IDOK) return false;
       // The dialog may have chosen an operand of another type: the label names it.
       w.m_strLabel.Empty();
-      if (w.m_pBlock)
-        w.m_strLabel = LookupBlockName(g_BlockTypeNames, static_cast<UINT>(w.m_pBlock->m_nType));
+      if (w.m_pBlock) w.m_strLabel = IoStatusNameLabel(*w.m_pBlock);
       edit->lastCol = element->GetLastCol();
       takeKindsWidth(kMsgIoStatusNameWidth);
       for (int r = 1; r < CIOSN::kRows; ++r)

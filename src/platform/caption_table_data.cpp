@@ -2531,6 +2531,19 @@ constexpr CaptionEntry kCaptions[] = {
      u"%s在图中为 %s；设备返回时会改为取自 %ls。"},
     // The opening's fit of the data log's item texts, a PT100's scaling; what PC->Device names of a
     // Modbus write's mode, a data log item's parameter and the scope time.
+    // A function block's I/O status name labelled otherwise than the editor labels it: the opening's
+    // repair, and what PC->Device names.
+    {u"Message text B%d: the I/O status name in character set %d, line %d, columns %d to %d shows \"%ls\", "
+     u"as "
+     u"the editor labels one of its block's kind; the file labelled it \"%ls\".",
+     u"文本信息 B%d：字符集 %d 第 %d 行第 %d 至 %d 列的 I/O "
+     u"状态名称显示为“%ls”，即编辑器为其块类型给出的标签；"
+     u"文件中的标签是“%ls”。"},
+    {u"The I/O status name in columns %d to %d shows \"%ls\" in the diagram; the device would give it back "
+     u"as "
+     u"\"%ls\", its block's kind's name, which OK in the element's dialog gives it.",
+     u"第 %d 至 %d 列的 I/O 状态名称在图中显示为“%ls”；设备返回时会显示为“%ls”，即其块类型的名称，"
+     u"在该元素的对话框中按“确定”即得到此名称。"},
     {u"%s: its item %d records what its page shows as \"%ls\"; the file named it \"%ls\".",
      u"%s：它的第 %d 项记录的内容在其页面上显示为“%ls”；文件中的名称是“%ls”。"},
     {u"%s: its item %d records \"%ls\", which has no parameter; the file named the parameter \"%ls\".",

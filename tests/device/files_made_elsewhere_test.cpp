@@ -28,6 +28,9 @@
 #include "model/block_codes.h"
 #include "model/connect_line_obj.h"
 #include "model/zarad_doc.h"
+#include "msgtext/msg_param_table.h"
+#include "msgtext/msg_text_rules.h"
+#include "msgtext/msgtext_block.h"
 #include "pages/analog_sensor.h"
 #include "pages/light_switch_pages.h"
 #include "pages/modbus_page.h"
@@ -866,6 +869,86 @@ TEST_F(ThroughTheDeviceTest, DataLogItemsComeBackAsTheirPageWritesThem) {
   ASSERT_TRUE(r.went) << r.refusal;
   EXPECT_EQ(texts(*Decoded(*opened.doc, r.back)), shown);
   EXPECT_EQ(FirstShownOtherwise(*opened.doc, r.back, JudgedBy::kPages), "");
+}
+
+// An I/O status name of a function block, which the message-text editor draws after the
+// block's number with a label ("B0 - [AND]", the block's kind's name, as the editor labels it
+// and an upload gives it back): a file made elsewhere may keep another label. It opens with the
+// editor's, said and marked, and comes back as the editor showed it; one that keeps the
+// editor's, or labels an input's name, which no drawing shows, opens as filed. A label set
+// otherwise after the opening (from a paste) is refused by name.
+TEST_F(ThroughTheDeviceTest, AnIoStatusNamesLabelComesBackAsTheEditorShowsIt) {
+  // B0 an AND, B1 a message text with I/O status names in lines 2 to 4 of character set 1: of
+  // B0 labelled `label`, of B0 labelled "[AND]", and of its input En labelled "Pump".
+  const auto file = [](const char16_t* label) {
+    auto d = std::make_unique<CDiagramBuilder>(kDocFbd, kNewer);
+    CBlockObj* gate = AddWired(*d, kTypeAnd);
+    auto* text = d->Add<CBlockMSGTEXT>(kTypeMessageText);
+    text->SetPriority(0);
+    CBlockObj* input = d->Add(kTypeInput);
+    CDiagramBuilder::Wire(input, text, 0);
+    CDiagramBuilder::Wire(text, d->Add(kTypeOutput), 0);
+    const auto names = [&](int line, CBlockObj* block, const char16_t* kept) {
+      auto e = std::make_unique<CWidget>(0, 0, 160, 37, MsgElementColor(MSGELEM_IOSTATUS));
+      e->m_nKind = MSGELEM_IOSTATUS, e->m_nRow = line, e->m_nCol = 1, e->m_nWidth = kMsgIoStatusNameWidth;
+      e->m_pBlock = block, e->m_nNumber = block->m_nNumber, e->m_nParam = GetMsgFirstParam(block->m_nType);
+      e->m_strLabel = kept;
+      for (int c = 1; c <= 8; ++c) e->m_strCell[1][c] = u"F", e->m_strCell[2][c] = u"T";
+      text->Elements(0, line - 1)->push_back(std::move(e));
+    };
+    names(2, gate, label);
+    names(3, gate, u"[AND]");
+    names(4, input, u"Pump");
+    return d;
+  };
+  const auto labels = [](const CZaradDoc& doc) {
+    std::vector<std::string> out;
+    for (const CBlockObj* b : doc.m_blocks)
+      if (const auto* t = dynamic_cast<const CBlockMSGTEXT*>(b))
+        for (int line = 0; line < 4; ++line)
+          for (const auto& e : t->m_ElementsSet1[line])
+            if (IoStatusNameShowsLabel(*e)) out.push_back(e->m_strLabel.ToUtf8());
+    return out;
+  };
+  const std::vector<std::string> editors = {"[AND]", "[AND]"};
+
+  {  // Labelled as the editor labels them: as filed, unsaid, unmarked.
+    const auto d = file(u"[AND]");
+    const Opened opened = OpenAsFile(d->Doc());
+    ASSERT_TRUE(opened.doc);
+    EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
+    EXPECT_FALSE(opened.doc->IsModified());
+    ComesBackAsShown(*opened.doc);
+  }
+
+  const auto d = file(u"Pump");
+  const Opened opened = OpenAsFile(d->Doc());
+  ASSERT_TRUE(opened.doc);
+  ASSERT_EQ(opened.said.size(), 1u) << Joined(opened.said);
+  EXPECT_TRUE(
+      Contains(opened.said,
+               "Message text B1: the I/O status name in character set 1, line 2, columns 1 to 8 shows "
+               "\"B0 - [AND]\", as the editor labels one of its block's kind; the file labelled it "
+               "\"B0 - Pump\"."))
+      << Joined(opened.said);
+  EXPECT_TRUE(opened.doc->IsModified());
+  EXPECT_EQ(labels(*opened.doc), editors);
+  const Round r = SendAndUpload(*opened.doc);
+  ASSERT_TRUE(r.went) << r.refusal;
+  EXPECT_EQ(labels(*Decoded(*opened.doc, r.back)), editors);
+  EXPECT_EQ(FirstShownOtherwise(*opened.doc, r.back, JudgedBy::kPages), "");
+
+  // Another label after the opening, as a paste from elsewhere may bring one.
+  CWidget* pasted = nullptr;
+  for (CBlockObj* b : opened.doc->m_blocks)
+    if (auto* t = dynamic_cast<CBlockMSGTEXT*>(b)) pasted = t->m_ElementsSet1[1].front().get();
+  ASSERT_NE(pasted, nullptr);
+  pasted->m_strLabel = u"[OR]";
+  EXPECT_EQ(
+      SendAndUpload(*opened.doc).refusal,
+      "Message text B1, character set 1, line 2:\nThe I/O status name in columns 1 to 8 shows \"B0 - "
+      "[OR]\" in the diagram; the device would give it back as \"B0 - [AND]\", its block's kind's name, "
+      "which OK in the element's dialog gives it.\nCorrect it in the message text, then download again.");
 }
 
 // A scope time the device keeps in its scopes alone: with no scope in the program, the device
