@@ -801,7 +801,7 @@ void CMainFrame::OnConvertToFbd() {
     return;
   }
   // The new diagram's history starts at the finished conversion.
-  fbd->m_undo.RestartWith(fbd);
+  fbd->m_undo.RestartWith(fbd, CUndoBuffer::Baseline::kUnsaved);
   OnActiveDocumentChanged();
   child->GetActiveView()->InvalidateDiagram();
 }

@@ -208,7 +208,7 @@ UINT TypeLimitMessage(int type) {
 // ---- Snapshots and message numbers ---------------------------------------------------
 
 void CDiagramEditor::SaveSnapshot() {
-  m_pDoc->SetModifiedFlag(true);
+  // The step also sets the mark of unsaved changes.
   m_pDoc->m_undo.SaveSnapshot(m_pDoc);
 }
 
@@ -721,7 +721,6 @@ void CDiagramEditor::SetPageLayout(int across, int down) {
   }
   // A ladder's power bus runs down the whole base.
   m_pDoc->MakePowerBus();
-  m_pDoc->SetModifiedFlag(true);
   // The file keeps the layout: Undo takes it back as any other edit.
   SaveSnapshot();
   UpdateScrollSizes();

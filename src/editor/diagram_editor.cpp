@@ -95,6 +95,9 @@ void CDiagramEditor::EnterSimulation(const SYSTEMTIME& clockStart) {
   m_pCurConnection = nullptr;
   m_nEditMode = MODE_SIMULATION;
   m_driver.EnterSimulation(clockStart);
+  // The simulation lays the blocks out in the order it evaluates them, and the file
+  // keeps that order: a change to save where it differs from the file's.
+  m_pDoc->m_undo.MarkChange(m_pDoc);
   InvalidateDiagram();
 }
 
@@ -105,6 +108,7 @@ void CDiagramEditor::LeaveSimulation() {
   m_nEditMode = MODE_SELECT;
   if (m_pHost) m_pHost->CloseValuePopup();
   if (m_pHost) m_pHost->SimulationLeft();
+  m_pDoc->m_undo.MarkChange(m_pDoc);
   InvalidateDiagram();
 }
 
@@ -251,6 +255,8 @@ void CDiagramEditor::SetZoom(float zoom) {
   const float old = m_pDoc->m_fZoom;
   const CPoint scroll = m_ptScroll;
   StoreZoom(zoom);
+  // The file keeps the zoom: a new one is a change to save, though not an undo step.
+  if (m_pDoc->m_fZoom != old) m_pDoc->m_undo.MarkChange(m_pDoc);
   UpdateScrollSizes();
   ScrollTo(ZoomScrollPosition(old, m_pDoc->m_fZoom, scroll, m_sizeClient));
   InvalidateDiagram();

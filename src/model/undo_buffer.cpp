@@ -254,13 +254,63 @@ void CUndoBuffer::RemoveSlotFile(int slot) {
   m_written.reset(static_cast<size_t>(slot));
 }
 
-BOOL CUndoBuffer::RestartWith(CZaradDoc* doc) {
+BOOL CUndoBuffer::RestartWith(CZaradDoc* doc, Baseline baseline) {
   for (int slot = 0; slot < kSlotCount; ++slot) RemoveSlotFile(slot);
   m_nBase = 0;
   m_nIndex = m_nTop = 0;
   m_bEmptyStart = false;
   m_bUnsavedEdit = false;
-  return SaveSnapshot(doc);
+  m_bFileKnown = false;
+  m_bTakeBaseline = baseline == Baseline::kFileHolds;
+  const BOOL saved = SaveSnapshot(doc);
+  m_bTakeBaseline = false;
+  return saved;
+}
+
+void CUndoBuffer::SetBaseline(CZaradDoc* doc) {
+  if (!doc) return;
+  m_bFileKnown = false;
+  try {
+    doc->SaveToBuffer();
+    TakeFileBuffer(doc);
+  } catch (const std::exception&) {
+    m_bFileKnown = false;
+  }
+  doc->SetModifiedFlag(!m_bFileKnown);
+}
+
+void CUndoBuffer::TakeFileBuffer(CZaradDoc* doc) {
+  doc->ExchangeFileBuffer(m_fileBytes);
+  m_bFileKnown = true;
+  // The buffer the document gets back takes its next bytes: room for as many as now,
+  // so that they do not grow into it by doubling.
+  std::vector<BYTE> next;
+  doc->ExchangeFileBuffer(next);
+  if (next.capacity() < m_fileBytes.size()) next.reserve(m_fileBytes.size());
+  doc->ExchangeFileBuffer(next);
+}
+
+void CUndoBuffer::NoteSaved(CZaradDoc* doc) {
+  if (!doc) return;
+  TakeFileBuffer(doc);
+  doc->SetModifiedFlag(false);
+}
+
+bool CUndoBuffer::DiffersFromFile(const std::vector<BYTE>& bytes) const {
+  return !m_bFileKnown || bytes != m_fileBytes;
+}
+
+void CUndoBuffer::MarkChange(CZaradDoc* doc) {
+  if (!doc) return;
+  try {
+    Mark(doc, doc->SaveToBuffer());
+  } catch (const std::exception&) {
+    doc->SetModifiedFlag(true);
+  }
+}
+
+void CUndoBuffer::Mark(CZaradDoc* doc, const std::vector<BYTE>& bytes) {
+  doc->SetModifiedFlag(DiffersFromFile(bytes));
 }
 
 BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
@@ -281,10 +331,26 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
   try {
     bytes = &doc->SaveToBuffer();
   } catch (const CArchiveException& e) {
+    doc->SetModifiedFlag(true);
     return SnapshotFailed(TableText(u"The undo step cannot be saved: %s", e.Text()));
   } catch (const std::exception& e) {
+    doc->SetModifiedFlag(true);
     return SnapshotFailed(TableText(u"The undo step cannot be saved: %s", AsIs(e.what())));
   }
+  // The mark follows what Save would write, whether or not the step can be kept. At a
+  // restart the bytes are what the file holds: they are kept once the step is written.
+  if (m_bTakeBaseline) {
+    doc->SetModifiedFlag(false);
+  } else {
+    Mark(doc, *bytes);
+  }
+  struct TakeBaselineLast {
+    CUndoBuffer* store;
+    CZaradDoc* doc;
+    ~TakeBaselineLast() {
+      if (store->m_bTakeBaseline) store->TakeFileBuffer(doc);
+    }
+  } takeBaselineLast{this, doc};
   if (const CComposedText tooLarge = CZaradDoc::CheckFileSize(bytes->size()); !tooLarge.IsEmpty())
     return SnapshotFailed(TableText(u"The undo step cannot be saved: %s", tooLarge));
 
@@ -356,6 +422,11 @@ bool CUndoBuffer::LoadSnapshot(int index, bool undo) {
     // Number 0 before any step was dropped: the state before the first
     // snapshot of a new document, the empty diagram.
     ClearDiagram(doc);
+    try {
+      Mark(doc, doc->SaveToBuffer());
+    } catch (const std::exception&) {
+      doc->SetModifiedFlag(true);
+    }
   } else {
     if (!FolderIsOurs()) {
       Report(TableText(
@@ -393,8 +464,9 @@ bool CUndoBuffer::LoadSnapshot(int index, bool undo) {
                        AsIs(loadError)));
       return false;
     }
+    // The step holds exactly what Save wrote when it was taken.
+    Mark(doc, bytes);
   }
-  doc->SetModifiedFlag(TRUE);
   if (g_reloadListener) g_reloadListener->OnDocumentReloaded(doc);
   return true;
 }

@@ -17,12 +17,21 @@
 // give it back when the load fails: a missing or damaged snapshot leaves the
 // diagram as it is (the same objects), is reported through the message sink
 // and keeps the current step. A reload empties the power-bus list and the two ladder
-// maps first, marks the document modified, and tells the reload listener (the
-// views of the document) to reset their scroll sizes and message slots.
+// maps first and tells the reload listener (the views of the document) to reset
+// their scroll sizes and message slots.
+//
+// The store also keeps the mark of unsaved changes, in one place for every
+// command: it knows the bytes the document's file holds (those last opened or
+// saved), and each step and each reload marks the document exactly when Save
+// would write other bytes. A step that changes nothing leaves the mark as it
+// was; an Undo back to the bytes of the file clears it. A document whose file
+// does not hold what it shows (a repair on opening, an upload, a conversion)
+// stays marked until it is saved.
 #pragma once
 
 #include <bitset>
 #include <string>
+#include <vector>
 
 #include "platform/composed_text.h"
 #include "platform/cstring.h"
@@ -69,9 +78,22 @@ class CUndoBuffer {
   // is gone or is no longer the one the store made, the earlier steps are lost: a
   // new private folder is made and the history starts again from this snapshot.
   BOOL SaveSnapshot(CZaradDoc* doc);
+  // What the document's file holds when the history restarts.
+  enum class Baseline {
+    kFileHolds,  // the document as it is now: it opens unmarked
+    kUnsaved,    // nothing of it: it stays marked until it is saved
+  };
   // Drops every step and starts the history again with doc as number 0
   // (nothing to undo), as for a document built by a command in one go.
-  BOOL RestartWith(CZaradDoc* doc);
+  BOOL RestartWith(CZaradDoc* doc, Baseline baseline);
+  // The document as it is now is what its file holds (a new, empty document).
+  void SetBaseline(CZaradDoc* doc);
+  // The document's own file was just written with the bytes of doc's last
+  // SaveToBuffer (which it no longer holds after this): the mark goes.
+  void NoteSaved(CZaradDoc* doc);
+  // After a change that no step keeps (the zoom, which the file saves but Undo does not
+  // step through): marks doc when Save would write other bytes than its file holds.
+  void MarkChange(CZaradDoc* doc);
   // Reloads the previous snapshot into the document. Going back to number 0
   // of a document whose first snapshot was never dropped gives the empty
   // diagram. FALSE when there is no document, nothing to undo, or the snapshot
@@ -120,6 +142,12 @@ class CUndoBuffer {
   bool SayUnavailable(bool undo) const;
   // Deletes the file of a ring slot when the store wrote it.
   void RemoveSlotFile(int slot);
+  // Whether Save, writing bytes, would write other bytes than the document's file holds.
+  bool DiffersFromFile(const std::vector<BYTE>& bytes) const;
+  // The document's file holds the bytes of doc's last SaveToBuffer.
+  void TakeFileBuffer(CZaradDoc* doc);
+  // Sets the mark of doc from the bytes Save would write now.
+  void Mark(CZaradDoc* doc, const std::vector<BYTE>& bytes);
 
   CString m_strFolder;                // created folder, ending in '/'
   int m_nBase = 0;                    // ring slot of snapshot number 0
@@ -128,4 +156,9 @@ class CUndoBuffer {
   bool m_bUnsavedEdit = false;        // the diagram holds an edit whose snapshot failed
   CComposedText m_failure;            // why the last snapshot failed
   bool m_bEmptyStart = true;          // number 0, when never written, is the empty diagram
+  // What the document's file holds, as Save writes it. The document's own buffer of its
+  // last bytes is taken in exchange for this one's, so that no opening or save copies them.
+  std::vector<BYTE> m_fileBytes;
+  bool m_bFileKnown = false;     // m_fileBytes holds it; otherwise the file holds none of it
+  bool m_bTakeBaseline = false;  // the next snapshot is what the file holds
 };

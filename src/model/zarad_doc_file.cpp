@@ -818,7 +818,8 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
 
   // The loaded state is where the history starts: nothing to undo yet, and the
   // first Undo after an edit gives back exactly what the file holds.
-  m_undo.RestartWith(this);
+  m_undo.RestartWith(this,
+                     m_bChangedOnLoad ? CUndoBuffer::Baseline::kUnsaved : CUndoBuffer::Baseline::kFileHolds);
 
   ReportLoadWarnings(path, m_loadWarnings, m_bOpenedWithLosses, m_bChangedOnLoad);
   ReportBlocksTheModelDoesNotRun(*this, path);
@@ -854,7 +855,8 @@ bool CZaradDoc::OnSaveDocument(const CString& path, CString* error, const FileSe
     if (error) *error = CString::FromUtf8(result);  // names the file and the cause
     return false;
   }
-  SetModifiedFlag(false);
+  // The mark of unsaved changes now compares with these bytes.
+  m_undo.NoteSaved(this);
   // The document's own file (or the first file of a document without one) now holds what
   // the diagram holds; a copy saved under another name leaves the document's file as it was.
   if (GetPathName().IsEmpty() || IsSameFile(ToPath(path), ToPath(GetPathName()))) m_bOpenedWithLosses = false;

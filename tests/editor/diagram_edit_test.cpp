@@ -163,7 +163,8 @@ TEST(DiagramEditMoveTest, EveryDragThatMovesIsOneUndoStep) {
     CBlockObj* a = r.Block(300, CPoint(200, 200));
     CBlockObj* b = r.Block(300, CPoint(400, 200));
     CConnectLineObj* w = r.Wire(a, b, 0);
-    ASSERT_TRUE(r.Doc().m_undo.RestartWith(&r.Doc()));  // as an opened file starts
+    ASSERT_TRUE(
+        r.Doc().m_undo.RestartWith(&r.Doc(), CUndoBuffer::Baseline::kFileHolds));  // as an opened file starts
     const int top = r.Doc().m_undo.m_nTop;
     r.Doc().SetModifiedFlag(false);
     r.Drag(Centre(a), Centre(a) + CSize(c.dx, 0));
@@ -218,7 +219,8 @@ TEST(DiagramEditMoveTest, DropOutsideTheBaseGoesBackWithMessage339) {
 TEST(DiagramEditMoveTest, ArrowKeysMoveByOneUnitEachAnUndoStep) {
   Rig r;
   CBlockObj* a = r.Block(300, CPoint(200, 200));
-  ASSERT_TRUE(r.Doc().m_undo.RestartWith(&r.Doc()));  // as an opened file starts
+  ASSERT_TRUE(
+      r.Doc().m_undo.RestartWith(&r.Doc(), CUndoBuffer::Baseline::kFileHolds));  // as an opened file starts
   r.Click(Centre(a));
   const int top = r.Doc().m_undo.m_nTop;
   EXPECT_TRUE(r.core.OnKeyDown(VK_RIGHT, false));
@@ -239,7 +241,7 @@ TEST(DiagramEditMoveTest, ADraggedWireLegIsAnUndoStep) {
   CBlockObj* a = r.Block(300, CPoint(200, 200));
   CBlockObj* b = r.Block(300, CPoint(400, 260));
   CConnectLineObj* w = r.Wire(a, b, 0);
-  ASSERT_TRUE(r.Doc().m_undo.RestartWith(&r.Doc()));
+  ASSERT_TRUE(r.Doc().m_undo.RestartWith(&r.Doc(), CUndoBuffer::Baseline::kFileHolds));
   r.Doc().SetModifiedFlag(false);
   const std::vector<CPoint> path = w->m_points;
   const CPoint leg((path[1].x + path[2].x) / 2, (path[1].y + path[2].y) / 2);

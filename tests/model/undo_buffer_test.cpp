@@ -451,3 +451,75 @@ TEST_F(UndoBufferTest, SuffixAndPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mark of unsaved changes, step by step: what the document's file holds (kept
+// with the history's start or the last save) against what Save would write after
+// each step and each reload.
+TEST_F(UndoBufferTest, TheMarkFollowsWhatSaveWouldWrite) {
+  CDiagramBuilder d;
+  CZaradDoc& doc = d.Doc();
+  CUndoBuffer& undo = doc.m_undo;
+  d.AddInputGateOutput();
+  const std::vector<BYTE> opened = doc.SaveToBytes();
+  ASSERT_TRUE(undo.RestartWith(&doc, CUndoBuffer::Baseline::kFileHolds));
+  EXPECT_FALSE(doc.IsModified());
+  // A step that changes nothing leaves the mark as it was, unmarked or marked.
+  ASSERT_TRUE(undo.SaveSnapshot(&doc));
+  EXPECT_FALSE(doc.IsModified());
+  Edit(d);
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_TRUE(undo.SaveSnapshot(&doc));
+  EXPECT_TRUE(doc.IsModified());
+  // Back to the file's bytes: unmarked; forward again: marked.
+  ASSERT_TRUE(undo.Undo());
+  ASSERT_TRUE(undo.Undo());
+  ASSERT_EQ(doc.SaveToBytes(), opened);
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(undo.Redo());
+  EXPECT_TRUE(doc.IsModified());
+  // Saved: the file holds the edit, so the opened state is now a change.
+  const fs::path file = m_tmp / "saved.bfb";
+  CString error;
+  ASSERT_TRUE(doc.OnSaveDocument(CString::FromUtf8(file.string()), &error)) << error.ToUtf8();
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(undo.Undo());
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_TRUE(undo.Redo());
+  EXPECT_FALSE(doc.IsModified());
+  // An edit whose step cannot be written is marked all the same (a full disk).
+  const std::string next = undo.GetSnapshotPath(undo.m_nIndex + 1).ToUtf8();
+  fs::remove(next);
+  fs::create_directory(next);
+  d.Add(300);
+  EXPECT_FALSE(undo.SaveSnapshot(&doc));
+  EXPECT_TRUE(doc.IsModified());
+  fs::remove(next);
+}
+
+TEST_F(UndoBufferTest, ADocumentItsFileDoesNotHoldStaysMarkedUntilSaved) {
+  // An upload, a conversion, a repaired opening: no step brings back what a file holds.
+  CDiagramBuilder d;
+  CZaradDoc& doc = d.Doc();
+  d.AddInputGateOutput();
+  ASSERT_TRUE(doc.m_undo.RestartWith(&doc, CUndoBuffer::Baseline::kUnsaved));
+  EXPECT_TRUE(doc.IsModified());
+  Edit(d);
+  ASSERT_TRUE(doc.m_undo.Undo());
+  EXPECT_TRUE(doc.IsModified());
+
+  // A new document: its file is the empty diagram, which Undo of the first edit gives back.
+  CZaradDoc fresh;
+  fresh.SetModifiedFlag(true);
+  fresh.m_undo.SetBaseline(&fresh);
+  EXPECT_FALSE(fresh.IsModified());
+  fresh.AddBlock(MakeBlockOfType(300));
+  ASSERT_TRUE(fresh.m_undo.SaveSnapshot(&fresh));
+  EXPECT_TRUE(fresh.IsModified());
+  ASSERT_TRUE(fresh.m_undo.Undo());
+  EXPECT_TRUE(fresh.m_blocks.IsEmpty());
+  EXPECT_FALSE(fresh.IsModified());
+}
+
+}  // namespace

@@ -180,7 +180,7 @@ class CEditorOn {
     m_core.SetHost(&m_host);
     m_core.SetClientSize(CSize(1200, 800));
     m_core.OnInitialUpdate();
-    m_doc.m_undo.RestartWith(&m_doc);
+    m_doc.m_undo.RestartWith(&m_doc, CUndoBuffer::Baseline::kFileHolds);
   }
   CDiagramEditor& Core() { return m_core; }
   CClipboardHost& Host() { return m_host; }

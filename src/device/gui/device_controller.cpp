@@ -306,8 +306,7 @@ bool CDeviceController::OpenUploadedProgram(const UploadedProgram& program) {
     return false;
   }
   // The history starts at the finished diagram; it has not been saved yet.
-  doc->m_undo.RestartWith(doc);
-  window->SetModifiedFlag(true);
+  doc->m_undo.RestartWith(doc, CUndoBuffer::Baseline::kUnsaved);
   g_CurrentModelCode = doc->m_wModelCode;
   m_shell.OnActiveDocumentChanged();
   window->ShowDiagramStart();

@@ -116,8 +116,9 @@ bool CChildFrame::OnNewDocument(int kind) {
   m_pDoc->DeleteContents();
   m_pDoc->m_nKind = kind == kDocLadder ? kDocLadder : kDocFbd;
   m_pDoc->MakePowerBus();
-  m_pDoc->SetModifiedFlag(false);
   m_pView->OnInitialUpdate();
+  // A new document's file is the empty diagram it shows: unmarked until an edit.
+  m_pDoc->m_undo.SetBaseline(m_pDoc.get());
   return true;
 }
 

@@ -742,7 +742,7 @@ void CZaradView::OnBlockProperties() {
     if (m_pProperties->RunComment(*comment, runner) == CBlockProperties::CommentEdit::kEmptied) {
       m_core.ForgetComment(comment);
       m_pDoc->m_comments.Detach(comment);
-      m_pDoc->SetModifiedFlag();
+      m_pDoc->m_undo.SaveSnapshot(m_pDoc);
       if (m_core.IsSimulating() && m_pDoc->m_comments.GetCount() == 0 && m_pDoc->m_blocks.GetCount() == 0)
         m_core.LeaveSimulation();
     }

@@ -41,6 +41,6 @@ void CMsgTextSettingsCommand::OnSettings() {
   dlg.LoadFrom(*doc);
   if (RunPageDialog(dlg) != IDOK) return;
   dlg.StoreTo(*doc);
-  doc->SetModifiedFlag(true);
+  // A step as any edit: marked when Save would write other bytes.
   doc->m_undo.SaveSnapshot(doc);
 }

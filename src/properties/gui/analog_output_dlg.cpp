@@ -73,7 +73,7 @@ void CFixedValueDlg::OnOK() {
   for (size_t i = 0; i < m_edits.size(); ++i) values[i] = m_edits[i]->GetDouble();
   if (values != m_doc.m_aqFixedValue) {
     m_doc.m_aqFixedValue = values;
-    m_doc.SetModifiedFlag(true);
+    m_doc.m_undo.SaveSnapshot(&m_doc);  // a step, which marks the diagram
   }
   accept();
 }
@@ -99,7 +99,7 @@ void CValueRangeTypeDlg::OnOK() {
     types[i] = static_cast<BYTE>(std::max(0, m_lists[i]->currentIndex()));
   if (types != m_doc.m_aqRangeType) {
     m_doc.m_aqRangeType = types;
-    m_doc.SetModifiedFlag(true);
+    m_doc.m_undo.SaveSnapshot(&m_doc);  // a step, which marks the diagram
   }
   accept();
 }

@@ -154,7 +154,8 @@ void CProgramPropertiesCommand::OnProperties() {
   CQtProgramSheet dialog(sheet, owner);
   const int result = s_runner ? s_runner(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return;
-  if (sheet.StoreToDocument()) doc->SetModifiedFlag(true);
+  // A step as any edit: Undo takes it back, and the mark follows what Save would write.
+  if (sheet.StoreToDocument()) doc->m_undo.SaveSnapshot(doc);
   if (sheet.ModelChanged()) {
     // The status bar names the new model, the palette shows its blocks and
     // the diagram goes back to selecting.
