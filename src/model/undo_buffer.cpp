@@ -263,6 +263,9 @@ BOOL CUndoBuffer::RestartWith(CZaradDoc* doc, Baseline baseline) {
   m_bFileKnown = false;
   m_bTakeBaseline = baseline == Baseline::kFileHolds;
   const BOOL saved = SaveSnapshot(doc);
+  // The bytes the step was made from are what the file holds; none when they could not
+  // be made (the step marked the document).
+  if (m_bTakeBaseline && !doc->IsModified()) TakeFileBuffer(doc);
   m_bTakeBaseline = false;
   return saved;
 }
@@ -274,7 +277,6 @@ void CUndoBuffer::SetBaseline(CZaradDoc* doc) {
     doc->SaveToBuffer();
     TakeFileBuffer(doc);
   } catch (const std::exception&) {
-    m_bFileKnown = false;
   }
   doc->SetModifiedFlag(!m_bFileKnown);
 }
@@ -282,12 +284,6 @@ void CUndoBuffer::SetBaseline(CZaradDoc* doc) {
 void CUndoBuffer::TakeFileBuffer(CZaradDoc* doc) {
   doc->ExchangeFileBuffer(m_fileBytes);
   m_bFileKnown = true;
-  // The buffer the document gets back takes its next bytes: room for as many as now,
-  // so that they do not grow into it by doubling.
-  std::vector<BYTE> next;
-  doc->ExchangeFileBuffer(next);
-  if (next.capacity() < m_fileBytes.size()) next.reserve(m_fileBytes.size());
-  doc->ExchangeFileBuffer(next);
 }
 
 void CUndoBuffer::NoteSaved(CZaradDoc* doc) {
@@ -338,19 +334,12 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
     return SnapshotFailed(TableText(u"The undo step cannot be saved: %s", AsIs(e.what())));
   }
   // The mark follows what Save would write, whether or not the step can be kept. At a
-  // restart the bytes are what the file holds: they are kept once the step is written.
+  // restart the bytes are what the file holds (RestartWith keeps them).
   if (m_bTakeBaseline) {
     doc->SetModifiedFlag(false);
   } else {
     Mark(doc, *bytes);
   }
-  struct TakeBaselineLast {
-    CUndoBuffer* store;
-    CZaradDoc* doc;
-    ~TakeBaselineLast() {
-      if (store->m_bTakeBaseline) store->TakeFileBuffer(doc);
-    }
-  } takeBaselineLast{this, doc};
   if (const CComposedText tooLarge = CZaradDoc::CheckFileSize(bytes->size()); !tooLarge.IsEmpty())
     return SnapshotFailed(TableText(u"The undo step cannot be saved: %s", tooLarge));
 
@@ -422,11 +411,7 @@ bool CUndoBuffer::LoadSnapshot(int index, bool undo) {
     // Number 0 before any step was dropped: the state before the first
     // snapshot of a new document, the empty diagram.
     ClearDiagram(doc);
-    try {
-      Mark(doc, doc->SaveToBuffer());
-    } catch (const std::exception&) {
-      doc->SetModifiedFlag(true);
-    }
+    MarkChange(doc);
   } else {
     if (!FolderIsOurs()) {
       Report(TableText(

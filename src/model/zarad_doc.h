@@ -181,9 +181,13 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // new pages. Saves and undo snapshots use it.
   const std::vector<BYTE>& SaveToBuffer();
   // Exchanges SaveToBuffer's buffer (the bytes of the last call) with other, which
-  // takes the next call's bytes in its memory: the undo store keeps the bytes the
-  // document's file holds without copying them.
-  void ExchangeFileBuffer(std::vector<BYTE>& other) { m_fileBuffer.swap(other); }
+  // takes the next call's bytes in its memory, given room for as many so that they do
+  // not grow into it by doubling: the undo store keeps the bytes the document's file
+  // holds without copying them.
+  void ExchangeFileBuffer(std::vector<BYTE>& other) {
+    m_fileBuffer.swap(other);
+    if (m_fileBuffer.capacity() < other.size()) m_fileBuffer.reserve(other.size());
+  }
   // Loads a file's bytes into this document (its lists are emptied first):
   // on success true, with m_loadWarnings holding what was repaired (wires
   // dropped, surplus power buses dropped, an unknown device model); on failure
