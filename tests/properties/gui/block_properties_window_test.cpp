@@ -122,6 +122,7 @@ TEST_F(BlockPropertiesWindowTest, SimulationOpensOneModelessSheetWhoseApplyWrite
   CZaradDoc* doc = view->GetDocument();
   CBlockObj* delay = doc->m_blocks.GetHead();
   view->Core().EnterSimulation(SYSTEMTIME{});
+  EXPECT_FALSE(doc->IsModified());
   DoubleClickBlock(view, delay);
   DoubleClickBlock(view, delay);  // a second request leaves the open sheet alone
   QCoreApplication::processEvents();
@@ -145,9 +146,14 @@ TEST_F(BlockPropertiesWindowTest, SimulationOpensOneModelessSheetWhoseApplyWrite
   EXPECT_EQ(delay->m_nParam10, 7);
   EXPECT_EQ(doc->m_undo.m_nIndex, undoBefore + 1);
   EXPECT_FALSE(apply->isEnabled());
+  // The applied time is what Save writes now: the diagram is marked, and stays so
+  // when the simulation ends.
+  EXPECT_TRUE(doc->IsModified());
   sheet->close();
   QCoreApplication::processEvents();
   EXPECT_TRUE(view->BlockProperties().OpenSheets().empty());
+  view->Core().LeaveSimulation();
+  EXPECT_TRUE(doc->IsModified());
 }
 
 TEST_F(BlockPropertiesWindowTest, EmptyingACommentRemovesIt) {
