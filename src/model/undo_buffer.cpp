@@ -320,8 +320,6 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
   }
   // After a loss the history starts again with this snapshot as number 0.
   const bool restart = !m_bEmptyStart && m_written.none();
-  std::string folderError;
-  if (!EnsureFolder(&folderError)) return SnapshotFailed(AsIs(folderError));
 
   const std::vector<BYTE>* bytes = nullptr;
   try {
@@ -342,6 +340,8 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
   }
   if (const CComposedText tooLarge = CZaradDoc::CheckFileSize(bytes->size()); !tooLarge.IsEmpty())
     return SnapshotFailed(TableText(u"The undo step cannot be saved: %s", tooLarge));
+  std::string folderError;
+  if (!EnsureFolder(&folderError)) return SnapshotFailed(AsIs(folderError));
 
   // From the newest of 30 steps the oldest step gives way: its file takes the
   // new snapshot. Otherwise the step after the current one is (over)written.

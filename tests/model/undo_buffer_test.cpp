@@ -496,6 +496,19 @@ TEST_F(UndoBufferTest, TheMarkFollowsWhatSaveWouldWrite) {
   EXPECT_FALSE(undo.SaveSnapshot(&doc));
   EXPECT_TRUE(doc.IsModified());
   fs::remove(next);
+
+  // So is an edit of a document whose store cannot make its folder at all.
+  const fs::path notAFolder = m_tmp / "file";
+  std::ofstream(notAFolder) << "x";
+  setenv("TMPDIR", notAFolder.c_str(), 1);
+  CZaradDoc homeless;
+  CBlockObj* gate = homeless.AddBlock(MakeBlockOfType(300));
+  homeless.m_undo.SetBaseline(&homeless);
+  EXPECT_FALSE(homeless.IsModified());
+  gate->m_ptPos.x += 10;  // moved: no call of the document marks it
+  EXPECT_FALSE(homeless.m_undo.SaveSnapshot(&homeless));
+  EXPECT_TRUE(homeless.IsModified());
+  setenv("TMPDIR", m_tmp.c_str(), 1);
 }
 
 TEST_F(UndoBufferTest, ADocumentItsFileDoesNotHoldStaysMarkedUntilSaved) {
