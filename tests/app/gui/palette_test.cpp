@@ -456,6 +456,7 @@ TEST_F(PaletteTest, ConvertToFbdOpensTheConvertedDiagram) {
   EXPECT_EQ(fbd->FindBlockByNumber(600)->m_nSource[0], 100);
   EXPECT_EQ(fbd->m_connections.GetCount(), 1);
   EXPECT_FALSE(fbd->m_undo.CanUndo());
+  EXPECT_TRUE(fbd->IsModified());  // no file holds it yet: closing asks
   EXPECT_EQ(ladder->m_blocks.GetCount(), 2);
   EXPECT_EQ(ladder->m_connections.GetCount(), 2);
   m_frame->UpdateCommandUI();

@@ -259,11 +259,11 @@ TEST_F(UnsavedMarkTest, EveryCommandLeavesTheMarkAsSaveWouldWrite) {
             }
             QCoreApplication::processEvents();
           }
-          // Every window the command left open, the one it made too (a conversion).
-          for (DocumentWindow* doc : m_app->GetDocManager()->GetDocuments()) {
-            if (auto* other = dynamic_cast<CChildFrame*>(doc); other && other == child)
-              ExpectMarkFollowsTheBytes(other, what);
-          }
+          // The diagram's own window (a conversion's new window is marked as an upload is:
+          // the tests of the conversion).
+          const auto open = m_app->GetDocManager()->GetDocuments();
+          if (std::find(open.begin(), open.end(), child) != open.end())
+            ExpectMarkFollowsTheBytes(child, what);
           CloseAll();
         }
       }
