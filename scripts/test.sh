@@ -21,7 +21,11 @@ cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-(cd build/test && ctest --output-on-failure -j "$jobs" --timeout 600)
+if ! (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 600); then
+  # The failures again at the end, where a long log is read first.
+  scripts/failed_tests.sh build/test
+  exit 8
+fi
 if [ "${CI:-}" = "true" ]; then
   rm -rf build/test
 fi

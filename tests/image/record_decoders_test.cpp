@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "blocks/analog_blocks.h"
@@ -23,6 +24,11 @@ struct FieldCase {
   std::function<void(CBlockObj&)> set;
   std::function<void(const CBlockObj&)> check;
 };
+
+// A case is named by its name (its bytes hold padding and functions).
+void PrintTo(const FieldCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RecordDecoderTest : public testing::TestWithParam<FieldCase> {};
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -66,19 +69,30 @@ class StartupBitmapTest : public ::testing::Test {
   CString Write(const std::vector<BYTE>& bytes) {
     std::ofstream out(m_path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) ADD_FAILURE() << m_path << " could not be written";
     return CString(m_path.string());
   }
-  ~StartupBitmapTest() override { std::filesystem::remove(m_path); }
+  ~StartupBitmapTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(m_folder, ec);
+  }
   int SetBits(const BYTE* logo) {
     int n = 0;
     for (int i = 0; i < kLogoBytes; ++i) n += std::popcount(static_cast<unsigned>(logo[i]));
     return n;
   }
 
-  std::filesystem::path m_path =
-      std::filesystem::temp_directory_path() /
-      ("zovuzi-logo-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bmp");
+  // A folder of the test's own: no other process (another run of the same test among them)
+  // writes or removes the bitmap while the test reads it.
+  static std::filesystem::path MakeFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zovuzi-logo-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      ADD_FAILURE() << "no temporary folder: " << std::strerror(errno);
+    return pattern;
+  }
+  std::filesystem::path m_folder = MakeFolder();
+  std::filesystem::path m_path = m_folder / "logo.bmp";
   RecordingMessageSink m_sink;
   ScopedMessageSink m_scope{&m_sink};
 };
