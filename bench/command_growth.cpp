@@ -31,10 +31,14 @@
 //              written beside it, synced and put in its place
 //   move       Ctrl+A, then one arrow key (Right)
 //   simulate   F3 on a ladder: entering its simulation (its program built)
+//   enterleave F3 twice on the diagram opened from its file: entering its simulation
+//              and leaving it
+//   zoom       Zoom In, one step, on the diagram opened from its file
 //
 // Each run checks that the command did its work (the compile and the decode
 // gave their images and blocks, the file holds the diagram, every block moved
-// one step, the simulation runs): a figure of a command that did not is
+// one step, the simulation runs; a simulation entered and left, and a zoom, leave
+// the diagram unmarked, as its file holds it): a figure of a command that did not is
 // marked "!" and named below the table, and the program ends with status 1.
 //
 // It prints the thread's CPU time of each command (the least of a few runs
@@ -248,8 +252,9 @@ class CSave : public CFileRun {
  public:
   CSave(Diagram which, int scale) : CFileRun(which, scale) {
     if (!Open()) Refused("the diagram's file did not open");
-    // Changed since it was opened: Save writes over the file the window opened.
-    m_opened->SetModifiedFlag(true);
+    // Changed since it was opened: Save writes over the file the window opened (the
+    // window's word, as the shell gives it).
+    static_cast<CSavableDocument&>(*m_opened).SetModifiedFlag(true);
   }
   void Run() override { m_ok = SaveDocument(*m_opened, nullptr); }
   const char* Done() override {
@@ -296,6 +301,51 @@ class CSimulate : public CRun {
   std::unique_ptr<CDiagramEditor> m_core;
 };
 
+// F3 twice on the diagram as File > Open leaves it.
+class CEnterLeave : public CFileRun {
+ public:
+  CEnterLeave(Diagram which, int scale) : CFileRun(which, scale) {
+    if (!Open()) Refused("the diagram's file did not open");
+    if (m_opened->IsModified()) Refused("the diagram opened marked");
+    m_core = std::make_unique<CDiagramEditor>(m_opened.get());
+  }
+  ~CEnterLeave() override { m_core.reset(); }
+  void Run() override {
+    m_core->EnterSimulation(kStamp);
+    m_entered = m_core->IsSimulating();
+    m_core->LeaveSimulation();
+  }
+  const char* Done() override {
+    if (!m_entered || m_core->IsSimulating()) return "did not enter and leave";
+    return m_opened->IsModified() ? "marked the diagram" : nullptr;
+  }
+
+ private:
+  std::unique_ptr<CDiagramEditor> m_core;
+  bool m_entered = false;
+};
+
+// Zoom In on the diagram as File > Open leaves it.
+class CZoom : public CFileRun {
+ public:
+  CZoom(Diagram which, int scale) : CFileRun(which, scale) {
+    if (!Open()) Refused("the diagram's file did not open");
+    if (m_opened->IsModified()) Refused("the diagram opened marked");
+    m_core = std::make_unique<CDiagramEditor>(m_opened.get());
+    m_before = m_opened->m_fZoom;
+  }
+  ~CZoom() override { m_core.reset(); }
+  void Run() override { m_core->ZoomIn(); }
+  const char* Done() override {
+    if (!(m_opened->m_fZoom > m_before)) return "did not zoom";
+    return m_opened->IsModified() ? "marked the diagram" : nullptr;
+  }
+
+ private:
+  std::unique_ptr<CDiagramEditor> m_core;
+  float m_before = 0;
+};
+
 struct Command {
   const char* name;
   std::vector<Diagram> diagrams;
@@ -315,6 +365,8 @@ const std::vector<Command>& Commands() {
       {"save", {kUpload, kConverted, kMaximal, kHeavy}, Make<CSave>},
       {"move", {kUpload, kConverted}, Make<CMove>},
       {"simulate", {kLadder, kLimits}, Make<CSimulate>},
+      {"enterleave", {kConverted, kLimits, kMaximal}, Make<CEnterLeave>},
+      {"zoom", {kMaximal}, Make<CZoom>},
   };
   return commands;
 }

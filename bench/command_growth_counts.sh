@@ -13,10 +13,15 @@
 # scripts/bench.sh with this file and command_growth.cpp copied into that tree: the
 # budgets lie below 3 times those); past it the row's figure at 8x is marked "!", the
 # budget is named below the table and the script ends with status 1. File > Open and Save
-# (Ctrl+S) of the maximal diagram at 8x (its file 1.15 MB) have budgets too: 12 % over what
-# they took at 94db025 (OPEN_BASE and SAVE_BASE below, counted by this program copied into
-# that tree), marked and said the same way. A program that is not there, or valgrind missing,
-# is named and ends it with status 2.
+# (Ctrl+S) of the maximal diagram at 8x (its file 1.15 MB) and of the heavy one (its wires
+# bending many times, 11.4 MB) have budgets too: 12 % over what they took at 94db025 (the
+# *_BASE figures below, counted by this program copied into that tree: a release build by
+# scripts/bench.sh there, with this file and command_growth.cpp copied into it), marked and
+# said the same way. So do entering a ladder's simulation (the 512 and 640 rungs), and
+# entering and leaving one on the converted 512 rungs, the 640-rung ladder and the maximal
+# diagram: 10 % over 94db025's. A zoom step on the maximal diagram at 8x has a budget of
+# 500,000 instructions (a zoom stores nothing of the diagram: 328 at 94db025). A program
+# that is not there, or valgrind missing, is named and ends it with status 2.
 set -euo pipefail
 program=${1:-build/bench/bench/bench_command_growth}
 . "$(dirname "$0")/support/counts.sh"
@@ -26,14 +31,31 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rows=("upload prepare" "upload decode" "upload open" "upload save" "upload move"
       "converted prepare" "converted decode" "converted open" "converted save" "converted move"
-      "ladder simulate" "limits simulate" "maximal prepare" "maximal open" "maximal save"
+      "converted enterleave" "ladder simulate" "limits simulate" "limits enterleave"
+      "maximal prepare" "maximal open" "maximal save" "maximal enterleave" "maximal zoom"
       "heavy open" "heavy save")
-# What File > Open and Save of the maximal diagram at 8x took at 94db025 (instructions).
+# What the rows with budgets took at 94db025 at 8x (instructions): File > Open and Save of
+# the maximal and the heavy diagram, F3 on the ladders, F3 twice on three diagrams.
 OPEN_BASE=24434042
 SAVE_BASE=23174764
+HEAVY_OPEN_BASE=164409206
+HEAVY_SAVE_BASE=205106528
+LADDER_SIMULATE_BASE=15025640
+LIMITS_SIMULATE_BASE=18002780
+CONVERTED_ENTERLEAVE_BASE=2190811
+LIMITS_ENTERLEAVE_BASE=19500603
+MAXIMAL_ENTERLEAVE_BASE=773946
 # The budgets at 8x, by row.
 declare -A budgets=(["converted prepare"]=17580000 ["maximal prepare"]=16200000
-                    ["maximal open"]=$((OPEN_BASE * 112 / 100)) ["maximal save"]=$((SAVE_BASE * 112 / 100)))
+                    ["maximal open"]=$((OPEN_BASE * 112 / 100)) ["maximal save"]=$((SAVE_BASE * 112 / 100))
+                    ["heavy open"]=$((HEAVY_OPEN_BASE * 112 / 100))
+                    ["heavy save"]=$((HEAVY_SAVE_BASE * 112 / 100))
+                    ["ladder simulate"]=$((LADDER_SIMULATE_BASE * 110 / 100))
+                    ["limits simulate"]=$((LIMITS_SIMULATE_BASE * 110 / 100))
+                    ["converted enterleave"]=$((CONVERTED_ENTERLEAVE_BASE * 110 / 100))
+                    ["limits enterleave"]=$((LIMITS_ENTERLEAVE_BASE * 110 / 100))
+                    ["maximal enterleave"]=$((MAXIMAL_ENTERLEAVE_BASE * 110 / 100))
+                    ["maximal zoom"]=500000)
 past=()
 runs=()
 for row in "${rows[@]}"; do
@@ -78,9 +100,11 @@ if ls "$work"/*.failed >/dev/null 2>&1; then
   printf '\n! the command did not do its work:\n'
   cat "$work"/*.failed | sed 's/^/  /'
 fi
-printf '\nbudgets at 8x: converted prepare %s, maximal prepare %s, maximal open %s, maximal save %s ("!" past them)\n' \
-  "${budgets["converted prepare"]}" "${budgets["maximal prepare"]}" "${budgets["maximal open"]}" \
-  "${budgets["maximal save"]}"
+said=
+for row in "${rows[@]}"; do
+  if [ -n "${budgets[$row]:-}" ]; then said+="${said:+, }$row ${budgets[$row]}"; fi
+done
+printf '\nbudgets at 8x: %s ("!" past them)\n' "$said"
 if [ ${#past[@]} -gt 0 ]; then
   printf '! past its budget: %s\n' "${past[@]}"
   exit 1

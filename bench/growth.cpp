@@ -154,7 +154,6 @@ std::unique_ptr<CZaradDoc> BuildGrowthDocument(int64_t blocks) {
   }
   const int rows = static_cast<int>((placed + kColumns - 1) / kColumns);
   doc->m_rcDiagram = CRect(0, 0, 80 + kPitchX * kColumns, 80 + kPitchY * rows);
-  doc->SetModifiedFlag(false);
   return doc;
 }
 

@@ -102,7 +102,7 @@ class Editor {
       m_problem = "no diagram window";
       return;
     }
-    child->GetDocument()->SetModifiedFlag(true);
+    child->SetModifiedFlag(true);
     m_sink.Clear();
     if (!m_app->GetMainFrame()->SendCommand(ID_FILE_SAVE) || child->GetDocument()->IsModified()) {
       m_problem = "Ctrl+S did not save";

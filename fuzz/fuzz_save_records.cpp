@@ -1,8 +1,10 @@
 // Reads arbitrary bytes as the record of a save that another start finds: "$W" in it
 // stands for the folder of a small world of files (diagrams, a torn one, their copies and
-// temporary files, another document). The start's look for interrupted saves (with and
-// without a file opened), a completed save's clean-up and the user's answers (Yes and No
-// to each offer) run over it. Two properties:
+// temporary files, another document), and "$S" in a last line "end $S" for the hash of all
+// the text before that line, as a record of the eighth form ends (so that what the fuzzer
+// changes in such a record still reads where the rest allows). The start's look for interrupted saves (with
+// and without a file opened), a completed save's clean-up and the user's answers (Yes and No to each offer)
+// run over it. Two properties:
 // - No file changes and none is removed unless the record is one the program writes for
 //   such a save, and then only its file (which can only get the content kept for it) and
 //   its own copy or temporary file.
@@ -15,6 +17,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +28,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -112,6 +116,14 @@ std::string Expand(const World& w, std::string text) {
       }
     }
     at += folder.size();
+  }
+  constexpr std::string_view kEnd = "end $S\n";
+  if (text.size() >= kEnd.size() && text.compare(text.size() - kEnd.size(), kEnd.size(), kEnd) == 0) {
+    const size_t body = text.size() - kEnd.size();
+    char sum[24];
+    std::snprintf(sum, sizeof sum, "%016llx",
+                  static_cast<unsigned long long>(XXH3_64bits(text.data(), body)));
+    text.replace(body + 4, 2, sum);
   }
   return text;
 }

@@ -112,11 +112,11 @@ DocumentWindow* DocumentManager::NewDocument(int kind) {
   CString title;
   title.Format(afterChinese ? u"%ls %d" : u"%ls%d", name.GetString(), ++m_nUntitledCount);
   doc->SetTitle(title);
+  // A new document starts unmarked: what it shows is what it was made as.
   if (!doc->OnNewDocument(kind)) {
     delete doc->GetWidget();
     return nullptr;
   }
-  doc->SetModifiedFlag(false);
   Show(doc);
   return doc;
 }

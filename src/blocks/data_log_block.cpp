@@ -66,7 +66,12 @@ void CBlockDataLog::Serialize(CArchive& ar) {
 void CBlockDataLog::BindItems(const CZaradDoc& doc) {
   m_items.resize(static_cast<size_t>(std::clamp(m_nParam10, 0, kMaxBoundItems)));
   for (DataLogItem& item : m_items) {
-    item.m_pBlock = item.m_strOperand.GetAt(0) == u'B' ? doc.FindBlockByNumber(item.m_nOperand) : nullptr;
+    // The item records the function block of its number, as the device is told, whatever
+    // its text says ("I1" on B5's value records B5's value).
+    CBlockObj* block =
+        IsFunctionBlockNumber(item.m_nOperand) ? doc.FindBlockByNumber(item.m_nOperand) : nullptr;
+    item.m_pBlock =
+        block != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(block->m_nType)) == 2 ? block : nullptr;
   }
 }
 
@@ -111,39 +116,6 @@ CString CBlockDataLog::OperandItemText(int n) {
 
 CString CBlockDataLog::BlockItemText(int number, int type) {
   return ChoiceText(number, type);
-}
-
-void CBlockDataLog::FitToDevice(bool newerSeries, std::vector<CComposedText>* said) {
-  // The older series' image carries no data log.
-  if (!newerSeries) return;
-  const CComposedText owner = TableText(u"The data log");
-  int k = 0;
-  for (DataLogItem& item : m_items) {
-    ++k;
-    const CBlockObj* block = item.m_pBlock;
-    const bool ofBlock = block != nullptr && IsFunctionBlockNumber(block->m_nNumber) &&
-                         CZaradDoc::GetTypeClass(static_cast<UINT>(block->m_nType)) == 2;
-    // What the device records: the block the item names, else the operand of its number (an
-    // item that names neither is left to PC->Device, which names it).
-    const CString shown =
-        ofBlock ? BlockItemText(block->m_nNumber, block->m_nType) : OperandItemText(item.m_nOperand);
-    if (shown.IsEmpty()) continue;
-    if (!ofBlock) item.m_pBlock = nullptr;
-    if (shown != item.m_strOperand) {
-      said->push_back(
-          TableText(u"%s: its item %d records what its page shows as \"%ls\"; the file named it "
-                    u"\"%ls\".",
-                    owner, k, AsIs(shown), AsIs(item.m_strOperand)));
-      item.m_strOperand = shown;
-    }
-    if (!ofBlock && !item.m_strParameter.IsEmpty()) {
-      said->push_back(
-          TableText(u"%s: its item %d records \"%ls\", which has no parameter; the file named the "
-                    u"parameter \"%ls\".",
-                    owner, k, AsIs(shown), AsIs(item.m_strParameter)));
-      item.m_strParameter.Empty();
-    }
-  }
 }
 
 void CBlockDataLog::ForgetBlock(const CBlockObj* block) {

@@ -37,8 +37,9 @@ class CBlockDataLog : public CBlockObj {
   void Serialize(CArchive& ar) override;
 
   // The document's pass after loading: the list is sized to m_nParam10, and
-  // every item whose text begins with "B" gets the block of its number (null
-  // when there is none); every other item gets null.
+  // every item whose number is a function block's gets that block (what the
+  // device records of it, whatever the item's text says); every other item gets
+  // null. The items keep their texts as filed.
   void BindItems(const CZaradDoc& doc);
   // Clears the items' pointers to a block that leaves the document; the items
   // keep their number and text.
@@ -53,22 +54,15 @@ class CBlockDataLog : public CBlockObj {
   // "AQ103" 4237, "B3..." 9003), or -1 for a text of no known kind: the page stores this
   // number at OK.
   static int OperandOfText(const CString& text);
-  // The text the data log's page writes for an item recording an operand, as an upload gives
-  // it back: the group of eight inputs, outputs or flags from it ("I100-I107", "Q008-Q015",
-  // "M8-M15"), an analog input, output or flag followed by its kind's name in the
-  // interface's language ("AI105[Analog input]", "AM17[Analog flag]"); empty for a number
-  // of no such kind.
+  // The text the data log's page writes for an item recording an operand (and shows for
+  // one, whatever words a file keeps for it), as an upload gives it back: the group of eight
+  // inputs, outputs or flags from it ("I100-I107", "Q008-Q015", "M8-M15"), an analog input,
+  // output or flag followed by its kind's name in the interface's language
+  // ("AI105[Analog input]", "AM17[Analog flag]"); empty for a number of no such kind.
   static CString OperandItemText(int operand);
   // The text of an item recording a parameter of the function block numbered number, of
   // type code type: "B3" and the type's caption ("B3[On Delay]").
   static CString BlockItemText(int number, int type);
-
-  // The items' texts as their page shows what the device records (the newer series, whose
-  // image carries the data log, keeps each item's operand and parameter position alone): an
-  // item whose text names it otherwise ("Q2" for the outputs Q002-Q009, a kind's name in
-  // other words) takes the text the page writes for it, and an operand's item no parameter;
-  // each is said. An item whose text names a block is its block's (ResolveOnLoad).
-  void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
 
   std::vector<DataLogItem> m_items;
 };

@@ -1,6 +1,7 @@
 // CGridCtrl: painting the background, the cells, wide characters, grid lines
 // and the message-text elements over the cells.
 #include "controls/grid_ctrl.h"
+#include "platform/ms_clock.h"
 
 int CGridElement::GetLineCount() const {
   switch (m_nKind) {
@@ -30,6 +31,8 @@ void CGridCtrl::OnDraw(CDC* dc) {
   CRect clip;
   dc->GetClipBox(&clip);
   if (clip.IsRectEmpty()) return;
+  // Every element of one paint that shows the time shows the same instant.
+  const LocalTimeHeld oneTime;
   EraseBkgnd(dc);
 
   const int fixedH = GetFixedRowHeight();

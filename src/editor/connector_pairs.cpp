@@ -1131,7 +1131,6 @@ void CDiagramEditor::DeleteSeparatedWire(CConnectLineObj* wire) {
   release(wire->m_pEndBlock, wire->m_nEndPin);
   ForgetConnection(wire);
   RemoveConnection(*m_pDoc, wire).reset();
-  m_pDoc->SetModifiedFlag(true);
   ClearSelection(SEL_ALL);
   m_pCurBlock = nullptr;
   m_pCurConnection = nullptr;
@@ -1224,7 +1223,6 @@ bool CDiagramEditor::SeparateConnection() {
     if (m_pSeparation) {
       m_pSeparation->NumberHalf(half.get());
       added = m_pDoc->m_blocks.AddTail(std::move(half));
-      m_pDoc->SetModifiedFlag(TRUE);
     } else {
       added = m_pDoc->AddBlock(std::move(half));
     }
@@ -1243,11 +1241,9 @@ bool CDiagramEditor::SeparateConnection() {
     if (m_pDoc->m_blocks.GetCount() != blockCount + 2 || m_pDoc->m_connections.GetCount() != wireCount + 1)
       m_pSeparation->Build(*m_pDoc);
   }
-  // Programmatic building (conversion, upload) switches snapshots off.
-  if (m_bAutoSnapshot)
-    SaveSnapshot();
-  else
-    m_pDoc->SetModifiedFlag(true);
+  // Programmatic building (conversion, upload) switches snapshots off: the builder's
+  // history starts at the finished diagram.
+  if (m_bAutoSnapshot) SaveSnapshot();
   InvalidateDiagram();
   return true;
 }

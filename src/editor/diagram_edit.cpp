@@ -446,7 +446,6 @@ void CDiagramEditor::RenumberFunctionBlocks() {
   for (CBlockObj* b : m_pDoc->m_blocks) {
     if (auto* log = dynamic_cast<CBlockDataLog*>(b)) log->RefreshBlockItems();
   }
-  m_pDoc->SetModifiedFlag(true);
 }
 
 // ---- Delete ---------------------------------------------------------------------------------------
@@ -625,7 +624,6 @@ void CDiagramEditor::DeleteSelection() {
       if (target && target->m_nNumber != contact->m_nOperand) contact->m_nOperand = target->m_nNumber;
     }
     RefreshMsgTextRefNumbers();
-    doc.SetModifiedFlag(true);
   }
   // 7. The selected comments.
   // (Every selected comment goes: the list is emptied at once, not searched for each.)
@@ -634,9 +632,7 @@ void CDiagramEditor::DeleteSelection() {
   for (CBlockComment* c : comments) {
     if (m_pCurComment == c) m_pCurComment = nullptr;
     doc.m_comments.Detach(c).reset();
-    doc.SetModifiedFlag(true);
   }
-  if (!wires.empty() || !blocks.empty()) doc.SetModifiedFlag(true);
   // 8. Nothing is selected or current any more.
   ClearSelection(SEL_ALL);
   m_pCurBlock = nullptr;

@@ -94,10 +94,17 @@ void CDiagramEditor::EnterSimulation(const SYSTEMTIME& clockStart) {
   m_pCurBlock = nullptr;
   m_pCurConnection = nullptr;
   m_nEditMode = MODE_SIMULATION;
+  // The simulation evaluates the blocks in an order of its own and leaves the
+  // document's lists as they are; of what Save writes it changes only the fields the
+  // watch notes. Where the start changed one (an analog input's range following the
+  // functions it feeds, a contact that starts closed), an unmarked diagram's bytes
+  // differ from its file's now: it is marked, without the document being stored. The
+  // scans' states mark nothing; leaving looks at the fields again.
+  m_bMarkedAtEnter = m_pDoc->IsModified();
+  m_simWatch.Take(*m_pDoc);
   m_driver.EnterSimulation(clockStart);
-  // The simulation lays the blocks out in the order it evaluates them, and the file
-  // keeps that order: a change to save where it differs from the file's.
-  m_pDoc->m_undo.MarkChange(m_pDoc);
+  if (!m_bMarkedAtEnter && m_simWatch.Changed(*m_pDoc)) m_pDoc->m_undo.SetMarkKnown(m_pDoc, true);
+  m_nMarkWritesAtEnter = m_pDoc->m_undo.GetMarkWrites();
   InvalidateDiagram();
 }
 
@@ -108,7 +115,18 @@ void CDiagramEditor::LeaveSimulation() {
   m_nEditMode = MODE_SELECT;
   if (m_pHost) m_pHost->CloseValuePopup();
   if (m_pHost) m_pHost->SimulationLeft();
-  m_pDoc->m_undo.MarkChange(m_pDoc);
+  // The mark was written during the simulation (a value set, an Apply, a save): it
+  // follows what Save writes now, the document stored. Otherwise nothing but the fields
+  // the watch notes changed: where they are as the simulation found them, the diagram
+  // is as it was, and so is its mark; where they differ, an unmarked diagram's bytes
+  // differ from its file's.
+  if (m_pDoc->m_undo.GetMarkWrites() != m_nMarkWritesAtEnter) {
+    m_pDoc->m_undo.MarkChange(m_pDoc);
+  } else {
+    const bool modified = m_bMarkedAtEnter || m_simWatch.Changed(*m_pDoc);
+    if (modified != m_pDoc->IsModified()) m_pDoc->m_undo.SetMarkKnown(m_pDoc, modified);
+  }
+  m_simWatch.Clear();
   InvalidateDiagram();
 }
 
@@ -255,8 +273,6 @@ void CDiagramEditor::SetZoom(float zoom) {
   const float old = m_pDoc->m_fZoom;
   const CPoint scroll = m_ptScroll;
   StoreZoom(zoom);
-  // The file keeps the zoom: a new one is a change to save, though not an undo step.
-  if (m_pDoc->m_fZoom != old) m_pDoc->m_undo.MarkChange(m_pDoc);
   UpdateScrollSizes();
   ScrollTo(ZoomScrollPosition(old, m_pDoc->m_fZoom, scroll, m_sizeClient));
   InvalidateDiagram();

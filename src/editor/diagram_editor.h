@@ -21,6 +21,7 @@
 
 #include "editor/editor_input.h"
 #include "editor/scan_driver.h"
+#include "editor/simulation_watch.h"
 #include "model/connect_line_obj.h"
 #include "model/diagram_draw.h"
 #include "model/view_context.h"
@@ -173,9 +174,17 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // ---- Simulation ------------------------------------------------------------------
   // Enters simulation with the clock at clockStart: the tool mode is
   // MODE_SIMULATION, the wire in progress and the band are dropped and the
-  // scan driver gives the blocks their start state.
+  // scan driver gives the blocks their start state. Where the start changes what
+  // Save writes (an analog input's range following the functions it feeds, a
+  // contact that starts closed), the diagram is marked as any change is. The
+  // scans' states mark nothing. Entering stores nothing of the document.
   void EnterSimulation(const SYSTEMTIME& clockStart);
   // Back to MODE_SELECT with the blocks quiet; nothing happens outside simulation.
+  // The mark follows what Save writes now: as before the simulation where it left
+  // the diagram as it found it, marked where it changed what Save writes (states the
+  // file held otherwise, such as a file saved during a simulation). Only where the
+  // mark was written during the simulation (a value set, a block's Apply, a save) is
+  // the document stored to compare it with its file.
   void LeaveSimulation();
   // One scan of the simulation (CScanDriver::Scan) with the core as the blocks'
   // context; with a context the blocks are drawn too. Nothing outside simulation.
@@ -195,7 +204,8 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // The Inputs bar's value field and the analog pop-up: the simulated value
   // of an analog input (or of an input or key in Frequency mode), or of the
   // operand of a ladder contact, which every contact of the operand takes;
-  // then its range and raw value follow its consumers.
+  // then its range and raw value follow its consumers. Save writes the value (a
+  // ladder's slider setting stays after the simulation): the diagram is marked at once.
   void SetSimValue(CBlockObj* block, int value);
 
   // ---- Selection and current objects ------------------------------------------------
@@ -417,7 +427,8 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // Stores the zoom in the document, clamped to 0.25 .. 4.0.
   void StoreZoom(float zoom);
   // Sets the zoom and keeps the diagram point at the window's centre in place
-  // (from below 1.0: goes to the top-left corner); repaints.
+  // (from below 1.0: goes to the top-left corner); repaints. The file keeps the
+  // zoom and Save writes it, but a zoom alone never marks the diagram.
   void SetZoom(float zoom);
   void ZoomIn();
   void ZoomOut();
@@ -679,6 +690,11 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   CZaradDoc* m_pDoc;
   CDiagramEditorHost* m_pHost = nullptr;
   CScanDriver m_driver;
+  // What Save writes of the fields a simulation changes, as they were before it
+  // started, and the undo store's count of marks then.
+  CSimulationWatch m_simWatch;
+  unsigned m_nMarkWritesAtEnter = 0;
+  bool m_bMarkedAtEnter = false;  // the mark before the simulation started
 
   int m_nEditMode = MODE_SELECT;
   int m_bAutoSnapshot = 1;

@@ -210,6 +210,10 @@ void CDiagramEditor::SetSimValue(CBlockObj* b, int value) {
   }
   b->m_nSimValue = value;
   CAnalogRangeTracer(m_pDoc).UpdateAnalogInputRange(b, true);
+  // Save writes the value: the diagram is marked at once, so closing during the
+  // simulation asks. A diagram marked already stays so; leaving the simulation sets the
+  // mark by what Save writes then.
+  if (!m_pDoc->IsModified()) m_pDoc->m_undo.MarkChange(m_pDoc);
   InvalidateDiagram();
 }
 
@@ -537,10 +541,7 @@ bool CDiagramEditor::OnKeyDown(UINT key, bool ctrl) {
       KeepSelectionInPage(target);
       // Each key press that moved something is a step in the undo history: the
       // file saves the new places, so Undo must be able to give back the old ones.
-      if (SelectionPoints() != before) {
-        m_pDoc->SetModifiedFlag(true);
-        SaveSnapshot();
-      }
+      if (SelectionPoints() != before) SaveSnapshot();
       InvalidateDiagram();
       m_ptLastMouse = target;
       return true;

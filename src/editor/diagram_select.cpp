@@ -642,7 +642,6 @@ void CDiagramEditor::EndDrag() {
   const bool commentsMoved =
       std::any_of(m_selComments.begin(), m_selComments.end(),
                   [](const CBlockComment* c) { return c->m_ptPos != c->m_ptDragStart; });
-  if (blocksMoved || commentsMoved) m_pDoc->SetModifiedFlag(true);
   // The wires that followed a moved block are tidied, and their junction
   // dots follow the new paths.
   if (blocksMoved) {
@@ -678,7 +677,6 @@ void CDiagramEditor::EndWireDrag(CPoint p) {
     const bool samePin = target == moving && pin == movingPin;
     if (target && pin >= 0 && m_nLinkVerdict == 0 && !onConnector && !samePin &&
         ReattachWireEnd(p, target, pin)) {
-      m_pDoc->SetModifiedFlag(true);
       m_wireDragStart.clear();
       ClearWalkMarks(true);
       InvalidateDiagram();
@@ -695,10 +693,7 @@ void CDiagramEditor::EndWireDrag(CPoint p) {
   // A segment dragged to a new place (or the selection it moved) is an edit of its
   // own, saved with the file: it is one step in the undo history. A click that
   // moved nothing leaves the document as it was.
-  if (DragChangedSelection()) {
-    m_pDoc->SetModifiedFlag(true);
-    SaveSnapshot();
-  }
+  if (DragChangedSelection()) SaveSnapshot();
   m_wireDragStart.clear();
   ClearWalkMarks(true);
   InvalidateDiagram();

@@ -201,13 +201,15 @@ CComposedText Named(const std::filesystem::path& path) {
   return AsIs(NameOf(path));
 }
 
-// Why the content of a file that stands there cannot be told: the error of its read, or its size.
-CComposedText UnreadableWhy(int readErr) {
-  return readErr != 0 ? ErrorName(readErr)
-                      : TableText(
-                            u"it is larger than %llu MB, more than any diagram the editor writes, so the "
-                            u"editor does not read it",
-                            Bytes(kMaxJudgedFileBytes >> 20));
+// Why the content of a file that stands there (now) cannot be told: the error of its read, its
+// size, or that it changed while it was read.
+CComposedText UnreadableWhy(const FileSeen& now, int readErr) {
+  if (readErr != 0) return ErrorName(readErr);
+  if (now.size > kMaxJudgedFileBytes)
+    return TableText(
+        u"it is larger than %llu MB, more than any diagram the editor writes, so the editor does not read it",
+        Bytes(kMaxJudgedFileBytes >> 20));
+  return TableText(u"it changed while it was read");
 }
 
 // Whether the path is now a symbolic link that was not there as the window saw it (a link put in
@@ -232,8 +234,8 @@ CComposedText FileChangeText(const std::filesystem::path& path, const FileSeen& 
   if (newLink) {
     // What the save would act on: the link, whose it is, and where it leads.
     text = TableText(
-        u"\"%ls\" is a symbolic link now, made by %ls: another program or user put it in the place of the "
-        u"file this window opened or last saved. It leads to \"%ls\".",
+        u"\"%ls\" is a symbolic link now, and the link belongs to %ls: it was put in the place of the file "
+        u"this window opened or last saved, by another program or by hand. It leads to \"%ls\".",
         name, UserName(now.linkUid), Named(LinkTargetPath(path, now)));
   } else if (!now.there) {
     text = TableText(
@@ -250,7 +252,7 @@ CComposedText FileChangeText(const std::filesystem::path& path, const FileSeen& 
     text = TableText(
         u"\"%ls\" cannot be read now (%ls), so the editor cannot tell whether another program changed it "
         u"since this window opened or last saved it.",
-        name, UnreadableWhy(readErr));
+        name, UnreadableWhy(now, readErr));
   } else if (now.size != seen.size || now.hash != seen.hash) {
     text = TableText(u"Another program changed \"%ls\" since this window opened or last saved it.", name);
   } else {
@@ -266,7 +268,9 @@ CComposedText FileChangeText(const std::filesystem::path& path, const FileSeen& 
                                       : u"It holds the same content as the file this window opened or last "
                                         u"saved (its size and content hash are the same).");
   else if (now.there && now.regular && !now.hashKnown && !(now.dev == seen.dev && now.ino == seen.ino))
-    text += kLine + TableText(u"What it holds cannot be told (%ls).", UnreadableWhy(readErr));
+    text += kLine + TableText(newLink ? u"What the file it leads to holds cannot be told (%ls)."
+                                      : u"What it holds cannot be told (%ls).",
+                              UnreadableWhy(now, readErr));
   text += kParagraph + TableText(u"As this window opened or last saved it: %llu bytes, %ls.",
                                  Bytes(seen.size), FormatFileTime(seen.time));
   if (now.there && now.regular)
@@ -280,12 +284,16 @@ CComposedText FileChangeText(const std::filesystem::path& path, const FileSeen& 
     text +=
         kLine + TableText(newLink ? u"What the link leads to now: not a file (a folder, a pipe or a device)."
                                   : u"Now: not a file (a folder, a pipe or a device).");
-  // Whose it is, where another user's, or another's than it was.
+  // Whose it is, where another user's, or another's than it was: of a link, what it leads to (the
+  // headline says whose the link is).
   if (now.there && now.uid != seen.uid)
-    text += kLine +
-            TableText(u"It belongs to %ls now; it belonged to %ls.", UserName(now.uid), UserName(seen.uid));
+    text += kLine + TableText(newLink ? u"What the link leads to belongs to %ls; the file this window opened "
+                                        u"or last saved belonged to %ls."
+                                      : u"It belongs to %ls now; it belonged to %ls.",
+                              UserName(now.uid), UserName(seen.uid));
   else if (now.there && now.uid != ::geteuid())
-    text += kLine + TableText(u"It belongs to %ls.", UserName(now.uid));
+    text += kLine + TableText(newLink ? u"What the link leads to belongs to %ls." : u"It belongs to %ls.",
+                              UserName(now.uid));
   // The same link as before, leading to another file: the save writes through it.
   if (now.link && !newLink)
     text += kLine + TableText(u"\"%ls\" is a symbolic link to \"%ls\": a save writes into \"%ls\".", name,
@@ -361,29 +369,35 @@ bool MayWriteOver(const FileSeen& seen, const CString& target, FileSeen* over) {
           TableText(u"Put the diagram at \"%ls\" in the place of the link?", Named(path)) + kParagraph +
           TableText(
               u"Yes replaces the link with the diagram's file; \"%ls\", which it leads to, stays as it "
-              u"is. No (the default) writes nothing and keeps the diagram unsaved; Save As saves it under "
-              u"another name.",
+              u"is. No (the default) writes nothing and keeps the diagram unsaved: to save it under another "
+              u"name, answer No, then choose File > Save As.",
               Named(LinkTargetPath(path, now)));
     else if (now.there)
       text += TableText(u"Write the diagram over \"%ls\" all the same?", Named(path)) + kParagraph +
               TableText(
                   u"Yes writes the diagram into it; what it holds now is lost. No (the default) "
-                  u"writes nothing and keeps the diagram unsaved; Save As saves it under another "
-                  u"name.");
+                  u"writes nothing and keeps the diagram unsaved: to save it under another name, answer "
+                  u"No, then choose File > Save As.");
     else
       text += TableText(u"Write the diagram at \"%ls\" all the same?", Named(path)) + kParagraph +
               TableText(
                   u"Yes makes the file there anew. No (the default) writes nothing and keeps the "
-                  u"diagram unsaved; Save As saves it under another name.");
+                  u"diagram unsaved: to save it under another name, answer No, then choose File > Save "
+                  u"As.");
     if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return false;
     // What the user was shown is what may be written over: another change meanwhile is asked
-    // about again.
-    int errAfter = 0;
+    // about again. Of a link that is the link itself, which the save replaces, whatever it leads
+    // to (a folder, a pipe or a device, a file that cannot be read, stays as it is).
     const FileSeen status = LookAtStatus(path);
-    FileSeen after = now.statusTells && status.SameStatus(now) ? now : LookAtFile(path, &errAfter);
-    if (after.SameAs(now) && after.SameLink(now)) {
-      *over = after;
+    if (newLink ? status.link && status.SameLink(now) : now.statusTells && status.SameStatus(now)) {
+      *over = now;
       over->replaceLink = newLink;
+      return true;
+    }
+    int errAfter = 0;
+    const FileSeen after = LookAtFile(path, &errAfter);
+    if (!newLink && after.SameAs(now) && after.SameLink(now)) {
+      *over = after;
       return true;
     }
     now = after;
@@ -636,11 +650,24 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
   }
   std::sort(records.begin(), records.end(),
             [](const InterruptedSave* a, const InterruptedSave* b) { return a->record < b->record; });
-  CComposedText text;
+  CComposedText text, othersFiles;
   std::vector<std::filesystem::path> folders;
   for (const InterruptedSave* save : records) {
     const std::filesystem::path folder = save->record.parent_path();
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    if (save->voidReason == InterruptedSave::VoidReason::kExchanged) {
+      // Not the program's: another program's file, under the name of the save's temporary file;
+      // said in the information window too.
+      const CComposedText line =
+          TableText(
+              u"\"%ls\": a save of \"%ls\" stopped as another program put a file at that path; the save "
+              u"moved that program's file to \"%ls\", where it is kept.",
+              Named(save->record), Named(save->target), Named(save->copy)) +
+          kLine;
+      text += line;
+      othersFiles += line;
+      continue;
+    }
     const CComposedText why =
         TableText(save->voidReason == InterruptedSave::VoidReason::kUnknownForm
                       ? u"a form of record this version does not know (a newer version's)"
@@ -691,6 +718,7 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
                        u"they are, and nothing they name is changed or removed. Delete a record when you no "
                        u"longer need it.\n",
                        count, where)));
+  if (!othersFiles.IsEmpty()) GetMessageSink().AppendInformation(othersFiles);
 }
 
 // A file opened that has the device and inode that a record's file had.
@@ -974,7 +1002,8 @@ void NoteTemporaryRecords() {
         TableText(
             u"%ls, and the private folder in the temporary folder cannot be used either: %ls. A diagram "
             u"that can only be saved in place (it has a second name, an owner or group you cannot give a "
-            u"new file, or its folder takes no new file) cannot be saved; Save As under a name in a "
+            u"new file, a mode its file system cannot give one, or its folder takes no new file) cannot be "
+            u"saved; Save As under a name in a "
             u"folder you may write works.",
             why, GetPrivateRecordFolderProblem(EACCES)),
         MB_OK | MB_ICONEXCLAMATION);

@@ -1360,7 +1360,6 @@ bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder, CComposedText* 
   if (!passed.empty()) {
     // Nothing of a diagram that does not fit stays.
     m_pDoc->DeleteContents();
-    m_pDoc->SetModifiedFlag(false);
     InvalidateDiagram();
     if (refusal) {
       *refusal = LimitsPassedText(passed);
@@ -1369,7 +1368,6 @@ bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder, CComposedText* 
     }
     return false;
   }
-  m_pDoc->SetModifiedFlag(true);
   InvalidateDiagram();
   std::vector<CComposedText> leftOut = converter.LeftOutLines();
   for (const CComposedText& line : converter.ReadOnlyByLeftOutLines()) leftOut.push_back(line);

@@ -718,7 +718,6 @@ bool CProgramDecoder::Run() {
     ConnectBlocks();
     KeepInsideThePages(m_doc, m_drawnTexts);
   }
-  m_doc.SetModifiedFlag(true);
   return !m_bFailed;
 }
 

@@ -716,7 +716,9 @@ bool CReadBack::DataLog() {
     const DataLogItem& h = held->m_items[k];
     const DataLogItem& v = back.m_items[k];
     // What the item records, as the image names it: a function block by its place and
-    // the position of its parameter, an operand by its number.
+    // the position of its parameter, an operand by its number. Its texts are the editor's
+    // words, which the image does not keep: its page shows the texts it writes for what the
+    // item records, as an upload gives them, whatever a file keeps.
     const CBlockObj* named = m_codec.FindBlock(h.m_nOperand);
     const bool block = named != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(named->m_nType)) == 2;
     const int operand = block ? kFirstFunctionBlockNumber + m_codec.Place(*named) : h.m_nOperand;
@@ -731,31 +733,6 @@ bool CReadBack::DataLog() {
                  u"%s: its item %d records %ls in the diagram; the device would give it back recording %ls.",
                  owner, static_cast<int>(k + 1), item(operand, position, block),
                  item(v.m_nOperand, v.m_nParamIndex, IsFunctionBlockNumber(v.m_nOperand))) +
-             kNewline + correct);
-      return false;
-    }
-    // The page shows an item's texts; the image keeps what it records alone, and an upload
-    // gives the texts the page writes for that (a block by its number there, compared before).
-    const CString shown = block ? CBlockDataLog::BlockItemText(named->m_nNumber, named->m_nType)
-                                : CBlockDataLog::OperandItemText(h.m_nOperand);
-    if (h.m_strOperand != shown) {
-      Refuse(TableText(
-                 u"%s: its item %d shows \"%ls\" in the diagram; the device would give it back as \"%ls\".",
-                 owner, static_cast<int>(k + 1), AsIs(h.m_strOperand), AsIs(v.m_strOperand)) +
-             kNewline + correct);
-      return false;
-    }
-    if (block && h.m_strParameter != v.m_strParameter) {
-      Refuse(TableText(u"%s: its item %d shows the parameter \"%ls\" in the diagram; the device would give "
-                       u"it back as \"%ls\".",
-                       owner, static_cast<int>(k + 1), AsIs(h.m_strParameter), AsIs(v.m_strParameter)) +
-             kNewline + correct);
-      return false;
-    }
-    if (!block && !h.m_strParameter.IsEmpty()) {
-      Refuse(TableText(u"%s: its item %d shows the parameter \"%ls\" in the diagram; the device would give "
-                       u"it back with none.",
-                       owner, static_cast<int>(k + 1), AsIs(h.m_strParameter)) +
              kNewline + correct);
       return false;
     }
@@ -937,15 +914,6 @@ CComposedText CReadBack::ElementBack(const CBlockMSGTEXT& held, const CBlockMSGT
                   u"The element in columns %d to %d would come back from the device with another name.",
                   first, last);
           }
-          // The editor draws a function block's I/O status name with its label; an upload
-          // gives it the editor's.
-          if (IoStatusNameShowsLabel(e) && MsgLabelAsShown(e.m_strLabel) != MsgLabelAsShown(f.m_strLabel))
-            return TableText(
-                u"The I/O status name in columns %d to %d shows \"%ls\" in the diagram; the device would "
-                u"give it back as \"%ls\", its block's kind's name, which OK in the element's dialog gives "
-                u"it.",
-                first, last, AsIs(IoStatusNameAsDrawn(e, e.m_strLabel)),
-                AsIs(IoStatusNameAsDrawn(e, f.m_strLabel)));
         }
       }
       for (const auto& element : backList) {

@@ -243,22 +243,16 @@ BOOL GetPinRect(CRect* out, const CBlockObj* block, int pin) {
 
 CConnectLineObj* AddConnection(CZaradDoc& doc, std::unique_ptr<CConnectLineObj> wire) {
   if (!wire) return nullptr;
-  CConnectLineObj* added = doc.m_connections.AddTail(std::move(wire));
-  doc.SetModifiedFlag(TRUE);
-  return added;
+  return doc.m_connections.AddTail(std::move(wire));
 }
 
 std::unique_ptr<CConnectLineObj> RemoveConnection(CZaradDoc& doc, const CConnectLineObj* wire) {
-  std::unique_ptr<CConnectLineObj> out = doc.m_connections.Detach(wire);
-  if (out) doc.SetModifiedFlag(TRUE);
-  return out;
+  return doc.m_connections.Detach(wire);
 }
 
 CBlockComment* AddComment(CZaradDoc& doc, std::unique_ptr<CBlockComment> comment) {
   if (!comment) return nullptr;
-  CBlockComment* added = doc.m_comments.AddTail(std::move(comment));
-  doc.SetModifiedFlag(TRUE);
-  return added;
+  return doc.m_comments.AddTail(std::move(comment));
 }
 
 BOOL IsDuplicateConnection(const CZaradDoc& doc, const CConnectLineObj* wire, const CBlockObj* block,

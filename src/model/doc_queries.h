@@ -45,14 +45,13 @@ CConnectLineObj* FindConnectionAt(const CZaradDoc& doc, CPoint pt);
 // empty, for a null block, a pin outside 0..19 or a pin of type PIN_NONE.
 BOOL GetPinRect(CRect* out, const CBlockObj* block, int pin);
 
-// Appends a wire (the document takes it) and marks the document modified.
-// Returns the wire; null is ignored.
+// Appends a wire (the document takes it). Returns the wire; null is ignored.
+// Like every change of the lists, it leaves the mark to the command's step.
 CConnectLineObj* AddConnection(CZaradDoc& doc, std::unique_ptr<CConnectLineObj> wire);
-// Takes a wire out of the wire list and hands it back (not deleted), marking
-// the document modified; null when the wire is not in the list.
+// Takes a wire out of the wire list and hands it back (not deleted); null when
+// the wire is not in the list.
 std::unique_ptr<CConnectLineObj> RemoveConnection(CZaradDoc& doc, const CConnectLineObj* wire);
-// Appends a comment (the document takes it) and marks the document modified.
-// Returns the comment; null is ignored.
+// Appends a comment (the document takes it). Returns the comment; null is ignored.
 CBlockComment* AddComment(CZaradDoc& doc, std::unique_ptr<CBlockComment> comment);
 
 // Whether the wire being drawn would join the same two pins as a wire already

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -245,6 +247,7 @@ void CUndoBuffer::ForgetFolder() {
   m_nBase = 0;
   m_nIndex = m_nTop = 0;
   m_bEmptyStart = false;
+  m_startBytes = std::vector<BYTE>();
 }
 
 void CUndoBuffer::RemoveSlotFile(int slot) {
@@ -259,6 +262,7 @@ BOOL CUndoBuffer::RestartWith(CZaradDoc* doc, Baseline baseline) {
   m_nBase = 0;
   m_nIndex = m_nTop = 0;
   m_bEmptyStart = false;
+  m_startBytes = std::vector<BYTE>();
   m_bUnsavedEdit = false;
   m_bFileKnown = false;
   m_bTakeBaseline = baseline == Baseline::kFileHolds;
@@ -273,15 +277,20 @@ BOOL CUndoBuffer::RestartWith(CZaradDoc* doc, Baseline baseline) {
 void CUndoBuffer::SetBaseline(CZaradDoc* doc) {
   if (!doc) return;
   m_bFileKnown = false;
+  m_startBytes = std::vector<BYTE>();
   try {
     doc->SaveToBuffer();
     TakeFileBuffer(doc);
+    // A new document is small: its start is kept apart from what its file holds, which
+    // the next save replaces.
+    if (m_bEmptyStart && m_nBase == 0) m_startBytes = m_fileBytes;
   } catch (const std::exception&) {
   }
-  doc->SetModifiedFlag(!m_bFileKnown);
+  WriteMark(doc, !m_bFileKnown);
 }
 
 void CUndoBuffer::TakeFileBuffer(CZaradDoc* doc) {
+  m_nFileZoomAt = doc->GetZoomOffset();
   doc->ExchangeFileBuffer(m_fileBytes);
   m_bFileKnown = true;
 }
@@ -289,11 +298,18 @@ void CUndoBuffer::TakeFileBuffer(CZaradDoc* doc) {
 void CUndoBuffer::NoteSaved(CZaradDoc* doc) {
   if (!doc) return;
   TakeFileBuffer(doc);
-  doc->SetModifiedFlag(false);
+  WriteMark(doc, false);
 }
 
-bool CUndoBuffer::DiffersFromFile(const std::vector<BYTE>& bytes) const {
-  return !m_bFileKnown || bytes != m_fileBytes;
+bool CUndoBuffer::DiffersFromFile(const std::vector<BYTE>& bytes, size_t zoomAt) const {
+  if (!m_bFileKnown || bytes.size() != m_fileBytes.size() || zoomAt != m_nFileZoomAt) return true;
+  // The zoom is the view's: its four bytes are left out.
+  constexpr size_t kZoomBytes = sizeof(float);
+  if (zoomAt + kZoomBytes > bytes.size()) return bytes != m_fileBytes;
+  const auto zoom = static_cast<std::ptrdiff_t>(zoomAt);
+  const auto after = static_cast<std::ptrdiff_t>(zoomAt + kZoomBytes);
+  return !std::equal(bytes.begin(), bytes.begin() + zoom, m_fileBytes.begin()) ||
+         !std::equal(bytes.begin() + after, bytes.end(), m_fileBytes.begin() + after);
 }
 
 void CUndoBuffer::MarkChange(CZaradDoc* doc) {
@@ -301,12 +317,17 @@ void CUndoBuffer::MarkChange(CZaradDoc* doc) {
   try {
     Mark(doc, doc->SaveToBuffer());
   } catch (const std::exception&) {
-    doc->SetModifiedFlag(true);
+    WriteMark(doc, true);
   }
 }
 
 void CUndoBuffer::Mark(CZaradDoc* doc, const std::vector<BYTE>& bytes) {
-  doc->SetModifiedFlag(DiffersFromFile(bytes));
+  WriteMark(doc, DiffersFromFile(bytes, doc->GetZoomOffset()));
+}
+
+void CUndoBuffer::WriteMark(CZaradDoc* doc, bool modified) {
+  doc->m_bModified = modified;
+  ++m_nMarkWrites;
 }
 
 BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
@@ -325,16 +346,16 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
   try {
     bytes = &doc->SaveToBuffer();
   } catch (const CArchiveException& e) {
-    doc->SetModifiedFlag(true);
+    WriteMark(doc, true);
     return SnapshotFailed(TableText(u"The undo step cannot be saved: %s", e.Text()));
   } catch (const std::exception& e) {
-    doc->SetModifiedFlag(true);
+    WriteMark(doc, true);
     return SnapshotFailed(TableText(u"The undo step cannot be saved: %s", AsIs(e.what())));
   }
   // The mark follows what Save would write, whether or not the step can be kept. At a
   // restart the bytes are what the file holds (RestartWith keeps them).
   if (m_bTakeBaseline) {
-    doc->SetModifiedFlag(false);
+    WriteMark(doc, false);
   } else {
     Mark(doc, *bytes);
   }
@@ -402,16 +423,27 @@ bool CUndoBuffer::LoadSnapshot(int index, bool undo) {
   CZaradDoc* doc = m_pDoc;
   const int slot = SlotOf(index);
 
+  std::vector<BYTE> read;
+  const std::vector<BYTE>* bytes = &read;
+  CString path;
   if (!m_written.test(static_cast<size_t>(slot))) {
     if (index != 0 || m_nBase != 0 || !m_bEmptyStart) {
       Report(TableText(undo ? u"Cannot undo: the step was never saved. The diagram is left as it is."
                             : u"Cannot redo: the step was never saved. The diagram is left as it is."));
       return false;
     }
-    // Number 0 before any step was dropped: the state before the first
-    // snapshot of a new document, the empty diagram.
-    ClearDiagram(doc);
-    MarkChange(doc);
+    // Number 0 before any step was dropped: the state before the first snapshot
+    // of a new document, the document as it was made.
+    if (m_startBytes.empty()) {
+      // None was kept: the empty diagram (a ladder keeps a power bus).
+      ClearDiagram(doc);
+      doc->MakePowerBus();
+      MarkChange(doc);
+      if (g_reloadListener) g_reloadListener->OnDocumentReloaded(doc);
+      return true;
+    }
+    bytes = &m_startBytes;
+    path = doc->GetTitle();
   } else {
     if (!FolderIsOurs()) {
       Report(TableText(
@@ -421,10 +453,9 @@ bool CUndoBuffer::LoadSnapshot(int index, bool undo) {
                  u"left as it is."));
       return false;
     }
-    const CString path = SlotPath(slot);
+    path = SlotPath(slot);
     m_strPath = path;
-    std::vector<BYTE> bytes;
-    std::string error = ReadFileBytes(ToFsPath(path), bytes, kMaxDiagramFileBytes);
+    std::string error = ReadFileBytes(ToFsPath(path), read, kMaxDiagramFileBytes);
     if (!error.empty()) {
       Report(
           TableText(undo ? u"Cannot undo: the saved step cannot be read (%s). The diagram is left as it is."
@@ -432,26 +463,29 @@ bool CUndoBuffer::LoadSnapshot(int index, bool undo) {
                     AsIs(error)));
       return false;
     }
-    // The diagram being left is set aside while the snapshot loads, and put
-    // back when the load fails (the load itself restores the settings).
-    CHeldDiagram held(doc);
-    CString loadError;
-    bool loaded = false;
-    try {
-      loaded = doc->LoadFromBytes(bytes, path.ToUtf8(), &loadError);
-    } catch (const std::exception& e) {
-      loadError = CString::FromUtf8(e.what());
-    }
-    if (!loaded) {
-      held.PutBack(doc);
-      Report(TableText(undo ? u"Cannot undo: the saved step is damaged (%s). The diagram is left as it is."
-                            : u"Cannot redo: the saved step is damaged (%s). The diagram is left as it is.",
-                       AsIs(loadError)));
-      return false;
-    }
-    // The step holds exactly what Save wrote when it was taken.
-    Mark(doc, bytes);
   }
+  // The diagram being left is set aside while the snapshot loads, and put
+  // back when the load fails (the load itself restores the settings).
+  CHeldDiagram held(doc);
+  const float zoom = doc->m_fZoom;
+  CString loadError;
+  bool loaded = false;
+  try {
+    loaded = doc->LoadFromBytes(*bytes, path.ToUtf8(), &loadError);
+  } catch (const std::exception& e) {
+    loadError = CString::FromUtf8(e.what());
+  }
+  if (!loaded) {
+    held.PutBack(doc);
+    Report(TableText(undo ? u"Cannot undo: the saved step is damaged (%s). The diagram is left as it is."
+                          : u"Cannot redo: the saved step is damaged (%s). The diagram is left as it is.",
+                     AsIs(loadError)));
+    return false;
+  }
+  // The step brings back the diagram; the zoom stays the view's.
+  doc->m_fZoom = zoom;
+  // The step holds exactly what Save wrote when it was taken (its zoom left out).
+  Mark(doc, *bytes);
   if (g_reloadListener) g_reloadListener->OnDocumentReloaded(doc);
   return true;
 }

@@ -20,13 +20,17 @@
 // maps first and tells the reload listener (the views of the document) to reset
 // their scroll sizes and message slots.
 //
-// The store also keeps the mark of unsaved changes, in one place for every
-// command: it knows the bytes the document's file holds (those last opened or
-// saved), and each step and each reload marks the document exactly when Save
-// would write other bytes. A step that changes nothing leaves the mark as it
-// was; an Undo back to the bytes of the file clears it. A document whose file
+// The store also keeps the mark of unsaved changes, and is the only writer of
+// it: it knows the bytes the document's file holds (those last opened or saved),
+// and each step and each reload marks the document exactly when Save would write
+// other bytes, the zoom left out. A step that changes nothing leaves the mark as
+// it was; an Undo back to the bytes of the file clears it. A document whose file
 // does not hold what it shows (a repair on opening, an upload, a conversion)
 // stays marked until it is saved.
+//
+// The zoom is the view's: the file keeps it and Save writes it, but a zoom alone
+// never marks the diagram (it needs nothing of the store), and Undo and Redo
+// bring back the diagram with the zoom the view has now.
 #pragma once
 
 #include <bitset>
@@ -86,18 +90,33 @@ class CUndoBuffer {
   // Drops every step and starts the history again with doc as number 0
   // (nothing to undo), as for a document built by a command in one go.
   BOOL RestartWith(CZaradDoc* doc, Baseline baseline);
-  // The document as it is now is what its file holds (a new, empty document).
+  // The document as it is now is what its file holds and where its history starts:
+  // a new document as it was made (a ladder's power bus included), which Undo back to
+  // number 0 gives again, unmarked.
   void SetBaseline(CZaradDoc* doc);
   // The document's own file was just written with the bytes of doc's last
   // SaveToBuffer (which it no longer holds after this): the mark goes.
   void NoteSaved(CZaradDoc* doc);
-  // After a change that no step keeps (the zoom, which the file saves but Undo does not
-  // step through): marks doc when Save would write other bytes than its file holds.
+  // After a change that no step keeps (a value set during a simulation, the states a
+  // simulation starts or ends with): marks doc exactly when Save would write other
+  // bytes than its file holds, the zoom left out. It stores the whole document.
   void MarkChange(CZaradDoc* doc);
+  // After a change whose effect on what Save writes its caller knows without the
+  // document being stored (a simulation that changed nothing but fields it notes, from a
+  // diagram whose mark it knew): modified says whether Save would write other bytes
+  // than the file holds now, and is the mark.
+  void SetMarkKnown(CZaradDoc* doc, bool modified) {
+    if (doc) WriteMark(doc, modified);
+  }
+  // How many times the store has written the mark so far (each step, reload,
+  // MarkChange and SetMarkKnown): a caller tells from it whether the mark was written
+  // since it looked.
+  unsigned GetMarkWrites() const { return m_nMarkWrites; }
   // Reloads the previous snapshot into the document. Going back to number 0
-  // of a document whose first snapshot was never dropped gives the empty
-  // diagram. FALSE when there is no document, nothing to undo, or the snapshot
-  // cannot be read (reported; the diagram and the step stay as they are).
+  // of a new document whose first snapshot was never dropped gives the document as
+  // it was made (SetBaseline; the empty diagram where none was set). FALSE when
+  // there is no document, nothing to undo, or the snapshot cannot be read
+  // (reported; the diagram and the step stay as they are).
   BOOL Undo();
   // Reloads the next snapshot; FALSE as for Undo.
   BOOL Redo();
@@ -142,12 +161,19 @@ class CUndoBuffer {
   bool SayUnavailable(bool undo) const;
   // Deletes the file of a ring slot when the store wrote it.
   void RemoveSlotFile(int slot);
-  // Whether Save, writing bytes, would write other bytes than the document's file holds.
-  bool DiffersFromFile(const std::vector<BYTE>& bytes) const;
+  // Whether Save, writing bytes (whose zoom lies at zoomAt), would write other bytes than
+  // the document's file holds, the zoom left out.
+  bool DiffersFromFile(const std::vector<BYTE>& bytes, size_t zoomAt) const;
   // The document's file holds the bytes of doc's last SaveToBuffer.
   void TakeFileBuffer(CZaradDoc* doc);
-  // Sets the mark of doc from the bytes Save would write now.
+  // Sets the mark of doc from the bytes Save would write now (doc's last store or load).
   void Mark(CZaradDoc* doc, const std::vector<BYTE>& bytes);
+  // The one place the mark is written.
+  void WriteMark(CZaradDoc* doc, bool modified);
+  // The window's word on the mark (a window closed without saving): CZaradDoc's
+  // SetModifiedFlag, which only the shell reaches.
+  friend class CZaradDoc;
+  void SetMarkFromShell(CZaradDoc* doc, bool modified) { WriteMark(doc, modified); }
 
   CString m_strFolder;                // created folder, ending in '/'
   int m_nBase = 0;                    // ring slot of snapshot number 0
@@ -155,10 +181,15 @@ class CUndoBuffer {
   int m_folderFd = -1;                // the folder the store made, held open
   bool m_bUnsavedEdit = false;        // the diagram holds an edit whose snapshot failed
   CComposedText m_failure;            // why the last snapshot failed
-  bool m_bEmptyStart = true;          // number 0, when never written, is the empty diagram
+  bool m_bEmptyStart = true;          // number 0, when never written, is the start below
+  // A new document as it was made (SetBaseline), number 0 of its history; empty when
+  // none was set (number 0 is then the empty diagram).
+  std::vector<BYTE> m_startBytes;
   // What the document's file holds, as Save writes it. The document's own buffer of its
   // last bytes is taken in exchange for this one's, so that no opening or save copies them.
   std::vector<BYTE> m_fileBytes;
+  size_t m_nFileZoomAt = 0;      // where the zoom lies in m_fileBytes
   bool m_bFileKnown = false;     // m_fileBytes holds it; otherwise the file holds none of it
   bool m_bTakeBaseline = false;  // the next snapshot is what the file holds
+  unsigned m_nMarkWrites = 0;    // GetMarkWrites
 };

@@ -155,6 +155,10 @@ void CZaradDoc::GrowPagesToHold(CSize reach) {
   SetPageGrid(std::max(m_nPagesAcross, pages.cx), std::max(m_nPagesDown, pages.cy));
 }
 
+void CZaradDoc::SetModifiedFlag(bool modified) {
+  m_undo.SetMarkFromShell(this, modified);
+}
+
 void CZaradDoc::DeleteContents() {
   // When the last element addressing an operand goes, the operand's user name
   // goes too (the count covers the elements still in the list). Without names (a

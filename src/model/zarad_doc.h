@@ -154,13 +154,14 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // sets the diagram area to the grid. Nothing changes without a page size.
   void GrowPagesToHold(CSize reach);
 
-  // The document's title, path and modified flag (CSavableDocument).
+  // The document's title, path and modified flag (CSavableDocument). The flag is the mark
+  // of unsaved changes, which the undo store alone writes (m_undo): a command changes the
+  // diagram and takes a step, and the store marks it where Save would write other bytes.
   const CString& GetTitle() const override { return m_strTitle; }
   void SetTitle(const CString& title) override { m_strTitle = title; }
   const CString& GetPathName() const override { return m_strPathName; }
   void SetPathName(const CString& path) override { m_strPathName = path; }
   bool IsModified() const override { return m_bModified; }
-  void SetModifiedFlag(bool modified = true) override { m_bModified = modified; }
   int GetKind() const override { return m_nKind; }
 
   // Device family: the high byte of the model code (0x11, 0x21, 0x51, 0x52, 0x61).
@@ -176,6 +177,9 @@ class CZaradDoc : public CObject, public CSavableDocument {
   void Serialize(CArchive& ar) override;
   // The whole file of the document.
   std::vector<BYTE> SaveToBytes();
+  // Where the zoom (4 bytes) lies in the bytes the whole document was last stored to or
+  // loaded from (Serialize): the mark of unsaved changes leaves the zoom out.
+  size_t GetZoomOffset() const { return m_nZoomOffset; }
   // The same in a buffer that the document keeps for the next call (valid
   // until then): saving again writes into memory it already holds instead of
   // new pages. Saves and undo snapshots use it.
@@ -212,8 +216,9 @@ class CZaradDoc : public CObject, public CSavableDocument {
   void FitValuesToDevice();
   // Writes the document to path through a temporary file beside it that
   // replaces path only when complete; a failed save leaves path untouched.
-  // Clears the modified flag on success; on failure *error (when given) says why, in the
-  // interface's language. With over, only over the file over describes (SaveBytesAtomically).
+  // The mark goes on success (the undo store notes what the file holds now); on failure *error (when given)
+  // says why, in the interface's language. With over, only over the file over describes
+  // (SaveBytesAtomically).
   bool OnSaveDocument(const CString& path, CString* error = nullptr, const FileSeen* over = nullptr,
                       FileSeen* written = nullptr) override;
   // The file at the document's path as it was opened (the file read, OnOpenDocument) or last
@@ -263,14 +268,14 @@ class CZaradDoc : public CObject, public CSavableDocument {
   void CheckForeignObjects(const COwningList<CBlockObj>& blocks, const COwningList<CBlockComment>& comments);
 
   // ---- Block registry --------------------------------------------------------
-  // Numbers the block, appends it to m_blocks and marks the document modified.
-  // Returns the block (now owned by the document); null is ignored.
+  // Numbers the block and appends it to m_blocks (the command's step marks the
+  // document). Returns the block (now owned by the document); null is ignored.
   CBlockObj* AddBlock(std::unique_ptr<CBlockObj> block);
   // The same for a block from the clipboard; it keeps its number when free.
   CBlockObj* AddPastedBlock(std::unique_ptr<CBlockObj> block);
   // Takes a block out of the document (block list or power bus) and hands it
   // back: every other block's reference to it and the sort list's entry are
-  // cleared, and the document is marked modified. Null when it is not here.
+  // cleared. Null when it is not here.
   // It walks the document's blocks, unless a CBlockDetachBatch is open.
   std::unique_ptr<CBlockObj> DetachBlock(CBlockObj* block);
   // While a CBlockDetachBatch is open, from its tables: the blocks of the block
@@ -395,6 +400,11 @@ class CZaradDoc : public CObject, public CSavableDocument {
   BYTE m_markers[kMarkerCount] = {};
 
  private:
+  // The window's word on the mark (CSavableDocument), which goes to the undo store: a
+  // window the user closes without saving it. Commands reach the mark only through steps.
+  void SetModifiedFlag(bool modified) override;
+  // The undo store writes the mark (m_bModified).
+  friend class CUndoBuffer;
   friend class CBlockNumberIndexScope;
   friend class CBlockNumberingBatch;
   struct NumberingTables;
@@ -420,6 +430,7 @@ class CZaradDoc : public CObject, public CSavableDocument {
   CString m_strPathName;
   bool m_bModified = false;
   std::vector<BYTE> m_fileBuffer;  // SaveToBuffer's
+  size_t m_nZoomOffset = 0;        // GetZoomOffset
   size_t m_nStoredSize = 0;        // the size of the last file stored
 };
 

@@ -106,13 +106,15 @@ CString* InfoTexts(CZaradDoc& doc, int i) {
 }
 constexpr int kInfoTextCount = 10;
 
-// Items 1 to 18.
-void SerializeSettings(CArchive& ar, CZaradDoc& doc) {
+// Items 1 to 18. *zoomAt (when given) gets where the zoom lies in the archive's bytes.
+void SerializeSettings(CArchive& ar, CZaradDoc& doc, size_t* zoomAt = nullptr) {
   if (ar.IsStoring()) {
     ar << doc.m_strReserved1 << doc.m_strReserved2 << doc.m_nReserved1 << doc.m_strReserved3
        << doc.m_strReserved4 << doc.m_strReserved5;
     ar << doc.m_rcDiagram.left << doc.m_rcDiagram.top << doc.m_rcDiagram.right << doc.m_rcDiagram.bottom;
-    ar << doc.m_nKind << doc.m_strProgramName << doc.m_strPassword << doc.m_fZoom;
+    ar << doc.m_nKind << doc.m_strProgramName << doc.m_strPassword;
+    if (zoomAt) *zoomAt = ar.GetPosition();
+    ar << doc.m_fZoom;
     for (int i = 0; i < kInfoTextCount; ++i) ar << *InfoTexts(doc, i);
     ar << doc.m_bShowPropertiesOnNew << doc.m_strComment;
     ar << doc.m_bCopyProtect << doc.m_nRedundancy << doc.m_nSyncTime << doc.m_nTempHigh << doc.m_nTempLow;
@@ -138,7 +140,9 @@ void SerializeSettings(CArchive& ar, CZaradDoc& doc) {
     ar.ThrowException(CArchiveException::genericException,
                       TableText(u"unknown diagram kind %d", doc.m_nKind));
   }
-  ar >> doc.m_strProgramName >> doc.m_strPassword >> doc.m_fZoom;
+  ar >> doc.m_strProgramName >> doc.m_strPassword;
+  if (zoomAt) *zoomAt = ar.GetPosition();
+  ar >> doc.m_fZoom;
   if (!std::isfinite(doc.m_fZoom) || doc.m_fZoom <= 0.0f) doc.m_fZoom = 1.0f;
   doc.m_fZoom = std::clamp(doc.m_fZoom, kMinZoomFactor, kMaxZoomFactor);
   for (int i = 0; i < kInfoTextCount; ++i) ar >> *InfoTexts(doc, i);
@@ -571,7 +575,7 @@ void CZaradDoc::Serialize(CArchive& ar) {
   if (ar.m_pDocument == nullptr) ar.m_pDocument = this;
   if (ar.IsStoring()) {
     SerializeHead(ar, *this);
-    SerializeSettings(ar, *this);
+    SerializeSettings(ar, *this, &m_nZoomOffset);
     StoreList(ar, m_comments);
     if (IsLadder()) SerializeLadderMaps(ar, *this);
     SerializeModelRecord(ar, *this, false);
@@ -590,7 +594,7 @@ void CZaradDoc::Serialize(CArchive& ar) {
   // carries the UTF-16 tag, and one that does not is damaged. Only files of the oldest
   // form hold 8-bit strings.
   ar.SetUnicodeStringsOnly(m_markers[kMarkerModelRecord] == kMarkerSet);
-  SerializeSettings(ar, *this);
+  SerializeSettings(ar, *this, &m_nZoomOffset);
   LoadList(ar, m_comments, RUNTIME_CLASS(CBlockComment), u"comment list");
   for (CBlockComment* comment : m_comments) {
     if (comment->m_strText.GetLength() <= kMaxCommentChars) continue;
@@ -798,9 +802,6 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
   }
   m_fileSeen = seen;
   FitValuesToDevice();
-  // Every change the opening made shows as a change of the diagram: closing asks, and Save
-  // writes what the window shows (asking first where a part of the file was left out).
-  SetModifiedFlag(m_bChangedOnLoad);
 
   // A model the table does not know: new documents keep the last known model.
   if (GetModelName(m_wModelCode, &m_strModelName, &m_wFirmware) >= 0) g_CurrentModelCode = m_wModelCode;
@@ -817,7 +818,9 @@ BOOL CZaradDoc::OnOpenDocument(const CString& path, CString* error) {
   if (bytes.capacity() > m_fileBuffer.capacity()) m_fileBuffer = std::move(bytes);
 
   // The loaded state is where the history starts: nothing to undo yet, and the
-  // first Undo after an edit gives back exactly what the file holds.
+  // first Undo after an edit gives back exactly what the file holds. Every change the
+  // opening made shows as a change of the diagram (the store marks it): closing asks, and
+  // Save writes what the window shows (asking first where a part of the file was left out).
   m_undo.RestartWith(this,
                      m_bChangedOnLoad ? CUndoBuffer::Baseline::kUnsaved : CUndoBuffer::Baseline::kFileHolds);
 

@@ -331,7 +331,6 @@ CBlockObj* CZaradDoc::AddBlock(std::unique_ptr<CBlockObj> block) {
   }
   CBlockObj* added = m_blocks.AddTail(std::move(block));
   if (m_pNumbering != nullptr) m_pNumbering->Join(added);
-  SetModifiedFlag(TRUE);
   return added;
 }
 
@@ -345,7 +344,6 @@ CBlockObj* CZaradDoc::AddPastedBlock(std::unique_ptr<CBlockObj> block) {
   block->PrepareForPaste();
   CBlockObj* added = m_blocks.AddTail(std::move(block));
   if (m_pNumbering != nullptr) m_pNumbering->Join(added);
-  SetModifiedFlag(TRUE);
   return added;
 }
 
@@ -474,7 +472,6 @@ std::unique_ptr<CBlockObj> CZaradDoc::DetachBlock(CBlockObj* block) {
                                         [operand](const CBlockObj* b) { return b->m_nOperand == operand; });
     if (!used) m_operandNames.erase(static_cast<UINT>(operand));
   }
-  SetModifiedFlag(TRUE);
   return out;
 }
 

@@ -18,8 +18,21 @@ std::unique_ptr<CMsgGridElement> CMsgGridElement::CloneOf(const CWidget& widget)
   return std::make_unique<CMsgGridElement>(std::move(copy));
 }
 
+std::unique_ptr<CMsgGridElement> CMsgGridElement::KeptCloneOf(const CWidget& widget, int shownWidth) {
+  auto kept = std::make_shared<CWidget>();
+  widget.CopyTo(kept.get());
+  kept->m_pDoc = widget.m_pDoc;
+  kept->m_bSelected = 0;
+  auto clone = CloneOf(widget);
+  clone->m_kept = std::move(kept);
+  clone->m_nWidth = clone->m_nShownWidth = shownWidth;
+  return clone;
+}
+
 std::unique_ptr<CGridElement> CMsgGridElement::Clone() const {
   auto copy = CloneOf(Widget());
+  copy->m_kept = m_kept;
+  copy->m_nShownWidth = m_nShownWidth;
   return copy;
 }
 
@@ -33,9 +46,19 @@ CWidget& CMsgGridElement::Widget() {
   return *m_widget;
 }
 
+bool CMsgGridElement::IsAsKept() const {
+  // Shown as wide as when the editor opened, and, the rectangle and width the grid gives
+  // it aside, the element the block would get is the one it held.
+  return m_kept && m_nWidth == m_nShownWidth && SameRecordButSize(Widget(), *m_kept);
+}
+
 std::unique_ptr<CWidget> CMsgGridElement::Export() const {
   auto copy = std::make_unique<CWidget>();
-  Widget().CopyTo(copy.get());
+  if (IsAsKept()) {
+    m_kept->CopyTo(copy.get());
+  } else {
+    Widget().CopyTo(copy.get());
+  }
   copy->m_pDoc = m_widget->m_pDoc;
   copy->m_bSelected = 0;
   return copy;

@@ -45,8 +45,12 @@ int MsgDeviceWidth(const CWidget& e, bool newerSeries) {
   return GetParamDisplayWidth(e.m_nParam);
 }
 
+int MsgShownWidth(const CWidget& e, bool newerSeries) {
+  return newerSeries && MsgElementLines(e.m_nKind) > 1 ? kMsgGraphicWidth : e.m_nWidth;
+}
+
 bool IsMsgElementTooNarrowToShow(const CWidget& e, bool newerSeries) {
-  return e.m_nWidth < 1 && !(newerSeries && MsgElementLines(e.m_nKind) > 1);
+  return MsgShownWidth(e, newerSeries) < 1;
 }
 
 bool CanPlaceNewer(const MsgCellSpan& span, int kind, const std::vector<MsgCellSpan>& shown,
@@ -217,7 +221,7 @@ MsgLayoutFault FindMsgLayoutFault(const CBlockMSGTEXT& block, bool newerSeries,
         const CWidget& e = *element;
         const int kind = e.m_nKind;
         // Scopes, pointers and graphs are drawn 12 columns wide whatever the file says.
-        const int width = newerSeries && MsgElementLines(kind) > 1 ? kMsgGraphicWidth : e.m_nWidth;
+        const int width = MsgShownWidth(e, newerSeries);
         fault.elementKind = kind;
         fault.set = set;
         fault.line = line;
@@ -392,19 +396,11 @@ bool IoStatusNameShowsLabel(const CWidget& element) {
          CZaradDoc::GetTypeClass(static_cast<UINT>(element.m_pBlock->m_nType)) == 2;
 }
 
-CString MsgLabelAsShown(const CString& label) {
-  // The element keeps the English name; the editor draws it in the interface's language.
-  return CaptionText(label);
-}
-
-bool IoStatusNameShowsOtherLabel(const CWidget& element) {
-  return IoStatusNameShowsLabel(element) &&
-         MsgLabelAsShown(element.m_strLabel) != MsgLabelAsShown(IoStatusNameLabel(*element.m_pBlock));
-}
-
-CString IoStatusNameAsDrawn(const CWidget& element, const CString& label) {
-  return FormatString(u"B%d - %ls", element.m_nNumber - kFirstFunctionBlockNumber,
-                      CaptionText(label).GetString());
+CString IoStatusNameShownLabel(const CWidget& element) {
+  if (!IoStatusNameShowsLabel(element)) return {};
+  // (A kind's name the table knows in English only is shown in Chinese where the captions
+  // have it.)
+  return CaptionText(IoStatusNameLabel(*element.m_pBlock));
 }
 
 CComposedText MsgTextLineHeading(int blockNumber, int set, int line, bool newerSeries) {
@@ -645,8 +641,7 @@ std::vector<CString> PossibleDisplayParamNames(bool newerSeries) {
   std::vector<CString> names;
   for (int type : ListedTypes(newerSeries))
     for (int param : GetMsgDisplayParams(type, newerSeries))
-      if (param >= 0 && param < static_cast<int>(g_ParameterNames.size()))
-        names.push_back(g_ParameterNames[static_cast<size_t>(param)]);
+      if (param >= 0 && param < kParameterNameCount) names.push_back(GetMsgParamName(param));
   return names;
 }
 
@@ -679,8 +674,7 @@ CString MsgElementLabel(int paramIndex) {
     default:
       break;
   }
-  if (paramIndex < 0 || paramIndex >= static_cast<int>(g_ParameterNames.size())) return CString();
-  return g_ParameterNames[static_cast<size_t>(paramIndex)];
+  return GetMsgParamName(paramIndex);
 }
 
 bool IsDoubleWidthChar(char16_t ch) {

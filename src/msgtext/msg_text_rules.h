@@ -60,9 +60,13 @@ constexpr int kMsgScaleTimeWidth = 11;
 // Scopes, pointers and graphs: 12 columns.
 constexpr int kMsgGraphicWidth = 12;
 int MsgDeviceWidth(const CWidget& element, bool newerSeries);
+// The columns an element takes as the device draws it from its record, which the editors
+// show and PC->Device's refusals name: a newer series' scope, pointer or graph 12, whatever
+// width it keeps; any other element its own width.
+int MsgShownWidth(const CWidget& element, bool newerSeries);
 // Whether an element is held narrower than a column where the device takes its width from
-// it (any element but a newer series' scope, pointer or graph, drawn 12 wide whatever the
-// file says): the editor draws it a column wide, the device shows nothing there, and
+// it (MsgShownWidth below 1: any element but a newer series' scope, pointer or graph): the
+// editor draws it a column wide, crossed out, the device shows nothing there, and
 // PC->Device refuses it (FindMsgLayoutFault).
 bool IsMsgElementTooNarrowToShow(const CWidget& element, bool newerSeries);
 
@@ -223,13 +227,11 @@ CComposedText MsgTextLineHeading(int blockNumber, int set, int line, bool newerS
 CString IoStatusNameLabel(const CBlockObj& block);
 // Whether the editor draws an I/O status name's label: it names a function block.
 bool IoStatusNameShowsLabel(const CWidget& element);
-// A label as the editor draws it: in the interface's language (a kind's name in the Chinese
-// interface starts with a blank, as the editor gives it there).
-CString MsgLabelAsShown(const CString& label);
-// Whether an I/O status name shows its label and shows another than the editor gives it.
-bool IoStatusNameShowsOtherLabel(const CWidget& element);
-// An I/O status name with a label as the editor draws it: "B0 - [AND]".
-CString IoStatusNameAsDrawn(const CWidget& element, const CString& label);
+// The label the editor draws for an I/O status name that shows one: the one it gives the
+// element's block, in the interface's language, whatever words the element keeps (a file's
+// own, or those of the other language); empty for one that shows none. The device never gets
+// the label: the element keeps its words until its dialog's OK gives it the editor's.
+CString IoStatusNameShownLabel(const CWidget& element);
 // The program image keeps one byte per letter of an I/O status name: the letter's
 // character code (U+0001 .. U+00FF), or 0 for an empty letter. The dialog that edits the
 // names and the download's check ask the same question here, and the compile writes

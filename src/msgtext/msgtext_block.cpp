@@ -1,6 +1,5 @@
 #include "msgtext/msgtext_block.h"
 
-#include <algorithm>
 #include <new>
 #include <string>
 
@@ -12,7 +11,6 @@
 #include "model/model_table.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
-#include "msgtext/msg_text_rules.h"
 #include "platform/archive.h"
 #include "platform/composed_text.h"
 
@@ -149,26 +147,6 @@ CComposedText CBlockMSGTEXT::DamageInRecord(const CArchive&, const CComposedText
   // Wide: a record read before its numbers are checked may hold any number.
   return TableText(u"message text B%d: %s", static_cast<long long>(m_nNumber) - kFirstFunctionBlockNumber,
                    detail);
-}
-
-void CBlockMSGTEXT::FitToDevice(bool newerSeries, std::vector<CComposedText>* said) {
-  // The older series' image keeps no I/O status name.
-  if (!newerSeries) return;
-  for (int set = 0; set < 2; ++set) {
-    for (int line = 0; line < kLines; ++line) {
-      for (const std::unique_ptr<CWidget>& e : *Elements(set, line)) {
-        if (!e || !IoStatusNameShowsOtherLabel(*e)) continue;
-        const CString label = IoStatusNameLabel(*e->m_pBlock);
-        said->push_back(TableText(
-            u"Message text B%d: the I/O status name in character set %d, line %d, columns %d to %d shows "
-            u"\"%ls\", as the editor labels one of its block's kind; the file labelled it \"%ls\".",
-            m_nNumber - kFirstFunctionBlockNumber, set + 1, line + 1, e->m_nCol,
-            LastColumnOf(e->m_nCol, std::max(e->m_nWidth, 1)), AsIs(IoStatusNameAsDrawn(*e, label)),
-            AsIs(IoStatusNameAsDrawn(*e, e->m_strLabel))));
-        e->m_strLabel = label;
-      }
-    }
-  }
 }
 
 BOOL CBlockMSGTEXT::Simulate(CViewContext* view) {

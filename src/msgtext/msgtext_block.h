@@ -29,6 +29,7 @@ class CBlockMSGTEXT : public CBlockObj {
   void ResetAtStop(const SimEvent& ev) override {}
   void ResetAtPowerReturn(const SimEvent& ev) override {}
   void LeaveSimulation(const SimEvent& ev) override { m_nParam1 = 0; }
+  bool HoldsSimulationState() const override { return true; }  // the acknowledge latch
   bool HasElementLists() const override { return true; }
   static constexpr int kTypeCode = kTypeMessageText;
   static constexpr BYTE kCaps = 0x04;
@@ -67,10 +68,6 @@ class CBlockMSGTEXT : public CBlockObj {
 
   // "message text B3: " and the detail, as a cell's damage is named.
   CComposedText DamageInRecord(const CArchive& ar, const CComposedText& detail) const override;
-  // On the newer series, whose I/O status names come back from the device labelled as the
-  // editor labels them (a function block's kind's name, drawn after its number): an I/O status
-  // name a file labelled otherwise takes the editor's label, said.
-  void FitToDevice(bool newerSeries, std::vector<CComposedText>* said) override;
   // The document's pass after the wires: the eight element lists, set 1's four
   // lines then set 2's, each a count and that many CWidget records (loading
   // drops null entries and gives each element the line of its list).

@@ -61,6 +61,16 @@ void CWidget::CopyTo(CWidget* target) const {
   target->m_nOption = m_nOption;
 }
 
+bool SameRecordButSize(const CWidget& a, const CWidget& b) {
+  for (int r = 0; r < CWidget::kCellRows; ++r)
+    for (int c = 0; c < CWidget::kCellCols; ++c)
+      if (a.m_strCell[r][c] != b.m_strCell[r][c]) return false;
+  return a.m_color == b.m_color && a.m_nRow == b.m_nRow && a.m_nCol == b.m_nCol && a.m_pBlock == b.m_pBlock &&
+         a.m_nNumber == b.m_nNumber && a.m_nParam == b.m_nParam && a.m_strLabel == b.m_strLabel &&
+         a.m_nKind == b.m_nKind && a.m_nValueIndex == b.m_nValueIndex && a.m_nMin == b.m_nMin &&
+         a.m_nMax == b.m_nMax && a.m_nOption == b.m_nOption;
+}
+
 bool CWidget::FitToOlderDisplay() {
   // The width PC->Device holds the element to (its parameter's, for a block's value).
   const int width = MsgDeviceWidth(*this, false);

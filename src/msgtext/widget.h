@@ -118,3 +118,7 @@ class CWidget : public CObject {
  private:
   void InitCells();
 };
+
+// Whether two elements keep the same record and show the same block, their rectangles and
+// widths aside (what an editor's grid gives an element it shows).
+bool SameRecordButSize(const CWidget& a, const CWidget& b);

@@ -12,6 +12,7 @@
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_format.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/widget.h"
 #include "platform/cdc.h"
 #include "platform/string_table.h"
@@ -273,8 +274,10 @@ void CWidget::Draw(CViewContext* view, CDC* dc, BOOL bDetails) {
     if (m_pBlock != nullptr && function) {
       CString pattern;
       pattern.Format(u"B%ls - %ls", u"%d", u"%s");
-      // The element keeps the English name; it shows in the interface's language.
-      const CString name = CaptionText(m_strLabel);
+      // An I/O status name shows the label the editor gives its block, whatever words it
+      // keeps; the other elements their parameter's name, in the interface's language.
+      const CString name =
+          m_nKind == MSGELEM_IOSTATUS ? IoStatusNameShownLabel(*this) : CaptionText(m_strLabel);
       label.Format(pattern.GetString(), m_nNumber - kFirstFunctionBlockNumber, name.GetString());
     } else if (m_pBlock != nullptr) {
       label = OperandBlockName(*m_pBlock, m_nNumber);

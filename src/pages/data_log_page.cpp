@@ -44,6 +44,21 @@ DataLogItem CDataLog::ItemOfRow(const CZaradDoc* doc, const CString& entry, cons
   return item;
 }
 
+std::pair<CString, CString> CDataLog::ShownRow(const CZaradDoc* doc, const DataLogItem& item) {
+  const CBlockObj* block = item.m_pBlock;
+  if (block == nullptr && doc != nullptr && IsFunctionBlockNumber(item.m_nOperand))
+    block = doc->FindBlockByNumber(item.m_nOperand);
+  if (block != nullptr && CZaradDoc::GetTypeClass(static_cast<UINT>(block->m_nType)) == 2) {
+    const std::vector<CString> names = CMEM::RecordableNames(block->m_nType);
+    const bool named = item.m_nParamIndex >= 0 && static_cast<size_t>(item.m_nParamIndex) < names.size();
+    return {CBlockDataLog::BlockItemText(block->m_nNumber, block->m_nType),
+            named ? names[static_cast<size_t>(item.m_nParamIndex)] : item.m_strParameter};
+  }
+  const CString operand = CBlockDataLog::OperandItemText(item.m_nOperand);
+  if (operand.IsEmpty()) return {item.m_strOperand, item.m_strParameter};
+  return {operand, CString()};
+}
+
 CDataLog::CDataLog() {
   m_strTitle = Describe().caption;
 }
@@ -89,9 +104,15 @@ void CDataLog::OnInitDialog() {
     BuildParameterNames();
     for (const CString& e : LoggableEntries(Document(), m_nBlockNumber)) host.AddString(kIdEntries, e);
     m_rows.clear();
-    if (auto* log = dynamic_cast<CBlockDataLog*>(Document()->FindBlockByNumber(m_nBlockNumber)))
-      for (const DataLogItem& item : log->m_items)
-        m_rows.emplace_back(item.m_strOperand, item.m_strParameter);
+    m_rowItem.clear();
+    m_opened.clear();
+    if (auto* log = dynamic_cast<CBlockDataLog*>(Document()->FindBlockByNumber(m_nBlockNumber))) {
+      m_opened = log->m_items;
+      for (const DataLogItem& item : m_opened) {
+        m_rowItem.push_back(static_cast<int>(m_rows.size()));
+        m_rows.push_back(ShownRow(Document(), item));
+      }
+    }
   }
   ShowRows(-1);
 }
@@ -139,6 +160,7 @@ void CDataLog::OnAdd() {
     const int sel = host.GetCurSel(kIdParams);
     if (sel < 0) return;
     m_rows.emplace_back(entry, host.GetItemText(kIdParams, sel));
+    m_rowItem.resize(m_rows.size(), -1);
     // The parameter leaves the list; the rest stay in their order.
     std::vector<CString> rest;
     for (int i = 0; i < host.GetCount(kIdParams); ++i)
@@ -148,6 +170,7 @@ void CDataLog::OnAdd() {
     m_bAddEnabled = 0;  // nothing is selected in the parameter list now
   } else {
     m_rows.emplace_back(entry, CString());
+    m_rowItem.resize(m_rows.size(), -1);
     m_bAddEnabled = 0;
   }
   host.Enable(kIdAdd, m_bAddEnabled != 0);
@@ -158,8 +181,12 @@ void CDataLog::OnAdd() {
 void CDataLog::OnRemove() {
   const std::vector<int> selected = Host().GetSelectedItems(kIdItems);
   if (selected.empty()) return;
-  for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-    if (*it >= 0 && *it < static_cast<int>(m_rows.size())) m_rows.erase(m_rows.begin() + *it);
+  m_rowItem.resize(m_rows.size(), -1);
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+    if (*it < 0 || *it >= static_cast<int>(m_rows.size())) continue;
+    m_rows.erase(m_rows.begin() + *it);
+    m_rowItem.erase(m_rowItem.begin() + *it);
+  }
   ShowRows(selected.front());  // the row that now stands at the first removed one's place, if any
   OnBlockListChange();
   SetModified();
@@ -183,7 +210,14 @@ void CDataLog::StoreItemsToBlock() {
   auto* log = dynamic_cast<CBlockDataLog*>(Document()->FindBlockByNumber(m_nBlockNumber));
   if (!log) return;
   log->m_items.clear();
-  for (const auto& row : m_rows) log->m_items.push_back(ItemOfRow(Document(), row.first, row.second));
+  for (size_t k = 0; k < m_rows.size(); ++k) {
+    // An item the page opened with keeps its words: the user did not change it.
+    const int opened = k < m_rowItem.size() ? m_rowItem[k] : -1;
+    if (opened >= 0 && static_cast<size_t>(opened) < m_opened.size())
+      log->m_items.push_back(m_opened[static_cast<size_t>(opened)]);
+    else
+      log->m_items.push_back(ItemOfRow(Document(), m_rows[k].first, m_rows[k].second));
+  }
 }
 
 void CDataLog::OnOK() {

@@ -7,9 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "blocks/data_log_block.h"
 #include "pages/block_param_page.h"
-
-struct DataLogItem;
 
 class CDataLog : public CBlockParamPage {
  public:
@@ -25,13 +24,20 @@ class CDataLog : public CBlockParamPage {
   // The item of a row: its texts, the operand, and for a block its block and
   // the parameter's place among the type's recordable values.
   static DataLogItem ItemOfRow(const CZaradDoc* doc, const CString& entry, const CString& parameter);
+  // The row the page shows for an item: the texts it writes for what the item records (a
+  // block's parameter by the block and the parameter's place, an operand by its number), in
+  // the interface's language, whatever words a file keeps for it ("AM3" and "AM17[Analog
+  // Flag]" show as "AM3[Analog flag]" and "AM17[Analog flag]"); an item that records
+  // nothing the page knows shows its own words, as PC->Device names it.
+  static std::pair<CString, CString> ShownRow(const CZaradDoc* doc, const DataLogItem& item);
 
   CDataLog();
   const PageDesc& Describe() const override;
   void OnNotify(int id, Notify code) override;
   void OnOK() override;
 
-  // Rewrites the block's item list from the page's rows.
+  // Rewrites the block's item list from the page's rows: a row the page opened with stores
+  // its item as it was (its words as filed), a row added stores the item it shows.
   void StoreItemsToBlock();
 
   // The rows: the entry ("Block" column) and the parameter.
@@ -47,4 +53,10 @@ class CDataLog : public CBlockParamPage {
   void OnAdd();
   void OnRemove();
   bool HasRow(const CString& entry, const CString& parameter, bool anyParameter) const;
+
+ private:
+  // The block's items when the page opened, and for each row the item it shows (-1: a row
+  // added since).
+  std::vector<DataLogItem> m_opened;
+  std::vector<int> m_rowItem;
 };

@@ -10,8 +10,7 @@ std::vector<CString> CMEM::RecordableNames(int type) {
   std::vector<CString> names;
   if (const MsgParamRow* row = FindMsgParamRow(type))
     for (int index : row->recordable)
-      if (index >= 0 && static_cast<size_t>(index) < g_ParameterNames.size())
-        names.push_back(g_ParameterNames[static_cast<size_t>(index)]);
+      if (index >= 0 && index < kParameterNameCount) names.push_back(GetMsgParamName(index));
   return names;
 }
 

@@ -235,13 +235,14 @@ void CMessageTexts_New::OnInitDialog() {
       host.AddString(kIdGeneral, k < static_cast<int>(g_ParameterNames.size())
                                      ? g_ParameterNames[static_cast<size_t>(k)]
                                      : CString());
-    // Clones of the block's elements: the stored groups and the shown set.
+    // Clones of the block's elements: the stored groups and the shown set. Each is shown
+    // as wide as the device draws it, and goes back as it came while it is not changed.
     if (CBlockMSGTEXT* block = Block(); block && m_pGrid) {
       for (int line = 0; line < kMsgDisplayLines; ++line) {
         for (int set = 0; set < (m_bOlderPage ? 1 : 2); ++set)
           for (const auto& w : *block->Elements(set, line)) {
             if (m_bOlderPage && !w->m_pBlock) continue;
-            auto clone = CMsgGridElement::CloneOf(*w);
+            auto clone = CMsgGridElement::KeptCloneOf(*w, MsgShownWidth(*w, !m_bOlderPage));
             clone->m_bSelected = FALSE;
             m_pGrid->PlaceElement(clone.get());
             m_pGrid->GetElementList(set, line).push_back(std::move(clone));
@@ -831,9 +832,13 @@ void CMessageTexts_New::WriteScreen() {
   if (!m_pGrid) return;
   CGridCtrl& g = *m_pGrid;
   g.SetSelectedElement(nullptr);
-  // Elements dropped onto the hidden header row or column go.
+  // Elements dropped onto the hidden header row or column go (one a file keeps there, not
+  // moved, stays as it is).
   for (int line = 0; line < kMsgDisplayLines; ++line)
-    std::erase_if(g.GetShownElements(line), [](const auto& e) { return e->m_nRow <= 0 || e->m_nCol <= 0; });
+    std::erase_if(g.GetShownElements(line), [](const auto& e) {
+      const CMsgGridElement* m = AsMsg(e.get());
+      return (e->m_nRow <= 0 || e->m_nCol <= 0) && !(m && m->IsAsKept());
+    });
   const int shown = m_bOlderPage ? 0 : (CurrentSet() == 1 ? 1 : 0);
   // The display cells of the shown set (the older page keeps its header cells too).
   CString* texts = Texts(shown);
@@ -841,18 +846,33 @@ void CMessageTexts_New::WriteScreen() {
   for (int r = from; r < kRows; ++r)
     for (int c = from; c < Columns(); ++c) texts[r * kStride + c] = g.GetItemText(r, c);
   if (CBlockMSGTEXT* block = Block()) {
-    auto exportList = [](const CGridCtrl::ElementList& list, CBlockMSGTEXT::ElementList& target) {
-      target.clear();
-      for (const auto& e : list)
-        if (const CMsgGridElement* m = AsMsg(e.get())) target.push_back(m->Export());
+    // The older editor shows no element that names no block: those stay where they are in
+    // their line's list, and the shown ones take the other places in order.
+    auto exportList = [older = m_bOlderPage](const CGridCtrl::ElementList& list,
+                                             CBlockMSGTEXT::ElementList& target) {
+      CBlockMSGTEXT::ElementList written;
+      auto next = list.begin();
+      const auto exportNext = [&] {
+        for (; next != list.end(); ++next)
+          if (const CMsgGridElement* m = AsMsg(next->get())) {
+            written.push_back(m->Export());
+            ++next;
+            return;
+          }
+      };
+      for (auto& w : target) {
+        if (older && w->m_pBlock == nullptr)
+          written.push_back(std::move(w));
+        else
+          exportNext();
+      }
+      while (next != list.end()) exportNext();
+      target = std::move(written);
     };
     for (int line = 0; line < kMsgDisplayLines; ++line) {
       exportList(g.GetShownElements(line), *block->Elements(shown, line));
       if (!m_bOlderPage) exportList(g.GetElementList(1 - shown, line), *block->Elements(1 - shown, line));
     }
-    if (m_bOlderPage)
-      for (int line = 0; line < kMsgDisplayLines; ++line)
-        std::erase_if(*block->Elements(0, line), [](const auto& w) { return w->m_pBlock == nullptr; });
   }
   if (!m_bOlderPage) ReadTicker(shown);
 }
@@ -957,14 +977,24 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
       dlg.m_pElement = &w;
       for (int r = 0; r < CIOSN::kRows; ++r)
         for (int c = 0; c < CIOSN::kCols; ++c) dlg.m_strNames[r * CIOSN::kCols + c] = w.m_strCell[r][c];
+      const int number = w.m_nNumber;
       if (RunPageDialog(dlg) != IDOK) return false;
-      // The dialog may have chosen an operand of another type: the label names it.
-      w.m_strLabel.Empty();
-      if (w.m_pBlock) w.m_strLabel = IoStatusNameLabel(*w.m_pBlock);
+      bool changed = w.m_nNumber != number;
+      for (int r = 1; r < CIOSN::kRows; ++r)
+        for (int c = 1; c < CIOSN::kCols; ++c) {
+          changed = changed || w.m_strCell[r][c] != dlg.m_strNames[r * CIOSN::kCols + c];
+          w.m_strCell[r][c] = dlg.m_strNames[r * CIOSN::kCols + c];
+        }
+      // The label is the editor's word for the element's operand, which the device never
+      // gets: an element the dialog changed takes the editor's (it may name an operand of
+      // another type now); one confirmed as it was keeps its words (a file's own, or the
+      // other interface language's), which the editor draws as its own anyway.
+      if (changed) {
+        w.m_strLabel.Empty();
+        if (w.m_pBlock) w.m_strLabel = IoStatusNameLabel(*w.m_pBlock);
+      }
       edit->lastCol = element->GetLastCol();
       takeKindsWidth(kMsgIoStatusNameWidth);
-      for (int r = 1; r < CIOSN::kRows; ++r)
-        for (int c = 1; c < CIOSN::kCols; ++c) w.m_strCell[r][c] = dlg.m_strNames[r * CIOSN::kCols + c];
       SetModified();
       return true;
     }

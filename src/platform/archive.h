@@ -98,8 +98,8 @@ class CArchive {
   void ReuseBuffer(std::vector<BYTE>&& buffer);
   // Storing: room for n bytes in all, so that the buffer never grows by copying.
   void Reserve(size_t n) { m_bytes.reserve(n); }
-  // Loading: read position and what is left.
-  size_t GetPosition() const { return m_pos; }
+  // Loading: the read position; storing: the bytes written so far. Loading: what is left.
+  size_t GetPosition() const { return IsStoring() ? m_nStored : m_pos; }
   size_t GetBytesLeft() const { return m_in.size() - m_pos; }
   bool IsBufferEmpty() const { return GetBytesLeft() == 0; }
 

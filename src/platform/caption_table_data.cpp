@@ -478,13 +478,16 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Yes asks about each in turn. No (the default) changes nothing: opening a file asks about its own, and "
      u"the next start asks again.",
      u"“是”逐一询问。“否”（默认）不作任何更改：打开文件时会询问它自己的内容，下次启动时也会再次询问。"},
-    {u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a new file, or "
-     u"its "
-     u"folder takes no new file), and a save in place needs a record that keeps it safe from a crash. No "
+    {u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a new file, a "
+     u"mode its file system cannot give one, or its folder takes no new file), and a save in place needs a "
+     u"record that keeps it safe from a crash. No "
      u"record "
      u"can be kept: %s; and %s. The file is unchanged. Save As under a name in a folder you may write works.",
      u"无法就地保存"
-     u"“%s”（它有第二个名称、有您无法赋予新文件的所有者或组，或者它所在的文件夹不接受新文件），"
+     u"“%"
+     u"s”（它有第二个名称、有您无法赋予新文件的所有者或组、有其文件系统无法赋予新文件的权限模式，或者它所在的"
+     u"文件夹"
+     u"不接受新文件），"
      u"而就地保存需要一份记录来防止崩溃造成损失。无法保存记录：%s；并且%"
      u"s。文件未被更改。可以用“另存为”以您可写入的文件夹中的名称保存。"},
     {u"the state folder takes no record (%ls)", u"状态文件夹不接受记录（%ls）"},
@@ -567,6 +570,11 @@ constexpr CaptionEntry kCaptions[] = {
      u"and the next start asks about it again.",
      u"您对“%ls”的回答无法记录在“%ls”中（%ls）。该内容仍保留在“%ls”中，下次启动时会再次询问。"},
     {u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".", u"“%ls”：%ls；它指向“%ls”和“%ls”。"},
+    {u"\"%ls\": a save of \"%ls\" stopped as another program put a file at that path; the save moved that "
+     u"program's file to \"%ls\", where it is kept.",
+     u"“%ls”：“%ls”的一次保存在另一个程序向该路径放入文件时中止；该次保存把那个程序的文件移到了“%"
+     u"ls”，它保留在"
+     u"那里。"},
     {u"\"%ls\": %ls.", u"“%ls”：%ls。"},
     {u"Cannot restore: the file that content belongs to is not known.",
      u"无法恢复：不知道该内容属于哪个文件。"},
@@ -930,6 +938,7 @@ constexpr CaptionEntry kCaptions[] = {
     {u"File Name", u"文件名"},
     {u"File name:", u"文件名："},
     {u"Files of type:", u"文件类型："},
+    {u"Files whose names are not UTF-8:", u"名称不是 UTF-8 编码的文件："},
     {u"First page", u"第一页"},
     {u"Fit page", u"适合页面"},
     {u"Fit width", u"适合宽度"},
@@ -1324,10 +1333,6 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%s: its item %d records %ls in the diagram; the device would give it back recording %ls.",
      u"%s：它的第 %d 项在图中记录 %ls；设备返回时该项将记录 %ls。"},
     {u"the parameter at position %d of %ls", u"位置 %d 上的参数（属于 %ls）"},
-    {u"%s: its item %d shows \"%ls\" in the diagram; the device would give it back as \"%ls\".",
-     u"%s：它的第 %d 项在图中显示为“%ls”；设备返回时该项将显示为“%ls”。"},
-    {u"%s: its item %d shows the parameter \"%ls\" in the diagram; the device would give it back with none.",
-     u"%s：它的第 %d 项在图中显示参数“%ls”；设备返回时该项将没有参数。"},
     {u"%s: %s is %d in the diagram; the device would give it back as %d.",
      u"%s：%s在图中为 %d；设备会将其返回为 %d。"},
     {u"Its parameter reference %d names %ls in the diagram; the device would give it back naming %ls.",
@@ -2247,10 +2252,13 @@ constexpr CaptionEntry kCaptions[] = {
      u"再次启动编辑器。"},
     {u"%ls, and the private folder in the temporary folder cannot be used either: %ls. A diagram that can "
      u"only "
-     u"be saved in place (it has a second name, an owner or group you cannot give a new file, or its folder "
-     u"takes no new file) cannot be saved; Save As under a name in a folder you may write works.",
+     u"be saved in place (it has a second name, an owner or group you cannot give a new file, a mode its "
+     u"file "
+     u"system cannot give one, or its folder takes no new file) cannot be saved; Save As under a name in a "
+     u"folder you may write works.",
      u"%ls，临时文件夹中的私有文件夹也无法使用：%ls。只能就地保存的图形（它有第二个名称、有您无法赋予新文件的"
-     u"所有者或组，或者它所在的文件夹不接受新文件）无法保存；可以用“另存为”以您可写入的文件夹中的名称保存。"},
+     u"所有者或组、有其文件系统无法赋予新文件的权限模式，或者它所在的文件夹不接受新文件）无法保存；可以用“另"
+     u"存为”以您可写入的文件夹中的名称保存。"},
     {u"The program stopped while it was saving \"%ls\". What the file held before that save was copied to "
      u"\"%ls\" (%llu bytes, %ls), but the record of that save does not say what that content was (it may be "
      u"damaged), so the copy cannot be checked and is not offered back. Open a copy of it under a name "
@@ -2310,14 +2318,17 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The record \"%ls\" could not be deleted (%ls): this is said again at the next start and when the "
      u"file is opened.",
      u"无法删除记录“%ls”（%ls）：下次启动时以及打开该文件时会再次说明。"},
-    {u"\"%ls\" is written in place (it has a second name, an owner or group you cannot give a new file, or "
-     u"its folder takes no new file). The copy of its old content that keeps it safe from a crash, and the "
+    {u"\"%ls\" is written in place (it has a second name, an owner or group you cannot give a new file, a "
+     u"mode its file system cannot give one, or its folder takes no new file). The copy of its old content "
+     u"that keeps it safe from a crash, and the "
      u"record of that save, would be in \"%ls\", which does not outlive a restart: no other place took the "
      u"copy (%ls; %ls), and your state folder took no record (%ls). Should the editor stop while it writes "
      u"the file, start it again before you restart the computer: its start names the file, and offers that "
      u"content back. After a restart nothing of that save would be left, and nothing would name the file.",
      u"“%ls”"
-     u"需要就地写入（它有第二个名称、有您无法赋予新文件的所有者或组，或者它所在的文件夹不接受新文件）。"
+     u"需要就地写入（它有第二个名称、有您无法赋予新文件的所有者或组、有其文件系统无法赋予新文件的权限模式，或"
+     u"者它"
+     u"所在的文件夹不接受新文件）。"
      u"保护它免受崩溃影响的旧内容副本以及那次保存的记录都将位于“%ls”，重启后不会保留：其他位置都无法存放"
      u"该副本（%ls；%ls），您的状态文件夹也无法存放该记录（%"
      u"ls）。如果编辑器在写入该文件时中止，请在重启计算机"
@@ -2395,6 +2406,7 @@ constexpr CaptionEntry kCaptions[] = {
      u"“%ls”（%ls），因此编辑器无法判断自此窗口上次打开或保存它以来，另一个程序是否更改了它。"},
     {u"it is larger than %llu MB, more than any diagram the editor writes, so the editor does not read it",
      u"它大于 %llu MB，超过编辑器写出的任何图形，因此编辑器不读取它"},
+    {u"it changed while it was read", u"它在读取期间发生了变化"},
     {u"Another program changed \"%ls\" since this window opened or last saved it.",
      u"自此窗口上次打开或保存“%ls”以来，另一个程序更改了它。"},
     {u"The owner of \"%ls\" changed since this window opened or last saved it.",
@@ -2406,11 +2418,14 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Now: not a file (a folder, a pipe or a device).", u"现在：不是文件（是文件夹、管道或设备）。"},
     {u"It belongs to %ls now; it belonged to %ls.", u"它现在属于%ls；原先属于%ls。"},
     {u"It belongs to %ls.", u"它属于%ls。"},
+    {u"What the link leads to belongs to %ls; the file this window opened or last saved belonged to %ls.",
+     u"链接指向的文件属于%ls；此窗口上次打开或保存的文件原先属于%ls。"},
+    {u"What the link leads to belongs to %ls.", u"链接指向的文件属于%ls。"},
     // A symbolic link put at the path of a window's file.
-    {u"\"%ls\" is a symbolic link now, made by %ls: another program or user put it in the place of the file "
-     u"this window opened or last saved. It leads to \"%ls\".",
-     u"“%ls”现在是一个符号链接，由%ls建立：另一个程序或用户用它替换了此窗口上次打开或保存的文件。它指向"
-     u"“%ls”。"},
+    {u"\"%ls\" is a symbolic link now, and the link belongs to %ls: it was put in the place of the file "
+     u"this window opened or last saved, by another program or by hand. It leads to \"%ls\".",
+     u"“%ls”现在是一个符号链接，该链接属于%ls：另一个程序或有人手动把它放在了此窗口上次打开或保存的文件的"
+     u"位置。它指向“%ls”。"},
     {u"What it leads to holds the same content as the file this window opened or last saved (its size and "
      u"content hash are the same).",
      u"它指向的文件与此窗口上次打开或保存的文件内容相同（大小和内容散列值都相同）。"},
@@ -2418,6 +2433,7 @@ constexpr CaptionEntry kCaptions[] = {
      u"the same).",
      u"它与此窗口上次打开或保存的文件内容相同（大小和内容散列值都相同）。"},
     {u"What it holds cannot be told (%ls).", u"无法判断它的内容（%ls）。"},
+    {u"What the file it leads to holds cannot be told (%ls).", u"无法判断它指向的文件的内容（%ls）。"},
     {u"What the link leads to now: %llu bytes, %ls (%ls).", u"链接现在指向：%llu 字节，%ls（%ls）。"},
     {u"What the link leads to now: nothing is at that path.", u"链接现在指向：该路径没有文件。"},
     {u"What the link leads to now: not a file (a folder, a pipe or a device).",
@@ -2428,9 +2444,10 @@ constexpr CaptionEntry kCaptions[] = {
      u"保存无法用文件替换该链接（%ls）：请用“另存为”将图形保存到别处。"},
     {u"Put the diagram at \"%ls\" in the place of the link?", u"用图形文件替换“%ls”处的链接吗？"},
     {u"Yes replaces the link with the diagram's file; \"%ls\", which it leads to, stays as it is. No (the "
-     u"default) writes nothing and keeps the diagram unsaved; Save As saves it under another name.",
-     u"“是”用图形文件替换该链接；它指向的“%ls”保持不变。“否”（默认）不写入任何内容，图形仍未保存；“另存为”"
-     u"可以用其他名称保存它。"},
+     u"default) writes nothing and keeps the diagram unsaved: to save it under another name, answer No, then "
+     u"choose File > Save As.",
+     u"“是”用图形文件替换该链接；它指向的“%ls”保持不变。“否”（默认）不写入任何内容，图形仍未保存：要以其他"
+     u"名称保存它，请回答“否”，然后选择“文件 > 另存为”。"},
     {u"\"%ls\" changed again while you were asked.", u"在询问您期间，“%ls”又被更改了。"},
     {u"Nothing was written, and the diagram stays unsaved.", u"未写入任何内容，图形仍未保存。"},
     {u"A save does not write over what is not a file: save the diagram elsewhere with Save As.",
@@ -2440,13 +2457,14 @@ constexpr CaptionEntry kCaptions[] = {
     {u"Save the diagram elsewhere with Save As.", u"请用“另存为”将图形保存到别处。"},
     {u"Write the diagram over \"%ls\" all the same?", u"仍然用图形覆盖“%ls”吗？"},
     {u"Yes writes the diagram into it; what it holds now is lost. No (the default) writes nothing and keeps "
-     u"the diagram unsaved; Save As saves it under another name.",
-     u"“是”将图形写入它，它现在的内容将丢失。“否”（默认）不写入任何内容，图形仍未保存；“另存为”可以用其他名称"
-     u"保存它。"},
+     u"the diagram unsaved: to save it under another name, answer No, then choose File > Save As.",
+     u"“是”将图形写入它，它现在的内容将丢失。“否”（默认）不写入任何内容，图形仍未保存：要以其他名称保存它，"
+     u"请回答“否”，然后选择“文件 > 另存为”。"},
     {u"Write the diagram at \"%ls\" all the same?", u"仍然将图形写入“%ls”吗？"},
-    {u"Yes makes the file there anew. No (the default) writes nothing and keeps the diagram unsaved; Save As "
-     u"saves it under another name.",
-     u"“是”在该处重新建立该文件。“否”（默认）不写入任何内容，图形仍未保存；“另存为”可以用其他名称保存它。"},
+    {u"Yes makes the file there anew. No (the default) writes nothing and keeps the diagram unsaved: to save "
+     u"it under another name, answer No, then choose File > Save As.",
+     u"“是”在该处重新建立该文件。“否”（默认）不写入任何内容，图形仍未保存：要以其他名称保存它，请回答“否”，"
+     u"然后选择“文件 > 另存为”。"},
     {u"its other file is not there, but \"%ls\" in the same folder has the name that save would give it but "
      u"for its last characters (the name in the record may be damaged), and no record names it",
      u"它的另一个文件不存在，但同一文件夹中的“%ls”"
@@ -2529,27 +2547,8 @@ constexpr CaptionEntry kCaptions[] = {
      u"%s在图中取自 %ls；设备会将其返回为 %s。"},
     {u"%s is %s in the diagram; the device would give it back taken from %ls.",
      u"%s在图中为 %s；设备返回时会改为取自 %ls。"},
-    // The opening's fit of the data log's item texts, a PT100's scaling; what PC->Device names of a
-    // Modbus write's mode, a data log item's parameter and the scope time.
-    // A function block's I/O status name labelled otherwise than the editor labels it: the opening's
-    // repair, and what PC->Device names.
-    {u"Message text B%d: the I/O status name in character set %d, line %d, columns %d to %d shows \"%ls\", "
-     u"as "
-     u"the editor labels one of its block's kind; the file labelled it \"%ls\".",
-     u"文本信息 B%d：字符集 %d 第 %d 行第 %d 至 %d 列的 I/O "
-     u"状态名称显示为“%ls”，即编辑器为其块类型给出的标签；"
-     u"文件中的标签是“%ls”。"},
-    {u"The I/O status name in columns %d to %d shows \"%ls\" in the diagram; the device would give it back "
-     u"as "
-     u"\"%ls\", its block's kind's name, which OK in the element's dialog gives it.",
-     u"第 %d 至 %d 列的 I/O 状态名称在图中显示为“%ls”；设备返回时会显示为“%ls”，即其块类型的名称，"
-     u"在该元素的对话框中按“确定”即得到此名称。"},
-    {u"%s: its item %d records what its page shows as \"%ls\"; the file named it \"%ls\".",
-     u"%s：它的第 %d 项记录的内容在其页面上显示为“%ls”；文件中的名称是“%ls”。"},
-    {u"%s: its item %d records \"%ls\", which has no parameter; the file named the parameter \"%ls\".",
-     u"%s：它的第 %d 项记录“%ls”，该项没有参数；文件中指定的参数是“%ls”。"},
-    {u"%s: its item %d shows the parameter \"%ls\" in the diagram; the device would give it back as \"%ls\".",
-     u"%s：它的第 %d 项在图中显示参数“%ls”；设备返回时该参数将显示为“%ls”。"},
+    // The opening's fit of a PT100's scaling; what PC->Device names of a Modbus write's mode and the
+    // scope time.
     {u"%s holds %d, neither \"%s\" nor \"%s\": a device's Modbus write takes one of the two, and its page "
      u"shows neither.",
      u"%s为 %d，既不是“%s”也不是“%s”：设备的 Modbus 写入块只接受两者之一，而其页面两者都不显示。"},

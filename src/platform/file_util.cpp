@@ -314,7 +314,8 @@ CComposedText NoRecordText(const std::filesystem::path& requested, int err) {
   if (state.IsEmpty()) state = TableText(u"the state folder takes no record (%ls)", ErrorName(err));
   return TableText(
       u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a "
-      u"new file, or its folder takes no new file), and a save in place needs a record that "
+      u"new file, a mode its file system cannot give one, or its folder takes no new file), and a save "
+      u"in place needs a record that "
       u"keeps it safe from a crash. No record can be kept: %s; and %s. The file is unchanged. "
       u"Save As under a name in a folder you may write works.",
       ShownFileName(requested), state, GetPrivateRecordFolderProblem(err));
@@ -528,7 +529,8 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     const CComposedText question =
         TableText(
             u"\"%ls\" is written in place (it has a second name, an owner or group you cannot give a new "
-            u"file, or its folder takes no new file). The copy of its old content that keeps it safe from a "
+            u"file, a mode its file system cannot give one, or its folder takes no new file). The copy of "
+            u"its old content that keeps it safe from a "
             u"crash, and the record of that save, would be in \"%ls\", which does not outlive a restart: no "
             u"other place took the copy (%ls; %ls), and your state folder took no record (%ls). Should the "
             u"editor stop while it writes the file, start it again before you restart the computer: its "
@@ -719,8 +721,12 @@ FileSeen LookAtTarget(const std::filesystem::path& path, int* err) {
   // The file read: its identity, size and content from the same open file.
   if (::fstat(fd, &st) == 0) {
     seen = SeenStatus(st);
-    seen.hashKnown =
-        seen.regular && seen.size <= kMaxJudgedFileBytes && HashOpenedFile(fd, seen.size, &seen.hash);
+    if (seen.regular && seen.size <= kMaxJudgedFileBytes) {
+      // Why it could not be read whole: the read's error (none where it changed meanwhile).
+      errno = 0;
+      seen.hashKnown = HashOpenedFile(fd, seen.size, &seen.hash);
+      if (!seen.hashKnown && err) *err = errno;
+    }
   }
   ::close(fd);
   return seen;
@@ -994,7 +1000,24 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       if (!S_ISREG(old.st_mode)) return Said(CannotSave(requested, EPERM));
       return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
     }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+      err = errno;
+      // A file system that sets no mode refuses the call (a FUSE mount of a network share or a
+      // phone: "Function not implemented", or not permitted, not supported). Where the new file
+      // has the old one's mode all the same (such a file system gives every file one mode), nothing
+      // is lost by the replacement; otherwise the file is written in place, which keeps its mode.
+      if (err == ENOSYS || err == EPERM || err == EOPNOTSUPP) {
+        struct stat made = {};
+        if (::fstat(fd, &made) == 0 && (made.st_mode & 07777) == (old.st_mode & 07777)) {
+          err = 0;
+        } else if (S_ISREG(old.st_mode)) {
+          ::close(fd);
+          removeTmp();
+          recordFile.Remove();
+          return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+        }
+      }
+    }
   }
   if (err == 0 && g_saveStep) g_saveStep(SaveStep::kWrite, tmp);
   if (err == 0 && !WriteAllBytes(fd, bytes.data(), bytes.size())) err = errno;

@@ -46,8 +46,10 @@ CString UnescapeTypedFileName(const CString& typed);
 // - An existing file the user may not write is refused, whatever its folder allows.
 // - An existing file keeps its permission bits, owner, group and other names (hard
 //   links). Where a replacement could not carry them (the user may not give a file
-//   that owner or group), or the folder takes no new file, or the file cannot be
-//   replaced by a rename, the file is written in place: its old content is first
+//   that owner or group; a file system that sets no mode, as FUSE mounts of network
+//   shares and phones refuse it, where the new file has another mode than the old), or
+//   the folder takes no new file, or the file cannot be replaced by a rename, the file
+//   is written in place: its old content is first
 //   copied to a file of its own ("<name>.bak-<pid>-XXXXXX" beside it, else in the
 //   program's state folder, else in the private folder in the temporary folder) and the
 //   copy verified (where none of them holds one, the save is refused, with why for each);
@@ -154,7 +156,8 @@ struct FileSeen {
   bool SameStatus(const FileSeen& seen) const;
 };
 // What stands at path now, through its links (as a save writes it); *err (when given) gets why
-// its content could not be read (0 when it was, or nothing is there). A named pipe or a device
+// its content could not be read: the error of its open or read (0 when it was read, is larger than
+// kMaxJudgedFileBytes, changed while it was read, or nothing is there). A named pipe or a device
 // is not opened.
 FileSeen LookAtFile(const std::filesystem::path& path, int* err = nullptr);
 // The same without its content (hashKnown false): the status of what stands at path, and the

@@ -159,12 +159,37 @@ void WaitMs(int ms) {
   while (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_until(deadline);
 }
 
-void GetLocalTime(SYSTEMTIME* st) {
-  if (!st) return;
+namespace {
+
+// The local time held on this thread (LocalTimeHeld): how many holds live, and what the
+// outermost one read.
+thread_local int t_holds = 0;
+thread_local SYSTEMTIME t_held = {};
+
+void ReadLocalTime(SYSTEMTIME* st) {
   struct timespec ts = {};
   clock_gettime(CLOCK_REALTIME, &ts);
   struct tm tm = {};
   localtime_r(&ts.tv_sec, &tm);
   TmToSystemTime(&tm, st);
   st->wMilliseconds = static_cast<WORD>(ts.tv_nsec / 1000000);
+}
+
+}  // namespace
+
+void GetLocalTime(SYSTEMTIME* st) {
+  if (!st) return;
+  if (t_holds > 0) {
+    *st = t_held;
+    return;
+  }
+  ReadLocalTime(st);
+}
+
+LocalTimeHeld::LocalTimeHeld() {
+  if (t_holds++ == 0) ReadLocalTime(&t_held);
+}
+
+LocalTimeHeld::~LocalTimeHeld() {
+  --t_holds;
 }

@@ -3,7 +3,7 @@
 // Every time is treated as universal time: no time zone and no daylight-saving
 // shift is applied, so sums and differences of simulated times are plain
 // arithmetic. Nothing here touches process-wide time-zone settings, and the
-// functions keep no state (safe on any thread).
+// functions keep no state but a thread's own held local time (safe on any thread).
 #pragma once
 
 #include <ctime>
@@ -38,5 +38,18 @@ BOOL TmToSystemTime(const struct tm* tm, SYSTEMTIME* st);
 // nothing; a carry that would overflow *high saturates it.
 void NormalizeField(int* high, int* low, int radix);
 
-// The current local wall-clock time (the process's time zone as it is).
+// The current local wall-clock time (the process's time zone as it is); while a
+// LocalTimeHeld lives on the calling thread, the time it holds.
 void GetLocalTime(SYSTEMTIME* st);
+
+// One reading of the local time for everything one look shows: while it lives, GetLocalTime
+// on the thread that made it gives the instant the outermost such hold read when it was made.
+// The clock texts of one paint (two elements that show the time, a date beside a time) so
+// never fall either side of a second, or of midnight.
+class LocalTimeHeld {
+ public:
+  LocalTimeHeld();
+  ~LocalTimeHeld();
+  LocalTimeHeld(const LocalTimeHeld&) = delete;
+  LocalTimeHeld& operator=(const LocalTimeHeld&) = delete;
+};

@@ -24,6 +24,14 @@
 
 #define XXH_STATIC_LINKING_ONLY  // the state of a hash fed piece by piece, on the stack
 #include <xxhash.h>
+#if defined(__x86_64__) || defined(__i386__)
+// The library's variant that picks the widest vector unit of the processor it runs on (AVX2 or
+// AVX-512 where there is one) rather than the plain build's SSE2: the same hash, in half the
+// instructions or fewer.
+#define XXH_DISPATCH_DISABLE_REPLACE
+#include <xxh_x86dispatch.h>
+#define ZOVUZI_XXH3_DISPATCH 1
+#endif
 
 #include "platform/composed_text.h"
 #include "platform/file_util.h"
@@ -31,6 +39,22 @@
 #include "platform/record_work.h"
 
 namespace {
+
+// XXH3 (64 bits) of n bytes, and the same fed piece by piece into state.
+XXH64_hash_t Xxh3(const void* p, size_t n) {
+#ifdef ZOVUZI_XXH3_DISPATCH
+  return XXH3_64bits_dispatch(p, n);
+#else
+  return XXH3_64bits(p, n);
+#endif
+}
+void Xxh3Update(XXH3_state_t* state, const void* p, size_t n) {
+#ifdef ZOVUZI_XXH3_DISPATCH
+  (void)XXH3_64bits_update_dispatch(state, p, n);
+#else
+  (void)XXH3_64bits_update(state, p, n);
+#endif
+}
 
 // FNV-1a, byte by byte: the hash of the records of the first six forms, which are judged
 // with it still.
@@ -53,7 +77,7 @@ class CRunningHash {
     if (m_kind == RecordHash::kFnv1a)
       m_fnv = FnvOn(m_fnv, p, n);
     else
-      XXH3_64bits_update(&m_state, p, n);
+      Xxh3Update(&m_state, p, n);
   }
   std::uint64_t Digest() const { return m_kind == RecordHash::kFnv1a ? m_fnv : XXH3_64bits_digest(&m_state); }
 
@@ -76,7 +100,7 @@ std::uint64_t HashAs(RecordHash kind, std::span<const BYTE> bytes) {
 }  // namespace
 
 std::uint64_t HashBytes(std::span<const BYTE> bytes) {
-  return XXH3_64bits(bytes.data(), bytes.size());
+  return Xxh3(bytes.data(), bytes.size());
 }
 
 namespace {
@@ -90,7 +114,10 @@ namespace fs = std::filesystem;
 // private folder of a temporary folder, gives the answer either way and then the file
 // system that held that copy. All of them hashed with FNV-1a. The seventh names its hash in
 // the line after its head, gives the copy's file system (or "-"), and ends with "kept" where
-// the user chose to keep the content.
+// the user chose to keep the content: cut off just before that line, it read as a record
+// without the answer. The eighth is the seventh with its answer always said ("answer kept" or
+// "answer none") and an end line that holds the hash of all the text before it: a record cut
+// off anywhere, or with any byte changed, cannot be read (it is kept and named, never acted on).
 constexpr std::string_view kFirstFormHead = "zovuzi in-place save 1\n";
 constexpr std::string_view kSecondFormHead = "zovuzi save 2\n";
 constexpr std::string_view kThirdFormHead = "zovuzi save 3\n";
@@ -98,13 +125,25 @@ constexpr std::string_view kFourthFormHead = "zovuzi save 4\n";
 constexpr std::string_view kFifthFormHead = "zovuzi save 5\n";
 constexpr std::string_view kSixthFormHead = "zovuzi save 6\n";
 constexpr std::string_view kSeventhFormHead = "zovuzi save 7\n";
+constexpr std::string_view kEighthFormHead = "zovuzi save 8\n";
 constexpr std::string_view kContentHashLine = "hash xxh3-64\n";
 constexpr std::string_view kHashLineStart = "hash ";
 // The seventh form's last line where the user chose to keep the content.
 constexpr std::string_view kKeptLine = "kept\n";
+// The eighth form's line that says whether a replacement's exchange took another program's file
+// from the file's path (SaveRecord::otherTaken), its answer, each said either way, and the start
+// of its end line ("end " and the hash of
+// the text before it in 16 hexadecimal digits).
+constexpr std::string_view kTakenNoneLine = "taken none\n";
+constexpr std::string_view kTakenOthersLine = "taken another program's file\n";
+constexpr std::string_view kAnswerKeptLine = "answer kept\n";
+constexpr std::string_view kAnswerNoneLine = "answer none\n";
+constexpr std::string_view kEndLineStart = "end ";
+constexpr size_t kEndLineSize = 4 + 16 + 1;
 // Records of a form this version does not know begin with this (a later version's).
 constexpr std::string_view kFormHeadStart = "zovuzi ";
-constexpr size_t kMaxRecordBytes = 3 * PATH_MAX + 640 + 17 * 128 + 2;
+constexpr size_t kMaxRecordBytes =
+    3 * PATH_MAX + 640 + 17 * 128 + 2 + kTakenOthersLine.size() + kAnswerNoneLine.size() + kEndLineSize;
 // The new content's pieces: at most this many, of at least kMinChunk bytes unless the
 // content is shorter than kMinChunks such pieces (then kMinChunks pieces, or fewer).
 constexpr std::uint64_t kMaxChunks = 128;
@@ -245,9 +284,10 @@ std::string ReadRecordText(int fd) {
 
 // Why a record's text is not one this version reads.
 InterruptedSave::VoidReason UnreadableReason(std::string_view text) {
-  // The seventh form with a hash this version does not know: a later version's.
-  if (text.substr(0, kSeventhFormHead.size()) == kSeventhFormHead) {
-    const std::string_view hash = text.substr(kSeventhFormHead.size());
+  // The seventh or eighth form with a hash this version does not know: a later version's.
+  for (std::string_view head : {kSeventhFormHead, kEighthFormHead}) {
+    if (text.substr(0, head.size()) != head) continue;
+    const std::string_view hash = text.substr(head.size());
     return hash.substr(0, kHashLineStart.size()) == kHashLineStart &&
                    hash.substr(0, kContentHashLine.size()) != kContentHashLine
                ? InterruptedSave::VoidReason::kUnknownForm
@@ -586,14 +626,17 @@ void TidyRecordLeftovers(const fs::path& folder) {
 
 }  // namespace
 
-std::string EncodeSaveRecord(const SaveRecord& r) {
-  const bool seventh = r.hash == RecordHash::kContent;
-  const bool sixth = !seventh && !r.copyMount.empty();
-  std::string out(seventh  ? kSeventhFormHead
-                  : sixth  ? kSixthFormHead
-                  : r.kept ? kFifthFormHead
-                           : kFourthFormHead);
-  if (seventh) out += kContentHashLine;
+namespace {
+
+// The text of record r in form 4 to 8 (EncodeSaveRecord picks the form).
+std::string EncodeForm(const SaveRecord& r, int form) {
+  const bool named = form >= 7;  // its hash named, its copy's file system said either way
+  std::string out(form == 8   ? kEighthFormHead
+                  : form == 7 ? kSeventhFormHead
+                  : form == 6 ? kSixthFormHead
+                  : form == 5 ? kFifthFormHead
+                              : kFourthFormHead);
+  if (named) out += kContentHashLine;
   out += r.inPlace ? "in-place\n" : "replace\n";
   // Names may hold any byte but '\0': each goes with its length.
   for (const std::string* name : {&r.target, &r.copy})
@@ -616,28 +659,55 @@ std::string EncodeSaveRecord(const SaveRecord& r) {
                 static_cast<unsigned long long>(r.savedSize), static_cast<unsigned long long>(r.savedHash),
                 static_cast<long long>(std::max<std::int64_t>(r.savedTime, 0)));
   out += line;
-  if (seventh) {
-    // The copy's file system ("-": none), then the answer, only where it keeps: no one byte
-    // turns a record that keeps its content into one that does not.
-    if (r.copyMount.empty()) {
-      out += "-\n";
-    } else {
-      out += std::to_string(r.copyMount.size()) + "\n" + r.copyMount + "\n";
-      std::snprintf(line, sizeof line, "%llu %llx %d\n", static_cast<unsigned long long>(r.copyDev),
-                    static_cast<unsigned long long>(r.copyFsid), r.copyVolatile ? 1 : 0);
-      out += line;
-    }
-    if (r.kept) out += kKeptLine;
-  } else if (sixth) {
-    out += r.kept ? "1\n" : "0\n";
+  const auto copyFileSystem = [&] {
     out += std::to_string(r.copyMount.size()) + "\n" + r.copyMount + "\n";
     std::snprintf(line, sizeof line, "%llu %llx %d\n", static_cast<unsigned long long>(r.copyDev),
                   static_cast<unsigned long long>(r.copyFsid), r.copyVolatile ? 1 : 0);
     out += line;
-  } else if (r.kept) {
+  };
+  if (named) {
+    // The copy's file system ("-": none).
+    if (r.copyMount.empty())
+      out += "-\n";
+    else
+      copyFileSystem();
+    if (form == 7) {
+      // The answer, only where it keeps.
+      if (r.kept) out += kKeptLine;
+    } else {
+      // What the exchange took, and the answer, either way; then the hash of all of it: no cut
+      // and no changed byte turns a record that keeps its content into one that does not.
+      out += r.otherTaken ? kTakenOthersLine : kTakenNoneLine;
+      out += r.kept ? kAnswerKeptLine : kAnswerNoneLine;
+      std::snprintf(line, sizeof line, "%016llx\n",
+                    static_cast<unsigned long long>(
+                        HashBytes(std::span(reinterpret_cast<const BYTE*>(out.data()), out.size()))));
+      out += kEndLineStart;
+      out += line;
+    }
+  } else if (form == 6) {
+    out += r.kept ? "1\n" : "0\n";
+    copyFileSystem();
+  } else if (form == 5) {
     out += "1\n";
   }
   return out;
+}
+
+// The form record r is written in: a record of the program's hash in the eighth (one read from a
+// record of the seventh form stays in it until it holds the user's answer to keep its content);
+// one of an earlier form in its own form, the fourth, unless it holds the user's answer (the
+// fifth) or the file system of a copy in a temporary folder (the sixth).
+int FormOf(const SaveRecord& r) {
+  if (r.hash == RecordHash::kContent) return r.seventhForm && !r.kept && !r.otherTaken ? 7 : 8;
+  if (!r.copyMount.empty()) return 6;
+  return r.kept ? 5 : 4;
+}
+
+}  // namespace
+
+std::string EncodeSaveRecord(const SaveRecord& r) {
+  return EncodeForm(r, FormOf(r));
 }
 
 bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
@@ -665,10 +735,26 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
   if (text.substr(0, kFifthFormHead.size()) == kFifthFormHead) form = 5;
   if (text.substr(0, kSixthFormHead.size()) == kSixthFormHead) form = 6;
   if (text.substr(0, kSeventhFormHead.size()) == kSeventhFormHead) form = 7;
+  if (text.substr(0, kEighthFormHead.size()) == kEighthFormHead) form = 8;
   if (form == 0) return false;
+  if (form == 8) {
+    // Its last line holds the hash of all the text before it: cut off or changed, it is damaged.
+    if (text.size() < kEighthFormHead.size() + kEndLineSize || text.back() != '\n') return false;
+    const std::string_view body = text.substr(0, text.size() - kEndLineSize);
+    std::string_view end = text.substr(body.size());
+    if (end.substr(0, kEndLineStart.size()) != kEndLineStart) return false;
+    end.remove_prefix(kEndLineStart.size());
+    LineReader line(&end);
+    std::uint64_t sum = 0;
+    if (!line.Next(16, &sum) || !line.End() || !end.empty() ||
+        sum != HashBytes(std::span(reinterpret_cast<const BYTE*>(body.data()), body.size())))
+      return false;
+    text = body;
+  }
   text.remove_prefix(kFourthFormHead.size());
   r->hash = RecordHash::kFnv1a;
-  if (form == 7) {
+  r->seventhForm = form == 7;
+  if (form >= 7) {
     // Its hash named: the one this version makes.
     if (text.substr(0, kContentHashLine.size()) != kContentHashLine) return false;
     text.remove_prefix(kContentHashLine.size());
@@ -715,10 +801,10 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
     if (!line.Next(10, &kept) || kept > 1 || !line.End()) return false;
     r->kept = kept == 1;
   }
-  if (form == 7 && text.substr(0, 2) == "-\n") {
+  if (form >= 7 && text.substr(0, 2) == "-\n") {
     // No copy in a temporary folder.
     text.remove_prefix(2);
-  } else if (form == 6 || form == 7) {
+  } else if (form >= 6) {
     // The file system of a copy in a temporary folder: where it was mounted (the copy's
     // folder or one above it), its device, its id and whether it lives in memory only.
     LineReader line(&text);
@@ -735,11 +821,22 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
     r->kept = true;
     text.remove_prefix(kKeptLine.size());
   }
+  if (form == 8) {
+    // What a replacement's exchange took, and the answer, said either way.
+    r->otherTaken = text.substr(0, kTakenOthersLine.size()) == kTakenOthersLine;
+    if (r->otherTaken && r->inPlace) return false;
+    const std::string_view taken = r->otherTaken ? kTakenOthersLine : kTakenNoneLine;
+    if (text.substr(0, taken.size()) != taken) return false;
+    text.remove_prefix(taken.size());
+    r->kept = text == kAnswerKeptLine;
+    if (!r->kept && text != kAnswerNoneLine) return false;
+    text = {};
+  }
   if (!text.empty()) return false;
   // A record of the forms this version writes is read only as this version writes it: any
   // other text of them (an answer of the fifth form that does not keep, a number written
   // another way) is damaged, never acted on.
-  return form < 4 || EncodeSaveRecord(*r) == whole;
+  return form < 4 || EncodeForm(*r, form) == whole;
 }
 
 void DescribeCopyFileSystem(const fs::path& folder, SaveRecord* r) {
@@ -1380,6 +1477,7 @@ enum class Outcome { kSpent, kOffer, kLeave, kNothingKept };
 struct Verdict {
   Outcome outcome = Outcome::kLeave;
   bool removeCopy = false;  // spent: the copy goes with the record
+  bool markTaken = false;   // the record is to say that its exchange took another program's file
   InterruptedSave save;
 };
 
@@ -1640,7 +1738,17 @@ Verdict JudgeReplacement(const Candidate& c) {
   const OtherFile other = OtherFileOf(r, tmp, HoldsStartOfNew(r, tmp, c.copyPieces));
   if (!c.lookAlike.empty()) return Misnamed(r, c.lookAlike);
   if (const Spent spent = RecordSpent(r, ContentOf(file), other); spent != Spent::kNo) return Ended(spent);
-  if (other.holdsOther) return NothingKept(r);
+  if (other.holdsOther) {
+    // The new file stands at the path, so the exchange was done, and what it took from there is
+    // neither the file the save was to replace nor anything of the save's: another program's file
+    // (or link), which that program put at the path while the save put its new file there. The
+    // record keeps that (a start marks it), for once the file is saved since.
+    const bool exchanged = file.Holds(r.hash, r.newSize, r.newHash);
+    if (!exchanged && !r.otherTaken) return NothingKept(r);
+    Verdict v = NothingKept(r, InterruptedSave::VoidReason::kExchanged);
+    v.markTaken = exchanged && !r.otherTaken && r.hash == RecordHash::kContent;
+    return v;
+  }
   if (!other.holdsKept) return {};
   if (r.savedSince && file.Holds(r.hash, r.savedSize, r.savedHash))
     return Offer(InterruptedSave::Kind::kSavedSince, r, file, tmp, tmp.st.st_mtime);
@@ -1737,12 +1845,29 @@ std::set<std::string> RecordedCopies() {
   return copies;
 }
 
+// Writes into a record (found judged, unless it changed since it was read) that its exchange took
+// another program's file from the file's path: said once the file was saved since too. One that
+// takes no change now is marked by the next start, or by a later save of the file while it still
+// holds the save's new content.
+void MarkTaken(const RecordEntry& entry) {
+  const int fd = RelockRecord(entry);
+  if (fd < 0) return;
+  SaveRecord r;
+  if (ReadRecord(fd, &r) && !r.otherTaken) {
+    r.otherTaken = true;
+    (void)RewriteRecord(entry.path, fd, r);
+  }
+  ::close(fd);
+}
+
 // Acts on the verdicts: spent records go (with tidy), offers are found, and records that
-// keep nothing any more are named (with nameVoid).
+// keep nothing any more are named (with nameVoid); a record whose exchange took another
+// program's file says so from then on (with tidy).
 void Settle(std::vector<RecordEntry*>& records, bool tidy, bool nameVoid,
             std::vector<InterruptedSave>* found) {
   const std::vector<Verdict> verdicts = Judge(records);
   for (size_t i = 0; i < verdicts.size(); ++i) {
+    if (verdicts[i].markTaken && tidy) MarkTaken(*records[i]);
     if (verdicts[i].outcome == Outcome::kSpent && tidy) {
       EndRecord(*records[i], verdicts[i].removeCopy);
     } else if (verdicts[i].outcome == Outcome::kOffer ||
@@ -1813,8 +1938,12 @@ int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const C
     EndHeldRecord(record, r.copy, then == Spent::kWithOther || after == Spent::kWithOther);
     return 0;
   }
-  // The kept content stays; the file was saved since.
+  // The kept content stays; the file was saved since. Where the file held the save's new content
+  // and what lies under the temporary name is another program's file, the exchange took it from
+  // the path: the record says so from now on.
   SaveRecord marked = r;
+  marked.otherTaken = r.otherTaken || (r.hash == RecordHash::kContent && !r.inPlace && copy.holdsOther &&
+                                       before.Holds(r, r.newSize, r.newHash));
   marked.savedSince = true;
   marked.savedSize = saved.size;
   marked.savedHash = saved.hash;

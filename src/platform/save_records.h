@@ -23,8 +23,8 @@
 #include "platform/types.h"
 
 // How a record's hashes were made: records of the first six forms hashed their contents
-// byte by byte (FNV-1a, 64 bits) and are judged so; the seventh form names its hash, the one
-// content hash of the program (HashBytes).
+// byte by byte (FNV-1a, 64 bits) and are judged so; the seventh and eighth forms name their
+// hash, the one content hash of the program (HashBytes).
 enum class RecordHash { kFnv1a, kContent };
 
 struct SaveRecord {
@@ -64,6 +64,15 @@ struct SaveRecord {
   std::string copyMount;
   std::uint64_t copyDev = 0, copyFsid = 0;
   bool copyVolatile = false;
+  // A replacement whose exchange took another program's file (or link) from the file's path,
+  // which lies under the temporary name now: seen by a start or a later save while the file held
+  // exactly the save's new content (the exchange was done), and kept in the record (eighth form),
+  // so that it is still told once the file was saved since.
+  bool otherTaken = false;
+  // Read from a record of the seventh form, which gives the user's answer only where it keeps
+  // (a record cut off before that line reads as one without it): written again in that form
+  // while it holds no answer to keep, in the eighth once it does.
+  bool seventhForm = false;
 };
 
 // The largest file a record's file is read for: no diagram the program writes is larger.
@@ -78,9 +87,14 @@ void DescribeNewContent(std::span<const BYTE> bytes, SaveRecord* r);
 void DescribeCopyFileSystem(const std::filesystem::path& folder, SaveRecord* r);
 
 // The record file's form, for the tests and the fuzz target: the text of a record, and a
-// record from its text (false when it is not one). A record is written in the seventh form,
-// which names its hash (RecordHash::kContent), and holds the user's answer and the file
-// system of a copy in a temporary folder where there is one. A record of an earlier form
+// record from its text (false when it is not one). A record is written in the eighth form,
+// which names its hash (RecordHash::kContent), says the file system of a copy in a temporary
+// folder where there is one, whether a replacement's exchange took another program's file, and
+// the user's answer either way, and ends with the hash of all of
+// its text before that line, so that a record cut off anywhere or with any byte changed is not
+// read (damaged: kept, named, never acted on). A record of the seventh form (a record of the
+// version before, the answer written only where it keeps) is written again in that form until
+// it holds the answer to keep, then in the eighth. A record of an earlier form
 // (RecordHash::kFnv1a, read from the disk) is written again in its own form: the fourth,
 // unless it holds the user's answer (kept), which only the fifth form holds, or the file
 // system of a copy in a temporary folder, which only the sixth form holds. A version that
@@ -96,7 +110,8 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r);
 bool NamesOwnFile(const SaveRecord& r, long pid);
 
 // The one content hash of the program (XXH3, 64 bits): what a file is judged by (a window's
-// file as it opened or saved it, a save's record). A few hundredths of an instruction a byte.
+// file as it opened or saved it, a save's record), on the processor's widest vector unit: about a
+// third of an instruction a byte with AVX2.
 std::uint64_t HashBytes(std::span<const BYTE> bytes);
 // HashBytes of the content of the file open as fd, read from its start: false when it does
 // not hold size bytes (it changed while it was read) or cannot be read.
@@ -260,6 +275,12 @@ struct InterruptedSave {
     // such a save gives it but for its six random characters (lookAlike): the name in the record
     // may be damaged, and what that save kept may lie there.
     kMisnamed,
+    // A replacement of a window's file whose exchange took another program's file (or link) from
+    // the file's path (that program put it there while the save put its new file there), and
+    // which stopped before it put that back (killed, or unable to): that file lies under the
+    // save's temporary name, kept there. Told by the file holding exactly the save's new content,
+    // or by the record (SaveRecord::otherTaken).
+    kExchanged,
   };
   // kCopyLost: why the copy cannot be used.
   enum class CopyLoss {

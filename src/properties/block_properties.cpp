@@ -28,6 +28,13 @@ namespace {
 
 constexpr int kBehaviourFrequency = 3;
 
+// A text with every line break (CR LF, CR or LF) as LF: the lines the user reads.
+CString LinesOf(CString text) {
+  text.Replace(u"\r\n", u"\n");
+  text.Replace(u"\r", u"\n");
+  return text;
+}
+
 // Whether a ladder element's old operand is one the message texts show by
 // number: a contact's input, shift bit, key, Low, High or analog input; a
 // coil's output, flag or analog flag.
@@ -220,13 +227,30 @@ CBlockProperties::CommentEdit CBlockProperties::RunComment(CBlockComment& commen
   sheet.LoadValues(values);
   if (runner.RunModal(sheet) != IDOK) return CommentEdit::kCancelled;
   CString text = sheet.Values().m_strComment;
+  // The edit gives its lines back in its own breaks: a text that reads the same, line for
+  // line, is the comment's own, kept as it stands.
+  const bool textChanged = LinesOf(text) != LinesOf(comment.m_strText);
+  const bool fontChanged = !(page.m_lfWorking == comment.m_lf);
+  const bool colourChanged = page.m_crWorking != comment.m_crText;
+  // OK with nothing changed leaves the comment as it is: its rectangle too, which a file
+  // made elsewhere may have sized otherwise than this editor measures.
+  if (!textChanged && !fontChanged && !colourChanged) return CommentEdit::kUnchanged;
   if (text.IsEmpty()) return CommentEdit::kEmptied;
-  // Lines are kept separated by CR LF, whatever the edit gave.
-  text.Replace(u"\r\n", u"\n");
-  text.Replace(u"\n", u"\r\n");
-  comment.m_strText = text;
+  if (textChanged) {
+    // Lines are kept separated by CR LF, whatever the edit gave.
+    text.Replace(u"\r\n", u"\n");
+    text.Replace(u"\n", u"\r\n");
+    comment.m_strText = text;
+  }
   comment.m_lf = page.m_lfWorking;
   comment.m_crText = page.m_crWorking;
+  // A new colour alone keeps the rectangle; a new text or font is measured again.
+  if (textChanged || fontChanged) GrowPageToComment(comment);
+  if (m_pDoc) m_pDoc->m_undo.SaveSnapshot(m_pDoc);
+  return CommentEdit::kChanged;
+}
+
+void CBlockProperties::GrowPageToComment(CBlockComment& comment) {
   SizeCommentToText(comment);
   if (m_pDoc && m_pDoc->m_sizePage.cx > 0 && m_pDoc->m_sizePage.cy > 0) {
     // The page area grows to hold the comment.
@@ -238,8 +262,6 @@ CBlockProperties::CommentEdit CBlockProperties::RunComment(CBlockComment& commen
                           std::max(m_pDoc->m_nPagesDown, bottom / page.cy + 1));
     }
   }
-  if (m_pDoc) m_pDoc->m_undo.SaveSnapshot(m_pDoc);
-  return CommentEdit::kChanged;
 }
 
 void CBlockProperties::SizeCommentToText(CBlockComment& comment) const {

@@ -51,10 +51,12 @@ class CBlockProperties {
   bool Run(CBlockObj* block, bool simulating, CSheetRunner& runner);
 
   // A selected comment's sheet, captioned "Property", with the comment's
-  // text. OK with text writes it back, grows the page area to hold the
-  // comment and takes an undo snapshot; OK with no text asks the caller to
-  // remove the comment (no snapshot).
-  enum class CommentEdit { kCancelled, kChanged, kEmptied };
+  // text. OK with nothing changed leaves the comment as it is (kUnchanged: no
+  // new size, no undo step). OK with a changed text or font writes it back,
+  // sizes the comment to its text, grows the page area to hold it and takes an
+  // undo snapshot; a new colour alone keeps the comment's size. OK with no
+  // text asks the caller to remove the comment (no snapshot).
+  enum class CommentEdit { kCancelled, kUnchanged, kChanged, kEmptied };
   CommentEdit RunComment(CBlockComment& comment, CSheetRunner& runner);
   // The comment sheet's "Font..." (font and colour; true on OK) and the text
   // measurement that sizes a comment; the window side installs both. Without
@@ -64,6 +66,8 @@ class CBlockProperties {
   // The comment's rectangle for its text in its font: as wide as the widest
   // line (at least as wide as "Comment"), one line height per line.
   void SizeCommentToText(CBlockComment& comment) const;
+  // Sizes the comment to its text and grows the page area to hold it.
+  void GrowPageToComment(CBlockComment& comment);
 
   // The caption of a block's sheet: its label, a space, its type's name.
   CString GetBlockSheetCaption(const CBlockObj& block) const;

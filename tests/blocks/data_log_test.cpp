@@ -36,22 +36,28 @@ TEST_F(DataLogTest, ItemsRoundTripAndBindToTheirBlocks) {
   CBlockObj* timer = Add(400, 9003);
   CBlockDataLog log(911);
   log.m_items = {Item(u"I001-I008", u"", 100, 0), Item(u"AM5", u"", 4292, 0),
-                 Item(u"B3", u"Current value", 9003, 2, timer)};
+                 Item(u"B3", u"Current value", 9003, 2, timer), Item(u"I1", u"Count", 9003, 0),
+                 Item(u"B4", u"", 4293, 0)};
   log.m_nParam10 = 1;  // the count is taken from the list when stored
   std::unique_ptr<CBlockDataLog> copy = RoundTrip(&log);
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->m_nParam10, 3);
-  ASSERT_EQ(copy->m_items.size(), 3u);
+  EXPECT_EQ(copy->m_nParam10, 5);
+  ASSERT_EQ(copy->m_items.size(), 5u);
   EXPECT_EQ(copy->m_items[0].m_strOperand, u"I001-I008");
   EXPECT_EQ(copy->m_items[1].m_nOperand, 4292);
   EXPECT_EQ(copy->m_items[2].m_strParameter, u"Current value");
   EXPECT_EQ(copy->m_items[2].m_nParamIndex, 2);
   for (const DataLogItem& item : copy->m_items) EXPECT_EQ(item.m_pBlock, nullptr);
 
+  // An item gets the function block of its number, what the device records, whatever its
+  // text says; an operand's number gets none.
   copy->BindItems(m_doc);
-  EXPECT_EQ(copy->m_items[0].m_pBlock, nullptr);  // only "B" items get a block
+  EXPECT_EQ(copy->m_items[0].m_pBlock, nullptr);
   EXPECT_EQ(copy->m_items[1].m_pBlock, nullptr);
   EXPECT_EQ(copy->m_items[2].m_pBlock, timer);
+  EXPECT_EQ(copy->m_items[3].m_pBlock, timer);
+  EXPECT_EQ(copy->m_items[4].m_pBlock, nullptr);
+  EXPECT_EQ(copy->m_items[3].m_strOperand, u"I1");  // its words as filed
 }
 
 TEST_F(DataLogTest, RenumberedBlockKeepsItsItem) {

@@ -819,12 +819,14 @@ TEST_F(ThroughTheDeviceTest, ANotMaskFiledWithOneInputOpensAsFiled) {
   ComesBackAsShown(*opened.doc);
 }
 
-// The data log's items as their page shows them: a file made elsewhere may name an item
-// otherwise than the page writes what it records ("Q2" for the outputs Q002-Q009, a kind's
-// name in other words); it opens with the page's text, said, and an upload gives back each
-// item as the page writes it: a block's parameter with its block's caption and the
-// parameter's name.
-TEST_F(ThroughTheDeviceTest, DataLogItemsComeBackAsTheirPageWritesThem) {
+// The words a data log item's texts and a message text's I/O status name's label give what
+// they record are the editor's; the device gets the operand, the block and the parameter
+// alone. A file made elsewhere may keep other words ("Q2" for the outputs Q002-Q009, a kind's
+// name in other letters, "I1" for a block's value, "Pump" for a block's kind): it opens as
+// filed, without a word or a mark, PC->Device sends it, and an upload gives each the words
+// its page writes, as the pages show them on both sides. A label set otherwise after the
+// opening (a paste from elsewhere) goes as well.
+TEST_F(ThroughTheDeviceTest, LabelsTheDeviceNeverGetsOpenAsFiledAndComeBackAsThePagesShowThem) {
   CDiagramBuilder d(kDocFbd, kNewer);
   for (int k = 0; k < 5; ++k) AddWired(d, kTypeAnd);
   CBlockObj* crc = AddWired(d, kTypeCRC16);
@@ -832,30 +834,26 @@ TEST_F(ThroughTheDeviceTest, DataLogItemsComeBackAsTheirPageWritesThem) {
   auto* log = static_cast<CBlockDataLog*>(
       d.Doc().AddBlock(MakeBlockOfType(kTypeDataLog, BlockContext::For(&d.Doc()))));
   CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
-  // As another program wrote them: the block's caption and the parameter's name (position 0 of
-  // the CRC16's recordable values), an analog flag's kind in other letters, an output's group
-  // by its first output alone.
+  const std::vector<std::pair<std::string, std::string>> filed = {
+      {"B5[CRC16]", "CRC"}, {"AM17[Analog Flag]", ""}, {"Q2", "x"}, {"I1", "Checksum"}};
   log->m_items = {{CString(u"B5[CRC16]"), CString(u"CRC"), crc->m_nNumber, 0, crc},
                   {CString(u"AM17[Analog Flag]"), CString(), kFirstAnalogFlagOperand + 17, 0, nullptr},
-                  {CString(u"Q2"), CString(), kFirstOutputOperand + 2, 0, nullptr}};
-  log->m_nParam10 = 3;
-  const Opened opened = OpenAsFile(d.Doc());
-  ASSERT_TRUE(opened.doc);
-  EXPECT_FALSE(Contains(opened.said, "item 1")) << Joined(opened.said);
-  EXPECT_TRUE(
-      Contains(opened.said,
-               "The data log: its item 2 records what its page shows as \"AM17[Analog flag]\"; the file "
-               "named it \"AM17[Analog Flag]\"."))
-      << Joined(opened.said);
-  EXPECT_TRUE(
-      Contains(opened.said,
-               "The data log: its item 3 records what its page shows as \"Q002-Q009\"; the file named it "
-               "\"Q2\"."))
-      << Joined(opened.said);
-  EXPECT_TRUE(opened.doc->IsModified());
-  // What the page shows and what an upload gives: the page's texts for what each records.
-  const std::vector<std::pair<std::string, std::string>> shown = {
-      {"B5[CRC16]", "CRC"}, {"AM17[Analog flag]", ""}, {"Q002-Q009", ""}};
+                  {CString(u"Q2"), CString(u"x"), kFirstOutputOperand + 2, 0, nullptr},
+                  {CString(u"I1"), CString(u"Checksum"), crc->m_nNumber, 0, nullptr}};
+  log->m_nParam10 = 4;
+  // B6 a message text with an I/O status name of B0, labelled as another program labels it.
+  auto* text = d.Add<CBlockMSGTEXT>(kTypeMessageText);
+  text->SetPriority(0);
+  CDiagramBuilder::Wire(d.Add(kTypeInput), text, 0);
+  CDiagramBuilder::Wire(text, d.Add(kTypeOutput), 0);
+  CBlockObj* gate = d.Doc().FindBlockByNumber(kFirstFunctionBlockNumber);
+  auto names = std::make_unique<CWidget>(0, 0, 160, 37, MsgElementColor(MSGELEM_IOSTATUS));
+  names->m_nKind = MSGELEM_IOSTATUS, names->m_nRow = 2, names->m_nCol = 1, names->m_nWidth = 8;
+  names->m_pBlock = gate, names->m_nNumber = gate->m_nNumber, names->m_nParam = GetMsgFirstParam(kTypeAnd);
+  names->m_strLabel = u"Pump";
+  for (int c = 1; c <= 8; ++c) names->m_strCell[1][c] = u"F", names->m_strCell[2][c] = u"T";
+  text->Elements(0, 1)->push_back(std::move(names));
+
   const auto texts = [](const CZaradDoc& doc) {
     std::vector<std::pair<std::string, std::string>> out;
     for (const CBlockObj* b : doc.m_blocks)
@@ -864,91 +862,31 @@ TEST_F(ThroughTheDeviceTest, DataLogItemsComeBackAsTheirPageWritesThem) {
           out.emplace_back(item.m_strOperand.ToUtf8(), item.m_strParameter.ToUtf8());
     return out;
   };
-  EXPECT_EQ(texts(*opened.doc), shown);
-  const Round r = SendAndUpload(*opened.doc);
-  ASSERT_TRUE(r.went) << r.refusal;
-  EXPECT_EQ(texts(*Decoded(*opened.doc, r.back)), shown);
-  EXPECT_EQ(FirstShownOtherwise(*opened.doc, r.back, JudgedBy::kPages), "");
-}
-
-// An I/O status name of a function block, which the message-text editor draws after the
-// block's number with a label ("B0 - [AND]", the block's kind's name, as the editor labels it
-// and an upload gives it back): a file made elsewhere may keep another label. It opens with the
-// editor's, said and marked, and comes back as the editor showed it; one that keeps the
-// editor's, or labels an input's name, which no drawing shows, opens as filed. A label set
-// otherwise after the opening (from a paste) is refused by name.
-TEST_F(ThroughTheDeviceTest, AnIoStatusNamesLabelComesBackAsTheEditorShowsIt) {
-  // B0 an AND, B1 a message text with I/O status names in lines 2 to 4 of character set 1: of
-  // B0 labelled `label`, of B0 labelled "[AND]", and of its input En labelled "Pump".
-  const auto file = [](const char16_t* label) {
-    auto d = std::make_unique<CDiagramBuilder>(kDocFbd, kNewer);
-    CBlockObj* gate = AddWired(*d, kTypeAnd);
-    auto* text = d->Add<CBlockMSGTEXT>(kTypeMessageText);
-    text->SetPriority(0);
-    CBlockObj* input = d->Add(kTypeInput);
-    CDiagramBuilder::Wire(input, text, 0);
-    CDiagramBuilder::Wire(text, d->Add(kTypeOutput), 0);
-    const auto names = [&](int line, CBlockObj* block, const char16_t* kept) {
-      auto e = std::make_unique<CWidget>(0, 0, 160, 37, MsgElementColor(MSGELEM_IOSTATUS));
-      e->m_nKind = MSGELEM_IOSTATUS, e->m_nRow = line, e->m_nCol = 1, e->m_nWidth = kMsgIoStatusNameWidth;
-      e->m_pBlock = block, e->m_nNumber = block->m_nNumber, e->m_nParam = GetMsgFirstParam(block->m_nType);
-      e->m_strLabel = kept;
-      for (int c = 1; c <= 8; ++c) e->m_strCell[1][c] = u"F", e->m_strCell[2][c] = u"T";
-      text->Elements(0, line - 1)->push_back(std::move(e));
-    };
-    names(2, gate, label);
-    names(3, gate, u"[AND]");
-    names(4, input, u"Pump");
-    return d;
-  };
-  const auto labels = [](const CZaradDoc& doc) {
-    std::vector<std::string> out;
+  const auto label = [](const CZaradDoc& doc) {
     for (const CBlockObj* b : doc.m_blocks)
       if (const auto* t = dynamic_cast<const CBlockMSGTEXT*>(b))
-        for (int line = 0; line < 4; ++line)
-          for (const auto& e : t->m_ElementsSet1[line])
-            if (IoStatusNameShowsLabel(*e)) out.push_back(e->m_strLabel.ToUtf8());
-    return out;
+        return t->m_ElementsSet1[1].front()->m_strLabel.ToUtf8();
+    return std::string();
   };
-  const std::vector<std::string> editors = {"[AND]", "[AND]"};
-
-  {  // Labelled as the editor labels them: as filed, unsaid, unmarked.
-    const auto d = file(u"[AND]");
-    const Opened opened = OpenAsFile(d->Doc());
-    ASSERT_TRUE(opened.doc);
-    EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
-    EXPECT_FALSE(opened.doc->IsModified());
-    ComesBackAsShown(*opened.doc);
-  }
-
-  const auto d = file(u"Pump");
-  const Opened opened = OpenAsFile(d->Doc());
+  const Opened opened = OpenAsFile(d.Doc());
   ASSERT_TRUE(opened.doc);
-  ASSERT_EQ(opened.said.size(), 1u) << Joined(opened.said);
-  EXPECT_TRUE(
-      Contains(opened.said,
-               "Message text B1: the I/O status name in character set 1, line 2, columns 1 to 8 shows "
-               "\"B0 - [AND]\", as the editor labels one of its block's kind; the file labelled it "
-               "\"B0 - Pump\"."))
-      << Joined(opened.said);
-  EXPECT_TRUE(opened.doc->IsModified());
-  EXPECT_EQ(labels(*opened.doc), editors);
+  EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
+  EXPECT_FALSE(opened.doc->IsModified());
+  EXPECT_EQ(texts(*opened.doc), filed);
+  EXPECT_EQ(label(*opened.doc), "Pump");
   const Round r = SendAndUpload(*opened.doc);
   ASSERT_TRUE(r.went) << r.refusal;
-  EXPECT_EQ(labels(*Decoded(*opened.doc, r.back)), editors);
+  const std::unique_ptr<CZaradDoc> back = Decoded(*opened.doc, r.back);
+  EXPECT_EQ(texts(*back),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"B5[CRC16]", "CRC"}, {"AM17[Analog flag]", ""}, {"Q002-Q009", ""}, {"B5[CRC16]", "CRC"}}));
+  EXPECT_EQ(label(*back), "[AND]");
   EXPECT_EQ(FirstShownOtherwise(*opened.doc, r.back, JudgedBy::kPages), "");
 
   // Another label after the opening, as a paste from elsewhere may bring one.
-  CWidget* pasted = nullptr;
   for (CBlockObj* b : opened.doc->m_blocks)
-    if (auto* t = dynamic_cast<CBlockMSGTEXT*>(b)) pasted = t->m_ElementsSet1[1].front().get();
-  ASSERT_NE(pasted, nullptr);
-  pasted->m_strLabel = u"[OR]";
-  EXPECT_EQ(
-      SendAndUpload(*opened.doc).refusal,
-      "Message text B1, character set 1, line 2:\nThe I/O status name in columns 1 to 8 shows \"B0 - "
-      "[OR]\" in the diagram; the device would give it back as \"B0 - [AND]\", its block's kind's name, "
-      "which OK in the element's dialog gives it.\nCorrect it in the message text, then download again.");
+    if (auto* t = dynamic_cast<CBlockMSGTEXT*>(b)) t->m_ElementsSet1[1].front()->m_strLabel = u"[OR]";
+  EXPECT_TRUE(SendAndUpload(*opened.doc).went);
 }
 
 // A scope time the device keeps in its scopes alone: with no scope in the program, the device

@@ -17,6 +17,7 @@
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
 #include "support/diagram_builder.h"
+#include "support/window_mark.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST(DiagramEditMoveTest, EveryDragThatMovesIsOneUndoStep) {
     ASSERT_TRUE(
         r.Doc().m_undo.RestartWith(&r.Doc(), CUndoBuffer::Baseline::kFileHolds));  // as an opened file starts
     const int top = r.Doc().m_undo.m_nTop;
-    r.Doc().SetModifiedFlag(false);
+    SetWindowMark(r.Doc(), false);
     r.Drag(Centre(a), Centre(a) + CSize(c.dx, 0));
     EXPECT_EQ(a->m_ptPos, CPoint(200 + c.dx, 200)) << c.dx;
     EXPECT_EQ(r.core.GetEditMode(), MODE_SELECT);
@@ -242,7 +243,7 @@ TEST(DiagramEditMoveTest, ADraggedWireLegIsAnUndoStep) {
   CBlockObj* b = r.Block(300, CPoint(400, 260));
   CConnectLineObj* w = r.Wire(a, b, 0);
   ASSERT_TRUE(r.Doc().m_undo.RestartWith(&r.Doc(), CUndoBuffer::Baseline::kFileHolds));
-  r.Doc().SetModifiedFlag(false);
+  SetWindowMark(r.Doc(), false);
   const std::vector<CPoint> path = w->m_points;
   const CPoint leg((path[1].x + path[2].x) / 2, (path[1].y + path[2].y) / 2);
   const int top = r.Doc().m_undo.m_nTop;

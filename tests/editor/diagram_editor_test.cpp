@@ -6,12 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "blocks/analog_range_tracer.h"
 #include "editor/view_geometry.h"
 #include "model/block_comment.h"
 #include "msgtext/msgtext_block.h"
 #include "platform/recording_dc.h"
 #include "platform/resource_ids.h"
 #include "support/diagram_builder.h"
+#include "support/fixture_files.h"
+#include "support/sample_document.h"
 #include "support/sim_time.h"
 
 namespace {
@@ -388,6 +397,121 @@ TEST(DiagramEditorTest, SimulationClickOnALadderContactSwitchesEveryElementOfIts
   EXPECT_EQ(c->m_nContactState, 1 - a->m_nContactState);
   r.core.OnLButtonDown(Middle(other), MK_LBUTTON);
   EXPECT_EQ(other->m_nContactState, closedOther);
+}
+
+// A simulation and the mark of unsaved changes. Entering, running (every input
+// switched on, the clock going) and leaving change nothing Save writes of diagrams
+// whose states are those a simulation leaves (every kind of block in the sample):
+// they stay unmarked, and the undo store writes no mark (it never stores the
+// document for them). A file that holds other states (one saved during a
+// simulation, or made elsewhere; tank_heater's analog inputs hold ranges other than
+// those of the functions they feed, which a simulation takes at its start) is marked
+// where the start or the leaving changes what Save writes; a second simulation
+// changes nothing more. The scans' states mark nothing while the simulation runs.
+TEST(DiagramEditorTest, ASimulationMarksOnlyWhatChangesWhatSaveWrites) {
+  auto fixture = [](const char* name) {
+    return [name](CZaradDoc& doc) {
+      std::ifstream in(FixturePath(name), std::ios::binary);
+      const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      CString error;
+      ASSERT_TRUE(doc.LoadFromBytes(bytes, name, &error)) << error.ToUtf8();
+    };
+  };
+  struct Diagram {
+    const char* name;
+    int kind;
+    std::function<void(CZaradDoc&)> build;
+    bool quiet;  // holds the states a simulation leaves
+  };
+  const std::vector<Diagram> diagrams = {
+      {"sample", kDocFbd, [](CZaradDoc& doc) { BuildSampleDocument(doc, SampleEighths(2)); }, true},
+      {"stair_light.bfb", kDocFbd, fixture("stair_light.bfb"), true},
+      {"tank_heater.bfb", kDocFbd, fixture("tank_heater.bfb"), false},
+      {"pump_station.bfb", kDocFbd, fixture("pump_station.bfb"), true},
+      {"ladder_simple.bld", kDocLadder, fixture("ladder_simple.bld"), true},
+  };
+  for (const Diagram& diagram : diagrams) {
+    for (bool filedDuringASimulation : {false, true}) {
+      SCOPED_TRACE(std::string(diagram.name) + (filedDuringASimulation ? " filed during a simulation" : ""));
+      EditorRig r(diagram.kind);
+      CZaradDoc& doc = r.d.Doc();
+      diagram.build(doc);
+      if (filedDuringASimulation) {
+        // States a simulation has while it runs, which it leaves off.
+        int planted = 0;
+        for (CBlockObj* b : doc.m_blocks) {
+          if (doc.IsLadder()) {
+            b->m_nContactState = 1;
+            ++planted;
+          }
+          if (b->m_nType == 608) {
+            b->m_nSimValue = b->m_nMinValue + 1;
+            ++planted;
+          }
+        }
+        if (planted == 0) continue;
+      }
+      // As opened: the document is what its file holds.
+      ASSERT_TRUE(doc.m_undo.RestartWith(&doc, CUndoBuffer::Baseline::kFileHolds));
+      ASSERT_FALSE(doc.IsModified());
+      const std::vector<BYTE> file = doc.SaveToBytes();
+      const bool changes = filedDuringASimulation || !diagram.quiet;
+      for (int round = 0; round < 2; ++round) {
+        const unsigned writes = doc.m_undo.GetMarkWrites();
+        r.core.EnterSimulation(kStart);
+        // The start marks the diagram where it changes what Save writes.
+        EXPECT_EQ(doc.IsModified(), doc.SaveToBytes() != file) << "round " << round;
+        const bool marked = doc.IsModified();
+        for (CBlockObj* b : doc.m_blocks) r.core.SetSimInputState(b, 1);
+        for (int i = 0; i < 40; ++i) {
+          r.core.GetScanDriver().Tick();
+          r.core.Scan();
+        }
+        EXPECT_EQ(doc.IsModified(), marked) << "round " << round;  // the scans' states mark nothing
+        r.core.LeaveSimulation();
+        const bool differs = doc.SaveToBytes() != file;
+        EXPECT_EQ(doc.IsModified(), differs) << "round " << round;
+        EXPECT_EQ(differs, changes) << "round " << round;
+        // Nothing stored where nothing changed: the first simulation of a quiet diagram
+        // and every second one.
+        if (round == 1 || !changes) {
+          EXPECT_EQ(doc.m_undo.GetMarkWrites(), writes) << "round " << round;
+        }
+      }
+    }
+  }
+}
+
+// An analog input's and a ladder analog contact's value set during the simulation
+// (its pop-up or the Inputs bar): Save writes it, so the diagram is marked at once; on
+// leaving the mark follows what Save writes then (a ladder keeps its slider setting, an
+// analog input goes back to its minimum).
+TEST(DiagramEditorTest, AValueSetDuringASimulationMarksAtOnce) {
+  for (int kind : {kDocFbd, kDocLadder}) {
+    SCOPED_TRACE(kind);
+    EditorRig r(kind);
+    CZaradDoc& doc = r.d.Doc();
+    CBlockObj* input = Place(r.d, kind == kDocLadder ? 702 : 608, 100, 100);
+    if (kind == kDocLadder) {
+      input->m_nOperand = 4000;
+    } else {
+      input->m_nNumber = 4000;
+    }
+    ASSERT_TRUE(doc.m_undo.RestartWith(&doc, CUndoBuffer::Baseline::kFileHolds));
+    const std::vector<BYTE> file = doc.SaveToBytes();
+    r.core.EnterSimulation(kStart);
+    ASSERT_FALSE(doc.IsModified());
+    r.core.SetSimValue(input, 300);
+    EXPECT_TRUE(doc.IsModified());
+    r.core.LeaveSimulation();
+    const bool differs = doc.SaveToBytes() != file;
+    EXPECT_EQ(doc.IsModified(), differs);
+    EXPECT_EQ(differs, kind == kDocLadder);
+    if (kind == kDocLadder) {
+      ASSERT_TRUE(doc.m_analogSimSettings.contains(4000));
+      EXPECT_EQ(doc.m_analogSimSettings[4000].nValues[kSimSettingValue], 300);
+    }
+  }
 }
 
 TEST(DiagramEditorTest, StoppedSimulationDrawsBlackOrPowerOffBlue) {

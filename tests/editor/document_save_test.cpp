@@ -34,6 +34,7 @@
 #include "support/killed_saves.h"
 #include "support/plain_user.h"
 #include "support/sample_document.h"
+#include "support/window_mark.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_F(DocumentSaveTest, ProposesTheTitleUpToTheFirstSpecialCharacter) {
 }
 
 TEST_F(DocumentSaveTest, SaveAsTakesTheNameAndSaveKeepsIt) {
-  m_doc.SetModifiedFlag(true);
+  SetWindowMark(m_doc, true);
   m_prompt.answer = PathOf("plant.bfb");
   ASSERT_TRUE(SaveDocument(m_doc, &m_prompt));  // no path yet: Save As
   EXPECT_EQ(m_doc.GetPathName(), PathOf("plant.bfb"));
@@ -136,12 +137,12 @@ TEST_F(DocumentSaveTest, SaveAsTakesTheNameAndSaveKeepsIt) {
   EXPECT_FALSE(m_doc.IsModified());
   EXPECT_TRUE(fs::exists(m_dir / "plant.bfb"));
   // Save again: the same file, no dialog.
-  m_doc.SetModifiedFlag(true);
+  SetWindowMark(m_doc, true);
   ASSERT_TRUE(SaveDocument(m_doc, &m_prompt));
   EXPECT_EQ(m_prompt.offered.size(), 1u);
   EXPECT_FALSE(m_doc.IsModified());
   // A copy leaves the document's name and state alone.
-  m_doc.SetModifiedFlag(true);
+  SetWindowMark(m_doc, true);
   ASSERT_TRUE(SaveDocument(m_doc, PathOf("copy.bfb"), &m_prompt, false));
   EXPECT_TRUE(fs::exists(m_dir / "copy.bfb"));
   EXPECT_EQ(m_doc.GetTitle(), CString(u"plant.bfb"));
@@ -162,7 +163,7 @@ TEST_F(DocumentSaveTest, AFailedSaveIsShownAndKeepsTheOldFile) {
   std::ofstream(target, std::ios::binary) << "old";
   // A folder in the place of the target cannot be replaced.
   fs::create_directories(m_dir / "folder.bfb" / "inside");
-  m_doc.SetModifiedFlag(true);
+  SetWindowMark(m_doc, true);
   EXPECT_FALSE(SaveDocument(m_doc, PathOf("folder.bfb"), &m_prompt));
   ASSERT_EQ(m_sink.messages().size(), 1u);
   EXPECT_NE(m_sink.messages()[0].text.Find(CString(u"folder.bfb")), -1);
@@ -177,7 +178,7 @@ TEST_F(DocumentSaveTest, AskToSaveAnswers) {
   EXPECT_TRUE(SaveModifiedDocument(m_doc, &m_prompt));
   EXPECT_TRUE(m_sink.messages().empty());
 
-  m_doc.SetModifiedFlag(true);
+  SetWindowMark(m_doc, true);
   m_sink.QueueAnswer(IDCANCEL);
   EXPECT_FALSE(SaveModifiedDocument(m_doc, &m_prompt));
   ASSERT_EQ(m_sink.messages().size(), 1u);
@@ -199,7 +200,7 @@ TEST_F(DocumentSaveTest, AskToSaveAnswers) {
   m_prompt.answer = PathOf("asked.bfb");
   EXPECT_TRUE(SaveModifiedDocument(m_doc, &m_prompt));
   EXPECT_FALSE(m_doc.IsModified());
-  m_doc.SetModifiedFlag(true);
+  SetWindowMark(m_doc, true);
   m_sink.QueueAnswer(IDNO);
   SaveModifiedDocument(m_doc, &m_prompt);
   EXPECT_EQ(m_sink.messages().back().text, CString(u"Save changes to ") + PathOf("asked.bfb") + u"?");
@@ -257,7 +258,7 @@ class SaveInPlaceTest : public DocumentSaveTest {
     doc->SetPathName(Plan());
     doc->SetTitle(CString(u"plan.bfb"));
     doc->m_strProgramName = CString(u"Edited");
-    doc->SetModifiedFlag(true);
+    SetWindowMark(*doc, true);
     return doc;
   }
   CString Plan() const { return CString::FromUtf8(m_plan.string()); }
@@ -267,7 +268,8 @@ class SaveInPlaceTest : public DocumentSaveTest {
   CString OverQuestion() const {
     return u"\n\nWrite the diagram over " + Quoted() +
            u" all the same?\n\nYes writes the diagram into it; what it holds now is lost. No (the default) "
-           u"writes nothing and keeps the diagram unsaved; Save As saves it under another name.";
+           u"writes nothing and keeps the diagram unsaved: to save it under another name, answer No, then "
+           u"choose File > Save As.";
   }
   CString Then() const {
     return FormatString(u"\n\nAs this window opened or last saved it: %d bytes, ",
@@ -361,7 +363,7 @@ TEST_F(SaveInPlaceTest, ASaveInPlaceAsksBeforeItWritesOverAnotherProgramsFile) {
                 Then() + u"\nNow: nothing is at that path.\n\nWrite the diagram at " + Quoted() +
                 u" all the same?\n\nYes makes the file there anew. No (the default) writes nothing and keeps "
                 u"the "
-                u"diagram unsaved; Save As saves it under another name.";
+                u"diagram unsaved: to save it under another name, answer No, then choose File > Save As.";
        }},
       {"given to another user", false, [&] { ASSERT_EQ(::chown(m_plan.c_str(), 65534, 65534), 0); },
        [&] {
@@ -411,7 +413,7 @@ TEST_F(SaveInPlaceTest, ASaveInPlaceAsksBeforeItWritesOverAnotherProgramsFile) {
       EXPECT_EQ(ReadBytes(m_dir / "work" / "second.bfb"), doc->SaveToBytes());
     }
     doc->m_strProgramName = CString(u"Again");
-    doc->SetModifiedFlag(true);
+    SetWindowMark(*doc, true);
     m_sink.Clear();
     EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
     EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
@@ -603,7 +605,7 @@ TEST_F(SaveInPlaceTest, ASaveReadsTheFileOnce) {
   ASSERT_GT(size, std::uint64_t{1} << 20);
   for (int save = 0; save < 2; ++save) {
     SCOPED_TRACE(save);
-    doc.SetModifiedFlag(true);
+    SetWindowMark(doc, true);
     m_sink.Clear();
     const std::uint64_t before = bytesRead();
     ASSERT_TRUE(SaveDocument(doc, &m_prompt));
@@ -648,15 +650,15 @@ TEST_F(SaveInPlaceTest, ALinkPutInThePlaceOfTheFileIsAskedAboutAsALink) {
     EXPECT_EQ(DefaultAnswer(asked), IDNO);
     EXPECT_EQ(
         asked.text,
-        Quoted() + u" is a symbolic link now, made by " + UserName(link.st_uid).Shown() +
-            u": another program or user put it in the place of the file this window opened or last "
-            u"saved. It leads to " +
+        Quoted() + u" is a symbolic link now, and the link belongs to " + UserName(link.st_uid).Shown() +
+            u": it was put in the place of the file this window opened or last saved, by another "
+            u"program or by hand. It leads to " +
             otherName + u"." + Then() +
             FormatString(u"\nWhat the link leads to now: %d bytes, ", static_cast<int>(m_theirs.size())) +
             LocalTime(kNow) + u" (newer).\n\nPut the diagram at " + Quoted() +
             u" in the place of the link?\n\nYes replaces the link with the diagram's file; " + otherName +
             u", which it leads to, stays as it is. No (the default) writes nothing and keeps the diagram "
-            u"unsaved; Save As saves it under another name.")
+            u"unsaved: to save it under another name, answer No, then choose File > Save As.")
         << asked.text.ToUtf8();
     EXPECT_TRUE(fs::is_symlink(m_plan));
     EXPECT_EQ(ReadBytes(other), m_theirs);
@@ -674,7 +676,7 @@ TEST_F(SaveInPlaceTest, ALinkPutInThePlaceOfTheFileIsAskedAboutAsALink) {
     EXPECT_FALSE(doc->IsModified());
     // The next save writes that file, without a word.
     doc->m_strProgramName = CString(u"Again");
-    doc->SetModifiedFlag(true);
+    SetWindowMark(*doc, true);
     m_sink.Clear();
     EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
     EXPECT_TRUE(m_sink.messages().empty());
@@ -714,6 +716,165 @@ TEST_F(SaveInPlaceTest, ALinkPutInThePlaceOfTheFileIsAskedAboutAsALink) {
     EXPECT_EQ(ReadBytes(other), m_theirs);
     ASSERT_EQ(::chown((m_dir / "work").c_str(), ::geteuid(), ::getegid()), 0);
     ::chmod((m_dir / "work").c_str(), 0755);
+  }
+}
+
+// A link put at the path that leads to what is no diagram's file (a folder, a named pipe, a
+// device, a file the user may not read, one larger than any diagram) is asked about as any link
+// is: what it leads to, as it is (why its content cannot be told, whose it is), and Yes puts the
+// diagram's file in the place of the link at once, without asking again (nothing changed), and
+// leaves what it led to as it is.
+TEST_F(SaveInPlaceTest, ALinkToWhatIsNoDiagramIsReplacedAsAnyLink) {
+  const fs::path to = m_dir / "elsewhere";
+  const CString leadsTo = u"\"" + CString::FromUtf8(to.string()) + u"\"";
+  const CString notAFile = u"\nWhat the link leads to now: not a file (a folder, a pipe or a device).";
+  const CString tooLarge =
+      u"\nWhat the file it leads to holds cannot be told (it is larger than 256 MB, more than any diagram "
+      u"the editor writes, so the editor does not read it).";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    CString said;  // a line of the question
+    bool plainUser = false;
+  } cases[] = {
+      {"a folder", [&] { fs::create_directory(to); }, notAFile},
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo(to.c_str(), 0600), 0); }, notAFile},
+      {"a device", [&] { fs::create_symlink("/dev/null", to); }, notAFile},
+      {"a file that cannot be read",
+       [&] {
+         WriteBytes(to, std::vector<BYTE>(23960, 'x'));
+         fs::permissions(to, fs::perms::none);
+       },
+       u"\nWhat the file it leads to holds cannot be told (Permission denied).", true},
+      {"a file larger than any diagram",
+       [&] {
+         WriteBytes(to, m_theirs);
+         ASSERT_EQ(::truncate(to.c_str(), (off_t{256} << 20) + 1), 0);  // sparse: no room taken
+       },
+       tooLarge},
+      {"another user's diagram",
+       [&] {
+         WriteBytes(to, m_theirs);
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown(to.c_str(), 65534, 65534), 0);
+         }
+       },
+       ::geteuid() == 0 ? u"\nWhat the link leads to belongs to " + UserName(65534).Shown() +
+                              u"; the file this window opened or last saved belonged to you."
+                        : CString(u"\nWhat the link leads to now: ")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<CZaradDoc> doc = Open();
+    fs::remove_all(to);
+    c.make();
+    fs::create_symlink(to, m_dir / "work" / "link.tmp");
+    fs::rename(m_dir / "work" / "link.tmp", m_plan);
+    const fs::file_type kind = fs::symlink_status(to).type();
+    const std::uintmax_t size = kind == fs::file_type::regular ? fs::file_size(to) : 0;
+    std::optional<PlainUserPermissions> plain;
+    if (c.plainUser) plain.emplace();
+    // Asked in Chinese, answered No (the default): nothing is written.
+    CString chinese = SaidInChinese(m_sink, [&] { EXPECT_FALSE(SaveDocument(*doc, &m_prompt)); });
+    if (const passwd* user = ::getpwuid(65534))
+      chinese.Replace(u"\u201C" + CString::FromUtf8(user->pw_name) + u"\u201D", u"");
+    EXPECT_TRUE(HoldsNoEnglish(chinese));
+    EXPECT_TRUE(fs::is_symlink(m_plan));
+    m_sink.Clear();
+    m_sink.QueueAnswer(IDYES);
+    EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
+    plain.reset();
+    ASSERT_EQ(m_sink.messages().size(), 1u) << m_sink.messages().back().text.ToUtf8();
+    const Message& asked = m_sink.messages()[0];
+    EXPECT_EQ(asked.buttons, MessageButtons::kYesNo);
+    EXPECT_NE(asked.text.Find(u" is a symbolic link now, and the link belongs to "), -1)
+        << asked.text.ToUtf8();
+    EXPECT_NE(asked.text.Find(u"It leads to " + leadsTo + u"."), -1) << asked.text.ToUtf8();
+    EXPECT_NE(asked.text.Find(c.said), -1) << asked.text.ToUtf8();
+    EXPECT_EQ(asked.text.Find(u"It belongs to"), -1) << "the link's owner is in the headline";
+    if (c.said != tooLarge) {
+      EXPECT_EQ(asked.text.Find(u"larger than"), -1) << asked.text.ToUtf8();
+    }
+    EXPECT_NE(
+        asked.text.Find(u"No (the default) writes nothing and keeps the diagram unsaved: to save it under "
+                        u"another name, answer No, then choose File > Save As."),
+        -1)
+        << asked.text.ToUtf8();
+    // The diagram's file in the place of the link; what it led to as it was.
+    EXPECT_FALSE(fs::is_symlink(m_plan));
+    EXPECT_EQ(ReadBytes(m_plan), doc->SaveToBytes());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(fs::symlink_status(to).type(), kind);
+    if (kind == fs::file_type::regular) {
+      EXPECT_EQ(fs::file_size(to), size);
+    }
+    fs::remove_all(to);
+  }
+}
+
+// A window's save killed once its new file took the place of a file another program renamed over
+// the path after the save looked at it, before the save could put that file back: the file holds
+// the diagram, and that program's file lies under the save's temporary name. Each start names it
+// as that program's file kept there (in the information window and the list of records not acted
+// on), asks nothing and removes nothing; so it does after the file is saved again, by the editor
+// (before any start saw it) or by another program (after a start saw it).
+TEST_F(SaveInPlaceTest, AnotherProgramsFileLeftUnderTheTemporaryNameIsNamedAsItsOwn) {
+  for (const bool editorSavesFirst : {true, false}) {
+    SCOPED_TRACE(editorSavesFirst ? "saved again by the editor before a start"
+                                  : "a start, then another program");
+    fs::remove_all(m_dir / "work");
+    fs::remove_all(m_state.Records());
+    fs::create_directories(m_dir / "work");
+    WriteBytes(m_plan, m_mine);
+    WriteBytes(m_dir / "work" / "theirs.new", m_theirs);
+    std::vector<BYTE> diagram = m_mine;
+    diagram.resize(diagram.size() + 3000, 0x42);
+    SaveKill how;
+    how.stopAt = StopAt::kExchanged;
+    how.putOver = m_dir / "work" / "theirs.new";
+    ASSERT_TRUE(KillSave(m_plan, diagram, how));
+    EXPECT_EQ(ReadBytes(m_plan), diagram);
+    const std::vector<fs::path> left = Left();
+    ASSERT_EQ(left.size(), 2u);
+    const fs::path tmp = m_dir / "work" / (left[0] == "plan.bfb" ? left[1] : left[0]);
+    EXPECT_EQ(ReadBytes(tmp), m_theirs);
+    std::vector<fs::path> records;
+    for (const auto& e : fs::directory_iterator(m_state.Records())) records.push_back(e.path());
+    ASSERT_EQ(records.size(), 1u);
+    const CString named = u"\"" + CString::FromUtf8(records[0].string()) + u"\": a save of " + Quoted() +
+                          u" stopped as another program put a file at that path; the save moved that "
+                          u"program's file to \"" +
+                          CString::FromUtf8(tmp.string()) + u"\", where it is kept.\n";
+    const auto start = [&] {
+      m_sink.Clear();
+      OfferInterruptedSaves(nullptr);
+      EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
+      EXPECT_NE(m_sink.information().Find(named), -1) << m_sink.information().ToUtf8();
+      std::vector<BYTE> listed;
+      ASSERT_EQ(ReadFileBytes(m_state.Path() / "zovuzi-editor" / "records-not-acted-on.txt", listed), "");
+      EXPECT_EQ(CString::FromUtf8(std::string(listed.begin(), listed.end())), named);
+      EXPECT_EQ(ReadBytes(tmp), m_theirs);
+      EXPECT_TRUE(fs::exists(records[0]));
+    };
+    const auto editorSaves = [&] {
+      CZaradDoc doc;
+      CString error;
+      ASSERT_TRUE(doc.OnOpenDocument(Plan(), &error)) << error.ToUtf8();
+      doc.m_strProgramName = CString(u"Later");
+      ASSERT_TRUE(doc.OnSaveDocument(Plan(), &error)) << error.ToUtf8();
+      EXPECT_EQ(ReadBytes(tmp), m_theirs);
+    };
+    if (editorSavesFirst) {
+      editorSaves();
+      start();
+    } else {
+      start();
+      WriteBytes(m_plan, m_mine);  // another program writes the file
+      start();
+      editorSaves();
+    }
+    start();
+    EXPECT_TRUE(HoldsNoEnglish(SaidInChinese(m_sink, [] { OfferInterruptedSaves(nullptr); })));
   }
 }
 

@@ -27,6 +27,7 @@
 #include "support/ladder_samples.h"
 #include "support/layout_overlaps.h"
 #include "support/shown_back.h"
+#include "support/window_mark.h"
 
 using namespace editor_test;
 
@@ -697,7 +698,7 @@ TEST(LadderToFbd, ALadderPastTheFunctionBlockLimitGivesOneMessageAndNoDiagram) {
   BuildLadderPastTheFunctionBlockLimit(f.ladder.Doc());
   const std::vector<BYTE> ladderBytes = f.ladder.Doc().SaveToBytes();
   CZaradDoc& fbd = f.fbd.Doc();
-  fbd.SetModifiedFlag(false);
+  SetWindowMark(fbd, false);
   EXPECT_FALSE(f.fbd.core.ConvertLadderToFbd(f.ladder.Doc()));
   ASSERT_EQ(f.fbd.sink.messages().size(), 1u);
   const CString text = f.fbd.sink.messages()[0].text;
@@ -753,7 +754,7 @@ TEST(LadderToFbd, ALadderPastTheConnectorPairLimitGivesOneMessageAndNoDiagram) {
   EXPECT_TRUE(CDiagramEditor::CheckLadderConversion(f.ladder.Doc()));
   EXPECT_TRUE(f.fbd.sink.texts().empty());
   CZaradDoc& fbd = f.fbd.Doc();
-  fbd.SetModifiedFlag(false);
+  SetWindowMark(fbd, false);
   EXPECT_FALSE(f.fbd.core.ConvertLadderToFbd(f.ladder.Doc()));
   EXPECT_EQ(f.fbd.sink.texts(), std::vector<CString>{CString(kPastTheConnectorPairLimitMessage)});
   EXPECT_EQ(fbd.m_blocks.GetCount(), 0);

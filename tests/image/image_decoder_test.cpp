@@ -26,7 +26,6 @@
 #include "model/model_table.h"
 #include "model/toolbox_lists.h"
 #include "msgtext/msg_param_table.h"
-#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
@@ -463,7 +462,6 @@ TEST(ImageDecoderTest, MessageTextsOfEveryElementKindRoundTrip) {
       return raw;
     };
     const auto names = [](CWidget* e, const char16_t* off, const char16_t* on) {
-      if (e->m_pBlock) e->m_strLabel = IoStatusNameLabel(*e->m_pBlock);  // as the editor labels it
       for (int k = 0; k < 8; ++k) {
         e->m_strCell[1][k + 1] = CString(std::u16string(1, off[k]));
         e->m_strCell[2][k + 1] = CString(std::u16string(1, on[k]));

@@ -25,7 +25,6 @@
 #include "model/model_blocks.h"
 #include "model/model_table.h"
 #include "msgtext/msg_param_table.h"
-#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/param_display_width.h"
 #include "msgtext/widget.h"
@@ -277,7 +276,6 @@ struct TextDiagram {
   // An I/O status name: the off text and the on text, eight letters each.
   CWidget* Names(int set, int row, int col, CBlockObj* block, const char16_t* off, const char16_t* on) {
     CWidget* e = Element(set, row, col, 8, MSGELEM_IOSTATUS, block);
-    if (block) e->m_strLabel = IoStatusNameLabel(*block);  // as the editor labels it
     for (int k = 0; k < 8; ++k) {
       e->m_strCell[1][k + 1] = CString(std::u16string(1, off[k]));
       e->m_strCell[2][k + 1] = CString(std::u16string(1, on[k]));

@@ -29,6 +29,7 @@
 // read_back_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -485,6 +486,22 @@ bool BlockPagesTakeAsTheyAre(CZaradDoc& doc, int type) {
   return doc.SaveToBytes() == before;
 }
 
+// Whether the data log's page shows each item as one of those it offers: an entry of its
+// list (a block's with one of its recordable values, an operand's with no parameter). The
+// page keeps an item as it is either way (OK changes no item the user did not change).
+bool PageShowsItemsAsOffered(const CZaradDoc& doc, const CBlockDataLog& log) {
+  const std::vector<CString> entries = CDataLog::LoggableEntries(&doc, log.m_nNumber);
+  for (const DataLogItem& item : log.m_items) {
+    const auto [entry, parameter] = CDataLog::ShownRow(&doc, item);
+    if (std::find(entries.begin(), entries.end(), entry) == entries.end()) return false;
+    const CBlockObj* block = item.m_pBlock;
+    const std::vector<CString> names =
+        block != nullptr ? CMEM::RecordableNames(block->m_nType) : std::vector<CString>{CString()};
+    if (std::find(names.begin(), names.end(), parameter) == names.end()) return false;
+  }
+  return true;
+}
+
 // A data log item recording an operand (of a block, the parameter at a position), with the
 // texts its page writes for it; an operand the page offers none for keeps a text of no
 // operand.
@@ -563,13 +580,13 @@ TEST(ReadBackPropertyTest, TheDataLogsItemsAndCountAtTheirEdgesGoOnlyWhereTheyCo
       SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << model << std::dec << ", change " << k);
       const std::vector<BYTE> file = diagram(changes[k]);
       ++variants;
-      // A data log its page shows and takes as it is, with no more items than the page lets a
-      // user add, must go.
+      // A data log its page shows as items it offers and takes as it is, with no more items
+      // than the page lets a user add, must go.
       const std::unique_ptr<CZaradDoc> paged = opened(file);
       const auto* log = static_cast<const CBlockDataLog*>(FirstOfType(*paged, kTypeDataLog));
-      const bool pageTakes = log != nullptr &&
-                             log->m_items.size() <= static_cast<size_t>(CDataLog::kMaxItems) &&
-                             BlockPagesTakeAsTheyAre(*paged, kTypeDataLog);
+      const bool pageTakes =
+          log != nullptr && log->m_items.size() <= static_cast<size_t>(CDataLog::kMaxItems) &&
+          PageShowsItemsAsOffered(*paged, *log) && BlockPagesTakeAsTheyAre(*paged, kTypeDataLog);
       const Verdict v = Download(*opened(file), sink, JudgedBy::kBlockPages);
       if (pageTakes) {
         EXPECT_TRUE(v.went) << "its page takes it, PC->Device refuses it: " << Said(sink);

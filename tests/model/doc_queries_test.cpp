@@ -110,27 +110,25 @@ TEST(DocQueries, GetPinRect) {
   EXPECT_FALSE(GetPinRect(&r, nullptr, 0));
 }
 
-TEST(DocQueries, ConnectionAndCommentListsMarkTheDocument) {
+// The lists change; the mark is the undo store's, written by the command's step.
+TEST(DocQueries, ConnectionAndCommentListsLeaveTheMarkToTheStep) {
   CZaradDoc doc;
   CConnectLineObj* w = AddConnection(doc, std::make_unique<CConnectLineObj>());
-  EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(doc.m_connections.GetHead(), w);
   EXPECT_EQ(AddConnection(doc, nullptr), nullptr);
 
-  doc.SetModifiedFlag(FALSE);
   CConnectLineObj stranger;
   EXPECT_EQ(RemoveConnection(doc, &stranger), nullptr);
-  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(doc.m_connections.GetCount(), 1);
   std::unique_ptr<CConnectLineObj> back = RemoveConnection(doc, w);
   EXPECT_EQ(back.get(), w);
   EXPECT_TRUE(doc.m_connections.IsEmpty());
-  EXPECT_TRUE(doc.IsModified());
 
-  doc.SetModifiedFlag(FALSE);
   EXPECT_EQ(AddComment(doc, nullptr), nullptr);
-  EXPECT_FALSE(doc.IsModified());
   EXPECT_NE(AddComment(doc, std::make_unique<CBlockComment>()), nullptr);
   EXPECT_EQ(doc.m_comments.GetCount(), 1);
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(doc.m_undo.SaveSnapshot(&doc));
   EXPECT_TRUE(doc.IsModified());
 }
 

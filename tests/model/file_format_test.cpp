@@ -40,6 +40,7 @@
 #include "support/fixture_bytes.h"
 #include "support/fixture_files.h"
 #include "support/sample_document.h"
+#include "support/window_mark.h"
 
 namespace {
 
@@ -1441,7 +1442,7 @@ TEST_F(FileFormatTest, FailedSaveKeepsTheOldFileAndSaysWhy) {
   EXPECT_FALSE(error.IsEmpty());
 
   // A good save replaces the old bytes and clears the modified flag.
-  doc->SetModifiedFlag(true);
+  SetWindowMark(*doc, true);
   ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(target.string()), &error));
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(fs::file_size(target), doc->SaveToBytes().size());

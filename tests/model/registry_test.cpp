@@ -12,6 +12,7 @@
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "support/fake_contexts.h"
+#include "support/window_mark.h"
 
 namespace {
 
@@ -60,7 +61,6 @@ TEST_F(RegistryTest, OperandBlocksAreNumberedWithinTheirRanges) {
                         Case{901, 7000}, Case{911, 8950}}) {
     EXPECT_EQ(Add(*doc, c.type)->m_nNumber, c.first) << c.type;
   }
-  EXPECT_TRUE(doc->IsModified());
 }
 
 TEST_F(RegistryTest, FreedNumbersAreReusedAndFullRangesKeepTheNumber) {
@@ -393,7 +393,7 @@ TEST_F(RegistryTest, DetachedBlockLeavesNoPointersBehind) {
   user->m_pRef[2] = counter;
   user->m_bUseRef[0] = 1;
   user->m_pWalkStart = counter;
-  doc->SetModifiedFlag(FALSE);
+  SetWindowMark(*doc, false);
 
   std::unique_ptr<CBlockObj> taken = doc->DetachBlock(counter);
   EXPECT_EQ(taken.get(), counter);
@@ -401,7 +401,7 @@ TEST_F(RegistryTest, DetachedBlockLeavesNoPointersBehind) {
   EXPECT_EQ(user->m_pRef[2], nullptr);
   EXPECT_EQ(user->m_pWalkStart, nullptr);
   EXPECT_EQ(doc->FindBlockByNumber(9000), nullptr);
-  EXPECT_TRUE(doc->IsModified());
+  EXPECT_FALSE(doc->IsModified());  // the mark is the undo store's
   EXPECT_EQ(doc->DetachBlock(counter), nullptr);
   EXPECT_EQ(doc->DetachBlock(nullptr), nullptr);
 }

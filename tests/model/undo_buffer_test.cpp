@@ -20,6 +20,7 @@
 #include "platform/message_sink.h"
 #include "support/diagram_builder.h"
 #include "support/fork_alone.h"
+#include "support/window_mark.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +91,7 @@ TEST_F(UndoBufferTest, NewDocumentPlaceUndoRedo) {
   EXPECT_TRUE(undo.CanUndo());
   EXPECT_FALSE(undo.CanRedo());
 
-  d.Doc().SetModifiedFlag(FALSE);
+  SetWindowMark(d.Doc(), false);
   EXPECT_TRUE(undo.Undo());
   EXPECT_TRUE(d.Doc().m_blocks.IsEmpty());
   EXPECT_FALSE(undo.CanUndo());
@@ -98,7 +99,7 @@ TEST_F(UndoBufferTest, NewDocumentPlaceUndoRedo) {
   EXPECT_TRUE(d.Doc().IsModified());  // closing now asks to save
   EXPECT_FALSE(undo.Undo());
 
-  d.Doc().SetModifiedFlag(FALSE);
+  SetWindowMark(d.Doc(), false);
   EXPECT_TRUE(undo.Redo());
   ASSERT_EQ(d.Doc().m_blocks.GetCount(), 1);
   EXPECT_EQ(d.Doc().m_blocks.GetHead()->m_nType, 300);
@@ -259,7 +260,7 @@ TEST_F(UndoBufferTest, AMissingOrDamagedSnapshotLeavesTheDiagram) {
     CUndoBuffer& undo = d.Doc().m_undo;
     for (int i = 0; i < 3; ++i) Edit(d);
     c.spoil(undo.GetSnapshotPath(2).ToUtf8());
-    d.Doc().SetModifiedFlag(FALSE);
+    SetWindowMark(d.Doc(), false);
     d.Doc().m_strProgramName = u"Edited";
     d.Doc().m_operandNames[100] = u"Start";
     CBlockObj* head = d.Doc().m_blocks.GetHead();
@@ -524,7 +525,7 @@ TEST_F(UndoBufferTest, ADocumentItsFileDoesNotHoldStaysMarkedUntilSaved) {
 
   // A new document: its file is the empty diagram, which Undo of the first edit gives back.
   CZaradDoc fresh;
-  fresh.SetModifiedFlag(true);
+  SetWindowMark(fresh, true);
   fresh.m_undo.SetBaseline(&fresh);
   EXPECT_FALSE(fresh.IsModified());
   fresh.AddBlock(MakeBlockOfType(300));
@@ -533,6 +534,91 @@ TEST_F(UndoBufferTest, ADocumentItsFileDoesNotHoldStaysMarkedUntilSaved) {
   ASSERT_TRUE(fresh.m_undo.Undo());
   EXPECT_TRUE(fresh.m_blocks.IsEmpty());
   EXPECT_FALSE(fresh.IsModified());
+}
+
+// The zoom is the view's: the file keeps it and Save writes it, but the mark leaves it
+// out, and Undo and Redo bring back the diagram with the zoom the document has now.
+TEST_F(UndoBufferTest, TheMarkLeavesTheZoomOutAndReloadsKeepIt) {
+  CDiagramBuilder d;
+  CZaradDoc& doc = d.Doc();
+  CUndoBuffer& undo = doc.m_undo;
+  d.AddInputGateOutput();
+  doc.m_strPassword = doc.m_strCreator = u"\u0101";
+  ASSERT_TRUE(undo.RestartWith(&doc, CUndoBuffer::Baseline::kFileHolds));
+  const std::vector<BYTE> opened = doc.SaveToBytes();
+  doc.m_fZoom = 2.0f;
+  undo.MarkChange(&doc);
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_NE(doc.SaveToBytes(), opened);  // Save writes the zoom
+  // The bytes on either side of the zoom are not left out: the last byte before it (the
+  // high byte of the password's character) and the first text after it, changed in place.
+  for (CString* text : {&doc.m_strPassword, &doc.m_strCreator}) {
+    *text = u"\u0201";
+    undo.MarkChange(&doc);
+    EXPECT_TRUE(doc.IsModified());
+    *text = u"\u0101";
+    undo.MarkChange(&doc);
+    EXPECT_FALSE(doc.IsModified());
+  }
+  // An edit at 200 %, then 50 %: Undo gives the file's diagram at 50 %, unmarked.
+  Edit(d);
+  EXPECT_TRUE(doc.IsModified());
+  doc.m_fZoom = 0.5f;
+  ASSERT_TRUE(undo.Undo());
+  EXPECT_EQ(doc.m_fZoom, 0.5f);
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(undo.Redo());
+  EXPECT_EQ(doc.m_fZoom, 0.5f);
+  EXPECT_TRUE(doc.IsModified());
+  // Saved at 50 %: the file holds it; a zoom back to 100 % marks nothing either.
+  const fs::path file = m_tmp / "zoomed.bfb";
+  CString error;
+  ASSERT_TRUE(doc.OnSaveDocument(CString::FromUtf8(file.string()), &error)) << error.ToUtf8();
+  doc.m_fZoom = 1.0f;
+  undo.MarkChange(&doc);
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(undo.Undo());
+  EXPECT_EQ(doc.m_fZoom, 1.0f);
+  EXPECT_TRUE(doc.IsModified());
+}
+
+// Undo back to the start of a new document gives it as it was made: a ladder's power
+// bus, its settings, no mark (none after a save of an edit: the file holds the edit).
+TEST_F(UndoBufferTest, UndoBackToANewDocumentGivesItAsItWasMade) {
+  CZaradDoc doc(NewDocumentSettings{kDocLadder});
+  doc.MakePowerBus();
+  ASSERT_EQ(doc.m_powerBus.GetCount(), 1);
+  doc.m_undo.SetBaseline(&doc);
+  EXPECT_FALSE(doc.IsModified());
+  const std::vector<BYTE> made = doc.SaveToBytes();
+  CBlockObj* contact = doc.AddBlock(MakeBlockOfType(700, BlockContext::For(&doc)));
+  contact->m_nOperand = 100;
+  ASSERT_TRUE(doc.m_undo.SaveSnapshot(&doc));
+  doc.m_strProjectName = u"Hall";
+  ASSERT_TRUE(doc.m_undo.SaveSnapshot(&doc));
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_TRUE(doc.m_undo.Undo());
+  ASSERT_TRUE(doc.m_undo.Undo());
+  EXPECT_FALSE(doc.m_undo.CanUndo());
+  EXPECT_TRUE(doc.m_blocks.IsEmpty());
+  ASSERT_EQ(doc.m_powerBus.GetCount(), 1);
+  EXPECT_EQ(doc.FindBlockByNumber(doc.m_powerBus.GetHead()->m_nNumber), doc.m_powerBus.GetHead());
+  EXPECT_TRUE(doc.m_strProjectName.IsEmpty());
+  EXPECT_EQ(doc.SaveToBytes(), made);
+  EXPECT_FALSE(doc.IsModified());
+  // Forward again, saved, back to the start: the file holds the edits now.
+  ASSERT_TRUE(doc.m_undo.Redo());
+  EXPECT_EQ(doc.m_blocks.GetCount(), 1);
+  EXPECT_TRUE(doc.IsModified());
+  const fs::path file = m_tmp / "new.bld";
+  CString error;
+  ASSERT_TRUE(doc.OnSaveDocument(CString::FromUtf8(file.string()), &error)) << error.ToUtf8();
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(doc.m_undo.Undo());
+  EXPECT_EQ(doc.m_powerBus.GetCount(), 1);
+  EXPECT_EQ(doc.SaveToBytes(), made);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_TRUE(m_sink.messages().empty());
 }
 
 }  // namespace

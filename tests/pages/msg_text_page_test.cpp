@@ -6,18 +6,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "controls/grid_ctrl.h"
 #include "controls/grid_fake_window.h"
 #include "image/download_image.h"
 #include "msgtext/msg_grid_element.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "pages/memory_host.h"
 #include "pages/msg_element_dlgs.h"
 #include "pages/page_harness.h"
+#include "platform/recording_dc.h"
 #include "properties/block_properties.h"
 #include "properties/block_sheet.h"
 
@@ -350,6 +355,29 @@ TEST_F(MsgTextPageTest, StatusNamesAndFilters) {
   EXPECT_EQ(names.m_color, 0xC0C0C0u);
 }
 
+// The message text's own current time on each line: one paint of the editor shows them at one
+// instant (a paint that read the clock for each element would show two seconds where one
+// passes between them).
+TEST_F(MsgTextPageTest, OnePaintShowsEveryClockElementAtOneInstant) {
+  Page& page = Open();
+  for (int line = 1; line <= 4; ++line) {
+    m_grid.SetFocusCell(line, 1);
+    m_host->Choose(Page::kIdGeneral, 0);
+    ASSERT_TRUE(page.OnInsertParameter()) << line;
+  }
+  CRecordingDC dc;
+  m_grid.OnDraw(&dc);
+  // "AM 09:41:07" as the elements show it.
+  std::vector<std::string> times;
+  for (const DCCall* text : dc.CallsOfKind(DCCall::Kind::kText)) {
+    const std::string t = text->text.ToUtf8();
+    if (t.size() == 11 && (t.rfind("AM ", 0) == 0 || t.rfind("PM ", 0) == 0) && t[5] == ':' && t[8] == ':')
+      times.push_back(t);
+  }
+  ASSERT_EQ(times.size(), 4u);
+  for (const std::string& t : times) EXPECT_EQ(t, times.front());
+}
+
 }  // namespace
 
 namespace {
@@ -607,6 +635,8 @@ int CrossingLines(const CRecordingDC& dc, const CRect& element) {
 // (every kind but a newer series' scope, pointer and graph, which the device draws 12
 // columns wide whatever the file says), is drawn over the column it starts in crossed out,
 // and PC->Device refuses it; as wide as the device shows it, it is drawn as it is and goes.
+// A newer series' scope, pointer or graph is drawn over the 12 columns the device draws it in,
+// whatever width it keeps.
 TEST(MsgTextPastTheLineTest, AnElementNarrowerThanAColumnIsCrossedOutWherePcDeviceRefusesIt) {
   const fs::path file = fs::temp_directory_path() / ("zovuzi_narrow_" + std::to_string(::getpid()) + ".bfb");
   int crossedOut = 0;
@@ -645,6 +675,19 @@ TEST(MsgTextPastTheLineTest, AnElementNarrowerThanAColumnIsCrossedOutWherePcDevi
         CRect start;
         ASSERT_TRUE(editor.grid.GetCellRect(1, 3, &start));
         EXPECT_EQ(box.left, start.left);
+        // Filled over the columns the device shows it in: a newer series' scope, pointer or
+        // graph over its 12 whatever width it keeps, any other element over its own width (at
+        // least the column it starts in).
+        const int shownColumns = newer && kind.lines > 1 ? kind.width : std::max(width, 1);
+        CRect columns;
+        ASSERT_TRUE(
+            editor.grid.GetCellRangeRect(CGridCellSpan(1, 3, kind.lines, 2 + shownColumns), &columns));
+        columns.right++, columns.bottom++;
+        bool filled = false;
+        for (const DCCall* fill : dc.CallsOfKind(DCCall::Kind::kFillRect))
+          filled =
+              filled || (fill->fillColor == again->Elements(0, 0)->front()->m_color && fill->rect == columns);
+        EXPECT_TRUE(filled) << "columns 3 to " << 2 + shownColumns;
         const bool crossed = CrossingLines(dc, box) == 2;
         const bool narrow = width < 1 && (!newer || kind.lines == 1);
         EXPECT_EQ(crossed, narrow);
@@ -654,6 +697,124 @@ TEST(MsgTextPastTheLineTest, AnElementNarrowerThanAColumnIsCrossedOutWherePcDevi
     }
   }
   EXPECT_EQ(crossedOut, 2 * (2 + 7));
+}
+
+// A newer series' scope kept 0 columns wide in column 3, over the columns of a value in line 2:
+// PC->Device refuses the overlap, naming the scope's columns as the device draws them (3 to
+// 14), and the editor draws the scope over those columns, not crossed out.
+TEST(MsgTextPastTheLineTest, AGraphicKeptNarrowIsDrawnOverTheColumnsPcDeviceNames) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scope(&sink);
+  CDiagramBuilder builder(kDocFbd, 0x5188);
+  CBlockMSGTEXT* text = AddMessageTextWithSources(builder);
+  CBlockObj* counter = builder.Doc().m_blocks.GetHead();
+  const auto add = [&](int line, int col, int width, int kind) {
+    auto e = std::make_unique<CWidget>(0, 0, 0, 0, MsgElementColor(kind));
+    e->m_nRow = line, e->m_nCol = col, e->m_nWidth = width, e->m_nKind = kind;
+    e->m_nParam = kind >= 0 ? 16 : -1;
+    e->m_nNumber = counter->m_nNumber;
+    e->m_pBlock = counter;
+    e->m_nMax = 100;
+    text->Elements(0, line - 1)->push_back(std::move(e));
+  };
+  add(1, 3, 0, MSGELEM_SCOPE);
+  add(2, 10, 6, 0);
+  EXPECT_FALSE(CheckMessageTexts(builder.Doc()));
+  ASSERT_EQ(sink.texts().size(), 1u);
+  EXPECT_NE(sink.texts()[0].Find(u"line 1, columns 3 to 14"), -1) << sink.texts()[0].ToUtf8();
+  OpenedEditor editor(builder.Doc(), *text);
+  ASSERT_NE(editor.page, nullptr);
+  CRecordingDC dc;
+  editor.grid.OnDraw(&dc);
+  CRect columns;
+  ASSERT_TRUE(editor.grid.GetCellRangeRect(CGridCellSpan(1, 3, 3, 14), &columns));
+  columns.right++, columns.bottom++;
+  bool filled = false;
+  for (const DCCall* fill : dc.CallsOfKind(DCCall::Kind::kFillRect))
+    filled = filled || (fill->fillColor == MsgElementColor(MSGELEM_SCOPE) && fill->rect == columns);
+  EXPECT_TRUE(filled);
+  EXPECT_EQ(CrossingLines(dc, CRect(columns.left, columns.top, columns.right - 1, columns.bottom - 1)), 0);
+}
+
+// OK with nothing changed writes every element back as the block held it: its rectangle as
+// another program sized it (16 x 24 pixel cells, where the editor's grid has others), a
+// newer scope kept 0 columns wide with that width (though shown 12 wide), after a look at the
+// other character set and back too. The older editor shows no element that names no block
+// and keeps it where it was in its line's list. A moved element alone changes, to the
+// editor's rectangle for its new cells.
+TEST(MsgTextKeptTest, OkWritesBackEveryElementItDidNotChangeAsTheBlockHeldIt) {
+  const auto record = [](const CWidget& w) {
+    std::string out;
+    for (const int v : {w.m_rect.left, w.m_rect.top, w.m_rect.right, w.m_rect.bottom, w.m_nRow, w.m_nCol,
+                        w.m_nWidth, w.m_nKind, w.m_nNumber, w.m_nParam, static_cast<int>(w.m_color)})
+      out += std::to_string(v) + " ";
+    return out + (w.m_pBlock ? "block" : "none");
+  };
+  const auto records = [&record](CBlockMSGTEXT& text) {
+    std::vector<std::string> out;
+    for (int set = 0; set < 2; ++set)
+      for (int line = 0; line < CBlockMSGTEXT::kLines; ++line)
+        for (const auto& w : *text.Elements(set, line)) out.push_back(record(*w));
+    return out;
+  };
+  for (const WORD model : {0x2188, 0x5188}) {
+    const bool newer = model >= 0x5188;
+    SCOPED_TRACE(testing::Message() << std::hex << model);
+    RecordingMessageSink sink;
+    ScopedMessageSink scope(&sink);
+    CDiagramBuilder builder(kDocFbd, model);
+    CBlockMSGTEXT* text = AddMessageTextWithSources(builder);
+    CBlockObj* counter = builder.Doc().m_blocks.GetHead();
+    const auto add = [&](int set, int line, int col, int width, int kind, bool named) {
+      auto e = std::make_unique<CWidget>(col * 16, line * 24, std::max(width, 1) * 16, 24, 0x808080);
+      e->m_nRow = line, e->m_nCol = col, e->m_nWidth = width, e->m_nKind = kind;
+      e->m_nParam = kind >= 0 ? 16 : -1;
+      e->m_nNumber = named ? counter->m_nNumber : kFirstFunctionBlockNumber + 900;
+      e->m_pBlock = named ? counter : nullptr;
+      text->Elements(set, line - 1)->push_back(std::move(e));
+    };
+    add(0, 1, 1, 6, 0, false);  // names no block
+    add(0, 1, 7, 6, 0, true);
+    add(0, 3, 2, 6, 0, true);
+    if (newer) {
+      add(0, 2, 13, 0, MSGELEM_SCOPE, true);
+      add(1, 4, 5, 6, 0, true);
+    }
+    const std::vector<std::string> kept = records(*text);
+    {
+      OpenedEditor editor(builder.Doc(), *text);
+      ASSERT_NE(editor.page, nullptr);
+      // The older editor shows the elements that name a block; the newer one every element.
+      EXPECT_EQ(editor.grid.GetShownElements(0).size(), newer ? 2u : 1u);
+      if (newer) {
+        editor.page->OnCharSetSelect(Page::kIdSet2);
+        editor.page->OnCharSetSelect(Page::kIdSet1);
+      }
+      ASSERT_TRUE(editor.OK(*text));
+    }
+    EXPECT_EQ(records(*text), kept);
+    {
+      // The value of line 3 moved from column 2 to column 4.
+      OpenedEditor editor(builder.Doc(), *text);
+      ASSERT_NE(editor.page, nullptr);
+      ASSERT_EQ(editor.grid.GetShownElements(2).size(), 1u);
+      CGridElement* value = editor.grid.GetShownElements(2).front().get();
+      value->m_nCol = 4;
+      editor.grid.PlaceElement(value);
+      ASSERT_TRUE(editor.OK(*text));
+    }
+    std::vector<std::string> now = records(*text);
+    ASSERT_EQ(now.size(), kept.size());
+    const CWidget& moved = *text->Elements(0, 2)->front();
+    EXPECT_EQ(moved.m_nCol, 4);
+    CRect cells;
+    OpenedEditor editor(builder.Doc(), *text);
+    ASSERT_TRUE(editor.grid.GetCellRangeRect(CGridCellSpan(3, 4, 3, 9), &cells));
+    EXPECT_EQ(moved.m_rect, cells);
+    int changed = 0;
+    for (size_t i = 0; i < now.size(); ++i) changed += now[i] != kept[i];
+    EXPECT_EQ(changed, 1);
+  }
 }
 
 // An element a file keeps past its line's end (column 25 of a newer line of 24, column 13 of

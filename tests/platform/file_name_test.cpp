@@ -11,28 +11,7 @@
 
 namespace {
 
-// The UTF-8 bytes of a code point, and its UTF-16 code units, written here from their
-// definitions (not by the conversions under test).
-std::string Utf8Of(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
+// The UTF-16 code units of a code point, written here from their definition.
 std::u16string Utf16Of(char32_t cp) {
   if (cp < 0x10000) return std::u16string(1, static_cast<char16_t>(cp));
   const char32_t v = cp - 0x10000;
@@ -75,21 +54,60 @@ TEST(FileNameTest, EveryByteComesBackAsItself) {
   }
 }
 
-// Every character's UTF-8 reads as that character and goes back to the same bytes; a
-// character whose low surrogate lies where the escaped bytes do (U+1F4FF: D83D DCFF) is
-// that character, also beside an escaped byte.
+// A name's bytes and its text, written from what UTF-8 and UTF-16 mean: each character's
+// bytes read as that character and go back to the same bytes, at each length's first and
+// last character and about the surrogates' range; a byte that is no UTF-8 reads as its
+// escape's code unit and shows as "\xFF".
 TEST(FileNameTest, Utf8ReadsAsItsCharacters) {
+  struct Case {
+    const char* bytes;
+    std::u16string units;
+    const char* shown;  // as a message shows the name (null: as its bytes)
+  };
+  const Case cases[] = {
+      {"A", {0x0041}, nullptr},
+      {"\xC3\xA9", {0x00E9}, nullptr},                          // é
+      {"\xC2\x80", {0x0080}, "\\x80"},                          // the first of two bytes, a control
+      {"\xDF\xBF", {0x07FF}, nullptr},                          // the last of two
+      {"\xE0\xA0\x80", {0x0800}, nullptr},                      // the first of three
+      {"\xE2\x82\xAC", {0x20AC}, nullptr},                      // €
+      {"\xE4\xB8\xAD\xE6\x96\x87", {0x4E2D, 0x6587}, nullptr},  // 中文
+      {"\xED\x9F\xBF", {0xD7FF}, nullptr},                      // below the surrogates
+      {"\xEE\x80\x80", {0xE000}, nullptr},                      // above them
+      {"\xEF\xBF\xBD", {0xFFFD}, nullptr},                      // the replacement character
+      {"\xEF\xBF\xBF", {0xFFFF}, nullptr},                      // the last of three
+      {"\xF0\x90\x80\x80", {0xD800, 0xDC00}, nullptr},          // the first of four
+      {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}, nullptr},          // 😀
+      {"\xF0\x9F\x93\xBF", {0xD83D, 0xDCFF}, nullptr},          // its low half where escapes lie
+      {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}, nullptr},          // the last character
+      {"\xFF", {0xDCFF}, "\\xFF"},                              // no UTF-8: escaped
+      {"a\xFF"
+       "b\xC3\xA9",
+       {u'a', 0xDCFF, u'b', 0x00E9},
+       "a\\xFFb\xC3\xA9"},
+      {"\xF0\x9F\x93\xBF\xFF", {0xD83D, 0xDCFF, 0xDCFF}, "\xF0\x9F\x93\xBF\\xFF"},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = c.bytes;
+    const CString text = FileNameToCString(bytes);
+    EXPECT_EQ(Units(text), c.units) << Hex(bytes);
+    EXPECT_EQ(CStringToFileName(CString(c.units)), bytes) << Hex(bytes);
+    EXPECT_EQ(VisibleName(text).ToUtf8(), c.shown != nullptr ? std::string(c.shown) : bytes) << Hex(bytes);
+  }
+  EXPECT_EQ(CStringToFileName(CString(std::u16string{0xDCFF, 0xD83D, 0xDCFF})), "\xFF\xF0\x9F\x93\xBF");
+}
+
+// Every character goes to as many bytes as UTF-8 takes for it (one below U+0080, two below
+// U+0800, three below U+10000, else four), none of them escaped, that read back as it.
+TEST(FileNameTest, EveryCharacterComesBackAsItself) {
   for (char32_t cp = 1; cp <= 0x10FFFF; cp += cp < 0x10000 ? 1 : 61) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-    const std::string bytes = "a" + Utf8Of(cp) + "b";
-    const CString text = FileNameToCString(bytes);
-    ASSERT_EQ(Units(text), u"a" + Utf16Of(cp) + u"b") << Hex(bytes);
-    ASSERT_EQ(CStringToFileName(text), bytes) << Hex(bytes);
+    const std::u16string units = u"a" + Utf16Of(cp) + u"b";
+    const std::string bytes = CStringToFileName(CString(units));
+    const size_t length = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    ASSERT_EQ(bytes.size(), length + 2) << Hex(bytes);
+    ASSERT_EQ(Units(FileNameToCString(bytes)), units) << Hex(bytes);
   }
-  const std::string pairThenByte = Utf8Of(0x1F4FF) + "\xFF";
-  EXPECT_EQ(Units(FileNameToCString(pairThenByte)), (std::u16string{0xD83D, 0xDCFF, 0xDCFF}));
-  EXPECT_EQ(CStringToFileName(CString(std::u16string{0xD83D, 0xDCFF, 0xDCFF})), pairThenByte);
-  EXPECT_EQ(CStringToFileName(CString(std::u16string{0xDCFF, 0xD83D, 0xDCFF})), "\xFF" + Utf8Of(0x1F4FF));
 }
 
 // What is not UTF-8 (a lone continuation byte, a sequence cut short, an overlong form, a
@@ -132,8 +150,6 @@ TEST(FileNameTest, ANameShowsItsBytesReadably) {
     std::snprintf(escape, sizeof escape, "\\x%02X", b);
     EXPECT_EQ(VisibleName(FileNameToCString(std::string(1, static_cast<char>(b)))).ToUtf8(), escape);
   }
-  const std::string emoji = Utf8Of(0x1F4FF);
-  EXPECT_EQ(VisibleName(FileNameToCString(emoji + "\xFF")).ToUtf8(), emoji + "\\xFF");
   EXPECT_EQ(VisibleName(CString(std::u16string{u'a', 0xD83D, u'b'})).ToUtf8(), "a\\uD83Db");
   EXPECT_EQ(VisibleName(CString(std::u16string{u'a', 0xDE00})).ToUtf8(), "a\\uDE00");
   // The escapes shown, typed into the Open dialog, name the same file.

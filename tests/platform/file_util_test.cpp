@@ -9,11 +9,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,12 +23,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/paths.h"
 #include "platform/save_records.h"
 #include "support/fork_alone.h"
 #include "support/killed_saves.h"
+#include "support/mode_refusing_files.h"
 #include "support/plain_user.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +40,15 @@ namespace {
 using Bytes = std::vector<BYTE>;
 
 constexpr uid_t kOtherId = 65534;  // "nobody"
+
+// The text the version before this one wrote for a record (the seventh form): the answer, only
+// where it keeps, in a last line "kept".
+std::string SeventhFormText(SaveRecord r) {
+  const bool kept = r.kept;
+  r.seventhForm = true;
+  r.kept = false;
+  return EncodeSaveRecord(r) + (kept ? "kept\n" : "");
+}
 
 // The byte-by-byte hash the records of the first six forms were written with (FNV-1a, 64
 // bits), from its definition.
@@ -454,6 +467,46 @@ bool KillSave(const fs::path& path, const Bytes& bytes, rlim_t limit, bool stop,
 size_t CountIn(const fs::path& folder) {
   std::error_code ec;
   return static_cast<size_t>(std::distance(fs::directory_iterator(folder, ec), fs::directory_iterator()));
+}
+
+// A file system that sets no file's mode (a FUSE mount of a network share or a phone, whose
+// fchmod fails "Function not implemented", or not permitted, not supported) does not refuse a
+// save: where the new file has the old one's mode all the same it replaces the file; otherwise
+// the file is written in place, which keeps its mode. A window's save (which looks at the file
+// it replaces once it took its place) likewise. Nothing is left beside the file, no record stays.
+TEST_F(FileUtilTest, AFileSystemThatSetsNoModeStillSaves) {
+  const fs::path plan = m_dir / "share" / "plan.bfb";
+  fs::create_directory(plan.parent_path());
+  for (const int err : {ENOSYS, EPERM, EOPNOTSUPP}) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}}) {
+      for (const bool window : {false, true}) {
+        SCOPED_TRACE(std::string(std::strerror(err)) +
+                     (mode == 0600 ? ", the new file's mode" : ", another mode") +
+                     (window ? ", a window's save" : ""));
+        WriteRaw(plan, "old content");
+        ASSERT_EQ(::chmod(plan.c_str(), mode), 0);
+        struct stat before = {};
+        ASSERT_EQ(::stat(plan.c_str(), &before), 0);
+        const FileSeen seen = LookAtFile(plan);
+        const Bytes content(5000, 0x5A);
+        ScopedModeRefusal refusal(plan.parent_path(), err);
+        EXPECT_EQ(SaveBytesAtomically(plan, content, SaveLinks::kFollow, FileDurability::kDurable, nullptr,
+                                      nullptr, window ? &seen : nullptr),
+                  "");
+        EXPECT_GT(refusal.Refused(), 0) << "the mode was set where it cannot be";
+        EXPECT_EQ(Read(plan), content);
+        struct stat after = {};
+        ASSERT_EQ(::stat(plan.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        // Replaced where the new file's mode is the old one's, else written in place.
+        EXPECT_EQ(after.st_ino == before.st_ino, mode != 0600);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(plan.parent_path())) left.push_back(e.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"plan.bfb"});
+        EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+      }
+    }
+  }
 }
 
 // A save in place writes only into the file at the path it was asked to save. Another program
@@ -1446,7 +1499,7 @@ TEST_F(FileUtilTest, EachFileIsReadOnceWhateverTheNumberOfRecordsNamingIt) {
 TEST_F(FileUtilTest, RecordsThisVersionCannotReadAreKept) {
   const fs::path records = GetSaveRecordFolder();
   const pid_t dead = DeadPid();
-  const std::string newer = "zovuzi save 8\nin-place\n" + std::to_string(m_dir.string().size() + 9) + "\n" +
+  const std::string newer = "zovuzi save 9\nin-place\n" + std::to_string(m_dir.string().size() + 9) + "\n" +
                             (m_dir / "plan.bfb").string() + "\nwhatever a later version writes\n";
   struct Case {
     std::string name, text;
@@ -1456,6 +1509,8 @@ TEST_F(FileUtilTest, RecordsThisVersionCannotReadAreKept) {
       {"newer1", "zovuzi save 12\n", InterruptedSave::VoidReason::kUnknownForm},
       {"newhsh", "zovuzi save 7\nhash blake3\nin-place\n", InterruptedSave::VoidReason::kUnknownForm},
       {"brokn7", "zovuzi save 7\nhash xxh3-64\nin-place\n3\nabc\n", InterruptedSave::VoidReason::kDamaged},
+      {"newhs8", "zovuzi save 8\nhash blake3\nin-place\n", InterruptedSave::VoidReason::kUnknownForm},
+      {"brokn8", "zovuzi save 8\nhash xxh3-64\nin-place\n3\nabc\n", InterruptedSave::VoidReason::kDamaged},
       {"broken", "zovuzi save 4\nin-place\n3\nabc\n", InterruptedSave::VoidReason::kDamaged},
       {"binary", std::string("\x01\x02\xff", 3), InterruptedSave::VoidReason::kDamaged},
   };
@@ -1654,7 +1709,8 @@ TEST_F(FileUtilTest, AnAnswerIsRecordedInTheFifthForm) {
 // A record of the forms this version writes is read only as this version writes it: of
 // every text one byte away from a record with an answer and from one without, each that
 // reads as a record is exactly the text of that record (an answer that does not keep, a
-// number written in another way: damaged, never acted on).
+// number written in another way: damaged, never acted on). Of the eighth form none reads at
+// all: its end line holds the hash of all of its text before it.
 TEST_F(FileUtilTest, ARecordReadsOnlyAsTheProgramWritesIt) {
   SaveRecord r;
   r.target = (m_dir / "plan.bfb").string();
@@ -1670,12 +1726,13 @@ TEST_F(FileUtilTest, ARecordReadsOnlyAsTheProgramWritesIt) {
   r.savedSize = 40;
   r.savedHash = 0xabc;
   r.savedTime = 1700000100;
-  for (const auto& [hash, kept] :
-       {std::pair{RecordHash::kFnv1a, false}, std::pair{RecordHash::kFnv1a, true},
-        std::pair{RecordHash::kContent, false}, std::pair{RecordHash::kContent, true}}) {
+  for (const auto& [hash, kept, seventh] :
+       {std::tuple{RecordHash::kFnv1a, false, false}, std::tuple{RecordHash::kFnv1a, true, false},
+        std::tuple{RecordHash::kContent, false, true}, std::tuple{RecordHash::kContent, true, true},
+        std::tuple{RecordHash::kContent, false, false}, std::tuple{RecordHash::kContent, true, false}}) {
     r.hash = hash;
     r.kept = kept;
-    const std::string text = EncodeSaveRecord(r);
+    const std::string text = seventh ? SeventhFormText(r) : EncodeSaveRecord(r);
     int read = 0;
     for (size_t at = 0; at < text.size(); ++at) {
       for (const char c : std::string("019afAF x+-\n")) {
@@ -1685,10 +1742,15 @@ TEST_F(FileUtilTest, ARecordReadsOnlyAsTheProgramWritesIt) {
         SaveRecord back;
         if (!DecodeSaveRecord(changed, &back)) continue;
         ++read;
-        EXPECT_EQ(EncodeSaveRecord(back), changed) << "byte " << at << " made '" << c << "'";
+        EXPECT_EQ(back.seventhForm ? SeventhFormText(back) : EncodeSaveRecord(back), changed)
+            << "byte " << at << " made '" << c << "'";
       }
     }
-    EXPECT_GT(read, 0) << "changed names and numbers still read";
+    if (hash == RecordHash::kContent && !seventh) {
+      EXPECT_EQ(read, 0) << "the eighth form";
+    } else {
+      EXPECT_GT(read, 0) << "changed names and numbers still read";
+    }
   }
 }
 
@@ -1767,12 +1829,18 @@ TEST_F(FileUtilTest, TheFileSystemOfACopyInATemporaryFolderIsInTheSixthForm) {
   }
 }
 
-// A record this version writes is of the seventh form: its hash named in the line after its
-// head, the file system of a copy in a temporary folder ("-" where there is none), and last
-// the user's answer where it keeps the content. Its hashes are the program's content hash (HashBytes), piece
-// by piece from the start of the new content; a record of an earlier form is written again in its own form,
-// with its own hash. A seventh form that names another hash is a later version's.
-TEST_F(FileUtilTest, ARecordNamesItsHashInTheSeventhForm) {
+// A record this version writes is of the eighth form: its hash named in the line after its
+// head, the file system of a copy in a temporary folder ("-" where there is none), whether a
+// replacement's exchange took another program's file from the file's path ("taken none" or
+// "taken another program's file"), the user's answer either way ("answer kept" or "answer
+// none"), and last an end line with the hash (XXH3,
+// 64 bits) of all the text before it. Its hashes are the program's content hash (HashBytes),
+// piece by piece from the start of the new content. A record of the seventh form (the version
+// before this one's: the answer only where it keeps, in a last line "kept") reads, and is written
+// again in that form until it takes the answer to keep, then in the eighth; a record of an
+// earlier form is written again in its own form, with its own hash. A seventh or eighth form that
+// names another hash is a later version's.
+TEST_F(FileUtilTest, ARecordNamesItsHashAndEndsWithTheHashOfItsText) {
   SaveRecord r;
   r.target = (m_dir / "plan.bfb").string();
   r.copy = (m_dir / "plan.bfb.bak-12-abcdef").string();
@@ -1782,19 +1850,27 @@ TEST_F(FileUtilTest, ARecordNamesItsHashInTheSeventhForm) {
   Bytes content(5000);
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<BYTE>(i * 7);
   DescribeNewContent(content, &r);
-  EXPECT_EQ(r.newHash, HashBytes(content));
+  EXPECT_EQ(r.newHash, XXH3_64bits(content.data(), content.size()));
   ASSERT_EQ(r.chunkHashes.size(), 20u);
   for (size_t i = 0; i < r.chunkHashes.size(); ++i)
-    EXPECT_EQ(r.chunkHashes[i],
-              HashBytes(std::span<const BYTE>(content).first(std::min<size_t>(256 * (i + 1), 5000))))
+    EXPECT_EQ(r.chunkHashes[i], XXH3_64bits(content.data(), std::min<size_t>(256 * (i + 1), 5000)))
         << "piece " << i;
+  // The end line: "end " and the hash of the text before it, in 16 hexadecimal digits.
+  const auto endLine = [](const std::string& text) {
+    char line[32];
+    std::snprintf(line, sizeof line, "end %016llx\n",
+                  static_cast<unsigned long long>(XXH3_64bits(text.data(), text.size() - 21)));
+    return std::string(line);
+  };
   const std::string text = EncodeSaveRecord(r);
-  ASSERT_EQ(text.rfind("zovuzi save 7\nhash xxh3-64\nin-place\n", 0), 0u) << text;
-  EXPECT_EQ(text.substr(text.size() - 10), "0 0 0 0\n-\n");
+  ASSERT_EQ(text.rfind("zovuzi save 8\nhash xxh3-64\nin-place\n", 0), 0u) << text;
+  ASSERT_GT(text.size(), 54u);
+  EXPECT_EQ(text.substr(text.size() - 54), "0 0 0 0\n-\ntaken none\nanswer none\n" + endLine(text)) << text;
   SaveRecord back;
   ASSERT_TRUE(DecodeSaveRecord(text, &back));
   EXPECT_EQ(back.hash, RecordHash::kContent);
   EXPECT_EQ(back.chunkHashes, r.chunkHashes);
+  EXPECT_FALSE(back.kept);
   EXPECT_EQ(EncodeSaveRecord(back), text);
   r.kept = true;
   r.copyMount = "/t";
@@ -1802,19 +1878,156 @@ TEST_F(FileUtilTest, ARecordNamesItsHashInTheSeventhForm) {
   r.copyDev = 43;
   r.copyFsid = 0xabc;
   const std::string withCopy = EncodeSaveRecord(r);
-  EXPECT_EQ(withCopy.substr(withCopy.size() - 19), "2\n/t\n43 abc 0\nkept\n");
+  EXPECT_EQ(withCopy.substr(withCopy.size() - 58),
+            "2\n/t\n43 abc 0\ntaken none\nanswer kept\n" + endLine(withCopy));
   ASSERT_TRUE(DecodeSaveRecord(withCopy, &back));
   EXPECT_TRUE(back.kept);
   EXPECT_EQ(back.copyMount, "/t");
-  for (const char* head : {"zovuzi save 7\nhash fnv1a-64\n", "zovuzi save 7\n"})
+  // A replacement whose exchange took another program's file says so; a save in place never does.
+  SaveRecord replaced = r;
+  replaced.inPlace = false;
+  replaced.copyMount.clear();
+  replaced.copy = (m_dir / "plan.bfb.tmp-12-abcdef").string();
+  replaced.otherTaken = true;
+  const std::string taken = EncodeSaveRecord(replaced);
+  const std::string takenEnd = "0 0 0 0\n-\ntaken another program's file\nanswer kept\n" + endLine(taken);
+  EXPECT_EQ(taken.substr(taken.size() - takenEnd.size()), takenEnd);
+  ASSERT_TRUE(DecodeSaveRecord(taken, &back));
+  EXPECT_TRUE(back.otherTaken);
+  std::string inPlace = taken;
+  inPlace.replace(inPlace.find("replace\n"), 8, "in-place\n");
+  inPlace.replace(inPlace.find("tmp-12"), 3, "bak");
+  inPlace.replace(inPlace.size() - 21, 21, endLine(inPlace));  // its end line as the text now is
+  EXPECT_FALSE(DecodeSaveRecord(inPlace, &back));
+  replaced.otherTaken = false;
+  std::string inPlaceNone = EncodeSaveRecord(replaced);
+  inPlaceNone.replace(inPlaceNone.find("replace\n"), 8, "in-place\n");
+  inPlaceNone.replace(inPlaceNone.find("tmp-12"), 3, "bak");
+  inPlaceNone.replace(inPlaceNone.size() - 21, 21, endLine(inPlaceNone));
+  EXPECT_TRUE(DecodeSaveRecord(inPlaceNone, &back)) << "the same text without the exchange reads";
+  for (const char* head :
+       {"zovuzi save 8\nhash fnv1a-64\n", "zovuzi save 8\n", "zovuzi save 7\nhash xxh3-64\n"})
     EXPECT_FALSE(DecodeSaveRecord(head + text.substr(27), &back)) << head;
+
+  // The seventh form, as the version before this one wrote it, reads; unanswered, it is written
+  // again as it was; with the answer to keep (its own, or this version's), in the eighth form.
+  r.copyMount.clear();
+  r.copy = (m_dir / "plan.bfb.bak-12-abcdef").string();
+  r.kept = false;
+  r.seventhForm = true;
+  const std::string seventh = EncodeSaveRecord(r);
+  ASSERT_EQ(seventh.rfind("zovuzi save 7\nhash xxh3-64\nin-place\n", 0), 0u) << seventh;
+  EXPECT_EQ(seventh.substr(seventh.size() - 10), "0 0 0 0\n-\n");
+  for (const bool kept : {false, true}) {
+    ASSERT_TRUE(DecodeSaveRecord(seventh + (kept ? "kept\n" : ""), &back));
+    EXPECT_TRUE(back.seventhForm);
+    EXPECT_EQ(back.kept, kept);
+    EXPECT_EQ(back.chunkHashes, r.chunkHashes);
+    if (!kept) {
+      EXPECT_EQ(EncodeSaveRecord(back), seventh);
+    }
+    back.kept = true;  // the answer to keep
+    EXPECT_EQ(EncodeSaveRecord(back).rfind("zovuzi save 8\nhash xxh3-64\n", 0), 0u);
+    EXPECT_TRUE(EncodeSaveRecord(back).find("\nanswer kept\nend ") != std::string::npos);
+  }
   // An earlier form read back is written in that form again.
   r.hash = RecordHash::kFnv1a;
   r.kept = false;
-  r.copyMount.clear();
+  r.seventhForm = false;
   ASSERT_EQ(EncodeSaveRecord(r).rfind("zovuzi save 4\nin-place\n", 0), 0u);
   ASSERT_TRUE(DecodeSaveRecord(EncodeSaveRecord(r), &back));
   EXPECT_EQ(back.hash, RecordHash::kFnv1a);
+}
+
+// The record of a torn save whose content the user kept (Cancel), cut off at every byte or with
+// any byte changed, cannot be read: never taken for a record without the answer. Such a record
+// (cut off just before its answer, or anywhere else, or changed) is named at the start as one
+// not acted on, and the copy it names stays through that start and through a later save that
+// writes exactly the content the torn save was writing (which ends a record whose content was not
+// kept), and the next start names it again.
+// The hash of a content as a record writes it (hexadecimal).
+std::string NewHashText(const Bytes& content) {
+  char text[24];
+  std::snprintf(text, sizeof text, " %llx\n",
+                static_cast<unsigned long long>(XXH3_64bits(content.data(), content.size())));
+  return text;
+}
+
+TEST_F(FileUtilTest, EveryCutAndEveryChangedByteOfARecordKeepsItsCopy) {
+  const fs::path p = m_dir / "plan.bfb";
+  const Bytes oldContent(3000, 'o');
+  Bytes newContent(6000);
+  for (size_t i = 0; i < newContent.size(); ++i) newContent[i] = static_cast<BYTE>('a' + i % 26);
+  WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+  fs::create_hard_link(p, m_dir / "second-name.bfb");  // written in place
+  ASSERT_TRUE(KillSave(p, newContent, 4500, false));
+  std::vector<InterruptedSave> found = FindInterruptedSaves();
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_EQ(found[0].kind, InterruptedSave::Kind::kTorn);
+  ASSERT_EQ(KeepInterruptedSave(found[0]).outcome, KeptAnswer::Outcome::kRecorded);  // Cancel
+  const fs::path record = found[0].record;
+  const fs::path copy = found[0].copy;
+  const Bytes torn = Read(p);
+  std::string whole;
+  {
+    const Bytes bytes = Read(record);
+    whole.assign(bytes.begin(), bytes.end());
+  }
+  ASSERT_EQ(whole.rfind("zovuzi save 8\n", 0), 0u) << whole;
+  const size_t answer = whole.find("answer kept\n");
+  ASSERT_NE(answer, std::string::npos) << whole;
+  ASSERT_NE(whole.find(NewHashText(newContent)), std::string::npos) << whole;
+
+  // Every cut, and every byte changed (a few ways each): not read.
+  SaveRecord r;
+  for (size_t size = 1; size < whole.size(); ++size)
+    EXPECT_FALSE(DecodeSaveRecord(whole.substr(0, size), &r)) << "cut to " << size << " bytes";
+  for (size_t at = 0; at < whole.size(); ++at) {
+    for (const unsigned flip : {0x01u, 0x02u, 0x10u, 0x80u}) {
+      std::string changed = whole;
+      changed[at] = static_cast<char>(static_cast<unsigned char>(changed[at]) ^ flip);
+      EXPECT_FALSE(DecodeSaveRecord(changed, &r)) << "byte " << at << " changed";
+    }
+  }
+  // What the start and a later save do with such records: the cut just before the answer (the
+  // seventh form's fault), within the answer, within the end line, and changed bytes there.
+  struct Damage {
+    const char* what;
+    std::string text;
+  };
+  const auto changedAt = [&](size_t at) {
+    std::string changed = whole;
+    changed[at] = static_cast<char>(changed[at] ^ 0x01);
+    return changed;
+  };
+  const Damage damages[] = {
+      {"cut just before its answer", whole.substr(0, answer)},
+      {"cut within its answer", whole.substr(0, answer + 7)},
+      {"cut just before its end line", whole.substr(0, whole.size() - 21)},
+      {"cut within its end line", whole.substr(0, whole.size() - 5)},
+      {"its last byte cut", whole.substr(0, whole.size() - 1)},
+      {"a byte of its answer changed", changedAt(answer + 8)},
+      {"a byte of its end line changed", changedAt(whole.size() - 3)},
+      {"a byte of its copy's name changed", changedAt(whole.find(copy.filename().string()))},
+      {"a byte of the new content's hash changed", changedAt(whole.find(NewHashText(newContent)) + 1)},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    WriteRaw(record, d.text);
+    WriteRaw(p, std::string(torn.begin(), torn.end()));
+    for (int start = 0; start < 2; ++start) {
+      found = FindInterruptedSaves();
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kVoid);
+      EXPECT_EQ(found[0].voidReason, InterruptedSave::VoidReason::kDamaged);
+      EXPECT_EQ(found[0].record, record);
+      EXPECT_EQ(FindInterruptedSaves(&p).size(), 0u) << "nothing asked when the file is opened";
+      // A later save of exactly what the torn save was writing, then of other content.
+      EXPECT_EQ(SaveBytesAtomically(p, start == 0 ? newContent : Bytes(100, 'l')), "");
+      EXPECT_EQ(Read(copy), oldContent);
+      EXPECT_EQ(Read(record), Bytes(d.text.begin(), d.text.end()));
+    }
+  }
 }
 
 // Records of earlier forms are judged with the hash they were written with, those of the

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <random>
+#include <thread>
 
 #include "support/sim_time.h"
 
@@ -183,6 +184,40 @@ TEST(MsClockTest, GetLocalTimeIsPlausible) {
   EXPECT_LE(st.wMonth, 12);
   EXPECT_LE(st.wDayOfWeek, 6);
   EXPECT_LT(st.wMilliseconds, 1000);
+}
+
+// A held local time stays the instant it read while the wall clock goes on, also under a
+// hold made inside it; another thread reads the wall clock; once the last hold ends, so does
+// the thread that held it.
+TEST(MsClockTest, AHeldLocalTimeStaysTheInstantItRead) {
+  const auto same = [](const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    return SystemTimeToMs(&a) == SystemTimeToMs(&b) && a.wDayOfWeek == b.wDayOfWeek;
+  };
+  SYSTEMTIME held{}, elsewhere{}, after{};
+  {
+    const LocalTimeHeld hold;
+    GetLocalTime(&held);
+    // Another thread, until its clock shows another second than the one held.
+    std::thread other([&] {
+      do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        GetLocalTime(&elsewhere);
+      } while (SystemTimeToMs(&elsewhere) / 1000 == SystemTimeToMs(&held) / 1000);
+    });
+    other.join();
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    EXPECT_TRUE(same(now, held));
+    {
+      const LocalTimeHeld inner;
+      GetLocalTime(&now);
+      EXPECT_TRUE(same(now, held));
+    }
+    GetLocalTime(&now);
+    EXPECT_TRUE(same(now, held));
+  }
+  GetLocalTime(&after);
+  EXPECT_FALSE(same(after, held));
 }
 
 }  // namespace

@@ -538,8 +538,9 @@ constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
     {0, u"The list of %ls held %d entries; the %d beyond the first %d were left out.", 1},
     {0, u"wire %s list of %d points", 1},
     {0,
-     u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a new file, or "
-     u"its folder takes no new file), and a save in place needs a record that keeps it safe from a crash. No "
+     u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a new file, a "
+     u"mode its file system cannot give one, or its folder takes no new file), and a save in place needs a "
+     u"record that keeps it safe from a crash. No "
      u"record can be kept: %s; and %s. The file is unchanged. Save As under a name in a folder you may write "
      u"works.",
      3},
@@ -549,9 +550,14 @@ constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
     {0, u"It belongs to %ls now; it belonged to %ls.", 1},
     {0, u"It belongs to %ls now; it belonged to %ls.", 2},
     {0, u"It belongs to %ls.", 1},
+    {0, u"What the link leads to belongs to %ls; the file this window opened or last saved belonged to %ls.",
+     1},
+    {0, u"What the link leads to belongs to %ls; the file this window opened or last saved belonged to %ls.",
+     2},
+    {0, u"What the link leads to belongs to %ls.", 1},
     {0,
-     u"\"%ls\" is a symbolic link now, made by %ls: another program or user put it in the place of the file "
-     u"this window opened or last saved. It leads to \"%ls\".",
+     u"\"%ls\" is a symbolic link now, and the link belongs to %ls: it was put in the place of the file "
+     u"this window opened or last saved, by another program or by hand. It leads to \"%ls\".",
      2},
     // The series as the model tree names it ("Rilo 系列").
     {0, u"B%d%s : The reference is not supported by this device %s", 3},

@@ -529,6 +529,49 @@ TEST(BlockPropertiesCommand, CommentFontColourAndSize) {
   EXPECT_EQ(comment.m_size, CSize(7 * 10, 20));  // never narrower than "Comment"
 }
 
+// OK with nothing changed leaves a comment as it is, its size too (a file made elsewhere may
+// have sized it otherwise), and takes no undo step; a new colour alone keeps the size; a new
+// font or text sizes the comment to its text.
+TEST(BlockPropertiesCommand, CommentIsSizedAgainOnlyForANewTextOrFont) {
+  CDiagramBuilder d;
+  CBlockComment comment;
+  comment.m_strText = u"Weekly\r\nsettings";
+  comment.m_size = CSize(330, 16);
+  CBlockProperties command(&d.Doc());
+  command.m_measureText = [](const LOGFONT& lf, const CString& text) {
+    return CSize(text.GetLength() * lf.lfHeight / 2, lf.lfHeight);
+  };
+  LOGFONT chosen = comment.m_lf;
+  COLORREF colour = 0x00FF00;
+  command.m_chooseCommentFont = [&](LOGFONT* lf, COLORREF* c) {
+    *lf = chosen;
+    *c = colour;
+    return true;
+  };
+  ScriptedRunner runner;
+  // The edit gives the lines back with its own line breaks.
+  runner.script = [](CBlockSheet&, CMemoryHost& host) {
+    host.SetText(CCommentPage::kIdText, u"Weekly\nsettings");
+  };
+  const int before = d.Doc().m_undo.m_nIndex;
+  EXPECT_EQ(command.RunComment(comment, runner), CBlockProperties::CommentEdit::kUnchanged);
+  EXPECT_EQ(comment.m_strText, CString(u"Weekly\r\nsettings"));
+  EXPECT_EQ(comment.m_size, CSize(330, 16));
+  EXPECT_EQ(d.Doc().m_undo.m_nIndex, before);
+
+  runner.script = [](CBlockSheet&, CMemoryHost& host) { host.Click(CCommentPage::kIdFont); };
+  EXPECT_EQ(command.RunComment(comment, runner), CBlockProperties::CommentEdit::kChanged);
+  EXPECT_EQ(comment.m_crText, 0x00FF00u);
+  EXPECT_EQ(comment.m_size, CSize(330, 16));
+  EXPECT_EQ(d.Doc().m_undo.m_nIndex, before + 1);
+
+  chosen.lfHeight = 20;
+  EXPECT_EQ(command.RunComment(comment, runner), CBlockProperties::CommentEdit::kChanged);
+  EXPECT_EQ(comment.m_nLines, 2);
+  EXPECT_EQ(comment.m_size, CSize(8 * 10, 2 * 20));  // "settings", the wider line
+  EXPECT_EQ(d.Doc().m_undo.m_nIndex, before + 2);
+}
+
 // ---- Modeless sheets and Apply --------------------------------------------------------
 
 TEST(BlockPropertiesApply, ModelessSheetAppliesToItsBlockOnly) {

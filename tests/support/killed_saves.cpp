@@ -110,6 +110,8 @@ std::string Ending(int status) {
       return "could not fork the save in its pid namespace: it ran more than one thread, or the fork failed";
     case 106:
       return "went on from its stop";
+    case 107:
+      return "could not rename the other program's file over the path";
     default:
       return "exited with " + std::to_string(WEXITSTATUS(status));
   }
@@ -157,6 +159,7 @@ std::string ReadSaid(int fd) {
     args.push_back(std::string("--stop=") + kStops[static_cast<int>(how.stopAt)]);
   if (how.torn > 0) args.push_back("--torn=" + std::to_string(how.torn));
   if (how.uid != static_cast<uid_t>(-1)) args.push_back("--uid=" + std::to_string(how.uid));
+  if (!how.putOver.empty()) args.push_back("--put-over=" + how.putOver.string());
   if (firstProcess) args.push_back("--first-process");
   // This process's environment, as it is now (the test's state folder and temporary folder).
   std::vector<std::string> environment;

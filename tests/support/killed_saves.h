@@ -33,6 +33,10 @@ struct SaveKill {
   // The user the save runs as (with the state folder "user-<uid>" in the test's state
   // folder), unless -1.
   uid_t uid = static_cast<uid_t>(-1);
+  // With kExchanged: another program's file, renamed over the path just before the save's new
+  // file takes its place (after the save looked at the file there), which the exchange then
+  // takes from the path; empty: none.
+  std::filesystem::path putOver;
 };
 
 // Saves bytes to path (SaveBytesAtomically) in a process of its own that dies at a chosen

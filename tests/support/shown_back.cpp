@@ -22,6 +22,7 @@
 #include "pages/sim_page.h"
 #include "pages/weekly_pages.h"
 #include "pages/yearly_page.h"
+#include "platform/ms_clock.h"
 #include "properties/hardware_page.h"
 #include "properties/param_copy.h"
 #include "properties/program_pages.h"
@@ -465,8 +466,45 @@ std::string SettingsPagesOtherwise(CZaradDoc& doc, CZaradDoc& back) {
   return said.empty() ? said : "message-text settings: " + said;
 }
 
+// One clock for both sides of a judgement: the local time read once, so that what shows the
+// time (an element of the time or the date, and the time and date a message text takes when
+// it is first drawn) shows the same instant on the diagram's pages and on those given back,
+// as one paint of a page shows one. The diagram's message texts take their time anew within
+// it, and keep the one they had after.
+class OneClock {
+ public:
+  explicit OneClock(CZaradDoc* doc) {
+    if (doc == nullptr) return;
+    for (CBlockObj* b : doc->m_blocks)
+      if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b)) {
+        m_kept.push_back({text, text->m_bCaptureTime, text->m_bCaptureDate, text->m_strEnableTimeShort,
+                          text->m_strEnableDate, text->m_strEnableTime});
+        text->m_bCaptureTime = text->m_bCaptureDate = 1;
+      }
+  }
+  ~OneClock() {
+    for (const Kept& k : m_kept) {
+      k.text->m_bCaptureTime = k.captureTime, k.text->m_bCaptureDate = k.captureDate;
+      k.text->m_strEnableTimeShort = k.timeShort, k.text->m_strEnableDate = k.date;
+      k.text->m_strEnableTime = k.time;
+    }
+  }
+  OneClock(const OneClock&) = delete;
+  OneClock& operator=(const OneClock&) = delete;
+
+ private:
+  struct Kept {
+    CBlockMSGTEXT* text;
+    int captureTime, captureDate;
+    CString timeShort, date, time;
+  };
+  LocalTimeHeld m_held;
+  std::vector<Kept> m_kept;
+};
+
 std::map<int, std::string> BlocksOtherwise(const CZaradDoc& doc, const ProgramImage& image,
                                            CZaradDoc* pages) {
+  const OneClock clock(pages);
   std::map<int, std::string> found;
   Given given(doc, image);
   if (!given.failure.empty()) {
@@ -483,6 +521,7 @@ std::map<int, std::string> BlocksOtherwise(const CZaradDoc& doc, const ProgramIm
 
 std::string FirstOtherwise(const CZaradDoc& doc, const ProgramImage& image, CZaradDoc* pages,
                            bool settingsPages) {
+  const OneClock clock(pages);
   Given given(doc, image);
   if (!given.failure.empty()) return given.failure;
   const bool newer = IsNewerImageSeries(doc.m_wModelCode);

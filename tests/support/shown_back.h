@@ -10,7 +10,9 @@
 // Judged by the pages (JudgedBy), each part is also compared as a user reads it: each
 // block's Properties sheet, the program properties and the message-text settings, opened
 // on the diagram and on what the image gives back, control by control
-// (support/shown_pages.h).
+// (support/shown_pages.h). Both sides are drawn by one clock: the local time read once for
+// the judgement, so that what shows the time (a message text's current time or date, the
+// time it takes when first drawn) shows the same instant on both.
 #pragma once
 
 #include <map>

@@ -33,6 +33,7 @@
 #include "platform/gui/clipboard_fetch.h"
 #include "platform/resource_ids.h"
 #include "support/diagram_builder.h"
+#include "support/window_mark.h"
 #include "x11/x11_input.h"
 
 namespace {
@@ -273,7 +274,7 @@ class ClipboardDesktopTest : public ShellTest {
     QCoreApplication::processEvents();
     CZaradView* view = View();
     EXPECT_TRUE(view->Core().PasteSelection(payload));
-    view->GetDocument()->SetModifiedFlag(false);
+    SetWindowMark(*view->GetDocument(), false);
     return view;
   }
   bool Enabled(UINT id) {

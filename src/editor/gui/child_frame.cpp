@@ -126,9 +126,7 @@ bool CChildFrame::OnOpenDocument(const CString& path, CString* error) {
   if (!m_pDoc->OnOpenDocument(path, error)) return false;
   // The document opens modified only where its opening changed it (a repair): showing it
   // changes nothing of it.
-  const bool changed = m_pDoc->IsModified();
   m_pView->OnInitialUpdate();
-  m_pDoc->SetModifiedFlag(changed);
   return true;
 }
 
@@ -170,7 +168,9 @@ bool CChildFrame::IsModified() const {
 }
 
 void CChildFrame::SetModifiedFlag(bool modified) {
-  m_pDoc->SetModifiedFlag(modified);
+  // The shell's word on the window (closed without saving), which the document's undo
+  // store takes.
+  static_cast<CSavableDocument&>(*m_pDoc).SetModifiedFlag(modified);
 }
 
 int CChildFrame::GetKind() const {

@@ -90,7 +90,7 @@ class CZaradView : public QAbstractScrollArea,
   CBlockProperties& BlockProperties() { return *m_pProperties; }
 
   // ---- Printing (zarad_view_print.cpp) ---------------------------------------------
-  // Print (Ctrl+P): nothing selected, 100 % zoom, the Print Setup dialog
+  // Print (Ctrl+P): nothing selected (the zoom stays the view's), the Print Setup dialog
   // while m_bAskForSetup is set (a Print that finds it clear sets it again),
   // then the print job.
   void OnPrintDiagram();

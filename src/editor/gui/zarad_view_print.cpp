@@ -98,9 +98,9 @@ CPrinterHost* CZaradView::PrinterHost() const {
 }
 
 void CZaradView::OnPrintDiagram() {
-  // Nothing prints highlighted, and the picture is the one of 100 %.
+  // Nothing prints highlighted. The pages are drawn at their own scale, whatever the
+  // view's zoom, which stays as it is: looking at a print changes nothing of the diagram.
   m_core.ClearSelection(SEL_ALL);
-  if (m_pDoc->m_fZoom != 1.0f) m_core.SetZoom(1.0f);
   if (m_bAskForSetup) {
     if (RunPrintSetup() != IDOK) return;
   } else {
@@ -112,7 +112,6 @@ void CZaradView::OnPrintDiagram() {
 
 void CZaradView::OnPreviewDiagram() {
   m_core.ClearSelection(SEL_ALL);
-  if (m_pDoc->m_fZoom != 1.0f) m_core.SetZoom(1.0f);
   if (RunPrintSetup() != IDOK) return;
   // A Print from the menu after this preview goes without the set-up.
   m_bAskForSetup = 0;

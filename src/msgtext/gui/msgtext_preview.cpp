@@ -13,6 +13,7 @@
 #include "model/zarad_doc.h"
 #include "msgtext/gui/popup_value_editor.h"
 #include "msgtext/msg_element_editor.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/msgtext_display.h"
 #include "msgtext/widget.h"
@@ -27,15 +28,18 @@ constexpr int kCellWidth = 20;
 constexpr int kLineHeight = 40;
 
 // A clone of a block's element lying over the page's cells.
+// A newer display draws a scope, pointer or graph over its 12 columns whatever width the
+// file keeps, and so does the preview.
 class CPreviewElement : public CGridElement {
  public:
-  explicit CPreviewElement(const CWidget& source) : m_widget(std::make_unique<CWidget>()) {
+  CPreviewElement(const CWidget& source, bool newerSeries) : m_widget(std::make_unique<CWidget>()) {
     source.CopyTo(m_widget.get());
     m_widget->m_bSelected = 0;
+    m_widget->m_nWidth = std::max(1, MsgShownWidth(source, newerSeries));
     m_nRow = m_widget->m_nRow;
     m_nCol = m_widget->m_nCol;
     m_nKind = m_widget->m_nKind;
-    m_nWidth = std::max(1, m_widget->m_nWidth);
+    m_nWidth = m_widget->m_nWidth;
     m_color = m_widget->m_color;
   }
   CPreviewElement(const CPreviewElement& other) : CGridElement(other), m_widget(std::make_unique<CWidget>()) {
@@ -132,11 +136,13 @@ CMsgTxtDisplay::CMsgTxtDisplay(CViewContext* view, CBlockMSGTEXT* block, QWidget
   m_grid->setFixedSize(12 * kCellWidth + frame, 4 * kLineHeight + frame);
 
   BuildParameterNames();
+  const CZaradDoc* doc = view ? view->GetDocument() : nullptr;
+  const bool newerSeries = doc != nullptr && doc->IsNewerFamily();
   for (int line = 0; line < CBlockMSGTEXT::kLines; ++line) {
     for (const auto& element : block->m_ElementsSet1[line]) {
       // An element that starts past the display's 12 columns is not seen.
       if (!element || element->m_nCol >= kCols) continue;
-      auto clone = std::make_unique<CPreviewElement>(*element);
+      auto clone = std::make_unique<CPreviewElement>(*element, newerSeries);
       grid.GetElementList(0, line).push_back(clone->Clone());
       PlaceOnDisplay(grid, grid.AddElement(std::move(clone)));
     }

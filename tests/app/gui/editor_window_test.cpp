@@ -109,7 +109,9 @@ TEST_F(EditorWindowTest, NewSaveCloseRoundTrip) {
     CChildFrame* child = ActiveChild();
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->GetKind(), c.kind);
-    child->GetDocument()->AddBlock(MakeBlockOfType(c.kind == kDocFbd ? 300 : 700))->m_ptPos = CPoint(80, 60);
+    CZaradDoc* doc = child->GetDocument();
+    doc->AddBlock(MakeBlockOfType(c.kind == kDocFbd ? 300 : 700))->m_ptPos = CPoint(80, 60);
+    ASSERT_TRUE(doc->m_undo.SaveSnapshot(doc));  // the placement's step, which marks it
     EXPECT_TRUE(child->IsModified());
     m_frame->SendCommand(ID_ZOOM_IN);
     EXPECT_EQ(child->GetDocument()->m_fZoom, 1.5f);
@@ -143,7 +145,9 @@ TEST_F(EditorWindowTest, NewSaveCloseRoundTrip) {
 TEST_F(EditorWindowTest, CloseWithUnsavedChangesAsks) {
   g_ShowPropertiesOnNew = 0;
   m_frame->SendCommand(ID_FILE_NEW);
-  ActiveChild()->GetDocument()->AddBlock(MakeBlockOfType(300));
+  CZaradDoc* doc = ActiveChild()->GetDocument();
+  doc->AddBlock(MakeBlockOfType(300));
+  ASSERT_TRUE(doc->m_undo.SaveSnapshot(doc));  // the placement's step, which marks it
   m_sink.QueueAnswer(IDCANCEL);
   m_frame->SendCommand(ID_FILE_CLOSE);
   Flush();

@@ -22,6 +22,7 @@
 #include "model/shell_context.h"
 #include "platform/resource_ids.h"
 #include "shell_fixture.h"
+#include "support/window_mark.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_F(ShellTest, NewSaveCloseReopenRoundTrip) {
   m_app->OnFileNewFbd();
   TestChild* doc = Active();
   doc->m_fZoom = 0.755f;
-  doc->SetModifiedFlag(true);
+  SetWindowMark(*doc, true);
   m_app->OnIdle(0);
   EXPECT_EQ(ZoomPaneText(m_frame), CString(u"Zoom:75%"));
 
@@ -223,7 +224,7 @@ TEST_F(ShellTest, NewSaveCloseReopenRoundTrip) {
 TEST_F(ShellTest, ClosingWithUnsavedChangesAsks) {
   m_app->OnFileNewFbd();
   TestChild* doc = Active();
-  doc->SetModifiedFlag(true);
+  SetWindowMark(*doc, true);
 
   m_sink.QueueAnswer(IDCANCEL);
   m_frame->SendCommand(ID_FILE_CLOSE);

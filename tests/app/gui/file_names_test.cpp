@@ -8,11 +8,13 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -30,8 +32,10 @@
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
 #include "shell_fixture.h"
+#include "support/double_click.h"
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
+#include "support/window_mark.h"
 
 namespace {
 
@@ -103,7 +107,7 @@ class FileNamesTest : public DiagramShellTest {
   void Change(const char16_t* programName) {
     CZaradDoc* doc = ActiveChild()->GetDocument();
     doc->m_strProgramName = CString(programName);
-    doc->SetModifiedFlag(true);
+    SetWindowMark(*doc, true);
   }
 
   ScopedStateFolder m_state;  // before the editor starts: the records of saves are the test's own
@@ -196,6 +200,78 @@ TEST_F(FileNamesTest, ANameThatIsNotUtf8OpensSavesAndReopensUnderItsBytes) {
   EXPECT_EQ(ActiveChild()->GetDocument()->SaveToBytes(), copied);
   EXPECT_EQ(DocCount(), 2);
   EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+}
+
+// File > Open lists the files of its folder whose names are not UTF-8, which Qt's own list
+// leaves out, below that list, as a message shows each name ("gbk\xD6\xD0.bfb"), those the
+// chosen filter takes: a folder of such a name or a file of another type is not there, and
+// the list is hidden in a folder without any. One chosen there shows in the name field, and
+// Open opens that file under its bytes; a double click opens it as well.
+TEST_F(FileNamesTest, TheOpenDialogListsNamesThatAreNotUtf8) {
+  const fs::path gbk = m_folder / "gbk\xD6\xD0.bfb";
+  const fs::path ladder = m_folder / "\xFF\xFE.bld";
+  WriteBytes(gbk, m_original);
+  WriteBytes(ladder, ReadFixtureBytes("ladder_simple.bld"));
+  WriteBytes(m_folder / "plain.bfb", ReadFixtureBytes("tank_heater.bfb"));
+  WriteBytes(m_folder / "notes\xFF.txt", Bytes{'x'});
+  fs::create_directory(m_folder / "folder\xFE.bfb");
+  fs::create_directory(m_folder / "plain");
+  m_app->SetFileDialogs(std::make_unique<QtFileDialogs>());
+  const auto listed = [](QFileDialog* dialog) {
+    std::vector<std::string> names;
+    const auto* list = dialog->findChild<QListWidget*>("otherNamesList");
+    if (list == nullptr) return names;
+    for (int k = 0; k < list->count(); ++k) names.push_back(list->item(k)->text().toStdString());
+    return names;
+  };
+  for (const bool doubleClick : {false, true}) {
+    SCOPED_TRACE(doubleClick ? "double click" : "Open");
+    OnNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->setDirectory(Named(m_folder / "plain"));
+      auto* names = dialog->findChild<QWidget*>("otherNames");
+      ASSERT_NE(names, nullptr);
+      EXPECT_TRUE(names->isHidden());
+      dialog->setDirectory(Named(m_folder));
+      EXPECT_FALSE(names->isHidden());
+      EXPECT_EQ(listed(dialog), (std::vector<std::string>{"\\xFF\\xFE.bld", "gbk\\xD6\\xD0.bfb"}));
+      const QStringList filters = dialog->nameFilters();
+      ASSERT_EQ(filters.size(), 4);
+      dialog->selectNameFilter(filters[2]);  // ladder files
+      EXPECT_EQ(listed(dialog), std::vector<std::string>{"\\xFF\\xFE.bld"});
+      dialog->selectNameFilter(filters[3]);  // all files
+      EXPECT_EQ(listed(dialog),
+                (std::vector<std::string>{"\\xFF\\xFE.bld", "gbk\\xD6\\xD0.bfb", "notes\\xFF.txt"}));
+      dialog->selectNameFilter(filters[0]);
+      auto* list = dialog->findChild<QListWidget*>("otherNamesList");
+      list->setCurrentRow(1);
+      EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "gbk\\xD6\\xD0.bfb");
+      QPushButton* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+      ASSERT_NE(open, nullptr);
+      EXPECT_TRUE(open->isEnabled());
+      QPointer<QTimer> refusal = OnNextDialog<QMessageBox>([](QMessageBox* box) {
+        ADD_FAILURE() << box->text().toStdString();
+        box->reject();
+      });
+      if (doubleClick) {
+        const QRect item = list->visualItemRect(list->item(1));
+        // A double click: the press and release of its first click, then the second.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+        DoubleClick(list->viewport(), item.center());
+      } else {
+        QTest::mouseClick(open, Qt::LeftButton);
+      }
+      delete refusal;
+      if (dialog->isVisible()) dialog->reject();
+    });
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_OPEN));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    EXPECT_EQ(PathOfActive(), gbk.string());
+    EXPECT_EQ(ActiveChild()->GetDocument()->SaveToBytes(), AsOpened("stair_light.bfb"));
+    EXPECT_EQ(DocCount(), 1);
+    m_app->GetDocManager()->CloseAllDocuments();
+    Flush();
+  }
 }
 
 // A file dropped from a file manager comes as a file URL with its bytes escaped

@@ -155,7 +155,8 @@ TEST_F(PrintTest, TwoByThreeLayoutPrintsSixPagesTopLeftFirst) {
   AddComment(doc, u"TOPRIGHT", CPoint(page.cx + 60, 60));
   AddComment(doc, u"MIDDLELEFT", CPoint(60, page.cy + 60));
   AddComment(doc, u"BOTTOMRIGHT", CPoint(page.cx + 60, 2 * page.cy + 60));
-  // Zoomed and with a selection: printed at 100 %, nothing selected.
+  // Zoomed and with a selection: printed at the page's scale, nothing selected; the view
+  // keeps its zoom.
   child->GetActiveView()->Core().SetZoom(2.0f);
   child->GetActiveView()->Core().SelectAll();
 
@@ -163,7 +164,7 @@ TEST_F(PrintTest, TwoByThreeLayoutPrintsSixPagesTopLeftFirst) {
   EXPECT_EQ(m_setups, 1);
   EXPECT_EQ(m_printDialogs, 1);
   EXPECT_EQ(m_maxPage, 6);
-  EXPECT_EQ(doc->m_fZoom, 1.0f);
+  EXPECT_EQ(doc->m_fZoom, 2.0f);
   EXPECT_FALSE(child->GetActiveView()->Core().HasSelection());
   EXPECT_TRUE(m_sink.messages().empty());
 

@@ -45,6 +45,8 @@
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
 #include "support/lock_holder.h"
+#include "support/mode_refusing_files.h"
+#include "support/window_mark.h"
 
 namespace {
 
@@ -278,7 +280,11 @@ class SaveRecordsTest : public ShellTest {
     SaveRecord r;
     ASSERT_TRUE(DecodeSaveRecord(std::string(bytes.begin(), bytes.end()), &r));
     edit(&r);
-    const std::string text = EncodeSaveRecord(r);
+    // A record of the seventh form as the version before this one wrote it: its answer, where it
+    // keeps, in a last line "kept".
+    const bool kept = r.kept;
+    if (r.seventhForm) r.kept = false;
+    const std::string text = EncodeSaveRecord(r) + (r.seventhForm && kept ? "kept\n" : "");
     WriteBytes(records[0], Bytes(text.begin(), text.end()));
   }
   // Messages asking something (more than an OK).
@@ -322,7 +328,7 @@ class SaveRecordsTest : public ShellTest {
   // Ctrl+S of the active diagram (marked modified first): the text of the one message it shows,
   // an OK; empty when it shows another number of messages.
   CString SaveSays() {
-    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    ActiveChild()->SetModifiedFlag(true);
     m_sink.Clear();
     EXPECT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
     EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
@@ -433,7 +439,7 @@ TEST_F(SaveRecordsTest, DeviceAndInodeAloneNeverDecide) {
   fs::rename(m_root / "stick", m_root / "away");
   m_sink.Clear();
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(other.string())), nullptr);
-  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ActiveChild()->SetModifiedFlag(true);
   EXPECT_EQ(Questions(), 0);
   EXPECT_NE(m_sink.information().Find(u"may be \"" + CString::FromUtf8(plan.string()) + u"\" moved"), -1)
       << m_sink.information().ToUtf8();
@@ -528,7 +534,7 @@ TEST_F(SaveRecordsTest, ARecordNamingAnotherFileIsVoid) {
   // Ctrl+S of the diagram the records name.
   m_sink.Clear();
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(a.string())), nullptr);
-  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ActiveChild()->SetModifiedFlag(true);
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
   EXPECT_EQ(Entries(folder), before);
   EXPECT_EQ(ReadBytes(thesis), m_original);
@@ -600,7 +606,7 @@ TEST_F(SaveRecordsTest, WithoutAStateFolderOfTheirOwnSavesInPlaceGoOn) {
     EXPECT_EQ(StartSaysInChinese().Find(u"您没有属于自己的状态文件夹"), 0);
     const fs::path plan = Diagram(m_root / ("linked" + std::to_string(i)), "plan.bfb");
     ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
-    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    ActiveChild()->SetModifiedFlag(true);
     m_sink.Clear();
     ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
     EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
@@ -616,7 +622,7 @@ TEST_F(SaveRecordsTest, WithoutAStateFolderOfTheirOwnSavesInPlaceGoOn) {
   Restart();
   const fs::path plan = Diagram(m_root / "refused", "plan.bfb");
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
-  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ActiveChild()->SetModifiedFlag(true);
   m_sink.Clear();
   m_frame->SendCommand(ID_FILE_SAVE);
   ASSERT_EQ(m_sink.messages().size(), 1u);
@@ -626,6 +632,35 @@ TEST_F(SaveRecordsTest, WithoutAStateFolderOfTheirOwnSavesInPlaceGoOn) {
   EXPECT_TRUE(ActiveChild()->GetDocument()->IsModified());
   EXPECT_EQ(ReadBytes(plan), m_original);
   setups[0](false);
+}
+
+// Ctrl+S of a diagram on a file system that sets no file's mode (a FUSE mount of a network share
+// or a phone, whose fchmod fails "Function not implemented"): saved, nothing said, the file's
+// mode kept (the file written in place where a new file would take another mode, replaced where
+// it takes the same), nothing left beside it.
+TEST_F(SaveRecordsTest, ASaveWorksOnAFileSystemThatSetsNoMode) {
+  for (const mode_t mode : {mode_t{0644}, mode_t{0600}}) {
+    SCOPED_TRACE(mode == 0644 ? "a mode a new file does not take" : "the mode a new file takes");
+    const fs::path share = m_root / ("share-" + std::to_string(mode));
+    const fs::path plan = Diagram(share, "plan.bfb", false);
+    ASSERT_EQ(::chmod(plan.c_str(), mode), 0);
+    ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+    CZaradDoc* doc = ActiveChild()->GetDocument();
+    doc->m_strProgramName = CString(u"Share");
+    SetWindowMark(*doc, true);
+    const ScopedModeRefusal refusal(share, ENOSYS);
+    m_sink.Clear();
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+    EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_GT(refusal.Refused(), 0);
+    EXPECT_EQ(ReadBytes(plan), doc->SaveToBytes());
+    struct stat st = {};
+    ASSERT_EQ(::stat(plan.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(Entries(share), std::vector<fs::path>{plan});
+    EXPECT_TRUE(RecordFiles().empty());
+  }
 }
 
 // A name with a line break and a right-to-left mark, and times that say the torn file is
@@ -860,7 +895,7 @@ TEST_F(SaveRecordsTest, ManyRecordsNotActedOnGiveOneLineAndStay) {
 
   m_sink.Clear();
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(a.string())), nullptr);
-  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ActiveChild()->SetModifiedFlag(true);
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
   EXPECT_TRUE(m_sink.messages().empty());
   const std::vector<fs::path> records = RecordFiles();
@@ -922,7 +957,7 @@ TEST_F(SaveRecordsTest, ASquattedPrivateFolderIsNamedWithItsShapeAndOwner) {
     EXPECT_EQ(start.Find(u"()"), -1);
     const fs::path plan = Diagram(m_root / ("refused-" + std::string(shape.what)), "plan.bfb");
     ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
-    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    ActiveChild()->SetModifiedFlag(true);
     m_sink.Clear();
     m_frame->SendCommand(ID_FILE_SAVE);
     ASSERT_EQ(m_sink.messages().size(), 1u);
@@ -942,7 +977,7 @@ TEST_F(SaveRecordsTest, ASquattedPrivateFolderIsNamedWithItsShapeAndOwner) {
   ExpectChinese(m_sink.messages()[0].text);
   const fs::path plan = Diagram(m_root / "refused-chinese", "plan.bfb");
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
-  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ActiveChild()->SetModifiedFlag(true);
   m_sink.Clear();
   m_frame->SendCommand(ID_FILE_SAVE);
   ASSERT_EQ(m_sink.messages().size(), 1u);
@@ -1443,7 +1478,7 @@ TEST_F(SaveRecordsTest, ASaveInPlaceWithAReadOnlyStateFolderKeepsItsCopyInThePri
     ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
     const std::vector<fs::path> before = Entries(folder);
     ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
-    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    ActiveChild()->SetModifiedFlag(true);
     // Just before the file is written: the record and the copy that keep it safe.
     fs::path copy, recordOfIt;
     Bytes copied;
@@ -1475,7 +1510,7 @@ TEST_F(SaveRecordsTest, ASaveInPlaceWithAReadOnlyStateFolderKeepsItsCopyInThePri
       WriteBytes(temporary / "copies", Bytes(3, 'x'));
       const Bytes now = ReadBytes(plan);
       for (const bool inChinese : {false, true}) {
-        ActiveChild()->GetDocument()->SetModifiedFlag(true);
+        ActiveChild()->SetModifiedFlag(true);
         m_sink.Clear();
         g_LanguageIsChinese = inChinese ? 1 : 0;
         m_frame->SendCommand(ID_FILE_SAVE);
@@ -1502,7 +1537,7 @@ TEST_F(SaveRecordsTest, ASaveInPlaceWithAReadOnlyStateFolderKeepsItsCopyInThePri
         EXPECT_EQ(Entries(temporary / "saves"), std::vector<fs::path>{}) << "nothing left";
       }
       fs::remove(temporary / "copies");
-      ActiveChild()->GetDocument()->SetModifiedFlag(false);
+      ActiveChild()->SetModifiedFlag(false);
     }
     m_frame->SendCommand(ID_FILE_CLOSE);
     ::umount2(plan.c_str(), MNT_DETACH);
@@ -1604,14 +1639,14 @@ TEST_F(SaveRecordsTest, ACopyInTheTemporaryFolderIsSaidAndItsLossNamed) {
     EXPECT_NE(note.Find(u"start the editor again before you restart the computer"), -1) << note.ToUtf8();
     EXPECT_EQ(Entries(temporary / "copies"), std::vector<fs::path>{}) << "nothing left";
     // Once in that folder's life.
-    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    ActiveChild()->SetModifiedFlag(true);
     m_sink.Clear();
     ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
     EXPECT_TRUE(m_sink.messages().empty()) << Shown();
     if (first) {
       fs::remove(temporary / "copies" / ".copies-are-temporary");
       const CString chinese = SaidInChinese([&] {
-        ActiveChild()->GetDocument()->SetModifiedFlag(true);
+        ActiveChild()->SetModifiedFlag(true);
         m_frame->SendCommand(ID_FILE_SAVE);
       });
       ExpectChinese(chinese);
@@ -1731,7 +1766,7 @@ TEST_F(SaveRecordsTest, AHeldAnswerActsOnlyOnTheRecordItWasGivenFor) {
   // A save of another diagram: what the editor holds goes first.
   const fs::path elsewhere = Diagram(m_root / "stale-other", "b.bfb", false);
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(elsewhere.string())), nullptr);
-  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ActiveChild()->SetModifiedFlag(true);
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
   EXPECT_EQ(ReadBytes(record), Bytes(text.begin(), text.end())) << "no answer written into it";
   // Judged as it is: spent (the file holds its new content), it goes, with its copy.
@@ -1781,7 +1816,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
     WriteBytes(record, Bytes(u.text.begin(), u.text.end()));
     LockHolder holder;
     ASSERT_TRUE(holder.Hold(record));
-    child->GetDocument()->SetModifiedFlag(true);
+    SetWindowMark(*child->GetDocument(), true);
     m_sink.Clear();
     timedSave(u.what);
     EXPECT_FALSE(child->GetDocument()->IsModified());
@@ -1813,7 +1848,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
     LockHolder holder;
     ASSERT_TRUE(holder.Hold(record));
     const Bytes before = ReadBytes(record);
-    child->GetDocument()->SetModifiedFlag(true);
+    SetWindowMark(*child->GetDocument(), true);
     m_sink.Clear();
     timedSave("a record of the diagram");
     EXPECT_FALSE(child->GetDocument()->IsModified());
@@ -1840,7 +1875,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
     } else {
       // The window closed meanwhile (the edit given up): the mark it holds is named with what
       // ending would leave, and No (the default) keeps the editor running.
-      child->GetDocument()->SetModifiedFlag(false);
+      SetWindowMark(*child->GetDocument(), false);
       EXPECT_FALSE(m_frame->close());
       ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
       const Message& asked = m_sink.messages()[0];
@@ -1870,17 +1905,18 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
 }
 
 // One byte of a record that holds the user's answer, changed from keep to an answer the
-// program never writes: the record is damaged. A save of exactly the content the torn save
-// was writing leaves it and its copy as they are, and the start names it as one it does
+// program never writes: the record is damaged (as is one with any other byte changed). A save of exactly the
+// content the torn save was writing leaves it and its copy as they are, and the start names it as one it does
 // not act on.
 TEST_F(SaveRecordsTest, ARecordWithATextTheProgramNeverWritesIsNotActedOn) {
   KeptTornSave kept;
   ASSERT_NO_FATAL_FAILURE(KeepATornSave("damaged", &kept));
   const auto& [source, plan, copy, record, later] = kept;
   Bytes text = ReadBytes(record);
-  // The answer's line, which ends the record.
-  ASSERT_EQ(std::string(text.end() - 5, text.end()), "kept\n");
-  text[text.size() - 2] = 's';
+  // The answer's line, before the end line.
+  const size_t answer = std::string(text.begin(), text.end()).find("\nanswer kept\nend ");
+  ASSERT_NE(answer, std::string::npos);
+  text[answer + 11] = 's';
   WriteBytes(record, text);
   m_sink.Clear();
   ASSERT_TRUE(SaveAs(source, plan));
@@ -1898,17 +1934,20 @@ TEST_F(SaveRecordsTest, ARecordWithATextTheProgramNeverWritesIsNotActedOn) {
   EXPECT_EQ(ReadBytes(copy), m_original);
 }
 
-// One byte of the record of a torn save in place that the user kept: "the old content's hash
-// known", 1 -> 0 (a form the program writes itself, for a replacement whose old file could
-// not be read). The copy can no longer be checked, but the kept content is still named and
-// asked about, at the start and at the opening of the file (No, the default, keeps it), in
-// both languages, and the question says that the file is incomplete while it is cut off as
-// the save left it; it is never offered back, and a save of exactly the content the torn save
-// was writing leaves it and its record (the file no longer called incomplete).
+// One byte of the record of a torn save in place that the user kept, written in the seventh form
+// (as the version before this one wrote it; one byte changed in a record of the eighth form makes
+// it unreadable): "the old content's hash known", 1 -> 0 (a form the program writes itself, for a replacement
+// whose old file could not be read). The copy can no longer be checked, but the kept content is still named
+// and asked about, at the start and at the opening of the file (No, the default, keeps it), in both
+// languages, and the question says that the file is incomplete while it is cut off as the save left it; it is
+// never offered back, and a save of exactly the content the torn save was writing leaves it and its record
+// (the file no longer called incomplete).
 TEST_F(SaveRecordsTest, ARecordThatCannotSayWhatItsCopyHoldsStillNamesIt) {
   KeptTornSave kept;
   ASSERT_NO_FATAL_FAILURE(KeepATornSave("unchecked", &kept));
   const auto& [source, plan, copy, record, later] = kept;
+  // As the version before this one wrote it (the seventh form, whose bytes are not summed).
+  EditRecord([](SaveRecord* r) { r->seventhForm = true; });
   const Bytes whole = ReadBytes(record);
   EditRecord([](SaveRecord* r) { r->oldHashKnown = false; });
   const Bytes damaged = ReadBytes(record);
@@ -2194,8 +2233,9 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   const Bytes before = ReadBytes(plan);
   const CString question =
       quoted(plan) +
-      u" is written in place (it has a second name, an owner or group you cannot give a new file, or its "
-      u"folder takes no new file). The copy of its old content that keeps it safe from a crash, and the "
+      u" is written in place (it has a second name, an owner or group you cannot give a new file, a mode its "
+      u"file system cannot give one, or its folder takes no new file). The copy of its old content that "
+      u"keeps it safe from a crash, and the "
       u"record of that save, would be in " +
       quoted(temporary) +
       u", which does not outlive a restart: no other place took the copy (beside it: Read-only file system; "
@@ -2242,7 +2282,7 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   {
     ActingSink acting(m_sink, look);
     ScopedMessageSink scope(&acting);
-    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    ActiveChild()->SetModifiedFlag(true);
     m_sink.Clear();
     m_frame->SendCommand(ID_FILE_SAVE);
   }
@@ -2291,7 +2331,7 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
   EXPECT_NE(ReadBytes(plan), before);
   nothingLeft();
-  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ActiveChild()->SetModifiedFlag(true);
   m_sink.Clear();
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
   EXPECT_TRUE(m_sink.messages().empty()) << Shown();
@@ -2299,7 +2339,7 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   fs::remove(temporary / "copies" / ".copy-and-record-are-temporary");
   const CString chinese = SaidInChinese([&] {
     m_sink.QueueAnswer(IDYES);
-    ActiveChild()->GetDocument()->SetModifiedFlag(true);
+    ActiveChild()->SetModifiedFlag(true);
     m_frame->SendCommand(ID_FILE_SAVE);
   });
   ExpectChinese(chinese);
@@ -2413,7 +2453,7 @@ TEST_F(SaveRecordsTest, AFileMovedReplacedOrDeletedWhileTheQuestionWaitsIsNotWri
       });
       ScopedMessageSink scope(&acting);
       m_sink.QueueAnswer(IDYES);
-      ActiveChild()->GetDocument()->SetModifiedFlag(true);
+      ActiveChild()->SetModifiedFlag(true);
       m_frame->SendCommand(ID_FILE_SAVE);
     };
     if (c.chinese) {
@@ -2443,7 +2483,7 @@ TEST_F(SaveRecordsTest, AFileMovedReplacedOrDeletedWhileTheQuestionWaitsIsNotWri
     ASSERT_TRUE(closed.Close());
     // The file put back is another than the one the window opened: the window opens it again
     // (else its save would first ask about that file).
-    ActiveChild()->GetDocument()->SetModifiedFlag(false);
+    ActiveChild()->SetModifiedFlag(false);
     m_frame->SendCommand(ID_FILE_CLOSE);
     ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
   }
@@ -2451,7 +2491,7 @@ TEST_F(SaveRecordsTest, AFileMovedReplacedOrDeletedWhileTheQuestionWaitsIsNotWri
   fs::remove(temporary / "copies" / ".copy-and-record-are-temporary");
   m_sink.Clear();
   m_sink.QueueAnswer(IDYES);
-  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ActiveChild()->SetModifiedFlag(true);
   m_frame->SendCommand(ID_FILE_SAVE);
   ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
   EXPECT_FALSE(ActiveChild()->GetDocument()->IsModified());
@@ -3008,10 +3048,10 @@ TEST_F(SaveRecordsTest, AnotherFileSystemOnTheSameDeviceIsNotTakenForTheOneThatH
 }
 
 // A save in place torn while its copy lay in the temporary folder, which a restart emptied:
-// one byte of its record damaged, the mark that a later save completed turned on (0 -> 1,
-// with no content of that save): the start still names the torn file and keeps the record,
-// since the file holds no content a later save wrote. Where the mark says what the file holds
-// (a later save wrote exactly that), the record goes without a word.
+// one byte of its record (in the seventh form, as the version before this one wrote it) damaged, the mark
+// that a later save completed turned on (0 -> 1, with no content of that save): the start still names the
+// torn file and keeps the record, since the file holds no content a later save wrote. Where the mark says
+// what the file holds (a later save wrote exactly that), the record goes without a word.
 TEST_F(SaveRecordsTest, ADamagedMarkEndsNoRecordOfALostCopyUnchecked) {
   const ScopedClosedDiagram closed(m_root / "closed", m_original);
   if (!closed.Mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
@@ -3020,6 +3060,8 @@ TEST_F(SaveRecordsTest, ADamagedMarkEndsNoRecordOfALostCopyUnchecked) {
   const fs::path record = RecordFiles().at(0);
   const Bytes torn = ReadBytes(plan);
   fs::remove_all(TemporaryPrivateFolder());  // the restart
+  // As the version before this one wrote it (the seventh form, whose bytes are not summed).
+  EditRecord([](SaveRecord* r) { r->seventhForm = true; });
   const Bytes whole = ReadBytes(record);
   EditRecord([](SaveRecord* r) { r->savedSince = true; });
   const Bytes damaged = ReadBytes(record);

@@ -1,8 +1,9 @@
 // The mark of unsaved changes in the running editor. After every command the user
 // can run, the diagram is marked exactly when Save would write other bytes than its
-// file holds: an edit marks it, OK with nothing changed and Cancel leave it as it
-// was, Undo back to the file's bytes clears it. A marked diagram is asked about on
-// closing and on File > Exit.
+// file holds, the zoom left out (the zoom is the view's: the file keeps it, but a
+// zoom, a print or a preview alone never marks): an edit marks it, OK with nothing
+// changed and Cancel leave it as it was, Undo back to the file's bytes clears it. A
+// marked diagram is asked about on closing and on File > Exit.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -11,8 +12,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -23,11 +27,15 @@
 #include <vector>
 
 #include "app/close_all_dlg.h"
+#include "blocks/analog_range_tracer.h"
+#include "blocks/block_factory.h"
 #include "controls/gui/grid_widget.h"
 #include "controls/gui/xlist_ctrl.h"
 #include "editor/command_table.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/page_layout_dlg.h"
+#include "editor/gui/print_setup_dlg.h"
+#include "editor/gui/sim_bars.h"
 #include "editor/gui/zarad_view.h"
 #include "model/block_codes.h"
 #include "model/shell_context.h"
@@ -119,9 +127,22 @@ class UnsavedMarkTest : public DiagramShellTest {
     const QByteArray bytes = file.readAll();
     return std::vector<BYTE>(bytes.begin(), bytes.end());
   }
-  // The mark says whether Save would write other bytes than the file holds.
+  // What Save would write, with the zoom the file holds in place of the view's.
+  static std::vector<BYTE> BytesAtFiledZoom(CZaradDoc* doc, const std::vector<BYTE>& file) {
+    CZaradDoc filed;
+    CString error;
+    if (!filed.LoadFromBytes(file, "filed", &error)) return doc->SaveToBytes();
+    const float zoom = doc->m_fZoom;
+    doc->m_fZoom = filed.m_fZoom;
+    std::vector<BYTE> bytes = doc->SaveToBytes();
+    doc->m_fZoom = zoom;
+    return bytes;
+  }
+  // The mark says whether Save would write other bytes than the file holds, the zoom
+  // left out.
   void ExpectMarkFollowsTheBytes(CChildFrame* child, const std::string& what) {
-    const bool differs = child->GetDocument()->SaveToBytes() != FileBytes();
+    const std::vector<BYTE> file = FileBytes();
+    const bool differs = BytesAtFiledZoom(child->GetDocument(), file) != file;
     EXPECT_EQ(child->IsModified(), differs) << what;
   }
   void CloseAll() {
@@ -468,6 +489,298 @@ TEST_F(UnsavedMarkTest, EveryKindsSheetMarksOnlyWhatItChanges) {
     CloseAll();
   }
   EXPECT_GE(placed, 80);
+}
+
+// File > New, Zoom In and Zoom Out twice: the zoom is the view's, nothing of the
+// diagram changed, and File > Exit asks nothing.
+TEST_F(UnsavedMarkTest, ZoomingANewDiagramAsksNothingOnExit) {
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW));
+  CChildFrame* child = ActiveChild();
+  ASSERT_NE(child, nullptr);
+  const float made = child->GetDocument()->m_fZoom;
+  ASSERT_TRUE(m_frame->SendCommand(ID_ZOOM_IN));
+  EXPECT_GT(child->GetDocument()->m_fZoom, made);
+  ASSERT_TRUE(m_frame->SendCommand(ID_ZOOM_OUT));
+  ASSERT_TRUE(m_frame->SendCommand(ID_ZOOM_OUT));
+  EXPECT_LT(child->GetDocument()->m_fZoom, made);
+  EXPECT_FALSE(child->IsModified());
+  m_frame->UpdateTitles();
+  EXPECT_FALSE(m_frame->windowTitle().contains('*')) << m_frame->windowTitle().toStdString();
+  ModalAnswers cancel(Answer::kCancel);  // a Close All dialog would keep the program running
+  ASSERT_TRUE(m_frame->SendCommand(ID_APP_EXIT));
+  Flush();
+  EXPECT_EQ(cancel.Count(), 0);
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  EXPECT_EQ(DocCount(), 0);
+}
+
+// A diagram filed at 150 %, printed, previewed, and both again with the set-up
+// cancelled: it keeps 150 % and its mark, and File > Exit asks nothing.
+TEST_F(UnsavedMarkTest, PrintAndPreviewKeepTheFiledZoom) {
+  m_path = Path("zoomed.bfb");
+  {
+    CZaradDoc doc;
+    CString error;
+    ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(FixturePath("stair_light.bfb")), &error))
+        << error.ToUtf8();
+    doc.m_fZoom = 1.5f;
+    ASSERT_TRUE(doc.OnSaveDocument(ToCString(m_path), &error)) << error.ToUtf8();
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(m_path)), nullptr);
+  CChildFrame* child = ActiveChild();
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  ASSERT_EQ(doc->m_fZoom, 1.5f);
+  ASSERT_FALSE(child->IsModified());
+  const std::vector<BYTE> filed = FileBytes();
+  const QString pdf = Path("zoomed.pdf");
+  int setups = 0, printed = 0, previewed = 0;
+  bool setupAnswer = true;
+  CZaradView::s_printRunners.setup = [&](CPrintSetupDlg&) {
+    ++setups;
+    return setupAnswer ? IDOK : IDCANCEL;
+  };
+  CZaradView::s_printRunners.print = [&](QPrintDialog& dialog) {
+    ++printed;
+    dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog.printer()->setOutputFileName(pdf);
+    return true;
+  };
+  CZaradView::s_printRunners.preview = [&](QPrintPreviewDialog& preview) {
+    ++previewed;
+    preview.reject();
+  };
+  struct Restore {
+    ~Restore() { CZaradView::s_printRunners = {}; }
+  } restore;
+  // Cancelled first: a Print right after an accepted preview goes without the set-up.
+  for (bool answer : {false, true}) {
+    setupAnswer = answer;
+    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
+      SCOPED_TRACE(std::to_string(id) + (answer ? " set-up OK" : " set-up cancelled"));
+      ASSERT_TRUE(m_frame->SendCommand(id));
+      QCoreApplication::processEvents();
+      EXPECT_EQ(doc->m_fZoom, 1.5f);
+      EXPECT_FALSE(child->IsModified());
+      EXPECT_EQ(BytesAtFiledZoom(doc, filed), filed);
+    }
+  }
+  EXPECT_EQ(setups, 4);
+  EXPECT_EQ(printed, 1);
+  EXPECT_EQ(previewed, 1);
+  EXPECT_TRUE(QFile::exists(pdf));
+  EXPECT_EQ(doc->SaveToBytes(), filed);  // the zoom too is as filed
+  ModalAnswers cancel(Answer::kCancel);
+  ASSERT_TRUE(m_frame->SendCommand(ID_APP_EXIT));
+  Flush();
+  EXPECT_EQ(cancel.Count(), 0);
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  EXPECT_EQ(DocCount(), 0);
+}
+
+// An edit, a zoom, Undo: the edit goes and the zoom stays, and the diagram is as
+// its file holds it, unmarked; Redo brings the edit back at the same zoom. A step at
+// the new zoom that changes nothing else (a sheet's untouched OK) marks nothing. Save
+// then writes the zoom the window shows.
+TEST_F(UnsavedMarkTest, UndoOfAnEditBeforeAZoomKeepsTheZoom) {
+  CChildFrame* child = OpenCopy();
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  const std::vector<BYTE> file = FileBytes();
+  const CPoint was = doc->m_blocks.GetHead()->m_ptPos;
+  Nudge(child);
+  ASSERT_TRUE(m_frame->SendCommand(ID_ZOOM_IN));
+  const float zoomed = doc->m_fZoom;
+  ASSERT_NE(zoomed, 1.0f);
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  EXPECT_EQ(doc->m_blocks.GetHead()->m_ptPos, was);
+  EXPECT_EQ(doc->m_fZoom, zoomed);
+  EXPECT_EQ(child->GetActiveView()->Core().GetZoom(), zoomed);
+  EXPECT_FALSE(child->IsModified());
+  ExpectMarkFollowsTheBytes(child, "undone");
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_REDO));
+  EXPECT_NE(doc->m_blocks.GetHead()->m_ptPos, was);
+  EXPECT_EQ(doc->m_fZoom, zoomed);
+  EXPECT_TRUE(child->IsModified());
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  EXPECT_FALSE(child->IsModified());
+  OnBlockSheet(child, doc->m_blocks.GetHead(), [](CQtBlockSheet* sheet) { PressOk(sheet); });
+  EXPECT_EQ(doc->m_fZoom, zoomed);
+  EXPECT_FALSE(child->IsModified());
+  ExpectMarkFollowsTheBytes(child, "an untouched OK at the new zoom");
+  // Save writes what the window shows, its zoom included.
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  CZaradDoc reread;
+  CString error;
+  ASSERT_TRUE(reread.LoadFromBytes(FileBytes(), "saved", &error));
+  EXPECT_EQ(reread.m_fZoom, zoomed);
+  EXPECT_EQ(BytesAtFiledZoom(doc, file), file);
+  CloseAll();
+}
+
+// File > New ladder, a contact placed (its sheet cancelled), Ctrl+Z: the ladder is
+// as it was made, its power rail drawn, with no mark; and the rail can be wired.
+TEST_F(UnsavedMarkTest, UndoBackToANewLadderKeepsItsRail) {
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_NEW_LAD));
+  CChildFrame* child = ActiveChild();
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  CZaradView* view = child->GetActiveView();
+  QWidget* viewport = view->viewport();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(doc->IsLadder());
+  ASSERT_EQ(doc->m_powerBus.GetCount(), 1);
+  const std::vector<BYTE> made = doc->SaveToBytes();
+  const QImage madePicture = viewport->grab().toImage();
+  auto place = [&](QPoint at) {
+    ModalAnswers cancel(Answer::kCancel);  // the contact's sheet opens on placing
+    m_frame->OnPalettePick(MODE_PLACE_BLOCK, kTypeMakeContact);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+  };
+  place(QPoint(200, 150));
+  ASSERT_EQ(doc->m_blocks.GetCount(), 1);
+  EXPECT_TRUE(child->IsModified());
+
+  // Ctrl+Z typed into the main window, as a user types it.
+  m_frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+  view->setFocus();
+  QTest::keyClick(m_frame->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(QTest::qWaitFor([doc] { return doc->m_blocks.IsEmpty(); }, 10000));
+  ASSERT_EQ(doc->m_powerBus.GetCount(), 1);
+  EXPECT_FALSE(child->IsModified());
+  m_frame->UpdateTitles();
+  EXPECT_FALSE(m_frame->windowTitle().contains('*')) << m_frame->windowTitle().toStdString();
+  EXPECT_EQ(doc->SaveToBytes(), made);
+  // The rail is drawn as when the ladder was made: a column of its own colour down the
+  // left of the page, where nothing else is.
+  const QImage picture = viewport->grab().toImage();
+  EXPECT_EQ(picture, madePicture);
+  const CBlockObj* bus = doc->m_powerBus.GetHead();
+  const CPoint top = view->Core().DiagramToClient(CPoint(bus->m_ptPos.x + bus->m_nWidth / 2, bus->m_ptPos.y));
+  const CPoint beside = view->Core().DiagramToClient(CPoint(bus->m_ptPos.x + 60, bus->m_ptPos.y));
+  int drawn = 0;
+  for (int y = top.y + 5; y < top.y + 105 && y < picture.height(); ++y)
+    drawn += picture.pixel(top.x, y) != picture.pixel(beside.x, y);
+  EXPECT_GE(drawn, 90);
+
+  // The rail takes a wire: from a new contact's input to the rail beside it.
+  place(QPoint(200, 150));
+  ASSERT_EQ(doc->m_blocks.GetCount(), 1);
+  CBlockObj* contact = doc->m_blocks.GetHead();
+  // A point of a block's pin in diagram units.
+  auto pinAt = [](const CBlockObj* b, int pin, int fromY, int toY) {
+    for (int y = fromY; y < toY; ++y)
+      for (int x = b->m_ptPos.x - 20; x < b->m_ptPos.x + b->m_nWidth + 20; ++x)
+        if (b->HitTest(CPoint(x, y)) == pin) return CPoint(x, y);
+    ADD_FAILURE() << "no point over pin " << pin;
+    return CPoint();
+  };
+  const CPoint input = pinAt(contact, 0, contact->m_ptPos.y, contact->m_ptPos.y + contact->m_nHeight);
+  const CPoint rail(bus->m_ptPos.x + bus->m_nWidth / 2, input.y);  // the rail at the contact's height
+  const CPoint from = view->Core().DiagramToClient(input);
+  const CPoint to = view->Core().DiagramToClient(rail);
+  ASSERT_TRUE(m_frame->SendCommand(ID_CONNECT));
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(from.x, from.y));
+  QTest::mouseMove(viewport, QPoint((from.x + to.x) / 2, from.y));
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(to.x, to.y));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(doc->m_connections.GetCount(), 1);
+  const CConnectLineObj* wire = doc->m_connections.GetHead();
+  EXPECT_TRUE((wire->m_pStartBlock == bus && wire->m_pEndBlock == contact) ||
+              (wire->m_pStartBlock == contact && wire->m_pEndBlock == bus));
+  EXPECT_EQ(contact->m_nSource[0], bus->m_nNumber);
+  CloseAll();
+}
+
+// A ladder's analog contact set on its pop-up during a simulation: Save writes the
+// setting, so the diagram is marked at once and closing during the simulation asks;
+// it stays marked when the simulation ends. Entering, running and leaving without a
+// value set mark nothing.
+TEST_F(UnsavedMarkTest, AnAnalogContactsValueSetInASimulationMarksAtOnce) {
+  m_path = Path("analog.bld");
+  {
+    CZaradDoc doc;
+    doc.m_nKind = kDocLadder;
+    doc.MakePowerBus();
+    CDiagramEditor core(&doc);
+    auto element = [&](int type, int operand, CPoint at) {
+      CBlockObj* b = doc.AddBlock(MakeBlockOfType(type, BlockContext::For(&doc)));
+      b->m_ptPos = at;
+      b->m_nOperand = operand;
+      return b;
+    };
+    CBlockObj* contact = element(kTypeAnalogContact, kFirstAnalogInputOperand, CPoint(120, 100));
+    CBlockObj* coil = element(kTypeRelayCoil, kFirstOutputOperand, CPoint(400, 100));
+    ASSERT_NE(core.ConnectBlockPins(doc.m_powerBus.GetHead(), kFirstOutputPin, contact, 0, true), nullptr);
+    ASSERT_NE(core.ConnectBlockPins(contact, kFirstOutputPin, coil, 0, true), nullptr);
+    CString error;
+    ASSERT_TRUE(doc.OnSaveDocument(ToCString(m_path), &error)) << error.ToUtf8();
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(m_path)), nullptr);
+  CChildFrame* child = ActiveChild();
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  ASSERT_FALSE(child->IsModified());
+  // Saved once by the window: the file holds what Save writes (the rail as long as this
+  // screen's page).
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  CBlockObj* contact = nullptr;
+  for (CBlockObj* b : doc->m_blocks)
+    if (b->m_nType == kTypeAnalogContact) contact = b;
+  ASSERT_NE(contact, nullptr);
+
+  // A simulation in which nothing is set leaves the diagram as its file holds it.
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_TRUE(child->IsSimulating());
+  for (int i = 0; i < 8; ++i) child->OnSimTick();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(child->IsModified());
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_FALSE(child->IsSimulating());
+  EXPECT_FALSE(child->IsModified());
+  ExpectMarkFollowsTheBytes(child, "simulated without a value set");
+
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  for (int i = 0; i < 4; ++i) child->OnSimTick();
+  CZaradView* view = child->GetActiveView();
+  const CPoint c = view->Core().DiagramToClient(
+      CPoint(contact->m_ptPos.x + contact->m_nWidth / 2, contact->m_ptPos.y + contact->m_nHeight / 2));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(c.x, c.y));
+  CAnalogSliderDlg* popup = view->ValuePopup();
+  ASSERT_NE(popup, nullptr);
+  const int value = popup->Slider()->minimum() + 300;
+  popup->Slider()->setValue(value);
+  EXPECT_TRUE(child->IsModified());
+  m_frame->UpdateTitles();
+  EXPECT_TRUE(m_frame->windowTitle().contains(QStringLiteral("analog.bld*")))
+      << m_frame->windowTitle().toStdString();
+  QTest::keyClick(popup->Slider(), Qt::Key_Escape);
+
+  // Closing during the simulation asks; Cancel keeps the window, still simulating.
+  m_sink.QueueAnswer(IDCANCEL);
+  m_frame->SendCommand(ID_FILE_CLOSE);
+  Flush();
+  ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+  EXPECT_TRUE(m_sink.messages()[0].text.Find(u"analog.bld") >= 0) << Shown();
+  ASSERT_EQ(DocCount(), 1);
+  EXPECT_TRUE(child->IsSimulating());
+
+  // The setting outlives the simulation: still marked, and Save writes it.
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_FALSE(child->IsSimulating());
+  EXPECT_TRUE(child->IsModified());
+  ExpectMarkFollowsTheBytes(child, "after the simulation");
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_FALSE(child->IsModified());
+  CZaradDoc reread;
+  CString error;
+  ASSERT_TRUE(reread.LoadFromBytes(FileBytes(), "saved", &error));
+  ASSERT_TRUE(reread.m_analogSimSettings.contains(kFirstAnalogInputOperand));
+  EXPECT_EQ(reread.m_analogSimSettings[kFirstAnalogInputOperand].nValues[kSimSettingValue], value);
+  CloseAll();
 }
 
 }  // namespace

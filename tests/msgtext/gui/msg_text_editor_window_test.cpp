@@ -51,6 +51,7 @@
 #include "properties/gui/sheet_window_fixture.h"
 #include "support/double_click.h"
 #include "support/fixture_files.h"
+#include "support/window_mark.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ class MsgTextEditorWindowTest : public SheetWindowTest {
                         const std::function<void(QDialog*, CQtPageHost*)>& act) {
     doc->m_nTickerCharMs = charMs;
     doc->m_nTickerLineMs = lineMs;
-    doc->SetModifiedFlag(false);
+    SetWindowMark(*doc, false);
     bool ran = false;
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -686,10 +687,10 @@ TEST_F(MsgTextEditorWindowTest, SettingsPromiseOnlyWhatOkTakesAndKeysGoWhereClic
 // Elements as files made elsewhere may keep them: a scope and a bar graph 0 columns wide, and
 // a value in columns 22 to 27 whose stored rectangle is that of lines 1-2, columns 5-8. The
 // editor draws each where its line and columns put it, as the device and PC->Device's
-// refusals go by (the cell a 0-wide one starts on, the value from column 22 to the line's
-// end), and nothing where the stale rectangle lies. There the user chooses, moves and
-// deletes them, as the refusals advise; a graphic's dialog confirmed gives it its kind's
-// width. OK keeps what the editor shows.
+// refusals go by (the bar graph on the cell it starts on, crossed out; the scope over the 12
+// columns the device draws it in, whatever width it keeps, not crossed out; the value from
+// column 22 to the line's end), and nothing where the stale rectangle lies. There the user
+// chooses, moves and deletes them, as the refusals advise. OK keeps what the editor shows.
 TEST_F(MsgTextEditorWindowTest, ElementsAreWhereTheirColumnsSayAndCanBeCorrected) {
   CZaradView* view = OpenSavedDiagram("odd.bfb", [](CZaradDoc& doc) {
     doc.m_wModelCode = 0x5188;
@@ -730,12 +731,16 @@ TEST_F(MsgTextEditorWindowTest, ElementsAreWhereTheirColumnsSayAndCanBeCorrected
     auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
     ASSERT_TRUE(page && grid);
     QCoreApplication::processEvents();
-    // Drawn where the columns say: the scope on column 1 of its three lines, the value on
-    // columns 22 to 24 of line 4; nothing of either on lines 1-2, columns 5-8.
+    // Drawn where the columns say: the scope on columns 1 to 12 of its three lines, not
+    // crossed out, the value on columns 22 to 24 of line 4, the bar graph crossed out on
+    // column 1 of line 4; nothing of the value on lines 1-2, columns 5-8.
     EXPECT_GT(PixelsOf(grid, scopeColour, 1, 1, 3, 1), 0);
+    EXPECT_GT(PixelsOf(grid, scopeColour, 1, 12, 3, 12), 0);
+    EXPECT_EQ(PixelsOf(grid, scopeColour, 1, 13, 3, 24), 0);
+    EXPECT_EQ(PixelsOf(grid, 0x0000FF, 1, 1, 3, 24), 0);
+    EXPECT_GT(PixelsOf(grid, 0x0000FF, 4, 1, 4, 1), 0);
     EXPECT_GT(PixelsOf(grid, 0x808080, 4, 22, 4, 24), 0);
     EXPECT_EQ(PixelsOf(grid, 0x808080, 1, 5, 2, 8), 0);
-    EXPECT_EQ(PixelsOf(grid, scopeColour, 1, 2, 3, 24), 0);
     // The bar graph 0 wide: chosen by a click on its cell, gone with Delete.
     ClickCell(grid, 4, 1);
     ASSERT_NE(grid->Grid().GetSelectedElement(), nullptr);
@@ -746,9 +751,9 @@ TEST_F(MsgTextEditorWindowTest, ElementsAreWhereTheirColumnsSayAndCanBeCorrected
     DragElement(grid, 4, 22, 4, 10);
     EXPECT_EQ(LineElements(grid, 4), (std::vector<std::pair<int, int>>{{10, 15}}));
     EXPECT_GT(PixelsOf(grid, 0x808080, 4, 10, 4, 15), 0);
-    // The scope moves by its one cell, still 0 wide; its dialog confirmed makes it 12 wide.
+    // The scope moves as the 12 columns it is shown in; its dialog confirmed keeps them.
     DragElement(grid, 2, 1, 1, 5, 1);
-    EXPECT_EQ(LineElements(grid, 1), (std::vector<std::pair<int, int>>{{5, 4}}));
+    EXPECT_EQ(LineElements(grid, 1), (std::vector<std::pair<int, int>>{{5, 16}}));
     // F1 in the scope's dialog opens the message texts' page, as the sheet's Help does.
     const auto help = RecordHelp();
     QTimer::singleShot(0, [] {

@@ -345,4 +345,47 @@ TEST_F(MsgTextPreviewWindowTest, ElementsPastTheTwelfthColumn) {
   Flush();
 }
 
+// A scope its file keeps 0 wide: the newer display draws it over its 12 columns (as
+// PC->Device says), and so does the preview, drawn in the element's colour to the last.
+TEST_F(MsgTextPreviewWindowTest, AZeroWideScopeIsDrawnOverTheTwelveColumns) {
+  const QString path = WriteMessageDiagram(-1, [](CBlockMSGTEXT* msg, CBlockObj* delay) {
+    msg->m_ElementsSet1[2].clear();
+    auto w = std::make_unique<CWidget>(0, 0, 10, 10, 0x00FFFF);
+    w->m_nRow = 2, w->m_nCol = 1, w->m_nWidth = 0, w->m_nKind = MSGELEM_SCOPE, w->m_nParam = 0;
+    w->m_nNumber = delay->m_nNumber, w->m_pBlock = delay, w->m_strLabel = u"On-Delay";
+    msg->m_ElementsSet1[1].push_back(std::move(w));
+  });
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(path)), nullptr);
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  CZaradView* view = child->GetActiveView();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  CBlockObj* in = BlockOfType(view->Core().GetDocument(), 600);
+  in->m_nValue[kFirstOutputPin] = in->m_nValue[0] = 1;
+  in->m_bChanged[kFirstOutputPin] = 1;
+  ASSERT_TRUE(
+      WaitFor([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
+  CMsgTxtDisplay* page = view->GetMessageTextSheet()->Page(0);
+  CGridCtrl& grid = page->Grid()->Grid();
+  ASSERT_EQ(grid.GetShownElements(1).size(), 1u);
+  CRect first, last;
+  ASSERT_TRUE(grid.GetCellRect(2, 1, &first));
+  ASSERT_TRUE(grid.GetCellRect(2, 12, &last));
+  const CRect r = grid.GetShownElements(1)[0]->m_rect;
+  EXPECT_EQ(r.left, first.left);
+  EXPECT_EQ(r.right, last.right);
+  // What is drawn: the element's colour in the twelfth column, below its label.
+  const QImage image = GridImage(page);
+  const QColor shown =
+      image.pixelColor(QPoint((last.left + last.right) / 2, r.bottom - 2) * image.devicePixelRatio());
+  EXPECT_EQ(shown, QColor(0xFF, 0xFF, 0x00)) << shown.name().toStdString();
+  // The file keeps its own width.
+  const auto* msg = static_cast<const CBlockMSGTEXT*>(BlockOfType(view->Core().GetDocument(), 810));
+  ASSERT_NE(msg, nullptr);
+  ASSERT_EQ(msg->m_ElementsSet1[1].size(), 1u);
+  EXPECT_EQ(msg->m_ElementsSet1[1][0]->m_nWidth, 0);
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  Flush();
+}
+
 }  // namespace

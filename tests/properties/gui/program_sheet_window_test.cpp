@@ -32,6 +32,7 @@
 #include "properties/program_pages.h"
 #include "properties/program_sheet.h"
 #include "properties/startup_bmp_page.h"
+#include "support/window_mark.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(ProgramSheetWindowTest, EnabledForADiagramAndShownForANewFile) {
 TEST_F(ProgramSheetWindowTest, OkWritesThePagesBackCancelDoesNot) {
   CZaradDoc* doc = NewDocument();
   ASSERT_NE(doc, nullptr);
-  doc->SetModifiedFlag(false);
+  SetWindowMark(*doc, false);
   auto fill = [](CQtProgramSheet& sheet) {
     CControlHost& general = Page(sheet, 0);
     general.SetText(CGeneral::kIdCreator, u"Ann");

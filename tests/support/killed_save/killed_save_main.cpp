@@ -5,17 +5,18 @@
 // left to release it, and the save's first allocation could wait on one for good.
 //
 // zovuzi_killed_save PATH [--limit=N] [--stop=write|replace|question|exchanged] [--torn=N] [--uid=N]
-//                         [--first-process]
+//                         [--put-over=FILE] [--first-process]
 // The new content is read from descriptor 3. --limit: the file size limit (a write past it
 // kills the save). --stop: the save stops (SIGSTOP) at that step, or at the question it asks
 // before it writes a file in place, for the caller to kill it (exchanged: the save is a
 // window's, of the file at PATH as it first finds it, stopped once it exchanged its new file
 // with that one). --torn: at the write step,
 // the first N bytes of the new content go into that file first. --uid: the save runs as that
-// user. --first-process: the save runs as process 1 of a pid namespace of its own (it stops
-// at its step only; exit code 77 where no pid namespace may be made).
-// Exit codes: 0 the save completed, 3 it returned an error (written to standard error),
-// 100 and up: it could not be set up, or went on from its stop (see Setup below).
+// user. --put-over: FILE is renamed over PATH just before the new file takes its place (as
+// another program would, after the save looked at the file there). --first-process: the save runs as process
+// 1 of a pid namespace of its own (it stops at its step only; exit code 77 where no pid namespace may be
+// made). Exit codes: 0 the save completed, 3 it returned an error (written to standard error), 100 and up: it
+// could not be set up, or went on from its stop (see Setup below).
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -48,6 +49,7 @@ enum Setup {
   kNoTear = 104,
   kNotAlone = 105,
   kResumed = 106,
+  kNoPut = 107,
   kNoPidNamespace = 77,
 };
 
@@ -57,6 +59,7 @@ struct Options {
   std::string stop;  // "", "write", "replace", "question" or "exchanged"
   size_t torn = 0;
   long uid = -1;
+  std::string putOver;
   bool firstProcess = false;
 };
 
@@ -81,6 +84,8 @@ bool Parse(int argc, char** argv, Options* o) {
       o->torn = std::strtoull(std::string(v).c_str(), nullptr, 10);
     } else if (value("--uid=", &v)) {
       o->uid = std::strtol(std::string(v).c_str(), nullptr, 10);
+    } else if (value("--put-over=", &v)) {
+      o->putOver = v;
     } else if (arg == "--first-process") {
       o->firstProcess = true;
     } else {
@@ -130,6 +135,10 @@ int Save(const Options& o, const std::vector<BYTE>& bytes) {
                         : o.stop == "replace" ? SaveStep::kReplace
                                               : SaveStep::kExchanged;
     g_saveStep = [&o, &bytes, at](SaveStep step, const std::filesystem::path& file) {
+      // Another program's file renamed over the path just before the new file takes its place.
+      if (step == SaveStep::kReplace && !o.putOver.empty() &&
+          ::rename(o.putOver.c_str(), o.path.c_str()) != 0)
+        ::_exit(kNoPut);
       if (step != at) return;
       if (o.torn > 0) {
         const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);

@@ -68,6 +68,7 @@
 #include "support/killed_saves.h"
 #include "support/ladder_samples.h"
 #include "support/plain_user.h"
+#include "support/window_mark.h"
 
 namespace {
 
@@ -897,12 +898,12 @@ TEST_F(ChineseTextsTest, SavingSpeaksChinese) {
   fs::create_directories(Root() / "elsewhere");
   fs::create_directory_symlink(Root() / "elsewhere", temporary);
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
-  ActiveChild()->GetDocument()->SetModifiedFlag(true);
+  ActiveChild()->SetModifiedFlag(true);
   m_frame->SendCommand(ID_FILE_SAVE);
   // Save As into a folder that is not there.
   m_dialogs->answers.push_back({Path("missing/plan.bfb")});
   m_frame->SendCommand(ID_FILE_SAVE_AS);
-  ActiveChild()->GetDocument()->SetModifiedFlag(false);
+  ActiveChild()->SetModifiedFlag(false);
   ::chmod(state.Path().c_str(), 0755);
 }
 
@@ -975,7 +976,7 @@ TEST_F(ChineseTextsTest, BlocksAModelDoesNotRunAreNamedAsThePaletteNamesThem) {
   m_frame->SendCommand(ID_PROPERTIES);
   CProgramPropertiesCommand::s_runner = runner;
   EXPECT_TRUE(ran);
-  child->GetDocument()->SetModifiedFlag(false);
+  SetWindowMark(*child->GetDocument(), false);
 
   // A file of the oldest series holding an analog multiplexer, a NOT mask and a data log:
   // its opening, then PC->Device, name them.

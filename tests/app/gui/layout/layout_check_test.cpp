@@ -55,6 +55,7 @@
 #include "properties/gui/qt_program_sheet.h"
 #include "properties/hardware_page.h"
 #include "properties/program_pages.h"
+#include "support/window_mark.h"
 
 namespace {
 
@@ -377,11 +378,11 @@ class LayoutCheckTest : public ShellTest {
     SetHelpProgramPath(Path("zovuzi-editor"));
     CheckModal(language + " help file missing", [&] { m_frame->SendCommand(ID_HELP_CONTENTS); });
     SetHelpProgramPath({});
-    fbd->SetModifiedFlag(true);
+    SetWindowMark(*fbd, true);
     CheckModal(language + " save changes", [&] { m_app->GetDocManager()->CloseDocument(fbd); });
     CheckModal(language + " Close All", [&] { m_frame->close(); });
     EXPECT_TRUE(m_frame->isVisible());
-    fbd->SetModifiedFlag(false);
+    SetWindowMark(*fbd, false);
   }
 
   // A function block diagram of the newer series with every block type: the
