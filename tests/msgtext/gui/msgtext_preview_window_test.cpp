@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "app/gui/shell_fixture.h"
@@ -88,10 +91,20 @@ class MsgTextPreviewWindowTest : public ShellTest {
     return Path("message.bfb");
   }
 
-  // Runs the event loop until the condition holds (false when it has not after a minute).
+  // Runs the event loop until the condition holds: false only when it has not after a
+  // minute and 6000 turns of the loop (a tick wakes it every 10 ms), so that neither a
+  // busy machine nor a clock that runs fast (faketime's) cuts the wait short.
   template <typename F>
   static bool WaitFor(F condition) {
-    return QTest::qWaitFor(condition, 60000);
+    const QDeadlineTimer minute(60000);
+    QTimer tick;
+    tick.start(10);
+    for (int turns = 0; !condition(); ++turns) {
+      if (turns >= 6000 && minute.hasExpired()) return condition();
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
   }
   static CBlockObj* BlockOfType(CZaradDoc* doc, int type) {
     for (CBlockObj* b : doc->m_blocks)
