@@ -49,17 +49,7 @@ constexpr WORD kWifiModel = 0x5288;  // the model with WiFi
 // A diagram the way a user draws one, with the block of the case wired: its open inputs
 // fed by inputs (analog ones by analog inputs), its output read by a flag.
 struct Drawn {
-  Drawn(WORD model, int type) : d(kDocFbd, model) {
-    block = d.Add(type);
-    for (int pin = 0; pin < block->InputPinCount(); ++pin) {
-      if (block->m_nSource[pin] != LINK_OPEN) continue;
-      CDiagramBuilder::Wire(d.Add(block->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput),
-                            block, pin);
-    }
-    if (block->OutputPinCount() > 0 && block->m_nPinType[kFirstOutputPin] != PIN_NONE)
-      CDiagramBuilder::Wire(
-          block, d.Add(block->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
-  }
+  Drawn(WORD model, int type) : d(kDocFbd, model) { block = d.AddWired(type); }
   CDiagramBuilder d;
   CBlockObj* block = nullptr;
 };

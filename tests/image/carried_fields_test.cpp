@@ -136,14 +136,7 @@ std::vector<Member> Members() {
 // Modbus blocks in Manual and in Auto (mode), the weekly timer's cams switched on.
 struct Rig {
   Rig(WORD model, int type, int mode) : d(kDocFbd, model) {
-    block = d.Add(type);
-    for (int pin = 0; pin < block->InputPinCount(); ++pin)
-      if (block->m_nSource[pin] == LINK_OPEN)
-        CDiagramBuilder::Wire(d.Add(block->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput),
-                              block, pin);
-    if (block->OutputPinCount() > 0 && block->m_nPinType[kFirstOutputPin] != PIN_NONE)
-      CDiagramBuilder::Wire(
-          block, d.Add(block->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
+    block = d.AddWired(type);
     if (auto* m = dynamic_cast<CBlockMR*>(block)) {
       m->m_byFunction = type == kTypeMW ? 16 : 3;
       m->m_byDataMode = static_cast<BYTE>(mode);

@@ -366,20 +366,6 @@ TEST(ReadBackTest, MessageTextElementsTheDeviceWouldShowOtherwiseAreRefusedNamed
 
 }  // namespace
 
-namespace {
-
-// Each open input of b fed by an input of its kind; its output read, when it has one.
-void FeedAndRead(CDiagramBuilder& d, CBlockObj* b) {
-  for (int pin = 0; pin < b->InputPinCount(); ++pin)
-    if (b->m_nSource[pin] == LINK_OPEN)
-      CDiagramBuilder::Wire(d.Add(b->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput), b, pin);
-  if (b->OutputPinCount() > 0 && b->m_nPinType[kFirstOutputPin] != PIN_NONE)
-    CDiagramBuilder::Wire(
-        b, d.Add(b->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
-}
-
-}  // namespace
-
 // What files made elsewhere hold that the compile writes as its record keeps it, and the
 // device would give back otherwise than the diagram shows it: each is refused by what
 // comes back, where nothing but the read-back of every record sees it (no record laid out
@@ -400,7 +386,7 @@ TEST(ReadBackTest, WhatComesBackOtherwiseThanTheDiagramShowsIsRefusedByBlockAndL
       {"an amplifier's gain between two hundredths", 0x5188,
        [](CDiagramBuilder& d) {
          CBlockObj* b = d.Add(kTypeAAMP);
-         FeedAndRead(d, b);
+         d.FeedAndRead(b);
          static_cast<CBlockAnalog*>(b)->m_dGain = 0.015;
        },
        "B0: Gain is 0.015 in the diagram; the device would give it back as 0.01.\nCorrect it in the block's "
@@ -443,15 +429,15 @@ TEST(ReadBackTest, WhatTheDiagramShowsAsTheDeviceRunsItGoes) {
       {"a yearly timer whose pulse flag is 99", 0x5188,
        [](CDiagramBuilder& d) {
          CBlockObj* b = d.Add(kTypeYT);
-         FeedAndRead(d, b);
+         d.FeedAndRead(b);
          b->m_nParam4 = 99;
        }},
       // (The older series' text shows the time it holds, which the device runs.)
       {"an older on-delay taking its time from no block", 0x2188,
        [](CDiagramBuilder& d) {
-         for (int k = 0; k < 6; ++k) FeedAndRead(d, d.Add(kTypeAnd));
+         for (int k = 0; k < 6; ++k) d.FeedAndRead(d.Add(kTypeAnd));
          CBlockObj* b = d.Add(kTypeDPR);
-         FeedAndRead(d, b);
+         d.FeedAndRead(b);
          b->m_nParam9 = 5, b->m_nParam11 = 2;  // 00:05s
          b->m_bUseRef[0] = 1;
        }},
@@ -460,9 +446,9 @@ TEST(ReadBackTest, WhatTheDiagramShowsAsTheDeviceRunsItGoes) {
       {"an analog math block whose V1 is a constant and taken from a block", 0x5188,
        [](CDiagramBuilder& d) {
          CBlockObj* source = d.Add(kTypeAAMP);
-         FeedAndRead(d, source);
+         d.FeedAndRead(source);
          CBlockObj* b = d.Add(kTypeAMATH);
-         FeedAndRead(d, b);
+         d.FeedAndRead(b);
          b->m_nParam10 = 5;
          b->m_bUseRef[0] = 1;
          b->m_pRef[0] = source;
@@ -471,7 +457,7 @@ TEST(ReadBackTest, WhatTheDiagramShowsAsTheDeviceRunsItGoes) {
       {"a data log of one input beside a NOT mask of one", 0x5188,
        [](CDiagramBuilder& d) {
          CBlockObj* mask = d.Add(kTypeNOTM);
-         FeedAndRead(d, mask);
+         d.FeedAndRead(mask);
          mask->m_nInputs = 1;
          CBlockObj* log = d.Add(kTypeDataLog);
          CDiagramBuilder::Wire(d.Add(kTypeInput), log, 0);
@@ -558,7 +544,7 @@ TEST(ReadBackTest, AModbusBlockIsComparedOnEveryFieldItsPageShows) {
     CDiagramBuilder d(kDocFbd, 0x5188);
     d.Doc().m_ports[1].nRole = 1;  // COM1 the master
     auto* m = d.Add<CBlockMR>(c.type);
-    FeedAndRead(d, m);
+    d.FeedAndRead(m);
     // Registers 100 and 2 of the slave, from AM10 on, as the page sets them.
     m->m_nPort = 1;
     m->m_byFunction = c.type == kTypeMW ? 16 : 3;
@@ -581,7 +567,7 @@ TEST(ReadBackTest, ATimeBaseOfAnyValueInARecordLaidOutOtherwiseIsRefusedByName) 
     SCOPED_TRACE(base);
     CDiagramBuilder d(kDocFbd, 0x2188);
     CBlockObj* b = d.Add(kTypeDPR);
-    FeedAndRead(d, b);
+    d.FeedAndRead(b);
     b->m_nSource[1] = 51;
     b->m_nParam11 = base;
     CZaradDoc opened(NewDocumentSettings{kDocFbd, 0x2188});

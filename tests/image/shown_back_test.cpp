@@ -28,27 +28,14 @@ namespace {
 
 constexpr WORD kNewer = 0x5188;
 
-// A block added with its inputs fed and its output read.
-CBlockObj* AddWired(CDiagramBuilder& d, int type) {
-  CBlockObj* block = d.Add(type);
-  for (int pin = 0; pin < block->InputPinCount(); ++pin)
-    if (block->m_nSource[pin] == LINK_OPEN)
-      CDiagramBuilder::Wire(d.Add(block->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput),
-                            block, pin);
-  if (block->OutputPinCount() > 0 && block->m_nPinType[kFirstOutputPin] != PIN_NONE)
-    CDiagramBuilder::Wire(
-        block, d.Add(block->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
-  return block;
-}
-
 // A message display as a file keeps one: B0 a counter, B1 a message text whose line 1 shows
 // the counter's count labelled "Counter" ("B0 - Counter" in the editor), and lines 2 to 4 the
 // message text's own current time, current date and enable time, each labelled as the editor
 // labels it.
 std::unique_ptr<CDiagramBuilder> MessageDisplay() {
   auto d = std::make_unique<CDiagramBuilder>(kDocFbd, kNewer);
-  CBlockObj* counter = AddWired(*d, kTypeCOUNTER);
-  auto* text = static_cast<CBlockMSGTEXT*>(AddWired(*d, kTypeMessageText));
+  CBlockObj* counter = d->AddWired(kTypeCOUNTER);
+  auto* text = static_cast<CBlockMSGTEXT*>(d->AddWired(kTypeMessageText));
   text->SetPriority(0);
   const auto show = [&](int line, CBlockObj* block, int param, const char16_t* label) {
     const std::vector<int> offered = GetMsgDisplayParams(block->m_nType, true);

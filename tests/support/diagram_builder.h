@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "blocks/block_factory.h"
+#include "model/block_codes.h"
 #include "model/block_obj.h"
 #include "model/zarad_doc.h"
 #include "support/fake_contexts.h"
@@ -27,6 +28,23 @@ class CDiagramBuilder {
   template <typename T>
   T* Add(int typeCode) {
     return static_cast<T*>(Add(typeCode));
+  }
+
+  // The block as a user draws it: each open input fed by a new input of its kind (an
+  // analog one by an analog input), and its output, where it has one, read by a new flag
+  // of its kind.
+  void FeedAndRead(CBlockObj* b) {
+    for (int pin = 0; pin < b->InputPinCount(); ++pin)
+      if (b->m_nSource[pin] == LINK_OPEN)
+        Wire(Add(b->m_nPinType[pin] == PIN_ANALOG ? kTypeAnalogInput : kTypeInput), b, pin);
+    if (b->OutputPinCount() > 0 && b->m_nPinType[kFirstOutputPin] != PIN_NONE)
+      Wire(b, Add(b->m_nPinType[kFirstOutputPin] == PIN_ANALOG ? kTypeAnalogFlag : kTypeFlag), 0);
+  }
+  // A new block of the type, fed and read (FeedAndRead).
+  CBlockObj* AddWired(int typeCode) {
+    CBlockObj* b = Add(typeCode);
+    FeedAndRead(b);
+    return b;
   }
 
   // The smallest program a device runs: I1 -> AND -> Q1.

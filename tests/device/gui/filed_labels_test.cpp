@@ -43,6 +43,7 @@
 #include "support/device_simulator.h"
 #include "support/double_click.h"
 #include "support/fixture_bytes.h"
+#include "support/status_name_dialog.h"
 
 namespace {
 
@@ -343,23 +344,7 @@ class FiledLabelsTest : public SheetWindowTest {
 
   // The I/O status name's dialog (a double click on it in the editor), run by act.
   static void InStatusNameDialog(CGridWidget* grid, const std::function<void(QDialog*, CGridWidget*)>& act) {
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      auto* names = dialog->findChild<CGridWidget*>("statusNameGrid");
-      ASSERT_NE(names, nullptr);
-      ran = true;
-      act(dialog, names);
-      if (dialog->isVisible()) dialog->reject();
-    });
-    CRect r;
-    ASSERT_TRUE(grid->Grid().GetCellRect(1, 3, &r));
-    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    DoubleClick(grid->viewport(), at);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(ran) << "the dialog did not open";
+    EXPECT_TRUE(RunStatusNameDialog(grid, 1, 3, act)) << "the dialog did not open";
   }
 
   // PC->Device of the active diagram, then Device->PC: both say nothing; the active diagram

@@ -51,6 +51,7 @@
 #include "properties/gui/sheet_window_fixture.h"
 #include "support/double_click.h"
 #include "support/fixture_files.h"
+#include "support/status_name_dialog.h"
 #include "support/window_mark.h"
 
 namespace {
@@ -117,21 +118,7 @@ class MsgTextEditorWindowTest : public SheetWindowTest {
     WhenSheetShows([&](CQtBlockSheet* sheet) {
       auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
       ASSERT_NE(grid, nullptr);
-      QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        auto* names = dialog->findChild<CGridWidget*>("statusNameGrid");
-        ASSERT_NE(names, nullptr);
-        ran = true;
-        act(dialog, names);
-        if (dialog->isVisible()) dialog->reject();
-      });
-      CRect r;
-      ASSERT_TRUE(grid->Grid().GetCellRect(2, 5, &r));
-      const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-      DoubleClick(grid->viewport(), at);
-      QCoreApplication::processEvents();
+      ran = RunStatusNameDialog(grid, 2, 5, act);
       sheet->findChild<QPushButton*>("sheetOK")->click();
     });
     DoubleClickBlock(view, text);
