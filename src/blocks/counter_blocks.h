@@ -43,7 +43,6 @@ class CBlockHCOUNTER : public CBlockObj {
   void StartRun(const SimEvent& ev) override;
   void PassOverPause(LONGLONG ms) override { m_stRunStart = AddMs(m_stRunStart, ms); }
   // Ral clears the operating time's preset (P14, P15).
-  bool HoldsSimulationState() const override { return true; }
   // A run begins now when En is 1 and R and Ral are 0.
   void StartHoursRun(const SYSTEMTIME& now);
   void StartSimulation(const SimEvent& ev) override;

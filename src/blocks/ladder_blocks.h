@@ -20,7 +20,6 @@ class CBlockMake : public CBlockObj {
   CString GetLabelText(const CZaradDoc* doc) const override;
   void TakeAddressedState(int state) override;
   // Its state, and a frequency input's value and range.
-  bool HoldsSimulationState() const override { return true; }
   static constexpr BYTE kCaps = 0x0F;
 
   CBlockMake();
@@ -55,7 +54,6 @@ class CBlockAContact : public CBlockObj {
   int GetEvalGroup() const override { return EVAL_GROUP_OPERAND; }
   bool OwnsOperandName() const override;
   CString GetLabelText(const CZaradDoc* doc) const override;
-  bool HoldsSimulationState() const override { return true; }  // its value and range
   // An analog input reads its own word; any other operand the word of the element it addresses.
   short GetOutputWord(const BlockLookup& find) const override;
   static constexpr BYTE kCaps = 0x2F;
@@ -75,7 +73,6 @@ class CBlockRelayCoil : public CBlockObj {
   int GetEvalGroup() const override { return EVAL_GROUP_OUTPUT; }
   bool OwnsOperandName() const override;
   CString GetLabelText(const CZaradDoc* doc) const override;
-  bool HoldsSimulationState() const override { return true; }  // its state
   static constexpr BYTE kCaps = 0x0F;
 
   CBlockRelayCoil();
@@ -104,7 +101,6 @@ class CBlockAOutLAD : public CBlockObj {
  public:
   void StartSimulation(const SimEvent& ev) override;
   int GetEvalGroup() const override { return EVAL_GROUP_ANALOG_OUTPUT; }
-  bool HoldsSimulationState() const override { return true; }  // its state
   bool OwnsOperandName() const override;
   CString GetLabelText(const CZaradDoc* doc) const override;
   short GetAddressedWord() const override { return static_cast<short>(m_nWordValue); }

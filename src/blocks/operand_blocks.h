@@ -14,7 +14,6 @@ class CBlockIn : public CBlockObj {
   void ResetAtStop(const SimEvent& ev) override {}
   void ResetAtPowerReturn(const SimEvent& ev) override {}
   int GetEvalGroup() const override { return EVAL_GROUP_OPERAND; }
-  bool HoldsSimulationState() const override { return true; }  // its simulation value and range
   void PrepareForPaste() override { m_bHighSpeed = 0; }
   static constexpr BYTE kCaps = 0x0F;
 
@@ -104,7 +103,6 @@ class CBlockAnalogIn : public CBlockObj {
   void ResetAtStop(const SimEvent& ev) override {}
   void ResetAtPowerReturn(const SimEvent& ev) override {}
   bool KeepsOverPowerCut() const override { return true; }
-  bool HoldsSimulationState() const override { return true; }  // its simulation value and range
   int GetEvalGroup() const override { return EVAL_GROUP_OPERAND; }
   short GetOutputWord(const BlockLookup& find) const override { return static_cast<short>(m_nWordValue); }
   static constexpr BYTE kCaps = 0x2F;
@@ -169,7 +167,6 @@ class CBlockFKey : public CBlockObj {
  public:
   void StartSimulation(const SimEvent& ev) override;
   int GetEvalGroup() const override { return EVAL_GROUP_OPERAND; }
-  bool HoldsSimulationState() const override { return true; }  // its simulation value and range
   static constexpr BYTE kCaps = 0x0F;
 
   CBlockFKey();

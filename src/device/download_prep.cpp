@@ -5,11 +5,14 @@
 
 #include "editor/ladder_convert.h"
 #include "model/model_table.h"
+#include "model/simulation_records.h"
 #include "model/zarad_doc.h"
 #include "platform/composed_text.h"
 
 bool CheckDocumentForDownload(CZaradDoc& doc, const CZaradDoc* ladder, PreparedDownload* prepared) {
   if (prepared != nullptr) *prepared = PreparedDownload{};
+  // What goes is what Save writes: during a simulation, the records as the user left them.
+  const CKeptRecordsScope kept(doc);
   // A block of a ladder's program may have lost its reader to a coil left out.
   const auto why = [ladder] {
     return ladder ? ReadOnlyByLeftOutCauses(*ladder) : std::map<int, CComposedText>{};
@@ -30,6 +33,7 @@ bool CheckDocumentForDownload(CZaradDoc& doc, const CZaradDoc* ladder, PreparedD
 
 bool CompileForDownload(CZaradDoc& doc, TransferImage* out, const SYSTEMTIME* stamp,
                         PreparedDownload* prepared) {
+  const CKeptRecordsScope kept(doc);
   DownloadImage compiled;
   if (prepared != nullptr && prepared->doc == &doc) {
     compiled = std::move(prepared->image);

@@ -94,17 +94,13 @@ void CDiagramEditor::EnterSimulation(const SYSTEMTIME& clockStart) {
   m_pCurBlock = nullptr;
   m_pCurConnection = nullptr;
   m_nEditMode = MODE_SIMULATION;
-  // The simulation evaluates the blocks in an order of its own and leaves the
-  // document's lists as they are; of what Save writes it changes only the fields the
-  // watch notes. Where the start changed one (an analog input's range following the
-  // functions it feeds, a contact that starts closed), an unmarked diagram's bytes
-  // differ from its file's now: it is marked, without the document being stored. The
-  // scans' states mark nothing; leaving looks at the fields again.
-  m_bMarkedAtEnter = m_pDoc->IsModified();
-  m_simWatch.Take(*m_pDoc);
+  // The simulation evaluates the blocks in an order of its own and keeps what it
+  // computes in them; the document keeps their records as the user left them (what Save
+  // writes meanwhile, and what leaving gives back), so that entering and leaving change
+  // nothing Save writes and mark nothing. What the user sets meanwhile is kept as well.
+  m_pDoc->KeepRecords();
+  ++m_nSimulationRun;
   m_driver.EnterSimulation(clockStart);
-  if (!m_bMarkedAtEnter && m_simWatch.Changed(*m_pDoc)) m_pDoc->m_undo.SetMarkKnown(m_pDoc, true);
-  m_nMarkWritesAtEnter = m_pDoc->m_undo.GetMarkWrites();
   InvalidateDiagram();
 }
 
@@ -115,18 +111,9 @@ void CDiagramEditor::LeaveSimulation() {
   m_nEditMode = MODE_SELECT;
   if (m_pHost) m_pHost->CloseValuePopup();
   if (m_pHost) m_pHost->SimulationLeft();
-  // The mark was written during the simulation (a value set, an Apply, a save): it
-  // follows what Save writes now, the document stored. Otherwise nothing but the fields
-  // the watch notes changed: where they are as the simulation found them, the diagram
-  // is as it was, and so is its mark; where they differ, an unmarked diagram's bytes
-  // differ from its file's.
-  if (m_pDoc->m_undo.GetMarkWrites() != m_nMarkWritesAtEnter) {
-    m_pDoc->m_undo.MarkChange(m_pDoc);
-  } else {
-    const bool modified = m_bMarkedAtEnter || m_simWatch.Changed(*m_pDoc);
-    if (modified != m_pDoc->IsModified()) m_pDoc->m_undo.SetMarkKnown(m_pDoc, modified);
-  }
-  m_simWatch.Clear();
+  // Every block takes back its record as the user left it: what the simulation wrote
+  // into it (and the quiet state leaving gives) is gone, what the user set is kept.
+  m_pDoc->GiveRecordsBack();
   InvalidateDiagram();
 }
 

@@ -21,7 +21,6 @@
 
 #include "editor/editor_input.h"
 #include "editor/scan_driver.h"
-#include "editor/simulation_watch.h"
 #include "model/connect_line_obj.h"
 #include "model/diagram_draw.h"
 #include "model/view_context.h"
@@ -204,8 +203,9 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // The Inputs bar's value field and the analog pop-up: the simulated value
   // of an analog input (or of an input or key in Frequency mode), or of the
   // operand of a ladder contact, which every contact of the operand takes;
-  // then its range and raw value follow its consumers. Save writes the value (a
-  // ladder's slider setting stays after the simulation): the diagram is marked at once.
+  // then its range and raw value follow its consumers. The value is the user's setting:
+  // it stays after the simulation and is a step (the values set one after another on
+  // the same input, one step), which marks the diagram where Save writes other bytes.
   void SetSimValue(CBlockObj* block, int value);
 
   // ---- Selection and current objects ------------------------------------------------
@@ -690,11 +690,9 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   CZaradDoc* m_pDoc;
   CDiagramEditorHost* m_pHost = nullptr;
   CScanDriver m_driver;
-  // What Save writes of the fields a simulation changes, as they were before it
-  // started, and the undo store's count of marks then.
-  CSimulationWatch m_simWatch;
-  unsigned m_nMarkWritesAtEnter = 0;
-  bool m_bMarkedAtEnter = false;  // the mark before the simulation started
+  // Counts the simulations: a setting made in one is never one step with a setting of
+  // another.
+  unsigned m_nSimulationRun = 0;
 
   int m_nEditMode = MODE_SELECT;
   int m_bAutoSnapshot = 1;

@@ -10,6 +10,7 @@
 #include "model/block_kind.h"
 #include "model/block_obj.h"
 #include "model/doc_queries.h"
+#include "model/simulation_records.h"
 #include "model/zarad_doc.h"
 #include "platform/resource_ids.h"
 
@@ -195,25 +196,34 @@ void CDiagramEditor::SetSimInputState(CBlockObj* b, int on) {
 void CDiagramEditor::SetSimValue(CBlockObj* b, int value) {
   if (b == nullptr) return;
   const bool contact = IsLadderContact(b->m_nType);
-  if (contact) {
-    auto it = m_pDoc->m_analogSimSettings.find(static_cast<UINT>(b->m_nOperand));
-    if (it == m_pDoc->m_analogSimSettings.end()) {
-      // A contact's operand without a setting yet: automatic range 0..1000.
-      AnalogSimSetting fresh;
-      fresh.nValues[kSimSettingAuto] = 1;
-      fresh.nValues[kSimSettingMin] = 0;
-      fresh.nValues[kSimSettingMax] = 1000;
-      fresh.nValues[kSimSettingMode] = kSimModeFrequency;
-      it = m_pDoc->m_analogSimSettings.emplace(static_cast<UINT>(b->m_nOperand), fresh).first;
+  {
+    // The user's setting: the running blocks take it and so does what Save writes (an
+    // analog contact's value is its operand's, which every contact of it takes).
+    const CUserSetting setting(*m_pDoc, contact ? nullptr : b);
+    if (contact) {
+      auto it = m_pDoc->m_analogSimSettings.find(static_cast<UINT>(b->m_nOperand));
+      if (it == m_pDoc->m_analogSimSettings.end()) {
+        // A contact's operand without a setting yet: automatic range 0..1000.
+        AnalogSimSetting fresh;
+        fresh.nValues[kSimSettingAuto] = 1;
+        fresh.nValues[kSimSettingMin] = 0;
+        fresh.nValues[kSimSettingMax] = 1000;
+        fresh.nValues[kSimSettingMode] = kSimModeFrequency;
+        it = m_pDoc->m_analogSimSettings.emplace(static_cast<UINT>(b->m_nOperand), fresh).first;
+      }
+      it->second.nValues[kSimSettingValue] = value;
     }
-    it->second.nValues[kSimSettingValue] = value;
+    b->m_nSimValue = value;
+    CAnalogRangeTracer(m_pDoc).UpdateAnalogInputRange(b, true);
   }
-  b->m_nSimValue = value;
-  CAnalogRangeTracer(m_pDoc).UpdateAnalogInputRange(b, true);
-  // Save writes the value: the diagram is marked at once, so closing during the
-  // simulation asks. A diagram marked already stays so; leaving the simulation sets the
-  // mark by what Save writes then.
-  if (!m_pDoc->IsModified()) m_pDoc->m_undo.MarkChange(m_pDoc);
+  // A step as any edit, so that closing asks and Undo takes it back. The values a field
+  // or a slider passes on the way are one step: each takes the place of the step of the
+  // value before it, while nothing else came between.
+  const auto run = static_cast<unsigned long long>(m_nSimulationRun);
+  const auto target =
+      static_cast<unsigned long long>(static_cast<UINT>(contact ? b->m_nOperand : b->m_nNumber));
+  m_pDoc->m_undo.SaveSnapshot(m_pDoc,
+                              (run << 33) | (static_cast<unsigned long long>(contact) << 32) | target);
   InvalidateDiagram();
 }
 

@@ -260,11 +260,6 @@ class CBlockObj : public CObject {
   // Leaving the simulation: the kind's own quiet editing state (the driver
   // clears the pins, latches and walk state of every block).
   virtual void LeaveSimulation(const SimEvent& ev) {}
-  // Whether a simulation writes fields of the kind's record that Save writes (its
-  // start, its scans or its leaving): an input's simulation value and range, a
-  // ladder element's state, a message text's acknowledgement, an hours counter's
-  // operating time. The editor looks at those kinds alone for what a simulation changed.
-  virtual bool HoldsSimulationState() const { return false; }
   // Time that did not run (a pause, a jump of the clock) passes over the
   // kind's own time stamps (the hours counter's run start).
   virtual void PassOverPause(LONGLONG ms) {}

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "model/diagram_limits.h"
@@ -313,7 +314,6 @@ bool CUndoBuffer::DiffersFromFile(const std::vector<BYTE>& bytes, size_t zoomAt)
 }
 
 void CUndoBuffer::MarkChange(CZaradDoc* doc) {
-  if (!doc) return;
   try {
     Mark(doc, doc->SaveToBuffer());
   } catch (const std::exception&) {
@@ -330,9 +330,10 @@ void CUndoBuffer::WriteMark(CZaradDoc* doc, bool modified) {
   ++m_nMarkWrites;
 }
 
-BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
+BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc, unsigned long long setting) {
   if (!doc) return FALSE;
   m_pDoc = doc;
+  const unsigned long long previousSetting = std::exchange(m_nSetting, 0);
   // A folder deleted or replaced behind the store's back holds none of its steps, and
   // whatever now stands there is not written into.
   if (!m_strFolder.IsEmpty() && !FolderIsOurs()) {
@@ -364,10 +365,13 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
   std::string folderError;
   if (!EnsureFolder(&folderError)) return SnapshotFailed(AsIs(folderError));
 
+  // A setting's value after the same setting's: the newest step takes it.
+  const bool replace = setting != 0 && setting == previousSetting && !restart && m_nIndex > 0 &&
+                       m_nIndex == m_nTop && m_written.test(static_cast<size_t>(SlotOf(m_nIndex)));
   // From the newest of 30 steps the oldest step gives way: its file takes the
   // new snapshot. Otherwise the step after the current one is (over)written.
-  const bool dropOldest = !restart && m_nIndex >= kMaxIndex;
-  const int index = restart ? 0 : dropOldest ? kMaxIndex : m_nIndex + 1;
+  const bool dropOldest = !replace && !restart && m_nIndex >= kMaxIndex;
+  const int index = replace ? m_nIndex : restart ? 0 : dropOldest ? kMaxIndex : m_nIndex + 1;
   const int slot = dropOldest ? SlotOf(0) : SlotOf(index);
   const CString path = SlotPath(slot);
   m_strPath = path;
@@ -379,6 +383,7 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
   m_bUnsavedEdit = false;
   if (dropOldest) m_nBase = (m_nBase + 1) % kSlotCount;
   m_nIndex = m_nTop = index;
+  m_nSetting = setting;
   // The steps that Redo could have reached are gone with the new edit.
   for (int k = index + 1; k <= kMaxIndex; ++k) RemoveSlotFile(SlotOf(k));
   return TRUE;
@@ -420,6 +425,7 @@ BOOL CUndoBuffer::Redo() {
 }
 
 bool CUndoBuffer::LoadSnapshot(int index, bool undo) {
+  m_nSetting = 0;  // a setting after an Undo or Redo is a step of its own
   CZaradDoc* doc = m_pDoc;
   const int slot = SlotOf(index);
 

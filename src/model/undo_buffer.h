@@ -81,7 +81,10 @@ class CUndoBuffer {
   // then holds every edit since the last step. When the folder of the snapshots
   // is gone or is no longer the one the store made, the earlier steps are lost: a
   // new private folder is made and the history starts again from this snapshot.
-  BOOL SaveSnapshot(CZaradDoc* doc);
+  // A step of a setting (setting not 0: a value a field or a slider passes on the way)
+  // that comes right after a step of the same setting, with nothing else between (no
+  // other step, Undo or Redo), takes that step's place: the values are one step.
+  BOOL SaveSnapshot(CZaradDoc* doc, unsigned long long setting = 0);
   // What the document's file holds when the history restarts.
   enum class Baseline {
     kFileHolds,  // the document as it is now: it opens unmarked
@@ -97,20 +100,8 @@ class CUndoBuffer {
   // The document's own file was just written with the bytes of doc's last
   // SaveToBuffer (which it no longer holds after this): the mark goes.
   void NoteSaved(CZaradDoc* doc);
-  // After a change that no step keeps (a value set during a simulation, the states a
-  // simulation starts or ends with): marks doc exactly when Save would write other
-  // bytes than its file holds, the zoom left out. It stores the whole document.
-  void MarkChange(CZaradDoc* doc);
-  // After a change whose effect on what Save writes its caller knows without the
-  // document being stored (a simulation that changed nothing but fields it notes, from a
-  // diagram whose mark it knew): modified says whether Save would write other bytes
-  // than the file holds now, and is the mark.
-  void SetMarkKnown(CZaradDoc* doc, bool modified) {
-    if (doc) WriteMark(doc, modified);
-  }
-  // How many times the store has written the mark so far (each step, reload,
-  // MarkChange and SetMarkKnown): a caller tells from it whether the mark was written
-  // since it looked.
+  // How many times the store has written the mark so far (each step, reload and save):
+  // a caller tells from it whether the mark was written since it looked.
   unsigned GetMarkWrites() const { return m_nMarkWrites; }
   // Reloads the previous snapshot into the document. Going back to number 0
   // of a new document whose first snapshot was never dropped gives the document as
@@ -168,6 +159,8 @@ class CUndoBuffer {
   void TakeFileBuffer(CZaradDoc* doc);
   // Sets the mark of doc from the bytes Save would write now (doc's last store or load).
   void Mark(CZaradDoc* doc, const std::vector<BYTE>& bytes);
+  // The same after storing the document (marked where it cannot be stored).
+  void MarkChange(CZaradDoc* doc);
   // The one place the mark is written.
   void WriteMark(CZaradDoc* doc, bool modified);
   // The window's word on the mark (a window closed without saving): CZaradDoc's
@@ -188,8 +181,9 @@ class CUndoBuffer {
   // What the document's file holds, as Save writes it. The document's own buffer of its
   // last bytes is taken in exchange for this one's, so that no opening or save copies them.
   std::vector<BYTE> m_fileBytes;
-  size_t m_nFileZoomAt = 0;      // where the zoom lies in m_fileBytes
-  bool m_bFileKnown = false;     // m_fileBytes holds it; otherwise the file holds none of it
-  bool m_bTakeBaseline = false;  // the next snapshot is what the file holds
-  unsigned m_nMarkWrites = 0;    // GetMarkWrites
+  size_t m_nFileZoomAt = 0;           // where the zoom lies in m_fileBytes
+  bool m_bFileKnown = false;          // m_fileBytes holds it; otherwise the file holds none of it
+  bool m_bTakeBaseline = false;       // the next snapshot is what the file holds
+  unsigned m_nMarkWrites = 0;         // GetMarkWrites
+  unsigned long long m_nSetting = 0;  // the setting of the newest step, 0 when none
 };

@@ -10,6 +10,7 @@
 #include "model/model_table.h"
 #include "model/name_tables.h"
 #include "model/page_margins.h"
+#include "model/simulation_records.h"
 #include "platform/flat_map.h"
 
 IMPLEMENT_DYNCREATE(CZaradDoc, CObject)
@@ -100,6 +101,16 @@ CZaradDoc::~CZaradDoc() {
   // The framework empties the lists when it closes a document; a document
   // destroyed without that still deletes its objects in the same order.
   DeleteContents();
+}
+
+void CZaradDoc::KeepRecords() {
+  m_pKeptRecords = std::make_unique<CSimulationRecords>(*this);
+}
+
+void CZaradDoc::GiveRecordsBack() {
+  if (!m_pKeptRecords) return;
+  m_pKeptRecords->GiveBack();
+  m_pKeptRecords.reset();
 }
 
 void CZaradDoc::MakePowerBus() {

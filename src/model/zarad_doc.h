@@ -75,6 +75,7 @@ constexpr int kMarkerAiRanges = 1;      // the two analog-input range ints are p
 constexpr int kMarkerPinTypes = 2;      // the blocks' pin types are current
 
 class CArchive;
+class CSimulationRecords;
 class CBlockNumberingBatch;
 class CConnectorPairIndex;
 
@@ -192,6 +193,13 @@ class CZaradDoc : public CObject, public CSavableDocument {
     m_fileBuffer.swap(other);
     if (m_fileBuffer.capacity() < other.size()) m_fileBuffer.reserve(other.size());
   }
+  // While a simulation runs, the records of the blocks as the user left them
+  // (CSimulationRecords): KeepRecords notes them on entering, GiveRecordsBack gives every
+  // block its own back on leaving and forgets them. Saves (SaveToBytes, SaveToBuffer)
+  // write the kept records meanwhile. Null when none are kept.
+  void KeepRecords();
+  void GiveRecordsBack();
+  CSimulationRecords* GetKeptRecords() const { return m_pKeptRecords.get(); }
   // Loads a file's bytes into this document (its lists are emptied first):
   // on success true, with m_loadWarnings holding what was repaired (wires
   // dropped, surplus power buses dropped, an unknown device model); on failure
@@ -429,9 +437,10 @@ class CZaradDoc : public CObject, public CSavableDocument {
   CString m_strTitle;
   CString m_strPathName;
   bool m_bModified = false;
-  std::vector<BYTE> m_fileBuffer;  // SaveToBuffer's
-  size_t m_nZoomOffset = 0;        // GetZoomOffset
-  size_t m_nStoredSize = 0;        // the size of the last file stored
+  std::vector<BYTE> m_fileBuffer;                      // SaveToBuffer's
+  std::unique_ptr<CSimulationRecords> m_pKeptRecords;  // GetKeptRecords
+  size_t m_nZoomOffset = 0;                            // GetZoomOffset
+  size_t m_nStoredSize = 0;                            // the size of the last file stored
 };
 
 // While a batch lives, CZaradDoc::AddBlock and AddPastedBlock number blocks

@@ -26,6 +26,7 @@
 #include "model/model_blocks.h"
 #include "model/model_table.h"
 #include "model/shell_context.h"
+#include "model/simulation_records.h"
 #include "model/wire_routing.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
@@ -669,6 +670,7 @@ std::vector<BYTE> CZaradDoc::SaveToBytes() {
   CArchive ar;
   ar.Reserve(std::max(m_fileBuffer.capacity(), m_nStoredSize));
   ar.m_pDocument = this;
+  const CKeptRecordsScope kept(*this);  // a simulation's states are not saved
   Serialize(ar);
   std::vector<BYTE> bytes = ar.TakeBytes();
   m_nStoredSize = bytes.size();
@@ -679,7 +681,8 @@ const std::vector<BYTE>& CZaradDoc::SaveToBuffer() {
   CArchive ar;
   ar.ReuseBuffer(std::move(m_fileBuffer));
   ar.m_pDocument = this;
-  Serialize(ar);  // on an exception the buffer goes; the next save starts a new one
+  const CKeptRecordsScope kept(*this);  // a simulation's states are not saved
+  Serialize(ar);                        // on an exception the buffer goes; the next save starts a new one
   m_fileBuffer = ar.TakeBytes();
   return m_fileBuffer;
 }

@@ -29,7 +29,6 @@ class CBlockMSGTEXT : public CBlockObj {
   void ResetAtStop(const SimEvent& ev) override {}
   void ResetAtPowerReturn(const SimEvent& ev) override {}
   void LeaveSimulation(const SimEvent& ev) override { m_nParam1 = 0; }
-  bool HoldsSimulationState() const override { return true; }  // the acknowledge latch
   bool HasElementLists() const override { return true; }
   static constexpr int kTypeCode = kTypeMessageText;
   static constexpr BYTE kCaps = 0x04;

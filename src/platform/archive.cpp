@@ -111,6 +111,20 @@ void CArchive::ReuseBuffer(std::vector<BYTE>&& buffer) {
   m_bytes.clear();
 }
 
+void CArchive::NoteFieldEnds(std::vector<size_t>* ends) {
+  CheckStoring();
+  m_mode = storeFields;
+  m_pFieldEnds = ends;
+}
+
+CArchive& CArchive::WriteNotedLE(DWORD v, int n) {
+  if (m_mode == load) ThrowException(CArchiveException::readOnly);
+  BYTE* out = Grow(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out[i] = static_cast<BYTE>(v >> (8 * i));
+  EndField();
+  return *this;
+}
+
 void CArchive::ThrowException(int cause) const {
   throw CArchiveException(cause, {}, m_strFileName);
 }
@@ -143,9 +157,11 @@ void CArchive::Write(const void* p, size_t n) {
     if (m_bytes.capacity() - m_nStored < n) m_bytes.reserve(std::max(m_nStored + n, 2 * m_bytes.capacity()));
     m_bytes.insert(m_bytes.end(), from, from + n);
     m_nStored += n;
+    EndField();
     return;
   }
   std::memcpy(Grow(n), p, n);
+  EndField();
 }
 
 BYTE* CArchive::Grow(size_t n) {
@@ -176,8 +192,12 @@ CArchive& CArchive::operator<<(float v) {
 
 CArchive& CArchive::operator<<(double v) {
   const auto bits = std::bit_cast<std::uint64_t>(v);
+  ++m_nFieldDepth;
   WriteLE(static_cast<DWORD>(bits), 4);
-  return WriteLE(static_cast<DWORD>(bits >> 32), 4);
+  WriteLE(static_cast<DWORD>(bits >> 32), 4);
+  --m_nFieldDepth;
+  EndField();
+  return *this;
 }
 
 CArchive& CArchive::operator>>(float& v) {
@@ -197,13 +217,16 @@ CArchive& CArchive::operator>>(double& v) {
 // Counts and strings
 
 void CArchive::WriteCount(size_t count) {
+  if (count >= 0xFFFFFFFFu)
+    ThrowComposed(CArchiveException::bufferFull, [count] { return TableText(u"count %d", count); });
+  ++m_nFieldDepth;
   if (count < 0xFFFF) {
     *this << static_cast<WORD>(count);
-  } else if (count < 0xFFFFFFFFu) {
-    *this << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(count);
   } else {
-    ThrowComposed(CArchiveException::bufferFull, [count] { return TableText(u"count %d", count); });
+    *this << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(count);
   }
+  --m_nFieldDepth;
+  EndField();
 }
 
 size_t CArchive::ReadCount(size_t minItemBytes) {
@@ -221,6 +244,7 @@ size_t CArchive::ReadCount(size_t minItemBytes) {
 CArchive& CArchive::operator<<(const CString& s) {
   const std::u16string& text = s.str();
   const size_t n = text.size();
+  ++m_nFieldDepth;  // one field, however its length is written
   *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
   if (n < 0xFF) {
     *this << static_cast<BYTE>(n);
@@ -234,6 +258,8 @@ CArchive& CArchive::operator<<(const CString& s) {
     *out++ = static_cast<BYTE>(c & 0xFF);
     *out++ = static_cast<BYTE>(c >> 8);
   }
+  --m_nFieldDepth;
+  EndField();
   return *this;
 }
 

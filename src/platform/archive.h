@@ -66,7 +66,7 @@ class CArchiveException : public std::exception {
 
 class CArchive {
  public:
-  enum Mode { store = 0, load = 1 };
+  enum Mode { store = 0, load = 1, storeFields = 2 };
 
   // A storing archive over an empty byte buffer.
   CArchive();
@@ -80,7 +80,14 @@ class CArchive {
   CArchive& operator=(const CArchive&) = delete;
 
   bool IsLoading() const { return m_mode == load; }
-  bool IsStoring() const { return m_mode == store; }
+  bool IsStoring() const { return m_mode != load; }
+
+  // Storing from now on, noting where each value written ends (a number, a string, a
+  // run of raw bytes): what was written is a sequence of fields, so that two records of
+  // one class can be compared field by field. Before anything is written; ends must
+  // outlive the archive. The plain store pays nothing for it: only this mode leaves the
+  // inline path of a number.
+  void NoteFieldEnds(std::vector<size_t>* ends);
 
   // Storing: the bytes written so far.
   const std::vector<BYTE>& GetBytes() const {
@@ -219,13 +226,19 @@ class CArchive {
   // of a document passes here: the bytes go straight into the room ahead.
   CArchive& WriteLE(DWORD v, int n) {
     if (m_mode != store) [[unlikely]]
-      ThrowException(CArchiveException::readOnly);
+      return WriteNotedLE(v, n);
     if (m_bytes.size() - m_nStored < sizeof(DWORD)) [[unlikely]]
       MakeRoom(sizeof(DWORD));
     BYTE* out = m_bytes.data() + m_nStored;
     for (int i = 0; i < n; ++i) out[i] = static_cast<BYTE>(v >> (8 * i));
     m_nStored += static_cast<size_t>(n);
     return *this;
+  }
+  // WriteLE outside the plain store: refused while loading; noting the field's end.
+  [[gnu::noinline]] CArchive& WriteNotedLE(DWORD v, int n);
+  // Noting fields: the value written last ended here (not inside a string).
+  void EndField() {
+    if (m_mode == storeFields && m_nFieldDepth == 0) m_pFieldEnds->push_back(m_nStored);
   }
   // Storing: n more bytes at the end of what is written, to be written.
   BYTE* Grow(size_t n);
@@ -274,7 +287,9 @@ class CArchive {
   std::string m_strFileName;
   bool m_bUnicodeStringsOnly = false;
   UINT m_nObjectSchema = 0xFFFFFFFFu;
-  DWORD m_nMapCount = 1;  // next index; 0 is the null object
+  std::vector<size_t>* m_pFieldEnds = nullptr;  // storeFields: where each field ends
+  int m_nFieldDepth = 0;                        // storeFields: inside a field of several writes
+  DWORD m_nMapCount = 1;                        // next index; 0 is the null object
   // Storing: the index of each class and object written so far (open addressing;
   // every object written is looked up once).
   class StoreMap {

@@ -14,6 +14,7 @@
 #include "model/connector_pair_index.h"
 #include "model/doc_queries.h"
 #include "model/name_tables.h"
+#include "model/simulation_records.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
@@ -198,7 +199,14 @@ bool CBlockProperties::Run(CBlockObj* block, bool simulating, CSheetRunner& runn
   if (family == PageFamily::kNone || block->m_nType == kTypeCursorKey) return false;
   if (simulating) {
     if (IsBlockSheetOpen(block->m_nNumber)) return false;
-    std::unique_ptr<CBlockSheet> sheet = BuildSheet(*block, true);
+    // The pages show the block's parameters as the user left them, not what the
+    // simulation computes into them (a threshold taken from a referenced block); the
+    // value box shows what it computes.
+    std::unique_ptr<CBlockSheet> sheet;
+    {
+      const CKeptRecordsScope kept(*m_pDoc);
+      sheet = BuildSheet(*block, true);
+    }
     CBlockSheet* shown = sheet.get();
     m_sheets.push_back(std::move(sheet));
     if (!runner.OpenModeless(*shown)) {
@@ -460,7 +468,12 @@ bool CBlockProperties::ApplyBlockParams(const BlockParamRecord& record) {
   const int oldBehaviour = block->m_nParam26;
   const int oldX1 = block->m_nParam14, oldX2 = block->m_nParam15, oldX5 = block->m_nParam18,
             oldX7 = block->m_nParam20;
-  WriteBack(*block, record.values, true);
+  {
+    // What the pages write is the user's: the running block takes it, and so does what
+    // Save writes. What follows for the running block alone is the simulation's.
+    const CUserSetting setting(*m_pDoc);
+    WriteBack(*block, record.values, true);
+  }
   ApplyLiveOnly(*block, oldX1, oldX2, oldX5, oldX7);
   if (block->m_nType == kTypeInput || block->m_nType == kTypeFunctionKey) {
     // The simulated output follows the new behaviour.

@@ -547,17 +547,17 @@ TEST_F(UndoBufferTest, TheMarkLeavesTheZoomOutAndReloadsKeepIt) {
   ASSERT_TRUE(undo.RestartWith(&doc, CUndoBuffer::Baseline::kFileHolds));
   const std::vector<BYTE> opened = doc.SaveToBytes();
   doc.m_fZoom = 2.0f;
-  undo.MarkChange(&doc);
+  ASSERT_TRUE(undo.SaveSnapshot(&doc));
   EXPECT_FALSE(doc.IsModified());
   ASSERT_NE(doc.SaveToBytes(), opened);  // Save writes the zoom
   // The bytes on either side of the zoom are not left out: the last byte before it (the
   // high byte of the password's character) and the first text after it, changed in place.
   for (CString* text : {&doc.m_strPassword, &doc.m_strCreator}) {
     *text = u"\u0201";
-    undo.MarkChange(&doc);
+    ASSERT_TRUE(undo.SaveSnapshot(&doc));
     EXPECT_TRUE(doc.IsModified());
     *text = u"\u0101";
-    undo.MarkChange(&doc);
+    ASSERT_TRUE(undo.SaveSnapshot(&doc));
     EXPECT_FALSE(doc.IsModified());
   }
   // An edit at 200 %, then 50 %: Undo gives the file's diagram at 50 %, unmarked.
@@ -575,7 +575,6 @@ TEST_F(UndoBufferTest, TheMarkLeavesTheZoomOutAndReloadsKeepIt) {
   CString error;
   ASSERT_TRUE(doc.OnSaveDocument(CString::FromUtf8(file.string()), &error)) << error.ToUtf8();
   doc.m_fZoom = 1.0f;
-  undo.MarkChange(&doc);
   EXPECT_FALSE(doc.IsModified());
   ASSERT_TRUE(undo.Undo());
   EXPECT_EQ(doc.m_fZoom, 1.0f);

@@ -325,6 +325,36 @@ TEST(ArchiveValues, StoredBytesAreExactlyWhatWasWritten) {
   }
 }
 
+// Noting the fields: the same bytes as a plain store, and an end after each value
+// written, a string (whatever form its length takes) and a double being one value each.
+TEST(ArchiveValues, NotedFieldsEndAfterEachValue) {
+  const CString shortText(u"abc");
+  const CString longText(CString(std::u16string(300, u'x')));
+  const BYTE raw[5] = {1, 2, 3, 4, 5};
+  auto write = [&](CArchive& out) {
+    out << static_cast<BYTE>(7) << static_cast<WORD>(8) << 9 << shortText << 2.5 << longText;
+    out.WriteCount(70000);
+    out.Write(raw, sizeof raw);
+    out << static_cast<short>(-1);
+  };
+  CArchive plain;
+  write(plain);
+  std::vector<size_t> ends;
+  CArchive noted;
+  noted.NoteFieldEnds(&ends);
+  EXPECT_TRUE(noted.IsStoring());
+  write(noted);
+  const Bytes bytes = noted.TakeBytes();
+  EXPECT_EQ(bytes, plain.TakeBytes());
+  // byte 1, word 2, int 4, "abc" 4 + 6, double 8, 300 characters 6 + 600, the count 6,
+  // the raw bytes 5, a short 2.
+  const std::vector<size_t> expected = {1, 3, 7, 17, 25, 631, 637, 642, 644};
+  EXPECT_EQ(ends, expected);
+  EXPECT_EQ(ends.back(), bytes.size());
+  CArchive in(bytes);
+  EXPECT_THROW(in.NoteFieldEnds(&ends), CArchiveException);
+}
+
 // ---------------------------------------------------------------------------
 // Objects
 

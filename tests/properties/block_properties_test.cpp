@@ -12,11 +12,13 @@
 #include "blocks/comm_blocks.h"
 #include "blocks/operand_blocks.h"
 #include "blocks/time_blocks.h"
+#include "editor/diagram_editor.h"
 #include "model/block_codes.h"
 #include "model/block_comment.h"
 #include "model/diagram_limits.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
+#include "pages/analog_pages.h"
 #include "pages/ladder_operand_page.h"
 #include "pages/logic_pages.h"
 #include "pages/memory_host.h"
@@ -734,3 +736,71 @@ TEST(BlockPropertiesApply, InputBehaviourMovesTheSimulatedOutput) {
 }
 
 }  // namespace
+
+// A sheet opened during a simulation shows the parameters as the user left them, not
+// what the simulation takes into them: the analog comparator's on-threshold 500, which
+// refers to a counter, reads 500 while the comparator compares with the count. Its
+// Apply is the user's setting: the new off-threshold goes into the running block and
+// into what Save writes, the 500 stays, and it is a step Undo takes back.
+TEST(BlockPropertiesApply, ASheetDuringASimulationShowsAndKeepsWhatTheUserSet) {
+  CDiagramBuilder d;
+  CZaradDoc& doc = d.Doc();
+  CBlockObj* counter = d.Add(kTypeCOUNTER);
+  CBlockObj* pulses = d.Add(kTypeInput);
+  CDiagramBuilder::Wire(pulses, counter, 1);
+  auto* comparator = static_cast<CBlockAnalog*>(d.AddWired(kTypeACOMP));
+  comparator->m_nThreshold1 = 500;
+  comparator->m_nThreshold2 = 400;
+  comparator->m_bUseRef[0] = 1;
+  comparator->m_pRef[0] = counter;
+  CDiagramEditor core(&doc);
+  core.SetClientSize(CSize(600, 400));
+  core.OnInitialUpdate();
+  ASSERT_TRUE(doc.m_undo.RestartWith(&doc, CUndoBuffer::Baseline::kFileHolds));
+  const std::vector<BYTE> file = doc.SaveToBytes();
+  const SYSTEMTIME start{2026, 1, 1, 5, 10, 0, 0, 0};
+  core.EnterSimulation(start);
+  const auto run = [&](int scans) {
+    for (int i = 0; i < scans; ++i) {
+      core.SetSimInputState(pulses, i % 2);
+      core.GetScanDriver().Tick();
+      core.Scan();
+    }
+  };
+  run(20);
+  ASSERT_EQ(comparator->m_nThreshold1, static_cast<int>(counter->m_dValue));
+
+  CBlockProperties command(&doc);
+  ScriptedRunner runner;
+  command.Run(comparator, true, runner);
+  ASSERT_EQ(runner.opened.size(), 1u);
+  CMemoryHost& host = *runner.host;
+  using C = CAnalogComparator;
+  EXPECT_TRUE(host.IsVisible(C::kList1));
+  EXPECT_EQ(comparator->m_nThreshold1, static_cast<int>(counter->m_dValue));  // still the count
+  host.Type(C::kEdit2, u"300");
+  const int steps = doc.m_undo.m_nIndex;
+  ASSERT_TRUE(command.ApplySheet(*runner.opened[0], 0));
+  EXPECT_EQ(doc.m_undo.m_nIndex, steps + 1);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(comparator->m_nThreshold2, 300);
+  run(10);
+  // Taking the reference away shows the user's constant, which the simulation takes.
+  host.Click(C::kButton1);
+  EXPECT_EQ(host.GetText(C::kEdit1), CString(u"500"));
+  command.CloseSheet(runner.opened[0]);
+  core.LeaveSimulation();
+
+  CZaradDoc saved;
+  CString error;
+  ASSERT_TRUE(saved.LoadFromBytes(doc.SaveToBytes(), "saved", &error)) << error.ToUtf8();
+  const auto* kept = dynamic_cast<const CBlockAnalog*>(saved.FindBlockByNumber(comparator->m_nNumber));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->m_nThreshold1, 500);
+  EXPECT_EQ(kept->m_nThreshold2, 300);
+  EXPECT_EQ(kept->m_bUseRef[0], 1);
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_TRUE(doc.m_undo.Undo());
+  EXPECT_EQ(doc.SaveToBytes(), file);
+  EXPECT_FALSE(doc.IsModified());
+}

@@ -33,6 +33,7 @@
 #include "app/gui/shell_fixture.h"
 #include "app/information_bar.h"
 #include "app/qt_message_sink.h"
+#include "blocks/analog_range_tracer.h"
 #include "blocks/block_factory.h"
 #include "controls/gui/flat_icon_button.h"
 #include "controls/gui/grid_widget.h"
@@ -675,3 +676,63 @@ TEST_F(DesktopTest, ALadderFlashersCoilsAgreeWithTheirRungsInEveryFrame) {
 }
 
 }  // namespace
+
+// A value typed into the Inputs bar of a ladder's simulation, then Ctrl+F4 there: the
+// box asks whether to save while the simulation runs on, Escape answers Cancel, and the
+// field has the keyboard again, where F3 ends the simulation (the rail is drawn black,
+// not red), once.
+TEST_F(DesktopTest, F3EndsTheSimulationAfterTheClosingQuestionIsCancelled) {
+  {
+    CZaradDoc doc(NewDocumentSettings{kDocLadder, 0x5188});
+    doc.MakePowerBus();
+    const BlockContext ctx = BlockContext::For(&doc);
+    CBlockObj* contact = doc.AddBlock(MakeBlockOfType(kTypeAnalogContact, ctx));
+    contact->m_ptPos = CPoint(120, 100);
+    contact->m_nOperand = kFirstAnalogInputOperand;
+    CBlockObj* coil = doc.AddBlock(MakeBlockOfType(kTypeRelayCoil, ctx));
+    coil->m_ptPos = CPoint(400, 100);
+    coil->m_nOperand = kFirstOutputOperand;
+    CDiagramEditor core(&doc);
+    ASSERT_NE(core.ConnectBlockPins(doc.m_powerBus.GetHead(), kFirstOutputPin, contact, 0, true), nullptr);
+    ASSERT_NE(core.ConnectBlockPins(contact, kFirstOutputPin, coil, 0, true), nullptr);
+    CString error;
+    ASSERT_TRUE(doc.OnSaveDocument(ToCString(Path("analog.bld")), &error));
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(Path("analog.bld"))), nullptr);
+  Settle();
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  QtMessageSink boxes(m_frame);
+  ScopedMessageSink scoped(&boxes);
+  Click(child->GetActiveView()->viewport(), QPoint(600, 400));
+  ASSERT_TRUE(Xdo({"key", "F3"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return child->IsSimulating() && child->InputsBar() != nullptr; }, 60000));
+  Settle();
+  auto* field = qobject_cast<QLineEdit*>(child->InputsBar()->Control("AI0"));
+  ASSERT_NE(field, nullptr);
+  Click(field);
+  ASSERT_TRUE(Xdo({"key", "ctrl+a"}));
+  Type(QStringLiteral("500"));
+  ASSERT_TRUE(child->IsModified());
+  bool asked = false;
+  OnNextDialog<QMessageBox>([&](QMessageBox* box) {
+    asked = true;
+    EXPECT_TRUE(child->IsSimulating());
+    x11_input::WaitUntilActive(box);
+    Xdo({"key", "Escape"});
+  });
+  ASSERT_TRUE(Xdo({"key", "ctrl+F4"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked && QApplication::activeModalWidget() == nullptr; }, 60000));
+  Settle();
+  ASSERT_EQ(m_app->GetDocManager()->GetCount(), 1);
+  EXPECT_TRUE(child->IsSimulating());
+  EXPECT_TRUE(field->hasFocus());
+  ASSERT_TRUE(Xdo({"key", "F3"}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !child->IsSimulating(); }, 60000));
+  Settle();
+  EXPECT_FALSE(child->IsSimulating());
+  // The value typed is the user's: it stays, unsaved.
+  EXPECT_TRUE(child->IsModified());
+  EXPECT_EQ(child->GetDocument()->m_analogSimSettings[kFirstAnalogInputOperand].nValues[kSimSettingValue],
+            500);
+}

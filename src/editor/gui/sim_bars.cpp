@@ -178,13 +178,16 @@ std::vector<UINT> SimBarKeyCommands(const QKeyEvent& key, bool popup, bool simul
     return {};
   }
   // The keys the diagram view takes first (the command table's): Escape ends the
-  // simulation, F3 toggles it, the others leave it and run their command (Ctrl+F4
-  // through the main window).
+  // simulation, F3 toggles it, Ctrl+F4 closes the window through the main window (which
+  // asks first where the diagram holds unsaved changes: the simulation goes on until the
+  // window closes, and on after Cancel, so that F3 then ends it), the others leave it and
+  // run their command.
   const UINT vk = VirtualKeyOf(k);
   const CommandInfo* viewKey = FindViewKeyCommand(vk, ctrl);
   if (viewKey && (!ctrl || viewKey->key.ctrl)) {
     if (vk == VK_ESCAPE) return simulating ? std::vector<UINT>{ID_SIMULATION} : std::vector<UINT>{};
     if (viewKey->id == ID_SIMULATION) return {ID_SIMULATION};
+    if (viewKey->id == ID_FILE_CLOSE) return {ID_FILE_CLOSE + kToMainWindow};
     return {ID_SIMULATION, viewKey->id + (viewKey->key.ctrl ? kToMainWindow : 0)};
   }
   if (!ctrl) return {};
@@ -690,6 +693,17 @@ void CAnalogSliderDlg::OnMoved(int pos) {
   // An analog contact's value is its operand's: every contact of the operand takes it.
   m_pView->Core().SetSimValue(m_pBlock, pos);
   m_pView->InvalidateDiagram();
+}
+
+bool CAnalogSliderDlg::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    bool close = false;
+    if (!SimBarKeyCommands(*static_cast<QKeyEvent*>(event), true, true, &close).empty() || close) {
+      event->accept();
+      return true;
+    }
+  }
+  return QDialog::event(event);
 }
 
 void CAnalogSliderDlg::keyPressEvent(QKeyEvent* event) {

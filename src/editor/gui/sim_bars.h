@@ -196,6 +196,9 @@ class CAnalogSliderDlg : public QDialog {
   QLabel* MaxText() const { return m_pMax; }
 
  protected:
+  // The pop-up's keys go before the main window's shortcuts (Ctrl+F4 is also the diagram
+  // window's own, which would leave the key to neither).
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSizeGrip>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -55,6 +56,15 @@ CQtBlockSheet::CQtBlockSheet(CBlockSheet& sheet, CBlockProperties* command, QWid
     m_pApply->setObjectName(QStringLiteral("sheetApply"));
     m_pApply->setEnabled(false);
     connect(m_pApply, &QPushButton::clicked, this, &CQtBlockSheet::OnApply);
+    // A sheet open during a simulation has F3 as the diagram has it: it ends the
+    // simulation (which closes the sheet, so once this key's handling is over).
+    if (shell) {
+      auto* simulation = new QShortcut(QKeySequence(Qt::Key_F3), this);
+      QWidget* main = shell->MainWindow();
+      connect(
+          simulation, &QShortcut::activated, main, [shell] { shell->SendCommand(ID_SIMULATION); },
+          Qt::QueuedConnection);
+    }
   }
   auto* help = buttons->addButton(ToQString(UiText(9, u"Help")), QDialogButtonBox::HelpRole);
   help->setObjectName(QStringLiteral("sheetHelp"));

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "controls/gui/file_dialog_list.h"
+#include "model/simulation_records.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
 #include "pages/block_param_page.h"
@@ -155,7 +156,15 @@ void CProgramPropertiesCommand::OnProperties() {
   const int result = s_runner ? s_runner(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return;
   // A step as any edit: Undo takes it back, and the mark follows what Save would write.
-  if (sheet.StoreToDocument()) doc->m_undo.SaveSnapshot(doc);
+  // During a simulation a new model adapts the blocks as Save writes them (not what the
+  // simulation computes into them), and what it changes is the user's.
+  bool stored = false;
+  {
+    const CKeptRecordsScope kept(*doc);
+    const CUserSetting setting(*doc);
+    stored = sheet.StoreToDocument();
+  }
+  if (stored) doc->m_undo.SaveSnapshot(doc);
   if (sheet.ModelChanged()) {
     // The status bar names the new model, the palette shows its blocks and
     // the diagram goes back to selecting.

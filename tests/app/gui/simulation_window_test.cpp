@@ -904,10 +904,13 @@ TEST_F(SimulationWindowTest, OpenSheetsShowLiveValuesAndCloseWithTheSimulation) 
   if (qEnvironmentVariableIsSet("ZOVUZI_SHOT"))
     sheets[0]->grab().save(qEnvironmentVariable("ZOVUZI_SHOT") + ".sheet.png");
 
-  // Leaving the simulation closes the sheet; nothing it held is written.
+  // F3 in the sheet leaves the simulation as F3 in the diagram does, which closes the
+  // sheet; nothing it held is written.
   QPointer<CQtBlockSheet> sheet = sheets[0];
-  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  QTest::keyClick(sheet, Qt::Key_F3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !child->IsSimulating(); }, 60000));
   Flush();
+  EXPECT_FALSE(child->IsSimulating());
   EXPECT_TRUE(sheet.isNull());
   EXPECT_TRUE(OpenSheets(view).empty());
 }
@@ -1276,3 +1279,71 @@ TEST_F(SimulationWindowTest, ALadderSealInPaintsTheSharedStretchInThePowerOfEith
 }
 
 }  // namespace
+
+namespace {
+
+// A ladder whose contact on AI1 drives Q1: its value is set in the Inputs bar.
+void BuildAnalogLadder(CZaradDoc& doc) {
+  doc.m_nKind = kDocLadder;
+  doc.MakePowerBus();
+  CBlockObj* contact = doc.AddBlock(MakeBlockOfType(kTypeAnalogContact, BlockContext::For(&doc)));
+  contact->m_ptPos = CPoint(120, 100);
+  contact->m_nOperand = kFirstAnalogInputOperand;
+  CBlockObj* coil = doc.AddBlock(MakeBlockOfType(kTypeRelayCoil, BlockContext::For(&doc)));
+  coil->m_ptPos = CPoint(400, 100);
+  coil->m_nOperand = kFirstOutputOperand;
+  CDiagramEditor core(&doc);
+  EXPECT_NE(core.ConnectBlockPins(doc.m_powerBus.GetHead(), kFirstOutputPin, contact, 0, true), nullptr);
+  EXPECT_NE(core.ConnectBlockPins(contact, kFirstOutputPin, coil, 0, true), nullptr);
+}
+
+}  // namespace
+
+// A value typed into the Inputs bar, then Ctrl+F4 there: the window asks whether to save
+// while the simulation goes on, Cancel keeps both, and F3 in the field then ends the
+// simulation (it never starts it again). Ctrl+F4 in the analog pop-up asks the same way.
+TEST_F(SimulationWindowTest, CtrlF4InTheBarsAsksWhileTheSimulationGoesOnAndF3ThenEndsIt) {
+  CChildFrame* child = OpenDiagram("analog.bld", BuildAnalogLadder);
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_TRUE(child->IsSimulating());
+  auto* field = qobject_cast<QLineEdit*>(child->InputsBar()->Control("AI0"));
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClicks(field, QStringLiteral("500"));
+  ASSERT_TRUE(child->IsModified());
+  m_sink.QueueAnswer(IDCANCEL);
+  QTest::keyClick(field, Qt::Key_F4, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_sink.messages().empty(); }, 60000));
+  EXPECT_TRUE(m_sink.messages()[0].text.Find(u"analog.bld") >= 0) << Shown();
+  // Every command the key posted has run: the window and its simulation are still there.
+  QTest::qWait(0);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(DocCount(), 1);
+  EXPECT_TRUE(child->IsSimulating());
+  ASSERT_EQ(qobject_cast<QLineEdit*>(child->InputsBar()->Control("AI0")), field);
+  EXPECT_EQ(field->text(), QStringLiteral("500"));
+  QTest::keyClick(field, Qt::Key_F3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !child->IsSimulating(); }, 60000));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(child->IsSimulating());
+
+  // The pop-up of the contact.
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  CZaradView* view = child->GetActiveView();
+  CBlockObj* contact = nullptr;
+  for (CBlockObj* b : child->GetDocument()->m_blocks)
+    if (b->m_nType == kTypeAnalogContact) contact = b;
+  ASSERT_NE(contact, nullptr);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, Centre(view, contact));
+  CAnalogSliderDlg* popup = view->ValuePopup();
+  ASSERT_NE(popup, nullptr);
+  const size_t asked = m_sink.messages().size();
+  m_sink.QueueAnswer(IDCANCEL);
+  QTest::keyClick(popup->Slider(), Qt::Key_F4, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_sink.messages().size() > asked; }, 60000));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(DocCount(), 1);
+  EXPECT_TRUE(child->IsSimulating());
+}

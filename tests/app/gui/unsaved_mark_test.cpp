@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/close_all_dlg.h"
+#include "blocks/analog_blocks.h"
 #include "blocks/analog_range_tracer.h"
 #include "blocks/block_factory.h"
 #include "controls/gui/grid_widget.h"
@@ -695,10 +696,10 @@ TEST_F(UnsavedMarkTest, UndoBackToANewLadderKeepsItsRail) {
   CloseAll();
 }
 
-// A ladder's analog contact set on its pop-up during a simulation: Save writes the
-// setting, so the diagram is marked at once and closing during the simulation asks;
-// it stays marked when the simulation ends. Entering, running and leaving without a
-// value set mark nothing.
+// A ladder's analog contact set on its pop-up during a simulation: the setting is the
+// user's, so the diagram is marked at once and closing during the simulation asks; it
+// stays when the simulation ends, a step Undo takes back. Entering, running and leaving
+// without a value set mark nothing.
 TEST_F(UnsavedMarkTest, AnAnalogContactsValueSetInASimulationMarksAtOnce) {
   m_path = Path("analog.bld");
   {
@@ -768,11 +769,21 @@ TEST_F(UnsavedMarkTest, AnAnalogContactsValueSetInASimulationMarksAtOnce) {
   ASSERT_EQ(DocCount(), 1);
   EXPECT_TRUE(child->IsSimulating());
 
-  // The setting outlives the simulation: still marked, and Save writes it.
+  // The setting outlives the simulation: still marked, and it is a step as any edit
+  // (the slider's values on the way to it one step): Undo takes it back to the file's
+  // bytes, unmarked; Redo gives it again; Save writes it.
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   ASSERT_FALSE(child->IsSimulating());
   EXPECT_TRUE(child->IsModified());
   ExpectMarkFollowsTheBytes(child, "after the simulation");
+  const std::vector<BYTE> set = child->GetDocument()->SaveToBytes();
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  doc = child->GetDocument();
+  EXPECT_EQ(BytesAtFiledZoom(doc, FileBytes()), FileBytes());
+  EXPECT_FALSE(child->IsModified());
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_REDO));
+  EXPECT_EQ(child->GetDocument()->SaveToBytes(), set);
+  EXPECT_TRUE(child->IsModified());
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
   EXPECT_FALSE(child->IsModified());
   CZaradDoc reread;
@@ -784,3 +795,79 @@ TEST_F(UnsavedMarkTest, AnAnalogContactsValueSetInASimulationMarksAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// An analog comparator whose on-threshold 500 refers to a counter that an input counts up.
+void BuildComparatorOnACounter(CZaradDoc& doc) {
+  const BlockContext ctx = BlockContext::For(&doc);
+  CBlockObj* pulses = doc.AddBlock(MakeBlockOfType(kTypeInput, ctx));
+  CBlockObj* counter = doc.AddBlock(MakeBlockOfType(kTypeCOUNTER, ctx));
+  auto* comparator = static_cast<CBlockAnalog*>(doc.AddBlock(MakeBlockOfType(kTypeACOMP, ctx)));
+  CDiagramEditor core(&doc);
+  int y = 0;
+  for (CBlockObj* b : doc.m_blocks) b->m_ptPos = CPoint(80 + 150 * y++, 80);
+  EXPECT_NE(core.ConnectBlockPins(pulses, kFirstOutputPin, counter, 1), nullptr);
+  comparator->m_nThreshold1 = 500;
+  comparator->m_nThreshold2 = 400;
+  comparator->m_bUseRef[0] = 1;
+  comparator->m_pRef[0] = counter;
+}
+
+}  // namespace
+
+// A simulation in which the user sets nothing changes nothing Save writes: the
+// comparator's on-threshold compares with the count while it runs and is 500 again
+// (and never saved otherwise) when it ends; nothing is marked, closing asks nothing and
+// the file keeps 500. So on a stored sample whose analog inputs' ranges the simulation
+// follows.
+TEST_F(UnsavedMarkTest, ASimulationInWhichNothingIsSetAsksNothing) {
+  m_path = Path("comparator.bfb");
+  {
+    CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188});
+    BuildComparatorOnACounter(doc);
+    CString error;
+    ASSERT_TRUE(doc.OnSaveDocument(ToCString(m_path), &error)) << error.ToUtf8();
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(m_path)), nullptr);
+  CChildFrame* child = ActiveChild();
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  const std::vector<BYTE> file = FileBytes();
+  CZaradDoc* doc = child->GetDocument();
+  auto* comparator = static_cast<CBlockAnalog*>(doc->m_blocks.GetAt(2));
+  const CBlockObj* counter = doc->m_blocks.GetAt(1);
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  auto* input = qobject_cast<QAbstractButton*>(child->InputsBar()->Control("I0"));
+  ASSERT_NE(input, nullptr);
+  for (int i = 0; i < 12; ++i) {
+    input->click();
+    child->OnSimTick();
+  }
+  QCoreApplication::processEvents();
+  ASSERT_GT(counter->m_dValue, 3);
+  EXPECT_EQ(comparator->m_nThreshold1, static_cast<int>(counter->m_dValue));
+  EXPECT_FALSE(child->IsModified());
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  EXPECT_FALSE(child->IsModified());
+  EXPECT_EQ(comparator->m_nThreshold1, 500);
+  EXPECT_EQ(BytesAtFiledZoom(doc, file), file);
+  m_frame->SendCommand(ID_FILE_CLOSE);
+  Flush();
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  EXPECT_EQ(DocCount(), 0);
+  EXPECT_EQ(FileBytes(), file);
+
+  // The sample: F3 twice asks nothing.
+  CChildFrame* sample = OpenCopy("tank_heater.bfb");
+  ASSERT_NE(sample, nullptr);
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  for (int i = 0; i < 8; ++i) sample->OnSimTick();
+  EXPECT_FALSE(sample->IsModified());
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  EXPECT_FALSE(sample->IsModified());
+  ExpectMarkFollowsTheBytes(sample, "tank_heater simulated");
+  m_frame->SendCommand(ID_FILE_CLOSE);
+  Flush();
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+}

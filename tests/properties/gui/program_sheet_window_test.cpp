@@ -10,14 +10,18 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "app/gui/shell_fixture.h"
+#include "blocks/analog_blocks.h"
 #include "blocks/block_factory.h"
 #include "controls/gui/embossed_static.h"
 #include "controls/gui/valid_edit.h"
+#include "editor/diagram_editor.h"
 #include "editor/gui/child_frame.h"
+#include "editor/gui/zarad_view.h"
 #include "image/download_image.h"
 #include "image/startup_bitmap.h"
 #include "model/model_table.h"
@@ -29,6 +33,7 @@
 #include "properties/gui/analog_output_dlg.h"
 #include "properties/gui/qt_program_sheet.h"
 #include "properties/hardware_page.h"
+#include "properties/hardware_rules.h"
 #include "properties/program_pages.h"
 #include "properties/program_sheet.h"
 #include "properties/startup_bmp_page.h"
@@ -486,4 +491,80 @@ TEST_F(ProgramSheetWindowTest, ChineseInterfaceRetextsPagesAndButtons) {
     return static_cast<int>(QDialog::Rejected);
   });
   g_LanguageIsChinese = 0;
+}
+
+// Another model chosen during a simulation adapts the blocks as Save writes them, as
+// outside one: a watchdog's first threshold takes its second, 400 as the user set it,
+// not the count the simulation takes into it from the counter it refers to. The diagram
+// Save writes afterwards is the one the same change gives outside a simulation.
+TEST_F(ProgramSheetWindowTest, ANewModelDuringASimulationAdaptsTheBlocksAsSaveWritesThem) {
+  const auto build = [](CZaradDoc& doc) {
+    const BlockContext ctx = BlockContext::For(&doc);
+    CBlockObj* pulses = doc.AddBlock(MakeBlockOfType(kTypeInput, ctx));
+    CBlockObj* counter = doc.AddBlock(MakeBlockOfType(kTypeCOUNTER, ctx));
+    counter->m_nSource[1] = pulses->m_nNumber;
+    pulses->m_nSource[kFirstOutputPin] = counter->m_nNumber;
+    auto* watchdog = static_cast<CBlockAnalog*>(doc.AddBlock(MakeBlockOfType(kTypeAWDOG, ctx)));
+    CBlockObj* enable = doc.AddBlock(MakeBlockOfType(kTypeInput, ctx));
+    watchdog->m_nSource[0] = enable->m_nNumber;
+    enable->m_nSource[kFirstOutputPin] = watchdog->m_nNumber;
+    watchdog->m_nThreshold1 = 500;
+    watchdog->m_nThreshold2 = 400;
+    watchdog->m_bUseRef[1] = 1;
+    watchdog->m_pRef[1] = counter;
+    int y = 0;
+    for (CBlockObj* b : doc.m_blocks) b->m_ptPos = CPoint(60, 60 + 80 * y++);
+  };
+  const QString path = Path("watchdog.bfb");
+  {
+    CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188});
+    build(doc);
+    CString error;
+    ASSERT_TRUE(doc.OnSaveDocument(ToCString(path), &error)) << error.ToUtf8();
+  }
+  // The same change outside a simulation.
+  std::vector<BYTE> expected;
+  {
+    CZaradDoc doc;
+    doc.m_sizePage = CSize(1024, 768);
+    CString error;
+    ASSERT_TRUE(doc.OnOpenDocument(ToCString(path), &error)) << error.ToUtf8();
+    ASSERT_TRUE(ApplyModel(doc, 0x5288));
+    expected = doc.SaveToBytes();
+  }
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(path)), nullptr);
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  CBlockObj* pulses = doc->m_blocks.GetAt(0);
+  CBlockObj* counter = doc->m_blocks.GetAt(1);
+  auto* watchdog = static_cast<CBlockAnalog*>(doc->m_blocks.GetAt(2));
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  for (QTimer* timer : child->findChildren<QTimer*>()) timer->stop();
+  CDiagramEditor& core = child->GetActiveView()->Core();
+  core.SetSimInputState(doc->m_blocks.GetAt(3), 1);  // the watchdog's enable
+  for (int i = 0; i < 12; ++i) {
+    core.SetSimInputState(pulses, i % 2);
+    core.GetScanDriver().Tick();
+    core.Scan();
+  }
+  ASSERT_GT(counter->m_dValue, 3);
+  ASSERT_EQ(watchdog->m_nThreshold2, static_cast<int>(counter->m_dValue));
+  RunProperties([&](CQtProgramSheet& sheet) {
+    sheet.ShowPage(8);
+    auto* tree = qobject_cast<QTreeWidget*>(sheet.PageHost(8)->Control(CSelectHardware::kIdTree));
+    if (!tree) return static_cast<int>(QDialog::Rejected);
+    // Each series is a node with its firmware under it: the tree's positions in turn.
+    int series = 0;
+    while (series < tree->topLevelItemCount() && ModelCodeOfPosition(2 * series + 1) != 0x5288) ++series;
+    if (series == tree->topLevelItemCount()) return static_cast<int>(QDialog::Rejected);
+    tree->setCurrentItem(tree->topLevelItem(series)->child(0));
+    return Ok(sheet);
+  });
+  EXPECT_EQ(doc->m_wModelCode, 0x5288);
+  EXPECT_FALSE(child->IsSimulating());  // a new model ends it
+  EXPECT_EQ(watchdog->m_nThreshold1, 400);
+  EXPECT_EQ(doc->SaveToBytes(), expected);
+  EXPECT_TRUE(child->IsModified());
+  g_CurrentModelCode = 0x5188;
 }

@@ -1,0 +1,121 @@
+// CSimulationRecords: the records of a document's blocks as the user left them, kept
+// while a simulation runs.
+//
+// A simulation keeps what it computes in the blocks' own fields, and some of those are
+// fields Save writes: a threshold or a formula's parameter taken from a referenced
+// block, an analog input's range (from the functions it feeds) and value, a ladder
+// element's state, a message text's acknowledgement, an hours counter's operating time,
+// a ladder operand's slider setting. What the simulation computes is the simulation's:
+// while it runs the document keeps every block's record (the bytes its Serialize
+// writes) and the ladder operands' simulation settings as they were on entering. Save,
+// an undo step, PC->Device and a sheet that opens see the kept records
+// (CKeptRecordsScope); what the user sets during the simulation (the Inputs bar, the
+// value pop-up, a sheet's Apply) goes into the running blocks and, field by field, into
+// the kept records (CUserSetting); leaving gives every block its kept record back. No
+// list of fields decides any of it: records are compared and merged as the bytes and
+// fields their Serialize writes.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "model/zarad_doc.h"
+
+class CSimulationRecords {
+ public:
+  // Notes every block's record and the simulation settings as the document holds
+  // them now (before the simulation gives the blocks their start states).
+  explicit CSimulationRecords(CZaradDoc& doc);
+  CSimulationRecords(const CSimulationRecords&) = delete;
+  CSimulationRecords& operator=(const CSimulationRecords&) = delete;
+
+  // Every block whose record differs from its kept one takes the kept one back, and the
+  // document its kept simulation settings (leaving the simulation).
+  void GiveBack();
+
+  // The blocks hold the kept records (and the document the kept settings) from
+  // PutKeptIn to the matching PutLiveBack, which gives the running ones back. Nested
+  // calls count.
+  void PutKeptIn();
+  void PutLiveBack();
+
+  // What changes of the records between BeginUserSetting and EndUserSetting is the
+  // user's: each field the setting changed goes into the kept record, the others keep
+  // theirs. With block given only that block's record (and the settings) is looked at.
+  void BeginUserSetting(const CBlockObj* block);
+  void EndUserSetting();
+
+  // A block's record as its Serialize writes it (with the document as the archive's),
+  // the field ends noted when ends is given; and a record read back into the block
+  // (nothing but the record's fields change). Load throws CArchiveException on bytes
+  // that are no record of the block's class.
+  static std::vector<BYTE> StoreRecord(CZaradDoc& doc, CBlockObj& block, std::vector<size_t>* ends = nullptr);
+  static void LoadRecord(CBlockObj& block, std::span<const BYTE> record);
+
+ private:
+  struct Entry {
+    CBlockObj* block = nullptr;
+    std::vector<BYTE> kept;
+  };
+  // StoreRecord into a buffer kept from call to call: the bytes, valid until the next call.
+  std::span<const BYTE> Store(CBlockObj& block, std::vector<size_t>* ends = nullptr);
+  // The blocks of the document (blocks, then the power bus) with their entries: where
+  // the lists changed since (nothing the simulation does changes them), the entries
+  // follow the blocks, a new block keeping what it holds.
+  void Follow();
+  // The field-wise merge of a user's setting: kept takes the fields that changed from
+  // before to after; where the three do not line up field for field, after whole.
+  void Merge(Entry& entry, const std::vector<BYTE>& before, const std::vector<size_t>& beforeEnds,
+             const std::vector<BYTE>& after, const std::vector<size_t>& afterEnds);
+  void SwapSettings();
+
+  CZaradDoc& m_doc;
+  std::vector<BYTE> m_scratch;  // Store's
+  std::vector<Entry> m_entries;
+  unsigned long long m_nBlockChanges = 0;
+  unsigned long long m_nBusChanges = 0;
+  std::map<UINT, AnalogSimSetting> m_settings;  // kept; the running ones while kept are in
+
+  int m_nKeptIn = 0;                      // depth of PutKeptIn
+  std::vector<size_t> m_swapped;          // entries that hold their kept record while kept are in
+  std::vector<std::vector<BYTE>> m_live;  // their running records meanwhile
+
+  struct Before {
+    size_t entry;
+    const CBlockObj* block;
+    std::vector<BYTE> record;
+    std::vector<size_t> ends;
+  };
+  int m_nSetting = 0;  // depth of BeginUserSetting
+  std::vector<Before> m_before;
+  std::map<UINT, AnalogSimSetting> m_settingsBefore;
+};
+
+// While it lives, the blocks of a simulating document hold the records Save writes
+// (the kept ones); nothing happens for a document that keeps none.
+class CKeptRecordsScope {
+ public:
+  explicit CKeptRecordsScope(CZaradDoc& doc);
+  ~CKeptRecordsScope();
+  CKeptRecordsScope(const CKeptRecordsScope&) = delete;
+  CKeptRecordsScope& operator=(const CKeptRecordsScope&) = delete;
+
+ private:
+  CSimulationRecords* m_pRecords;
+};
+
+// What the records change by while it lives is the user's setting: in a simulating
+// document it goes into the kept records too (see CSimulationRecords). block, when
+// given, is the only block the setting changes.
+class CUserSetting {
+ public:
+  explicit CUserSetting(CZaradDoc& doc, const CBlockObj* block = nullptr);
+  ~CUserSetting();
+  CUserSetting(const CUserSetting&) = delete;
+  CUserSetting& operator=(const CUserSetting&) = delete;
+
+ private:
+  CSimulationRecords* m_pRecords;
+};
