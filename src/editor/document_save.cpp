@@ -512,6 +512,18 @@ CComposedText DeleteQuestion(const InterruptedSave& save) {
          TableText(u"Yes deletes \"%ls\". No keeps it and asks again at the next start.", copyName);
 }
 
+// The user's answer deletes a kept content (DiscardInterruptedSave): one that cannot be deleted (its
+// file system shows it as another user's, say) is said, and stays with its record.
+void DeleteKept(const InterruptedSave& save) {
+  bool copyStays = false;
+  const int err = DiscardInterruptedSave(save, &copyStays);
+  if (copyStays)
+    AfxMessageBox(TableText(u"\"%ls\" could not be deleted (%ls). It stays, and so does its record \"%ls\": "
+                            u"the next start asks about it again.",
+                            Named(save.copy), RemovalErrorName(err), Named(save.record)),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
 // A kept content whose file is not where its save left it: the user may delete it.
 void AskAboutKept(const InterruptedSave& save) {
   const CComposedText copyTime = FormatFileTime(save.copyTime);
@@ -557,7 +569,7 @@ void AskAboutKept(const InterruptedSave& save) {
   }
   text += DeleteQuestion(save);
   if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
-    DiscardInterruptedSave(save);
+    DeleteKept(save);
   } else {
     RecordKeptContent(save);
   }
@@ -650,14 +662,29 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
   }
   std::sort(records.begin(), records.end(),
             [](const InterruptedSave* a, const InterruptedSave* b) { return a->record < b->record; });
-  CComposedText text, othersFiles;
+  CComposedText text, saidToo;
   std::vector<std::filesystem::path> folders;
   for (const InterruptedSave* save : records) {
     const std::filesystem::path folder = save->record.parent_path();
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    if (save->voidReason == InterruptedSave::VoidReason::kNotRemoved) {
+      // What the save left, which the record would take away with it: said in the information
+      // window too, for the user to delete.
+      const CComposedText line =
+          TableText(
+              u"\"%ls\": a save of \"%ls\" stopped and left \"%ls\", which the file no longer needs, but "
+              u"the editor could not delete it (%ls). Delete it when you no longer need it; its record "
+              u"goes at the first start after that.",
+              Named(save->record), Named(save->target), Named(save->copy),
+              RemovalErrorName(save->removeErr)) +
+          kLine;
+      text += line;
+      saidToo += line;
+      continue;
+    }
     if (save->voidReason == InterruptedSave::VoidReason::kExchanged) {
       // Not the program's: another program's file, under the name of the save's temporary file;
-      // said in the information window too.
+      // said in the information window too (saidToo).
       const CComposedText line =
           TableText(
               u"\"%ls\": a save of \"%ls\" stopped as another program put a file at that path; the save "
@@ -665,7 +692,7 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
               Named(save->record), Named(save->target), Named(save->copy)) +
           kLine;
       text += line;
-      othersFiles += line;
+      saidToo += line;
       continue;
     }
     const CComposedText why =
@@ -686,11 +713,15 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
                   u"would give it but for its last characters (the name in the record may be damaged), "
                   u"and no record names it",
                   Named(save->lookAlike))
+        : save->voidReason == InterruptedSave::VoidReason::kUnreadable
+            ? TableText(u"its other file cannot be read (%ls), so what it holds is not known",
+                        RemovalErrorName(save->removeErr))
             : why;
     const bool namesFiles = save->voidReason == InterruptedSave::VoidReason::kForeign ||
                             save->voidReason == InterruptedSave::VoidReason::kNothingKept ||
                             save->voidReason == InterruptedSave::VoidReason::kOpenFolder ||
-                            save->voidReason == InterruptedSave::VoidReason::kMisnamed;
+                            save->voidReason == InterruptedSave::VoidReason::kMisnamed ||
+                            save->voidReason == InterruptedSave::VoidReason::kUnreadable;
     text += namesFiles ? TableText(u"\"%ls\": %ls; it names \"%ls\" and \"%ls\".", Named(save->record),
                                    reason, Named(save->target), Named(save->copy))
                        : TableText(u"\"%ls\": %ls.", Named(save->record), reason);
@@ -718,7 +749,7 @@ void NameVoidRecords(std::vector<const InterruptedSave*> records) {
                        u"they are, and nothing they name is changed or removed. Delete a record when you no "
                        u"longer need it.\n",
                        count, where)));
-  if (!othersFiles.IsEmpty()) GetMessageSink().AppendInformation(othersFiles);
+  if (!saidToo.IsEmpty()) GetMessageSink().AppendInformation(saidToo);
 }
 
 // A file opened that has the device and inode that a record's file had.
@@ -752,7 +783,7 @@ void AskAboutSavedSince(const InterruptedSave& save) {
                             FormatFileTime(save.fileTime), NewerOrOlder(save.fileTime, save.copyTime));
   text += DeleteQuestion(save);
   if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
-    DiscardInterruptedSave(save);
+    DeleteKept(save);
   } else {
     RecordKeptContent(save);
   }
@@ -781,7 +812,7 @@ void AskAboutUnchecked(const InterruptedSave& save) {
         kLine + TableText(u"The file: %llu bytes, %ls.", Bytes(save.fileSize), FormatFileTime(save.fileTime));
   text += DeleteQuestion(save);
   if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
-    DiscardInterruptedSave(save);
+    DeleteKept(save);
   } else {
     RecordKeptContent(save);
   }
@@ -908,7 +939,7 @@ bool AskAbout(const InterruptedSave& save) {
       return true;
     }
     case IDNO:
-      DiscardInterruptedSave(save);
+      DeleteKept(save);
       return false;
     default:
       RecordKeptContent(save);

@@ -2380,6 +2380,43 @@ constexpr CaptionEntry kCaptions[] = {
      u"无法保存“%ls”：就在图形取代它时，其他程序在该路径放了文件。先放的文件已回到该路径，后放的文件现在是"
      u"“%ls”；图形没有保存。"},
     {u"Save again to write the diagram at that path.", u"请再次保存，将图形写入该路径。"},
+    // A save refused at its last look where a save there meets the same again: the advice never
+    // loops.
+    {u"Yet a look at it finds it as the save was to write over it: its file system does not show the "
+     u"file the same way each time (it may be damaged), so a save there meets the same again. Save the "
+     u"diagram elsewhere with Save As.",
+     u"但再看一次，它正是保存要覆盖的那个样子：它的文件系统每次显示的这个文件都不一样（它可能已损坏），"
+     u"因此在那里保存还会遇到同样的情况。请用“另存为”将图形保存到别处。"},
+    {u"The save before this one at that path was refused the same way, and the file is as it was "
+     u"then: a save there meets the same again. Save the diagram elsewhere with Save As.",
+     u"此前在该路径的那次保存也以同样的方式被拒绝，而该文件仍是当时的样子：在那里保存还会遇到同样的情况。"
+     u"请用“另存为”将图形保存到别处。"},
+    // A save the file system refused: the reason, that nothing was written, and what works.
+    {u"%ls. %ls %ls", u"%ls。%ls%ls"},
+    {u"Nothing was written: the file is as it was.", u"未写入任何内容：该文件保持原样。"},
+    {u"Nothing was written.", u"未写入任何内容。"},
+    {u"The file holds its old content again.", u"该文件已恢复为原来的内容。"},
+    {u"Make room on its disk and save again, or save the diagram on another disk with Save As.",
+     u"请在它所在的磁盘上腾出空间后再次保存，或用“另存为”将图形保存到另一个磁盘。"},
+    {u"Its file system takes no change: save the diagram elsewhere with Save As.",
+     u"它的文件系统不接受任何更改：请用“另存为”将图形保存到别处。"},
+    {u"Save As saves the diagram elsewhere.", u"可以用“另存为”将图形保存到别处。"},
+    // A save in place whose copy of the old content would show as another user's.
+    {u"a file made there belongs to %ls, as its file system shows it, so no later start could read it "
+     u"back or remove it",
+     u"按其文件系统的显示，在那里创建的文件属于%ls，因此以后的启动既无法读回它，也无法删除它"},
+    // What a record names that the program could not remove or read.
+    {u"its file system shows it as another user's", u"其文件系统将它显示为另一用户的文件"},
+    {u"\"%ls\": a save of \"%ls\" stopped and left \"%ls\", which the file no longer needs, but the editor "
+     u"could not delete it (%ls). Delete it when you no longer need it; its record goes at the first start "
+     u"after that.",
+     u"“%ls”：“%ls”的一次保存中途停止，留下了“%ls”，该文件已不再需要它，但编辑器无法删除它（%ls）。"
+     u"不再需要时请将其删除；此后第一次启动时，它的记录随之删除。"},
+    {u"its other file cannot be read (%ls), so what it holds is not known",
+     u"它的另一个文件无法读取（%ls），因此不知道其中的内容"},
+    {u"\"%ls\" could not be deleted (%ls). It stays, and so does its record \"%ls\": the next start asks "
+     u"about it again.",
+     u"无法删除“%ls”（%ls）。它保留下来，它的记录“%ls”也保留：下次启动时会再次询问。"},
     {u"A save at that path cannot write it now (%ls): save the diagram elsewhere with Save As.",
      u"现在保存无法写入该路径（%ls）：请用“另存为”将图形保存到别处。"},
     {u"Its folder \"%ls\" is not there now, so a save at that path cannot write it: save the diagram "

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string_view>
 #include <system_error>
@@ -117,6 +119,33 @@ CComposedText ErrorText(const char16_t* format, const std::filesystem::path& pat
 // "Cannot save "<file>": <the system's error text>".
 CComposedText CannotSave(const std::filesystem::path& path, int err) {
   return ErrorText(u"Cannot save \"%ls\": %s", path, err);
+}
+
+// What works after the file system refused a save (err).
+CComposedText WhatWorks(int err) {
+  if (err == ENOSPC || err == EDQUOT)
+    return TableText(
+        u"Make room on its disk and save again, or save the diagram on another disk with Save As.");
+  if (err == EROFS)
+    return TableText(u"Its file system takes no change: save the diagram elsewhere with Save As.");
+  return TableText(u"Save As saves the diagram elsewhere.");
+}
+
+// That a refused save wrote nothing (hadFile: the file there is as it was).
+CComposedText NothingWritten(bool hadFile) {
+  return TableText(hadFile ? u"Nothing was written: the file is as it was." : u"Nothing was written.");
+}
+
+// A save the file system refused (err) before anything reached the file: "Cannot save ...: reason.",
+// that nothing was written, and what works.
+CComposedText FileSystemRefusal(const std::filesystem::path& path, int err, bool hadFile) {
+  return TableText(u"%ls. %ls %ls", CannotSave(path, err), NothingWritten(hadFile), WhatWorks(err));
+}
+
+// Whether a new file (made) carries what the file it replaces (old) has: its owner, group and mode.
+bool CarriesOwnerAndMode(const struct stat& made, const struct stat& old) {
+  return made.st_uid == old.st_uid && made.st_gid == old.st_gid &&
+         (made.st_mode & 07777) == (old.st_mode & 07777);
 }
 
 // A text for the user, in the interface's language, as the file functions return it.
@@ -284,15 +313,56 @@ void NoteLink(const std::filesystem::path& path, FileSeen* seen) {
     seen->linkTarget.assign(target.data(), static_cast<size_t>(n));
 }
 
+// The refusals of saves of a window's file at their last look, in this program: where each path
+// was refused last, and the file there as a look found it then. A save that completes there ends
+// it.
+std::mutex g_refusedMutex;
+std::map<std::string, FileSeen> g_refusedAt;
+
 // Why a save of a window's own file wrote nothing: the file was not as the window saw it (or as
-// the user was shown it) when it was to be written; and what the next save there does.
-std::string NotAsSeen(const std::filesystem::path& requested) {
-  return Said(
-      TableText(u"%ls %ls",
-                TableText(u"Cannot save \"%ls\": another program changed, replaced or deleted it (or put "
-                          u"a file at that path) while it was being saved. Nothing was written.",
-                          AsIs(ShownPath(requested))),
-                SaveAgainAdvice(requested, true)));
+// the user was shown it, over) when it was to be written; and what the next save there does. The
+// file is looked at once more: where that look finds it as over describes it, the save's own looks
+// and this one disagree (its file system shows the file one way and another, as one that damaged
+// it may: its size by its name not that of the file opened), and where the file is as the save
+// before this one at that path left it refused, unchanged since (its status: its times, which
+// every change sets), nothing but the file system changed it between the two saves. Either way a
+// save there meets the same again: the advice is Save As, never to save again once more.
+std::string NotAsSeen(const std::filesystem::path& requested, const FileSeen& over) {
+  const FileSeen now = LookAtFile(requested);
+  const std::string key = AbsoluteName(requested);
+  bool again = false;
+  {
+    const std::lock_guard<std::mutex> lock(g_refusedMutex);
+    const auto before = g_refusedAt.find(key);
+    again = before != g_refusedAt.end() && now.there && before->second.SameStatus(now);
+    g_refusedAt[key] = now;
+  }
+  const bool asSeen = !over.replaceLink && now.SameAs(over) && now.SameLink(over);
+  CComposedText advice;
+  if (WhySaveCannotWrite(requested) != 0)
+    advice = SaveAgainAdvice(requested, true);
+  else if (asSeen)
+    advice = TableText(
+        u"Yet a look at it finds it as the save was to write over it: its file system does not show the "
+        u"file the same way each time (it may be damaged), so a save there meets the same again. Save the "
+        u"diagram elsewhere with Save As.");
+  else if (again)
+    advice = TableText(
+        u"The save before this one at that path was refused the same way, and the file is as it was "
+        u"then: a save there meets the same again. Save the diagram elsewhere with Save As.");
+  else
+    advice = SaveAgainAdvice(requested, true);
+  return Said(TableText(u"%ls %ls",
+                        TableText(u"Cannot save \"%ls\": another program changed, replaced or deleted it (or "
+                                  u"put a file at that path) while it was being saved. Nothing was written.",
+                                  AsIs(ShownPath(requested))),
+                        advice));
+}
+
+// A save at that path completed: the refusals there are over.
+void ForgetRefusals(const std::filesystem::path& requested) {
+  const std::lock_guard<std::mutex> lock(g_refusedMutex);
+  if (!g_refusedAt.empty()) g_refusedAt.erase(AbsoluteName(requested));
 }
 
 // What a save's record says of the file before the save: its identity, size and time.
@@ -397,10 +467,45 @@ CComposedText NotTheFileAsked(const std::filesystem::path& requested, bool asked
       SaveAgainAdvice(requested));
 }
 
+// CopyShownAsOwn: the copy shows as another user's.
+constexpr int kShownAsAnothers = -1;
+
+// Whether the copy of a save in place (made: open as it was just made) shows as the user's own. A
+// file system may show a new file as another user's (a share mounted for every user, as CIFS and
+// bindfs with a forced owner do), with a mode that lets no one else read it: no later start could
+// offer it back, nor remove it. 0, kShownAsAnothers (*owner: whose it shows as), or errno.
+int CopyShownAsOwn(int made, uid_t* owner) {
+  struct stat st = {};
+  if (::fstat(made, &st) != 0) return errno;
+  if (st.st_uid == ::geteuid()) return 0;
+  *owner = st.st_uid;
+  return kShownAsAnothers;
+}
+
+// Reads back the copy of a save in place (made: open as it was made) as a later start reads it:
+// opened again by its name, a regular file holding exactly old. 0, or why not (errno).
+int ReadBackCopy(int made, const std::filesystem::path& path, std::span<const BYTE> old) {
+  struct stat st = {};
+  if (::fstat(made, &st) != 0) return errno;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno;
+  struct stat again = {};
+  std::vector<BYTE> check;
+  int err = 0;
+  if (::fstat(fd, &again) != 0) {
+    err = errno;
+  } else if (again.st_dev != st.st_dev || again.st_ino != st.st_ino || !S_ISREG(again.st_mode) ||
+             !ReadAll(fd, check) || !std::equal(check.begin(), check.end(), old.begin(), old.end())) {
+    err = EIO;
+  }
+  ::close(fd);
+  return err;
+}
+
 // Writes bytes into the file at path itself, which keeps its owner, group, links and
 // mode. First the save's record (naming the file and the copy), then the copy of the
 // old content (beside the file, else in the program's state folder, else in the private
-// folder in the temporary folder), read back and
+// folder in the temporary folder; a file of the user's own), read back by its name and
 // compared; only then the file, and only while the path still names the file opened (the
 // copy and a question may take long: another program may put another file there meanwhile).
 // A write that fails, or after which the path no longer names that file, puts the old content
@@ -413,21 +518,21 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   if (fd < 0) {
     const int err = errno;
     // Gone (or another file put there) since the save looked: not the file the window saw.
-    if (over && (err == ENOENT || err == ELOOP)) return NotAsSeen(requested);
-    return Said(CannotSave(requested, err));
+    if (over && (err == ENOENT || err == ELOOP)) return NotAsSeen(requested, *over);
+    return Said(FileSystemRefusal(requested, err, true));
   }
   std::vector<BYTE> old;
   struct stat st = {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAll(fd, old)) {
     const int err = errno != 0 ? errno : EIO;
     ::close(fd);
-    return Said(CannotSave(requested, err));
+    return Said(FileSystemRefusal(requested, err, true));
   }
   // A window's own file is written only as the window saw it (or as the user was shown it).
   const std::uint64_t oldHash = HashBytes(old);
   if (over && !SeenOf(st, old.size(), oldHash).SameAs(*over)) {
     ::close(fd);
-    return NotAsSeen(requested);
+    return NotAsSeen(requested, *over);
   }
   SaveRecord record;
   record.inPlace = true;
@@ -438,10 +543,11 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   record.oldHash = oldHash;
   DescribeNewContent(bytes, &record);
 
-  // The copy of the old content, read back and compared: beside the file, else in the state
-  // folder's copies folder, else in the private folder in the temporary folder's. The record
-  // names each copy before the copy exists: no copy is ever without a record. Where no place
-  // holds a copy, the refusal says why for each.
+  // The copy of the old content, read back by its name and compared, as a later start reads it:
+  // beside the file, else in the state folder's copies folder, else in the private folder in the
+  // temporary folder's; only a file of the user's own (a share may show a file made there as
+  // another user's). The record names each copy before the copy exists: no copy is ever without a
+  // record. Where no place holds a copy, the refusal says why for each.
   CSaveRecordFile recordFile;
   std::filesystem::path copyPath;
   int copy = -1;
@@ -486,19 +592,29 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
       err = copy >= 0 ? 0 : errno;
       if (copy >= 0 || err != EEXIST) break;
     }
+    uid_t shownOwner = 0;
     if (copy >= 0) {
-      std::vector<BYTE> check;
-      err = Overwrite(copy, old);
-      if (err == 0 && (!ReadAll(copy, check) || check != old)) err = EIO;
+      // One that shows as another's goes before anything is written into it.
+      err = CopyShownAsOwn(copy, &shownOwner);
+      if (err == 0) err = Overwrite(copy, old);
+      if (err == 0) err = ReadBackCopy(copy, copyPath, old);
       if (err != 0) {
         ::close(copy);
         ::unlink(copyPath.c_str());
         copy = -1;
       }
     }
-    if (copy < 0)
-      refused.push_back(place == 0 ? TableText(u"beside it: %ls", ErrorName(err))
-                                   : TableText(u"in \"%ls\": %ls", ShownFileName(folder), ErrorName(err)));
+    if (copy < 0) {
+      const CComposedText why =
+          err == kShownAsAnothers
+              ? TableText(
+                    u"a file made there belongs to %ls, as its file system shows it, so no later start "
+                    u"could read it back or remove it",
+                    UserName(shownOwner))
+              : ErrorName(err);
+      refused.push_back(place == 0 ? TableText(u"beside it: %ls", why)
+                                   : TableText(u"in \"%ls\": %ls", ShownFileName(folder), why));
+    }
   }
   if (copy < 0) {
     ::close(fd);
@@ -507,7 +623,9 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
         u"made:",
         AsIs(ShownPath(requested)));
     for (const CComposedText& why : refused) text += line + why;
-    return Said(text + line + TableText(u"The file is unchanged."));
+    return Said(text + line +
+                TableText(u"%ls %ls", TableText(u"The file is unchanged."),
+                          TableText(u"Save As saves the diagram elsewhere.")));
   }
   const auto finish = [&](bool keep) {
     ::close(copy);
@@ -575,14 +693,14 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   if (!StillTheFileAt(requested, fd)) {
     ::close(fd);
     finish(false);
-    return over ? NotAsSeen(requested) : Said(NotTheFileAsked(requested, false));
+    return over ? NotAsSeen(requested, *over) : Said(NotTheFileAsked(requested, false));
   }
   // Nor is a file another program changed while its old content was copied (the copy, and a
   // question, may take long): the copy holds what it held before that change.
   if (std::vector<BYTE> now; !ReadAll(fd, now) || now != old) {
     ::close(fd);
     finish(false);
-    if (over) return NotAsSeen(requested);
+    if (over) return NotAsSeen(requested, *over);
     return Said(
         TableText(u"%ls %ls",
                   TableText(u"Cannot save \"%ls\": another program changed it while it was being saved. "
@@ -614,7 +732,8 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     }
   } else if (err != 0) {
     if (Overwrite(fd, old) == 0) {
-      result = Said(CannotSave(requested, err));
+      result = Said(TableText(u"%ls. %ls %ls", CannotSave(requested, err),
+                              TableText(u"The file holds its old content again."), WhatWorks(err)));
     } else {
       result = Said(TableText(u"%s; the file may be damaged, its old content is in \"%s\"",
                               CannotSave(requested, err), AsIs(ShownPath(copyPath))));
@@ -634,6 +753,7 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   }
   finish(keep);
   if (result.empty()) {
+    ForgetRefusals(requested);
     CComposedText said = MarkRecordsAfterSave(requested, path, record, bytes, old);
     // A copy alone in the temporary folder (its record in the state folder, which names the
     // file after a restart too): said with the save, once for each life of that folder, where
@@ -872,7 +992,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     if (::lstat(requested.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) ||
         static_cast<std::uint64_t>(link.st_dev) != over->linkDev ||
         static_cast<std::uint64_t>(link.st_ino) != over->linkIno)
-      return NotAsSeen(requested);
+      return NotAsSeen(requested, *over);
   }
   std::filesystem::path path = requested;
   if (followLinks && !ResolveFinalLink(requested, &path)) return Said(CannotSave(requested, ELOOP));
@@ -885,7 +1005,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       (!hadOld || static_cast<std::uint64_t>(old.st_dev) != over->dev ||
        static_cast<std::uint64_t>(old.st_ino) != over->ino ||
        static_cast<std::uint64_t>(old.st_size) != over->size))
-    return NotAsSeen(requested);
+    return NotAsSeen(requested, *over);
   if (hadOld && S_ISDIR(old.st_mode)) return Said(CannotSave(requested, EISDIR));
   // A file that keeps the content of a save that stopped (its copy or temporary file, by
   // any of its names; a copy made read-only for the user's answer too) is not written over
@@ -900,7 +1020,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
                   ShownFileName(requested), ShownFileName(keptFor)));
   // Nor is a file the user may not write, even where its folder would allow it.
   if (hadOld && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-    return Said(CannotSave(requested, errno));
+    return Said(FileSystemRefusal(requested, errno, true));
   }
 
   // The name is kept within the file-system limit on name lengths.
@@ -979,51 +1099,50 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       // writable file there is written in place.
       if (hadOld && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM || err == EROFS))
         return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
-      return Said(ErrorText(u"Cannot create a file beside \"%s\": %s", requested, err));
+      return Said(TableText(u"%ls. %ls %ls",
+                            ErrorText(u"Cannot create a file beside \"%s\": %s", requested, err),
+                            NothingWritten(hadOld), WhatWorks(err)));
     }
   }
   if (fd < 0) return Said(ErrorText(u"Cannot create a file beside \"%s\": %s", requested, EEXIST));
 
+  // Where the new file cannot carry what the old one has, the file is written in place instead
+  // (as careful editors do), which keeps its owner, group and mode.
+  const auto inPlaceInstead = [&] {
+    ::close(fd);
+    removeTmp();
+    recordFile.Remove();
+    if (!S_ISREG(old.st_mode)) return Said(FileSystemRefusal(requested, EPERM, true));
+    return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+  };
   int err = 0;
   if (hadOld) {
-    // The replacement must carry the old file's owner and group; where the user may not
-    // give it those, the file is written in place instead (as careful editors do).
+    // The replacement must carry the old file's owner and group, and its mode. The new file is
+    // looked at, never the calls' answers: a user may not give a file another owner or group; a
+    // file system may refuse to set a mode (a FUSE mount of a network share or a phone: "Function
+    // not implemented", or not permitted, not supported), or accept the call and ignore it (bindfs
+    // --chmod-ignore, several FUSE file systems). Where the new file has the old one's mode all the
+    // same (such a file system gives every file one mode), nothing is lost by the replacement.
     if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
         ::fchown(fd, old.st_uid, old.st_gid) != 0) {
       (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
+    (void)::fchmod(fd, old.st_mode & 07777);
     struct stat made = {};
-    if (::fstat(fd, &made) != 0 || made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
-      ::close(fd);
-      removeTmp();
-      recordFile.Remove();
-      if (!S_ISREG(old.st_mode)) return Said(CannotSave(requested, EPERM));
-      return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
-    }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) {
-      err = errno;
-      // A file system that sets no mode refuses the call (a FUSE mount of a network share or a
-      // phone: "Function not implemented", or not permitted, not supported). Where the new file
-      // has the old one's mode all the same (such a file system gives every file one mode), nothing
-      // is lost by the replacement; otherwise the file is written in place, which keeps its mode.
-      if (err == ENOSYS || err == EPERM || err == EOPNOTSUPP) {
-        struct stat made = {};
-        if (::fstat(fd, &made) == 0 && (made.st_mode & 07777) == (old.st_mode & 07777)) {
-          err = 0;
-        } else if (S_ISREG(old.st_mode)) {
-          ::close(fd);
-          removeTmp();
-          recordFile.Remove();
-          return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
-        }
-      }
-    }
+    if (::fstat(fd, &made) != 0 || !CarriesOwnerAndMode(made, old)) return inPlaceInstead();
   }
   if (err == 0 && g_saveStep) g_saveStep(SaveStep::kWrite, tmp);
   if (err == 0 && !WriteAllBytes(fd, bytes.data(), bytes.size())) err = errno;
   if (err == 0 && durability == FileDurability::kDurable && ::fsync(fd) != 0) err = errno;
   struct stat made = {};
-  const bool madeKnown = err == 0 && ::fstat(fd, &made) == 0;
+  bool madeKnown = err == 0 && ::fstat(fd, &made) == 0;
+  // A write may take the set-id bits off (the system does, for a writer without the right to keep
+  // them): the mode is set once more, and looked at again.
+  if (madeKnown && hadOld && !CarriesOwnerAndMode(made, old)) {
+    (void)::fchmod(fd, old.st_mode & 07777);
+    madeKnown = ::fstat(fd, &made) == 0;
+    if (!madeKnown || !CarriesOwnerAndMode(made, old)) return inPlaceInstead();
+  }
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && g_saveStep) g_saveStep(SaveStep::kReplace, tmp);
   // A window's own file is replaced only while it is the file the window saw (or the user was
@@ -1039,7 +1158,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       case Exchange::kNotAsSeen:
         removeTmp();
         recordFile.Remove();
-        return NotAsSeen(requested);
+        return NotAsSeen(requested, *over);
       case Exchange::kNotPutBack:
         // The new file stands at the path; what another program put there is at tmp, named.
         recordFile.Keep();
@@ -1060,7 +1179,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
         if (!StillAsSeen(path, *over)) {
           removeTmp();
           recordFile.Remove();
-          return NotAsSeen(requested);
+          return NotAsSeen(requested, *over);
         }
         break;
       case Exchange::kFailed:
@@ -1073,7 +1192,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     } else if (errno == EEXIST) {
       removeTmp();
       recordFile.Remove();
-      return NotAsSeen(requested);
+      return NotAsSeen(requested, *over);
     }
   }
   if (err == 0 && !renamed && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
@@ -1084,10 +1203,11 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       recordFile.Remove();
       return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
     }
-    return Said(CannotSave(requested, err));
+    return Said(FileSystemRefusal(requested, err, hadOld));
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
   recordFile.Remove();
+  if (usersFile) ForgetRefusals(requested);
   if (written && madeKnown) {
     // As it stands now: the rename changed its status change time.
     struct stat now = {};

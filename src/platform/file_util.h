@@ -41,18 +41,23 @@ CString UnescapeTypedFileName(const CString& typed);
 // name shortened where the whole would pass the limit on name lengths), flushes
 // it to the disk and renames it over path. On failure the temporary file is
 // removed, path keeps its old content, and the result is a readable error text
-// (UTF-8, in the interface's language); on success it is empty.
+// (UTF-8, in the interface's language); on success it is empty. A refusal by the file system
+// (a read-only one, a full disk) says the reason, that nothing was written (or that the file
+// holds its old content again) and that Save As saves the diagram elsewhere.
 // - A symbolic link is saved through: its target is replaced, the link stays.
 // - An existing file the user may not write is refused, whatever its folder allows.
 // - An existing file keeps its permission bits, owner, group and other names (hard
-//   links). Where a replacement could not carry them (the user may not give a file
-//   that owner or group; a file system that sets no mode, as FUSE mounts of network
-//   shares and phones refuse it, where the new file has another mode than the old), or
-//   the folder takes no new file, or the file cannot be replaced by a rename, the file
-//   is written in place: its old content is first
-//   copied to a file of its own ("<name>.bak-<pid>-XXXXXX" beside it, else in the
-//   program's state folder, else in the private folder in the temporary folder) and the
-//   copy verified (where none of them holds one, the save is refused, with why for each);
+//   links): the new file is looked at, never the answers of the calls that set them. Where a
+//   replacement could not carry them (the user may not give a file that owner or group; a file
+//   system that sets no mode, as FUSE mounts of network shares and phones refuse it, or that
+//   accepts a mode and ignores it, where the new file has another mode than the old), or the
+//   folder takes no new file, or the file cannot be replaced by a rename, the file is written in
+//   place: its old content is first
+//   copied to a file of its own ("<name>.bak-<pid>-XXXXXX" beside it, else in the program's
+//   state folder, else in the private folder in the temporary folder), only where that is a file
+//   of the user's own (a share may show a new file as another user's, which a later start could
+//   neither read back nor remove), and read back by its name as a later start reads it (where
+//   none of them holds one, the save is refused, with why for each, and that Save As works);
 //   a failed write puts the old content back, and only when that fails too does the copy
 //   stay (the error names it). The file is written only while the path still names the
 //   file whose old content was copied (its device and inode, and a name of it left): one
@@ -96,7 +101,10 @@ CString UnescapeTypedFileName(const CString& typed);
 //   is the file over describes (LookAtFile: the same file, holding the same content, the same
 //   owner's), and a new file is made there only while nothing stands there (over->there false):
 //   otherwise nothing is written, and the error says that another program changed, replaced or
-//   deleted it (or put a file there) while it was saved, and what the next save there does.
+//   deleted it (or put a file there) while it was saved, and what the next save there does: to
+//   save again only where that can change something (not where a look then finds the file as
+//   over describes it, its file system showing it otherwise each time, nor where it is as an
+//   earlier refused save there found it, unchanged since); else Save As.
 //   A replacement exchanges the new file with the one at the path in one step (where the file
 //   system can: most can, not NFS), then reads the file it took the place of, the one read of
 //   that file in the save: one that is not the file over describes (another program renamed

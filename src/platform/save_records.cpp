@@ -303,11 +303,14 @@ InterruptedSave::VoidReason UnreadableReason(std::string_view text) {
 }
 
 // Removes the other file of a record that names one of the program's own (NamesOwnFile):
-// only a regular file of this user, never what a link leads to.
-void RemoveNamedFile(const std::string& path) {
+// only a regular file of this user, never what a link leads to. 0 when it is gone (or is not a
+// regular file: nothing of the program's), else why it stays: kNotOwnFile where its file system
+// shows it as another user's (a share mounted for every user), or why its removal failed (errno).
+int RemoveNamedFile(const std::string& path) {
   struct stat st = {};
-  if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-    ::unlink(path.c_str());
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (st.st_uid != ::geteuid()) return kNotOwnFile;
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 // A folder of the program's in base (its folder in the state folder, or the private folder
@@ -509,19 +512,26 @@ int RelockRecord(const RecordEntry& entry) {
   return fd;
 }
 
-// Removes a record (held by the caller) that keeps nothing any more, and then, when that
-// holds only what the record kept, its copy or temporary file. A record that cannot be
-// removed keeps its copy.
-void EndHeldRecord(const fs::path& record, const std::string& copy, bool removeCopy) {
-  if (::unlink(record.c_str()) == 0 && removeCopy) RemoveNamedFile(copy);
+// Removes a record (held by the caller) that keeps nothing any more, first (removeCopy: where
+// that holds only what the record kept) its copy or temporary file. One that cannot be removed
+// keeps the record, which names it: 0, or why it stays (RemoveNamedFile). A record that cannot be
+// removed after it names nothing, and goes at the next start.
+int EndHeldRecord(const fs::path& record, const std::string& copy, bool removeCopy) {
+  if (removeCopy) {
+    if (const int err = RemoveNamedFile(copy); err != 0) return err;
+  }
+  ::unlink(record.c_str());
+  return 0;
 }
 
-// Ends a record found spent, unless it changed since it was read.
-void EndRecord(const RecordEntry& entry, bool removeCopy) {
+// Ends a record found spent, unless it changed since it was read: 0, or why its other file, and
+// with it the record, stays (EndHeldRecord).
+int EndRecord(const RecordEntry& entry, bool removeCopy) {
   const int fd = RelockRecord(entry);
-  if (fd < 0) return;
-  EndHeldRecord(entry.path, entry.r.copy, removeCopy);
+  if (fd < 0) return 0;
+  const int err = EndHeldRecord(entry.path, entry.r.copy, removeCopy);
   ::close(fd);
+  return err;
 }
 
 // A record's new text is written into "new-<pid>-XXXXXX" beside it (not a record's name,
@@ -821,6 +831,9 @@ bool DecodeSaveRecord(std::string_view text, SaveRecord* r) {
     r->kept = true;
     text.remove_prefix(kKeptLine.size());
   }
+  // No hash guards the answer of these forms: a seventh without its last line may have been cut off
+  // just before it, a sixth's "0" may be a "1" with a byte changed.
+  r->answerUnknown = (form == 6 || form == 7) && !r->kept;
   if (form == 8) {
     // What a replacement's exchange took, and the answer, said either way.
     r->otherTaken = text.substr(0, kTakenOthersLine.size()) == kTakenOthersLine;
@@ -949,6 +962,10 @@ CopyFolder GetCopyFolder(CopyPlace place) {
 
 bool IsSaveAtWork(int fd) {
   return ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+}
+
+CComposedText RemovalErrorName(int err) {
+  return err == kNotOwnFile ? TableText(u"its file system shows it as another user's") : ErrorName(err);
 }
 
 CComposedText RecordErrorName(int err) {
@@ -1130,6 +1147,7 @@ class Scan {
     if (m_fd < 0) {
       other = errno == ELOOP || errno == ENXIO;  // a link, a socket
       absent = errno == ENOENT;
+      if (!other && !absent && errno != ENOTDIR) unreadable = errno;
       struct stat folder = {};
       missing = errno == ENOENT &&
                 ::stat(path.parent_path().empty() ? "." : path.parent_path().c_str(), &folder) == 0 &&
@@ -1184,6 +1202,7 @@ class Scan {
   bool missing = false;  // nothing is there, in a folder that is there
   bool absent = false;   // nothing is there, nor perhaps its folder
   bool other = false;    // something that is not a regular file is there (a link, a folder, a pipe)
+  int unreadable = 0;    // something is there that cannot be opened: why (errno)
   struct stat st = {};
 
  private:
@@ -1455,7 +1474,8 @@ Spent RecordSpent(const SaveRecord& r, const FileContent& file, const OtherFile&
   if (r.inPlace) {
     const bool written = !r.identified || (file.identified && file.dev == r.dev && file.ino == r.ino);
     spent = (r.oldHashKnown && file.Holds(r, r.oldSize, r.oldHash)) ||
-            (!r.savedSince && !r.kept && !other.markedKept && written && file.Holds(r, r.newSize, r.newHash));
+            (!r.savedSince && !r.kept && !r.answerUnknown && !other.markedKept && written &&
+             file.Holds(r, r.newSize, r.newHash));
   } else {
     spent = other.startOfKept || ((other.holdsKept || other.holdsOld) && file.Holds(r, r.newSize, r.newHash));
   }
@@ -1498,6 +1518,14 @@ Verdict NothingKept(const SaveRecord& r,
   v.save.voidReason = why;
   v.save.target = r.target;
   v.save.copy = r.copy;
+  return v;
+}
+
+// A record whose other file is there but cannot be read (err): what it holds is not known; kept as
+// it is, never acted on, named at the start.
+Verdict Unreadable(const SaveRecord& r, int err) {
+  Verdict v = NothingKept(r, InterruptedSave::VoidReason::kUnreadable);
+  v.save.removeErr = err;
   return v;
 }
 
@@ -1676,6 +1704,7 @@ Verdict JudgeInPlace(const Candidate& c) {
   const Scan& copy = *c.copy;
   const OtherFile other = OtherFileOf(r, copy, IsStartOfOld(c), c.closed);
   if (!c.lookAlike.empty() && !other.away && !other.closed) return Misnamed(r, c.lookAlike);
+  if (copy.unreadable != 0 && !other.away && !other.closed) return Unreadable(r, copy.unreadable);
   const FileContent content = ContentOf(file);
   if (const Spent spent = RecordSpent(r, content, other); spent != Spent::kNo) return Ended(spent);
   const bool holdsNew = file.Holds(r.hash, r.newSize, r.newHash);
@@ -1737,6 +1766,7 @@ Verdict JudgeReplacement(const Candidate& c) {
   const Scan& file = *c.file;
   const OtherFile other = OtherFileOf(r, tmp, HoldsStartOfNew(r, tmp, c.copyPieces));
   if (!c.lookAlike.empty()) return Misnamed(r, c.lookAlike);
+  if (tmp.unreadable != 0) return Unreadable(r, tmp.unreadable);
   if (const Spent spent = RecordSpent(r, ContentOf(file), other); spent != Spent::kNo) return Ended(spent);
   if (other.holdsOther) {
     // The new file stands at the path, so the exchange was done, and what it took from there is
@@ -1869,7 +1899,13 @@ void Settle(std::vector<RecordEntry*>& records, bool tidy, bool nameVoid,
   for (size_t i = 0; i < verdicts.size(); ++i) {
     if (verdicts[i].markTaken && tidy) MarkTaken(*records[i]);
     if (verdicts[i].outcome == Outcome::kSpent && tidy) {
-      EndRecord(*records[i], verdicts[i].removeCopy);
+      // What the record names goes with it, or the record stays, named, with what could not go.
+      if (const int err = EndRecord(*records[i], verdicts[i].removeCopy); err != 0 && nameVoid) {
+        Verdict v = NothingKept(records[i]->r, InterruptedSave::VoidReason::kNotRemoved);
+        v.save.removeErr = err;
+        v.save.record = records[i]->path;
+        found->push_back(v.save);
+      }
     } else if (verdicts[i].outcome == Outcome::kOffer ||
                (verdicts[i].outcome == Outcome::kNothingKept && nameVoid)) {
       found->push_back(verdicts[i].save);
@@ -1907,6 +1943,8 @@ int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const C
                       HashBytes(saved.content.first(static_cast<size_t>(other.Size()))) == other.Hash()
                 : HoldsStartOfNew(r, other, pieces);
   const OtherFile copy = OtherFileOf(r, other, start, closed);
+  // An other file that cannot be read: the record stays as it is, named at the start.
+  if (!closed && other.unreadable != 0) return 0;
   // An other file not there that may lie in its folder under a name the record does not give:
   // the record stays as it is, named at the start.
   std::optional<std::set<std::string>> named;
@@ -1935,7 +1973,8 @@ int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const C
   now.ino = saved.ino;
   const Spent then = RecordSpent(r, before, copy), after = RecordSpent(r, now, copy);
   if (then != Spent::kNo || after != Spent::kNo) {
-    EndHeldRecord(record, r.copy, then == Spent::kWithOther || after == Spent::kWithOther);
+    // An other file that cannot be removed stays with its record, which the next start names.
+    (void)EndHeldRecord(record, r.copy, then == Spent::kWithOther || after == Spent::kWithOther);
     return 0;
   }
   // The kept content stays; the file was saved since. Where the file held the save's new content
@@ -2252,11 +2291,18 @@ std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* n
   return {};
 }
 
-int DiscardInterruptedSave(const InterruptedSave& save) {
+int DiscardInterruptedSave(const InterruptedSave& save, bool* copyStays) {
+  if (copyStays) *copyStays = false;
   // What a record only names is never acted on.
   if (save.kind == InterruptedSave::Kind::kVoid || save.kind == InterruptedSave::Kind::kMaybeMoved) return 0;
-  // A copy that is gone is not looked for again: only its record goes.
-  if (save.kind != InterruptedSave::Kind::kCopyLost) RemoveNamedFile(save.copy.string());
+  // A copy that is gone is not looked for again: only its record goes. One that cannot be removed
+  // stays with its record, which names it.
+  if (save.kind != InterruptedSave::Kind::kCopyLost) {
+    if (const int err = RemoveNamedFile(save.copy.string()); err != 0) {
+      if (copyStays) *copyStays = true;
+      return err;
+    }
+  }
   int err = 0;
   if (!save.record.empty()) {
     if (::unlink(save.record.c_str()) != 0 && errno != ENOENT) err = errno;

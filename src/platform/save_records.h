@@ -73,6 +73,13 @@ struct SaveRecord {
   // (a record cut off before that line reads as one without it): written again in that form
   // while it holds no answer to keep, in the eighth once it does.
   bool seventhForm = false;
+  // Read from a record whose answer no hash guards and that does not say it keeps: one of the
+  // seventh form without that line (its answer may have been cut off: the version that wrote the
+  // form wrote the answer over the record in place, where a crash cuts it) or of the sixth whose
+  // answer says no (one changed byte makes a "1" a "0"). It is judged as one whose content the
+  // user chose to keep, wherever that decides: neither a later save of the file nor the file
+  // holding that save's new content ends it.
+  bool answerUnknown = false;
 };
 
 // The largest file a record's file is read for: no diagram the program writes is larger.
@@ -281,6 +288,13 @@ struct InterruptedSave {
     // save's temporary name, kept there. Told by the file holding exactly the save's new content,
     // or by the record (SaveRecord::otherTaken).
     kExchanged,
+    // It keeps nothing any more (its other file holds only what it kept, or a part of it, and the
+    // file does not need it), but that other file could not be removed (removeErr: its file system
+    // shows it as another user's, kNotOwnFile, or why its removal failed): the record stays with
+    // it, so that each start names it until it is gone.
+    kNotRemoved,
+    // Its other file is there but cannot be read (removeErr: why): what it holds is not known.
+    kUnreadable,
   };
   // kCopyLost: why the copy cannot be used.
   enum class CopyLoss {
@@ -312,7 +326,14 @@ struct InterruptedSave {
   // kOpenFolder, the private folder that others may enter now.
   std::filesystem::path copyPlace;
   std::filesystem::path lookAlike;  // kVoid, kMisnamed: the file that may be the other file
+  int removeErr = 0;                // kVoid, kNotRemoved and kUnreadable: why (RemovalErrorName)
 };
+
+// Why a file a record names could not be removed or read: its file system shows it as another
+// user's (the program removes only the user's own files), or an errno value.
+inline constexpr int kNotOwnFile = -2;
+// That reason for the user.
+CComposedText RemovalErrorName(int err);
 
 // kTidy clears away what is provably spent on the way; kLeave changes nothing (an
 // unattended run: whatever it finds stays for the next start that can ask).
@@ -350,9 +371,10 @@ bool JudgeInterruptedSaveAgain(const InterruptedSave& save, InterruptedSave* now
 // question (SaveBytesAtomically).
 std::string RestoreInterruptedSave(const InterruptedSave& save, CComposedText* notice = nullptr,
                                    bool* declined = nullptr);
-// Leaves the file as it is and removes the copy and the record: 0, or why the record could
-// not be removed (errno; it stays, and the next start finds it again).
-int DiscardInterruptedSave(const InterruptedSave& save);
+// Leaves the file as it is and removes the copy and the record: 0, or why the copy could not
+// be removed (RemovalErrorName: both stay) or the record (errno; it stays, and the next start
+// finds it again). *copyStays (when given) says which.
+int DiscardInterruptedSave(const InterruptedSave& save, bool* copyStays = nullptr);
 
 // An answer to keep that could not be recorded: the save's file, its record and its kept
 // content; why the record took no answer (RecordErrorName) and, in place, why the copy could

@@ -30,8 +30,8 @@
 #include "platform/save_records.h"
 #include "support/fork_alone.h"
 #include "support/killed_saves.h"
-#include "support/mode_refusing_files.h"
 #include "support/plain_user.h"
+#include "support/simulated_mounts.h"
 
 namespace fs = std::filesystem;
 
@@ -470,17 +470,20 @@ size_t CountIn(const fs::path& folder) {
 }
 
 // A file system that sets no file's mode (a FUSE mount of a network share or a phone, whose
-// fchmod fails "Function not implemented", or not permitted, not supported) does not refuse a
-// save: where the new file has the old one's mode all the same it replaces the file; otherwise
-// the file is written in place, which keeps its mode. A window's save (which looks at the file
-// it replaces once it took its place) likewise. Nothing is left beside the file, no record stays.
+// fchmod fails "Function not implemented", or not permitted, not supported), or that accepts a
+// mode and ignores it (bindfs --chmod-ignore: the call succeeds), does not refuse a save, and no
+// save changes the file's mode: where the new file has the old one's mode all the same it replaces
+// the file; otherwise the file is written in place, which keeps its mode. A window's save (which
+// looks at the file it replaces once it took its place) likewise. Nothing is left beside the file,
+// no record stays.
 TEST_F(FileUtilTest, AFileSystemThatSetsNoModeStillSaves) {
   const fs::path plan = m_dir / "share" / "plan.bfb";
   fs::create_directory(plan.parent_path());
-  for (const int err : {ENOSYS, EPERM, EOPNOTSUPP}) {
-    for (const mode_t mode : {mode_t{0600}, mode_t{0640}}) {
+  // 0 stands for the mount that ignores the mode it is given.
+  for (const int err : {ENOSYS, EPERM, EOPNOTSUPP, 0}) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0644}}) {
       for (const bool window : {false, true}) {
-        SCOPED_TRACE(std::string(std::strerror(err)) +
+        SCOPED_TRACE(std::string(err != 0 ? std::strerror(err) : "the mode ignored") +
                      (mode == 0600 ? ", the new file's mode" : ", another mode") +
                      (window ? ", a window's save" : ""));
         WriteRaw(plan, "old content");
@@ -489,7 +492,8 @@ TEST_F(FileUtilTest, AFileSystemThatSetsNoModeStillSaves) {
         ASSERT_EQ(::stat(plan.c_str(), &before), 0);
         const FileSeen seen = LookAtFile(plan);
         const Bytes content(5000, 0x5A);
-        ScopedModeRefusal refusal(plan.parent_path(), err);
+        ScopedSimulatedMount refusal(plan.parent_path(),
+                                     err != 0 ? MountKind::kRefusesMode : MountKind::kIgnoresMode, err);
         EXPECT_EQ(SaveBytesAtomically(plan, content, SaveLinks::kFollow, FileDurability::kDurable, nullptr,
                                       nullptr, window ? &seen : nullptr),
                   "");
@@ -498,6 +502,8 @@ TEST_F(FileUtilTest, AFileSystemThatSetsNoModeStillSaves) {
         struct stat after = {};
         ASSERT_EQ(::stat(plan.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
         // Replaced where the new file's mode is the old one's, else written in place.
         EXPECT_EQ(after.st_ino == before.st_ino, mode != 0600);
         std::vector<std::string> left;
@@ -507,6 +513,472 @@ TEST_F(FileUtilTest, AFileSystemThatSetsNoModeStillSaves) {
       }
     }
   }
+}
+
+// The files a test puts in a folder, by name (a save must leave nothing else there).
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A content of that size that tells its pieces apart (a cut shows).
+Bytes Patterned(size_t size, char first) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<BYTE>(first + static_cast<char>(i % 23));
+  return bytes;
+}
+
+// Writes bytes into path as another program does: open with O_TRUNC, then write.
+void WriteAsAnotherProgram(const fs::path& path, const Bytes& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_TRUE(WriteAllBytes(fd, bytes.data(), bytes.size()));
+  ::close(fd);
+}
+
+// A user the files of a share show as: another than the one the test runs as.
+uid_t AnotherUser() {
+  return ::geteuid() == 0 ? kOtherId : 0;
+}
+
+// A share mounted for every user whose files all show as another user's, writable by all (CIFS
+// with file_mode=0666, bindfs --force-user=root --force-group=root --chmod-deny): no mode can be
+// set there, so a save writes the file in place, and a file made there shows as that user's with
+// the mode it was made with, which lets no one else open it (the copy of the old content made with
+// 0600 could not be opened again, nor removed, by a later start). The copy goes where the start can
+// read it back and remove it (the state folder), so that a save killed at any point leaves nothing
+// a start neither offers nor clears: a file cut off part way is offered its old content back, and
+// Yes gives it back; a file that holds its old or its new content whole stays as it is, and what
+// the save left goes. Each time nothing is left beside the file, and its mode and owner stay. A
+// window's save likewise.
+TEST_F(FileUtilTest, ASaveOnAShareOfAnotherUsersFilesIsOfferedBackAfterAKill) {
+  const fs::path share = m_dir / "share";
+  fs::create_directory(share);
+  ASSERT_EQ(::chmod(share.c_str(), 0777), 0);
+  const fs::path plan = share / "plan.bfb";
+  const fs::path copies = m_state / "zovuzi-editor" / "copies";
+  const Bytes oldContent = Patterned(3000, 'a');
+  const Bytes newContent = Patterned(6000, 'A');
+  const ScopedSimulatedMount mount(share, MountKind::kOthersFiles, static_cast<long>(AnotherUser()));
+  const auto reset = [&] {
+    for (const auto& e : fs::directory_iterator(share)) fs::remove_all(e.path());
+    WriteRaw(plan, std::string(oldContent.begin(), oldContent.end()));
+    ASSERT_EQ(::chmod(plan.c_str(), 0666), 0);
+  };
+  const auto expectLeftAsItWas = [&] {
+    EXPECT_EQ(NamesIn(share), std::vector<std::string>{"plan.bfb"});
+    EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u) << "no record left";
+    EXPECT_EQ(CountIn(copies), 0u) << "no copy left";
+    struct stat st = {};
+    ASSERT_EQ(::stat(plan.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(st.st_uid, AnotherUser());
+  };
+
+  // A save that completes, and a window's.
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window ? "a window's save" : "a save");
+    reset();
+    const FileSeen seen = LookAtFile(plan);
+    ASSERT_EQ(seen.uid, AnotherUser());
+    EXPECT_EQ(SaveBytesAtomically(plan, newContent, SaveLinks::kFollow, FileDurability::kDurable, nullptr,
+                                  nullptr, window ? &seen : nullptr),
+              "");
+    EXPECT_EQ(Read(plan), newContent);
+    expectLeftAsItWas();
+  }
+
+  // Killed at each point.
+  struct Kill {
+    const char* what;
+    SaveKill how;
+    bool torn;   // the start offers the file its old content back
+    Bytes left;  // what the file holds once the start has done its part
+  };
+  SaveKill copying, before, partWay, limit, written;
+  copying.limit = 1500;  // within the copy of the old content (the record is shorter)
+  before.stopAt = StopAt::kWrite;
+  partWay.stopAt = StopAt::kWrite;
+  partWay.torn = 4000;
+  limit.limit = 4500;  // the copy complete, the file cut off
+  written.stopAt = StopAt::kWritten;
+  const Kill kills[] = {
+      {"while the old content is copied", copying, false, oldContent},
+      {"just before the file is written", before, false, oldContent},
+      {"part way through the file", partWay, true, oldContent},
+      {"by the file size limit part way through the file", limit, true, oldContent},
+      {"once the file is written", written, false, newContent},
+  };
+  for (const Kill& k : kills) {
+    SCOPED_TRACE(k.what);
+    reset();
+    SaveKill how = k.how;
+    how.mounts = {mount.Argument()};
+    ASSERT_TRUE(KillSave(plan, newContent, how));
+    EXPECT_NE(Read(plan), k.torn ? oldContent : Bytes()) << "the file is cut off part way";
+    std::vector<InterruptedSave> found = FindInterruptedSaves();
+    if (k.torn) {
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kTorn);
+      EXPECT_EQ(found[0].target, plan);
+      EXPECT_EQ(found[0].copy.parent_path(), copies) << "the copy lies where a start reads it back";
+      EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
+      found = FindInterruptedSaves();
+    }
+    EXPECT_TRUE(found.empty()) << found.size() << " left, the first " << found[0].copy;
+    EXPECT_EQ(Read(plan), k.left);
+    expectLeftAsItWas();
+  }
+
+  // What the version before this one left there: a torn file, and the copy of its old content beside
+  // it, which no one but its maker may open there. The start names that record (what it keeps
+  // cannot be read), and keeps it and the copy, at each start and through a later save.
+  reset();
+  const pid_t dead = DeadPid();
+  const fs::path beside = share / ("plan.bfb.bak-" + std::to_string(dead) + "-abcdef");
+  WriteRaw(beside, std::string(oldContent.begin(), oldContent.end()));
+  ASSERT_EQ(::chmod(beside.c_str(), 0600), 0);
+  Bytes torn = oldContent;
+  std::copy(newContent.begin(), newContent.begin() + 2000, torn.begin());
+  WriteRaw(plan, std::string(torn.begin(), torn.end()));
+  SaveRecord r;
+  r.target = plan.string();
+  r.copy = beside.string();
+  r.oldHashKnown = true;
+  r.oldSize = oldContent.size();
+  r.oldHash = HashBytes(oldContent);
+  DescribeNewContent(newContent, &r);
+  const fs::path record = GetSaveRecordFolder() / (std::to_string(dead) + "-abcdef");
+  WriteRaw(record, EncodeSaveRecord(r));
+  for (int start = 0; start < 2; ++start) {
+    const std::vector<InterruptedSave> found = FindInterruptedSaves();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kVoid);
+    EXPECT_EQ(found[0].voidReason, InterruptedSave::VoidReason::kUnreadable);
+    EXPECT_EQ(found[0].removeErr, EACCES);
+    EXPECT_EQ(found[0].copy, beside);
+    EXPECT_EQ(SaveBytesAtomically(plan, newContent), "");
+    EXPECT_TRUE(fs::exists(record));
+    EXPECT_TRUE(fs::exists(beside));
+  }
+}
+
+// The same share where every file shows as open to all as well (bindfs --force-user=root
+// --perms=a+rw): a new file has the old one's mode there, so a save replaces the file, and its
+// temporary file shows as that other user's. What a save killed there leaves, which the program
+// removes only where it is the user's own, is not left without a word: the start names it (in
+// the information window's line of records not acted on) with why it stays, and keeps its record,
+// at each start until the user deleted it; then the record goes. The complete new content of a
+// save that did not take the file's place is offered as anywhere: Yes puts it in, and the
+// temporary file it came from is named the same way; No cannot delete it and says so, and the next
+// start asks again.
+TEST_F(FileUtilTest, WhatASaveLeavesOnAShareThatTheProgramCannotRemoveIsNamed) {
+  const fs::path share = m_dir / "share";
+  fs::create_directory(share);
+  ASSERT_EQ(::chmod(share.c_str(), 0777), 0);
+  const fs::path plan = share / "plan.bfb";
+  const Bytes oldContent = Patterned(3000, 'a');
+  const Bytes newContent = Patterned(6000, 'A');
+  const ScopedSimulatedMount mount(share, MountKind::kOthersFilesOpenToAll, static_cast<long>(AnotherUser()));
+  const auto reset = [&] {
+    for (const auto& e : fs::directory_iterator(share)) fs::remove_all(e.path());
+    for (const auto& e : fs::directory_iterator(GetSaveRecordFolder())) fs::remove_all(e.path());
+    WriteRaw(plan, std::string(oldContent.begin(), oldContent.end()));
+    ASSERT_EQ(::chmod(plan.c_str(), 0644), 0);  // shows as 0666
+  };
+  // The temporary file a killed save left beside the file.
+  const auto temporary = [&] {
+    for (const std::string& name : NamesIn(share))
+      if (name.rfind("plan.bfb.tmp-", 0) == 0) return share / name;
+    return fs::path();
+  };
+  // The start names that file among the records not acted on, with why it stays, and keeps it and
+  // its record, each time.
+  const auto expectNamed = [&](const fs::path& tmp) {
+    for (int start = 0; start < 2; ++start) {
+      const std::vector<InterruptedSave> found = FindInterruptedSaves();
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kVoid);
+      EXPECT_EQ(found[0].voidReason, InterruptedSave::VoidReason::kNotRemoved);
+      EXPECT_EQ(found[0].removeErr, kNotOwnFile);
+      EXPECT_EQ(found[0].copy, tmp);
+      EXPECT_EQ(found[0].target, plan);
+      EXPECT_TRUE(fs::exists(tmp));
+      EXPECT_EQ(CountIn(GetSaveRecordFolder()), 1u);
+    }
+    // Deleted by the user: the record goes at the next start, without a word.
+    fs::remove(tmp);
+    EXPECT_TRUE(FindInterruptedSaves().empty());
+    EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+  };
+
+  // A save that completes replaces the file.
+  reset();
+  struct stat before = {};
+  ASSERT_EQ(::stat(plan.c_str(), &before), 0);
+  EXPECT_EQ(SaveBytesAtomically(plan, newContent), "");
+  struct stat after = {};
+  ASSERT_EQ(::stat(plan.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(NamesIn(share), std::vector<std::string>{"plan.bfb"});
+  EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+
+  {
+    SCOPED_TRACE("killed just before the new content goes into its temporary file");
+    reset();
+    SaveKill how;
+    how.stopAt = StopAt::kWrite;
+    how.mounts = {mount.Argument()};
+    ASSERT_TRUE(KillSave(plan, newContent, how));
+    const fs::path tmp = temporary();
+    ASSERT_FALSE(tmp.empty());
+    EXPECT_EQ(fs::file_size(tmp), 0u);
+    expectNamed(tmp);
+    EXPECT_EQ(Read(plan), oldContent);
+  }
+  {
+    SCOPED_TRACE("killed just before its complete new content takes the file's place");
+    reset();
+    SaveKill how;
+    how.stopAt = StopAt::kReplace;
+    how.mounts = {mount.Argument()};
+    ASSERT_TRUE(KillSave(plan, newContent, how));
+    const fs::path tmp = temporary();
+    ASSERT_FALSE(tmp.empty());
+    std::vector<InterruptedSave> found = FindInterruptedSaves();
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0].kind, InterruptedSave::Kind::kUnfinished);
+    EXPECT_EQ(found[0].copy, tmp);
+    // No: the new content cannot be deleted; that is said, and both stay.
+    bool copyStays = false;
+    EXPECT_EQ(DiscardInterruptedSave(found[0], &copyStays), kNotOwnFile);
+    EXPECT_TRUE(copyStays);
+    EXPECT_EQ(Read(tmp), newContent);
+    found = FindInterruptedSaves();
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0].kind, InterruptedSave::Kind::kUnfinished) << "asked again";
+    // Yes: the new content goes in; the file it came from stays, named.
+    EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
+    EXPECT_EQ(Read(plan), newContent);
+    expectNamed(tmp);
+  }
+  EXPECT_EQ(NamesIn(share), std::vector<std::string>{"plan.bfb"});
+}
+
+// A record of the seventh form (the version before this one's) holds the user's answer to keep
+// its content in a last line, which that version wrote over the record in place: a crash there
+// cuts the record just before that line, and it reads as one without the answer. So does a record
+// of the sixth form whose answer "1" had a byte changed to "0". Neither is known to be without
+// the answer: the torn file is offered as before, and a later save that writes exactly what the
+// torn save was writing (which ends the record of a content not kept) keeps the copy; the next
+// start asks about it as one whose file was saved since. The same record with its answer line
+// reads as one that keeps it.
+TEST_F(FileUtilTest, ARecordWhoseAnswerMayBeCutOffKeepsItsCopy) {
+  const fs::path p = m_dir / "plan.bfb";
+  const Bytes oldContent(3000, 'o');
+  const Bytes newContent = Patterned(6000, 'a');
+  for (const bool answerLine : {false, true}) {
+    SCOPED_TRACE(answerLine ? "the seventh form with its answer" : "the seventh form cut before its answer");
+    for (const fs::path& folder : {m_dir, GetSaveRecordFolder()})
+      for (const auto& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+    WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    fs::create_hard_link(p, m_dir / "second-name.bfb");  // written in place
+    ASSERT_TRUE(KillSave(p, newContent, 4500, false));
+    const std::vector<fs::path> records = [&] {
+      std::vector<fs::path> found;
+      for (const auto& e : fs::directory_iterator(GetSaveRecordFolder())) found.push_back(e.path());
+      return found;
+    }();
+    ASSERT_EQ(records.size(), 1u);
+    SaveRecord r;
+    {
+      const Bytes text = Read(records[0]);
+      ASSERT_TRUE(DecodeSaveRecord(std::string(text.begin(), text.end()), &r));
+    }
+    r.kept = true;
+    const std::string seventh = SeventhFormText(r);
+    ASSERT_EQ(seventh.substr(seventh.size() - 5), "kept\n");
+    const std::string text = answerLine ? seventh : seventh.substr(0, seventh.size() - 5);
+    WriteRaw(records[0], text);
+    SaveRecord back;
+    ASSERT_TRUE(DecodeSaveRecord(text, &back));
+    EXPECT_EQ(back.kept, answerLine);
+    EXPECT_EQ(back.answerUnknown, !answerLine);
+    const fs::path copy = r.copy;
+    std::vector<InterruptedSave> found = FindInterruptedSaves();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kTorn);
+    // A later save of exactly what the torn save was writing.
+    EXPECT_EQ(SaveBytesAtomically(p, newContent), "");
+    EXPECT_EQ(Read(copy), oldContent) << "the copy stays";
+    found = FindInterruptedSaves();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kSavedSince);
+    EXPECT_EQ(found[0].copy, copy);
+  }
+
+  // The sixth form: its answer "0" is not taken for one that lets the content go, "1" keeps it.
+  SaveRecord sixth;
+  sixth.hash = RecordHash::kFnv1a;
+  sixth.target = (m_dir / "plan.bfb").string();
+  sixth.copy = (m_tmp / "zovuzi-0" / "copies" / "plan.bfb.bak-12-abcdef").string();
+  sixth.copyMount = m_tmp.string();
+  sixth.copyDev = 1;
+  for (const bool kept : {false, true}) {
+    sixth.kept = kept;
+    const std::string text = EncodeSaveRecord(sixth);
+    ASSERT_EQ(text.rfind("zovuzi save 6\n", 0), 0u) << text;
+    SaveRecord back;
+    ASSERT_TRUE(DecodeSaveRecord(text, &back));
+    EXPECT_EQ(back.kept, kept);
+    EXPECT_EQ(back.answerUnknown, !kept);
+    EXPECT_EQ(EncodeSaveRecord(back), text);
+  }
+}
+
+// A refusal by the file system says the reason, that nothing was written (or that the file holds
+// its old content again), and that Save As saves the diagram elsewhere: a folder on a file system
+// mounted read-only ("Read-only file system"), and a disk that is full ("No space left on
+// device"), for a file replaced, a file written in place, a new file and a window's save. Nothing
+// of the save is left, and the file holds what it held. Save As onto another disk works.
+TEST_F(FileUtilTest, AFileSystemsRefusalSaysNothingWasWrittenAndThatSaveAsWorks) {
+  const fs::path disk = m_dir / "disk";
+  fs::create_directory(disk);
+  const fs::path plan = disk / "plan.bfb";
+  const Bytes oldContent = Patterned(3000, 'a');
+  const Bytes newContent = Patterned(6000, 'A');
+  const std::string readOnly = "Its file system takes no change: save the diagram elsewhere with Save As.";
+  const std::string full =
+      "Make room on its disk and save again, or save the diagram on another disk with Save As.";
+  struct Case {
+    const char* what;
+    MountKind kind;
+    long arg;
+    bool inPlace;      // the file has a second name
+    bool newFile;      // nothing stands at the path
+    bool window;       // a window's save of the file as it saw it
+    std::string said;  // the whole error, but for the path
+  } cases[] = {
+      {"read-only, replaced", MountKind::kReadOnly, 0, false, false, false,
+       "Cannot save \"@\": Read-only file system. Nothing was written: the file is as it was. " + readOnly},
+      {"read-only, a window's save", MountKind::kReadOnly, 0, false, false, true,
+       "Cannot save \"@\": Read-only file system. Nothing was written: the file is as it was. " + readOnly},
+      {"read-only, a new file", MountKind::kReadOnly, 0, false, true, false,
+       "Cannot create a file beside \"@\": Read-only file system. Nothing was written. " + readOnly},
+      {"full, replaced", MountKind::kFull, 1000, false, false, false,
+       "Cannot save \"@\": No space left on device. Nothing was written: the file is as it was. " + full},
+      {"full, a window's save", MountKind::kFull, 1000, false, false, true,
+       "Cannot save \"@\": No space left on device. Nothing was written: the file is as it was. " + full},
+      {"full, a new file", MountKind::kFull, 1000, false, true, false,
+       "Cannot save \"@\": No space left on device. Nothing was written. " + full},
+      {"full, written in place", MountKind::kFull, 1000, true, false, false,
+       "Cannot save \"@\": No space left on device. The file holds its old content again. " + full},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(disk)) fs::remove_all(e.path());
+    if (!c.newFile) WriteRaw(plan, std::string(oldContent.begin(), oldContent.end()));
+    if (c.inPlace) fs::create_hard_link(plan, disk / "second-name.bfb");
+    const std::vector<std::string> there = NamesIn(disk);
+    const FileSeen seen = LookAtFile(plan);
+    std::string error;
+    {
+      const ScopedSimulatedMount mount(disk, c.kind, c.arg);
+      error = SaveBytesAtomically(plan, newContent, SaveLinks::kFollow, FileDurability::kDurable, nullptr,
+                                  nullptr, c.window ? &seen : nullptr);
+      EXPECT_GT(mount.Refused(), 0);
+    }
+    std::string said = c.said;
+    said.replace(said.find('@'), 1, plan.string());
+    EXPECT_EQ(error, said);
+    EXPECT_EQ(NamesIn(disk), there) << "nothing of the save left";
+    if (!c.newFile) {
+      EXPECT_EQ(Read(plan), oldContent);
+    }
+    EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+    EXPECT_EQ(CountIn(m_state / "zovuzi-editor" / "copies"), 0u);
+    // Save As onto another disk.
+    EXPECT_EQ(SaveBytesAtomically(m_dir / "elsewhere.bfb", newContent), "");
+    EXPECT_EQ(Read(m_dir / "elsewhere.bfb"), newContent);
+  }
+}
+
+// A file system that damages what another program writes (fusefat: a file that program opened with
+// O_TRUNC shows by its name the size it had before, while opened it has its real size): a window's
+// save of that file, once the user chose to write over it (asked, Yes), finds it at its last look
+// otherwise than it was shown, every time. Ten saves in a row say so, write nothing, and advise
+// Save As (a look at the file finds it as shown: a save there meets the same again), never to save
+// again; Save As under another name there works. A window whose save is refused at that path while
+// nothing changed the file since its save before was refused there likewise (the file as it saw it,
+// another's now) is advised to save again once, then Save As.
+TEST_F(FileUtilTest, ASaveRefusedAgainAndAgainNeverAdvisesSavingAgainInALoop) {
+  const fs::path folder = m_dir / "fat";
+  fs::create_directory(folder);
+  const fs::path plan = folder / "plan.bfb";
+  const Bytes mine = Patterned(6000, 'm');
+  const Bytes theirs = Patterned(2500, 't');
+  const std::string saveAgain = "Save again";
+  const std::string saveAs = "Save the diagram elsewhere with Save As.";
+  const std::string refused = "Cannot save \"" + plan.string() +
+                              "\": another program changed, replaced or deleted it (or put a file at that "
+                              "path) while it was being saved. Nothing was written. ";
+  const ScopedSimulatedMount mount(folder, MountKind::kDamagesOthersWrites);
+  ASSERT_EQ(SaveBytesAtomically(plan, mine), "");
+  const FileSeen seen = LookAtFile(plan);  // as the window saved it
+  WriteAsAnotherProgram(plan, theirs);
+  struct stat byName = {};
+  ASSERT_EQ(::stat(plan.c_str(), &byName), 0);
+  ASSERT_EQ(byName.st_size, 6000) << "the damage: its old size by its name";
+  for (int save = 0; save < 10; ++save) {
+    SCOPED_TRACE("save " + std::to_string(save + 1));
+    const FileSeen shown = LookAtFile(plan);  // what the user was asked about, and answered Yes
+    ASSERT_FALSE(shown.SameAs(seen));
+    ASSERT_EQ(shown.size, theirs.size());
+    const std::string error = SaveBytesAtomically(plan, mine, SaveLinks::kFollow, FileDurability::kDurable,
+                                                  nullptr, nullptr, &shown);
+    EXPECT_EQ(error.rfind(refused, 0), 0u) << error;
+    EXPECT_EQ(error.find(saveAgain), std::string::npos) << error;
+    EXPECT_EQ(error.substr(error.size() - saveAs.size()), saveAs) << error;
+    EXPECT_NE(error.find("its file system does not show the file the same way each time"), std::string::npos)
+        << error;
+    EXPECT_EQ(Read(plan), theirs);
+  }
+  EXPECT_EQ(SaveBytesAtomically(folder / "plan-2.bfb", mine), "");
+  EXPECT_EQ(Read(folder / "plan-2.bfb"), mine);
+
+  // Another file, refused over the file as the window last saw it: once to save again, then Save As.
+  const fs::path other = folder / "other.bfb";
+  ASSERT_EQ(SaveBytesAtomically(other, mine), "");
+  const FileSeen otherSeen = LookAtFile(other);
+  WriteAsAnotherProgram(other, theirs);
+  for (int save = 0; save < 3; ++save) {
+    SCOPED_TRACE("as last saved, save " + std::to_string(save + 1));
+    const std::string error = SaveBytesAtomically(other, mine, SaveLinks::kFollow, FileDurability::kDurable,
+                                                  nullptr, nullptr, &otherSeen);
+    const std::string refused = "Cannot save \"" + other.string() +
+                                "\": another program changed, replaced or deleted it (or put a file at that "
+                                "path) while it was being saved. Nothing was written. ";
+    EXPECT_EQ(error.rfind(refused, 0), 0u) << error;
+    if (save == 0) {
+      EXPECT_NE(error.find(saveAgain), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error.find(saveAgain), std::string::npos) << error;
+      EXPECT_NE(
+          error.find("The save before this one at that path was refused the same way, and the file is as "
+                     "it was then"),
+          std::string::npos)
+          << error;
+    }
+  }
+  // Once another program changed it between two refusals, saving again is the advice again.
+  WriteAsAnotherProgram(other, Patterned(2600, 'u'));
+  const std::string changed = SaveBytesAtomically(other, mine, SaveLinks::kFollow, FileDurability::kDurable,
+                                                  nullptr, nullptr, &otherSeen);
+  EXPECT_NE(changed.find(saveAgain), std::string::npos) << changed;
+  EXPECT_EQ(Read(other), Patterned(2600, 'u'));
 }
 
 // A save in place writes only into the file at the path it was asked to save. Another program

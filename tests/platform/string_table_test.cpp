@@ -550,6 +550,11 @@ constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
     {0, u"It belongs to %ls now; it belonged to %ls.", 1},
     {0, u"It belongs to %ls now; it belonged to %ls.", 2},
     {0, u"It belongs to %ls.", 1},
+    {0,
+     u"a file made there belongs to %ls, as its file system shows it, so no later start could read it back "
+     u"or "
+     u"remove it",
+     1},
     {0, u"What the link leads to belongs to %ls; the file this window opened or last saved belonged to %ls.",
      1},
     {0, u"What the link leads to belongs to %ls; the file this window opened or last saved belonged to %ls.",

@@ -154,13 +154,14 @@ std::string ReadSaid(int fd) {
                                             "the program that runs it would have them all again";
   std::vector<std::string> args = {g_program, path.string()};
   if (how.limit > 0) args.push_back("--limit=" + std::to_string(how.limit));
-  static const char* const kStops[] = {"", "write", "replace", "question", "exchanged"};
+  static const char* const kStops[] = {"", "write", "replace", "question", "exchanged", "written"};
   if (how.stopAt != StopAt::kNowhere)
     args.push_back(std::string("--stop=") + kStops[static_cast<int>(how.stopAt)]);
   if (how.torn > 0) args.push_back("--torn=" + std::to_string(how.torn));
   if (how.uid != static_cast<uid_t>(-1)) args.push_back("--uid=" + std::to_string(how.uid));
   if (!how.putOver.empty()) args.push_back("--put-over=" + how.putOver.string());
   if (firstProcess) args.push_back("--first-process");
+  for (const std::string& mount : how.mounts) args.push_back(mount);
   // This process's environment, as it is now (the test's state folder and temporary folder).
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {

@@ -18,8 +18,9 @@
 // place), once the temporary file is complete, just before it takes the file's place, at
 // the question a save asks before it writes a file in place (message_sink.h), or, for a save
 // of a window's file (the file at the path as the save first finds it), once the new file was
-// exchanged with it, before the save looks at what it took the place of.
-enum class StopAt { kNowhere, kWrite, kReplace, kQuestion, kExchanged };
+// exchanged with it, before the save looks at what it took the place of, or once the content is
+// in a file written in place (before the save looks whether the path still names it).
+enum class StopAt { kNowhere, kWrite, kReplace, kQuestion, kExchanged, kWritten };
 
 // How a save is killed (KillSave).
 struct SaveKill {
@@ -37,6 +38,8 @@ struct SaveKill {
   // file takes its place (after the save looked at the file there), which the exchange then
   // takes from the path; empty: none.
   std::filesystem::path putOver;
+  // The file systems the save meets (simulated_mounts.h: ScopedSimulatedMount::Argument of each).
+  std::vector<std::string> mounts;
 };
 
 // Saves bytes to path (SaveBytesAtomically) in a process of its own that dies at a chosen

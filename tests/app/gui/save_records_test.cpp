@@ -21,8 +21,10 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,7 +47,7 @@
 #include "support/fixture_files.h"
 #include "support/killed_saves.h"
 #include "support/lock_holder.h"
-#include "support/mode_refusing_files.h"
+#include "support/simulated_mounts.h"
 #include "support/window_mark.h"
 
 namespace {
@@ -648,7 +650,7 @@ TEST_F(SaveRecordsTest, ASaveWorksOnAFileSystemThatSetsNoMode) {
     CZaradDoc* doc = ActiveChild()->GetDocument();
     doc->m_strProgramName = CString(u"Share");
     SetWindowMark(*doc, true);
-    const ScopedModeRefusal refusal(share, ENOSYS);
+    const ScopedSimulatedMount refusal(share, MountKind::kRefusesMode, ENOSYS);
     m_sink.Clear();
     ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
     EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
@@ -661,6 +663,128 @@ TEST_F(SaveRecordsTest, ASaveWorksOnAFileSystemThatSetsNoMode) {
     EXPECT_EQ(Entries(share), std::vector<fs::path>{plan});
     EXPECT_TRUE(RecordFiles().empty());
   }
+}
+
+// A user the files of a share show as: another than the one the test runs as.
+uid_t AnotherUser() {
+  return ::geteuid() == 0 ? kOtherId : 0;
+}
+
+// Writes bytes into path as another program does: open with O_TRUNC, then write.
+void WriteAsAnotherProgram(const fs::path& path, const Bytes& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_TRUE(WriteAllBytes(fd, bytes.data(), bytes.size()));
+  ::close(fd);
+}
+
+// A diagram on a share mounted for every user whose files all show as another user's, writable by
+// all (CIFS with file_mode=0666, bindfs --force-user=root --chmod-deny): Ctrl+S saves it, in place,
+// its mode kept, nothing left beside it. A save of it killed part way is offered at the next start,
+// in the Chinese interface too, and Yes puts the content it had before that save back; nothing of
+// the save is left beside it, in the state folder or among the records.
+TEST_F(SaveRecordsTest, ATornSaveOnAShareOfAnotherUsersFilesIsOfferedAtTheNextStart) {
+  const fs::path share = m_root / "share";
+  const fs::path plan = Diagram(share, "plan.bfb", false);
+  ASSERT_EQ(::chmod(share.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(plan.c_str(), 0666), 0);
+  const ScopedSimulatedMount mount(share, MountKind::kOthersFiles, static_cast<long>(AnotherUser()));
+  ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+  CZaradDoc* doc = ActiveChild()->GetDocument();
+  doc->m_strProgramName = CString(u"Share");
+  SetWindowMark(*doc, true);
+  m_sink.Clear();
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  EXPECT_FALSE(doc->IsModified());
+  const Bytes saved = doc->SaveToBytes();
+  EXPECT_EQ(ReadBytes(plan), saved);
+  struct stat st = {};
+  ASSERT_EQ(::stat(plan.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u);
+  EXPECT_EQ(st.st_uid, AnotherUser());
+  EXPECT_EQ(Entries(share), std::vector<fs::path>{plan});
+  EXPECT_TRUE(RecordFiles().empty());
+
+  SaveKill how;
+  how.limit = saved.size() * 2;  // the copy complete, the file cut off there
+  how.mounts = {mount.Argument()};
+  ASSERT_TRUE(KillSave(plan, Bytes(saved.size() * 4, 0x33), how));
+  ASSERT_EQ(fs::file_size(plan), saved.size() * 2);
+  const CString chinese = StartSaysInChinese();  // Cancel, the default: nothing changed
+  ExpectChinese(chinese);
+  EXPECT_NE(chinese.Find(QuotedInChinese(plan)), -1) << chinese.ToUtf8();
+  Restart({IDYES});
+  ASSERT_EQ(Questions(), 1) << Shown();
+  EXPECT_NE(m_sink.messages()[0].text.Find(u"so the file is incomplete"), -1) << Shown();
+  EXPECT_EQ(ReadBytes(plan), saved);
+  EXPECT_EQ(Entries(share), std::vector<fs::path>{plan});
+  EXPECT_TRUE(RecordFiles().empty());
+  EXPECT_TRUE(Entries(m_state.Copies()).empty());
+  ASSERT_EQ(::stat(plan.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u);
+}
+
+// On a share whose files all show as another user's and open to all (bindfs --force-user=root
+// --perms=a+rw) a save replaces the file, and what a save killed there left shows as that user's:
+// the editor does not delete it. A save killed before its complete new content took the file's
+// place is offered that content at the start; No cannot delete it and says so, and the next start
+// asks again; Yes puts it in, and the temporary file it came from stays, named in the information
+// window at each start with why the editor could not delete it (in Chinese in the Chinese
+// interface), its record kept, until the user deleted it; then the record goes.
+TEST_F(SaveRecordsTest, WhatASaveLeftThatTheEditorCannotDeleteIsSaidAtEachStart) {
+  const fs::path share = m_root / "share";
+  const fs::path plan = Diagram(share, "plan.bfb", false);
+  ASSERT_EQ(::chmod(share.c_str(), 0777), 0);
+  const ScopedSimulatedMount mount(share, MountKind::kOthersFilesOpenToAll, static_cast<long>(AnotherUser()));
+  const Bytes later = Bytes(m_original.size() + 1000, 0x44);
+  SaveKill how;
+  how.stopAt = StopAt::kReplace;
+  how.mounts = {mount.Argument()};
+  ASSERT_TRUE(KillSave(plan, later, how));
+  const std::vector<fs::path> left = Entries(share);
+  ASSERT_EQ(left.size(), 2u);
+  const fs::path tmp = left[0] == plan ? left[1] : left[0];
+  ASSERT_EQ(tmp.filename().string().rfind("plan.bfb.tmp-", 0), 0u) << tmp;
+
+  Restart({IDNO});
+  ASSERT_EQ(m_sink.messages().size(), 2u) << Shown();
+  EXPECT_EQ(
+      m_sink.messages()[1].text,
+      u"\"" + CString::FromUtf8(tmp.string()) +
+          u"\" could not be deleted (its file system shows it as another user's). It stays, and so does "
+          u"its record \"" +
+          CString::FromUtf8(RecordFiles().at(0).string()) + u"\": the next start asks about it again.");
+  EXPECT_EQ(ReadBytes(tmp), later);
+  Restart({IDYES});
+  ASSERT_EQ(Questions(), 1) << Shown();
+  EXPECT_EQ(ReadBytes(plan), later);
+  ASSERT_EQ(RecordFiles().size(), 1u);
+  const fs::path record = RecordFiles()[0];
+  for (int start = 0; start < 2; ++start) {
+    Restart();
+    EXPECT_EQ(Questions(), 0) << Shown();
+    EXPECT_NE(
+        m_sink.information().Find(
+            u"\"" + CString::FromUtf8(record.string()) + u"\": a save of \"" +
+            CString::FromUtf8(plan.string()) + u"\" stopped and left \"" + CString::FromUtf8(tmp.string()) +
+            u"\", which the file no longer needs, but the editor could not delete it (its file system "
+            u"shows it as another user's). Delete it when you no longer need it; its record goes at the "
+            u"first start after that.\n"),
+        -1)
+        << m_sink.information().ToUtf8();
+    EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
+    EXPECT_TRUE(fs::exists(tmp));
+  }
+  const CString chinese = StartSaysInChinese();
+  ExpectChinese(chinese);
+  EXPECT_NE(chinese.Find(u"但编辑器无法删除它（其文件系统将它显示为另一用户的文件）"), -1)
+      << chinese.ToUtf8();
+  fs::remove(tmp);
+  Restart();
+  EXPECT_EQ(m_sink.information().Find(CString::FromUtf8(tmp.string())), -1) << m_sink.information().ToUtf8();
+  EXPECT_TRUE(RecordFiles().empty());
+  EXPECT_EQ(Entries(share), std::vector<fs::path>{plan});
 }
 
 // A name with a line break and a right-to-left mark, and times that say the torn file is
@@ -3345,6 +3469,47 @@ TEST_F(CtrlSTest, WhatCtrlSCannotWriteItSaysAndSaveAsSaves) {
   std::vector<fs::path> left = Entries(disk);
   EXPECT_EQ(left, std::vector<fs::path>{m_plan}) << "nothing of the save left";
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_CLOSE) || true);
+}
+
+// A file system that damages what another program writes (fusefat: a file that program rewrote
+// with O_TRUNC shows by its name the size it had before, opened its real size). Another program
+// rewrote the diagram's file there: each Ctrl+S asks first, and after Yes finds the file otherwise
+// than it was shown, writes nothing and says so: ten in a row, each advising Save As, never to
+// save again (a save there meets the same again); in the Chinese interface too. Save As under
+// another name there saves the diagram.
+TEST_F(CtrlSTest, CtrlSOnAFileItsFileSystemShowsOtherwiseAdvisesSaveAsNeverInALoop) {
+  OpenAndEdit();
+  const ScopedSimulatedMount mount(m_root / "sync", MountKind::kDamagesOthersWrites);
+  WriteAsAnotherProgram(m_plan, m_theirs);
+  for (int save = 0; save < 10; ++save) {
+    SCOPED_TRACE("Ctrl+S " + std::to_string(save + 1));
+    CtrlS({IDYES});
+    ASSERT_EQ(m_sink.messages().size(), 2u) << Shown();
+    EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kYesNo);
+    const CString said = m_sink.messages()[1].text;
+    EXPECT_EQ(said.Find(u"Cannot save " + Quoted() + u": another program changed, replaced or deleted it"), 0)
+        << said.ToUtf8();
+    EXPECT_EQ(said.Find(u"Save again"), -1) << said.ToUtf8();
+    EXPECT_NE(said.Find(u"so a save there meets the same again. Save the diagram elsewhere with Save As."),
+              -1)
+        << said.ToUtf8();
+    EXPECT_EQ(ReadBytes(m_plan), m_theirs);
+    EXPECT_TRUE(Doc()->IsModified());
+  }
+  const CString chinese = SaidInChinese([&] {
+    m_sink.QueueAnswer(IDYES);
+    QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier);
+  });
+  ExpectChinese(chinese);
+  EXPECT_NE(chinese.Find(u"因此在那里保存还会遇到同样的情况。请用“另存为”将图形保存到别处。"), -1)
+      << chinese.ToUtf8();
+  const fs::path elsewhere = m_root / "sync" / "plan-2.bfb";
+  m_dialogs->answers.push_back({QString::fromStdString(elsewhere.string())});
+  m_sink.Clear();
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE_AS));
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+  EXPECT_FALSE(Doc()->IsModified());
+  EXPECT_EQ(ReadBytes(elsewhere), Doc()->SaveToBytes());
 }
 
 // A record of a save that stopped, whose name of the copy was damaged (its last character

@@ -4,8 +4,8 @@
 // sanitizers' work) inherits every lock those threads held at that moment, with no thread
 // left to release it, and the save's first allocation could wait on one for good.
 //
-// zovuzi_killed_save PATH [--limit=N] [--stop=write|replace|question|exchanged] [--torn=N] [--uid=N]
-//                         [--put-over=FILE] [--first-process]
+// zovuzi_killed_save PATH [--limit=N] [--stop=write|written|replace|question|exchanged] [--torn=N] [--uid=N]
+//                         [--put-over=FILE] [--first-process] [--mount=KIND:ARG:FOLDER]...
 // The new content is read from descriptor 3. --limit: the file size limit (a write past it
 // kills the save). --stop: the save stops (SIGSTOP) at that step, or at the question it asks
 // before it writes a file in place, for the caller to kill it (exchanged: the save is a
@@ -15,8 +15,10 @@
 // user. --put-over: FILE is renamed over PATH just before the new file takes its place (as
 // another program would, after the save looked at the file there). --first-process: the save runs as process
 // 1 of a pid namespace of its own (it stops at its step only; exit code 77 where no pid namespace may be
-// made). Exit codes: 0 the save completed, 3 it returned an error (written to standard error), 100 and up: it
-// could not be set up, or went on from its stop (see Setup below).
+// made). --mount: the calls on the files below FOLDER behave as on the file system of that kind
+// (support/simulated_mounts.h: ScopedSimulatedMount::Argument); written: the save stops once the content
+// is in a file written in place. Exit codes: 0 the save completed, 3 it returned an error (written to
+// standard error), 100 and up: it could not be set up, or went on from its stop (see Setup below).
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -38,6 +40,7 @@
 
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
+#include "support/simulated_mounts.h"
 
 namespace {
 
@@ -56,7 +59,7 @@ enum Setup {
 struct Options {
   std::filesystem::path path;
   rlim_t limit = 0;
-  std::string stop;  // "", "write", "replace", "question" or "exchanged"
+  std::string stop;  // "", "write", "written", "replace", "question" or "exchanged"
   size_t torn = 0;
   long uid = -1;
   std::string putOver;
@@ -78,7 +81,8 @@ bool Parse(int argc, char** argv, Options* o) {
       o->limit = std::strtoull(std::string(v).c_str(), nullptr, 10);
     } else if (value("--stop=", &v)) {
       o->stop = v;
-      if (o->stop != "write" && o->stop != "replace" && o->stop != "question" && o->stop != "exchanged")
+      if (o->stop != "write" && o->stop != "written" && o->stop != "replace" && o->stop != "question" &&
+          o->stop != "exchanged")
         return false;
     } else if (value("--torn=", &v)) {
       o->torn = std::strtoull(std::string(v).c_str(), nullptr, 10);
@@ -88,6 +92,8 @@ bool Parse(int argc, char** argv, Options* o) {
       o->putOver = v;
     } else if (arg == "--first-process") {
       o->firstProcess = true;
+    } else if (arg.substr(0, 8) == "--mount=") {
+      if (!MountFromArgument(std::string(arg))) return false;
     } else {
       return false;
     }
@@ -130,8 +136,9 @@ class StoppingSink : public MessageSink {
 int Save(const Options& o, const std::vector<BYTE>& bytes) {
   StoppingSink stopping;
   if (o.stop == "question") SetMessageSink(&stopping);
-  if (o.stop == "write" || o.stop == "replace" || o.stop == "exchanged") {
+  if (o.stop == "write" || o.stop == "written" || o.stop == "replace" || o.stop == "exchanged") {
     const SaveStep at = o.stop == "write"     ? SaveStep::kWrite
+                        : o.stop == "written" ? SaveStep::kWritten
                         : o.stop == "replace" ? SaveStep::kReplace
                                               : SaveStep::kExchanged;
     g_saveStep = [&o, &bytes, at](SaveStep step, const std::filesystem::path& file) {

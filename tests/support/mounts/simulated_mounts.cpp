@@ -1,0 +1,598 @@
+#include "support/simulated_mounts.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The mounts that live, in slots that need no allocation: the calls below may come before main
+// and from any thread.
+struct Mount {
+  bool used = false;
+  MountKind kind = MountKind::kRefusesMode;
+  long arg = 0;
+  char folder[PATH_MAX] = {};  // absolute, ending in '/'
+  size_t length = 0;
+  int refused = 0;
+  long long left = 0;  // kFull: the bytes the disk still takes
+};
+constexpr int kMaxMounts = 4;
+Mount g_mounts[kMaxMounts];
+// A file that shows by its name the size it had before another program cut it (kDamagesOthersWrites).
+struct Damage {
+  bool used = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t shown = 0;
+};
+constexpr int kMaxDamages = 64;
+Damage g_damages[kMaxDamages];
+std::mutex g_mutex;
+std::atomic<int> g_live{0};
+
+// The C library's own call of that name.
+template <typename F>
+F Real(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+// Looked up once for each name.
+#define REAL(name)                                           \
+  ([] {                                                      \
+    static const auto real = Real<decltype(&::name)>(#name); \
+    return real;                                             \
+  }())
+
+// The lexically normal form of an absolute path, in out (PATH_MAX * 2 bytes).
+void Normalise(const char* path, char* out) {
+  size_t n = 0;
+  out[n++] = '/';
+  for (const char* p = path; *p;) {
+    while (*p == '/') ++p;
+    const char* end = p;
+    while (*end && *end != '/') ++end;
+    const size_t len = static_cast<size_t>(end - p);
+    if (len == 0 || (len == 1 && p[0] == '.')) {
+    } else if (len == 2 && p[0] == '.' && p[1] == '.') {
+      if (n > 1) {
+        --n;
+        while (n > 1 && out[n - 1] != '/') --n;
+      }
+    } else if (n + len + 2 < PATH_MAX * 2) {
+      std::memcpy(out + n, p, len);
+      n += len;
+      out[n++] = '/';
+    }
+    p = end;
+  }
+  if (n > 1) --n;  // no '/' at the end
+  out[n] = '\0';
+}
+
+// The path of the open file fd, in out (PATH_MAX * 2 bytes); false when it has none.
+bool FdPath(int fd, char* out) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, out, PATH_MAX * 2 - 1);
+  if (n <= 0 || out[0] != '/') return false;
+  out[n] = '\0';
+  return true;
+}
+
+// The absolute path of path as dirfd and the calls take it, in out (PATH_MAX * 2 bytes).
+bool AbsolutePath(int dirfd, const char* path, char* out) {
+  if (path == nullptr) return false;
+  char joined[PATH_MAX * 3];
+  if (path[0] == '/') {
+    std::snprintf(joined, sizeof joined, "%s", path);
+  } else {
+    char base[PATH_MAX * 2];
+    if (dirfd == AT_FDCWD) {
+      if (::getcwd(base, sizeof base) == nullptr) return false;
+    } else if (!FdPath(dirfd, base)) {
+      return false;
+    }
+    std::snprintf(joined, sizeof joined, "%s/%s", base, path);
+  }
+  Normalise(joined, out);
+  return true;
+}
+
+// The mount below whose folder the absolute path lies (not the folder itself): a copy of it.
+bool Below(const char* path, Mount* found) {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  for (const Mount& m : g_mounts) {
+    if (m.used && std::strncmp(path, m.folder, m.length) == 0 && path[m.length] != '\0') {
+      *found = m;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The mount of a path as a call names it; false when none lives or it lies below none.
+bool MountOfPath(int dirfd, const char* path, Mount* found) {
+  if (g_live.load(std::memory_order_acquire) == 0) return false;
+  char abs[PATH_MAX * 2];
+  return AbsolutePath(dirfd, path, abs) && Below(abs, found);
+}
+
+bool MountOfFd(int fd, Mount* found) {
+  if (g_live.load(std::memory_order_acquire) == 0) return false;
+  char abs[PATH_MAX * 2];
+  return FdPath(fd, abs) && Below(abs, found);
+}
+
+// One more call of the mount in that folder refused, ignored or shown otherwise.
+void Count(const Mount& m) {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  for (Mount& live : g_mounts)
+    if (live.used && std::strcmp(live.folder, m.folder) == 0) ++live.refused;
+}
+
+int Fail(const Mount& m, int err) {
+  Count(m);
+  errno = err;
+  return -1;
+}
+
+bool ShowsOthersFiles(MountKind kind) {
+  return kind == MountKind::kOthersFiles || kind == MountKind::kOthersFilesOpenToAll;
+}
+
+bool NoExchange(MountKind kind) {
+  return ShowsOthersFiles(kind) || kind == MountKind::kDamagesOthersWrites;
+}
+
+// The mode a file shows with on that mount.
+mode_t ShownMode(MountKind kind, mode_t mode) {
+  return kind == MountKind::kOthersFilesOpenToAll && S_ISREG(mode) ? mode | 0666 : mode;
+}
+
+// The real status of a path (through its last link unless nofollow), without the mounts' view.
+bool RealStatus(int dirfd, const char* path, bool nofollow, struct stat* st) {
+  return REAL(fstatat)(dirfd, path, st, nofollow ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+}
+
+// kOthersFiles: whether a file of mode may be opened (or accessed) for what wants asks (the
+// bits of others: 4 read, 2 write, 1 run), as a user who is neither its owner nor in its group.
+bool OthersMay(mode_t mode, int wants) {
+  return (static_cast<int>(mode & 07) & wants) == wants;
+}
+
+int WantsOfFlags(int flags) {
+  const int acc = flags & O_ACCMODE;
+  int wants = acc == O_RDONLY ? 4 : acc == O_WRONLY ? 2 : 6;
+  if ((flags & O_TRUNC) != 0) wants |= 2;
+  return wants;
+}
+
+// A file another program cut open (kDamagesOthersWrites) and that shows its old size by name.
+void NoteDamage(const struct stat& before) {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  for (Damage& d : g_damages) {
+    if (d.used && d.dev == before.st_dev && d.ino == before.st_ino) return;
+  }
+  for (Damage& d : g_damages) {
+    if (!d.used) {
+      d = {true, before.st_dev, before.st_ino, before.st_size};
+      return;
+    }
+  }
+}
+
+void ForgetDamage(dev_t dev, ino_t ino) {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  for (Damage& d : g_damages)
+    if (d.used && d.dev == dev && d.ino == ino) d.used = false;
+}
+
+void ForgetDamageAt(int dirfd, const char* path) {
+  struct stat st = {};
+  if (RealStatus(dirfd, path, true, &st)) ForgetDamage(st.st_dev, st.st_ino);
+}
+
+bool DamagedSize(const struct stat& st, off_t* shown) {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  for (const Damage& d : g_damages) {
+    if (d.used && d.dev == st.st_dev && d.ino == st.st_ino) {
+      *shown = d.shown;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The status of what lies below a mount as that mount shows it; byName: looked at by its path
+// (not through an open descriptor).
+void Show(const Mount& m, bool byName, struct stat* st) {
+  if (ShowsOthersFiles(m.kind)) {
+    st->st_uid = static_cast<uid_t>(m.arg);
+    st->st_gid = static_cast<gid_t>(m.arg);
+    st->st_mode = ShownMode(m.kind, st->st_mode);
+    Count(m);
+  } else if (m.kind == MountKind::kDamagesOthersWrites && byName && S_ISREG(st->st_mode)) {
+    off_t shown = 0;
+    if (DamagedSize(*st, &shown)) {
+      st->st_size = shown;
+      Count(m);
+    }
+  }
+}
+
+int OpenAt(int dirfd, const char* path, int flags, mode_t mode) {
+  Mount m;
+  if (MountOfPath(dirfd, path, &m)) {
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0;
+    if (m.kind == MountKind::kReadOnly && writes) return Fail(m, EROFS);
+    struct stat st = {};
+    const bool there = RealStatus(dirfd, path, (flags & O_NOFOLLOW) != 0, &st);
+    // (A folder asked for where a file stands fails as it does anywhere, before the file's mode counts.)
+    if (ShowsOthersFiles(m.kind) && there && S_ISREG(st.st_mode) && (flags & O_DIRECTORY) == 0 &&
+        !OthersMay(ShownMode(m.kind, st.st_mode), WantsOfFlags(flags)))
+      return Fail(m, EACCES);
+    if (m.kind == MountKind::kDamagesOthersWrites && there && S_ISREG(st.st_mode) && (flags & O_TRUNC) != 0 &&
+        st.st_size > 0) {
+      const int fd = REAL(openat)(dirfd, path, flags, mode);
+      if (fd >= 0) NoteDamage(st);
+      return fd;
+    }
+  }
+  return REAL(openat)(dirfd, path, flags, mode);
+}
+
+int StatAt(int dirfd, const char* path, struct stat* st, int flags) {
+  const int r = REAL(fstatat)(dirfd, path, st, flags);
+  if (r != 0) return r;
+  Mount m;
+  const bool byFd = (flags & AT_EMPTY_PATH) != 0 && path != nullptr && path[0] == '\0';
+  if (byFd ? MountOfFd(dirfd, &m) : MountOfPath(dirfd, path, &m)) Show(m, !byFd, st);
+  return 0;
+}
+
+int AccessAt(int dirfd, const char* path, int mode, int flags) {
+  Mount m;
+  if (MountOfPath(dirfd, path, &m)) {
+    if (m.kind == MountKind::kReadOnly && (mode & W_OK) != 0) return Fail(m, EROFS);
+    struct stat st = {};
+    if (ShowsOthersFiles(m.kind) && mode != F_OK &&
+        RealStatus(dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) != 0, &st) && S_ISREG(st.st_mode) &&
+        !OthersMay(ShownMode(m.kind, st.st_mode),
+                   ((mode & R_OK) ? 4 : 0) | ((mode & W_OK) ? 2 : 0) | ((mode & X_OK) ? 1 : 0)))
+      return Fail(m, EACCES);
+  }
+  return REAL(faccessat)(dirfd, path, mode, flags);
+}
+
+// A change of the names in a folder: refused on a read-only mount.
+bool RefusesNameChange(int dirfd, const char* path, Mount* m) {
+  return MountOfPath(dirfd, path, m) && m->kind == MountKind::kReadOnly;
+}
+
+int RenameAt(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, unsigned flags) {
+  Mount m;
+  if (RefusesNameChange(olddirfd, oldpath, &m) || RefusesNameChange(newdirfd, newpath, &m))
+    return Fail(m, EROFS);
+  if (flags != 0 && (MountOfPath(olddirfd, oldpath, &m) || MountOfPath(newdirfd, newpath, &m)) &&
+      NoExchange(m.kind))
+    return Fail(m, EINVAL);
+  if (MountOfPath(newdirfd, newpath, &m) && m.kind == MountKind::kDamagesOthersWrites && flags == 0)
+    ForgetDamageAt(newdirfd, newpath);
+  return REAL(renameat2)(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+// A write of n bytes at offset (-1: at the file's position) into fd: on a full disk, how many
+// of them it takes (n where it does not make the file longer); -1 (errno set) where none.
+ssize_t Room(int fd, size_t n, off_t offset) {
+  Mount m;
+  if (!MountOfFd(fd, &m)) return static_cast<ssize_t>(n);
+  if (m.kind == MountKind::kReadOnly) return Fail(m, EROFS);
+  if (m.kind != MountKind::kFull) return static_cast<ssize_t>(n);
+  struct stat st = {};
+  if (REAL(fstat)(fd, &st) != 0) return static_cast<ssize_t>(n);
+  const off_t at = offset >= 0 ? offset : ::lseek(fd, 0, SEEK_CUR);
+  const long long grows = static_cast<long long>(at) + static_cast<long long>(n) - st.st_size;
+  if (grows <= 0) return static_cast<ssize_t>(n);
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  for (Mount& live : g_mounts) {
+    if (!live.used || std::strcmp(live.folder, m.folder) != 0) continue;
+    const long long takes = std::min(grows, live.left);
+    live.left -= takes;
+    if (takes == grows) return static_cast<ssize_t>(n);
+    ++live.refused;
+    if (static_cast<long long>(n) - (grows - takes) <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return static_cast<ssize_t>(static_cast<long long>(n) - (grows - takes));
+  }
+  return static_cast<ssize_t>(n);
+}
+
+const char* KindName(MountKind kind) {
+  switch (kind) {
+    case MountKind::kRefusesMode:
+      return "refuses-mode";
+    case MountKind::kIgnoresMode:
+      return "ignores-mode";
+    case MountKind::kOthersFiles:
+      return "others-files";
+    case MountKind::kOthersFilesOpenToAll:
+      return "others-files-open-to-all";
+    case MountKind::kDamagesOthersWrites:
+      return "damages-others-writes";
+    case MountKind::kReadOnly:
+      return "read-only";
+    case MountKind::kFull:
+      return "full";
+  }
+  return "";
+}
+
+}  // namespace
+
+// ---- The calls that take the C library's place ------------------------------------------
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = static_cast<mode_t>(va_arg(ap, int));
+    va_end(ap);
+  }
+  return OpenAt(AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = static_cast<mode_t>(va_arg(ap, int));
+    va_end(ap);
+  }
+  return OpenAt(AT_FDCWD, path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = static_cast<mode_t>(va_arg(ap, int));
+    va_end(ap);
+  }
+  return OpenAt(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = static_cast<mode_t>(va_arg(ap, int));
+    va_end(ap);
+  }
+  return OpenAt(dirfd, path, flags, mode);
+}
+
+int stat(const char* __restrict path, struct stat* __restrict st) noexcept {
+  return StatAt(AT_FDCWD, path, st, 0);
+}
+int stat64(const char* __restrict path, struct stat64* __restrict st) noexcept {
+  return StatAt(AT_FDCWD, path, reinterpret_cast<struct stat*>(st), 0);
+}
+int lstat(const char* __restrict path, struct stat* __restrict st) noexcept {
+  return StatAt(AT_FDCWD, path, st, AT_SYMLINK_NOFOLLOW);
+}
+int lstat64(const char* __restrict path, struct stat64* __restrict st) noexcept {
+  return StatAt(AT_FDCWD, path, reinterpret_cast<struct stat*>(st), AT_SYMLINK_NOFOLLOW);
+}
+int fstat(int fd, struct stat* st) noexcept {
+  return StatAt(fd, "", st, AT_EMPTY_PATH);
+}
+int fstat64(int fd, struct stat64* st) noexcept {
+  return StatAt(fd, "", reinterpret_cast<struct stat*>(st), AT_EMPTY_PATH);
+}
+int fstatat(int dirfd, const char* __restrict path, struct stat* __restrict st, int flags) noexcept {
+  return StatAt(dirfd, path, st, flags);
+}
+int fstatat64(int dirfd, const char* __restrict path, struct stat64* __restrict st, int flags) noexcept {
+  return StatAt(dirfd, path, reinterpret_cast<struct stat*>(st), flags);
+}
+
+int fchmod(int fd, mode_t mode) noexcept {
+  Mount m;
+  if (MountOfFd(fd, &m)) {
+    switch (m.kind) {
+      case MountKind::kRefusesMode:
+        return Fail(m, static_cast<int>(m.arg));
+      case MountKind::kIgnoresMode:
+        Count(m);
+        return 0;
+      case MountKind::kOthersFiles:
+      case MountKind::kOthersFilesOpenToAll:
+        return Fail(m, EPERM);
+      case MountKind::kReadOnly:
+        return Fail(m, EROFS);
+      default:
+        break;
+    }
+  }
+  return REAL(fchmod)(fd, mode);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) noexcept {
+  Mount m;
+  if (MountOfFd(fd, &m) && ShowsOthersFiles(m.kind)) return Fail(m, EPERM);
+  if (MountOfFd(fd, &m) && m.kind == MountKind::kReadOnly) return Fail(m, EROFS);
+  return REAL(fchown)(fd, owner, group);
+}
+
+int access(const char* path, int mode) noexcept {
+  return AccessAt(AT_FDCWD, path, mode, 0);
+}
+int faccessat(int dirfd, const char* path, int mode, int flags) noexcept {
+  return AccessAt(dirfd, path, mode, flags);
+}
+
+int rename(const char* oldpath, const char* newpath) noexcept {
+  return RenameAt(AT_FDCWD, oldpath, AT_FDCWD, newpath, 0);
+}
+int renameat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath) noexcept {
+  return RenameAt(olddirfd, oldpath, newdirfd, newpath, 0);
+}
+int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, unsigned flags) noexcept {
+  return RenameAt(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+int unlink(const char* path) noexcept {
+  Mount m;
+  if (RefusesNameChange(AT_FDCWD, path, &m)) return Fail(m, EROFS);
+  if (MountOfPath(AT_FDCWD, path, &m) && m.kind == MountKind::kDamagesOthersWrites)
+    ForgetDamageAt(AT_FDCWD, path);
+  return REAL(unlink)(path);
+}
+int unlinkat(int dirfd, const char* path, int flags) noexcept {
+  Mount m;
+  if (RefusesNameChange(dirfd, path, &m)) return Fail(m, EROFS);
+  if (MountOfPath(dirfd, path, &m) && m.kind == MountKind::kDamagesOthersWrites) ForgetDamageAt(dirfd, path);
+  return REAL(unlinkat)(dirfd, path, flags);
+}
+int mkdir(const char* path, mode_t mode) noexcept {
+  Mount m;
+  if (RefusesNameChange(AT_FDCWD, path, &m)) return Fail(m, EROFS);
+  return REAL(mkdir)(path, mode);
+}
+
+ssize_t write(int fd, const void* buf, size_t n) {
+  if (g_live.load(std::memory_order_acquire) != 0) {
+    const ssize_t room = Room(fd, n, -1);
+    if (room < 0) return -1;
+    n = static_cast<size_t>(room);
+  }
+  return REAL(write)(fd, buf, n);
+}
+ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) {
+  if (g_live.load(std::memory_order_acquire) != 0) {
+    const ssize_t room = Room(fd, n, offset);
+    if (room < 0) return -1;
+    n = static_cast<size_t>(room);
+  }
+  return REAL(pwrite)(fd, buf, n, offset);
+}
+ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t offset) {
+  if (g_live.load(std::memory_order_acquire) != 0) {
+    const ssize_t room = Room(fd, n, static_cast<off_t>(offset));
+    if (room < 0) return -1;
+    n = static_cast<size_t>(room);
+  }
+  return REAL(pwrite64)(fd, buf, n, offset);
+}
+
+int ftruncate(int fd, off_t length) noexcept {
+  Mount m;
+  if (MountOfFd(fd, &m)) {
+    if (m.kind == MountKind::kReadOnly) return Fail(m, EROFS);
+    struct stat st = {};
+    if (m.kind == MountKind::kDamagesOthersWrites && REAL(fstat)(fd, &st) == 0)
+      ForgetDamage(st.st_dev, st.st_ino);
+  }
+  return REAL(ftruncate)(fd, length);
+}
+int ftruncate64(int fd, off64_t length) noexcept {
+  return ftruncate(fd, static_cast<off_t>(length));
+}
+
+}  // extern "C"
+
+// ---- The mounts ---------------------------------------------------------------------------
+
+ScopedSimulatedMount::ScopedSimulatedMount(const std::filesystem::path& folder, MountKind kind, long arg) {
+  // The folder's own path, found before the mount lives (the look goes through the calls above).
+  char resolved[PATH_MAX];
+  if (::realpath(folder.c_str(), resolved) == nullptr) return;
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  for (int i = 0; i < kMaxMounts; ++i) {
+    Mount& m = g_mounts[i];
+    if (m.used) continue;
+    m = Mount();
+    m.used = true;
+    m.kind = kind;
+    m.arg = arg;
+    m.left = kind == MountKind::kFull ? arg : 0;
+    // The folder's path and a '/' (PATH_MAX holds both: realpath's answer is shorter).
+    const size_t length = std::strcmp(resolved, "/") == 0 ? 0 : std::strlen(resolved);
+    std::memcpy(m.folder, resolved, length);
+    m.folder[length] = '/';
+    m.folder[length + 1] = '\0';
+    m.length = length + 1;
+    m_slot = i;
+    g_live.fetch_add(1, std::memory_order_release);
+    return;
+  }
+}
+
+ScopedSimulatedMount::~ScopedSimulatedMount() {
+  if (m_slot < 0) return;
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  g_mounts[m_slot].used = false;
+  g_live.fetch_sub(1, std::memory_order_release);
+  if (g_live.load() == 0)
+    for (Damage& d : g_damages) d.used = false;
+}
+
+int ScopedSimulatedMount::Refused() const {
+  if (m_slot < 0) return 0;
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  return g_mounts[m_slot].refused;
+}
+
+std::string ScopedSimulatedMount::Argument() const {
+  if (m_slot < 0) return {};
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  const Mount& m = g_mounts[m_slot];
+  std::string folder(m.folder, m.length - 1);
+  return std::string("--mount=") + KindName(m.kind) + ":" + std::to_string(m.arg) + ":" + folder;
+}
+
+bool MountFromArgument(const std::string& argument) {
+  const std::string prefix = "--mount=";
+  if (argument.rfind(prefix, 0) != 0) return false;
+  const std::string rest = argument.substr(prefix.size());
+  const size_t kindEnd = rest.find(':');
+  const size_t argEnd = kindEnd == std::string::npos ? std::string::npos : rest.find(':', kindEnd + 1);
+  if (argEnd == std::string::npos) return false;
+  const std::string name = rest.substr(0, kindEnd);
+  for (const MountKind kind : {MountKind::kRefusesMode, MountKind::kIgnoresMode, MountKind::kOthersFiles,
+                               MountKind::kOthersFilesOpenToAll, MountKind::kDamagesOthersWrites,
+                               MountKind::kReadOnly, MountKind::kFull}) {
+    if (name != KindName(kind)) continue;
+    const long arg = std::strtol(rest.substr(kindEnd + 1, argEnd - kindEnd - 1).c_str(), nullptr, 10);
+    // Lives as long as the program.
+    static std::optional<ScopedSimulatedMount> made[kMaxMounts];
+    for (std::optional<ScopedSimulatedMount>& mount : made) {
+      if (mount) continue;
+      mount.emplace(rest.substr(argEnd + 1), kind, arg);
+      return mount->Argument() == argument;
+    }
+    return false;
+  }
+  return false;
+}
