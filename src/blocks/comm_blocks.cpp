@@ -109,6 +109,11 @@ CString CBlockMR::DataWordText(WORD word) {
   return FormatString(u"%X", static_cast<unsigned>(word));
 }
 
+bool CBlockMR::NamesWord(const CString& text, WORD word) {
+  int named = -1;
+  return ParseHex(text, 4, &named) && named == word;
+}
+
 bool CBlockMR::ShowsManualWords() const {
   return IsKind<CBlockMW>(this) && m_byDataMode == 1;
 }
@@ -135,8 +140,8 @@ void CBlockMR::SetShownFromRecord() {
   if (const int command = CommandOfFunction(m_byFunction); command >= 0)
     m_byCommand = static_cast<BYTE>(command);
   if (ShowsManualWords()) {
-    m_strDataLow = DataWordText(m_wDataAddress);
-    m_strDataHigh = DataWordText(m_wDataHigh);
+    if (!NamesWord(m_strDataLow, m_wDataAddress)) m_strDataLow = DataWordText(m_wDataAddress);
+    if (!NamesWord(m_strDataHigh, m_wDataHigh)) m_strDataHigh = DataWordText(m_wDataHigh);
     return;
   }
   const DataPlace place = DataPlaceOf(m_byFunction, m_wDataAddress);
@@ -161,14 +166,13 @@ void CBlockMR::FitToDevice(bool, std::vector<CComposedText>* said) {
     return;
   }
   if (ShowsManualWords()) {
-    // The words typed in Manual: the record carries the words, the page shows their texts.
-    const CString low = DataWordText(m_wDataAddress);
-    const CString high = DataWordText(m_wDataHigh);
-    for (const auto& [word, shown, file] :
-         {std::tuple{1, low, m_strDataLow}, std::tuple{2, high, m_strDataHigh}})
-      if (shown != file)
+    // The words typed in Manual: the record carries the words, the page shows their texts. A
+    // text that names its word however spelt ("ff" for FF) is the file's own, kept as it is.
+    for (const auto& [word, carried, file] :
+         {std::tuple{1, m_wDataAddress, m_strDataLow}, std::tuple{2, m_wDataHigh, m_strDataHigh}})
+      if (!NamesWord(file, carried))
         said->push_back(TableText(u"%s: the device runs %s %ls; the file named %ls.", FitBlockName(*this),
-                                  ModbusManualFieldName(word), AsIs(shown), AsIs(file)));
+                                  ModbusManualFieldName(word), AsIs(DataWordText(carried)), AsIs(file)));
   } else {
     // The data address the record carries names an area and an index of the page.
     const DataPlace place = DataPlaceOf(m_byFunction, m_wDataAddress);

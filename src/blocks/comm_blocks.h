@@ -56,13 +56,18 @@ class CBlockMR : public CBlockObj {
   static CString DataAreaName(int function, int area);
   // The text the page shows of a data word typed in Manual: hexadecimal ("1388").
   static CString DataWordText(WORD word);
+  // Whether a text typed in Manual names the word: hexadecimal of at most four digits, in
+  // either case, with leading zeros or without ("ff", "00FF" and "FF" name 0xFF; "" names 0,
+  // as the page takes it).
+  static bool NamesWord(const CString& text, WORD word);
   // Whether its page shows the data as the words typed in Manual: a write in Manual. A read's
   // page shows Auto whatever its mode byte holds (a read takes its data into the device's
   // operands at its data address), and so does a write's of a mode neither Auto nor Manual.
   bool ShowsManualWords() const;
   // Sets the fields the page shows that the record gives through another, as a device's
   // record (and an upload) gives them: the command of the function code; in Auto the data
-  // area and index of the data address; in Manual the texts of the two data words.
+  // area and index of the data address; in Manual the texts of the two data words, where
+  // they name other words (a text that names its word, however spelt, stays as it is).
   void SetShownFromRecord();
   // The command the page shows: its function code's, else the one it names (the first when
   // it names none of the four).

@@ -44,6 +44,20 @@ DataLogItem CDataLog::ItemOfRow(const CZaradDoc* doc, const CString& entry, cons
   return item;
 }
 
+std::vector<CString> CDataLog::PossibleRows(const CZaradDoc* doc, const std::vector<CString>& entries) {
+  std::vector<CString> rows;
+  for (const CString& entry : entries) {
+    const CBlockObj* block = nullptr;
+    if (doc && !entry.IsEmpty() && entry[0] == u'B')
+      if (const int number = ReadDecimal(entry, 1); number >= 0)
+        block = doc->FindBlockByNumber(kFirstFunctionBlockNumber + number);
+    const std::vector<CString> names = block ? CMEM::RecordableNames(block->m_nType) : std::vector<CString>();
+    if (names.empty()) rows.push_back(entry + u"\t");
+    for (const CString& name : names) rows.push_back(entry + u"\t" + name);
+  }
+  return rows;
+}
+
 std::pair<CString, CString> CDataLog::ShownRow(const CZaradDoc* doc, const DataLogItem& item) {
   const CBlockObj* block = item.m_pBlock;
   if (block == nullptr && doc != nullptr && IsFunctionBlockNumber(item.m_nOperand))
@@ -102,7 +116,10 @@ void CDataLog::OnInitDialog() {
   host.ResetContent(kIdEntries);
   if (Document()) {
     BuildParameterNames();
-    for (const CString& e : LoggableEntries(Document(), m_nBlockNumber)) host.AddString(kIdEntries, e);
+    const std::vector<CString> entries = LoggableEntries(Document(), m_nBlockNumber);
+    for (const CString& e : entries) host.AddString(kIdEntries, e);
+    // The item list is as wide from the start as any row the user can add needs.
+    host.ReserveItemWidth(kIdItems, PossibleRows(Document(), entries));
     m_rows.clear();
     m_rowItem.clear();
     m_opened.clear();

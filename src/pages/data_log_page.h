@@ -30,6 +30,9 @@ class CDataLog : public CBlockParamPage {
   // Flag]" show as "AM3[Analog flag]" and "AM17[Analog flag]"); an item that records
   // nothing the page knows shows its own words, as PC->Device names it.
   static std::pair<CString, CString> ShownRow(const CZaradDoc* doc, const DataLogItem& item);
+  // The rows the user can add from the entries ("entry\tparameter", as the item list takes
+  // them): an operand's alone, a block's with each value it can record.
+  static std::vector<CString> PossibleRows(const CZaradDoc* doc, const std::vector<CString>& entries);
 
   CDataLog();
   const PageDesc& Describe() const override;

@@ -153,6 +153,8 @@ void CModbusPropPage::DoDataExchange(CDataExchange& dx) {
 
 void CModbusPropPage::OnInitDialog() {
   m_nOpenedMode = m_nAddressMode;
+  m_strOpenedLow = m_strManualLow;
+  m_strOpenedHigh = m_strManualHigh;
   CBlockParamPage::OnInitDialog();
   ApplyNameRule();
   CControlHost& host = Host();
@@ -203,6 +205,8 @@ void CModbusPropPage::OnInitDialog() {
         LoadString(376).GetString(), 0,
         sel >= 0 && sel < static_cast<int>(areas.size()) ? areas[static_cast<size_t>(sel)].largest : 0);
   });
+  m_strShownLow = host.GetText(kIdWord1);
+  m_strShownHigh = host.GetText(kIdWord2);
   SetModified(false);
 }
 
@@ -310,10 +314,26 @@ void CModbusPropPage::UpdateFunctionCode() {
     m_nFunction = function;
 }
 
+CString CModbusPropPage::KeptWordText(int field, int written) const {
+  const bool first = field == kIdWord1;
+  const CString& opened = first ? m_strOpenedLow : m_strOpenedHigh;
+  if (written >= 0)
+    return CBlockMR::NamesWord(opened, static_cast<WORD>(written)) ? opened : FormatString(u"%X", written);
+  const CString& exchanged = first ? m_strManualLow : m_strManualHigh;
+  int typed = -1;
+  const bool same =
+      Host().GetText(field) == (first ? m_strShownLow : m_strShownHigh) ||
+      (ParseHexWord(exchanged, &typed) && CBlockMR::NamesWord(opened, static_cast<WORD>(typed)));
+  return same ? opened : exchanged;
+}
+
 void CModbusPropPage::UpdateDataAddress() {
   CControlHost& host = Host();
   bool ok = false;
   if (host.GetCheck(kIdManual) == 0) {
+    // The words are not written: their texts as the user left them.
+    m_strManualLow = KeptWordText(kIdWord1, -1);
+    m_strManualHigh = KeptWordText(kIdWord2, -1);
     const std::vector<Area> areas = AreasOf(host.GetCurSel(kIdCommand));
     const int sel = host.GetCurSel(kIdDataType);
     const int offset =
@@ -351,9 +371,10 @@ void CModbusPropPage::UpdateDataAddress() {
     default:
       return;
   }
-  // The words keep what is written: the bits of the coils the count names.
-  m_strManualLow.Format(u"%X", m_nDataLow);
-  m_strManualHigh.Format(u"%X", m_nDataHigh);
+  // The words keep what is written: the bits of the coils the count names; a word the block's
+  // text names already keeps that text.
+  m_strManualLow = KeptWordText(kIdWord1, m_nDataLow);
+  m_strManualHigh = KeptWordText(kIdWord2, m_nDataHigh);
 }
 
 void CModbusPropPage::OnOK() {

@@ -83,6 +83,16 @@ class CModbusPropPage : public CBlockParamPage, public ModbusValues {
   // The block's writing mode when the page opened: a read's page shows Auto and a write's
   // of another mode shows neither; OK keeps it until the user chooses one.
   int m_nOpenedMode = 0;
+  // The texts of the two data words when the page opened, as the block keeps them and as
+  // their fields then showed them: a word the user left as it was keeps the block's text
+  // (its own spelling, "ff" or "00FF").
+  CString m_strOpenedLow, m_strOpenedHigh;
+  CString m_strShownLow, m_strShownHigh;
+  // The text the data word of a field (kIdWord1, kIdWord2) keeps. Written in Manual as the
+  // word written: the block's text where that names it, else the word in hexadecimal. Unused
+  // (written -1, not in Manual): the block's text where the field still shows what it showed
+  // or names the same word, else the field's.
+  CString KeptWordText(int field, int written) const;
   // Whether a command position of the page's type moves coils (else registers).
   bool IsBitCommand(int command) const;
 };

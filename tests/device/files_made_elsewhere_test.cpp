@@ -669,6 +669,96 @@ TEST(FilesMadeElsewhereTest, AModbusBlocksPageShowsTheDataItsRecordCarries) {
   }
 }
 
+// A Modbus write's words typed in Manual, as a file spells them: a text that names the word its
+// record carries, however spelt (the page takes hexadecimal typed in either case), opens as
+// filed: nothing said, the text kept, the same bytes saved; PC->Device sends the word and an
+// upload gives it back with the page's text of it. A text naming another word (or none) is set
+// to the record's word and said.
+TEST(FilesMadeElsewhereTest, AModbusWordSpeltOtherwiseOpensAsFiled) {
+  struct Data {
+    std::string name;
+    BYTE function;
+    WORD word1, word2;
+    const char16_t* text1;
+    const char16_t* text2;
+    const char16_t* shown1;  // the texts once opened (the file's, or the word's)
+    const char16_t* shown2;
+    std::vector<std::string> said;
+  };
+  const std::vector<Data> cases = {
+      {"lower case", 16, 0xFF, 0xABC, u"ff", u"abc", u"ff", u"abc", {}},
+      {"leading zeros", 16, 0xFF, 0xABC, u"00ff", u"0ABC", u"00ff", u"0ABC", {}},
+      {"mixed case", 6, 0xBEEF, 0, u"bEeF", u"0000", u"bEeF", u"0000", {}},
+      {"empty as 0", 16, 0, 0, u"", u"0", u"", u"0", {}},
+      {"a coil ON", 5, 1, 0, u"01", u"0", u"01", u"0", {}},
+      {"another word",
+       16,
+       0xFF,
+       0xABC,
+       u"fe",
+       u"ABCD",
+       u"FF",
+       u"ABC",
+       {"B0: the device runs Manual (first word) FF; the file named fe.",
+        "B0: the device runs Manual (second word) ABC; the file named ABCD."}},
+      {"five digits",
+       16,
+       0xFF,
+       0,
+       u"000FF",
+       u"0",
+       u"FF",
+       u"0",
+       {"B0: the device runs Manual (first word) FF; the file named 000FF."}},
+      {"no hexadecimal",
+       6,
+       0x12,
+       0,
+       u"0x12",
+       u"",
+       u"12",
+       u"",
+       {"B0: the device runs Manual (first word) 12; the file named 0x12."}},
+  };
+  for (const Data& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drawn drawn(kNewer, kTypeMW);
+    drawn.d.Doc().m_ports[1].nRole = 1;  // COM1 the master
+    auto& m = static_cast<CBlockMR&>(*drawn.block);
+    m.m_nPort = 1;
+    m.m_byFunction = c.function;
+    m.m_byCommand = static_cast<BYTE>(CBlockMR::CommandOfFunction(c.function));
+    m.m_byDataMode = 1;
+    m.m_wCount = c.function == 16 ? 2 : 1;
+    m.m_wDataAddress = c.word1;
+    m.m_wDataHigh = c.word2;
+    m.m_strDataLow = c.text1;
+    m.m_strDataHigh = c.text2;
+    const std::vector<BYTE> filed = drawn.d.Doc().SaveToBuffer();
+    const Opened opened = OpenAsFile(drawn.d.Doc());
+    ASSERT_TRUE(opened.doc);
+    if (c.said.empty()) {
+      EXPECT_TRUE(opened.said.empty()) << Joined(opened.said);
+    }
+    for (const std::string& line : c.said) EXPECT_TRUE(Contains(opened.said, line)) << Joined(opened.said);
+    const auto* shown = static_cast<const CBlockMR*>(opened.doc->FindBlockByNumber(drawn.block->m_nNumber));
+    EXPECT_EQ(shown->m_strDataLow, CString(c.shown1));
+    EXPECT_EQ(shown->m_strDataHigh, CString(c.shown2));
+    if (c.said.empty()) {
+      EXPECT_EQ(opened.doc->SaveToBuffer(), filed);
+    }
+    const Sent sent = SendAndReadBack(*opened.doc);
+    ASSERT_TRUE(sent.went) << sent.refusal;
+    const auto* back = static_cast<const CBlockMR*>(BackBlock(sent));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_byDataMode, 1);
+    EXPECT_EQ(back->m_wDataAddress, c.word1);
+    EXPECT_EQ(back->m_wDataHigh, c.word2);
+    EXPECT_EQ(back->m_strDataLow, CBlockMR::DataWordText(c.word1));
+    EXPECT_EQ(back->m_strDataHigh, CBlockMR::DataWordText(c.word2));
+  }
+}
+
 // A WiFi write block has no output: an input a file wires to one is refused by name (a
 // device's upload would give it back open).
 TEST(FilesMadeElsewhereTest, AnInputReadingAWifiWriteBlockIsRefusedByName) {

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -174,6 +175,27 @@ bool Wraps(const QWidget* w) {
   return list && list->wordWrap();
 }
 
+// A tree that shows its rows in columns (under headings).
+QTreeWidget* ColumnTree(QWidget* w) {
+  auto* tree = qobject_cast<QTreeWidget*>(w);
+  return tree && !tree->isHeaderHidden() && tree->columnCount() > 1 ? tree : nullptr;
+}
+
+// The width a cell of the tree needs to show its text whole, as the view draws it: the
+// text in the tree's font between the item's margins, a row depth levels down indented.
+int CellWidth(const QTreeWidget* tree, const QString& text, int depth) {
+  const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+  const double advance = QFontMetricsF(tree->font(), tree).horizontalAdvance(text);
+  return static_cast<int>(std::ceil(advance)) + 2 * margin + depth * tree->indentation();
+}
+
+// The room a tree's columns share: its width less its frame and a vertical scroll bar,
+// which they leave room for whether it shows or not.
+int ColumnRoom(const QTreeWidget* tree, int width) {
+  return width - 2 * tree->frameWidth() -
+         tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+}
+
 }  // namespace
 
 CQtPageHost* CQtPageHost::FillTab(CParamPage* page, QWidget* holder) {
@@ -292,6 +314,7 @@ QRect CQtPageHost::Collapsed(const QRect& r) const {
 void CQtPageHost::SetRect(Entry& e, const QRect& r) {
   e.rect = r;
   e.widget->setGeometry(Collapsed(Shown(e)));
+  FitColumns(e);
   for (const Follower& f : m_followers)
     if (f.id == e.desc.id && f.window) f.window->setGeometry(Collapsed(r.marginsRemoved(f.inset)));
 }
@@ -522,8 +545,6 @@ void CQtPageHost::AddControl(const ControlDesc& c) {
         tree->setHeaderLabels(headers);
         tree->setRootIsDecorated(false);
         tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        const int columns = static_cast<int>(c.items.size());
-        for (int i = 0; i + 1 < columns; ++i) tree->setColumnWidth(i, (rect.width() - 4) * 28 / 64);
       }
       connect(tree, &QTreeWidget::currentItemChanged, this, [this, id] { Notify(id, ::Notify::kSelChange); });
       connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, id] { Notify(id, ::Notify::kDblClick); });
@@ -682,6 +703,7 @@ void CQtPageHost::ResetContent(int id) {
   if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
     const QSignalBlocker block(tree);
     tree->clear();
+    if (it != m_controls.end()) it->second.columnNeeds.clear();
   }
 }
 
@@ -743,6 +765,17 @@ int CQtPageHost::AddTreeItem(int id, const CString& text, int parent) {
   item->setData(0, Qt::UserRole, index);
   item->setData(0, kOwnText, ToQString(text));
   if (above) above->setExpanded(true);
+  // Only the new row can ask for more: each column's need grows by its cell.
+  if (auto it = m_controls.find(id); it != m_controls.end() && ColumnTree(tree)) {
+    std::vector<int>& needs = it->second.columnNeeds;
+    int depth = 0;
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++depth;
+    const int shownDepth = depth + (tree->rootIsDecorated() ? 1 : 0);
+    for (size_t c = 0; c < needs.size(); ++c)
+      needs[c] =
+          std::max(needs[c], CellWidth(tree, item->text(static_cast<int>(c)), c == 0 ? shownDepth : 0));
+    Fit(id);
+  }
   return index;
 }
 
@@ -922,6 +955,20 @@ void CQtPageHost::ReserveItemWidth(int id, const std::vector<CString>& entries) 
     list->setResizeMode(QListView::Adjust);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
+  if (QTreeWidget* tree = ColumnTree(e.widget)) {
+    // A tree's rows as AddTreeItem takes them: the columns' texts parted by tabs.
+    e.reservedColumns.assign(static_cast<size_t>(tree->columnCount()), 0);
+    for (const CString& entry : entries) {
+      const QStringList cells = ToQString(entry).split(QLatin1Char('\t'));
+      for (int c = 0; c < cells.size() && c < tree->columnCount(); ++c) {
+        int& widest = e.reservedColumns[static_cast<size_t>(c)];
+        widest = std::max(widest, CellWidth(tree, ToQString(CaptionText(ToCString(cells[c]))), 0));
+      }
+    }
+    e.columnNeeds.clear();  // measured again with the reserve
+    Fit(id);
+    return;
+  }
   const QFontMetrics fm(e.widget->font());
   int width = 0;
   for (const CString& entry : entries)
@@ -942,6 +989,51 @@ int CQtPageHost::WidestItem(const Entry& e, const QFontMetrics& fm) const {
       width = std::max(width, ItemWidth(fm, list->item(i)->text(), list->wordWrap()));
   e.widestItem = width;
   return width;
+}
+
+const std::vector<int>& CQtPageHost::ColumnNeeds(const Entry& e) const {
+  if (!e.columnNeeds.empty()) return e.columnNeeds;
+  QTreeWidget* tree = ColumnTree(e.widget);
+  if (!tree) return e.columnNeeds;
+  const int columns = tree->columnCount();
+  std::vector<int> needs(static_cast<size_t>(columns), 0);
+  // The headings, then every row's cells and what the page reserved.
+  const QFontMetrics heading(tree->header()->font());
+  const int headingMargin = 2 * tree->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, tree);
+  for (int c = 0; c < columns; ++c)
+    needs[static_cast<size_t>(c)] = heading.horizontalAdvance(tree->headerItem()->text(c)) + headingMargin;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    int depth = tree->rootIsDecorated() ? 1 : 0;
+    for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+    for (int c = 0; c < columns; ++c) {
+      int& need = needs[static_cast<size_t>(c)];
+      need = std::max(need, CellWidth(tree, (*it)->text(c), c == 0 ? depth : 0));
+    }
+  }
+  for (size_t c = 0; c < needs.size() && c < e.reservedColumns.size(); ++c)
+    needs[c] = std::max(needs[c], e.reservedColumns[c]);
+  e.columnNeeds = std::move(needs);
+  return e.columnNeeds;
+}
+
+void CQtPageHost::FitColumns(const Entry& e) {
+  QTreeWidget* tree = ColumnTree(e.widget);
+  if (!tree) return;
+  const std::vector<int>& needs = ColumnNeeds(e);
+  // Each column but the last takes 28/64 of the width, as the page was drawn, unless its texts
+  // need more or the columns after it would have less than theirs; the last takes the rest.
+  const int share = (e.rect.width() - 4) * 28 / 64;
+  int room = ColumnRoom(tree, e.rect.width());
+  int after = 0;
+  for (int need : needs) after += need;
+  for (size_t c = 0; c + 1 < needs.size(); ++c) {
+    after -= needs[c];
+    const int width = std::max(needs[c], std::min(share, room - after));
+    tree->setColumnWidth(static_cast<int>(c), width);
+    room -= width;
+  }
+  // The last stretches over what is left, and keeps the width given here when less is left.
+  tree->setColumnWidth(static_cast<int>(needs.size()) - 1, needs.back());
 }
 
 QSize CQtPageHost::Need(const Entry& e) const {
@@ -1000,6 +1092,11 @@ QSize CQtPageHost::Need(const Entry& e) const {
                         ? style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w)
                         : 0;
     return QSize(width + frame + bar + 10, 0);
+  }
+  if (QTreeWidget* tree = ColumnTree(w)) {
+    int width = 0;
+    for (int need : ColumnNeeds(e)) width += need;
+    return QSize(width + e.rect.width() - ColumnRoom(tree, e.rect.width()), 0);
   }
   return QSize();
 }
@@ -1081,6 +1178,7 @@ void CQtPageHost::FitEntry(Entry& e) {
   }
   if (qobject_cast<QComboBox*>(e.widget)) FitComboHeight(e);
   if (!qobject_cast<QGroupBox*>(e.widget)) KeepInsideFrames(e);
+  FitColumns(e);
 }
 
 void CQtPageHost::FitComboHeight(Entry& e) {

@@ -10,7 +10,8 @@
 // its rectangle in this font grows: first into free room beside it, then by a
 // band inserted into the page at its edge, which moves everything beyond the
 // edge and widens what spans it, so that no control comes to lie over another
-// or across a group box's frame.
+// or across a group box's frame. A tree's columns are each at least as wide as
+// their heading and rows need, the tree as wide as its columns together.
 #pragma once
 
 #include <QMargins>
@@ -93,6 +94,10 @@ class CQtPageHost : public QWidget, public CControlHost {
     int comboHeight = 0;          // a drop-down list's box height (0: its style's)
     mutable int widestItem = -1;  // a list's or combo's widest item in pixels (-1: not measured yet)
     int reservedWidth = 0;        // the widest entry it may come to hold (ReserveItemWidth)
+    // A tree's columns: the width each needs to show its heading and its rows' texts whole
+    // (empty: not measured yet), and the widest texts it may come to hold (ReserveItemWidth).
+    mutable std::vector<int> columnNeeds;
+    std::vector<int> reservedColumns;
   };
   // A band of pixels inserted into the page: columns from x = at on (or rows from
   // y = at on) move by size, and what spans the line grows by size.
@@ -111,6 +116,10 @@ class CQtPageHost : public QWidget, public CControlHost {
   const Entry* Find(int id) const;
   // The widest item of a list or combo box in the font of fm (kept until the items change).
   int WidestItem(const Entry& e, const QFontMetrics& fm) const;
+  // What each column of a tree with columns needs (kept until the rows change).
+  const std::vector<int>& ColumnNeeds(const Entry& e) const;
+  // A tree's columns shared out by its width, none narrower than its texts need.
+  void FitColumns(const Entry& e);
   QRect RawPixels(const CRect& dlu) const;
   // Whether a control grows when a band runs through it (rows: a band of rows).
   bool Stretches(const ControlDesc& c, bool rows) const;

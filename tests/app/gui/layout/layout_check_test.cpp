@@ -11,14 +11,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtGlobal>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -26,6 +30,7 @@
 #include "app/help_launcher.h"
 #include "app/qt_message_sink.h"
 #include "blocks/block_factory.h"
+#include "blocks/data_log_block.h"
 #include "controls/gui/flat_icon_button.h"
 #include "controls/gui/grid_widget.h"
 #include "device/device_link.h"
@@ -41,11 +46,16 @@
 #include "editor/gui/print_setup_dlg.h"
 #include "editor/gui/sim_bars.h"
 #include "editor/gui/zarad_view.h"
+#include "model/block_codes.h"
 #include "model/block_obj.h"
+#include "model/doc_queries.h"
 #include "model/toolbox_lists.h"
 #include "model/zarad_doc.h"
 #include "msgtext/gui/msgtext_preview.h"
+#include "pages/data_log_page.h"
+#include "pages/gui/qt_page_host.h"
 #include "pages/mask_page.h"
+#include "pages/mem_page.h"
 #include "pages/modbus_page.h"
 #include "pages/msg_text_page.h"
 #include "pages/yearly_page.h"
@@ -70,6 +80,17 @@ QByteArray Utf16(const QString& text) {
 
 bool IsLadderType(int type) {
   return type >= 700 && type <= 705;
+}
+
+// The block types a user can place: every entry of the palette's lists.
+std::vector<int> PlaceableTypes();
+
+// Those of a function block diagram.
+std::vector<int> FbdTypes() {
+  std::vector<int> types;
+  for (int type : PlaceableTypes())
+    if (!IsLadderType(type)) types.push_back(type);
+  return types;
 }
 
 // The block types a user can place: every entry of the palette's lists.
@@ -471,4 +492,95 @@ TEST_F(LayoutCheckTest, ChineseDialogsAndBarsAreChineseAndFitTheirTexts) {
   ASSERT_EQ(g_LanguageIsChinese, 1);
   CheckDialogsAndBars(QStringLiteral("Chinese"));
   ExpectNoProblems();
+}
+
+// The data log page's item list, opened from the main window, its rows the widest operand of
+// each kind and every value of every block the page offers, 32 at a time: on a diagram with
+// every block type, and on one with a counter alone (whose values' column has less room than
+// the list's default column width). Each cell shows its text whole (the column is as wide as
+// the text in the list's font between the item's margins, as the list draws it) and the list
+// does not scroll sideways, in English and in Chinese. The test runs once more with
+// QT_SCALE_FACTOR=2, where the list draws at twice the pixels.
+TEST_F(LayoutCheckTest, DataLogItemsFitTheirColumns) {
+  const double scale =
+      qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+  for (const int language : {0, 1}) {
+    SCOPED_TRACE(language == 1 ? "Chinese" : "English");
+    StartIn(language);
+    for (const bool everyType : {true, false}) {
+      SCOPED_TRACE(everyType ? "every block type" : "a counter alone");
+      CChildFrame* fbd = NewDiagram(ID_FILE_NEW, 0x5288);
+      ASSERT_NE(fbd, nullptr);
+      CZaradDoc* doc = fbd->GetDocument();
+      const std::vector<CBlockObj*> placed =
+          PlaceAll(doc, everyType ? FbdTypes() : std::vector<int>{kTypeCOUNTER, kTypeDataLog});
+      CBlockDataLog* log = nullptr;
+      for (CBlockObj* b : placed)
+        if (auto* l = dynamic_cast<CBlockDataLog*>(b)) log = l;
+      ASSERT_NE(log, nullptr);
+      std::vector<DataLogItem> all;
+      for (int operand :
+           {kFirstAnalogInputOperand + kAnalogInputOperandCount - 1,
+            kFirstAnalogFlagOperand + kAnalogFlagOperandCount - 1,
+            kFirstAnalogOutputOperand + kAnalogOutputOperandCount - 1,
+            kFirstInputOperand + kInputOperandCount - 8, kFirstFlagOperand + kFlagOperandCount - 8,
+            kFirstOutputOperand + kOutputOperandCount - 8}) {
+        DataLogItem item;
+        item.m_nOperand = operand;
+        item.m_strOperand = CBlockDataLog::OperandItemText(operand);
+        all.push_back(item);
+      }
+      const size_t operands = all.size();
+      for (const CString& entry : FillDataLogBlockList(*doc, log->m_nNumber)) {
+        CBlockObj* block = doc->FindBlockByNumber(kFirstFunctionBlockNumber + ReadDecimal(entry, 1));
+        ASSERT_NE(block, nullptr) << entry.ToUtf8();
+        const std::vector<CString> names = CMEM::RecordableNames(block->m_nType);
+        for (size_t k = 0; k < names.size(); ++k) {
+          DataLogItem item;
+          item.m_nOperand = block->m_nNumber;
+          item.m_pBlock = block;
+          item.m_nParamIndex = static_cast<int>(k);
+          item.m_strOperand = entry;
+          item.m_strParameter = names[k];
+          all.push_back(item);
+        }
+      }
+      ASSERT_GT(all.size(), operands);
+      for (size_t first = 0; first < all.size(); first += CDataLog::kMaxItems) {
+        const size_t end = std::min(all.size(), first + CDataLog::kMaxItems);
+        log->m_items.assign(all.begin() + static_cast<std::ptrdiff_t>(first),
+                            all.begin() + static_cast<std::ptrdiff_t>(end));
+        fbd->GetActiveView()->Core().SetCurrentBlock(log);
+        int rows = -1;
+        QTimer::singleShot(0, [&] {
+          auto* sheet = qobject_cast<CQtBlockSheet*>(QApplication::activeModalWidget());
+          ASSERT_NE(sheet, nullptr);
+          auto* tree = qobject_cast<QTreeWidget*>(sheet->PageHost(0)->Control(CDataLog::kIdItems));
+          ASSERT_NE(tree, nullptr);
+          EXPECT_DOUBLE_EQ(tree->devicePixelRatioF(), scale);
+          rows = tree->topLevelItemCount();
+          const QFontMetricsF fm(tree->font(), tree);
+          const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+          for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < tree->columnCount(); ++column) {
+              const QString text = tree->topLevelItem(row)->text(column);
+              // The text between the item's margins, and what the list's delegate asks for it.
+              QStyleOptionViewItem option;
+              option.initFrom(tree);
+              option.font = tree->font();
+              const QModelIndex index = tree->model()->index(row, column);
+              const int need = std::max(static_cast<int>(std::ceil(fm.horizontalAdvance(text))) + 2 * margin,
+                                        tree->itemDelegate()->sizeHint(option, index).width());
+              EXPECT_LE(need, tree->columnWidth(column))
+                  << "\"" << text.toStdString() << "\" in column " << column << " of a list "
+                  << tree->viewport()->width() << " px wide";
+            }
+          EXPECT_LE(tree->header()->length(), tree->viewport()->width());
+          sheet->reject();
+        });
+        m_frame->SendCommand(ID_BLOCK_PROPERTIES);
+        EXPECT_EQ(rows, static_cast<int>(log->m_items.size()));
+      }
+    }
+  }
 }
