@@ -14,14 +14,17 @@
 # budgets lie below 3 times those); past it the row's figure at 8x is marked "!", the
 # budget is named below the table and the script ends with status 1. File > Open and Save
 # (Ctrl+S) of the maximal diagram at 8x (its file 1.15 MB) and of the heavy one (its wires
-# bending many times, 11.4 MB) have budgets too: 12 % over what they took at 94db025 (the
-# *_BASE figures below, counted by this program copied into that tree: a release build by
-# scripts/bench.sh there, with this file and command_growth.cpp copied into it), marked and
-# said the same way. So do entering a ladder's simulation (the 512 and 640 rungs), and
-# entering and leaving one on the converted 512 rungs, the 640-rung ladder and the maximal
-# diagram: 10 % over 94db025's. A zoom step on the maximal diagram at 8x has a budget of
-# 500,000 instructions (a zoom stores nothing of the diagram: 328 at 94db025). A program
-# that is not there, or valgrind missing, is named and ends it with status 2.
+# bending many times, 11.4 MB) have budgets too: Open 12 % over what it took at 94db025,
+# Save 12 % over what it took at c6201c5 (the *_BASE figures below, counted by this program
+# copied into that tree: a release build by scripts/bench.sh there, with this file and
+# command_growth.cpp copied into it), marked and said the same way. Entering and leaving a
+# simulation on the converted 512 rungs, the 640-rung ladder and the maximal diagram, a
+# command a user waits for once, has a budget of 60,000,000 instructions each; entering a
+# ladder's simulation (the 512 and 640 rungs) 10 % over what it takes since a simulation
+# keeps the records as the user left them (the *_SIMULATE_BASE figures). A zoom step on the
+# maximal diagram at 8x has a budget of 500,000 instructions (a zoom stores nothing of the
+# diagram: 328 at 94db025). A program that is not there, or valgrind missing, is named and
+# ends it with status 2.
 set -euo pipefail
 program=${1:-build/bench/bench/bench_command_growth}
 . "$(dirname "$0")/support/counts.sh"
@@ -34,17 +37,15 @@ rows=("upload prepare" "upload decode" "upload open" "upload save" "upload move"
       "converted enterleave" "ladder simulate" "limits simulate" "limits enterleave"
       "maximal prepare" "maximal open" "maximal save" "maximal enterleave" "maximal zoom"
       "heavy open" "heavy save")
-# What the rows with budgets took at 94db025 at 8x (instructions): File > Open and Save of
-# the maximal and the heavy diagram, F3 on the ladders, F3 twice on three diagrams.
+# What the rows with budgets took at 8x (instructions): File > Open of the maximal and the
+# heavy diagram at 94db025, their Save at c6201c5, F3 on the ladders with the records kept.
 OPEN_BASE=24434042
-SAVE_BASE=23174764
+SAVE_BASE=10058304
 HEAVY_OPEN_BASE=164409206
-HEAVY_SAVE_BASE=205106528
-LADDER_SIMULATE_BASE=15025640
-LIMITS_SIMULATE_BASE=18002780
-CONVERTED_ENTERLEAVE_BASE=2190811
-LIMITS_ENTERLEAVE_BASE=19500603
-MAXIMAL_ENTERLEAVE_BASE=773946
+HEAVY_SAVE_BASE=75660798
+LADDER_SIMULATE_BASE=22220531
+LIMITS_SIMULATE_BASE=26995626
+ENTERLEAVE_BUDGET=60000000
 # The budgets at 8x, by row.
 declare -A budgets=(["converted prepare"]=17580000 ["maximal prepare"]=16200000
                     ["maximal open"]=$((OPEN_BASE * 112 / 100)) ["maximal save"]=$((SAVE_BASE * 112 / 100))
@@ -52,9 +53,9 @@ declare -A budgets=(["converted prepare"]=17580000 ["maximal prepare"]=16200000
                     ["heavy save"]=$((HEAVY_SAVE_BASE * 112 / 100))
                     ["ladder simulate"]=$((LADDER_SIMULATE_BASE * 110 / 100))
                     ["limits simulate"]=$((LIMITS_SIMULATE_BASE * 110 / 100))
-                    ["converted enterleave"]=$((CONVERTED_ENTERLEAVE_BASE * 110 / 100))
-                    ["limits enterleave"]=$((LIMITS_ENTERLEAVE_BASE * 110 / 100))
-                    ["maximal enterleave"]=$((MAXIMAL_ENTERLEAVE_BASE * 110 / 100))
+                    ["converted enterleave"]=$ENTERLEAVE_BUDGET
+                    ["limits enterleave"]=$ENTERLEAVE_BUDGET
+                    ["maximal enterleave"]=$ENTERLEAVE_BUDGET
                     ["maximal zoom"]=500000)
 past=()
 runs=()

@@ -34,18 +34,6 @@ std::vector<BYTE> Copy(std::span<const BYTE> bytes) {
 
 // ---- A block's record -------------------------------------------------------------------
 
-std::vector<BYTE> CSimulationRecords::StoreRecord(CZaradDoc& doc, CBlockObj& block,
-                                                  std::vector<size_t>* ends) {
-  CArchive ar;
-  ar.m_pDocument = &doc;
-  if (ends) {
-    ends->clear();
-    ar.NoteFieldEnds(ends);
-  }
-  block.Serialize(ar);
-  return ar.TakeBytes();
-}
-
 std::span<const BYTE> CSimulationRecords::Store(CBlockObj& block, std::vector<size_t>* ends) {
   CArchive ar;
   ar.ReuseBuffer(std::move(m_scratch));

@@ -47,11 +47,9 @@ class CSimulationRecords {
   void BeginUserSetting(const CBlockObj* block);
   void EndUserSetting();
 
-  // A block's record as its Serialize writes it (with the document as the archive's),
-  // the field ends noted when ends is given; and a record read back into the block
-  // (nothing but the record's fields change). Load throws CArchiveException on bytes
-  // that are no record of the block's class.
-  static std::vector<BYTE> StoreRecord(CZaradDoc& doc, CBlockObj& block, std::vector<size_t>* ends = nullptr);
+  // A record (the bytes the block's Serialize writes) read back into the block: nothing
+  // but the record's fields change. Throws CArchiveException on bytes that are no record
+  // of the block's class.
   static void LoadRecord(CBlockObj& block, std::span<const BYTE> record);
 
  private:
@@ -59,7 +57,9 @@ class CSimulationRecords {
     CBlockObj* block = nullptr;
     std::vector<BYTE> kept;
   };
-  // StoreRecord into a buffer kept from call to call: the bytes, valid until the next call.
+  // The block's record as its Serialize writes it (the document's, as a save writes it),
+  // the field ends noted when ends is given, in a buffer kept from call to call: the
+  // bytes, valid until the next call.
   std::span<const BYTE> Store(CBlockObj& block, std::vector<size_t>* ends = nullptr);
   // The blocks of the document (blocks, then the power bus) with their entries: where
   // the lists changed since (nothing the simulation does changes them), the entries

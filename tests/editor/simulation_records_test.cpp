@@ -18,6 +18,7 @@
 #include "blocks/block_factory.h"
 #include "editor/diagram_editor.h"
 #include "model/block_kind.h"
+#include "platform/archive.h"
 #include "support/diagram_builder.h"
 #include "support/fixture_files.h"
 #include "support/large_diagrams.h"
@@ -55,6 +56,14 @@ struct Rig {
   }
 };
 
+// A block's record as a save of doc writes it.
+std::vector<BYTE> Record(CZaradDoc& doc, CBlockObj& block) {
+  CArchive ar;
+  ar.m_pDocument = &doc;
+  block.Serialize(ar);
+  return ar.TakeBytes();
+}
+
 void LoadFixture(CZaradDoc& doc, const char* name) {
   CString error;
   ASSERT_TRUE(doc.LoadFromBytes(ReadFixtureBytes(name), name, &error)) << error.ToUtf8();
@@ -70,7 +79,7 @@ int RecordsOtherThan(CZaradDoc& doc, const std::vector<BYTE>& bytes) {
   auto it = filed.m_blocks.begin();
   for (CBlockObj* b : doc.m_blocks) {
     if (it == filed.m_blocks.end()) return -1;
-    differ += CSimulationRecords::StoreRecord(doc, *b) != CSimulationRecords::StoreRecord(filed, **it);
+    differ += Record(doc, *b) != Record(filed, **it);
     ++it;
   }
   return differ;
@@ -138,6 +147,41 @@ TEST(SimulationRecordsTest, ASimulationInWhichNothingIsSetChangesNothingSaveWrit
   EXPECT_GT(computedIntoRecords, 20);
 }
 
+// Every kind's record read back into a block of the kind gives the record again, and one
+// read back into the block it came from undoes what was changed of its fields since: what
+// leaving a simulation rests on.
+TEST(SimulationRecordsTest, EveryKindsRecordReadsBackAsItWasStored) {
+  int kinds = 0;
+  for (int kind : {kDocFbd, kDocLadder}) {
+    for (int type = 0; type < 2000; ++type) {
+      if (FindBlockKind(type) == nullptr) continue;
+      CDiagramBuilder d(kind);
+      std::unique_ptr<CBlockObj> made = MakeBlockOfType(type, BlockContext::For(&d.Doc()));
+      if (!made) continue;
+      SCOPED_TRACE(std::to_string(type) + (kind == kDocLadder ? " in a ladder" : ""));
+      ++kinds;
+      CBlockObj* block = d.Doc().AddBlock(std::move(made));
+      block->m_strName = u"Name";
+      block->m_strLabel = u"Label\r\n2";
+      block->m_nParam14 = 1234;
+      const std::vector<BYTE> record = Record(d.Doc(), *block);
+      std::unique_ptr<CBlockObj> other = MakeBlockOfType(type, BlockContext::For(&d.Doc()));
+      CSimulationRecords::LoadRecord(*other, record);
+      EXPECT_EQ(Record(d.Doc(), *other), record);
+      block->m_nParam14 = 4321;
+      block->m_nContactState = 1;
+      block->m_nSimValue = 77;
+      block->m_strName = u"Another";
+      CSimulationRecords::LoadRecord(*block, record);
+      EXPECT_EQ(Record(d.Doc(), *block), record);
+      // Bytes that are no record of the kind are refused.
+      std::vector<BYTE> cut(record.begin(), record.end() - 1);
+      EXPECT_THROW(CSimulationRecords::LoadRecord(*other, cut), CArchiveException);
+    }
+  }
+  EXPECT_GT(kinds, 200);
+}
+
 // Every kind of block with each of its four references pointing at a counter that
 // counts while the simulation runs: the thresholds and parameters a simulation takes
 // from the referenced block are its own; Save writes the user's constants before,
@@ -173,7 +217,7 @@ TEST(SimulationRecordsTest, EveryReferenceLeavesWhatTheUserSet) {
       core.OnInitialUpdate();
       ASSERT_TRUE(doc.m_undo.RestartWith(&doc, CUndoBuffer::Baseline::kFileHolds));
       const std::vector<BYTE> file = doc.SaveToBytes();
-      const std::vector<BYTE> record = CSimulationRecords::StoreRecord(doc, *block);
+      const std::vector<BYTE> record = Record(doc, *block);
       core.EnterSimulation(kStart);
       // Every input goes on and off (the block's enable among them), the counter's
       // counting input every other scan.
@@ -184,10 +228,10 @@ TEST(SimulationRecordsTest, EveryReferenceLeavesWhatTheUserSet) {
         core.Scan();
       }
       ASSERT_GT(counter->m_dValue, 10);
-      if (CSimulationRecords::StoreRecord(doc, *block) != record) written.insert(type);
+      if (Record(doc, *block) != record) written.insert(type);
       EXPECT_EQ(doc.SaveToBytes(), file);
       core.LeaveSimulation();
-      EXPECT_EQ(CSimulationRecords::StoreRecord(doc, *block), record);
+      EXPECT_EQ(Record(doc, *block), record);
       EXPECT_EQ(doc.SaveToBytes(), file);
       EXPECT_FALSE(doc.IsModified());
     }
