@@ -339,7 +339,8 @@ class ElementLabelsTest : public SheetWindowTest {
 // Opened in either interface language: nothing said, nothing marked; the editor draws every
 // element with its own words in that language, the scope, pointer and graph over 12 columns;
 // Save writes the file's bytes back; the page judge finds nothing the device would give back
-// otherwise; PC->Device sends it without a word and Device->PC draws every element the same.
+// otherwise; PC->Device sends it without a word and Device->PC draws every element the same,
+// giving each the editor's words.
 TEST_F(ElementLabelsTest, AFileOfOtherWordsIsDrawnInTheEditorsWordsAndComesBackAsDrawn) {
   const std::vector<BYTE> file = FileBytes();
   for (const bool chinese : {false, true}) {
@@ -366,6 +367,17 @@ TEST_F(ElementLabelsTest, AFileOfOtherWordsIsDrawnInTheEditorsWordsAndComesBackA
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->GetDocument(), view->GetDocument());
     EXPECT_EQ(DrawnSets(back->GetActiveView()), expected);
+    // The words the upload gives them, as the editor gives an element it places.
+    const std::vector<std::string> words = {"Counter",
+                                            "Time-to-go(MN)",
+                                            "Counter",
+                                            "Total Time(OT)",
+                                            "Counter",
+                                            "Current Date",
+                                            "Ax(Amplified) - Ay...",
+                                            "",
+                                            chinese ? " [加/减计数器]" : "[Up/Down Counter]"};
+    EXPECT_EQ(LabelsOf(*back->GetDocument()), words);
   }
 }
 
