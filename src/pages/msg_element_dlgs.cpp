@@ -752,7 +752,10 @@ void CIOSN::DoDataExchange(CDataExchange& dx) {
           if (m_pGrid->GetWindow()) m_pGrid->GetWindow()->SetFocus();
           throw DataExchangeFailure();
         }
-        names[r * kCols + c] = letter.IsEmpty() ? CString(u" ") : letter;
+        // (An empty letter the element keeps empty stays so: the device gets no letter there,
+        // where a blank is one.)
+        const bool keptEmpty = m_strNames[r * kCols + c].IsEmpty();
+        names[r * kCols + c] = !letter.IsEmpty() ? letter : keptEmpty ? CString() : CString(u" ");
       }
   m_nNumberIndex = sel;
   m_nNumber = number;

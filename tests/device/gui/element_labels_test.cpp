@@ -83,8 +83,9 @@ const Filed kFiled[] = {
 
 // derived: the fields the editor derives and the device never gets kept otherwise than the
 // editor derives them, as a file made elsewhere may keep them (the pointer names the parameter
-// of B2's first actual value though it shows its third, the I/O status name no parameter, the
-// bar graph no length in its option, the scope another time than the program's).
+// of B2's first actual value though it shows its third, the I/O status name no parameter and
+// no letter where its names end, the bar graph no length in its option, the scope another time
+// than the program's).
 void FillDiagram(CZaradDoc& doc, bool derived = false) {
   CDiagramBuilder d(kDocFbd, 0x5188);
   const int types[] = {kTypeCOUNTER, kTypeHCOUNTER, kTypeACOMP, kTypeMessageText};
@@ -119,7 +120,10 @@ void FillDiagram(CZaradDoc& doc, bool derived = false) {
         e->m_strCell[2][c] = CString(std::u16string(1, u"Count   "[c - 1]));
       }
     if (derived && f.kind == MSGELEM_POINTER) e->m_nParam = 28;
-    if (derived && f.kind == MSGELEM_IOSTATUS) e->m_nParam = -1;
+    if (derived && f.kind == MSGELEM_IOSTATUS) {
+      e->m_nParam = -1;
+      for (int c = 6; c < CWidget::kCellCols; ++c) e->m_strCell[1][c] = e->m_strCell[2][c] = CString();
+    }
     if (derived && f.kind == MSGELEM_BARGRAPH) e->m_nOption = 0;
     if (derived && f.kind == MSGELEM_SCOPE) e->m_nOption = 50;
     text->Elements(f.set, f.line - 1)->push_back(std::move(e));
