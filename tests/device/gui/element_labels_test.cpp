@@ -55,14 +55,17 @@ namespace {
 // ---- The diagram -------------------------------------------------------------------------------
 // B0 an up/down counter, B1 an hours counter, B2 an analog comparator, B3 a message text whose
 // elements another program labelled in its own words (or in the other language's):
-//   set 1: line 1 B0's Counter (columns 1-6) and B1's Time-to-go, lines 2-4 a scope of B0's
-//          counter kept 0 columns wide (1-12), line 2 a scale time of B1's Total Time (14-24), line 3 a bar
-//          graph of B0's counter (14-17), line 4 B3's own Current Date (14-...);
+//   set 1: line 1 B0's Counter (columns 1-6) and B1's Time-to-go (8-12), lines 2-4 a scope of
+//          B0's counter kept 0 columns wide (1-12), line 2 a scale time of B1's Total Time
+//          (14-24), line 3 a bar graph of B0's counter (14-17), line 4 B3's own Current Date
+//          (14-23);
 //   set 2: lines 1-3 a pointer of B2's Ax - Ay kept 1 column wide (1-12), lines 1-4 a graph
 //          kept 0 columns wide (13-24), line 4 an I/O status name of B0 (1-8).
 
 struct Filed {
-  int set, line, col, width, kind;
+  int set, line, col;
+  int width;  // a block's value's 0: its parameter's
+  int kind;
   int block;  // 0..3: B0..B3; -1 none
   int param;
   int valueIndex;
