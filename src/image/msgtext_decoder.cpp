@@ -270,10 +270,10 @@ void CProgramDecoder::DecodeMessageTextArea(CBlockMSGTEXT* block, int message) {
     e->m_pBlock = target;
     e->m_nNumber = number;
     e->m_nParam = param;
-    e->m_strLabel = MsgElementLabel(param);
     e->m_nKind = elementKind;
     e->m_nWidth = width;
     e->m_pDoc = &m_doc;
+    e->m_strLabel = MsgEditorLabel(*e);
     block->m_ElementsSet1[r - 1].push_back(std::move(e));
   }
 }
@@ -385,7 +385,6 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
         if (b == nullptr) return;
         w.m_nValueIndex = std::max(ValueCodeOrdinal(b->m_nType, code), 0);
         w.m_nParam = ActualParam(b->m_nType, w.m_nValueIndex);
-        w.m_strLabel = MsgElementLabel(w.m_nParam);
       };
       switch (marker) {
         case 2: {
@@ -408,7 +407,6 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           e->m_pBlock = b;
           e->m_nNumber = number;
           e->m_nParam = param;
-          e->m_strLabel = MsgElementLabel(param);
           e->m_nKind = kind;
           e->m_nWidth = width;
           next = c + std::max(width, 4);
@@ -429,7 +427,6 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           e->m_nNumber = block->m_nNumber;
           e->m_nParam = param;
           e->m_nKind = OwnKind(param);
-          e->m_strLabel = MsgElementLabel(param);
           e->m_nWidth = width;
           next = c + width;
           break;
@@ -460,7 +457,6 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           e->m_nNumber = number;
           e->m_nParam = param;
           e->m_nKind = 0;  // a filter element shows the operand's first value, as the editor places it
-          e->m_strLabel = MsgElementLabel(param);
           e->m_nWidth = width;
           next = c + std::max(width, marker == 7 ? 4 : 3);
           break;
@@ -493,12 +489,7 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           }
           e->m_pBlock = b;
           e->m_nNumber = number;
-          if (b != nullptr) {
-            e->m_nParam = GetMsgFirstParam(b->m_nType);
-            // The kind's name, as the editor labels the element it places (shown after the
-            // block's number).
-            e->m_strLabel = IoStatusNameLabel(*b);
-          }
+          if (b != nullptr) e->m_nParam = GetMsgFirstParam(b->m_nType);
           e->m_nKind = MSGELEM_IOSTATUS;
           e->m_nWidth = kMsgIoStatusNameWidth;
           const BYTE* names = page + kIoNameStart + set * kSetIoNameBytes + name * kIoNameBytes;
@@ -600,7 +591,6 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
           e->m_pBlock = w->m_pBlock;
           e->m_nValueIndex = w->m_nValueIndex;
           e->m_nParam = w->m_nParam;
-          e->m_strLabel = w->m_strLabel;
           e->m_nMax = max;
           e->m_nMin = min;
           e->m_nKind = MSGELEM_BARGRAPH;
@@ -640,7 +630,11 @@ void CProgramDecoder::DecodeMessageElements(CBlockMSGTEXT* block, const BYTE* pa
         default:
           break;
       }
-      if (e) list.push_back(std::move(e));
+      if (e) {
+        // The editor's words, as it labels an element it places.
+        e->m_strLabel = MsgEditorLabel(*e);
+        list.push_back(std::move(e));
+      }
       c = next;
     }
   }

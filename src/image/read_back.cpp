@@ -849,8 +849,11 @@ CComposedText CReadBack::ElementBack(const CBlockMSGTEXT& held, const CBlockMSGT
       const auto& backList = s == 0 ? back.m_ElementsSet1[r - 1] : back.m_ElementsSet2[r - 1];
       for (const auto& element : heldList) {
         const CWidget& e = *element;
+        // The columns the editor draws the element over (a newer series' scope, pointer or
+        // graph 12, whatever width the diagram keeps), as the device shows it.
+        const int width = MsgShownWidth(e, m_newer);
         const int first = e.m_nCol;
-        const int last = LastColumnOf(e.m_nCol, std::max(e.m_nWidth, 1));
+        const int last = LastColumnOf(e.m_nCol, std::max(width, 1));
         const auto found =
             std::find_if(backList.begin(), backList.end(),
                          [&e](const std::unique_ptr<CWidget>& f) { return f->m_nCol == e.m_nCol; });
@@ -864,7 +867,8 @@ CComposedText CReadBack::ElementBack(const CBlockMSGTEXT& held, const CBlockMSGT
                            last);
         }
         const CWidget& f = **found;
-        if (f.m_nWidth != e.m_nWidth) return MsgWidthNotShownText(e.m_nCol, e.m_nWidth, f.m_nWidth);
+        if (const int back = MsgShownWidth(f, m_newer); back != width)
+          return MsgWidthNotShownText(e.m_nCol, width, back);
         const CBlockObj* block = ElementBlock(m_doc, e);
         const MsgRecordShape shape = MsgElementRecordShape(e, block);
         const MsgRecord record = shape.record;
@@ -924,7 +928,7 @@ CComposedText CReadBack::ElementBack(const CBlockMSGTEXT& held, const CBlockMSGT
         if (!heldThere)
           return TableText(
               u"The device would show an element in columns %d to %d that the line does not hold.", f.m_nCol,
-              LastColumnOf(f.m_nCol, f.m_nWidth));
+              LastColumnOf(f.m_nCol, MsgShownWidth(f, m_newer)));
       }
     }
   }
@@ -941,7 +945,7 @@ CComposedText CReadBack::CellBack(const CBlockMSGTEXT& held, const CBlockMSGTEXT
     bool covered[4][CBlockMSGTEXT::kCols] = {};
     for (int l = 0; l < 4; ++l) {
       for (const auto& e : s == 0 ? held.m_ElementsSet1[l] : held.m_ElementsSet2[l]) {
-        const int last = LastColumnOf(e->m_nCol, std::max(e->m_nWidth, 1));
+        const int last = LastColumnOf(e->m_nCol, std::max(MsgShownWidth(*e, m_newer), 1));
         for (int r = l; r < l + std::max(e->GetLineCount(), 1) && r < 4; ++r)
           for (int c = std::max(e->m_nCol, 1); c <= last && c <= columns; ++c) covered[r][c] = true;
       }

@@ -387,20 +387,34 @@ CComposedText StatusLetterRefusalText(bool statusTrue, int letter, const CString
       kStatusLetterHighest);
 }
 
-CString IoStatusNameLabel(const CBlockObj& block) {
-  return LookupBlockName(g_BlockTypeNames, static_cast<UINT>(block.m_nType));
+CString MsgEditorLabel(const CWidget& element) {
+  if (element.m_nKind == MSGELEM_IOSTATUS)
+    return element.m_pBlock != nullptr
+               ? LookupBlockName(g_BlockTypeNames, static_cast<UINT>(element.m_pBlock->m_nType))
+               : CString();
+  if (element.m_nKind == MSGELEM_GRAPH) return {};
+  return MsgElementLabel(element.m_nParam);
 }
 
-bool IoStatusNameShowsLabel(const CWidget& element) {
-  return element.m_nKind == MSGELEM_IOSTATUS && element.m_pBlock != nullptr &&
-         CZaradDoc::GetTypeClass(static_cast<UINT>(element.m_pBlock->m_nType)) == 2;
+CString MsgShownLabel(const CWidget& element) {
+  const CBlockObj* block = element.m_pBlock;
+  if (block == nullptr || CZaradDoc::GetTypeClass(static_cast<UINT>(block->m_nType)) != 2) return {};
+  // (A kind's name or a parameter's name the editor keeps in English is drawn in Chinese
+  // where the captions have it.)
+  return CaptionText(MsgEditorLabel(element));
 }
 
-CString IoStatusNameShownLabel(const CWidget& element) {
-  if (!IoStatusNameShowsLabel(element)) return {};
-  // (A kind's name the table knows in English only is shown in Chinese where the captions
-  // have it.)
-  return CaptionText(IoStatusNameLabel(*element.m_pBlock));
+bool MsgElementChanged(const CWidget& before, const CWidget& after, int width) {
+  CWidget changed;
+  after.CopyTo(&changed);
+  changed.m_strLabel = before.m_strLabel;
+  return width != before.m_nWidth || !SameRecordButSize(changed, before);
+}
+
+bool MsgLabelAfterEdit(CWidget& element, const CWidget& before, int width) {
+  const bool changed = MsgElementChanged(before, element, width);
+  element.m_strLabel = changed ? MsgEditorLabel(element) : before.m_strLabel;
+  return changed;
 }
 
 CComposedText MsgTextLineHeading(int blockNumber, int set, int line, bool newerSeries) {

@@ -220,18 +220,34 @@ CComposedText MsgLayoutFaultText(int blockNumber, const MsgLayoutFault& fault);
 // stand in either.
 CComposedText MsgTextLineHeading(int blockNumber, int set, int line, bool newerSeries);
 
+// ---- Element labels --------------------------------------------------------------------
+// An element's label is the editor's word for what it shows, which the device never gets
+// (its record keeps the block, the parameter's position, the value shown). One rule holds
+// for the label of every kind:
+// - The editor writes its own words into an element it places and into one the user
+//   changes (MsgEditorLabel), as an upload writes them into every element it gives back.
+// - The editor draws its own words, in the interface's language, whatever words the element
+//   keeps (MsgShownLabel): a file's own (another program's, or those of the other interface
+//   language) are kept by the element, written back by Save and never said, marked or
+//   refused, until the user changes the element (MsgLabelAfterEdit).
+//
+// The words the editor writes as an element's label: for a block's value, a bar graph,
+// scope, pointer or scale time its parameter's name (MsgElementLabel below); for an I/O
+// status name of a block its kind's name in the interface's language ("[AND]"); none for a
+// graph or an element that names no block.
+CString MsgEditorLabel(const CWidget& element);
+// The label the editor draws after a function block's number ("B0 - Counter", "B0 - [AND]"):
+// the editor's words for the element in the interface's language, whatever words it keeps;
+// empty for an element that names no function block (the editor draws an operand's name).
+CString MsgShownLabel(const CWidget& element);
+// Whether an element's dialog changed it (before: as the dialog found it; width: the columns
+// the element takes after it): any field its record keeps but its label and rectangle.
+bool MsgElementChanged(const CWidget& before, const CWidget& after, int width);
+// After an element's dialog's OK: an element the dialog changed takes the editor's words; one
+// confirmed as it was keeps the words it had. Returns whether it changed.
+bool MsgLabelAfterEdit(CWidget& element, const CWidget& before, int width);
+
 // ---- I/O status names ------------------------------------------------------------------
-// The label the editor gives an I/O status name of a block, as an upload gives it back: the
-// block's kind's name in the interface's language ("[AND]"), which the editor draws after a
-// function block's number ("B0 - [AND]").
-CString IoStatusNameLabel(const CBlockObj& block);
-// Whether the editor draws an I/O status name's label: it names a function block.
-bool IoStatusNameShowsLabel(const CWidget& element);
-// The label the editor draws for an I/O status name that shows one: the one it gives the
-// element's block, in the interface's language, whatever words the element keeps (a file's
-// own, or those of the other language); empty for one that shows none. The device never gets
-// the label: the element keeps its words until its dialog's OK gives it the editor's.
-CString IoStatusNameShownLabel(const CWidget& element);
 // The program image keeps one byte per letter of an I/O status name: the letter's
 // character code (U+0001 .. U+00FF), or 0 for an empty letter. The dialog that edits the
 // names and the download's check ask the same question here, and the compile writes

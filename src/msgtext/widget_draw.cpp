@@ -274,10 +274,8 @@ void CWidget::Draw(CViewContext* view, CDC* dc, BOOL bDetails) {
     if (m_pBlock != nullptr && function) {
       CString pattern;
       pattern.Format(u"B%ls - %ls", u"%d", u"%s");
-      // An I/O status name shows the label the editor gives its block, whatever words it
-      // keeps; the other elements their parameter's name, in the interface's language.
-      const CString name =
-          m_nKind == MSGELEM_IOSTATUS ? IoStatusNameShownLabel(*this) : CaptionText(m_strLabel);
+      // The editor's words for what the element shows, whatever words it keeps.
+      const CString name = MsgShownLabel(*this);
       label.Format(pattern.GetString(), m_nNumber - kFirstFunctionBlockNumber, name.GetString());
     } else if (m_pBlock != nullptr) {
       label = OperandBlockName(*m_pBlock, m_nNumber);

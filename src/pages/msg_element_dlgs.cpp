@@ -89,9 +89,15 @@ int CValueBlockDlgBase::ChosenParam() const {
              : -1;
 }
 
+bool CValueBlockDlgBase::ChangesElement() const {
+  return m_pElement == nullptr || m_pDoc == nullptr || m_nBlockNumber != m_pElement->m_nNumber ||
+         m_pDoc->FindBlockByNumber(m_nBlockNumber) != m_pElement->m_pBlock ||
+         m_nValueIndex != m_pElement->m_nValueIndex;
+}
+
 void CValueBlockDlgBase::OnOK() {
-  // The element changes only after every check passed.
-  if (!m_pElement || !m_pDoc) return;
+  // The element changes only after every check passed, and only where OK changes it.
+  if (!m_pElement || !m_pDoc || !ChangesElement()) return;
   CBlockObj* block = m_pDoc->FindBlockByNumber(m_nBlockNumber);
   m_pElement->m_nNumber = m_nBlockNumber;
   m_pElement->m_pBlock = block;
@@ -188,6 +194,14 @@ void CBarGraphDlg::OnInitDialog() {
   }
 }
 
+bool CBarGraphDlg::ChangesElement() const {
+  // (A scope's time is the program's, which the dialog shows and does not change; a pointer
+  // has no size.)
+  return CValueBlockDlgBase::ChangesElement() || m_nMinValue != m_pElement->m_nMin ||
+         m_nMaxValue != m_pElement->m_nMax ||
+         (m_nKind == MSGELEM_BARGRAPH && m_nSize != m_pElement->m_nWidth);
+}
+
 void CBarGraphDlg::OnNotify(int id, Notify code) {
   if ((id == kIdMin || id == kIdMax) && code == Notify::kUpdate) {
     bool ok = false;
@@ -223,6 +237,10 @@ const PageDesc& CScaleTimeDlg::Describe() const {
                                      {u"Hours", u"Minutes", u"Seconds", u"10 Milliseconds"}},
                                 }};
   return desc;
+}
+
+bool CScaleTimeDlg::ChangesElement() const {
+  return CValueBlockDlgBase::ChangesElement() || m_nTimeBase != m_pElement->m_nOption;
 }
 
 void CScaleTimeDlg::DoDataExchange(CDataExchange& dx) {
@@ -734,7 +752,10 @@ void CIOSN::DoDataExchange(CDataExchange& dx) {
           if (m_pGrid->GetWindow()) m_pGrid->GetWindow()->SetFocus();
           throw DataExchangeFailure();
         }
-        names[r * kCols + c] = letter.IsEmpty() ? CString(u" ") : letter;
+        // (An empty letter the element keeps empty stays so: the device gets no letter there,
+        // where a blank is one.)
+        const bool keptEmpty = m_strNames[r * kCols + c].IsEmpty();
+        names[r * kCols + c] = !letter.IsEmpty() ? letter : keptEmpty ? CString() : CString(u" ");
       }
   m_nNumberIndex = sel;
   m_nNumber = number;
@@ -745,6 +766,11 @@ void CIOSN::DoDataExchange(CDataExchange& dx) {
 
 void CIOSN::OnOK() {
   if (!m_pElement || !m_pDoc) return;
+  bool changed = m_nNumber != m_pElement->m_nNumber;
+  for (int r = 1; r < kRows; ++r)
+    for (int c = 1; c < kCols; ++c)
+      changed = changed || m_strNames[r * kCols + c] != m_pElement->m_strCell[r][c];
+  if (!changed) return;
   m_pElement->m_nNumber = m_nNumber;
   m_pElement->m_pBlock = m_pDoc->FindBlockByNumber(m_nNumber);
   if (m_pElement->m_pBlock)

@@ -28,8 +28,13 @@ class CValueBlockDlgBase : public CParamPage {
   void LoadValues(const BlockPageValues&) override {}
   void StoreValues(BlockPageValues&) const override {}
   void OnNotify(int id, Notify code) override;
-  // Writes the chosen block, its number and the chosen value's parameter into m_pElement.
+  // Writes the chosen block, its number and the chosen value's parameter into m_pElement,
+  // where OK changes it (ChangesElement).
   void OnOK() override;
+  // Whether OK changes m_pElement: another block or value (and, in a dialog of more settings,
+  // another of those). OK with nothing changed leaves what the editor derives of the element
+  // as a file keeps it (the parameter it names).
+  virtual bool ChangesElement() const;
 
   CZaradDoc* m_pDoc = nullptr;    // the document whose blocks are offered
   CWidget* m_pElement = nullptr;  // the element being changed, or none
@@ -67,6 +72,7 @@ class CBarGraphDlg : public CValueBlockDlgBase {
   CBarGraphDlg();
   const PageDesc& Describe() const override;
   void OnNotify(int id, Notify code) override;
+  bool ChangesElement() const override;
 
   int m_nKind = -99;  // -99 bar graph, -102 scope, -103 pointer
   int m_nMaxValue = 1000;
@@ -86,6 +92,7 @@ class CScaleTimeDlg : public CValueBlockDlgBase {
   static constexpr int kIdTimeBase = 1277;
   CScaleTimeDlg();
   const PageDesc& Describe() const override;
+  bool ChangesElement() const override;
   int m_nTimeBase = 3;  // 0 hours, 1 minutes, 2 seconds, 3 10 ms
 
  protected:
@@ -201,7 +208,9 @@ class CIOSN : public CParamPage, public CGridHost, public CGridPage {
   void LoadValues(const BlockPageValues&) override {}
   void StoreValues(BlockPageValues&) const override {}
   void OnNotify(int id, Notify code) override;
-  // Writes the chosen operand into m_pElement.
+  // Writes the chosen operand into m_pElement, where OK changes it (another operand or
+  // another letter of its names): one confirmed as it was keeps what the editor derives of it
+  // as a file keeps it (the parameter it names).
   void OnOK() override;
   void AttachGrid(CGridCtrl* grid) override;
   void FitGrid() override;

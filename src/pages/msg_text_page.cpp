@@ -664,7 +664,7 @@ bool CMessageTexts_New::OnInsertParameter() {
   element->m_nParam = param;
   element->m_nKind = position;
   element->m_nWidth = GetParamDisplayWidth(param);
-  element->m_strLabel = MsgElementLabel(param);
+  element->m_strLabel = MsgEditorLabel(*element);
   return PlaceNew(std::move(element), 1);
 }
 
@@ -700,7 +700,7 @@ bool CMessageTexts_New::OnInsertBarGraph(int buttonId) {
   element->m_pBlock = block;
   element->m_nParam = param;
   element->m_nWidth = kind == MSGELEM_BARGRAPH ? dlg.m_nSize : kMsgGraphicWidth;
-  element->m_strLabel = MsgElementLabel(param);
+  element->m_strLabel = MsgEditorLabel(*element);
   element->m_nOption = dlg.m_nSize;
   element->m_nMin = dlg.m_nMinValue;
   element->m_nMax = dlg.m_nMaxValue;
@@ -727,7 +727,7 @@ bool CMessageTexts_New::OnInsertScaleTime() {
   element->m_pBlock = block;
   element->m_nParam = param;
   element->m_nWidth = kMsgScaleTimeWidth;
-  element->m_strLabel = MsgElementLabel(param);
+  element->m_strLabel = MsgEditorLabel(*element);
   element->m_nOption = dlg.m_nTimeBase;
   element->m_nValueIndex = dlg.m_nValueIndex;
   return PlaceNew(std::move(element), 1);
@@ -763,8 +763,8 @@ bool CMessageTexts_New::OnInsertIoStatusName() {
       if (CZaradDoc::GetTypeClass(static_cast<UINT>(block->m_nType)) != 2)
         element->m_nWidth = GetParamDisplayWidth(element->m_nParam);
     }
-    element->m_strLabel = IoStatusNameLabel(*block);
   }
+  element->m_strLabel = MsgEditorLabel(*element);
   for (int r = 1; r < CIOSN::kRows; ++r)
     for (int c = 1; c < CIOSN::kCols; ++c) element->m_strCell[r][c] = dlg.m_strNames[r * CIOSN::kCols + c];
   return PlaceNew(std::move(element), 1);
@@ -792,7 +792,7 @@ bool CMessageTexts_New::OnInsertAiFilter(bool analogFlag) {
   element->m_nNumber = block ? block->m_nNumber : dlg.m_nResult;
   element->m_nParam = first;
   element->m_nWidth = GetParamDisplayWidth(element->m_nParam);
-  element->m_strLabel = MsgElementLabel(element->m_nParam);
+  element->m_strLabel = MsgEditorLabel(*element);
   return PlaceNew(std::move(element), 1);
 }
 
@@ -928,6 +928,14 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
     edit->lastCol = LastColumnOf(w.m_nCol, width);
     edit->newWidth = width;
   };
+  // The element as its dialog finds it. A dialog confirmed with nothing changed leaves it as
+  // it was, its words too (the editor draws its own whatever words the element keeps), and
+  // the screen around it; one that changed it gives it the editor's words.
+  CWidget before;
+  w.CopyTo(&before);
+  const auto changed = [&] {
+    return MsgLabelAfterEdit(w, before, edit->newWidth >= 0 ? edit->newWidth : w.m_nWidth);
+  };
   switch (w.m_nKind) {
     case MSGELEM_BARGRAPH:
     case MSGELEM_SCOPE:
@@ -944,15 +952,16 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
       w.m_nValueIndex = dlg.m_nValueIndex;
       w.m_nMin = dlg.m_nMinValue;
       w.m_nMax = dlg.m_nMaxValue;
-      w.m_strLabel = MsgElementLabel(w.m_nParam);
       if (w.m_nKind == MSGELEM_BARGRAPH) {
         edit->lastCol = LastColumnOf(w.m_nCol, dlg.m_nSize);
         edit->newWidth = dlg.m_nSize;
-        w.m_nOption = dlg.m_nSize;
       } else {
-        if (w.m_nKind == MSGELEM_SCOPE) w.m_nOption = dlg.m_nSize;
         takeKindsWidth(kMsgGraphicWidth);
       }
+      if (!changed()) return false;
+      // What a changed element keeps beside: a bar's length (which its record keeps as its
+      // width), a scope's time (the program's, which each scope's record carries).
+      if (w.m_nKind != MSGELEM_POINTER) w.m_nOption = dlg.m_nSize;
       SetModified();
       return true;
     }
@@ -965,9 +974,9 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
       if (RunPageDialog(dlg) != IDOK) return false;
       w.m_nOption = dlg.m_nTimeBase;
       w.m_nValueIndex = dlg.m_nValueIndex;
-      w.m_strLabel = MsgElementLabel(w.m_nParam);
       edit->lastCol = element->GetLastCol();  // the placement check covers its whole span
       takeKindsWidth(kMsgScaleTimeWidth);
+      if (!changed()) return false;
       SetModified();
       return true;
     }
@@ -977,24 +986,13 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
       dlg.m_pElement = &w;
       for (int r = 0; r < CIOSN::kRows; ++r)
         for (int c = 0; c < CIOSN::kCols; ++c) dlg.m_strNames[r * CIOSN::kCols + c] = w.m_strCell[r][c];
-      const int number = w.m_nNumber;
       if (RunPageDialog(dlg) != IDOK) return false;
-      bool changed = w.m_nNumber != number;
       for (int r = 1; r < CIOSN::kRows; ++r)
-        for (int c = 1; c < CIOSN::kCols; ++c) {
-          changed = changed || w.m_strCell[r][c] != dlg.m_strNames[r * CIOSN::kCols + c];
-          w.m_strCell[r][c] = dlg.m_strNames[r * CIOSN::kCols + c];
-        }
-      // The label is the editor's word for the element's operand, which the device never
-      // gets: an element the dialog changed takes the editor's (it may name an operand of
-      // another type now); one confirmed as it was keeps its words (a file's own, or the
-      // other interface language's), which the editor draws as its own anyway.
-      if (changed) {
-        w.m_strLabel.Empty();
-        if (w.m_pBlock) w.m_strLabel = IoStatusNameLabel(*w.m_pBlock);
-      }
+        for (int c = 1; c < CIOSN::kCols; ++c) w.m_strCell[r][c] = dlg.m_strNames[r * CIOSN::kCols + c];
       edit->lastCol = element->GetLastCol();
       takeKindsWidth(kMsgIoStatusNameWidth);
+      // (The dialog may have chosen an operand of another type: the editor's words name it.)
+      if (!changed()) return false;
       SetModified();
       return true;
     }
@@ -1005,6 +1003,7 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
       if (RunPageDialog(dlg) != IDOK) return false;
       w.m_nOption = dlg.m_nGraphIndex;
       takeKindsWidth(kMsgGraphicWidth);
+      if (!changed()) return false;
       SetModified();
       return true;
     }

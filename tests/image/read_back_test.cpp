@@ -286,9 +286,11 @@ TEST(ReadBackTest, WhatFilesMadeElsewhereHoldGoesOrIsRefusedByWhatComesBack) {
   }
 }
 
-// Message-text elements a file keeps otherwise than the device shows them: graphics of 0
-// or 255 columns (the device shows them 12 wide, a bar graph as long as its record says),
-// an element running past column 24.
+// Message-text elements a file keeps otherwise than the device shows them: a bar graph of 0
+// or 255 columns, an element running past column 24, each refused, named. A newer series'
+// scope, pointer or graph kept 0, 1, 255 or more columns wide goes: the editor draws it over
+// the 12 columns the device draws it in (its width names no column of the record), and an
+// upload gives it back over those columns.
 TEST(ReadBackTest, MessageTextElementsTheDeviceWouldShowOtherwiseAreRefusedNamed) {
   RecordingMessageSink sink;
   ScopedMessageSink scope(&sink);
@@ -297,14 +299,7 @@ TEST(ReadBackTest, MessageTextElementsTheDeviceWouldShowOtherwiseAreRefusedNamed
     int kind;
     int col;
     int width;
-    const char* said;
-  };
-  const char* const kTwelve =
-      "The element in columns 3 to %lld is shown by the device 12 columns wide, in columns 3 to 14.";
-  const auto twelve = [kTwelve](long long last) {
-    char said[160];
-    std::snprintf(said, sizeof said, kTwelve, last);
-    return std::string(said);
+    const char* said;  // empty: it goes
   };
   const Case cases[] = {
       {"bar graph 0", MSGELEM_BARGRAPH, 3, 0,
@@ -312,12 +307,15 @@ TEST(ReadBackTest, MessageTextElementsTheDeviceWouldShowOtherwiseAreRefusedNamed
       {"bar graph 255", MSGELEM_BARGRAPH, 3, 255,
        "The bar graph in columns 3 to 257 runs past the end of the line (column 24)."},
       {"scope 0", MSGELEM_SCOPE, 3, 0, ""},
+      {"scope 1", MSGELEM_SCOPE, 3, 1, ""},
       {"scope 255", MSGELEM_SCOPE, 3, 255, ""},
-      // (A file's width at the end of the int: its last column is said as it is, not wrapped.)
+      // (A file's width at the end of the int.)
       {"scope 2147483647", MSGELEM_SCOPE, 3, INT_MAX, ""},
       {"pointer 0", MSGELEM_POINTER, 3, 0, ""},
+      {"pointer 1", MSGELEM_POINTER, 3, 1, ""},
       {"pointer 255", MSGELEM_POINTER, 3, 255, ""},
       {"graph 0", MSGELEM_GRAPH, 3, 0, ""},
+      {"graph 1", MSGELEM_GRAPH, 3, 1, ""},
       {"graph 255", MSGELEM_GRAPH, 3, 255, ""},
       {"value past column 24", 0, 21, 6,
        "The element in columns 21 to 26 runs past column 24, the end of the line; the device would leave it "
@@ -350,16 +348,27 @@ TEST(ReadBackTest, MessageTextElementsTheDeviceWouldShowOtherwiseAreRefusedNamed
     e->m_nMax = 100;
     text->Elements(0, 0)->push_back(std::move(e));
     DownloadImage out;
-    EXPECT_FALSE(PrepareDownload(d.Doc(), &out, Stamp()));
-    // A graphic kept 0 or 255 wide is shown 12 wide (its last column as the file keeps it; one
-    // kept 0 wide is said by its width, as the message text's own check says it).
-    const std::string said =
-        *c.said != 0   ? std::string(c.said)
-        : c.width == 0 ? "The element in column 3 is 0 columns wide; the device shows it 12 columns wide, in "
-                         "columns 3 to 14."
-                       : twelve(static_cast<long long>(c.col) + c.width - 1);
+    const bool ok = PrepareDownload(d.Doc(), &out, Stamp());
+    if (*c.said == 0) {
+      ASSERT_TRUE(ok) << Texts(sink).front();
+      EXPECT_TRUE(sink.texts().empty());
+      CZaradDoc back(NewDocumentSettings{kDocFbd, 0x5188});
+      CString error;
+      ASSERT_TRUE(DecodeProgramImage(out.image, 0x5188, back, error)) << error.ToUtf8();
+      const CBlockMSGTEXT* given = nullptr;
+      for (const CBlockObj* b : back.m_blocks)
+        if (given == nullptr) given = dynamic_cast<const CBlockMSGTEXT*>(b);
+      ASSERT_NE(given, nullptr);
+      ASSERT_EQ(given->m_ElementsSet1[0].size(), 1u);
+      const CWidget& shown = *given->m_ElementsSet1[0].front();
+      EXPECT_EQ(shown.m_nKind, c.kind);
+      EXPECT_EQ(shown.m_nCol, 3);
+      EXPECT_EQ(shown.m_nWidth, 12);
+      continue;
+    }
+    EXPECT_FALSE(ok);
     EXPECT_EQ(Texts(sink),
-              std::vector<std::string>{"Message text B1, character set 1, line 1:\n" + said +
+              std::vector<std::string>{"Message text B1, character set 1, line 1:\n" + std::string(c.said) +
                                        "\nCorrect it in the message text, then download again."});
   }
 }

@@ -47,12 +47,13 @@ TEST(WidgetDrawTest, EditorFormLabelsAndValues) {
     EXPECT_EQ(dc.FindText(u"0:abcdefgh")->rect.left, 4 * (160 / 8));
     EXPECT_EQ(dc.FindText(u"I005")->font.lfHeight, 12) << "an operand's status name in the large font";
   }
-  {  // A function block's parameter: "B3 - On-Delay", cut to the width beside the icon.
+  {  // A function block's parameter: "B3 - Counter", the editor's name of its parameter whatever
+     // words the element keeps, cut to the width beside the icon.
     CWidget w(0, 0, 300, 40, 0xFFFFFF);
     w.m_nKind = 1, w.m_nNumber = 9003, w.m_pBlock = counter, w.m_nParam = 16, w.m_strLabel = u"On-Delay";
     CRecordingDC dc;
     w.Draw(&builder.View(), &dc, TRUE);
-    EXPECT_NE(dc.FindText(u"B3 - On-Delay"), nullptr);
+    EXPECT_NE(dc.FindText(u"B3 - Counter"), nullptr);
     EXPECT_NE(dc.FindText(u"17"), nullptr) << "the long value text";
     w.m_rect = CRect(0, 0, 25 + 5 * 4, 40);  // room for five characters of width 4
     dc.Clear();

@@ -512,9 +512,10 @@ struct OpenedEditor {
 struct InsertedKind {
   const char* name;
   std::function<bool(Page&, CMemoryHost&)> insert;
-  int width;   // the columns the device shows it in
-  int lines;   // the display lines it covers
-  bool older;  // the older series' editor places it
+  int width;          // the columns the device shows it in
+  int lines;          // the display lines it covers
+  bool older;         // the older series' editor places it
+  const char* label;  // the editor's words for what it shows: its parameter's name, or its block's kind's
 };
 std::vector<InsertedKind> InsertedKinds() {
   const auto value = [](int list) {
@@ -525,16 +526,21 @@ std::vector<InsertedKind> InsertedKinds() {
     };
   };
   return {
-      {"counter's value", value(Page::kIdParams), 6, 1, true},       // parameter 16
-      {"the text's own time", value(Page::kIdGeneral), 8, 1, true},  // parameter 34
-      {"bar graph", [](Page& p, CMemoryHost&) { return p.OnInsertBarGraph(Page::kIdBarGraph); }, 2, 1, false},
-      {"scope", [](Page& p, CMemoryHost&) { return p.OnInsertBarGraph(Page::kIdScope); }, 12, 3, false},
-      {"pointer", [](Page& p, CMemoryHost&) { return p.OnInsertBarGraph(Page::kIdPointer); }, 12, 3, false},
-      {"scale time", [](Page& p, CMemoryHost&) { return p.OnInsertScaleTime(); }, 11, 1, false},
-      {"graph", [](Page& p, CMemoryHost&) { return p.OnInsertGraph(); }, 12, 4, false},
-      {"I/O status name", [](Page& p, CMemoryHost&) { return p.OnInsertIoStatusName(); }, 8, 1, false},
-      {"AI filter", [](Page& p, CMemoryHost&) { return p.OnInsertAiFilter(false); }, 4, 1, false},
-      {"AM filter", [](Page& p, CMemoryHost&) { return p.OnInsertAiFilter(true); }, 7, 1, false},
+      {"counter's value", value(Page::kIdParams), 6, 1, true, "Counter"},            // parameter 16
+      {"the text's own time", value(Page::kIdGeneral), 8, 1, true, "Current Time"},  // parameter 34
+      {"bar graph", [](Page& p, CMemoryHost&) { return p.OnInsertBarGraph(Page::kIdBarGraph); }, 2, 1, false,
+       "Counter"},
+      {"scope", [](Page& p, CMemoryHost&) { return p.OnInsertBarGraph(Page::kIdScope); }, 12, 3, false,
+       "Counter"},
+      {"pointer", [](Page& p, CMemoryHost&) { return p.OnInsertBarGraph(Page::kIdPointer); }, 12, 3, false,
+       "Counter"},
+      {"scale time", [](Page& p, CMemoryHost&) { return p.OnInsertScaleTime(); }, 11, 1, false, "Counter"},
+      {"graph", [](Page& p, CMemoryHost&) { return p.OnInsertGraph(); }, 12, 4, false, ""},
+      {"I/O status name", [](Page& p, CMemoryHost&) { return p.OnInsertIoStatusName(); }, 8, 1, false,
+       "[Input]"},
+      // (The analog operands' first values have no name.)
+      {"AI filter", [](Page& p, CMemoryHost&) { return p.OnInsertAiFilter(false); }, 4, 1, false, ""},
+      {"AM filter", [](Page& p, CMemoryHost&) { return p.OnInsertAiFilter(true); }, 7, 1, false, ""},
   };
 }
 
@@ -594,6 +600,7 @@ TEST(MsgTextPlacementTest, EveryKindTheEditorPlacesOpensAsPlacedAndAsWideAsTheDe
       ASSERT_NE(again, nullptr);
       ASSERT_EQ(again->Elements(0, 0)->size(), 1u);
       EXPECT_EQ(again->Elements(0, 0)->front()->m_nWidth, kind.width);
+      EXPECT_EQ(again->Elements(0, 0)->front()->m_strLabel.ToUtf8(), kind.label);
       // Drawn by the editor over the columns the device shows it in.
       OpenedEditor editor(*opened, *again);
       ASSERT_NE(editor.page, nullptr);

@@ -606,8 +606,7 @@ TEST_F(DeviceCommandsTest, ABarGraphPastItsLineIsNamedBeforeThePortOpens) {
 // would not come back as the file holds it: an up/down counter whose parameter pin holds
 // 56 where its kind holds 55 (its thresholds came back changed), an hours counter whose
 // input 1 holds 59 (the device got a program its upload could not read), an input naming a
-// block the diagram lacks (sent open), a scope kept 0 columns wide (the device shows it 12
-// wide) and a value running past column 24 (left out on upload).
+// block the diagram lacks (sent open) and a value running past column 24 (left out on upload).
 TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBothLanguages) {
   enum Change {
     kOlderTexts,
@@ -623,7 +622,6 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
     kOlderParameterPinCode,
     kInputCode,
     kMissingSource,
-    kScopeWidth,
     kPastTheLine,
   };
   struct Case {
@@ -670,12 +668,6 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
        "input open.\nConnect the input to the output of a block, then download again.",
        "B1 无法发送：它的输入 2 指向 B40，但图中没有该块；设备得到的该输入将是断开的。\n"
        "请将该输入连接到某个块的输出，然后重新下载。"},
-      {"a scope kept 0 columns wide", kScopeWidth, 0x5188,
-       "Message text B2, character set 1, line 1:\nThe element in column 3 is 0 columns wide; the device "
-       "shows "
-       "it 12 columns wide, in columns 3 to 14.\nCorrect it in the message text, then download again.",
-       "文本信息 B2，字符集 1，第 1 行：\n第 3 列的元素宽 0 列；设备将它显示为 12 列宽，位于第 3 至 14 列。\n"
-       "请在文本信息中改正，然后重新下载。"},
       {"a value running past column 24", kPastTheLine, 0x5188,
        "Message text B2, character set 1, line 4:\nThe element in columns 21 to 26 runs past column 24, the "
        "end of the line; "
@@ -801,10 +793,6 @@ TEST_F(DeviceCommandsTest, WhatTheDeviceCannotTakeIsNamedBeforeThePortOpensInBot
         case kMissingSource:
           counter->m_nSource[1] = kFirstFunctionBlockNumber + 40;  // no B40
           break;
-        case kScopeWidth: {
-          element(1, 3, 0, MSGELEM_SCOPE, -1);
-          break;
-        }
         case kPastTheLine:
           element(4, 21, 6, 0, 16);
           break;

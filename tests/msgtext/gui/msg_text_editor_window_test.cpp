@@ -1080,8 +1080,10 @@ TEST_F(MsgTextEditorWindowTest, SettingsCommandFollowsTheModelAndTheSimulation) 
 }
 
 // A double click on an I/O status name or a scale time in the editor runs its
-// dialog; on OK the element's label follows its (new) operand, the cells it
-// covers are emptied, and both reach the block with the sheet's OK.
+// dialog; on OK with a change the element's label follows its (new) operand, the
+// cells it covers are emptied, and both reach the block with the sheet's OK. OK
+// with nothing changed leaves the element and the screen as they were (a text a
+// file keeps under the element too, which neither the editor nor the device shows).
 TEST_F(MsgTextEditorWindowTest, ElementDialogsRePlaceTheirElement) {
   CZaradView* view = OpenSavedDiagram("elements.bfb", [](CZaradDoc& doc) {
     doc.m_wModelCode = 0x5188;
@@ -1132,18 +1134,23 @@ TEST_F(MsgTextEditorWindowTest, ElementDialogsRePlaceTheirElement) {
     DoubleClick(grid->viewport(), at);
     QCoreApplication::processEvents();
     for (int c = 3; c <= 10; ++c) EXPECT_TRUE(grid->Grid().GetItemText(2, c).IsEmpty()) << c;
-    // The scale time: OK as it stands.
-    QTimer::singleShot(0, [] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    });
-    ASSERT_TRUE(grid->Grid().GetCellRect(3, 4, &r));
-    at = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    DoubleClick(grid->viewport(), at);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(grid->Grid().GetItemText(3, 2).IsEmpty());
+    // The scale time: OK as it stands, then with another time base.
+    for (const int base : {-1, 1}) {
+      QTimer::singleShot(0, [base] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (base >= 0)
+          qobject_cast<QComboBox*>(dialog->findChild<CQtPageHost*>()->Control(CScaleTimeDlg::kIdTimeBase))
+              ->setCurrentIndex(base);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      });
+      ASSERT_TRUE(grid->Grid().GetCellRect(3, 4, &r));
+      at = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+      DoubleClick(grid->viewport(), at);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(grid->Grid().GetItemText(3, 2).IsEmpty(), base >= 0) << base;
+    }
     sheet->findChild<QPushButton*>("sheetOK")->click();
   });
   DoubleClickBlock(view, text);
