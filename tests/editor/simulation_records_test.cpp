@@ -196,9 +196,9 @@ TEST(SimulationRecordsTest, EveryReferenceLeavesWhatTheUserSet) {
       SCOPED_TRACE(std::to_string(type) + " on model " + std::to_string(model));
       CDiagramBuilder d(kDocFbd, model);
       CZaradDoc& doc = d.Doc();
-      CBlockObj* counter = d.Add(kTypeCOUNTER);
-      CBlockObj* pulses = d.Add(kTypeInput);
-      CDiagramBuilder::Wire(pulses, counter, 1);
+      const CDiagramBuilder::Counting counting = d.AddCounting();
+      CBlockObj* counter = counting.counter;
+      CBlockObj* pulses = counting.pulses;
       std::unique_ptr<CBlockObj> made = MakeBlockOfType(type, BlockContext::For(&doc));
       if (!made) continue;
       CBlockObj* block = doc.AddBlock(std::move(made));
@@ -250,9 +250,9 @@ TEST(SimulationRecordsTest, EveryReferenceLeavesWhatTheUserSet) {
 TEST(SimulationRecordsTest, ASettingKeepsTheFieldsTheSimulationWroteAsTheUserLeftThem) {
   Rig r;
   CZaradDoc& doc = r.Doc();
-  CBlockObj* counter = r.d.Add(kTypeCOUNTER);
-  CBlockObj* pulses = r.d.Add(kTypeInput);
-  CDiagramBuilder::Wire(pulses, counter, 1);
+  const CDiagramBuilder::Counting counting = r.d.AddCounting();
+  CBlockObj* counter = counting.counter;
+  CBlockObj* pulses = counting.pulses;
   auto* comparator = static_cast<CBlockAnalog*>(r.d.AddWired(kTypeACOMP));
   comparator->m_nThreshold1 = 500;
   comparator->m_nThreshold2 = 400;

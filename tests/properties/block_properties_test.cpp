@@ -745,9 +745,9 @@ TEST(BlockPropertiesApply, InputBehaviourMovesTheSimulatedOutput) {
 TEST(BlockPropertiesApply, ASheetDuringASimulationShowsAndKeepsWhatTheUserSet) {
   CDiagramBuilder d;
   CZaradDoc& doc = d.Doc();
-  CBlockObj* counter = d.Add(kTypeCOUNTER);
-  CBlockObj* pulses = d.Add(kTypeInput);
-  CDiagramBuilder::Wire(pulses, counter, 1);
+  const CDiagramBuilder::Counting counting = d.AddCounting();
+  CBlockObj* counter = counting.counter;
+  CBlockObj* pulses = counting.pulses;
   auto* comparator = static_cast<CBlockAnalog*>(d.AddWired(kTypeACOMP));
   comparator->m_nThreshold1 = 500;
   comparator->m_nThreshold2 = 400;

@@ -47,6 +47,19 @@ class CDiagramBuilder {
     return b;
   }
 
+  // An up/down counter whose counting input an input of its own feeds: switched on and off
+  // while a simulation runs, it counts up, a block whose value changes for whatever refers
+  // to it.
+  struct Counting {
+    CBlockObj* counter;
+    CBlockObj* pulses;
+  };
+  Counting AddCounting() {
+    Counting c{Add(kTypeCOUNTER), Add(kTypeInput)};
+    Wire(c.pulses, c.counter, 1);
+    return c;
+  }
+
   // The smallest program a device runs: I1 -> AND -> Q1.
   void AddInputGateOutput() {
     CBlockObj* input = Add(600);
