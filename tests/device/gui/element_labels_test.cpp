@@ -27,6 +27,7 @@
 #include "app/gui/shell_fixture.h"
 #include "controls/gui/grid_widget.h"
 #include "device/gui/device_controller.h"
+#include "device/gui/device_window_fixture.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
 #include "model/block_codes.h"
@@ -44,7 +45,6 @@
 #include "platform/resource_ids.h"
 #include "properties/block_sheet.h"
 #include "properties/gui/qt_program_sheet.h"
-#include "properties/gui/sheet_window_fixture.h"
 #include "support/device_simulator.h"
 #include "support/diagram_builder.h"
 #include "support/double_click.h"
@@ -196,54 +196,12 @@ std::vector<std::string> FiledLabels() {
   return out;
 }
 
-class ElementLabelsTest : public SheetWindowTest {
+class ElementLabelsTest : public DeviceWindowTest {
  protected:
-  void SetUp() override {
-    SheetWindowTest::SetUp();
-    m_device = m_frame->GetDeviceController();
-    ASSERT_NE(m_device, nullptr);
-    m_device->Link().SetTimeScale(0.1);
-    m_device->Link().SetPeerIdleCheck([this] { return m_sim.Idle(); });
-    m_device->SetPortChooser([this](const std::string&) { return m_sim.PortPath(); });
-    m_sim.SetIdentity(0x51, 0x88, 0xC100);
-    CProgramPropertiesCommand::s_runner = [](CQtProgramSheet&) {
-      return static_cast<int>(QDialog::Rejected);
-    };
-  }
-  void TearDown() override {
-    g_CurrentModelCode = 0x5188;
-    SheetWindowTest::TearDown();
-  }
-
-  void Write(const QString& name, const std::vector<BYTE>& bytes) {
-    QFile file(Path(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-  }
-  std::vector<BYTE> Read(const QString& name) {
-    QFile file(Path(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    return std::vector<BYTE>(bytes.begin(), bytes.end());
-  }
   static std::vector<BYTE> FileBytes(bool derived = false) {
     CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188});
     FillDiagram(doc, derived);
     return doc.SaveToBytes();
-  }
-
-  CChildFrame* Active() { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
-
-  // Opens the file in the main window: nothing said, the diagram unmarked.
-  CZaradView* OpenAsFiled(const QString& name) {
-    m_sink.Clear();
-    EXPECT_NE(m_app->OpenDocumentFile(ToCString(Path(name))), nullptr);
-    CChildFrame* child = Active();
-    if (!child) return nullptr;
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
-    EXPECT_FALSE(child->GetDocument()->IsModified());
-    return child->GetActiveView();
   }
 
   static CBlockMSGTEXT* Text(CZaradDoc* doc) {
@@ -318,27 +276,6 @@ class ElementLabelsTest : public SheetWindowTest {
   // bar graph; the pointer, graph and I/O status name.
   static constexpr std::pair<int, int> kDialogCells[2][3] = {{{3, 5}, {2, 20}, {3, 15}},
                                                              {{2, 5}, {2, 20}, {4, 3}}};
-
-  // PC->Device of the active diagram, then Device->PC: both say nothing.
-  void SendThenReadBack() {
-    m_sink.Clear();
-    m_frame->SendCommand(ID_PC_TO_DEVICE);
-    RunPosted();
-    ASSERT_EQ(m_sim.LastEndSuccess(), 1) << Shown();
-    ASSERT_TRUE(m_sink.messages().empty()) << Shown();
-    m_sim.ClearRequests();
-    m_frame->SendCommand(ID_DEVICE_TO_PC);
-    RunPosted();
-    ASSERT_TRUE(m_sink.messages().empty()) << Shown();
-  }
-  void RunPosted() {
-    QCoreApplication::processEvents();
-    while (m_device->Link().IsBusy()) QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-  }
-
-  DeviceSimulator m_sim;
-  CDeviceController* m_device = nullptr;
 };
 
 }  // namespace
@@ -370,7 +307,7 @@ TEST_F(ElementLabelsTest, AFileOfOtherWordsIsDrawnInTheEditorsWordsAndComesBackA
               "");
 
     ASSERT_NO_FATAL_FAILURE(SendThenReadBack());
-    CChildFrame* back = Active();
+    CChildFrame* back = ActiveChild();
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->GetDocument(), view->GetDocument());
     EXPECT_EQ(DrawnSets(back->GetActiveView()), expected);

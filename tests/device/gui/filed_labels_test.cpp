@@ -25,6 +25,7 @@
 #include "blocks/data_log_block.h"
 #include "controls/gui/grid_widget.h"
 #include "device/gui/device_controller.h"
+#include "device/gui/device_window_fixture.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
 #include "model/block_codes.h"
@@ -39,7 +40,6 @@
 #include "platform/resource_ids.h"
 #include "properties/block_sheet.h"
 #include "properties/gui/qt_program_sheet.h"
-#include "properties/gui/sheet_window_fixture.h"
 #include "support/device_simulator.h"
 #include "support/double_click.h"
 #include "support/fixture_bytes.h"
@@ -235,52 +235,8 @@ std::vector<BYTE> FileMadeElsewhere() {
 
 // ---- The main window -------------------------------------------------------------------------
 
-class FiledLabelsTest : public SheetWindowTest {
+class FiledLabelsTest : public DeviceWindowTest {
  protected:
-  void SetUp() override {
-    SheetWindowTest::SetUp();
-    m_device = m_frame->GetDeviceController();
-    ASSERT_NE(m_device, nullptr);
-    m_device->Link().SetTimeScale(0.1);
-    m_device->Link().SetPeerIdleCheck([this] { return m_sim.Idle(); });
-    m_device->SetPortChooser([this](const std::string&) { return m_sim.PortPath(); });
-    m_sim.SetIdentity(0x51, 0x88, 0xC100);
-    // An uploaded diagram opens without the program properties.
-    CProgramPropertiesCommand::s_runner = [](CQtProgramSheet&) {
-      return static_cast<int>(QDialog::Rejected);
-    };
-  }
-  void TearDown() override {
-    g_CurrentModelCode = 0x5188;
-    SheetWindowTest::TearDown();
-  }
-
-  void Write(const QString& name, const std::vector<BYTE>& bytes) {
-    QFile file(Path(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-  }
-  std::vector<BYTE> Read(const QString& name) {
-    QFile file(Path(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    return std::vector<BYTE>(bytes.begin(), bytes.end());
-  }
-
-  CChildFrame* Active() { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
-
-  // Opens the file in the main window: nothing said, the diagram unmarked.
-  CZaradView* OpenAsFiled(const QString& name) {
-    m_sink.Clear();
-    EXPECT_NE(m_app->OpenDocumentFile(ToCString(Path(name))), nullptr);
-    CChildFrame* child = Active();
-    if (!child) return nullptr;
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
-    EXPECT_FALSE(child->GetDocument()->IsModified());
-    return child->GetActiveView();
-  }
-
   template <typename T>
   static T* Find(CZaradDoc* doc) {
     for (CBlockObj* b : doc->m_blocks)
@@ -346,28 +302,6 @@ class FiledLabelsTest : public SheetWindowTest {
   static void InStatusNameDialog(CGridWidget* grid, const std::function<void(QDialog*, CGridWidget*)>& act) {
     EXPECT_TRUE(RunStatusNameDialog(grid, 1, 3, act)) << "the dialog did not open";
   }
-
-  // PC->Device of the active diagram, then Device->PC: both say nothing; the active diagram
-  // is then the one read back.
-  void SendThenReadBack() {
-    m_sink.Clear();
-    m_frame->SendCommand(ID_PC_TO_DEVICE);
-    RunPosted();
-    ASSERT_EQ(m_sim.LastEndSuccess(), 1) << Shown();
-    ASSERT_TRUE(m_sink.messages().empty()) << Shown();
-    m_sim.ClearRequests();
-    m_frame->SendCommand(ID_DEVICE_TO_PC);
-    RunPosted();
-    ASSERT_TRUE(m_sink.messages().empty()) << Shown();
-  }
-  void RunPosted() {
-    QCoreApplication::processEvents();
-    while (m_device->Link().IsBusy()) QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-  }
-
-  DeviceSimulator m_sim;
-  CDeviceController* m_device = nullptr;
 };
 
 // The rows the data log page writes for the fixture's items, and the I/O status name the
@@ -408,7 +342,7 @@ TEST_F(FiledLabelsTest, AFileOfOtherWordsOpensAsFiledShowsTheEditorsAndComesBack
 
     // What goes to the device comes back as the pages showed it.
     ASSERT_NO_FATAL_FAILURE(SendThenReadBack());
-    CChildFrame* back = Active();
+    CChildFrame* back = ActiveChild();
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->GetDocument(), view->GetDocument());
     EXPECT_EQ(DataLogRows(back->GetActiveView()), chinese ? kChineseRows : kEnglishRows);
@@ -557,7 +491,7 @@ TEST_F(FiledLabelsTest, ADiagramSavedUnderOneLanguageOpensAsFiledUnderTheOther) 
     ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
     EXPECT_EQ(Read(copy), saved);
     ASSERT_NO_FATAL_FAILURE(SendThenReadBack());
-    CChildFrame* back = Active();
+    CChildFrame* back = ActiveChild();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(DataLogRows(back->GetActiveView()), rows);
     EXPECT_EQ(StatusNameDrawn(back->GetActiveView()), statusName);
