@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,27 +136,38 @@ TEST(CodePage, DoubleByteTablesAgreeWithTheConversionForEveryUnit) {
 }
 
 // The double-byte answers take the two tables built from iconv and nothing more: no other
-// object of the platform library (a table of zeros for other code pages among them) takes
-// 64 KiB of the program. The objects and their sizes as nm lists them.
+// object of the code page's files (a table of zeros for other code pages among them) takes
+// 64 KiB of the program. The objects and their sizes as nm lists them, each after the file
+// it comes from. (The library's other files are not this test's: the caption table's texts
+// are kept in one object of over 64 KiB by an optimised clang build.)
 TEST(CodePage, TheTablesTakeNoOtherLargeObject) {
-  const std::string command = std::string("nm -S -C ") + ZOVUZI_PLATFORM_LIBRARY + " 2>/dev/null";
+  const std::string command = std::string("nm -A -S -C ") + ZOVUZI_PLATFORM_LIBRARY + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> nm(popen(command.c_str(), "r"), pclose);
   if (!nm) GTEST_SKIP() << "nm cannot be run";
   std::vector<std::string> large;
+  int lines = 0;
   int listed = 0;
   char line[1024];
   while (fgets(line, sizeof line, nm.get()) != nullptr) {
+    ++lines;
     unsigned long long address = 0;
     unsigned long long size = 0;
     char kind = 0;
     int name = 0;
-    if (std::sscanf(line, "%llx %llx %c %n", &address, &size, &kind, &name) < 3) continue;
+    // "library.a:member.o:address size kind name"
+    const char* member = std::strstr(line, ".a:");
+    const char* fields = member != nullptr ? std::strstr(member + 3, ".o:") : nullptr;
+    if (fields == nullptr) continue;
+    const std::string file(member + 3, fields + 2);
+    if (file != "code_page.cpp.o" && file != "code_page_tables.cpp.o") continue;
+    if (std::sscanf(fields + 3, "%llx %llx %c %n", &address, &size, &kind, &name) < 3) continue;
     ++listed;
-    std::string symbol(line + name);
+    std::string symbol(fields + 3 + name);
     if (!symbol.empty() && symbol.back() == '\n') symbol.pop_back();
     if (size >= 0x10000 && symbol != "kDoubleBytePairs") large.push_back(symbol + " " + std::to_string(size));
   }
-  if (listed == 0) GTEST_SKIP() << "nm listed nothing of " << ZOVUZI_PLATFORM_LIBRARY;
+  if (lines == 0) GTEST_SKIP() << "nm listed nothing of " << ZOVUZI_PLATFORM_LIBRARY;
+  ASSERT_GT(listed, 0) << "no object of the code page's files in " << ZOVUZI_PLATFORM_LIBRARY;
   EXPECT_TRUE(large.empty()) << large.front();
 }
 
