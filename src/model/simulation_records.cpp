@@ -92,8 +92,8 @@ void CSimulationRecords::GiveBack() {
     try {
       LoadRecord(*entry.block, entry.kept);
     } catch (const CArchiveException&) {
-      // A record this store wrote always reads back; should one not, the block keeps
-      // what it holds rather than half of it being read.
+      // A record this store wrote always reads back into its block (the tests read every
+      // kind's so); leaving goes on with the other blocks.
     }
   }
   m_doc.m_analogSimSettings = m_settings;

@@ -3287,6 +3287,16 @@ class CtrlSTest : public SaveRecordsTest {
     ASSERT_TRUE(Doc()->IsModified());
   }
   CZaradDoc* Doc() const { return ActiveChild()->GetDocument(); }
+  // Save As of the diagram the window shows, to path: it asks and says nothing, writes what Save
+  // writes and leaves the diagram unmarked.
+  void ExpectSavedAs(const fs::path& path) {
+    m_dialogs->answers.push_back({QString::fromStdString(path.string())});
+    m_sink.Clear();
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE_AS));
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(ReadBytes(path), Doc()->SaveToBytes());
+  }
   // Another program puts its file at the diagram's path, as `mv new.bfb plan.bfb` does.
   void TheirsRenamedOver(const Bytes& bytes) {
     WriteBytes(m_root / "sync" / "new.bfb", bytes);
@@ -3430,12 +3440,7 @@ TEST_F(CtrlSTest, WhatCtrlSCannotWriteItSaysAndSaveAsSaves) {
       << said.ToUtf8();
   EXPECT_TRUE(Doc()->IsModified());
   const fs::path elsewhere = m_root / "elsewhere.bfb";
-  m_dialogs->answers.push_back({QString::fromStdString(elsewhere.string())});
-  m_sink.Clear();
-  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE_AS));
-  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
-  EXPECT_FALSE(Doc()->IsModified());
-  EXPECT_EQ(ReadBytes(elsewhere), Doc()->SaveToBytes());
+  ASSERT_NO_FATAL_FAILURE(ExpectSavedAs(elsewhere));
 
   // A disk that fills while the question is up.
   const fs::path disk = m_root / "disk";
@@ -3504,12 +3509,7 @@ TEST_F(CtrlSTest, CtrlSOnAFileItsFileSystemShowsOtherwiseAdvisesSaveAsNeverInALo
   EXPECT_NE(chinese.Find(u"因此在那里保存还会遇到同样的情况。请用“另存为”将图形保存到别处。"), -1)
       << chinese.ToUtf8();
   const fs::path elsewhere = m_root / "sync" / "plan-2.bfb";
-  m_dialogs->answers.push_back({QString::fromStdString(elsewhere.string())});
-  m_sink.Clear();
-  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE_AS));
-  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
-  EXPECT_FALSE(Doc()->IsModified());
-  EXPECT_EQ(ReadBytes(elsewhere), Doc()->SaveToBytes());
+  ASSERT_NO_FATAL_FAILURE(ExpectSavedAs(elsewhere));
 }
 
 // A record of a save that stopped, whose name of the copy was damaged (its last character

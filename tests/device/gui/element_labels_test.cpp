@@ -47,7 +47,7 @@
 #include "properties/gui/qt_program_sheet.h"
 #include "support/device_simulator.h"
 #include "support/diagram_builder.h"
-#include "support/double_click.h"
+#include "support/element_dialog.h"
 #include "support/shown_back.h"
 
 namespace {
@@ -251,25 +251,14 @@ class ElementLabelsTest : public DeviceWindowTest {
     return drawn;
   }
 
-  // Double-clicks the element at the cell (row, col) of the editor's grid and runs act on the
-  // dialog that opens (its page host); a dialog act leaves open is confirmed with OK.
+  // The element's dialog at the cell (row, col): act runs on its page host; a dialog act
+  // leaves open is confirmed with OK.
   static bool InElementDialog(CGridWidget* grid, int row, int col,
                               const std::function<void(CQtPageHost*)>& act) {
-    CRect r;
-    if (!grid->Grid().GetCellRect(row, col, &r)) return false;
-    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      ran = true;
+    return RunElementDialog(grid, row, col, [&](QDialog* dialog) {
       if (act) act(dialog->findChild<CQtPageHost*>());
       if (dialog->isVisible()) dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    DoubleClick(grid->viewport(), at);
-    QCoreApplication::processEvents();
-    return ran;
   }
 
   // The cells of the elements that have a dialog, by character set: the scope, scale time,

@@ -42,8 +42,8 @@
 #include "properties/gui/qt_program_sheet.h"
 #include "support/device_simulator.h"
 #include "support/double_click.h"
+#include "support/element_dialog.h"
 #include "support/fixture_bytes.h"
-#include "support/status_name_dialog.h"
 
 namespace {
 

@@ -50,8 +50,8 @@
 #include "platform/string_table.h"
 #include "properties/gui/sheet_window_fixture.h"
 #include "support/double_click.h"
+#include "support/element_dialog.h"
 #include "support/fixture_files.h"
-#include "support/status_name_dialog.h"
 #include "support/window_mark.h"
 
 namespace {
