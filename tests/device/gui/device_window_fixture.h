@@ -50,16 +50,23 @@ class DeviceWindowTest : public SheetWindowTest {
   }
   CChildFrame* ActiveChild() { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
 
-  // Opens the file in the main window: nothing said, the diagram unmarked.
-  CZaradView* OpenAsFiled(const QString& name) {
+  // Opens the file in the main window: its view (null where none opened), what the opening
+  // said in m_sink.
+  CZaradView* Open(const QString& name) {
     m_sink.Clear();
     EXPECT_NE(m_app->OpenDocumentFile(ToCString(Path(name))), nullptr);
     CChildFrame* child = ActiveChild();
     if (!child) return nullptr;
     QCoreApplication::processEvents();
-    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
-    EXPECT_FALSE(child->GetDocument()->IsModified());
     return child->GetActiveView();
+  }
+  // The same, where the opening says nothing and leaves the diagram unmarked.
+  CZaradView* OpenAsFiled(const QString& name) {
+    CZaradView* view = Open(name);
+    if (!view) return nullptr;
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+    return view;
   }
 
   // PC->Device of the active diagram, then Device->PC: both say nothing; the diagram read

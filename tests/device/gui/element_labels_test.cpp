@@ -8,16 +8,13 @@
 // upload shows the same. A newer series' scope, pointer or graph a file keeps 0 or 1 column
 // wide is drawn over the 12 columns the device draws it in, goes, and comes back so.
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -26,7 +23,6 @@
 
 #include "app/gui/shell_fixture.h"
 #include "controls/gui/grid_widget.h"
-#include "device/gui/device_controller.h"
 #include "device/gui/device_window_fixture.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
@@ -44,8 +40,6 @@
 #include "platform/recording_dc.h"
 #include "platform/resource_ids.h"
 #include "properties/block_sheet.h"
-#include "properties/gui/qt_program_sheet.h"
-#include "support/device_simulator.h"
 #include "support/diagram_builder.h"
 #include "support/element_dialog.h"
 #include "support/shown_back.h"

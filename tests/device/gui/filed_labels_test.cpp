@@ -7,14 +7,11 @@
 // gives it those words; PC->Device sends the diagram, and Device->PC gives every item the
 // words its page shows.
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 #include <string>
@@ -24,7 +21,6 @@
 #include "app/gui/shell_fixture.h"
 #include "blocks/data_log_block.h"
 #include "controls/gui/grid_widget.h"
-#include "device/gui/device_controller.h"
 #include "device/gui/device_window_fixture.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
@@ -39,9 +35,6 @@
 #include "platform/recording_dc.h"
 #include "platform/resource_ids.h"
 #include "properties/block_sheet.h"
-#include "properties/gui/qt_program_sheet.h"
-#include "support/device_simulator.h"
-#include "support/double_click.h"
 #include "support/element_dialog.h"
 #include "support/fixture_bytes.h"
 

@@ -4,9 +4,6 @@
 // Save writes the same bytes back), its page shows the word, an untouched OK keeps the file's
 // spelling, PC->Device sends the word without a word of refusal and Device->PC gives it back.
 // Only a text that names another word than the one the record carries is set and said.
-#include <QApplication>
-#include <QDialog>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,7 +14,6 @@
 
 #include "app/gui/shell_fixture.h"
 #include "blocks/comm_blocks.h"
-#include "device/gui/device_controller.h"
 #include "device/gui/device_window_fixture.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
@@ -28,8 +24,6 @@
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
 #include "properties/gui/qt_block_sheet.h"
-#include "properties/gui/qt_program_sheet.h"
-#include "support/device_simulator.h"
 #include "support/diagram_builder.h"
 
 namespace {
@@ -72,17 +66,6 @@ std::vector<BYTE> FileOf(const FiledWrite& w) {
 
 class ModbusWordsTest : public DeviceWindowTest {
  protected:
-  // Opens the file in the main window; its view, what the opening said kept in m_said.
-  CZaradView* Open(const QString& name) {
-    m_sink.Clear();
-    EXPECT_NE(m_app->OpenDocumentFile(ToCString(Path(name))), nullptr);
-    CChildFrame* child = ActiveChild();
-    if (!child) return nullptr;
-    QCoreApplication::processEvents();
-    m_said = Shown();
-    return child->GetActiveView();
-  }
-
   static CBlockMW* WriteOf(CZaradDoc* doc) {
     for (CBlockObj* b : doc->m_blocks)
       if (auto* w = dynamic_cast<CBlockMW*>(b)) return w;
@@ -131,8 +114,6 @@ class ModbusWordsTest : public DeviceWindowTest {
     if (!write) return {};
     return {write->m_strDataLow.ToUtf8(), write->m_strDataHigh.ToUtf8()};
   }
-
-  std::string m_said;
 };
 
 // Words spelt otherwise than the page shows them, in Manual (the words the device sends) and
@@ -162,11 +143,9 @@ TEST_F(ModbusWordsTest, AWordSpeltOtherwiseOpensAsFiledAndGoesAsShown) {
     const QString name = QString::fromStdString("write_" + std::to_string(&c - cases.data()) + ".bfb");
     const std::vector<BYTE> file = FileOf(c.filed);
     Write(name, file);
-    CZaradView* view = Open(name);
+    CZaradView* view = OpenAsFiled(name);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(m_said, "");
     CZaradDoc* doc = view->GetDocument();
-    EXPECT_FALSE(doc->IsModified());
     const PageWords shown = Page(view, true);
     EXPECT_EQ(shown.word1, c.page.word1);
     EXPECT_EQ(shown.word2, c.page.word2);
@@ -204,11 +183,12 @@ TEST_F(ModbusWordsTest, ATextNamingAnotherWordIsSetAndSaid) {
   Write("other.bfb", FileOf({.text1 = u"fe", .text2 = u"ABCD"}));
   CZaradView* view = Open("other.bfb");
   ASSERT_NE(view, nullptr);
-  EXPECT_NE(m_said.find("B0: the device runs Manual (first word) FF; the file named fe."), std::string::npos)
-      << m_said;
-  EXPECT_NE(m_said.find("B0: the device runs Manual (second word) ABC; the file named ABCD."),
+  const std::string said = Shown();
+  EXPECT_NE(said.find("B0: the device runs Manual (first word) FF; the file named fe."), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("B0: the device runs Manual (second word) ABC; the file named ABCD."),
             std::string::npos)
-      << m_said;
+      << said;
   const PageWords shown = Page(view, false);
   EXPECT_EQ(shown.word1, "FF");
   EXPECT_EQ(shown.word2, "ABC");
