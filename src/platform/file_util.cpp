@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,6 +147,115 @@ CComposedText FileSystemRefusal(const std::filesystem::path& path, int err, bool
 bool CarriesOwnerAndMode(const struct stat& made, const struct stat& old) {
   return made.st_uid == old.st_uid && made.st_gid == old.st_gid &&
          (made.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// The extended attributes of a file by name, each value as the system gives it: its access list
+// among them (kAccessList: the entries of named users and groups, and the mask, whose bits the
+// mode's group bits show), and what programs note in user.* (a tag, a checksum, where a file came
+// from). Those the user may not read (trusted.*) the system does not list to the user.
+using Attributes = std::map<std::string, std::string>;
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// Reads the attributes of a file through list and get (its calls of listxattr and getxattr, as
+// list(buffer, size) and get(name, buffer, size)): false (errno) where they cannot be read. A file
+// system without extended attributes (ENOTSUP) gives a file none.
+template <typename List, typename Get>
+bool ReadAttributesWith(const List& list, const Get& get, Attributes* out) {
+  out->clear();
+  std::vector<char> names;
+  for (int attempt = 0;; ++attempt) {
+    const ssize_t n = list(nullptr, 0);
+    if (n < 0) return errno == ENOTSUP;
+    if (n == 0) return true;
+    names.resize(static_cast<size_t>(n));
+    const ssize_t got = list(names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<size_t>(got));
+      break;
+    }
+    // One added meanwhile: asked again.
+    if (errno != ERANGE || attempt == 8) return false;
+  }
+  for (size_t at = 0; at < names.size();) {
+    const std::string name(names.data() + at, ::strnlen(names.data() + at, names.size() - at));
+    at += name.size() + 1;
+    if (name.empty()) continue;
+    std::string value;
+    bool there = true;
+    for (int attempt = 0;; ++attempt) {
+      const ssize_t n = get(name.c_str(), nullptr, 0);
+      if (n >= 0) {
+        value.resize(static_cast<size_t>(n));
+        const ssize_t got = get(name.c_str(), value.data(), value.size());
+        if (got >= 0) {
+          value.resize(static_cast<size_t>(got));
+          break;
+        }
+      }
+      // One removed meanwhile is not there; one that grew meanwhile is read again.
+      if (errno == ENODATA) {
+        there = false;
+        break;
+      }
+      if (errno != ERANGE || attempt == 8) return false;
+    }
+    if (there) (*out)[name] = std::move(value);
+  }
+  return true;
+}
+
+// The attributes of the open file fd.
+bool ReadAttributes(int fd, Attributes* out) {
+  return ReadAttributesWith(
+      [fd](char* list, size_t size) { return ::flistxattr(fd, list, size); },
+      [fd](const char* name, void* value, size_t size) { return ::fgetxattr(fd, name, value, size); }, out);
+}
+
+// The attributes of the file at path (not through a link), while it is the file of status old (a
+// file the user may write need not be one the user may open to read): false (errno) where they
+// cannot be read, or another file stands there by the end.
+bool ReadAttributesOf(const std::filesystem::path& path, const struct stat& old, Attributes* out) {
+  const char* name = path.c_str();
+  const bool read =
+      ReadAttributesWith([name](char* list, size_t size) { return ::llistxattr(name, list, size); },
+                         [name](const char* attribute, void* value, size_t size) {
+                           return ::lgetxattr(name, attribute, value, size);
+                         },
+                         out);
+  const int err = errno;
+  struct stat now = {};
+  if (::lstat(name, &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
+    errno = ESTALE;
+    return false;
+  }
+  errno = err;
+  return read;
+}
+
+// Gives the new file open as fd the attributes want, and no others (a new file may take an access
+// list from its folder's default one, which the file it replaces did not have): the access list
+// last, which sets the mode's group bits (the user may write the file's other attributes only while
+// its mode lets the user write it). What the calls answer decides nothing: the file is read back.
+void GiveAttributes(int fd, const Attributes& want) {
+  Attributes has;
+  if (ReadAttributes(fd, &has)) {
+    for (const auto& [name, value] : has)
+      if (want.count(name) == 0) (void)::fremovexattr(fd, name.c_str());
+  }
+  for (const bool list : {false, true}) {
+    for (const auto& [name, value] : want) {
+      if ((name == kAccessList) != list) continue;
+      const auto now = has.find(name);
+      if (now == has.end() || now->second != value)
+        (void)::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
+    }
+  }
+}
+
+// Whether the new file open as fd holds exactly the attributes want, as it reads back.
+bool CarriesAttributes(int fd, const Attributes& want) {
+  Attributes has;
+  return ReadAttributes(fd, &has) && has == want;
 }
 
 // A text for the user, in the interface's language, as the file functions return it.
@@ -1116,20 +1226,30 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
   };
   int err = 0;
+  // The old file's access list and extended attributes, which the new file carries.
+  Attributes attributes;
   if (hadOld) {
-    // The replacement must carry the old file's owner and group, and its mode. The new file is
-    // looked at, never the calls' answers: a user may not give a file another owner or group; a
-    // file system may refuse to set a mode (a FUSE mount of a network share or a phone: "Function
-    // not implemented", or not permitted, not supported), or accept the call and ignore it (bindfs
+    // The replacement must carry the old file's owner and group, its mode, and its access list and
+    // extended attributes (who may open it, and what programs noted on it). The new file is looked
+    // at, never the calls' answers: a user may not give a file another owner or group; a file
+    // system may refuse to set a mode (a FUSE mount of a network share or a phone: "Function not
+    // implemented", or not permitted, not supported), or accept the call and ignore it (bindfs
     // --chmod-ignore, several FUSE file systems). Where the new file has the old one's mode all the
-    // same (such a file system gives every file one mode), nothing is lost by the replacement.
+    // same (such a file system gives every file one mode), nothing is lost by the replacement. So
+    // with the attributes: one the user may not set (security.*), one the file system refuses,
+    // ignores or has no room for, and any where the old file's cannot be read, leave the file to be
+    // written in place; a file system without them gives neither file any.
+    if (S_ISREG(old.st_mode) && !ReadAttributesOf(path, old, &attributes)) return inPlaceInstead();
     if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
         ::fchown(fd, old.st_uid, old.st_gid) != 0) {
       (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
+    // The access list's mask is the mode's group bits: the mode, set after it, gives it back as it was.
+    GiveAttributes(fd, attributes);
     (void)::fchmod(fd, old.st_mode & 07777);
     struct stat made = {};
-    if (::fstat(fd, &made) != 0 || !CarriesOwnerAndMode(made, old)) return inPlaceInstead();
+    if (::fstat(fd, &made) != 0 || !CarriesOwnerAndMode(made, old) || !CarriesAttributes(fd, attributes))
+      return inPlaceInstead();
   }
   if (err == 0 && g_saveStep) g_saveStep(SaveStep::kWrite, tmp);
   if (err == 0 && !WriteAllBytes(fd, bytes.data(), bytes.size())) err = errno;
@@ -1137,11 +1257,13 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   struct stat made = {};
   bool madeKnown = err == 0 && ::fstat(fd, &made) == 0;
   // A write may take the set-id bits off (the system does, for a writer without the right to keep
-  // them): the mode is set once more, and looked at again.
-  if (madeKnown && hadOld && !CarriesOwnerAndMode(made, old)) {
+  // them), and the attributes that give a program rights: they are set once more, and looked at again.
+  if (madeKnown && hadOld && (!CarriesOwnerAndMode(made, old) || !CarriesAttributes(fd, attributes))) {
+    GiveAttributes(fd, attributes);
     (void)::fchmod(fd, old.st_mode & 07777);
     madeKnown = ::fstat(fd, &made) == 0;
-    if (!madeKnown || !CarriesOwnerAndMode(made, old)) return inPlaceInstead();
+    if (!madeKnown || !CarriesOwnerAndMode(made, old) || !CarriesAttributes(fd, attributes))
+      return inPlaceInstead();
   }
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && g_saveStep) g_saveStep(SaveStep::kReplace, tmp);

@@ -4,10 +4,13 @@
 #include <grp.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <xxhash.h>
 
@@ -20,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -766,6 +770,236 @@ TEST_F(FileUtilTest, WhatASaveLeavesOnAShareThatTheProgramCannotRemoveIsNamed) {
     expectNamed(tmp);
   }
   EXPECT_EQ(NamesIn(share), std::vector<std::string>{"plan.bfb"});
+}
+
+// The text of an access list as the system keeps it (system.posix_acl_access, and a folder's
+// default one): its version, then each entry's tag, permissions and user or group, little-endian,
+// in the order the system keeps them (by tag, then by id).
+struct AclEntry {
+  std::uint16_t tag, perm;
+  std::uint32_t id;
+};
+std::string AccessListText(std::initializer_list<AclEntry> entries) {
+  std::string text;
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(POSIX_ACL_XATTR_VERSION, 4);
+  for (const AclEntry& e : entries) {
+    put(e.tag, 2);
+    put(e.perm, 2);
+    put(e.id, 4);
+  }
+  return text;
+}
+constexpr std::uint32_t kNoId = static_cast<std::uint32_t>(ACL_UNDEFINED_ID);
+constexpr const char* kAccessListName = "system.posix_acl_access";
+
+// user::rw-, user:<another>:rw-, group::r--, mask::rw-, other::---: the named user may read and
+// write the file, the group only read it, though the mode shows the mask's rw as its group bits.
+std::string SharedWithOneUser() {
+  return AccessListText({{ACL_USER_OBJ, 6, kNoId},
+                         {ACL_USER, 6, kOtherId},
+                         {ACL_GROUP_OBJ, 4, kNoId},
+                         {ACL_MASK, 6, kNoId},
+                         {ACL_OTHER, 0, kNoId}});
+}
+
+// The extended attributes of the file at path (not through a link), as the system gives them.
+std::map<std::string, std::string> AttributesOf(const fs::path& path) {
+  std::map<std::string, std::string> out;
+  char names[65536];
+  const ssize_t n = ::llistxattr(path.c_str(), names, sizeof names);
+  for (ssize_t at = 0; n > 0 && at < n;) {
+    const std::string name(names + at);
+    at += static_cast<ssize_t>(name.size()) + 1;
+    std::string value(65536, '\0');
+    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (got < 0) continue;
+    value.resize(static_cast<size_t>(got));
+    out[name] = value;
+  }
+  return out;
+}
+
+// Sets an attribute of the file at path; errno where it is refused.
+int SetAttribute(const fs::path& path, const std::string& name, const std::string& value) {
+  return ::lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : errno;
+}
+
+// What a user notes on a file (user.*), a binary value among them, and its access list.
+int GiveAclAndAttributes(const fs::path& path) {
+  std::string blob(3000, '\0');
+  for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>(i * 7);
+  for (const auto& [name, value] :
+       {std::pair<std::string, std::string>{"user.origin", "plc-lab"},
+        std::pair<std::string, std::string>{"user.checksum", blob},
+        std::pair<std::string, std::string>{kAccessListName, SharedWithOneUser()}})
+    if (const int err = SetAttribute(path, name, value); err != 0) return err;
+  return 0;
+}
+
+// A save that replaces the file gives the new file the old one's access list and extended
+// attributes before it takes the file's place: after `setfacl -m u:OTHER:rw plan.bfb` and a save,
+// the named user's entry is still there and the group may still only read the file (the mode's
+// group bits, the mask, as they were); what programs noted in user.* (a binary value of 3,000
+// bytes among them) stays; as root, trusted.* too. The file is replaced all the same (a new file
+// in its place, nothing left beside it), for a save and a window's save, and for a user who is not
+// root. A new file that takes an access list from its folder's default one, which the file it
+// replaces did not have, has none once it took its place.
+TEST_F(FileUtilTest, ASaveKeepsTheAccessListAndTheExtendedAttributes) {
+  const fs::path plan = m_dir / "plan.bfb";
+  WriteRaw(plan, "old content");
+  ASSERT_EQ(::chmod(plan.c_str(), 0640), 0);
+  if (const int err = GiveAclAndAttributes(plan); err != 0)
+    GTEST_SKIP() << "the file system of " << m_dir << " takes no access list or user.* attribute ("
+                 << std::strerror(err) << ")";
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(SetAttribute(plan, "trusted.zovuzi-test", "kept by root"), 0);
+  }
+  const std::map<std::string, std::string> before = AttributesOf(plan);
+  ASSERT_EQ(before.at(kAccessListName), SharedWithOneUser());
+  ASSERT_EQ(before.size(), root ? 4u : 3u);
+  struct stat st = {};
+  ASSERT_EQ(::stat(plan.c_str(), &st), 0);
+  ASSERT_EQ(st.st_mode & 07777, 0660u) << "the mask shows as the group's bits";
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window ? "a window's save" : "a save");
+    const FileSeen seen = LookAtFile(plan);
+    const Bytes content = Patterned(5000, window ? 'w' : 's');
+    EXPECT_EQ(SaveBytesAtomically(plan, content, SaveLinks::kFollow, FileDurability::kDurable, nullptr,
+                                  nullptr, window ? &seen : nullptr),
+              "");
+    EXPECT_EQ(Read(plan), content);
+    EXPECT_EQ(AttributesOf(plan), before);
+    struct stat after = {};
+    ASSERT_EQ(::stat(plan.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0660u);
+    EXPECT_NE(after.st_ino, seen.ino) << "replaced";
+    EXPECT_EQ(NamesIn(m_dir), std::vector<std::string>{"plan.bfb"});
+    EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+  }
+
+  // A folder whose default access list a new file takes, which the file did not have.
+  const fs::path inherits = m_dir / "inherits";
+  fs::create_directory(inherits);
+  const fs::path plain = inherits / "plain.bfb";
+  WriteRaw(plain, "old content");
+  ASSERT_EQ(::chmod(plain.c_str(), 0644), 0);
+  ASSERT_EQ(SetAttribute(inherits, "system.posix_acl_default",
+                         AccessListText({{ACL_USER_OBJ, 7, kNoId},
+                                         {ACL_USER, 7, kOtherId},
+                                         {ACL_GROUP_OBJ, 5, kNoId},
+                                         {ACL_MASK, 7, kNoId},
+                                         {ACL_OTHER, 5, kNoId}})),
+            0);
+  EXPECT_EQ(SaveBytesAtomically(plain, Bytes(100, 'p')), "");
+  EXPECT_EQ(AttributesOf(plain).count(kAccessListName), 0u) << "no access list the file did not have";
+  ASSERT_EQ(::stat(plain.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(NamesIn(inherits), std::vector<std::string>{"plain.bfb"});
+
+  // A user who is not root, on a file of that user's own.
+  const fs::path own = m_dir / "own";
+  fs::create_directory(own);
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+  const int code = RunAsPlainUser(own, [&] {
+    const fs::path file = own / "plan.bfb";
+    WriteRaw(file, "old content");
+    if (::chmod(file.c_str(), 0640) != 0) return 1;
+    if (const int err = GiveAclAndAttributes(file); err != 0)
+      return Failed(8, ::testing::AssertionFailure() << std::strerror(err));
+    const std::map<std::string, std::string> was = AttributesOf(file);
+    struct stat old = {};
+    if (::stat(file.c_str(), &old) != 0) return 2;
+    if (!SaveBytesAtomically(file, Bytes(6000, 'u')).empty()) return 3;
+    struct stat now = {};
+    if (::stat(file.c_str(), &now) != 0 || now.st_ino == old.st_ino) return 4;
+    if (AttributesOf(file) != was || was.count(kAccessListName) == 0) return 5;
+    if ((now.st_mode & 07777) != 0660) return 6;
+    // (The folder holds the program that runs killed saves too.)
+    const std::vector<std::string> names = NamesIn(own);
+    return std::count_if(names.begin(), names.end(),
+                         [](const std::string& n) { return n.rfind("plan", 0) == 0; }) == 1
+               ? 0
+               : 7;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// Where the new file cannot carry the old one's attributes, the file is written in place, which
+// keeps them (and its mode and owner), and nothing is left beside it: a file system that shows a
+// file's attributes and sets none (bindfs --xattr-ro: "Operation not permitted"), one that takes a
+// set and keeps nothing, one that has no room for the old file's (ext4 takes a block's worth). A
+// file system without extended attributes (vfat: "Operation not supported") shows none, so there a
+// save replaces the file as anywhere; so does one that refuses them while the file has none, and
+// one with room for what the file has. A window's save likewise.
+TEST_F(FileUtilTest, WhereAttributesCannotBeCarriedTheFileIsWrittenInPlace) {
+  const fs::path share = m_dir / "share";
+  fs::create_directory(share);
+  const fs::path plan = share / "plan.bfb";
+  {
+    WriteRaw(plan, "probe");
+    if (const int err = GiveAclAndAttributes(plan); err != 0)
+      GTEST_SKIP() << "the file system of " << m_dir << " takes no access list or user.* attribute ("
+                   << std::strerror(err) << ")";
+  }
+  enum class Has { kNone, kSmall, kAll };
+  struct Case {
+    const char* what;
+    MountKind kind;
+    long arg;
+    Has has;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"no extended attributes", MountKind::kNoAttributes, 0, Has::kNone, true},
+      {"refuses them (not permitted), the file with them", MountKind::kRefusesAttributes, EPERM, Has::kAll,
+       false},
+      {"refuses them (not supported), the file with them", MountKind::kRefusesAttributes, ENOTSUP, Has::kAll,
+       false},
+      {"refuses them, the file without", MountKind::kRefusesAttributes, EPERM, Has::kNone, true},
+      {"ignores them", MountKind::kIgnoresAttributes, 0, Has::kAll, false},
+      {"ignores them, only user.*", MountKind::kIgnoresAttributes, 0, Has::kSmall, false},
+      {"too little room", MountKind::kAttributeRoom, 1000, Has::kAll, false},
+      {"room enough", MountKind::kAttributeRoom, 1000, Has::kSmall, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool window : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (window ? ", a window's save" : ""));
+      for (const auto& e : fs::directory_iterator(share)) fs::remove_all(e.path());
+      WriteRaw(plan, "old content");
+      ASSERT_EQ(::chmod(plan.c_str(), 0640), 0);
+      if (c.has == Has::kAll) {
+        ASSERT_EQ(GiveAclAndAttributes(plan), 0);
+      } else if (c.has == Has::kSmall) {
+        ASSERT_EQ(SetAttribute(plan, "user.origin", std::string(100, 'o')), 0);
+      }
+      const std::map<std::string, std::string> before = AttributesOf(plan);
+      struct stat old = {};
+      ASSERT_EQ(::stat(plan.c_str(), &old), 0);
+      const Bytes content = Patterned(5000, 'n');
+      {
+        const ScopedSimulatedMount mount(share, c.kind, c.arg);
+        const FileSeen seen = LookAtFile(plan);
+        EXPECT_EQ(SaveBytesAtomically(plan, content, SaveLinks::kFollow, FileDurability::kDurable, nullptr,
+                                      nullptr, window ? &seen : nullptr),
+                  "");
+        if (!c.replaced || c.kind == MountKind::kNoAttributes) {
+          EXPECT_GT(mount.Refused(), 0) << "the mount was not met";
+        }
+      }
+      EXPECT_EQ(Read(plan), content);
+      EXPECT_EQ(AttributesOf(plan), before);
+      struct stat now = {};
+      ASSERT_EQ(::stat(plan.c_str(), &now), 0);
+      EXPECT_EQ(now.st_ino != old.st_ino, c.replaced);
+      EXPECT_EQ(now.st_mode & 07777, old.st_mode & 07777);
+      EXPECT_EQ(NamesIn(share), std::vector<std::string>{"plan.bfb"});
+      EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+    }
+  }
 }
 
 // A record of the seventh form (the version before this one's) holds the user's answer to keep
