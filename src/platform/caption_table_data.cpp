@@ -407,6 +407,8 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The file: %llu bytes, %ls (%ls).", u"文件：%llu 字节，%ls（%ls）。"},
     {u"The file: not there (that save was its first).", u"文件：不存在（该次保存是它的第一次保存）。"},
     {u"The file: not readable.", u"文件：无法读取。"},
+    {u"The new file made at that path holds nothing, and the editor cannot remove it (%ls).",
+     u"在该路径上创建的新文件没有内容，而编辑器无法删除它（%ls）。"},
     {u"The new content: %llu bytes, %ls (%ls).", u"新内容：%llu 字节，%ls（%ls）。"},
     {u"Put the new content into \"%ls\"?", u"将新内容放入“%ls”吗？"},
     {u"newer", u"较新"},
@@ -2412,6 +2414,11 @@ constexpr CaptionEntry kCaptions[] = {
     {u"a file made there belongs to %ls, as its file system shows it, so no later start could read it "
      u"back or remove it",
      u"按其文件系统的显示，在那里创建的文件属于%ls，因此以后的启动既无法读回它，也无法删除它"},
+    {u"its folder keeps each file to its owner (sticky) and is another user's, so a copy made there that "
+     u"shows as another user's could not be removed",
+     u"它的文件夹只允许每个文件的所有者删除该文件（粘滞位），且属于另一个用户，因此在那里创建的副本若显示为另"
+     u"一个用户的，"
+     u"将无法删除"},
     // What a record names that the program could not remove or read.
     {u"its file system shows it as another user's", u"其文件系统将它显示为另一用户的文件"},
     {u"\"%ls\": a save of \"%ls\" stopped and left \"%ls\", which the file no longer needs, but the editor "

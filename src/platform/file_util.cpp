@@ -577,6 +577,17 @@ CComposedText NotTheFileAsked(const std::filesystem::path& requested, bool asked
       SaveAgainAdvice(requested));
 }
 
+// Whether the folder of path keeps its entries apart (sticky, as /tmp and a folder shared by a group
+// are) and is not the user's: there only an entry's owner may remove it, rename it or have it
+// replaced by a rename (the system's rule, which a share whose files all show as one user's keeps
+// also for root). A file made there that shows as another user's could not be removed again.
+bool KeepsEntriesApart(const std::filesystem::path& path) {
+  const std::filesystem::path dir =
+      path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  struct stat folder = {};
+  return ::stat(dir.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != ::geteuid();
+}
+
 // CopyShownAsOwn: the copy shows as another user's.
 constexpr int kShownAsAnothers = -1;
 
@@ -666,8 +677,18 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   std::vector<CComposedText> refused;
   const CComposedText line = AsIs(u"\n");
   bool temporaryCopy = false;
+  // Another user's file in a folder that keeps its entries apart: a copy made beside it may show as
+  // that user's (a share whose files all show as one user's), and then could not be removed.
+  const bool besideStays = KeepsEntriesApart(path) && st.st_uid != ::geteuid();
   for (int place = 0; place < 3 && copy < 0; ++place) {
     std::filesystem::path folder = path.parent_path();
+    if (place == 0 && besideStays) {
+      refused.push_back(TableText(
+          u"beside it: %ls",
+          TableText(u"its folder keeps each file to its owner (sticky) and is another user's, so a copy made "
+                    u"there that shows as another user's could not be removed")));
+      continue;
+    }
     if (place > 0) {
       const CopyFolder copies = GetCopyFolder(place == 1 ? CopyPlace::kState : CopyPlace::kTemporary);
       if (copies.folder.empty()) {
@@ -881,6 +902,56 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     if (notice) *notice = said;
   }
   return result;
+}
+
+// A new file in a folder that keeps its entries apart and is not the user's (KeepsEntriesApart):
+// made at its path at once and written there, nothing else made (a file made beside it that shows
+// as another user's could be neither renamed over the path nor removed). A write that fails cuts it
+// to nothing and removes it where it can.
+std::string SaveNewFileAtItsPath(const std::filesystem::path& requested, const std::filesystem::path& path,
+                                 std::span<const BYTE> bytes, FileDurability durability, bool usersFile,
+                                 CComposedText* notice, const FileSeen* over, FileSeen* written) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    // Another program put a file there since the save looked.
+    if (over && err == EEXIST) return NotAsSeen(requested, *over);
+    return Said(FileSystemRefusal(requested, err, false));
+  }
+  if (g_saveStep) g_saveStep(SaveStep::kWrite, path);
+  int err = WriteAllBytes(fd, bytes.data(), bytes.size()) ? 0 : errno;
+  if (err == 0 && durability == FileDurability::kDurable && ::fsync(fd) != 0) err = errno;
+  struct stat made = {};
+  const bool madeKnown = err == 0 && ::fstat(fd, &made) == 0;
+  if (err != 0) {
+    (void)::ftruncate(fd, 0);
+    ::close(fd);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+      return Said(TableText(u"%ls. %ls %ls", CannotSave(requested, err),
+                            TableText(u"The new file made at that path holds nothing, and the editor cannot "
+                                      u"remove it (%ls).",
+                                      ErrorName(errno)),
+                            WhatWorks(err)));
+    return Said(FileSystemRefusal(requested, err, false));
+  }
+  if (::close(fd) != 0) return Said(FileSystemRefusal(requested, errno, false));
+  if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
+  if (usersFile) ForgetRefusals(requested);
+  if (written && madeKnown) {
+    *written = SeenOf(made, bytes);
+    NoteLink(requested, written);
+  }
+  // The records of earlier saves of a file at that path (one deleted since) learn that it was saved.
+  if (usersFile) {
+    SaveRecord record;
+    record.inPlace = false;
+    record.target = AbsoluteName(path);
+    record.hadFile = false;
+    DescribeNewContent(bytes, &record);
+    const CComposedText unmarked = MarkRecordsAfterSave(requested, path, record, bytes);
+    if (notice) *notice = unmarked;
+  }
+  return {};
 }
 
 }  // namespace
@@ -1147,6 +1218,17 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   // A file with more than one name keeps them all only when it is written in place.
   if (hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1)
     return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+  // In a folder that keeps its entries apart and is not the user's, another user's file is not
+  // replaced by a rename (the system refuses it, also where the user may write the file), and a file
+  // made beside it may show as another's too (a share whose files all show as one user's), which the
+  // user could neither rename nor remove: such a file is written in place, and a new file is made at
+  // its path at once. Nothing is made there that nothing names.
+  if (KeepsEntriesApart(path)) {
+    if (hadOld && S_ISREG(old.st_mode) && old.st_uid != ::geteuid())
+      return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+    if (!hadOld)
+      return SaveNewFileAtItsPath(requested, path, bytes, durability, usersFile, notice, over, written);
+  }
 
   SaveRecord record;
   record.inPlace = false;
@@ -1181,7 +1263,17 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     }
   } folderCloser{folderFd};
   const auto removeTmp = [&] {
-    if (folderFd < 0 || ::unlinkat(folderFd, tmp.filename().c_str(), 0) != 0) ::unlink(tmp.c_str());
+    if (folderFd >= 0 && ::unlinkat(folderFd, tmp.filename().c_str(), 0) == 0) return true;
+    return ::unlink(tmp.c_str()) == 0 || errno == ENOENT;
+  };
+  // The save goes no further: its temporary file goes, and its record with it; a temporary file that
+  // cannot be removed (another user's, as a share shows it, in a folder that keeps its entries apart)
+  // stays with its record, which names it at each start until it is gone.
+  const auto dropTmp = [&] {
+    if (removeTmp())
+      recordFile.Remove();
+    else
+      recordFile.Keep();
   };
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -1220,8 +1312,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   // (as careful editors do), which keeps its owner, group and mode.
   const auto inPlaceInstead = [&] {
     ::close(fd);
-    removeTmp();
-    recordFile.Remove();
+    dropTmp();
     if (!S_ISREG(old.st_mode)) return Said(FileSystemRefusal(requested, EPERM, true));
     return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
   };
@@ -1278,8 +1369,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
         renamed = true;
         break;
       case Exchange::kNotAsSeen:
-        removeTmp();
-        recordFile.Remove();
+        dropTmp();
         return NotAsSeen(requested, *over);
       case Exchange::kNotPutBack:
         // The new file stands at the path; what another program put there is at tmp, named.
@@ -1299,8 +1389,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       case Exchange::kUnsupported:
         // The file system cannot exchange two files: the last look goes just before the rename.
         if (!StillAsSeen(path, *over)) {
-          removeTmp();
-          recordFile.Remove();
+          dropTmp();
           return NotAsSeen(requested, *over);
         }
         break;
@@ -1312,19 +1401,17 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
       renamed = true;
     } else if (errno == EEXIST) {
-      removeTmp();
-      recordFile.Remove();
+      dropTmp();
       return NotAsSeen(requested, *over);
     }
   }
   if (err == 0 && !renamed && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
-    removeTmp();
-    // A file that cannot be replaced by a rename (a mount of its own) is written in place.
-    if (hadOld && S_ISREG(old.st_mode) && (err == EBUSY || err == EXDEV)) {
-      recordFile.Remove();
+    dropTmp();
+    // A file that cannot be replaced by a rename (a mount of its own; one the system keeps from being
+    // replaced: not permitted) is written in place.
+    if (hadOld && S_ISREG(old.st_mode) && (err == EBUSY || err == EXDEV || err == EPERM))
       return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
-    }
     return Said(FileSystemRefusal(requested, err, hadOld));
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());

@@ -772,6 +772,122 @@ TEST_F(FileUtilTest, WhatASaveLeavesOnAShareThatTheProgramCannotRemoveIsNamed) {
   EXPECT_EQ(NamesIn(share), std::vector<std::string>{"plan.bfb"});
 }
 
+// A folder that keeps its entries apart (sticky, mode 1777, as a group's folder on a share is) on a
+// share whose files all show as another user's, the file writable by all: the system refuses to
+// rename another user's file there or to replace it by a rename (EPERM), and a file made there shows
+// as that user's, which the user can neither rename nor remove. A save writes the file in place, its
+// copy and record in the state folder as on the other shares; each further save likewise, and a new
+// file is made at its path; nothing is left in that folder that nothing names. A save killed at each
+// point is offered at the next start as on the other shares: a file cut off part way gets its old
+// content back, and what the save left goes. For a share whose files show with their own mode and
+// one that shows them open to all, and a window's save.
+TEST_F(FileUtilTest, ASaveInAFolderThatKeepsItsFilesApartLeavesNothingThatNothingNames) {
+  const fs::path share = m_dir / "share";
+  const fs::path common = share / "common";
+  fs::create_directories(common);
+  ASSERT_EQ(::chmod(share.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(common.c_str(), 01777), 0);
+  const fs::path plan = common / "plan.bfb";
+  const fs::path copies = m_state / "zovuzi-editor" / "copies";
+  const Bytes oldContent = Patterned(3000, 'a');
+  const Bytes newContent = Patterned(6000, 'A');
+  for (const MountKind kind : {MountKind::kOthersFiles, MountKind::kOthersFilesOpenToAll}) {
+    SCOPED_TRACE(kind == MountKind::kOthersFiles ? "files shown with their mode" : "files shown open to all");
+    const ScopedSimulatedMount mount(share, kind, static_cast<long>(AnotherUser()));
+    const auto reset = [&] {
+      for (const fs::path& folder : {common, GetSaveRecordFolder(), copies}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec)) fs::remove_all(e.path());
+      }
+      WriteRaw(plan, std::string(oldContent.begin(), oldContent.end()));
+      ASSERT_EQ(::chmod(plan.c_str(), 0666), 0);
+    };
+    const auto expectNothingElse = [&] {
+      EXPECT_EQ(NamesIn(common), std::vector<std::string>{"plan.bfb"});
+      EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u) << "no record left";
+      EXPECT_EQ(CountIn(copies), 0u) << "no copy left";
+    };
+    {
+      // The system's refusal, as the share shows it.
+      reset();
+      const fs::path other = common / "other.bfb";
+      WriteRaw(other, "x");
+      EXPECT_NE(::rename(other.c_str(), plan.c_str()), 0);
+      EXPECT_EQ(errno, EPERM);
+      EXPECT_NE(::unlink(other.c_str()), 0);
+      EXPECT_EQ(errno, EPERM);
+    }
+
+    // Saves that complete, again and again, and a window's.
+    reset();
+    struct stat before = {};
+    ASSERT_EQ(::stat(plan.c_str(), &before), 0);
+    ASSERT_EQ(before.st_uid, AnotherUser());
+    for (int save = 0; save < 3; ++save) {
+      const FileSeen seen = LookAtFile(plan);
+      const Bytes content = Patterned(4000 + 1000 * static_cast<size_t>(save), 'a' + static_cast<char>(save));
+      EXPECT_EQ(SaveBytesAtomically(plan, content, SaveLinks::kFollow, FileDurability::kDurable, nullptr,
+                                    nullptr, save == 1 ? &seen : nullptr),
+                "");
+      EXPECT_EQ(Read(plan), content);
+      struct stat after = {};
+      ASSERT_EQ(::stat(plan.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+      EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+      expectNothingElse();
+    }
+    // A new file there (Save As).
+    const fs::path made = common / "made.bfb";
+    EXPECT_EQ(SaveBytesAtomically(made, newContent), "");
+    EXPECT_EQ(Read(made), newContent);
+    EXPECT_EQ(NamesIn(common), (std::vector<std::string>{"made.bfb", "plan.bfb"}));
+    EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+    EXPECT_EQ(CountIn(copies), 0u);
+
+    // Killed at each point.
+    struct Kill {
+      const char* what;
+      SaveKill how;
+      bool torn;   // the start offers the file its old content back
+      Bytes left;  // what the file holds once the start has done its part
+    };
+    SaveKill copying, before1, partWay, limit, written;
+    copying.limit = 1500;  // within the copy of the old content
+    before1.stopAt = StopAt::kWrite;
+    partWay.stopAt = StopAt::kWrite;
+    partWay.torn = 4000;
+    limit.limit = 4500;  // the copy complete, the file cut off
+    written.stopAt = StopAt::kWritten;
+    const Kill kills[] = {
+        {"while the old content is copied", copying, false, oldContent},
+        {"just before the file is written", before1, false, oldContent},
+        {"part way through the file", partWay, true, oldContent},
+        {"by the file size limit part way through the file", limit, true, oldContent},
+        {"once the file is written", written, false, newContent},
+    };
+    for (const Kill& k : kills) {
+      SCOPED_TRACE(k.what);
+      reset();
+      SaveKill how = k.how;
+      how.mounts = {mount.Argument()};
+      ASSERT_TRUE(KillSave(plan, newContent, how));
+      EXPECT_EQ(NamesIn(common), std::vector<std::string>{"plan.bfb"}) << "nothing beside the file";
+      std::vector<InterruptedSave> found = FindInterruptedSaves();
+      if (k.torn) {
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kTorn);
+        EXPECT_EQ(found[0].target, plan);
+        EXPECT_EQ(found[0].copy.parent_path(), copies);
+        EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
+        found = FindInterruptedSaves();
+      }
+      EXPECT_TRUE(found.empty()) << found.size() << " left, the first " << found[0].copy;
+      EXPECT_EQ(Read(plan), k.left);
+      expectNothingElse();
+    }
+  }
+}
+
 // The text of an access list as the system keeps it (system.posix_acl_access, and a folder's
 // default one): its version, then each entry's tag, permissions and user or group, little-endian,
 // in the order the system keeps them (by tag, then by id).
