@@ -407,6 +407,22 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The file: %llu bytes, %ls (%ls).", u"文件：%llu 字节，%ls（%ls）。"},
     {u"The file: not there (that save was its first).", u"文件：不存在（该次保存是它的第一次保存）。"},
     {u"The file: not readable.", u"文件：无法读取。"},
+    {u"The program stopped while it was saving \"%ls\" in place. The file holds neither its content from "
+     u"before "
+     u"that save nor all of what that save was writing, and the record of that save, written by an earlier "
+     u"version, cannot tell whether the save cut it off part way or it was changed since: a damaged byte in "
+     u"that record would hide a cut. Its content from before that save is kept in \"%ls\".",
+     u"程序在原位保存“%"
+     u"ls”时中止。该文件既不是该次保存之前的内容，也不是该次保存所写的全部内容；而该次保存的记录"
+     u"由较早的版本写入，无法判断是该次保存使文件中途中断，还是此后文件被更改过：记录中一个损坏的字节就会掩盖"
+     u"中断。"
+     u"该次保存之前的内容保留在“%ls”中。"},
+    {u"Yes puts it into the file: what the file holds now is lost. No changes nothing and asks again at the "
+     u"next start; delete \"%ls\" yourself once you no longer need it.",
+     u"“是”将其放入文件：文件现在的内容将丢失。“否”不作任何更改，下次启动时再次询问；不再需要“%ls”时，"
+     u"请自行删除它。"},
+    {u"\"%ls\" (it may be cut off part way; its record cannot tell): its old content is in \"%ls\".",
+     u"“%ls”（可能在写入途中中止；其记录无法说明）：它的旧内容在“%ls”中。"},
     {u"The new file made at that path holds nothing, and the editor cannot remove it (%ls).",
      u"在该路径上创建的新文件没有内容，而编辑器无法删除它（%ls）。"},
     {u"The new content: %llu bytes, %ls (%ls).", u"新内容：%llu 字节，%ls（%ls）。"},

@@ -2091,7 +2091,10 @@ TEST_F(FileUtilTest, OlderRecordFormsKeepTheirContentThroughALaterSave) {
     WriteRaw(record, text);
     std::vector<InterruptedSave> found = FindInterruptedSaves(&p);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kKept);
+    // Another file (the second and third forms name the file's device and inode, 1 and 2 here):
+    // saved since or replaced. The first names none: the file may be the one that save wrote into,
+    // which a record that no hash of its own guards cannot tell from one cut off part way.
+    EXPECT_EQ(found[0].kind, form == 1 ? InterruptedSave::Kind::kMayBeTorn : InterruptedSave::Kind::kKept);
     EXPECT_EQ(SaveBytesAtomically(p, Bytes(100, 'l')), "");
     EXPECT_EQ(Read(copy), oldBytes);
     // Rewritten in a form of its own hash, saying what that save wrote by that hash.
@@ -2850,6 +2853,145 @@ TEST_F(FileUtilTest, EveryCutAndEveryChangedByteOfARecordKeepsItsCopy) {
       EXPECT_EQ(Read(record), Bytes(d.text.begin(), d.text.end()));
     }
   }
+}
+
+// A record of the seventh form (the version before this one's wrote it; no hash of its own text
+// guards it) of a save in place cut off part way, with one byte of its piece-hash line changed: each
+// position of that line, each bit. The start never takes the torn file for one saved since or
+// replaced, whose question offers to delete the copy of its old content: the record is damaged
+// (named, never acted on), the file is still found cut off part way (its old content offered back),
+// or the file is said to be one the record cannot tell from one cut off part way, whose content is
+// offered back, never for deletion; the copy and the file stay as they were. The file cut off within
+// its old content, and past its end. Honest cases still offer the deletion: a file another program
+// put in its place (also with the record so damaged), and one this program saved since. Yes to the
+// offer puts the old content back, and the copy and the record go.
+TEST_F(FileUtilTest, ADamagedPieceHashOfAnEarlierRecordNeverOffersToDeleteTheOnlyCopy) {
+  const fs::path p = m_dir / "plan.bfb";
+  const Bytes oldContent = Patterned(1500, 'a');
+  const Bytes newContent = Patterned(3000, 'A');  // 16 pieces
+  struct Tear {
+    const char* what;
+    SaveKill how;
+  };
+  SaveKill within, past;
+  within.stopAt = StopAt::kWrite;
+  within.torn = 750;
+  past.limit = 2250;
+  int mayBeTorn = 0, damaged = 0, torn = 0;
+  for (const Tear& tear : {Tear{"cut off within the old content", within}, Tear{"cut off past it", past}}) {
+    SCOPED_TRACE(tear.what);
+    for (const fs::path& folder : {m_dir, GetSaveRecordFolder()})
+      for (const auto& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+    WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    fs::create_hard_link(p, m_dir / "second-name.bfb");  // written in place
+    ASSERT_TRUE(KillSave(p, newContent, tear.how));
+    const std::vector<fs::path> records = [&] {
+      std::vector<fs::path> found;
+      for (const auto& e : fs::directory_iterator(GetSaveRecordFolder())) found.push_back(e.path());
+      return found;
+    }();
+    ASSERT_EQ(records.size(), 1u);
+    const fs::path record = records[0];
+    SaveRecord r;
+    {
+      const Bytes text = Read(record);
+      ASSERT_TRUE(DecodeSaveRecord(std::string(text.begin(), text.end()), &r));
+    }
+    const fs::path copy = r.copy;
+    const Bytes tornFile = Read(p);
+    const std::string whole = SeventhFormText(r);
+    // The piece-hash line: "<piece size> <count> 1 <hash>...".
+    char head[64];
+    std::snprintf(head, sizeof head, "\n%llu %zu 1 ", static_cast<unsigned long long>(r.chunkSize),
+                  r.chunkHashes.size());
+    const size_t start = whole.find(head) + 1;
+    ASSERT_NE(start, std::string::npos + 1) << whole;
+    const size_t end = whole.find('\n', start) + 1;
+    ASSERT_GT(end - start, 16 * r.chunkHashes.size());
+    WriteRaw(record, whole);
+    std::vector<InterruptedSave> found = FindInterruptedSaves();
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0].kind, InterruptedSave::Kind::kTorn) << "undamaged";
+    std::string lastMayBeTorn;
+    for (size_t at = start; at < end; ++at) {
+      // A digit into another (bits 0 to 3), into a letter's other case (bit 5), into what is neither.
+      for (const unsigned bit : {0u, 1u, 2u, 3u, 5u, 7u}) {
+        std::string changed = whole;
+        changed[at] = static_cast<char>(static_cast<unsigned char>(changed[at]) ^ (1u << bit));
+        WriteRaw(record, changed);
+        found = FindInterruptedSaves();
+        ASSERT_EQ(found.size(), 1u) << "byte " << at - start << " of the line, bit " << bit;
+        const InterruptedSave& s = found[0];
+        EXPECT_TRUE(
+            s.kind == InterruptedSave::Kind::kTorn || s.kind == InterruptedSave::Kind::kMayBeTorn ||
+            (s.kind == InterruptedSave::Kind::kVoid && s.voidReason == InterruptedSave::VoidReason::kDamaged))
+            << "byte " << at - start << " of the line, bit " << bit << ": kind " << static_cast<int>(s.kind);
+        torn += s.kind == InterruptedSave::Kind::kTorn;
+        damaged += s.kind == InterruptedSave::Kind::kVoid;
+        if (s.kind == InterruptedSave::Kind::kMayBeTorn) {
+          ++mayBeTorn;
+          lastMayBeTorn = changed;
+          EXPECT_EQ(s.copy, copy);
+          EXPECT_EQ(s.target, p);
+          EXPECT_EQ(KeepInterruptedSave(s).outcome, KeptAnswer::Outcome::kNothingToRecord)
+              << "the record stays in its form";
+          EXPECT_EQ(Read(record), Bytes(changed.begin(), changed.end()));
+        }
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+    EXPECT_EQ(Read(copy), oldContent);
+    EXPECT_EQ(Read(p), tornFile);
+    ASSERT_FALSE(lastMayBeTorn.empty());
+
+    // The same record, the file another program put in its place: that program's file.
+    const fs::path other = m_dir / "other.bfb";
+    for (const std::string& text : {whole, lastMayBeTorn}) {
+      WriteRaw(record, text);
+      WriteRaw(other, "another program's content");
+      ASSERT_EQ(::rename(other.c_str(), p.c_str()), 0);
+      found = FindInterruptedSaves();
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kKept);
+      EXPECT_TRUE(found[0].fileFound) << "saved since or replaced";
+      fs::remove(p);
+      ASSERT_EQ(::link((m_dir / "second-name.bfb").c_str(), p.c_str()), 0);  // the file back
+    }
+    // Yes to the offer of a file the record cannot tell: the old content back, nothing left.
+    WriteRaw(record, lastMayBeTorn);
+    found = FindInterruptedSaves();
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0].kind, InterruptedSave::Kind::kMayBeTorn);
+    EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
+    EXPECT_EQ(Read(p), oldContent);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_TRUE(FindInterruptedSaves().empty());
+  }
+  EXPECT_GT(torn, 0);
+  EXPECT_GT(damaged, 0);
+  EXPECT_GT(mayBeTorn, 0);
+  std::printf("of the damages: %d still found cut off, %d damaged, %d that the record cannot tell\n", torn,
+              damaged, mayBeTorn);
+
+  // A file this program saved since (which marks the record): the deletion is offered.
+  for (const auto& e : fs::directory_iterator(GetSaveRecordFolder())) fs::remove_all(e.path());
+  WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+  ASSERT_TRUE(KillSave(p, newContent, within));
+  std::vector<fs::path> records;
+  for (const auto& e : fs::directory_iterator(GetSaveRecordFolder())) records.push_back(e.path());
+  ASSERT_EQ(records.size(), 1u);
+  SaveRecord r;
+  {
+    const Bytes text = Read(records[0]);
+    ASSERT_TRUE(DecodeSaveRecord(std::string(text.begin(), text.end()), &r));
+  }
+  WriteRaw(records[0], SeventhFormText(r));
+  EXPECT_EQ(SaveBytesAtomically(p, Patterned(2000, 'z')), "");
+  const std::vector<InterruptedSave> found = FindInterruptedSaves();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kSavedSince);
+  EXPECT_EQ(Read(r.copy), oldContent);
 }
 
 // Records of earlier forms are judged with the hash they were written with, those of the
