@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -160,11 +161,13 @@ constexpr const char* kAccessList = "system.posix_acl_access";
 // list(buffer, size) and get(name, buffer, size)): false (errno) where they cannot be read. A file
 // system without extended attributes (ENOTSUP) gives a file none.
 template <typename List, typename Get>
-bool ReadAttributesWith(const List& list, const Get& get, Attributes* out) {
+bool ReadAttributesWith(const List& list, const Get& get, Attributes* out, bool* unsupported = nullptr) {
   out->clear();
+  if (unsupported) *unsupported = false;
   std::vector<char> names;
   for (int attempt = 0;; ++attempt) {
     const ssize_t n = list(nullptr, 0);
+    if (n < 0 && errno == ENOTSUP && unsupported) *unsupported = true;
     if (n < 0) return errno == ENOTSUP;
     if (n == 0) return true;
     names.resize(static_cast<size_t>(n));
@@ -213,15 +216,23 @@ bool ReadAttributes(int fd, Attributes* out) {
 
 // The attributes of the file at path (not through a link), while it is the file of status old (a
 // file the user may write need not be one the user may open to read): false (errno) where they
-// cannot be read, or another file stands there by the end.
+// cannot be read, or another file stands there by the end. A FUSE file system that has none to show
+// (bindfs --xattr-none) may pass the file on to one that keeps them (which a new file would not
+// have): they cannot be read.
 bool ReadAttributesOf(const std::filesystem::path& path, const struct stat& old, Attributes* out) {
   const char* name = path.c_str();
-  const bool read =
-      ReadAttributesWith([name](char* list, size_t size) { return ::llistxattr(name, list, size); },
-                         [name](const char* attribute, void* value, size_t size) {
-                           return ::lgetxattr(name, attribute, value, size);
-                         },
-                         out);
+  bool unsupported = false;
+  bool read = ReadAttributesWith([name](char* list, size_t size) { return ::llistxattr(name, list, size); },
+                                 [name](const char* attribute, void* value, size_t size) {
+                                   return ::lgetxattr(name, attribute, value, size);
+                                 },
+                                 out, &unsupported);
+  constexpr decltype(statfs::f_type) kFuse = 0x65735546;  // FUSE_SUPER_MAGIC
+  struct statfs fs = {};
+  if (read && unsupported && ::statfs(name, &fs) == 0 && fs.f_type == kFuse) {
+    read = false;
+    errno = ENOTSUP;
+  }
   const int err = errno;
   struct stat now = {};
   if (::lstat(name, &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {

@@ -1071,6 +1071,7 @@ TEST_F(FileUtilTest, WhereAttributesCannotBeCarriedTheFileIsWrittenInPlace) {
   };
   const Case cases[] = {
       {"no extended attributes", MountKind::kNoAttributes, 0, Has::kNone, true},
+      {"a FUSE file system that passes none on", MountKind::kNoAttributes, 1, Has::kAll, false},
       {"refuses them (not permitted), the file with them", MountKind::kRefusesAttributes, EPERM, Has::kAll,
        false},
       {"refuses them (not supported), the file with them", MountKind::kRefusesAttributes, ENOTSUP, Has::kAll,

@@ -28,8 +28,9 @@
 // - kReadOnly: a file system mounted read-only: nothing below the folder changes (EROFS).
 // - kFull: a disk that takes only so many more bytes (the argument): a write that would make a
 //   file longer than it is takes what is left, then fails with ENOSPC.
-// - kNoAttributes: a file system without extended attributes (vfat, exFAT, a FUSE mount that
-//   passes none on): every call on them fails with ENOTSUP, so a file shows none.
+// - kNoAttributes: a file system without extended attributes (vfat, exFAT): every call on them
+//   fails with ENOTSUP, so a file shows none. With the argument 1 it is a FUSE file system as statfs
+//   shows it (bindfs --xattr-none), which may keep them on the file system it passes files on to.
 // - kRefusesAttributes: one that shows a file's attributes and sets none (bindfs --xattr-ro): a set
 //   or a removal fails with the error given (EPERM where none is given).
 // - kIgnoresAttributes: one that accepts a set or a removal and changes nothing.
@@ -62,9 +63,9 @@ enum class MountKind {
 
 class ScopedSimulatedMount {
  public:
-  // arg: kRefusesMode and kRefusesAttributes the error; kOthersFiles and kOthersFilesOpenToAll the
-  // user (and group) files show as; kFull the bytes the disk takes; kAttributeRoom the bytes of
-  // attributes a file takes.
+  // arg: kRefusesMode and kRefusesAttributes the error; kNoAttributes 1 for a FUSE file system; kOthersFiles
+  // and kOthersFilesOpenToAll the user (and group) files show as; kFull the bytes the disk takes;
+  // kAttributeRoom the bytes of attributes a file takes.
   ScopedSimulatedMount(const std::filesystem::path& folder, MountKind kind, long arg = 0);
   ~ScopedSimulatedMount();
   ScopedSimulatedMount(const ScopedSimulatedMount&) = delete;

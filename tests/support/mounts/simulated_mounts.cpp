@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -664,6 +665,22 @@ int lremovexattr(const char* path, const char* name) noexcept {
   if (const int a = AttributeAnswer(MountOfPath(AT_FDCWD, path, &m), m, true); a != 1) return a;
   return REAL(lremovexattr)(path, name);
 }
+// kNoAttributes with the argument 1: a FUSE file system (bindfs --xattr-none), as statfs shows it.
+int statfs(const char* path, struct statfs* buf) noexcept {
+  const int r = REAL(statfs)(path, buf);
+  Mount m;
+  if (r == 0 && MountOfPath(AT_FDCWD, path, &m) && m.kind == MountKind::kNoAttributes && m.arg == 1)
+    buf->f_type = 0x65735546;
+  return r;
+}
+int fstatfs(int fd, struct statfs* buf) noexcept {
+  const int r = REAL(fstatfs)(fd, buf);
+  Mount m;
+  if (r == 0 && MountOfFd(fd, &m) && m.kind == MountKind::kNoAttributes && m.arg == 1)
+    buf->f_type = 0x65735546;
+  return r;
+}
+
 int fremovexattr(int fd, const char* name) noexcept {
   Mount m;
   if (const int a = AttributeAnswer(MountOfFd(fd, &m), m, true); a != 1) return a;
