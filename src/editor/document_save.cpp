@@ -1076,7 +1076,8 @@ void NoteTemporaryRecords() {
         TableText(
             u"%ls, and the private folder in the temporary folder cannot be used either: %ls. A diagram "
             u"that can only be saved in place (it has a second name, an owner or group you cannot give a "
-            u"new file, a mode its file system cannot give one, or its folder takes no new file) cannot be "
+            u"new file, a mode its file system cannot give one, an access list or extended attributes a new "
+            u"file cannot carry, or its folder takes no new file or keeps each file to its owner) cannot be "
             u"saved; Save As under a name in a "
             u"folder you may write works.",
             why, GetPrivateRecordFolderProblem(EACCES)),

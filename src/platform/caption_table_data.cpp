@@ -497,15 +497,17 @@ constexpr CaptionEntry kCaptions[] = {
      u"the next start asks again.",
      u"“是”逐一询问。“否”（默认）不作任何更改：打开文件时会询问它自己的内容，下次启动时也会再次询问。"},
     {u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a new file, a "
-     u"mode its file system cannot give one, or its folder takes no new file), and a save in place needs a "
+     u"mode its file system cannot give one, an access list or extended attributes a new file cannot carry, "
+     u"or its folder takes no new file or keeps each file to its owner), and a save in place needs a "
      u"record that keeps it safe from a crash. No "
      u"record "
      u"can be kept: %s; and %s. The file is unchanged. Save As under a name in a folder you may write works.",
      u"无法就地保存"
      u"“%"
-     u"s”（它有第二个名称、有您无法赋予新文件的所有者或组、有其文件系统无法赋予新文件的权限模式，或者它所在的"
+     u"s”（它有第二个名称、有您无法赋予新文件的所有者或组、有其文件系统无法赋予新文件的权限模式、新文件无法带"
+     u"上的访问控制列表或扩展属性，或者它所在的"
      u"文件夹"
-     u"不接受新文件），"
+     u"不接受新文件或只允许每个文件的所有者删除它），"
      u"而就地保存需要一份记录来防止崩溃造成损失。无法保存记录：%s；并且%"
      u"s。文件未被更改。可以用“另存为”以您可写入的文件夹中的名称保存。"},
     {u"the state folder takes no record (%ls)", u"状态文件夹不接受记录（%ls）"},
@@ -2279,10 +2281,12 @@ constexpr CaptionEntry kCaptions[] = {
      u"only "
      u"be saved in place (it has a second name, an owner or group you cannot give a new file, a mode its "
      u"file "
-     u"system cannot give one, or its folder takes no new file) cannot be saved; Save As under a name in a "
+     u"system cannot give one, an access list or extended attributes a new file cannot carry, or its folder "
+     u"takes no new file or keeps each file to its owner) cannot be saved; Save As under a name in a "
      u"folder you may write works.",
      u"%ls，临时文件夹中的私有文件夹也无法使用：%ls。只能就地保存的图形（它有第二个名称、有您无法赋予新文件的"
-     u"所有者或组、有其文件系统无法赋予新文件的权限模式，或者它所在的文件夹不接受新文件）无法保存；可以用“另"
+     u"所有者或组、有其文件系统无法赋予新文件的权限模式、新文件无法带上的访问控制列表或扩展属性，或者它所在的"
+     u"文件夹不接受新文件或只允许每个文件的所有者删除它）无法保存；可以用“另"
      u"存为”以您可写入的文件夹中的名称保存。"},
     {u"The program stopped while it was saving \"%ls\". What the file held before that save was copied to "
      u"\"%ls\" (%llu bytes, %ls), but the record of that save does not say what that content was (it may be "
@@ -2344,16 +2348,18 @@ constexpr CaptionEntry kCaptions[] = {
      u"file is opened.",
      u"无法删除记录“%ls”（%ls）：下次启动时以及打开该文件时会再次说明。"},
     {u"\"%ls\" is written in place (it has a second name, an owner or group you cannot give a new file, a "
-     u"mode its file system cannot give one, or its folder takes no new file). The copy of its old content "
+     u"mode its file system cannot give one, an access list or extended attributes a new file cannot carry, "
+     u"or its folder takes no new file or keeps each file to its owner). The copy of its old content "
      u"that keeps it safe from a crash, and the "
      u"record of that save, would be in \"%ls\", which does not outlive a restart: no other place took the "
      u"copy (%ls; %ls), and your state folder took no record (%ls). Should the editor stop while it writes "
      u"the file, start it again before you restart the computer: its start names the file, and offers that "
      u"content back. After a restart nothing of that save would be left, and nothing would name the file.",
      u"“%ls”"
-     u"需要就地写入（它有第二个名称、有您无法赋予新文件的所有者或组、有其文件系统无法赋予新文件的权限模式，或"
+     u"需要就地写入（它有第二个名称、有您无法赋予新文件的所有者或组、有其文件系统无法赋予新文件的权限模式、新"
+     u"文件无法带上的访问控制列表或扩展属性，或"
      u"者它"
-     u"所在的文件夹不接受新文件）。"
+     u"所在的文件夹不接受新文件或只允许每个文件的所有者删除它）。"
      u"保护它免受崩溃影响的旧内容副本以及那次保存的记录都将位于“%ls”，重启后不会保留：其他位置都无法存放"
      u"该副本（%ls；%ls），您的状态文件夹也无法存放该记录（%"
      u"ls）。如果编辑器在写入该文件时中止，请在重启计算机"

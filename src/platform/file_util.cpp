@@ -505,7 +505,8 @@ CComposedText NoRecordText(const std::filesystem::path& requested, int err) {
   if (state.IsEmpty()) state = TableText(u"the state folder takes no record (%ls)", ErrorName(err));
   return TableText(
       u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a "
-      u"new file, a mode its file system cannot give one, or its folder takes no new file), and a save "
+      u"new file, a mode its file system cannot give one, an access list or extended attributes a new file "
+      u"cannot carry, or its folder takes no new file or keeps each file to its owner), and a save "
       u"in place needs a record that "
       u"keeps it safe from a crash. No record can be kept: %s; and %s. The file is unchanged. "
       u"Save As under a name in a folder you may write works.",
@@ -789,7 +790,8 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     const CComposedText question =
         TableText(
             u"\"%ls\" is written in place (it has a second name, an owner or group you cannot give a new "
-            u"file, a mode its file system cannot give one, or its folder takes no new file). The copy of "
+            u"file, a mode its file system cannot give one, an access list or extended attributes a new file "
+            u"cannot carry, or its folder takes no new file or keeps each file to its owner). The copy of "
             u"its old content that keeps it safe from a "
             u"crash, and the record of that save, would be in \"%ls\", which does not outlive a restart: no "
             u"other place took the copy (%ls; %ls), and your state folder took no record (%ls). Should the "

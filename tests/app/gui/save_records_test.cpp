@@ -2431,7 +2431,8 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   const CString question =
       quoted(plan) +
       u" is written in place (it has a second name, an owner or group you cannot give a new file, a mode its "
-      u"file system cannot give one, or its folder takes no new file). The copy of its old content that "
+      u"file system cannot give one, an access list or extended attributes a new file cannot carry, or its "
+      u"folder takes no new file or keeps each file to its owner). The copy of its old content that "
       u"keeps it safe from a crash, and the "
       u"record of that save, would be in " +
       quoted(temporary) +
