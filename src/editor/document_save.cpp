@@ -818,6 +818,45 @@ void AskAboutUnchecked(const InterruptedSave& save) {
   }
 }
 
+// A save in place whose record (an earlier version's, no hash of its own guarding it) cannot tell
+// the file cut off part way by that save from one changed since: the copy of its old content is
+// offered back, never for deletion. Yes puts it in (what the file holds now is lost, and the
+// question says so); No, the default, changes nothing and asks again at the next start. True
+// when the answer put the content into the file (a save of the file).
+bool AskAboutMayBeTorn(const InterruptedSave& save) {
+  const CComposedText name = Named(save.target);
+  const CComposedText copyName = Named(save.copy);
+  CComposedText text =
+      TableText(
+          u"The program stopped while it was saving \"%ls\" in place. The file holds neither its content "
+          u"from before that save nor all of what that save was writing, and the record of that save, "
+          u"written by an earlier version, cannot tell whether the save cut it off part way or it was "
+          u"changed since: a damaged byte in that record would hide a cut. Its content from before that "
+          u"save is kept in \"%ls\".",
+          name, copyName) +
+      kParagraph +
+      TableText(u"The file: %llu bytes, %ls (%ls).", Bytes(save.fileSize), FormatFileTime(save.fileTime),
+                NewerOrOlder(save.fileTime, save.copyTime)) +
+      kLine +
+      TableText(u"The content kept: %llu bytes, %ls (%ls, complete).", Bytes(save.copySize),
+                FormatFileTime(save.copyTime), NewerOrOlder(save.copyTime, save.fileTime)) +
+      TemporaryCopyNote(save) + kParagraph + TableText(u"Put that content back into \"%ls\"?", name) +
+      kParagraph +
+      TableText(
+          u"Yes puts it into the file: what the file holds now is lost. No changes nothing and asks again "
+          u"at the next start; delete \"%ls\" yourself once you no longer need it.",
+          copyName);
+  if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return false;
+  CComposedText notice;
+  bool declined = false;
+  if (const std::string error = RestoreInterruptedSave(save, &notice, &declined); !error.empty()) {
+    if (!declined) AfxMessageBox(AsIs(VisibleName(CString::FromUtf8(error))), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  ShowSaveNotice(notice);
+  return true;
+}
+
 // What stands at the private folder of a temporary folder that others may enter now, for the
 // user ("... is a folder, owned by user ..."), told by a look at that folder alone.
 CComposedText OpenFolderShape(const std::filesystem::path& folder) {
@@ -925,6 +964,7 @@ bool AskAbout(const InterruptedSave& save) {
     AskAboutUnchecked(save);
     return false;
   }
+  if (save.kind == InterruptedSave::Kind::kMayBeTorn) return AskAboutMayBeTorn(save);
   switch (AfxMessageBox(OfferText(save), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
     case IDYES: {
       CComposedText notice;
@@ -963,6 +1003,9 @@ CComposedText SaveLine(const InterruptedSave& save) {
                          u"folder that others may enter now, and is not used."
                    : lost ? u"\"%ls\" (stopped part way): its old content was in \"%ls\", in the temporary "
                             u"folder, and is gone."
+                   : save.kind == InterruptedSave::Kind::kMayBeTorn
+                       ? u"\"%ls\" (it may be cut off part way; its record cannot tell): its old content is "
+                         u"in \"%ls\"."
                    : save.kind == InterruptedSave::Kind::kUnchecked
                        ? (save.fileTorn ? u"\"%ls\" (stopped part way): what it held before that save may "
                                           u"be in \"%ls\" (its record cannot say)."
@@ -1033,7 +1076,8 @@ void NoteTemporaryRecords() {
         TableText(
             u"%ls, and the private folder in the temporary folder cannot be used either: %ls. A diagram "
             u"that can only be saved in place (it has a second name, an owner or group you cannot give a "
-            u"new file, a mode its file system cannot give one, or its folder takes no new file) cannot be "
+            u"new file, a mode its file system cannot give one, an access list or extended attributes a new "
+            u"file cannot carry, or its folder takes no new file or keeps each file to its owner) cannot be "
             u"saved; Save As under a name in a "
             u"folder you may write works.",
             why, GetPrivateRecordFolderProblem(EACCES)),

@@ -407,6 +407,24 @@ constexpr CaptionEntry kCaptions[] = {
     {u"The file: %llu bytes, %ls (%ls).", u"文件：%llu 字节，%ls（%ls）。"},
     {u"The file: not there (that save was its first).", u"文件：不存在（该次保存是它的第一次保存）。"},
     {u"The file: not readable.", u"文件：无法读取。"},
+    {u"The program stopped while it was saving \"%ls\" in place. The file holds neither its content from "
+     u"before "
+     u"that save nor all of what that save was writing, and the record of that save, written by an earlier "
+     u"version, cannot tell whether the save cut it off part way or it was changed since: a damaged byte in "
+     u"that record would hide a cut. Its content from before that save is kept in \"%ls\".",
+     u"程序在原位保存“%"
+     u"ls”时中止。该文件既不是该次保存之前的内容，也不是该次保存所写的全部内容；而该次保存的记录"
+     u"由较早的版本写入，无法判断是该次保存使文件中途中断，还是此后文件被更改过：记录中一个损坏的字节就会掩盖"
+     u"中断。"
+     u"该次保存之前的内容保留在“%ls”中。"},
+    {u"Yes puts it into the file: what the file holds now is lost. No changes nothing and asks again at the "
+     u"next start; delete \"%ls\" yourself once you no longer need it.",
+     u"“是”将其放入文件：文件现在的内容将丢失。“否”不作任何更改，下次启动时再次询问；不再需要“%ls”时，"
+     u"请自行删除它。"},
+    {u"\"%ls\" (it may be cut off part way; its record cannot tell): its old content is in \"%ls\".",
+     u"“%ls”（可能在写入途中中止；其记录无法说明）：它的旧内容在“%ls”中。"},
+    {u"The new file made at that path holds nothing, and the editor cannot remove it (%ls).",
+     u"在该路径上创建的新文件没有内容，而编辑器无法删除它（%ls）。"},
     {u"The new content: %llu bytes, %ls (%ls).", u"新内容：%llu 字节，%ls（%ls）。"},
     {u"Put the new content into \"%ls\"?", u"将新内容放入“%ls”吗？"},
     {u"newer", u"较新"},
@@ -479,15 +497,17 @@ constexpr CaptionEntry kCaptions[] = {
      u"the next start asks again.",
      u"“是”逐一询问。“否”（默认）不作任何更改：打开文件时会询问它自己的内容，下次启动时也会再次询问。"},
     {u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a new file, a "
-     u"mode its file system cannot give one, or its folder takes no new file), and a save in place needs a "
+     u"mode its file system cannot give one, an access list or extended attributes a new file cannot carry, "
+     u"or its folder takes no new file or keeps each file to its owner), and a save in place needs a "
      u"record that keeps it safe from a crash. No "
      u"record "
      u"can be kept: %s; and %s. The file is unchanged. Save As under a name in a folder you may write works.",
      u"无法就地保存"
      u"“%"
-     u"s”（它有第二个名称、有您无法赋予新文件的所有者或组、有其文件系统无法赋予新文件的权限模式，或者它所在的"
+     u"s”（它有第二个名称、有您无法赋予新文件的所有者或组、有其文件系统无法赋予新文件的权限模式、新文件无法带"
+     u"上的访问控制列表或扩展属性，或者它所在的"
      u"文件夹"
-     u"不接受新文件），"
+     u"不接受新文件或只允许每个文件的所有者删除它），"
      u"而就地保存需要一份记录来防止崩溃造成损失。无法保存记录：%s；并且%"
      u"s。文件未被更改。可以用“另存为”以您可写入的文件夹中的名称保存。"},
     {u"the state folder takes no record (%ls)", u"状态文件夹不接受记录（%ls）"},
@@ -2261,10 +2281,12 @@ constexpr CaptionEntry kCaptions[] = {
      u"only "
      u"be saved in place (it has a second name, an owner or group you cannot give a new file, a mode its "
      u"file "
-     u"system cannot give one, or its folder takes no new file) cannot be saved; Save As under a name in a "
+     u"system cannot give one, an access list or extended attributes a new file cannot carry, or its folder "
+     u"takes no new file or keeps each file to its owner) cannot be saved; Save As under a name in a "
      u"folder you may write works.",
      u"%ls，临时文件夹中的私有文件夹也无法使用：%ls。只能就地保存的图形（它有第二个名称、有您无法赋予新文件的"
-     u"所有者或组、有其文件系统无法赋予新文件的权限模式，或者它所在的文件夹不接受新文件）无法保存；可以用“另"
+     u"所有者或组、有其文件系统无法赋予新文件的权限模式、新文件无法带上的访问控制列表或扩展属性，或者它所在的"
+     u"文件夹不接受新文件或只允许每个文件的所有者删除它）无法保存；可以用“另"
      u"存为”以您可写入的文件夹中的名称保存。"},
     {u"The program stopped while it was saving \"%ls\". What the file held before that save was copied to "
      u"\"%ls\" (%llu bytes, %ls), but the record of that save does not say what that content was (it may be "
@@ -2326,16 +2348,18 @@ constexpr CaptionEntry kCaptions[] = {
      u"file is opened.",
      u"无法删除记录“%ls”（%ls）：下次启动时以及打开该文件时会再次说明。"},
     {u"\"%ls\" is written in place (it has a second name, an owner or group you cannot give a new file, a "
-     u"mode its file system cannot give one, or its folder takes no new file). The copy of its old content "
+     u"mode its file system cannot give one, an access list or extended attributes a new file cannot carry, "
+     u"or its folder takes no new file or keeps each file to its owner). The copy of its old content "
      u"that keeps it safe from a crash, and the "
      u"record of that save, would be in \"%ls\", which does not outlive a restart: no other place took the "
      u"copy (%ls; %ls), and your state folder took no record (%ls). Should the editor stop while it writes "
      u"the file, start it again before you restart the computer: its start names the file, and offers that "
      u"content back. After a restart nothing of that save would be left, and nothing would name the file.",
      u"“%ls”"
-     u"需要就地写入（它有第二个名称、有您无法赋予新文件的所有者或组、有其文件系统无法赋予新文件的权限模式，或"
+     u"需要就地写入（它有第二个名称、有您无法赋予新文件的所有者或组、有其文件系统无法赋予新文件的权限模式、新"
+     u"文件无法带上的访问控制列表或扩展属性，或"
      u"者它"
-     u"所在的文件夹不接受新文件）。"
+     u"所在的文件夹不接受新文件或只允许每个文件的所有者删除它）。"
      u"保护它免受崩溃影响的旧内容副本以及那次保存的记录都将位于“%ls”，重启后不会保留：其他位置都无法存放"
      u"该副本（%ls；%ls），您的状态文件夹也无法存放该记录（%"
      u"ls）。如果编辑器在写入该文件时中止，请在重启计算机"
@@ -2412,6 +2436,11 @@ constexpr CaptionEntry kCaptions[] = {
     {u"a file made there belongs to %ls, as its file system shows it, so no later start could read it "
      u"back or remove it",
      u"按其文件系统的显示，在那里创建的文件属于%ls，因此以后的启动既无法读回它，也无法删除它"},
+    {u"its folder keeps each file to its owner (sticky) and is another user's, so a copy made there that "
+     u"shows as another user's could not be removed",
+     u"它的文件夹只允许每个文件的所有者删除该文件（粘滞位），且属于另一个用户，因此在那里创建的副本若显示为另"
+     u"一个用户的，"
+     u"将无法删除"},
     // What a record names that the program could not remove or read.
     {u"its file system shows it as another user's", u"其文件系统将它显示为另一用户的文件"},
     {u"\"%ls\": a save of \"%ls\" stopped and left \"%ls\", which the file no longer needs, but the editor "

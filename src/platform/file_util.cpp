@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,6 +148,125 @@ CComposedText FileSystemRefusal(const std::filesystem::path& path, int err, bool
 bool CarriesOwnerAndMode(const struct stat& made, const struct stat& old) {
   return made.st_uid == old.st_uid && made.st_gid == old.st_gid &&
          (made.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// The extended attributes of a file by name, each value as the system gives it: its access list
+// among them (kAccessList: the entries of named users and groups, and the mask, whose bits the
+// mode's group bits show), and what programs note in user.* (a tag, a checksum, where a file came
+// from). Those the user may not read (trusted.*) the system does not list to the user.
+using Attributes = std::map<std::string, std::string>;
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// Reads the attributes of a file through list and get (its calls of listxattr and getxattr, as
+// list(buffer, size) and get(name, buffer, size)): false (errno) where they cannot be read. A file
+// system without extended attributes (ENOTSUP) gives a file none.
+template <typename List, typename Get>
+bool ReadAttributesWith(const List& list, const Get& get, Attributes* out, bool* unsupported = nullptr) {
+  out->clear();
+  if (unsupported) *unsupported = false;
+  std::vector<char> names;
+  for (int attempt = 0;; ++attempt) {
+    const ssize_t n = list(nullptr, 0);
+    if (n < 0 && errno == ENOTSUP && unsupported) *unsupported = true;
+    if (n < 0) return errno == ENOTSUP;
+    if (n == 0) return true;
+    names.resize(static_cast<size_t>(n));
+    const ssize_t got = list(names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<size_t>(got));
+      break;
+    }
+    // One added meanwhile: asked again.
+    if (errno != ERANGE || attempt == 8) return false;
+  }
+  for (size_t at = 0; at < names.size();) {
+    const std::string name(names.data() + at, ::strnlen(names.data() + at, names.size() - at));
+    at += name.size() + 1;
+    if (name.empty()) continue;
+    std::string value;
+    bool there = true;
+    for (int attempt = 0;; ++attempt) {
+      const ssize_t n = get(name.c_str(), nullptr, 0);
+      if (n >= 0) {
+        value.resize(static_cast<size_t>(n));
+        const ssize_t got = get(name.c_str(), value.data(), value.size());
+        if (got >= 0) {
+          value.resize(static_cast<size_t>(got));
+          break;
+        }
+      }
+      // One removed meanwhile is not there; one that grew meanwhile is read again.
+      if (errno == ENODATA) {
+        there = false;
+        break;
+      }
+      if (errno != ERANGE || attempt == 8) return false;
+    }
+    if (there) (*out)[name] = std::move(value);
+  }
+  return true;
+}
+
+// The attributes of the open file fd.
+bool ReadAttributes(int fd, Attributes* out) {
+  return ReadAttributesWith(
+      [fd](char* list, size_t size) { return ::flistxattr(fd, list, size); },
+      [fd](const char* name, void* value, size_t size) { return ::fgetxattr(fd, name, value, size); }, out);
+}
+
+// The attributes of the file at path (not through a link), while it is the file of status old (a
+// file the user may write need not be one the user may open to read): false (errno) where they
+// cannot be read, or another file stands there by the end. A FUSE file system that has none to show
+// (bindfs --xattr-none) may pass the file on to one that keeps them (which a new file would not
+// have): they cannot be read.
+bool ReadAttributesOf(const std::filesystem::path& path, const struct stat& old, Attributes* out) {
+  const char* name = path.c_str();
+  bool unsupported = false;
+  bool read = ReadAttributesWith([name](char* list, size_t size) { return ::llistxattr(name, list, size); },
+                                 [name](const char* attribute, void* value, size_t size) {
+                                   return ::lgetxattr(name, attribute, value, size);
+                                 },
+                                 out, &unsupported);
+  constexpr decltype(statfs::f_type) kFuse = 0x65735546;  // FUSE_SUPER_MAGIC
+  struct statfs fs = {};
+  if (read && unsupported && ::statfs(name, &fs) == 0 && fs.f_type == kFuse) {
+    read = false;
+    errno = ENOTSUP;
+  }
+  const int err = errno;
+  struct stat now = {};
+  if (::lstat(name, &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
+    errno = ESTALE;
+    return false;
+  }
+  errno = err;
+  return read;
+}
+
+// Gives the new file open as fd the attributes want, and no others (a new file may take an access
+// list from its folder's default one, which the file it replaces did not have): the access list
+// last, which sets the mode's group bits (the user may write the file's other attributes only while
+// its mode lets the user write it). What the calls answer decides nothing: the file is read back.
+void GiveAttributes(int fd, const Attributes& want) {
+  Attributes has;
+  if (ReadAttributes(fd, &has)) {
+    for (const auto& [name, value] : has)
+      if (want.count(name) == 0) (void)::fremovexattr(fd, name.c_str());
+  }
+  for (const bool list : {false, true}) {
+    for (const auto& [name, value] : want) {
+      if ((name == kAccessList) != list) continue;
+      const auto now = has.find(name);
+      if (now == has.end() || now->second != value)
+        (void)::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
+    }
+  }
+}
+
+// Whether the new file open as fd holds exactly the attributes want, as it reads back.
+bool CarriesAttributes(int fd, const Attributes& want) {
+  Attributes has;
+  return ReadAttributes(fd, &has) && has == want;
 }
 
 // A text for the user, in the interface's language, as the file functions return it.
@@ -384,7 +505,8 @@ CComposedText NoRecordText(const std::filesystem::path& requested, int err) {
   if (state.IsEmpty()) state = TableText(u"the state folder takes no record (%ls)", ErrorName(err));
   return TableText(
       u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a "
-      u"new file, a mode its file system cannot give one, or its folder takes no new file), and a save "
+      u"new file, a mode its file system cannot give one, an access list or extended attributes a new file "
+      u"cannot carry, or its folder takes no new file or keeps each file to its owner), and a save "
       u"in place needs a record that "
       u"keeps it safe from a crash. No record can be kept: %s; and %s. The file is unchanged. "
       u"Save As under a name in a folder you may write works.",
@@ -465,6 +587,17 @@ CComposedText NotTheFileAsked(const std::filesystem::path& requested, bool asked
                         u"it was being saved. Nothing was written.",
                 AsIs(ShownPath(requested))),
       SaveAgainAdvice(requested));
+}
+
+// Whether the folder of path keeps its entries apart (sticky, as /tmp and a folder shared by a group
+// are) and is not the user's: there only an entry's owner may remove it, rename it or have it
+// replaced by a rename (the system's rule, which a share whose files all show as one user's keeps
+// also for root). A file made there that shows as another user's could not be removed again.
+bool KeepsEntriesApart(const std::filesystem::path& path) {
+  const std::filesystem::path dir =
+      path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  struct stat folder = {};
+  return ::stat(dir.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != ::geteuid();
 }
 
 // CopyShownAsOwn: the copy shows as another user's.
@@ -556,8 +689,18 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   std::vector<CComposedText> refused;
   const CComposedText line = AsIs(u"\n");
   bool temporaryCopy = false;
+  // Another user's file in a folder that keeps its entries apart: a copy made beside it may show as
+  // that user's (a share whose files all show as one user's), and then could not be removed.
+  const bool besideStays = KeepsEntriesApart(path) && st.st_uid != ::geteuid();
   for (int place = 0; place < 3 && copy < 0; ++place) {
     std::filesystem::path folder = path.parent_path();
+    if (place == 0 && besideStays) {
+      refused.push_back(TableText(
+          u"beside it: %ls",
+          TableText(u"its folder keeps each file to its owner (sticky) and is another user's, so a copy made "
+                    u"there that shows as another user's could not be removed")));
+      continue;
+    }
     if (place > 0) {
       const CopyFolder copies = GetCopyFolder(place == 1 ? CopyPlace::kState : CopyPlace::kTemporary);
       if (copies.folder.empty()) {
@@ -647,7 +790,8 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     const CComposedText question =
         TableText(
             u"\"%ls\" is written in place (it has a second name, an owner or group you cannot give a new "
-            u"file, a mode its file system cannot give one, or its folder takes no new file). The copy of "
+            u"file, a mode its file system cannot give one, an access list or extended attributes a new file "
+            u"cannot carry, or its folder takes no new file or keeps each file to its owner). The copy of "
             u"its old content that keeps it safe from a "
             u"crash, and the record of that save, would be in \"%ls\", which does not outlive a restart: no "
             u"other place took the copy (%ls; %ls), and your state folder took no record (%ls). Should the "
@@ -771,6 +915,56 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     if (notice) *notice = said;
   }
   return result;
+}
+
+// A new file in a folder that keeps its entries apart and is not the user's (KeepsEntriesApart):
+// made at its path at once and written there, nothing else made (a file made beside it that shows
+// as another user's could be neither renamed over the path nor removed). A write that fails cuts it
+// to nothing and removes it where it can.
+std::string SaveNewFileAtItsPath(const std::filesystem::path& requested, const std::filesystem::path& path,
+                                 std::span<const BYTE> bytes, FileDurability durability, bool usersFile,
+                                 CComposedText* notice, const FileSeen* over, FileSeen* written) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    // Another program put a file there since the save looked.
+    if (over && err == EEXIST) return NotAsSeen(requested, *over);
+    return Said(FileSystemRefusal(requested, err, false));
+  }
+  if (g_saveStep) g_saveStep(SaveStep::kWrite, path);
+  int err = WriteAllBytes(fd, bytes.data(), bytes.size()) ? 0 : errno;
+  if (err == 0 && durability == FileDurability::kDurable && ::fsync(fd) != 0) err = errno;
+  struct stat made = {};
+  const bool madeKnown = err == 0 && ::fstat(fd, &made) == 0;
+  if (err != 0) {
+    (void)::ftruncate(fd, 0);
+    ::close(fd);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+      return Said(TableText(u"%ls. %ls %ls", CannotSave(requested, err),
+                            TableText(u"The new file made at that path holds nothing, and the editor cannot "
+                                      u"remove it (%ls).",
+                                      ErrorName(errno)),
+                            WhatWorks(err)));
+    return Said(FileSystemRefusal(requested, err, false));
+  }
+  if (::close(fd) != 0) return Said(FileSystemRefusal(requested, errno, false));
+  if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
+  if (usersFile) ForgetRefusals(requested);
+  if (written && madeKnown) {
+    *written = SeenOf(made, bytes);
+    NoteLink(requested, written);
+  }
+  // The records of earlier saves of a file at that path (one deleted since) learn that it was saved.
+  if (usersFile) {
+    SaveRecord record;
+    record.inPlace = false;
+    record.target = AbsoluteName(path);
+    record.hadFile = false;
+    DescribeNewContent(bytes, &record);
+    const CComposedText unmarked = MarkRecordsAfterSave(requested, path, record, bytes);
+    if (notice) *notice = unmarked;
+  }
+  return {};
 }
 
 }  // namespace
@@ -1037,6 +1231,17 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   // A file with more than one name keeps them all only when it is written in place.
   if (hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1)
     return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+  // In a folder that keeps its entries apart and is not the user's, another user's file is not
+  // replaced by a rename (the system refuses it, also where the user may write the file), and a file
+  // made beside it may show as another's too (a share whose files all show as one user's), which the
+  // user could neither rename nor remove: such a file is written in place, and a new file is made at
+  // its path at once. Nothing is made there that nothing names.
+  if (KeepsEntriesApart(path)) {
+    if (hadOld && S_ISREG(old.st_mode) && old.st_uid != ::geteuid())
+      return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+    if (!hadOld)
+      return SaveNewFileAtItsPath(requested, path, bytes, durability, usersFile, notice, over, written);
+  }
 
   SaveRecord record;
   record.inPlace = false;
@@ -1071,7 +1276,17 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     }
   } folderCloser{folderFd};
   const auto removeTmp = [&] {
-    if (folderFd < 0 || ::unlinkat(folderFd, tmp.filename().c_str(), 0) != 0) ::unlink(tmp.c_str());
+    if (folderFd >= 0 && ::unlinkat(folderFd, tmp.filename().c_str(), 0) == 0) return true;
+    return ::unlink(tmp.c_str()) == 0 || errno == ENOENT;
+  };
+  // The save goes no further: its temporary file goes, and its record with it; a temporary file that
+  // cannot be removed (another user's, as a share shows it, in a folder that keeps its entries apart)
+  // stays with its record, which names it at each start until it is gone.
+  const auto dropTmp = [&] {
+    if (removeTmp())
+      recordFile.Remove();
+    else
+      recordFile.Keep();
   };
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -1110,26 +1325,35 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   // (as careful editors do), which keeps its owner, group and mode.
   const auto inPlaceInstead = [&] {
     ::close(fd);
-    removeTmp();
-    recordFile.Remove();
+    dropTmp();
     if (!S_ISREG(old.st_mode)) return Said(FileSystemRefusal(requested, EPERM, true));
     return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
   };
   int err = 0;
+  // The old file's access list and extended attributes, which the new file carries.
+  Attributes attributes;
   if (hadOld) {
-    // The replacement must carry the old file's owner and group, and its mode. The new file is
-    // looked at, never the calls' answers: a user may not give a file another owner or group; a
-    // file system may refuse to set a mode (a FUSE mount of a network share or a phone: "Function
-    // not implemented", or not permitted, not supported), or accept the call and ignore it (bindfs
+    // The replacement must carry the old file's owner and group, its mode, and its access list and
+    // extended attributes (who may open it, and what programs noted on it). The new file is looked
+    // at, never the calls' answers: a user may not give a file another owner or group; a file
+    // system may refuse to set a mode (a FUSE mount of a network share or a phone: "Function not
+    // implemented", or not permitted, not supported), or accept the call and ignore it (bindfs
     // --chmod-ignore, several FUSE file systems). Where the new file has the old one's mode all the
-    // same (such a file system gives every file one mode), nothing is lost by the replacement.
+    // same (such a file system gives every file one mode), nothing is lost by the replacement. So
+    // with the attributes: one the user may not set (security.*), one the file system refuses,
+    // ignores or has no room for, and any where the old file's cannot be read, leave the file to be
+    // written in place; a file system without them gives neither file any.
+    if (S_ISREG(old.st_mode) && !ReadAttributesOf(path, old, &attributes)) return inPlaceInstead();
     if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
         ::fchown(fd, old.st_uid, old.st_gid) != 0) {
       (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
+    // The access list's mask is the mode's group bits: the mode, set after it, gives it back as it was.
+    GiveAttributes(fd, attributes);
     (void)::fchmod(fd, old.st_mode & 07777);
     struct stat made = {};
-    if (::fstat(fd, &made) != 0 || !CarriesOwnerAndMode(made, old)) return inPlaceInstead();
+    if (::fstat(fd, &made) != 0 || !CarriesOwnerAndMode(made, old) || !CarriesAttributes(fd, attributes))
+      return inPlaceInstead();
   }
   if (err == 0 && g_saveStep) g_saveStep(SaveStep::kWrite, tmp);
   if (err == 0 && !WriteAllBytes(fd, bytes.data(), bytes.size())) err = errno;
@@ -1137,11 +1361,13 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   struct stat made = {};
   bool madeKnown = err == 0 && ::fstat(fd, &made) == 0;
   // A write may take the set-id bits off (the system does, for a writer without the right to keep
-  // them): the mode is set once more, and looked at again.
-  if (madeKnown && hadOld && !CarriesOwnerAndMode(made, old)) {
+  // them), and the attributes that give a program rights: they are set once more, and looked at again.
+  if (madeKnown && hadOld && (!CarriesOwnerAndMode(made, old) || !CarriesAttributes(fd, attributes))) {
+    GiveAttributes(fd, attributes);
     (void)::fchmod(fd, old.st_mode & 07777);
     madeKnown = ::fstat(fd, &made) == 0;
-    if (!madeKnown || !CarriesOwnerAndMode(made, old)) return inPlaceInstead();
+    if (!madeKnown || !CarriesOwnerAndMode(made, old) || !CarriesAttributes(fd, attributes))
+      return inPlaceInstead();
   }
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && g_saveStep) g_saveStep(SaveStep::kReplace, tmp);
@@ -1156,8 +1382,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
         renamed = true;
         break;
       case Exchange::kNotAsSeen:
-        removeTmp();
-        recordFile.Remove();
+        dropTmp();
         return NotAsSeen(requested, *over);
       case Exchange::kNotPutBack:
         // The new file stands at the path; what another program put there is at tmp, named.
@@ -1177,8 +1402,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       case Exchange::kUnsupported:
         // The file system cannot exchange two files: the last look goes just before the rename.
         if (!StillAsSeen(path, *over)) {
-          removeTmp();
-          recordFile.Remove();
+          dropTmp();
           return NotAsSeen(requested, *over);
         }
         break;
@@ -1190,19 +1414,17 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
       renamed = true;
     } else if (errno == EEXIST) {
-      removeTmp();
-      recordFile.Remove();
+      dropTmp();
       return NotAsSeen(requested, *over);
     }
   }
   if (err == 0 && !renamed && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
-    removeTmp();
-    // A file that cannot be replaced by a rename (a mount of its own) is written in place.
-    if (hadOld && S_ISREG(old.st_mode) && (err == EBUSY || err == EXDEV)) {
-      recordFile.Remove();
+    dropTmp();
+    // A file that cannot be replaced by a rename (a mount of its own; one the system keeps from being
+    // replaced: not permitted) is written in place.
+    if (hadOld && S_ISREG(old.st_mode) && (err == EBUSY || err == EXDEV || err == EPERM))
       return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
-    }
     return Said(FileSystemRefusal(requested, err, hadOld));
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());

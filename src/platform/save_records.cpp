@@ -1434,6 +1434,12 @@ OtherFile OtherFileOf(const SaveRecord& r, const Scan& other, bool start, bool c
   return o;
 }
 
+// Whether a record's hashes are guarded by a hash of its own text (the eighth form): a record of an
+// earlier form with a byte changed may read all the same, its hashes saying what no save wrote.
+bool HashesGuarded(const SaveRecord& r) {
+  return r.hash == RecordHash::kContent && !r.seventhForm;
+}
+
 // The one rule of when a record keeps nothing the user could need, from what its file
 // holds (at one moment) and what its other file is:
 // - its other file is gone;
@@ -1752,6 +1758,14 @@ Verdict JudgeInPlace(const Candidate& c) {
   // wrote it, after the user chose to keep the copy, or into a file put in the place of the
   // one this save wrote), or it was saved since and changed again: it is newer.
   if (file.found && (holdsNew || r.savedSince)) return SavedSinceNow(r, file, copy, copyTime);
+  // Another content in the file that save wrote into, where no hash of the record's own guards the
+  // piece hashes that tell a cut: a damaged byte among them hides one, so the file is not said to be
+  // saved since or replaced (which would offer to delete the only copy of its old content).
+  const bool writtenInto =
+      !r.identified || (file.found && static_cast<std::uint64_t>(file.st.st_dev) == r.dev &&
+                        static_cast<std::uint64_t>(file.st.st_ino) == r.ino);
+  if (file.found && writtenInto && !HashesGuarded(r))
+    return Offer(InterruptedSave::Kind::kMayBeTorn, r, file, copy, copyTime);
   // Not there as the save left it (moved, replaced, its folder or drive missing, another
   // content): the copy is kept until the file is back or the user decides.
   return Offer(InterruptedSave::Kind::kKept, r, file, copy, copyTime);
@@ -2324,8 +2338,13 @@ KeptAnswer KeepInterruptedSave(const InterruptedSave& save) {
   SaveRecord r;
   const bool readable = fd >= 0 && ReadRecord(fd, &r);
   // Not the record asked about any more (another in its place), one that says the answer
-  // already, or one that cannot be read (never acted on: nothing ends it).
-  if ((readable && (r.copy != save.copy.string() || r.kept)) || (!readable && hold == RecordHold::kHeld)) {
+  // already, or one that cannot be read (never acted on: nothing ends it). A record of the seventh
+  // form whose file may be cut off part way (kMayBeTorn) is judged as one whose content the user
+  // kept while it says no answer; written with the answer it would take the eighth form, whose hash
+  // would guard piece hashes that may be damaged: it is left as it is.
+  if ((readable && (r.copy != save.copy.string() || r.kept ||
+                    (r.seventhForm && save.kind == InterruptedSave::Kind::kMayBeTorn))) ||
+      (!readable && hold == RecordHold::kHeld)) {
     ::close(fd);
     return answer;
   }

@@ -262,6 +262,13 @@ struct InterruptedSave {
     // holding neither content), nothing can be put back; the record stays until the user
     // lets it go (one whose copy cannot be reached now stays until it can).
     kCopyLost,
+    // A save in place whose record no hash of its own guards (one of an earlier version: the
+    // seventh form or one before it), the file it wrote into (its device and inode) holding
+    // neither its content from before that save nor all of the new one, nor a part of both as the
+    // record's piece hashes tell it: a damaged byte among those hashes would hide a cut, so the
+    // file may be cut off part way. Its copy holds the old content (checked by its hash): it is
+    // offered back, never for deletion.
+    kMayBeTorn,
     // A record that this version does not act on (see VoidReason): kept, named, never
     // acted on.
     kVoid,

@@ -4,10 +4,13 @@
 #include <grp.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <xxhash.h>
 
@@ -20,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -766,6 +770,353 @@ TEST_F(FileUtilTest, WhatASaveLeavesOnAShareThatTheProgramCannotRemoveIsNamed) {
     expectNamed(tmp);
   }
   EXPECT_EQ(NamesIn(share), std::vector<std::string>{"plan.bfb"});
+}
+
+// A folder that keeps its entries apart (sticky, mode 1777, as a group's folder on a share is) on a
+// share whose files all show as another user's, the file writable by all: the system refuses to
+// rename another user's file there or to replace it by a rename (EPERM), and a file made there shows
+// as that user's, which the user can neither rename nor remove. A save writes the file in place, its
+// copy and record in the state folder as on the other shares; each further save likewise, and a new
+// file is made at its path; nothing is left in that folder that nothing names. A save killed at each
+// point is offered at the next start as on the other shares: a file cut off part way gets its old
+// content back, and what the save left goes. For a share whose files show with their own mode and
+// one that shows them open to all, and a window's save.
+TEST_F(FileUtilTest, ASaveInAFolderThatKeepsItsFilesApartLeavesNothingThatNothingNames) {
+  const fs::path share = m_dir / "share";
+  const fs::path common = share / "common";
+  fs::create_directories(common);
+  ASSERT_EQ(::chmod(share.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(common.c_str(), 01777), 0);
+  const fs::path plan = common / "plan.bfb";
+  const fs::path copies = m_state / "zovuzi-editor" / "copies";
+  const Bytes oldContent = Patterned(3000, 'a');
+  const Bytes newContent = Patterned(6000, 'A');
+  for (const MountKind kind : {MountKind::kOthersFiles, MountKind::kOthersFilesOpenToAll}) {
+    SCOPED_TRACE(kind == MountKind::kOthersFiles ? "files shown with their mode" : "files shown open to all");
+    const ScopedSimulatedMount mount(share, kind, static_cast<long>(AnotherUser()));
+    const auto reset = [&] {
+      for (const fs::path& folder : {common, GetSaveRecordFolder(), copies}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec)) fs::remove_all(e.path());
+      }
+      WriteRaw(plan, std::string(oldContent.begin(), oldContent.end()));
+      ASSERT_EQ(::chmod(plan.c_str(), 0666), 0);
+    };
+    const auto expectNothingElse = [&] {
+      EXPECT_EQ(NamesIn(common), std::vector<std::string>{"plan.bfb"});
+      EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u) << "no record left";
+      EXPECT_EQ(CountIn(copies), 0u) << "no copy left";
+    };
+    {
+      // The system's refusal, as the share shows it.
+      reset();
+      const fs::path other = common / "other.bfb";
+      WriteRaw(other, "x");
+      EXPECT_NE(::rename(other.c_str(), plan.c_str()), 0);
+      EXPECT_EQ(errno, EPERM);
+      EXPECT_NE(::unlink(other.c_str()), 0);
+      EXPECT_EQ(errno, EPERM);
+    }
+
+    // Saves that complete, again and again, and a window's.
+    reset();
+    struct stat before = {};
+    ASSERT_EQ(::stat(plan.c_str(), &before), 0);
+    ASSERT_EQ(before.st_uid, AnotherUser());
+    for (int save = 0; save < 3; ++save) {
+      const FileSeen seen = LookAtFile(plan);
+      const Bytes content = Patterned(4000 + 1000 * static_cast<size_t>(save), 'a' + static_cast<char>(save));
+      EXPECT_EQ(SaveBytesAtomically(plan, content, SaveLinks::kFollow, FileDurability::kDurable, nullptr,
+                                    nullptr, save == 1 ? &seen : nullptr),
+                "");
+      EXPECT_EQ(Read(plan), content);
+      struct stat after = {};
+      ASSERT_EQ(::stat(plan.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+      EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+      expectNothingElse();
+    }
+    // A new file there (Save As).
+    const fs::path made = common / "made.bfb";
+    EXPECT_EQ(SaveBytesAtomically(made, newContent), "");
+    EXPECT_EQ(Read(made), newContent);
+    EXPECT_EQ(NamesIn(common), (std::vector<std::string>{"made.bfb", "plan.bfb"}));
+    EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+    EXPECT_EQ(CountIn(copies), 0u);
+
+    // Killed at each point.
+    struct Kill {
+      const char* what;
+      SaveKill how;
+      bool torn;   // the start offers the file its old content back
+      Bytes left;  // what the file holds once the start has done its part
+    };
+    SaveKill copying, before1, partWay, limit, written;
+    copying.limit = 1500;  // within the copy of the old content
+    before1.stopAt = StopAt::kWrite;
+    partWay.stopAt = StopAt::kWrite;
+    partWay.torn = 4000;
+    limit.limit = 4500;  // the copy complete, the file cut off
+    written.stopAt = StopAt::kWritten;
+    const Kill kills[] = {
+        {"while the old content is copied", copying, false, oldContent},
+        {"just before the file is written", before1, false, oldContent},
+        {"part way through the file", partWay, true, oldContent},
+        {"by the file size limit part way through the file", limit, true, oldContent},
+        {"once the file is written", written, false, newContent},
+    };
+    for (const Kill& k : kills) {
+      SCOPED_TRACE(k.what);
+      reset();
+      SaveKill how = k.how;
+      how.mounts = {mount.Argument()};
+      ASSERT_TRUE(KillSave(plan, newContent, how));
+      EXPECT_EQ(NamesIn(common), std::vector<std::string>{"plan.bfb"}) << "nothing beside the file";
+      std::vector<InterruptedSave> found = FindInterruptedSaves();
+      if (k.torn) {
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kTorn);
+        EXPECT_EQ(found[0].target, plan);
+        EXPECT_EQ(found[0].copy.parent_path(), copies);
+        EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
+        found = FindInterruptedSaves();
+      }
+      EXPECT_TRUE(found.empty()) << found.size() << " left, the first " << found[0].copy;
+      EXPECT_EQ(Read(plan), k.left);
+      expectNothingElse();
+    }
+  }
+}
+
+// The text of an access list as the system keeps it (system.posix_acl_access, and a folder's
+// default one): its version, then each entry's tag, permissions and user or group, little-endian,
+// in the order the system keeps them (by tag, then by id).
+struct AclEntry {
+  std::uint16_t tag, perm;
+  std::uint32_t id;
+};
+std::string AccessListText(std::initializer_list<AclEntry> entries) {
+  std::string text;
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(POSIX_ACL_XATTR_VERSION, 4);
+  for (const AclEntry& e : entries) {
+    put(e.tag, 2);
+    put(e.perm, 2);
+    put(e.id, 4);
+  }
+  return text;
+}
+constexpr std::uint32_t kNoId = static_cast<std::uint32_t>(ACL_UNDEFINED_ID);
+constexpr const char* kAccessListName = "system.posix_acl_access";
+
+// user::rw-, user:<another>:rw-, group::r--, mask::rw-, other::---: the named user may read and
+// write the file, the group only read it, though the mode shows the mask's rw as its group bits.
+std::string SharedWithOneUser() {
+  return AccessListText({{ACL_USER_OBJ, 6, kNoId},
+                         {ACL_USER, 6, kOtherId},
+                         {ACL_GROUP_OBJ, 4, kNoId},
+                         {ACL_MASK, 6, kNoId},
+                         {ACL_OTHER, 0, kNoId}});
+}
+
+// The extended attributes of the file at path (not through a link), as the system gives them.
+std::map<std::string, std::string> AttributesOf(const fs::path& path) {
+  std::map<std::string, std::string> out;
+  char names[65536];
+  const ssize_t n = ::llistxattr(path.c_str(), names, sizeof names);
+  for (ssize_t at = 0; n > 0 && at < n;) {
+    const std::string name(names + at);
+    at += static_cast<ssize_t>(name.size()) + 1;
+    std::string value(65536, '\0');
+    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (got < 0) continue;
+    value.resize(static_cast<size_t>(got));
+    out[name] = value;
+  }
+  return out;
+}
+
+// Sets an attribute of the file at path; errno where it is refused.
+int SetAttribute(const fs::path& path, const std::string& name, const std::string& value) {
+  return ::lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : errno;
+}
+
+// What a user notes on a file (user.*), a binary value among them, and its access list.
+int GiveAclAndAttributes(const fs::path& path) {
+  std::string blob(3000, '\0');
+  for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>(i * 7);
+  for (const auto& [name, value] :
+       {std::pair<std::string, std::string>{"user.origin", "plc-lab"},
+        std::pair<std::string, std::string>{"user.checksum", blob},
+        std::pair<std::string, std::string>{kAccessListName, SharedWithOneUser()}})
+    if (const int err = SetAttribute(path, name, value); err != 0) return err;
+  return 0;
+}
+
+// A save that replaces the file gives the new file the old one's access list and extended
+// attributes before it takes the file's place: after `setfacl -m u:OTHER:rw plan.bfb` and a save,
+// the named user's entry is still there and the group may still only read the file (the mode's
+// group bits, the mask, as they were); what programs noted in user.* (a binary value of 3,000
+// bytes among them) stays; as root, trusted.* too. The file is replaced all the same (a new file
+// in its place, nothing left beside it), for a save and a window's save, and for a user who is not
+// root. A new file that takes an access list from its folder's default one, which the file it
+// replaces did not have, has none once it took its place.
+TEST_F(FileUtilTest, ASaveKeepsTheAccessListAndTheExtendedAttributes) {
+  const fs::path plan = m_dir / "plan.bfb";
+  WriteRaw(plan, "old content");
+  ASSERT_EQ(::chmod(plan.c_str(), 0640), 0);
+  if (const int err = GiveAclAndAttributes(plan); err != 0)
+    GTEST_SKIP() << "the file system of " << m_dir << " takes no access list or user.* attribute ("
+                 << std::strerror(err) << ")";
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(SetAttribute(plan, "trusted.zovuzi-test", "kept by root"), 0);
+  }
+  const std::map<std::string, std::string> before = AttributesOf(plan);
+  ASSERT_EQ(before.at(kAccessListName), SharedWithOneUser());
+  ASSERT_EQ(before.size(), root ? 4u : 3u);
+  struct stat st = {};
+  ASSERT_EQ(::stat(plan.c_str(), &st), 0);
+  ASSERT_EQ(st.st_mode & 07777, 0660u) << "the mask shows as the group's bits";
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window ? "a window's save" : "a save");
+    const FileSeen seen = LookAtFile(plan);
+    const Bytes content = Patterned(5000, window ? 'w' : 's');
+    EXPECT_EQ(SaveBytesAtomically(plan, content, SaveLinks::kFollow, FileDurability::kDurable, nullptr,
+                                  nullptr, window ? &seen : nullptr),
+              "");
+    EXPECT_EQ(Read(plan), content);
+    EXPECT_EQ(AttributesOf(plan), before);
+    struct stat after = {};
+    ASSERT_EQ(::stat(plan.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0660u);
+    EXPECT_NE(after.st_ino, seen.ino) << "replaced";
+    EXPECT_EQ(NamesIn(m_dir), std::vector<std::string>{"plan.bfb"});
+    EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+  }
+
+  // A folder whose default access list a new file takes, which the file did not have.
+  const fs::path inherits = m_dir / "inherits";
+  fs::create_directory(inherits);
+  const fs::path plain = inherits / "plain.bfb";
+  WriteRaw(plain, "old content");
+  ASSERT_EQ(::chmod(plain.c_str(), 0644), 0);
+  ASSERT_EQ(SetAttribute(inherits, "system.posix_acl_default",
+                         AccessListText({{ACL_USER_OBJ, 7, kNoId},
+                                         {ACL_USER, 7, kOtherId},
+                                         {ACL_GROUP_OBJ, 5, kNoId},
+                                         {ACL_MASK, 7, kNoId},
+                                         {ACL_OTHER, 5, kNoId}})),
+            0);
+  EXPECT_EQ(SaveBytesAtomically(plain, Bytes(100, 'p')), "");
+  EXPECT_EQ(AttributesOf(plain).count(kAccessListName), 0u) << "no access list the file did not have";
+  ASSERT_EQ(::stat(plain.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(NamesIn(inherits), std::vector<std::string>{"plain.bfb"});
+
+  // A user who is not root, on a file of that user's own.
+  const fs::path own = m_dir / "own";
+  fs::create_directory(own);
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+  const int code = RunAsPlainUser(own, [&] {
+    const fs::path file = own / "plan.bfb";
+    WriteRaw(file, "old content");
+    if (::chmod(file.c_str(), 0640) != 0) return 1;
+    if (const int err = GiveAclAndAttributes(file); err != 0)
+      return Failed(8, ::testing::AssertionFailure() << std::strerror(err));
+    const std::map<std::string, std::string> was = AttributesOf(file);
+    struct stat old = {};
+    if (::stat(file.c_str(), &old) != 0) return 2;
+    if (!SaveBytesAtomically(file, Bytes(6000, 'u')).empty()) return 3;
+    struct stat now = {};
+    if (::stat(file.c_str(), &now) != 0 || now.st_ino == old.st_ino) return 4;
+    if (AttributesOf(file) != was || was.count(kAccessListName) == 0) return 5;
+    if ((now.st_mode & 07777) != 0660) return 6;
+    // (The folder holds the program that runs killed saves too.)
+    const std::vector<std::string> names = NamesIn(own);
+    return std::count_if(names.begin(), names.end(),
+                         [](const std::string& n) { return n.rfind("plan", 0) == 0; }) == 1
+               ? 0
+               : 7;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// Where the new file cannot carry the old one's attributes, the file is written in place, which
+// keeps them (and its mode and owner), and nothing is left beside it: a file system that shows a
+// file's attributes and sets none (bindfs --xattr-ro: "Operation not permitted"), one that takes a
+// set and keeps nothing, one that has no room for the old file's (ext4 takes a block's worth). A
+// file system without extended attributes (vfat: "Operation not supported") shows none, so there a
+// save replaces the file as anywhere; so does one that refuses them while the file has none, and
+// one with room for what the file has. A window's save likewise.
+TEST_F(FileUtilTest, WhereAttributesCannotBeCarriedTheFileIsWrittenInPlace) {
+  const fs::path share = m_dir / "share";
+  fs::create_directory(share);
+  const fs::path plan = share / "plan.bfb";
+  {
+    WriteRaw(plan, "probe");
+    if (const int err = GiveAclAndAttributes(plan); err != 0)
+      GTEST_SKIP() << "the file system of " << m_dir << " takes no access list or user.* attribute ("
+                   << std::strerror(err) << ")";
+  }
+  enum class Has { kNone, kSmall, kAll };
+  struct Case {
+    const char* what;
+    MountKind kind;
+    long arg;
+    Has has;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"no extended attributes", MountKind::kNoAttributes, 0, Has::kNone, true},
+      {"a FUSE file system that passes none on", MountKind::kNoAttributes, 1, Has::kAll, false},
+      {"refuses them (not permitted), the file with them", MountKind::kRefusesAttributes, EPERM, Has::kAll,
+       false},
+      {"refuses them (not supported), the file with them", MountKind::kRefusesAttributes, ENOTSUP, Has::kAll,
+       false},
+      {"refuses them, the file without", MountKind::kRefusesAttributes, EPERM, Has::kNone, true},
+      {"ignores them", MountKind::kIgnoresAttributes, 0, Has::kAll, false},
+      {"ignores them, only user.*", MountKind::kIgnoresAttributes, 0, Has::kSmall, false},
+      {"too little room", MountKind::kAttributeRoom, 1000, Has::kAll, false},
+      {"room enough", MountKind::kAttributeRoom, 1000, Has::kSmall, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool window : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (window ? ", a window's save" : ""));
+      for (const auto& e : fs::directory_iterator(share)) fs::remove_all(e.path());
+      WriteRaw(plan, "old content");
+      ASSERT_EQ(::chmod(plan.c_str(), 0640), 0);
+      if (c.has == Has::kAll) {
+        ASSERT_EQ(GiveAclAndAttributes(plan), 0);
+      } else if (c.has == Has::kSmall) {
+        ASSERT_EQ(SetAttribute(plan, "user.origin", std::string(100, 'o')), 0);
+      }
+      const std::map<std::string, std::string> before = AttributesOf(plan);
+      struct stat old = {};
+      ASSERT_EQ(::stat(plan.c_str(), &old), 0);
+      const Bytes content = Patterned(5000, 'n');
+      {
+        const ScopedSimulatedMount mount(share, c.kind, c.arg);
+        const FileSeen seen = LookAtFile(plan);
+        EXPECT_EQ(SaveBytesAtomically(plan, content, SaveLinks::kFollow, FileDurability::kDurable, nullptr,
+                                      nullptr, window ? &seen : nullptr),
+                  "");
+        if (!c.replaced || c.kind == MountKind::kNoAttributes) {
+          EXPECT_GT(mount.Refused(), 0) << "the mount was not met";
+        }
+      }
+      EXPECT_EQ(Read(plan), content);
+      EXPECT_EQ(AttributesOf(plan), before);
+      struct stat now = {};
+      ASSERT_EQ(::stat(plan.c_str(), &now), 0);
+      EXPECT_EQ(now.st_ino != old.st_ino, c.replaced);
+      EXPECT_EQ(now.st_mode & 07777, old.st_mode & 07777);
+      EXPECT_EQ(NamesIn(share), std::vector<std::string>{"plan.bfb"});
+      EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
+    }
+  }
 }
 
 // A record of the seventh form (the version before this one's) holds the user's answer to keep
@@ -1741,7 +2092,10 @@ TEST_F(FileUtilTest, OlderRecordFormsKeepTheirContentThroughALaterSave) {
     WriteRaw(record, text);
     std::vector<InterruptedSave> found = FindInterruptedSaves(&p);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kKept);
+    // Another file (the second and third forms name the file's device and inode, 1 and 2 here):
+    // saved since or replaced. The first names none: the file may be the one that save wrote into,
+    // which a record that no hash of its own guards cannot tell from one cut off part way.
+    EXPECT_EQ(found[0].kind, form == 1 ? InterruptedSave::Kind::kMayBeTorn : InterruptedSave::Kind::kKept);
     EXPECT_EQ(SaveBytesAtomically(p, Bytes(100, 'l')), "");
     EXPECT_EQ(Read(copy), oldBytes);
     // Rewritten in a form of its own hash, saying what that save wrote by that hash.
@@ -2500,6 +2854,145 @@ TEST_F(FileUtilTest, EveryCutAndEveryChangedByteOfARecordKeepsItsCopy) {
       EXPECT_EQ(Read(record), Bytes(d.text.begin(), d.text.end()));
     }
   }
+}
+
+// A record of the seventh form (the version before this one's wrote it; no hash of its own text
+// guards it) of a save in place cut off part way, with one byte of its piece-hash line changed: each
+// position of that line, each bit. The start never takes the torn file for one saved since or
+// replaced, whose question offers to delete the copy of its old content: the record is damaged
+// (named, never acted on), the file is still found cut off part way (its old content offered back),
+// or the file is said to be one the record cannot tell from one cut off part way, whose content is
+// offered back, never for deletion; the copy and the file stay as they were. The file cut off within
+// its old content, and past its end. Honest cases still offer the deletion: a file another program
+// put in its place (also with the record so damaged), and one this program saved since. Yes to the
+// offer puts the old content back, and the copy and the record go.
+TEST_F(FileUtilTest, ADamagedPieceHashOfAnEarlierRecordNeverOffersToDeleteTheOnlyCopy) {
+  const fs::path p = m_dir / "plan.bfb";
+  const Bytes oldContent = Patterned(1500, 'a');
+  const Bytes newContent = Patterned(3000, 'A');  // 16 pieces
+  struct Tear {
+    const char* what;
+    SaveKill how;
+  };
+  SaveKill within, past;
+  within.stopAt = StopAt::kWrite;
+  within.torn = 750;
+  past.limit = 2250;
+  int mayBeTorn = 0, damaged = 0, torn = 0;
+  for (const Tear& tear : {Tear{"cut off within the old content", within}, Tear{"cut off past it", past}}) {
+    SCOPED_TRACE(tear.what);
+    for (const fs::path& folder : {m_dir, GetSaveRecordFolder()})
+      for (const auto& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+    WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+    fs::create_hard_link(p, m_dir / "second-name.bfb");  // written in place
+    ASSERT_TRUE(KillSave(p, newContent, tear.how));
+    const std::vector<fs::path> records = [&] {
+      std::vector<fs::path> found;
+      for (const auto& e : fs::directory_iterator(GetSaveRecordFolder())) found.push_back(e.path());
+      return found;
+    }();
+    ASSERT_EQ(records.size(), 1u);
+    const fs::path record = records[0];
+    SaveRecord r;
+    {
+      const Bytes text = Read(record);
+      ASSERT_TRUE(DecodeSaveRecord(std::string(text.begin(), text.end()), &r));
+    }
+    const fs::path copy = r.copy;
+    const Bytes tornFile = Read(p);
+    const std::string whole = SeventhFormText(r);
+    // The piece-hash line: "<piece size> <count> 1 <hash>...".
+    char head[64];
+    std::snprintf(head, sizeof head, "\n%llu %zu 1 ", static_cast<unsigned long long>(r.chunkSize),
+                  r.chunkHashes.size());
+    const size_t start = whole.find(head) + 1;
+    ASSERT_NE(start, std::string::npos + 1) << whole;
+    const size_t end = whole.find('\n', start) + 1;
+    ASSERT_GT(end - start, 16 * r.chunkHashes.size());
+    WriteRaw(record, whole);
+    std::vector<InterruptedSave> found = FindInterruptedSaves();
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0].kind, InterruptedSave::Kind::kTorn) << "undamaged";
+    std::string lastMayBeTorn;
+    for (size_t at = start; at < end; ++at) {
+      // A digit into another (bits 0 to 3), into a letter's other case (bit 5), into what is neither.
+      for (const unsigned bit : {0u, 1u, 2u, 3u, 5u, 7u}) {
+        std::string changed = whole;
+        changed[at] = static_cast<char>(static_cast<unsigned char>(changed[at]) ^ (1u << bit));
+        WriteRaw(record, changed);
+        found = FindInterruptedSaves();
+        ASSERT_EQ(found.size(), 1u) << "byte " << at - start << " of the line, bit " << bit;
+        const InterruptedSave& s = found[0];
+        EXPECT_TRUE(
+            s.kind == InterruptedSave::Kind::kTorn || s.kind == InterruptedSave::Kind::kMayBeTorn ||
+            (s.kind == InterruptedSave::Kind::kVoid && s.voidReason == InterruptedSave::VoidReason::kDamaged))
+            << "byte " << at - start << " of the line, bit " << bit << ": kind " << static_cast<int>(s.kind);
+        torn += s.kind == InterruptedSave::Kind::kTorn;
+        damaged += s.kind == InterruptedSave::Kind::kVoid;
+        if (s.kind == InterruptedSave::Kind::kMayBeTorn) {
+          ++mayBeTorn;
+          lastMayBeTorn = changed;
+          EXPECT_EQ(s.copy, copy);
+          EXPECT_EQ(s.target, p);
+          EXPECT_EQ(KeepInterruptedSave(s).outcome, KeptAnswer::Outcome::kNothingToRecord)
+              << "the record stays in its form";
+          EXPECT_EQ(Read(record), Bytes(changed.begin(), changed.end()));
+        }
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+    EXPECT_EQ(Read(copy), oldContent);
+    EXPECT_EQ(Read(p), tornFile);
+    ASSERT_FALSE(lastMayBeTorn.empty());
+
+    // The same record, the file another program put in its place: that program's file.
+    const fs::path other = m_dir / "other.bfb";
+    for (const std::string& text : {whole, lastMayBeTorn}) {
+      WriteRaw(record, text);
+      WriteRaw(other, "another program's content");
+      ASSERT_EQ(::rename(other.c_str(), p.c_str()), 0);
+      found = FindInterruptedSaves();
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kKept);
+      EXPECT_TRUE(found[0].fileFound) << "saved since or replaced";
+      fs::remove(p);
+      ASSERT_EQ(::link((m_dir / "second-name.bfb").c_str(), p.c_str()), 0);  // the file back
+    }
+    // Yes to the offer of a file the record cannot tell: the old content back, nothing left.
+    WriteRaw(record, lastMayBeTorn);
+    found = FindInterruptedSaves();
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0].kind, InterruptedSave::Kind::kMayBeTorn);
+    EXPECT_EQ(RestoreInterruptedSave(found[0]), "");
+    EXPECT_EQ(Read(p), oldContent);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_TRUE(FindInterruptedSaves().empty());
+  }
+  EXPECT_GT(torn, 0);
+  EXPECT_GT(damaged, 0);
+  EXPECT_GT(mayBeTorn, 0);
+  std::printf("of the damages: %d still found cut off, %d damaged, %d that the record cannot tell\n", torn,
+              damaged, mayBeTorn);
+
+  // A file this program saved since (which marks the record): the deletion is offered.
+  for (const auto& e : fs::directory_iterator(GetSaveRecordFolder())) fs::remove_all(e.path());
+  WriteRaw(p, std::string(oldContent.begin(), oldContent.end()));
+  ASSERT_TRUE(KillSave(p, newContent, within));
+  std::vector<fs::path> records;
+  for (const auto& e : fs::directory_iterator(GetSaveRecordFolder())) records.push_back(e.path());
+  ASSERT_EQ(records.size(), 1u);
+  SaveRecord r;
+  {
+    const Bytes text = Read(records[0]);
+    ASSERT_TRUE(DecodeSaveRecord(std::string(text.begin(), text.end()), &r));
+  }
+  WriteRaw(records[0], SeventhFormText(r));
+  EXPECT_EQ(SaveBytesAtomically(p, Patterned(2000, 'z')), "");
+  const std::vector<InterruptedSave> found = FindInterruptedSaves();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kSavedSince);
+  EXPECT_EQ(Read(r.copy), oldContent);
 }
 
 // Records of earlier forms are judged with the hash they were written with, those of the

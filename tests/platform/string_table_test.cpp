@@ -539,7 +539,8 @@ constexpr ChinesePhraseArgument kChinesePhraseArguments[] = {
     {0, u"wire %s list of %d points", 1},
     {0,
      u"Cannot save \"%s\" in place (it has a second name, an owner or group you cannot give a new file, a "
-     u"mode its file system cannot give one, or its folder takes no new file), and a save in place needs a "
+     u"mode its file system cannot give one, an access list or extended attributes a new file cannot carry, "
+     u"or its folder takes no new file or keeps each file to its owner), and a save in place needs a "
      u"record that keeps it safe from a crash. No "
      u"record can be kept: %s; and %s. The file is unchanged. Save As under a name in a folder you may write "
      u"works.",

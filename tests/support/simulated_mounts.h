@@ -3,7 +3,8 @@
 // by an open descriptor) behave as on such a mount, wherever the program makes them. The calls
 // are the C library's own otherwise. Nothing in the program knows of it: a program that links
 // this (the library ztestmounts) takes the place of the C library's open, stat, fchmod, fchown,
-// access, rename, unlink, write and ftruncate with calls that pass through to them.
+// access, rename, unlink, write, ftruncate and the calls on extended attributes with calls that
+// pass through to them.
 //
 // The stand-ins, each for mounts users meet:
 // - kRefusesMode: a file system that sets no file's mode (a FUSE mount of a network share or a
@@ -27,6 +28,18 @@
 // - kReadOnly: a file system mounted read-only: nothing below the folder changes (EROFS).
 // - kFull: a disk that takes only so many more bytes (the argument): a write that would make a
 //   file longer than it is takes what is left, then fails with ENOSPC.
+// - kNoAttributes: a file system without extended attributes (vfat, exFAT): every call on them
+//   fails with ENOTSUP, so a file shows none. With the argument 1 it is a FUSE file system as statfs
+//   shows it (bindfs --xattr-none), which may keep them on the file system it passes files on to.
+// - kRefusesAttributes: one that shows a file's attributes and sets none (bindfs --xattr-ro): a set
+//   or a removal fails with the error given (EPERM where none is given).
+// - kIgnoresAttributes: one that accepts a set or a removal and changes nothing.
+// - kAttributeRoom: one that takes so many bytes of attributes for a file (the argument: their
+//   names and values together): a set past that fails with ENOSPC, as ext4's does past a block.
+// On kOthersFiles and kOthersFilesOpenToAll a folder that keeps its entries apart (sticky, mode 1777,
+// shown as the other user's where it lies below the mount's folder) is kept so as the system keeps
+// it: a file in it that shows as another's is neither renamed, nor replaced by a rename, nor removed
+// by one who is not the folder's owner (EPERM), also for root.
 #pragma once
 
 #include <sys/types.h>
@@ -41,13 +54,18 @@ enum class MountKind {
   kOthersFilesOpenToAll,
   kDamagesOthersWrites,
   kReadOnly,
-  kFull
+  kFull,
+  kNoAttributes,
+  kRefusesAttributes,
+  kIgnoresAttributes,
+  kAttributeRoom
 };
 
 class ScopedSimulatedMount {
  public:
-  // arg: kRefusesMode the error; kOthersFiles and kOthersFilesOpenToAll the user (and group) files
-  // show as; kFull the bytes the disk takes.
+  // arg: kRefusesMode and kRefusesAttributes the error; kNoAttributes 1 for a FUSE file system; kOthersFiles
+  // and kOthersFilesOpenToAll the user (and group) files show as; kFull the bytes the disk takes;
+  // kAttributeRoom the bytes of attributes a file takes.
   ScopedSimulatedMount(const std::filesystem::path& folder, MountKind kind, long arg = 0);
   ~ScopedSimulatedMount();
   ScopedSimulatedMount(const ScopedSimulatedMount&) = delete;

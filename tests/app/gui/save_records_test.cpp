@@ -2135,6 +2135,79 @@ TEST_F(SaveRecordsTest, ARecordThatCannotSayWhatItsCopyHoldsStillNamesIt) {
   EXPECT_EQ(ReadBytes(copy), m_original);
 }
 
+// The record of a save in place cut off part way, of the seventh form (the version before this one's,
+// whose bytes no hash of its own guards), with one byte of a piece hash changed: the start does not
+// say that the file was saved since or replaced, nor asks to delete the copy of its old content. It
+// says that the record cannot tell the file cut off part way from one changed since, names both, and
+// asks whether to put that content back: No, the default, changes nothing, and the next start asks
+// again; Yes puts it back, and the copy and the record go. In both languages, and in the list of
+// several saves.
+TEST_F(SaveRecordsTest, ADamagedPieceHashOfAnEarlierRecordIsNeverTakenForASaveSince) {
+  const fs::path plan = Diagram(m_root / "damaged", "plan.bfb");
+  TearSave(plan);
+  const Bytes torn = ReadBytes(plan);
+  const fs::path copy = CopyBeside(plan);
+  ASSERT_FALSE(copy.empty());
+  EditRecord([](SaveRecord* r) { r->seventhForm = true; });
+  const fs::path record = RecordFiles().at(0);
+  const Bytes whole = ReadBytes(record);
+  EditRecord([](SaveRecord* r) { r->chunkHashes[0] ^= 1; });
+  const Bytes damaged = ReadBytes(record);
+  ASSERT_EQ(damaged.size(), whole.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < whole.size(); ++i) changed += whole[i] != damaged[i];
+  ASSERT_EQ(changed, 1u);
+
+  for (int start = 0; start < 2; ++start) {
+    Restart();  // No, the default
+    ASSERT_EQ(Questions(), 1) << Shown();
+    const Message& asked = m_sink.messages().back();
+    EXPECT_EQ(asked.buttons, MessageButtons::kYesNo);
+    EXPECT_NE(asked.text.Find(u"cannot tell whether the save cut it off part way"), -1) << Shown();
+    EXPECT_EQ(asked.text.Find(u"saved since or replaced"), -1) << Shown();
+    EXPECT_EQ(asked.text.Find(u"Delete \""), -1) << Shown();
+    EXPECT_NE(asked.text.Find(u"\"" + CString::FromUtf8(plan.string()) + u"\""), -1) << Shown();
+    EXPECT_NE(asked.text.Find(u"\"" + CString::FromUtf8(copy.string()) + u"\""), -1) << Shown();
+    EXPECT_NE(asked.text.Find(u"what the file holds now is lost"), -1) << Shown();
+    EXPECT_EQ(ReadBytes(plan), torn);
+    EXPECT_EQ(ReadBytes(copy), m_original);
+    EXPECT_EQ(ReadBytes(record), damaged);
+  }
+  // Among several: the list says it.
+  const fs::path other = Diagram(m_root / "second", "other.bfb");
+  TearSave(other);
+  Restart();
+  const auto listed = std::find_if(m_sink.messages().begin(), m_sink.messages().end(), [](const Message& m) {
+    return m.text.Find(u"Decide about each of them now?") != -1;
+  });
+  ASSERT_NE(listed, m_sink.messages().end()) << Shown();
+  EXPECT_NE(listed->text.Find(u"\"" + CString::FromUtf8(plan.string()) +
+                              u"\" (it may be cut off part way; its record cannot tell)"),
+            -1)
+      << Shown();
+  EXPECT_EQ(ReadBytes(record), damaged) << "No to the list leaves the record as it is";
+  // The other one's old content back, so that this one is asked about alone.
+  for (const InterruptedSave& save : FindInterruptedSaves()) {
+    if (save.target == other) {
+      EXPECT_EQ(RestoreInterruptedSave(save), "");
+    }
+  }
+  EXPECT_EQ(ReadBytes(other), m_original);
+  EXPECT_EQ(ReadBytes(plan), torn);
+  EXPECT_EQ(ReadBytes(record), damaged);
+
+  RestartInChinese();
+  ASSERT_EQ(Questions(), 1) << Shown();
+  ExpectChinese(m_sink.messages().back().text);
+  EXPECT_NE(m_sink.messages().back().text.Find(QuotedInChinese(copy)), -1) << Shown();
+  EXPECT_EQ(ReadBytes(plan), torn);
+
+  Restart({IDYES});
+  EXPECT_EQ(ReadBytes(plan), m_original);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+}
+
 // The list of several saves the start finds says of each torn file that its save stopped part
 // way, the one whose record cannot say what its copy holds too, in both languages; its answer
 // No (the default) changes nothing.
@@ -2358,7 +2431,8 @@ TEST_F(SaveRecordsTest, ACopyAndItsRecordInTheTemporaryFolderAreSaid) {
   const CString question =
       quoted(plan) +
       u" is written in place (it has a second name, an owner or group you cannot give a new file, a mode its "
-      u"file system cannot give one, or its folder takes no new file). The copy of its old content that "
+      u"file system cannot give one, an access list or extended attributes a new file cannot carry, or its "
+      u"folder takes no new file or keeps each file to its owner). The copy of its old content that "
       u"keeps it safe from a crash, and the "
       u"record of that save, would be in " +
       quoted(temporary) +

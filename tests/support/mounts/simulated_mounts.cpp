@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -277,6 +279,64 @@ int AccessAt(int dirfd, const char* path, int mode, int flags) {
   return REAL(faccessat)(dirfd, path, mode, flags);
 }
 
+// On a mount that shows files as another user's, whether the entry at path (as dirfd and the calls
+// take it) may not be removed, renamed or replaced by this process (*m: that mount): it lies in a
+// folder that keeps its entries apart (sticky), and neither that folder nor the entry is the
+// caller's, as the mount shows them (the folder the other user's where it lies below the mount's
+// folder). Nothing there: false.
+bool StickyRefuses(int dirfd, const char* path, Mount* m) {
+  if (!MountOfPath(dirfd, path, m) || !ShowsOthersFiles(m->kind)) return false;
+  char abs[PATH_MAX * 2];
+  if (!AbsolutePath(dirfd, path, abs)) return false;
+  char* slash = std::strrchr(abs, '/');
+  if (slash == nullptr) return false;
+  if (slash == abs) ++slash;  // the root folder
+  *slash = '\0';
+  struct stat folder = {}, entry = {};
+  if (REAL(fstatat)(AT_FDCWD, abs, &folder, 0) != 0 || (folder.st_mode & S_ISVTX) == 0) return false;
+  if (!RealStatus(dirfd, path, true, &entry)) return false;
+  Mount below;
+  const uid_t folderOwner = Below(abs, &below) ? static_cast<uid_t>(m->arg) : folder.st_uid;
+  const uid_t me = ::geteuid();
+  return folderOwner != me && static_cast<uid_t>(m->arg) != me;
+}
+
+bool ChangesNoAttributes(MountKind kind) {
+  return kind == MountKind::kNoAttributes || kind == MountKind::kRefusesAttributes ||
+         kind == MountKind::kIgnoresAttributes || kind == MountKind::kReadOnly;
+}
+
+// How a mount answers a call on the attributes of a file below it (found: the file lies below the
+// mount m; changes: the call sets or removes one): 1 where it passes through, else its answer (0,
+// or -1 with errno set).
+int AttributeAnswer(bool found, const Mount& m, bool changes) {
+  if (!found) return 1;
+  if (m.kind == MountKind::kNoAttributes) return Fail(m, ENOTSUP);
+  if (!changes || !ChangesNoAttributes(m.kind)) return 1;
+  if (m.kind == MountKind::kRefusesAttributes) return Fail(m, m.arg != 0 ? static_cast<int>(m.arg) : EPERM);
+  if (m.kind == MountKind::kReadOnly) return Fail(m, EROFS);
+  Count(m);  // kIgnoresAttributes
+  return 0;
+}
+
+// kAttributeRoom: whether a file whose attributes are listed and read by list and get (the C
+// library's own calls) takes value as its attribute name (in place of the one of that name it has).
+template <typename List, typename Get>
+bool AttributeFits(const Mount& m, const List& list, const Get& get, const char* name, size_t size) {
+  if (m.kind != MountKind::kAttributeRoom) return true;
+  char names[65536];
+  const ssize_t n = list(names, sizeof names);
+  long long bytes = static_cast<long long>(std::strlen(name)) + static_cast<long long>(size);
+  for (ssize_t at = 0; n > 0 && at < n;) {
+    const char* other = names + at;
+    at += static_cast<ssize_t>(std::strlen(other)) + 1;
+    if (std::strcmp(other, name) == 0) continue;
+    const ssize_t value = get(other, nullptr, 0);
+    bytes += static_cast<long long>(std::strlen(other)) + (value > 0 ? value : 0);
+  }
+  return bytes <= m.arg;
+}
+
 // A change of the names in a folder: refused on a read-only mount.
 bool RefusesNameChange(int dirfd, const char* path, Mount* m) {
   return MountOfPath(dirfd, path, m) && m->kind == MountKind::kReadOnly;
@@ -289,6 +349,7 @@ int RenameAt(int olddirfd, const char* oldpath, int newdirfd, const char* newpat
   if (flags != 0 && (MountOfPath(olddirfd, oldpath, &m) || MountOfPath(newdirfd, newpath, &m)) &&
       NoExchange(m.kind))
     return Fail(m, EINVAL);
+  if (StickyRefuses(olddirfd, oldpath, &m) || StickyRefuses(newdirfd, newpath, &m)) return Fail(m, EPERM);
   if (MountOfPath(newdirfd, newpath, &m) && m.kind == MountKind::kDamagesOthersWrites && flags == 0)
     ForgetDamageAt(newdirfd, newpath);
   return REAL(renameat2)(olddirfd, oldpath, newdirfd, newpath, flags);
@@ -338,6 +399,14 @@ const char* KindName(MountKind kind) {
       return "read-only";
     case MountKind::kFull:
       return "full";
+    case MountKind::kNoAttributes:
+      return "no-attributes";
+    case MountKind::kRefusesAttributes:
+      return "refuses-attributes";
+    case MountKind::kIgnoresAttributes:
+      return "ignores-attributes";
+    case MountKind::kAttributeRoom:
+      return "attribute-room";
   }
   return "";
 }
@@ -465,6 +534,7 @@ int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpa
 int unlink(const char* path) noexcept {
   Mount m;
   if (RefusesNameChange(AT_FDCWD, path, &m)) return Fail(m, EROFS);
+  if (StickyRefuses(AT_FDCWD, path, &m)) return Fail(m, EPERM);
   if (MountOfPath(AT_FDCWD, path, &m) && m.kind == MountKind::kDamagesOthersWrites)
     ForgetDamageAt(AT_FDCWD, path);
   return REAL(unlink)(path);
@@ -472,6 +542,7 @@ int unlink(const char* path) noexcept {
 int unlinkat(int dirfd, const char* path, int flags) noexcept {
   Mount m;
   if (RefusesNameChange(dirfd, path, &m)) return Fail(m, EROFS);
+  if (StickyRefuses(dirfd, path, &m)) return Fail(m, EPERM);
   if (MountOfPath(dirfd, path, &m) && m.kind == MountKind::kDamagesOthersWrites) ForgetDamageAt(dirfd, path);
   return REAL(unlinkat)(dirfd, path, flags);
 }
@@ -518,6 +589,102 @@ int ftruncate(int fd, off_t length) noexcept {
 }
 int ftruncate64(int fd, off64_t length) noexcept {
   return ftruncate(fd, static_cast<off_t>(length));
+}
+
+ssize_t listxattr(const char* path, char* list, size_t size) noexcept {
+  Mount m;
+  if (const int a = AttributeAnswer(MountOfPath(AT_FDCWD, path, &m), m, false); a != 1) return a;
+  return REAL(listxattr)(path, list, size);
+}
+ssize_t llistxattr(const char* path, char* list, size_t size) noexcept {
+  Mount m;
+  if (const int a = AttributeAnswer(MountOfPath(AT_FDCWD, path, &m), m, false); a != 1) return a;
+  return REAL(llistxattr)(path, list, size);
+}
+ssize_t flistxattr(int fd, char* list, size_t size) noexcept {
+  Mount m;
+  if (const int a = AttributeAnswer(MountOfFd(fd, &m), m, false); a != 1) return a;
+  return REAL(flistxattr)(fd, list, size);
+}
+ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept {
+  Mount m;
+  if (const int a = AttributeAnswer(MountOfPath(AT_FDCWD, path, &m), m, false); a != 1) return a;
+  return REAL(getxattr)(path, name, value, size);
+}
+ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) noexcept {
+  Mount m;
+  if (const int a = AttributeAnswer(MountOfPath(AT_FDCWD, path, &m), m, false); a != 1) return a;
+  return REAL(lgetxattr)(path, name, value, size);
+}
+ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
+  Mount m;
+  if (const int a = AttributeAnswer(MountOfFd(fd, &m), m, false); a != 1) return a;
+  return REAL(fgetxattr)(fd, name, value, size);
+}
+int setxattr(const char* path, const char* name, const void* value, size_t size, int flags) noexcept {
+  Mount m;
+  const bool found = MountOfPath(AT_FDCWD, path, &m);
+  if (const int a = AttributeAnswer(found, m, true); a != 1) return a;
+  if (found && !AttributeFits(
+                   m, [path](char* list, size_t n) { return REAL(listxattr)(path, list, n); },
+                   [path](const char* other, void* v, size_t n) { return REAL(getxattr)(path, other, v, n); },
+                   name, size))
+    return Fail(m, ENOSPC);
+  return REAL(setxattr)(path, name, value, size, flags);
+}
+int lsetxattr(const char* path, const char* name, const void* value, size_t size, int flags) noexcept {
+  Mount m;
+  const bool found = MountOfPath(AT_FDCWD, path, &m);
+  if (const int a = AttributeAnswer(found, m, true); a != 1) return a;
+  if (found &&
+      !AttributeFits(
+          m, [path](char* list, size_t n) { return REAL(llistxattr)(path, list, n); },
+          [path](const char* other, void* v, size_t n) { return REAL(lgetxattr)(path, other, v, n); }, name,
+          size))
+    return Fail(m, ENOSPC);
+  return REAL(lsetxattr)(path, name, value, size, flags);
+}
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
+  Mount m;
+  const bool found = MountOfFd(fd, &m);
+  if (const int a = AttributeAnswer(found, m, true); a != 1) return a;
+  if (found && !AttributeFits(
+                   m, [fd](char* list, size_t n) { return REAL(flistxattr)(fd, list, n); },
+                   [fd](const char* other, void* v, size_t n) { return REAL(fgetxattr)(fd, other, v, n); },
+                   name, size))
+    return Fail(m, ENOSPC);
+  return REAL(fsetxattr)(fd, name, value, size, flags);
+}
+int removexattr(const char* path, const char* name) noexcept {
+  Mount m;
+  if (const int a = AttributeAnswer(MountOfPath(AT_FDCWD, path, &m), m, true); a != 1) return a;
+  return REAL(removexattr)(path, name);
+}
+int lremovexattr(const char* path, const char* name) noexcept {
+  Mount m;
+  if (const int a = AttributeAnswer(MountOfPath(AT_FDCWD, path, &m), m, true); a != 1) return a;
+  return REAL(lremovexattr)(path, name);
+}
+// kNoAttributes with the argument 1: a FUSE file system (bindfs --xattr-none), as statfs shows it.
+int statfs(const char* path, struct statfs* buf) noexcept {
+  const int r = REAL(statfs)(path, buf);
+  Mount m;
+  if (r == 0 && MountOfPath(AT_FDCWD, path, &m) && m.kind == MountKind::kNoAttributes && m.arg == 1)
+    buf->f_type = 0x65735546;
+  return r;
+}
+int fstatfs(int fd, struct statfs* buf) noexcept {
+  const int r = REAL(fstatfs)(fd, buf);
+  Mount m;
+  if (r == 0 && MountOfFd(fd, &m) && m.kind == MountKind::kNoAttributes && m.arg == 1)
+    buf->f_type = 0x65735546;
+  return r;
+}
+
+int fremovexattr(int fd, const char* name) noexcept {
+  Mount m;
+  if (const int a = AttributeAnswer(MountOfFd(fd, &m), m, true); a != 1) return a;
+  return REAL(fremovexattr)(fd, name);
 }
 
 }  // extern "C"
@@ -580,9 +747,11 @@ bool MountFromArgument(const std::string& argument) {
   const size_t argEnd = kindEnd == std::string::npos ? std::string::npos : rest.find(':', kindEnd + 1);
   if (argEnd == std::string::npos) return false;
   const std::string name = rest.substr(0, kindEnd);
-  for (const MountKind kind : {MountKind::kRefusesMode, MountKind::kIgnoresMode, MountKind::kOthersFiles,
-                               MountKind::kOthersFilesOpenToAll, MountKind::kDamagesOthersWrites,
-                               MountKind::kReadOnly, MountKind::kFull}) {
+  for (const MountKind kind :
+       {MountKind::kRefusesMode, MountKind::kIgnoresMode, MountKind::kOthersFiles,
+        MountKind::kOthersFilesOpenToAll, MountKind::kDamagesOthersWrites, MountKind::kReadOnly,
+        MountKind::kFull, MountKind::kNoAttributes, MountKind::kRefusesAttributes,
+        MountKind::kIgnoresAttributes, MountKind::kAttributeRoom}) {
     if (name != KindName(kind)) continue;
     const long arg = std::strtol(rest.substr(kindEnd + 1, argEnd - kindEnd - 1).c_str(), nullptr, 10);
     // Lives as long as the program.
