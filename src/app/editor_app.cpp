@@ -642,14 +642,15 @@ BOOL CEditorApp::SaveAllModified() {
   if (modified.empty()) return TRUE;
   if (dialog.exec() != QDialog::Accepted) return FALSE;
 
-  // The unticked documents lose their changes; each ticked one is asked about and
-  // saved (through Save As when it was never saved).
+  // The unticked documents lose their changes; each ticked one is saved (through Save As
+  // when it was never saved): the list was its question, which is not asked again. A
+  // failed or cancelled save keeps the program running.
   const std::vector<CCloseAllList::Action> actions = dialog.Documents().Decisions();
   for (size_t i = 0; i < modified.size(); ++i) {
     if (actions[i] == CCloseAllList::Action::kDiscard) modified[i]->SetModifiedFlag(false);
   }
   for (DocumentWindow* doc : manager->GetDocuments()) {
-    if (!manager->SaveModified(doc)) return FALSE;
+    if (doc->IsModified() && !manager->DoFileSave(doc)) return FALSE;
   }
   return TRUE;
 }

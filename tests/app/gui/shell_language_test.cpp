@@ -462,7 +462,6 @@ TEST_F(ShellTest, CloseAllSavesATickedNewDocumentThroughSaveAs) {
     EXPECT_EQ(list->GetCheckbox(0, 0), 1);
     dialog->accept();
   });
-  m_sink.QueueAnswer(IDYES);
   m_dialogs->answers.push_back({Path("new.bfb")});
   EXPECT_TRUE(m_frame->close());
   Flush();
@@ -470,9 +469,8 @@ TEST_F(ShellTest, CloseAllSavesATickedNewDocumentThroughSaveAs) {
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0], "Diagram1");
   EXPECT_EQ(rows[1], Path("old.bfb"));
-  // The ticked new document was asked about and saved through Save As.
-  ASSERT_EQ(m_sink.texts().size(), 1u);
-  EXPECT_EQ(m_sink.texts()[0], CString(u"Save changes to Diagram1?"));
+  // The ticked new document was saved through Save As, not asked about again.
+  EXPECT_TRUE(m_sink.texts().empty());
   ASSERT_EQ(m_dialogs->requests.size(), 1u);
   EXPECT_FALSE(m_dialogs->requests[0].open);
   EXPECT_TRUE(QFile::exists(Path("new.bfb")));
@@ -495,14 +493,15 @@ TEST_F(ShellTest, CloseAllCancelKeepsEveryDocumentOpenAndModified) {
   for (DocumentWindow* doc : m_app->GetDocManager()->GetDocuments()) EXPECT_TRUE(doc->IsModified());
   EXPECT_TRUE(m_sink.texts().empty());
 
-  // Select all, then a cancelled question: the program stays open.
+  // Select all, then a cancelled Save As: the program stays open.
   OnNextDialog<CCloseAllDlg>([](CCloseAllDlg* dialog) {
     dialog->SelectAllBox()->click();
     dialog->accept();
   });
-  m_sink.QueueAnswer(IDCANCEL);
   EXPECT_FALSE(m_frame->close());
   EXPECT_EQ(DocCount(), 2);
+  EXPECT_EQ(m_dialogs->requests.size(), 1u);
+  EXPECT_TRUE(m_sink.texts().empty());
 }
 
 TEST_F(ShellTest, ClosingWithoutUnsavedDocumentsShowsNoDialog) {
