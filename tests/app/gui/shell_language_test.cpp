@@ -455,13 +455,23 @@ TEST_F(ShellTest, CloseAllSavesATickedNewDocumentThroughSaveAs) {
   m_app->OnFileNewFbd();  // unchanged: not listed
 
   QStringList rows;
-  OnNextDialog<CCloseAllDlg>([&rows](CCloseAllDlg* dialog) {
+  auto tickTheNewOne = [&rows](CCloseAllDlg* dialog) {
     CXListCtrl* list = dialog->List();
+    rows.clear();
     for (int r = 0; r < list->GetItemCount(); ++r) rows << ToQString(list->GetItemText(r, 1));
     ClickBox(list, 0);  // tick the new document only
     EXPECT_EQ(list->GetCheckbox(0, 0), 1);
     dialog->accept();
-  });
+  };
+  // Save As cancelled: the program goes on, and the unticked document keeps its changes
+  // (closing it later still asks).
+  OnNextDialog<CCloseAllDlg>(tickTheNewOne);
+  EXPECT_FALSE(m_frame->close());
+  ASSERT_EQ(DocCount(), 3);
+  for (DocumentWindow* doc : m_app->GetDocManager()->GetDocuments())
+    EXPECT_EQ(doc->IsModified(), doc->GetTitle() != CString(u"Diagram2")) << doc->GetTitle().ToUtf8();
+
+  OnNextDialog<CCloseAllDlg>(tickTheNewOne);
   m_dialogs->answers.push_back({Path("new.bfb")});
   EXPECT_TRUE(m_frame->close());
   Flush();
@@ -471,8 +481,8 @@ TEST_F(ShellTest, CloseAllSavesATickedNewDocumentThroughSaveAs) {
   EXPECT_EQ(rows[1], Path("old.bfb"));
   // The ticked new document was saved through Save As, not asked about again.
   EXPECT_TRUE(m_sink.texts().empty());
-  ASSERT_EQ(m_dialogs->requests.size(), 1u);
-  EXPECT_FALSE(m_dialogs->requests[0].open);
+  ASSERT_EQ(m_dialogs->requests.size(), 2u);
+  EXPECT_FALSE(m_dialogs->requests[1].open);
   EXPECT_TRUE(QFile::exists(Path("new.bfb")));
   // The unticked one closed without a question.
   EXPECT_EQ(DocCount(), 0);
