@@ -730,7 +730,8 @@ TEST_F(DesktopTest, F3EndsTheSimulationAfterTheClosingQuestionIsCancelled) {
   Settle();
   ASSERT_EQ(m_app->GetDocManager()->GetCount(), 1);
   EXPECT_TRUE(child->IsSimulating());
-  EXPECT_TRUE(field->hasFocus());
+  // The window manager gives the main window the focus back in its own time.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 60000));
   ASSERT_TRUE(Xdo({"key", "F3"}));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !child->IsSimulating(); }, 60000));
   Settle();
@@ -833,7 +834,7 @@ TEST_F(DesktopTest, ClosingKeysFromThePopupTheInputsBarAndASheetAskOnce) {
         x11_input::WaitUntilActive(modal);
         Xdo({"key", with});
       };
-      OnNextDialog<QDialog>([&](QDialog* modal) {
+      QPointer<QTimer> watch = OnNextDialog<QDialog>([&](QDialog* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
           asked << box->text();
           answer(box, "Return");
@@ -852,6 +853,7 @@ TEST_F(DesktopTest, ClosingKeysFromThePopupTheInputsBarAndASheetAskOnce) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return keysWindow.isNull() || !keysWindow->isVisible(); }, 60000));
         Settle();
         EXPECT_TRUE(asked.isEmpty()) << asked.join(' ').toStdString();
+        delete watch.data();  // no dialog is to come
       } else {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }, 60000));
