@@ -6,8 +6,9 @@
 // close (the value pop-up, the message-text preview, a modeless sheet, a floating bar, a
 // device dialog: a window with an owner that is not modal itself) would take a box it owns
 // with it from inside the box's own loop, and the code below that loop would go on in a
-// window that is gone. So such a window never owns a box or dialog, and it is never deleted
-// while a modal box, dialog or menu runs.
+// window that is gone. So such a window never owns a box or dialog; and the windows that
+// something posted closes while a box may be up (the pop-up, the message-text preview, the
+// sheets of a simulation) go through DeleteOutsideModalLoops.
 #pragma once
 
 class QWidget;
