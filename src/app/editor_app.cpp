@@ -642,14 +642,18 @@ BOOL CEditorApp::SaveAllModified() {
   if (modified.empty()) return TRUE;
   if (dialog.exec() != QDialog::Accepted) return FALSE;
 
-  // The unticked documents lose their changes; each ticked one is asked about and
-  // saved (through Save As when it was never saved).
+  // Each ticked document is saved (through Save As when it was never saved): the list was
+  // its question, which is not asked again. A failed or cancelled save keeps the program
+  // running with every other document as it was, its changes and mark kept; only once all
+  // are saved do the unticked ones lose their changes.
   const std::vector<CCloseAllList::Action> actions = dialog.Documents().Decisions();
   for (size_t i = 0; i < modified.size(); ++i) {
-    if (actions[i] == CCloseAllList::Action::kDiscard) modified[i]->SetModifiedFlag(false);
+    if (actions[i] == CCloseAllList::Action::kSave && modified[i]->IsModified() &&
+        !manager->DoFileSave(modified[i]))
+      return FALSE;
   }
-  for (DocumentWindow* doc : manager->GetDocuments()) {
-    if (!manager->SaveModified(doc)) return FALSE;
+  for (size_t i = 0; i < modified.size(); ++i) {
+    if (actions[i] == CCloseAllList::Action::kDiscard) modified[i]->SetModifiedFlag(false);
   }
   return TRUE;
 }

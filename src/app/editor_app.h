@@ -74,7 +74,9 @@ class CEditorApp : public QObject, public DocumentManagerHost, public CPrinterHo
 
   // Opens a file whatever its extension; null when it fails.
   DocumentWindow* OpenDocumentFile(const CString& path);
-  // Asks about every document with unsaved changes; FALSE keeps the program open.
+  // Lists every document with unsaved changes in Close All, once: the ticked ones are saved,
+  // the others lose their changes; FALSE (Cancel, a save that failed or was cancelled) keeps
+  // the program open.
   BOOL SaveAllModified();
   // Before the program ends: what it holds for records of saves that stopped and could not
   // write yet (marks, answers to keep) is said, and the user may keep it running (the

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/composed_text.h"
+#include "platform/gui/modal_owner.h"
 #include "platform/gui/qt_string.h"
 #include "platform/gui/wrapped_text.h"
 #include "platform/gui/written_text_access.h"
@@ -237,7 +238,9 @@ void QtMessageSink::Compose(QMessageBox& box, const Message& m) {
 }
 
 int QtMessageSink::Show(const Message& m) {
-  QWidget* parent = QApplication::activeWindow();
+  // Over the window the user is in, owned by one that lives while the box runs: never by
+  // the value pop-up or a modeless sheet, which something posted meanwhile may close.
+  QWidget* parent = ModalOwner();
   if (!parent) parent = m_pParent;
   QMessageBox box(parent);
   Compose(box, m);

@@ -11,7 +11,8 @@ class QWidget;
 
 class QtMessageSink : public MessageSink {
  public:
-  // Message boxes are owned by the active window, else by the fallback parent.
+  // Message boxes are owned by the window ModalOwner names (modal_owner.h), else by the
+  // fallback parent.
   explicit QtMessageSink(QWidget* fallbackParent = nullptr) : m_pParent(fallbackParent) {}
   void SetFallbackParent(QWidget* parent) { m_pParent = parent; }
   int Show(const Message& m) override;

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QDrag>
+#include <QFile>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -30,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/close_all_dlg.h"
 #include "app/gui/shell_fixture.h"
 #include "app/information_bar.h"
 #include "app/qt_message_sink.h"
@@ -51,6 +54,7 @@
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "properties/gui/qt_block_sheet.h"
+#include "support/fixture_files.h"
 #include "x11/x11_input.h"
 
 namespace {
@@ -726,7 +730,8 @@ TEST_F(DesktopTest, F3EndsTheSimulationAfterTheClosingQuestionIsCancelled) {
   Settle();
   ASSERT_EQ(m_app->GetDocManager()->GetCount(), 1);
   EXPECT_TRUE(child->IsSimulating());
-  EXPECT_TRUE(field->hasFocus());
+  // The window manager gives the main window the focus back in its own time.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 60000));
   ASSERT_TRUE(Xdo({"key", "F3"}));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !child->IsSimulating(); }, 60000));
   Settle();
@@ -735,4 +740,155 @@ TEST_F(DesktopTest, F3EndsTheSimulationAfterTheClosingQuestionIsCancelled) {
   EXPECT_TRUE(child->IsModified());
   EXPECT_EQ(child->GetDocument()->m_analogSimSettings[kFirstAnalogInputOperand].nValues[kSimSettingValue],
             500);
+}
+
+// The keys of closing typed through the X server, with the keyboard in the value pop-up (its
+// slider moved with the arrow keys), in the Inputs bar (a value typed) or in a block sheet of a
+// simulating diagram, the questions real message boxes answered with the keyboard. Ctrl+F4 asks
+// whether to save the diagram wherever the keyboard is, and Enter (Yes) saves what the user set.
+// Alt+F4 closes the window the keyboard is in, as the window manager does: from the pop-up (which
+// the Alt closes) and the Inputs bar the main window, whose Close All lists the diagram (Escape
+// keeps it all running); from the sheet the sheet alone, asking nothing.
+TEST_F(DesktopTest, ClosingKeysFromThePopupTheInputsBarAndASheetAskOnce) {
+  QtMessageSink boxes(m_frame);
+  ScopedMessageSink scoped(&boxes);
+  enum Place { kPopup, kInputsBar, kSheet };
+  int run = 0;
+  for (Place place : {kPopup, kInputsBar, kSheet}) {
+    for (const char* key : {"ctrl+F4", "alt+F4"}) {
+      SCOPED_TRACE(place);
+      SCOPED_TRACE(key);
+      const QString path = Path(QStringLiteral("tank%1.bfb").arg(++run));
+      ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath("tank_heater.bfb")), path));
+      QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+      const QByteArray filed = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+      }();
+      ASSERT_NE(m_app->OpenDocumentFile(ToCString(path)), nullptr);
+      Settle();
+      QPointer<CChildFrame> child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+      ASSERT_NE(child, nullptr);
+      CZaradView* view = child->GetActiveView();
+      const CDiagramEditor& core = view->Core();
+      auto centre = [&](const CBlockObj* b) {
+        const CPoint p =
+            core.DiagramToClient(CPoint(b->m_ptPos.x + b->m_nWidth / 2, b->m_ptPos.y + b->m_nHeight / 2));
+        return QPoint(p.x, p.y);
+      };
+      CBlockObj* input = nullptr;
+      CBlockObj* other = nullptr;
+      for (CBlockObj* b : child->GetDocument()->m_blocks) {
+        if (b->m_nType == kTypeAnalogInput && !input) input = b;
+        if (b->m_nType != kTypeAnalogInput && b->m_nType != kTypeInput && !other && b->m_nWidth > 0)
+          other = b;
+      }
+      ASSERT_TRUE(input && other);
+      Click(view->viewport(), QPoint(5, 5));
+      ASSERT_TRUE(Xdo({"key", "F3"}));
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return child->IsSimulating() && child->InputsBar() != nullptr; }, 60000));
+      Settle();
+      QWidget* keys = nullptr;
+      // The input in the middle of the window.
+      view->Core().CenterOnBlock(input->m_nNumber);
+      Settle();
+      if (place == kPopup) {
+        Click(view->viewport(), centre(input));
+        ASSERT_NE(view->ValuePopup(), nullptr);
+        keys = view->ValuePopup()->Slider();
+        x11_input::WaitUntilActive(keys);
+        ASSERT_TRUE(Xdo({"key", "Right", "Right"}));
+      } else {
+        auto* field = qobject_cast<QLineEdit*>(child->InputsBar()->Control(
+            QStringLiteral("AI%1").arg(input->m_nNumber - kFirstAnalogInputOperand)));
+        ASSERT_NE(field, nullptr);
+        Click(field);
+        ASSERT_TRUE(Xdo({"key", "ctrl+a"}));
+        Type(QStringLiteral("321"));
+        keys = field;
+      }
+      if (place == kSheet) {
+        view->Core().CenterOnBlock(other->m_nNumber);
+        Settle();
+        Click(view->viewport(), centre(other), 2);
+        CQtBlockSheet* sheet = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+              for (CQtBlockSheet* s : view->findChildren<CQtBlockSheet*>())
+                if (s->isVisible()) sheet = s;
+              return sheet != nullptr;
+            },
+            60000));
+        x11_input::WaitUntilActive(sheet);
+        keys = sheet;
+      }
+      Settle();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return child->IsModified(); }, 60000));
+      const int value = input->m_nSimValue;
+      const int number = input->m_nNumber;
+      QPointer<QWidget> keysWindow = keys->window();
+
+      QStringList asked;
+      auto answer = [&](QWidget* modal, const char* with) {
+        x11_input::WaitUntilActive(modal);
+        Xdo({"key", with});
+      };
+      QPointer<QTimer> watch = OnNextDialog<QDialog>([&](QDialog* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+          asked << box->text();
+          answer(box, "Return");
+        } else if (auto* list = qobject_cast<CCloseAllDlg*>(modal)) {
+          asked << QStringLiteral("Close All");
+          answer(list, "Escape");
+        } else {
+          asked << modal->metaObject()->className();
+          modal->reject();
+        }
+      });
+      ASSERT_TRUE(Xdo({"key", key}));
+      const bool altInSheet = place == kSheet && QString(key) == "alt+F4";
+      if (altInSheet) {
+        // The window manager closes the sheet: no question, the diagram still simulates.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keysWindow.isNull() || !keysWindow->isVisible(); }, 60000));
+        Settle();
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(' ').toStdString();
+        delete watch.data();  // no dialog is to come
+      } else {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }, 60000));
+        Settle();
+        EXPECT_EQ(asked.size(), 1) << asked.join(" | ").toStdString();
+      }
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      const QByteArray now = file.readAll();
+      if (QString(key) == "ctrl+F4") {
+        // Asked about the diagram; Enter saves what the user set and closes the window.
+        EXPECT_EQ(asked.value(0), QStringLiteral("Save changes to %1?").arg(path));
+        EXPECT_TRUE(child.isNull());
+        EXPECT_NE(now, filed);
+        CZaradDoc saved;
+        CString error;
+        ASSERT_TRUE(saved.OnOpenDocument(ToCString(path), &error)) << error.ToUtf8();
+        const CBlockObj* kept = saved.FindBlockByNumber(number);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->m_nSimValue, value);
+        continue;
+      }
+      if (!altInSheet) {
+        EXPECT_EQ(asked.value(0), QStringLiteral("Close All"));
+      }
+      // Escape in Close All (or the sheet closed alone): all goes on, unsaved.
+      ASSERT_FALSE(child.isNull());
+      EXPECT_TRUE(m_frame->isVisible());
+      EXPECT_TRUE(child->IsSimulating());
+      EXPECT_TRUE(child->IsModified());
+      EXPECT_EQ(now, filed);
+      ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+      child->SetModifiedFlag(false);
+      ASSERT_TRUE(m_frame->SendCommand(ID_FILE_CLOSE));
+      Settle();
+    }
+  }
 }

@@ -1,6 +1,7 @@
 #include "editor/gui/sim_bars.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -704,6 +705,16 @@ bool CAnalogSliderDlg::event(QEvent* event) {
     }
   }
   return QDialog::event(event);
+}
+
+void CAnalogSliderDlg::closeEvent(QCloseEvent* event) {
+  if (event->spontaneous()) {
+    QWidget* main = m_pView->window();
+    QMetaObject::invokeMethod(
+        main, [main] { main->close(); }, Qt::QueuedConnection);
+  }
+  if (m_pView->ValuePopup() == this) m_pView->CloseValuePopup();
+  event->ignore();  // it goes as every close of it does
 }
 
 void CAnalogSliderDlg::keyPressEvent(QKeyEvent* event) {

@@ -200,6 +200,9 @@ class CAnalogSliderDlg : public QDialog {
   // window's own, which would leave the key to neither).
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Alt+F4 in the pop-up closes the main window, as the key does in the diagram: its Alt
+  // closes the pop-up, and the window manager's close that may still come to it is passed on.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void OnMoved(int pos);

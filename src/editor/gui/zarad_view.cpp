@@ -35,6 +35,7 @@
 #include "platform/composed_text.h"
 #include "platform/gui/clipboard_fetch.h"
 #include "platform/gui/free_hands.h"
+#include "platform/gui/modal_owner.h"
 #include "platform/gui/qt_dc.h"
 #include "platform/gui/qt_keys.h"
 #include "platform/gui/qt_string.h"
@@ -166,9 +167,14 @@ void CZaradView::MessageTextDeactivated(int number) {
 
 void CZaradView::SimulationLeft() {
   // The block sheets of the simulation close with it: they edit the running
-  // blocks and apply nothing once it ended.
-  for (CQtBlockSheet* sheet : findChildren<CQtBlockSheet*>())
-    if (sheet->Sheet().IsModeless()) sheet->close();
+  // blocks and apply nothing once it ended. (A sheet whose Apply asks something
+  // goes once the question is over.)
+  for (CQtBlockSheet* sheet : findChildren<CQtBlockSheet*>()) {
+    if (!sheet->Sheet().IsModeless()) continue;
+    sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+    sheet->close();
+    DeleteOutsideModalLoops(sheet);
+  }
   if (m_pFrame) m_pFrame->OnSimulationLeft();
 }
 
@@ -176,8 +182,8 @@ void CZaradView::CloseMessageTexts() {
   if (!m_pMsgTextSheet) return;
   CAllDisplayMsgTxts* sheet = m_pMsgTextSheet;
   m_pMsgTextSheet = nullptr;
-  sheet->hide();
-  sheet->deleteLater();
+  // A scan closes it, also while a question of its value editor is up.
+  DeleteOutsideModalLoops(sheet);
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------
@@ -541,7 +547,9 @@ CAnalogSliderDlg* CZaradView::ValuePopup() const {
 }
 
 void CZaradView::CloseValuePopup() {
-  delete m_pValuePopup.data();
+  // It closes as another window takes the activation: also as a question comes up over
+  // it, which it then leaves to run.
+  DeleteOutsideModalLoops(m_pValuePopup.data());
   m_pValuePopup = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "platform/gui/modal_owner.h"
 #include "platform/gui/qt_string.h"
 
 CQtCoilStateDialog::CQtCoilStateDialog(CCoilStateDlg& coils, QWidget* parent)
@@ -37,6 +38,8 @@ void CQtCoilStateDialog::accept() {
 }
 
 bool RunCoilStateDialog(CCoilStateDlg& coils, QWidget* parent) {
-  CQtCoilStateDialog dialog(coils, parent);
+  // Over the sheet that opens it, owned by a window that lives while it runs (a sheet open
+  // during a simulation goes as the simulation ends).
+  CQtCoilStateDialog dialog(coils, ModalOwner(parent));
   return dialog.exec() == QDialog::Accepted;
 }

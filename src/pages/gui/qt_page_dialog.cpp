@@ -1,6 +1,5 @@
 #include "pages/gui/qt_page_dialog.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -11,13 +10,14 @@
 #include "pages/page_dialog.h"
 #include "pages/param_page.h"
 #include "platform/gui/help_topic.h"
+#include "platform/gui/modal_owner.h"
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 
 namespace {
 
 int RunOnQt(CParamPage& page) {
-  QDialog dialog(QApplication::activeWindow());
+  QDialog dialog(ModalOwner());
   auto* layout = new QVBoxLayout(&dialog);
   auto* host = new CQtPageHost(&page, &dialog);
   layout->addWidget(host);

@@ -258,26 +258,29 @@ TEST_F(ShellTest, ClosingWithUnsavedChangesAsks) {
   EXPECT_EQ(m_sink.pending_answers(), 0u);
 }
 
-TEST_F(ShellTest, ClosingTheMainWindowAsksForEachTickedDocument) {
+TEST_F(ShellTest, ClosingTheMainWindowSavesEachTickedDocumentWithoutAskingAgain) {
   m_app->OnFileNewFbd();
   Active()->SetModifiedFlag(true);
   m_app->OnFileNewFbd();
-  // The modified documents are listed in the Close All dialog; the ticked one is asked about.
+  // The modified documents are listed in the Close All dialog, which is their question: the
+  // ticked one is saved (through Save As, never saved before), with no other question.
   auto tickAll = [](CCloseAllDlg* dialog) {
     EXPECT_EQ(dialog->List()->GetItemCount(), 1);
     dialog->SelectAllBox()->click();
     dialog->accept();
   };
+  // Save As cancelled: the program stays open, the document unsaved.
   OnNextDialog<CCloseAllDlg>(tickAll);
-  m_sink.QueueAnswer(IDCANCEL);
   EXPECT_FALSE(m_frame->close());
   EXPECT_EQ(DocCount(), 2);
+  ASSERT_EQ(m_dialogs->requests.size(), 1u);
   OnNextDialog<CCloseAllDlg>(tickAll);
-  m_sink.QueueAnswer(IDNO);
+  m_dialogs->answers.push_back({Path("ticked.bfb")});
   EXPECT_TRUE(m_frame->close());
   Flush();
   EXPECT_EQ(DocCount(), 0);
-  EXPECT_EQ(m_sink.messages().size(), 2u);
+  EXPECT_TRUE(QFile::exists(Path("ticked.bfb")));
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
 }
 
 TEST_F(ShellTest, RecentFileListKeepsFour) {

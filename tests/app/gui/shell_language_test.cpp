@@ -455,14 +455,23 @@ TEST_F(ShellTest, CloseAllSavesATickedNewDocumentThroughSaveAs) {
   m_app->OnFileNewFbd();  // unchanged: not listed
 
   QStringList rows;
-  OnNextDialog<CCloseAllDlg>([&rows](CCloseAllDlg* dialog) {
+  auto tickTheNewOne = [&rows](CCloseAllDlg* dialog) {
     CXListCtrl* list = dialog->List();
+    rows.clear();
     for (int r = 0; r < list->GetItemCount(); ++r) rows << ToQString(list->GetItemText(r, 1));
     ClickBox(list, 0);  // tick the new document only
     EXPECT_EQ(list->GetCheckbox(0, 0), 1);
     dialog->accept();
-  });
-  m_sink.QueueAnswer(IDYES);
+  };
+  // Save As cancelled: the program goes on, and the unticked document keeps its changes
+  // (closing it later still asks).
+  OnNextDialog<CCloseAllDlg>(tickTheNewOne);
+  EXPECT_FALSE(m_frame->close());
+  ASSERT_EQ(DocCount(), 3);
+  for (DocumentWindow* doc : m_app->GetDocManager()->GetDocuments())
+    EXPECT_EQ(doc->IsModified(), doc->GetTitle() != CString(u"Diagram2")) << doc->GetTitle().ToUtf8();
+
+  OnNextDialog<CCloseAllDlg>(tickTheNewOne);
   m_dialogs->answers.push_back({Path("new.bfb")});
   EXPECT_TRUE(m_frame->close());
   Flush();
@@ -470,11 +479,10 @@ TEST_F(ShellTest, CloseAllSavesATickedNewDocumentThroughSaveAs) {
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0], "Diagram1");
   EXPECT_EQ(rows[1], Path("old.bfb"));
-  // The ticked new document was asked about and saved through Save As.
-  ASSERT_EQ(m_sink.texts().size(), 1u);
-  EXPECT_EQ(m_sink.texts()[0], CString(u"Save changes to Diagram1?"));
-  ASSERT_EQ(m_dialogs->requests.size(), 1u);
-  EXPECT_FALSE(m_dialogs->requests[0].open);
+  // The ticked new document was saved through Save As, not asked about again.
+  EXPECT_TRUE(m_sink.texts().empty());
+  ASSERT_EQ(m_dialogs->requests.size(), 2u);
+  EXPECT_FALSE(m_dialogs->requests[1].open);
   EXPECT_TRUE(QFile::exists(Path("new.bfb")));
   // The unticked one closed without a question.
   EXPECT_EQ(DocCount(), 0);
@@ -495,14 +503,15 @@ TEST_F(ShellTest, CloseAllCancelKeepsEveryDocumentOpenAndModified) {
   for (DocumentWindow* doc : m_app->GetDocManager()->GetDocuments()) EXPECT_TRUE(doc->IsModified());
   EXPECT_TRUE(m_sink.texts().empty());
 
-  // Select all, then a cancelled question: the program stays open.
+  // Select all, then a cancelled Save As: the program stays open.
   OnNextDialog<CCloseAllDlg>([](CCloseAllDlg* dialog) {
     dialog->SelectAllBox()->click();
     dialog->accept();
   });
-  m_sink.QueueAnswer(IDCANCEL);
   EXPECT_FALSE(m_frame->close());
   EXPECT_EQ(DocCount(), 2);
+  EXPECT_EQ(m_dialogs->requests.size(), 1u);
+  EXPECT_TRUE(m_sink.texts().empty());
 }
 
 TEST_F(ShellTest, ClosingWithoutUnsavedDocumentsShowsNoDialog) {

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -18,6 +20,7 @@
 
 #include "app/gui/shell_fixture.h"
 #include "app/main_frame.h"
+#include "app/qt_message_sink.h"
 #include "blocks/block_factory.h"
 #include "controls/gui/grid_widget.h"
 #include "editor/gui/child_frame.h"
@@ -260,6 +263,57 @@ TEST_F(MsgTextPreviewWindowTest, ValueEditorClosesWithoutWriting) {
   ASSERT_FALSE(m_sink.texts().empty());
   EXPECT_EQ(m_sink.texts().back(), CString(u"Please enter an integer between 0 and 59"));
 
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  Flush();
+}
+
+// A value the editor refuses is said in a real message box, whose own loop runs the scans: the
+// message goes off meanwhile and the scan closes the preview, which goes only once the box is
+// answered and the editor's Enter is over. Nothing is written.
+TEST_F(MsgTextPreviewWindowTest, APreviewClosedUnderTheEditorsMessageGoesOnceItIsAnswered) {
+  QtMessageSink boxes(m_frame);
+  ScopedMessageSink real(&boxes);
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(WriteMessageDiagram())), nullptr);
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  CZaradView* view = child->GetActiveView();
+  CZaradDoc* doc = view->Core().GetDocument();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  CBlockObj* in = BlockOfType(doc, 600);
+  CBlockObj* delay = BlockOfType(doc, 400);
+  in->m_nValue[kFirstOutputPin] = in->m_nValue[0] = 1;
+  in->m_bChanged[kFirstOutputPin] = 1;
+  ASSERT_TRUE(
+      WaitFor([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
+  QPointer<CAllDisplayMsgTxts> preview = view->GetMessageTextSheet();
+  CMsgTxtDisplay* page = preview->Page(0);
+  const CRect r = page->Grid()->Grid().GetShownElements(2)[0]->m_rect;
+  const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  QApplication::setActiveWindow(preview);
+  QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {}, centre);
+  DoubleClick(page->Grid()->viewport(), centre);
+  CMsgElementEditDlg* editor = page->GetElementEditor();
+  ASSERT_NE(editor, nullptr);
+  qobject_cast<QComboBox*>(editor->Control(kEditorCombo))->setCurrentIndex(1);
+  auto* low = qobject_cast<QSpinBox*>(editor->Control(kEditorEdit2));
+  low->setValue(75);  // no number of seconds in the minutes base
+
+  QString said;
+  bool stayed = false;
+  OnNextDialog<QMessageBox>([&](QMessageBox* box) {
+    said = box->text();
+    in->m_nValue[kFirstOutputPin] = in->m_nValue[0] = 0;
+    in->m_bChanged[kFirstOutputPin] = 1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->GetMessageTextSheet() == nullptr; }, 60000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    stayed = !preview.isNull() && !preview->isVisible();
+    box->button(QMessageBox::Ok)->click();
+  });
+  QTest::keyClick(low, Qt::Key_Return);
+  EXPECT_EQ(said, QStringLiteral("Please enter an integer between 0 and 59"));
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(delay->m_nParam9, 0);
+  EXPECT_TRUE(WaitFor([&] { return preview.isNull(); }));
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   Flush();
 }
