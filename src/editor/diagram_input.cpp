@@ -212,11 +212,12 @@ void CDiagramEditor::SetSimValue(CBlockObj* b, int value) {
   if (kept)
     for (const SavedPiece& piece : pieces) before.push_back(kept->PieceBytes(piece));
 
-  // The running blocks take the value, bounded by the range they run with.
+  // The running blocks take the value, bounded by the range they run with (the walk to
+  // the functions it feeds on the scans' indexes).
   if (contact)
     m_pDoc->m_analogSimSettings.try_emplace(operand, fresh).first->second.nValues[kSimSettingValue] = value;
   b->m_nSimValue = value;
-  CAnalogRangeTracer(m_pDoc).UpdateAnalogInputRange(b, true);
+  m_driver.WithScanIndexes([this, b] { CAnalogRangeTracer(m_pDoc).UpdateAnalogInputRange(b, true); });
   const int taken = b->m_nSimValue;
 
   // The value is the user's: what Save writes takes it, as the block took it, in the
