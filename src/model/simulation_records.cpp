@@ -188,11 +188,15 @@ void CSimulationRecords::BeginUserSetting(const CBlockObj* block) {
   if (m_nSetting++ > 0) return;
   Follow();
   m_before.clear();
-  for (size_t i = 0; i < m_entries.size(); ++i) {
-    if (block != nullptr && m_entries[i].block != block) continue;
-    Before before{i, m_entries[i].block, {}, {}};
-    before.record = Copy(Store(*m_entries[i].block, &before.ends));
-    m_before.push_back(std::move(before));
+  // The records as they are (where their fields end is worked out only for a record the
+  // setting changes).
+  const auto note = [this](size_t i) {
+    m_before.push_back(Before{i, m_entries[i].block, Copy(Store(*m_entries[i].block))});
+  };
+  if (block != nullptr) {
+    if (const Entry* entry = Find(block)) note(static_cast<size_t>(entry - m_entries.data()));
+  } else {
+    for (size_t i = 0; i < m_entries.size(); ++i) note(i);
   }
   m_settingsBefore = m_doc.m_analogSimSettings;
 }
@@ -210,13 +214,13 @@ void CSimulationRecords::EndUserSetting() {
       if (at == m_entries.size()) continue;  // it went
     }
     Entry& entry = m_entries[at];
+    if (Equal(Store(*entry.block), before.record)) continue;
     std::vector<size_t> ends;
     std::vector<BYTE> after = Copy(Store(*entry.block, &ends));
-    if (after == before.record) continue;
     if (before.record == entry.kept) {
       entry.kept = std::move(after);
     } else {
-      Merge(entry, before.record, before.ends, after, ends);
+      Merge(entry, before.record, after, ends);
     }
   }
   m_before.clear();
@@ -248,29 +252,28 @@ void CSimulationRecords::EndUserSetting() {
   m_settingsBefore.clear();
 }
 
-void CSimulationRecords::Merge(Entry& entry, const std::vector<BYTE>& before,
-                               const std::vector<size_t>& beforeEnds, const std::vector<BYTE>& after,
-                               const std::vector<size_t>& afterEnds) {
-  // The kept record's fields: the same class's record read back into a block of its
-  // own and stored again (the values may come out otherwise, a reference the block of
-  // its own cannot name; where the fields end does not).
-  std::vector<size_t> keptEnds;
-  bool aligned = beforeEnds.size() == afterEnds.size();
-  if (aligned) {
-    std::unique_ptr<CObject> object(entry.block->GetRuntimeClass()->CreateObject());
-    auto* scratch = dynamic_cast<CBlockObj*>(object.get());
-    aligned = scratch != nullptr;
-    if (aligned) {
-      try {
-        LoadRecord(*scratch, entry.kept);
-        aligned = Store(*scratch, &keptEnds).size() == entry.kept.size() &&
-                  keptEnds.size() == beforeEnds.size() && !keptEnds.empty() &&
-                  keptEnds.back() == entry.kept.size();
-      } catch (const CArchiveException&) {
-        aligned = false;
-      }
-    }
+bool CSimulationRecords::FieldEnds(const CBlockObj& like, const std::vector<BYTE>& record,
+                                   std::vector<size_t>* ends) {
+  // The record read back into a block of its own of the same class and stored again: the
+  // values may come out otherwise (a reference the block of its own cannot name), where
+  // the fields end does not.
+  std::unique_ptr<CObject> object(like.GetRuntimeClass()->CreateObject());
+  auto* scratch = dynamic_cast<CBlockObj*>(object.get());
+  if (scratch == nullptr) return false;
+  try {
+    LoadRecord(*scratch, record);
+    return Store(*scratch, ends).size() == record.size() && !ends->empty() && ends->back() == record.size();
+  } catch (const CArchiveException&) {
+    return false;
   }
+}
+
+void CSimulationRecords::Merge(Entry& entry, const std::vector<BYTE>& before, const std::vector<BYTE>& after,
+                               const std::vector<size_t>& afterEnds) {
+  std::vector<size_t> beforeEnds, keptEnds;
+  const bool aligned = FieldEnds(*entry.block, before, &beforeEnds) &&
+                       FieldEnds(*entry.block, entry.kept, &keptEnds) &&
+                       beforeEnds.size() == afterEnds.size() && keptEnds.size() == afterEnds.size();
   if (!aligned) {
     // A setting that changed the shape of the record (a text of another length beside
     // a field the simulation wrote): the record as the setting left it.

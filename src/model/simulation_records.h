@@ -106,8 +106,11 @@ class CSimulationRecords {
   void Follow();
   // The field-wise merge of a user's setting: kept takes the fields that changed from
   // before to after; where the three do not line up field for field, after whole.
-  void Merge(Entry& entry, const std::vector<BYTE>& before, const std::vector<size_t>& beforeEnds,
-             const std::vector<BYTE>& after, const std::vector<size_t>& afterEnds);
+  void Merge(Entry& entry, const std::vector<BYTE>& before, const std::vector<BYTE>& after,
+             const std::vector<size_t>& afterEnds);
+  // Where the fields of a record of like's class end; false when the record does not read
+  // back as one.
+  bool FieldEnds(const CBlockObj& like, const std::vector<BYTE>& record, std::vector<size_t>* ends);
   void SwapSettings();
 
   CZaradDoc& m_doc;
@@ -127,7 +130,6 @@ class CSimulationRecords {
     size_t entry;
     const CBlockObj* block;
     std::vector<BYTE> record;
-    std::vector<size_t> ends;
   };
   int m_nSetting = 0;  // depth of BeginUserSetting
   std::vector<Before> m_before;
