@@ -534,8 +534,7 @@ BOOL CUndoBuffer::ContinueSetting(CZaradDoc* doc, std::vector<std::vector<BYTE>>
   } else {
     // The step written whole in its place (where no piece could be written into it).
     const std::vector<BYTE>* bytes = nullptr;
-    const bool shown = chain.shown;
-    if (!shown) m_nIndex = m_nTop = chain.index;
+    if (!chain.shown) m_nIndex = m_nTop = chain.index;
     if (!WriteStep(doc, chain.index, &bytes)) return FALSE;
     chain.index = m_nIndex;
     chain.shown = true;
