@@ -34,12 +34,27 @@
 //   enterleave F3 twice on the diagram opened from its file: entering its simulation
 //              and leaving it
 //   zoom       Zoom In, one step, on the diagram opened from its file
+//   value      one value of a drag of the value pop-up's slider (the 50th) during the
+//              simulation of the diagram opened from its file: an analog input's (one is
+//              placed where the diagram has none), a ladder's analog contact's on AI1
+//   drag       the drag whole, its hundred values (the first makes the undo step); the
+//              bytes it writes (write calls of the process, /proc/self/io) are printed
+//              with the size of the diagram's file
+//   simsave    File > Save during the simulation (after scans that computed into the
+//              blocks), as the save row runs it
+//   apply      a block's sheet applied outside a simulation: its label changed (the
+//              first function block's), the block written as the sheet writes it and the
+//              undo step taken
+//   simapply   the same Apply during the simulation
 //
 // Each run checks that the command did its work (the compile and the decode
 // gave their images and blocks, the file holds the diagram, every block moved
 // one step, the simulation runs; a simulation entered and left, and a zoom, leave
-// the diagram unmarked, as its file holds it): a figure of a command that did not is
-// marked "!" and named below the table, and the program ends with status 1.
+// the diagram unmarked, as its file holds it; a value and a drag are one undo step
+// that marks the diagram, and what Save writes holds the value; a drag writes at most
+// one copy of the diagram and 64 KB; an Apply marks the diagram and its block shows
+// the label): a figure of a command that did not is marked "!" and named below the
+// table, and the program ends with status 1.
 //
 // It prints the thread's CPU time of each command (the least of a few runs
 // after one that warms the caches), and the growth exponent from 1x to 8x
@@ -64,6 +79,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,9 +89,13 @@
 #include "editor/document_save.h"
 #include "image/download_image.h"
 #include "image/image_decoder.h"
+#include "model/block_kind.h"
 #include "model/connect_line_obj.h"
 #include "model/zarad_doc.h"
+#include "pages/page_values.h"
 #include "platform/message_sink.h"
+#include "properties/block_properties.h"
+#include "properties/param_copy.h"
 #include "support/large_diagrams.h"
 #include "support/sample_document.h"
 
@@ -200,10 +220,34 @@ class CDecode : public CRun {
   bool m_ok = false;
 };
 
+// The block whose value the pop-up's slider sets: a diagram's first analog input, a
+// ladder's first analog contact; one is placed (a contact on AI1) where there is none.
+CBlockObj* ValueBlock(CZaradDoc& doc, bool place) {
+  const int type = doc.IsLadder() ? kTypeAnalogContact : kTypeAnalogInput;
+  for (CBlockObj* b : doc.m_blocks)
+    if (b->m_nType == type) return b;
+  if (!place) return nullptr;
+  CBlockObj* b = doc.AddBlock(MakeBlockOfType(type, BlockContext::For(&doc)));
+  b->m_ptPos = b->m_ptDragStart = CPoint(40, 40);
+  if (doc.IsLadder()) b->m_nOperand = kFirstAnalogInputOperand;
+  return b;
+}
+
+// The bytes the process has handed to write calls so far.
+long long WrittenBytes() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return -1;
+}
+
 // The diagram written to its file and opened from it, as File > Open leaves it.
 class CFileRun : public CRun {
  public:
-  CFileRun(Diagram which, int scale) : CRun(which, scale) {
+  CFileRun(Diagram which, int scale, bool valueBlock = false) : CRun(which, scale) {
+    if (valueBlock) ValueBlock(*m_doc, true);
     const std::string name =
         g_folder + "/" + kDiagramNames[which] + std::to_string(scale) + (m_doc->IsLadder() ? ".bld" : ".bfb");
     m_path = CString::FromUtf8(name);
@@ -346,6 +390,140 @@ class CZoom : public CFileRun {
   float m_before = 0;
 };
 
+// The diagram opened from its file in its simulation, a few scans run.
+class CSimulating : public CFileRun {
+ public:
+  CSimulating(Diagram which, int scale, bool simulate) : CFileRun(which, scale, true) {
+    if (!Open()) Refused("the diagram's file did not open");
+    m_core = std::make_unique<CDiagramEditor>(m_opened.get());
+    m_core->SetClientSize(CSize(1200, 800));
+    m_core->OnInitialUpdate();
+    m_opened->m_undo.RestartWith(m_opened.get(), CUndoBuffer::Baseline::kFileHolds);
+    if (!simulate) return;
+    m_core->EnterSimulation(kStamp);
+    for (int i = 0; i < 4; ++i) {
+      m_core->GetScanDriver().Tick();
+      m_core->Scan();
+    }
+  }
+  ~CSimulating() override {
+    if (m_core && m_core->IsSimulating()) m_core->LeaveSimulation();
+    m_core.reset();
+  }
+
+ protected:
+  // Whether what Save writes now holds value in the block at `at` of the list (and, on a
+  // ladder, in its operand's setting).
+  bool SavedHolds(int at, int value) {
+    CZaradDoc saved;
+    CString error;
+    if (!saved.LoadFromBytes(m_opened->SaveToBytes(), "saved", &error)) return false;
+    const CBlockObj* b = saved.m_blocks.GetAt(at);
+    if (b->m_nSimValue != value) return false;
+    if (!saved.IsLadder()) return true;
+    const auto it = saved.m_analogSimSettings.find(static_cast<UINT>(b->m_nOperand));
+    return it != saved.m_analogSimSettings.end() && it->second.nValues[1] == value;
+  }
+  static int IndexOf(const CZaradDoc& doc, const CBlockObj* block) {
+    int i = 0;
+    for (const CBlockObj* b : doc.m_blocks) {
+      if (b == block) return i;
+      ++i;
+    }
+    return -1;
+  }
+  std::unique_ptr<CDiagramEditor> m_core;
+};
+
+// The pop-up's slider dragged over a hundred values during the simulation: the 50th of
+// them (value), or all of them (drag).
+class CValue : public CSimulating {
+ public:
+  CValue(Diagram which, int scale, bool whole) : CSimulating(which, scale, true), m_bWhole(whole) {
+    m_pBlock = ValueBlock(*m_opened, false);
+    if (m_pBlock == nullptr) Refused("the diagram has no analog input");
+    m_nAt = IndexOf(*m_opened, m_pBlock);
+    m_nSteps = m_opened->m_undo.m_nIndex;
+    if (!m_bWhole)
+      for (int v = 1; v < 50; ++v) m_core->SetSimValue(m_pBlock, v);
+  }
+  void Run() override {
+    if (!m_bWhole) {
+      m_core->SetSimValue(m_pBlock, 50);
+      return;
+    }
+    const long long before = WrittenBytes();
+    for (int v = 1; v <= 100; ++v) m_core->SetSimValue(m_pBlock, v);
+    m_nWritten = WrittenBytes() - before;
+  }
+  const char* Done() override {
+    const int last = m_bWhole ? 100 : 50;
+    if (m_bWhole)
+      std::printf("drag written: %lld bytes; the diagram's file: %zu bytes\n", m_nWritten, m_bytes);
+    if (m_opened->m_undo.m_nIndex != m_nSteps + 1) return "was not one undo step";
+    if (!m_opened->IsModified()) return "did not mark the diagram";
+    if (m_pBlock->m_nSimValue != last || !SavedHolds(m_nAt, last)) return "left another value to save";
+    if (m_bWhole && (m_nWritten < 0 || m_nWritten > static_cast<long long>(m_bytes) + 65536))
+      return "wrote more than a copy of the diagram";
+    return nullptr;
+  }
+
+ private:
+  bool m_bWhole;
+  CBlockObj* m_pBlock = nullptr;
+  int m_nAt = 0;
+  int m_nSteps = 0;
+  long long m_nWritten = 0;
+};
+
+// File > Save during the simulation.
+class CSimSave : public CSimulating {
+ public:
+  CSimSave(Diagram which, int scale) : CSimulating(which, scale, true) {
+    static_cast<CSavableDocument&>(*m_opened).SetModifiedFlag(true);
+  }
+  void Run() override { m_ok = SaveDocument(*m_opened, nullptr); }
+  const char* Done() override {
+    if (!m_ok) return "failed";
+    return HoldsDiagram() && !m_opened->IsModified() ? nullptr : "left another file";
+  }
+
+ private:
+  bool m_ok = false;
+};
+
+// A sheet's Apply on the first function block: its label changed, then the undo step.
+class CApply : public CSimulating {
+ public:
+  CApply(Diagram which, int scale, bool simulate) : CSimulating(which, scale, simulate) {
+    for (CBlockObj* b : m_opened->m_blocks)
+      if (CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2) {
+        m_pBlock = b;
+        break;
+      }
+    if (m_pBlock == nullptr) Refused("the diagram has no function block");
+    m_record.typeCode = m_pBlock->m_nType;
+    m_record.number = m_pBlock->m_nNumber;
+    CopyBlockToPage(m_opened.get(), *m_pBlock, m_record.values);
+    m_record.values.m_strComment = u"APPLIED";
+  }
+  void Run() override {
+    m_ok = m_properties.ApplyBlockParams(m_record);
+    m_opened->m_undo.SaveSnapshot(m_opened.get());
+  }
+  const char* Done() override {
+    if (!m_ok) return "was refused";
+    if (m_pBlock->m_strLabel != CString(u"APPLIED")) return "did not write the label";
+    return m_opened->IsModified() ? nullptr : "did not mark the diagram";
+  }
+
+ private:
+  CBlockProperties m_properties{m_opened.get()};
+  CBlockObj* m_pBlock = nullptr;
+  BlockParamRecord m_record;
+  bool m_ok = false;
+};
+
 struct Command {
   const char* name;
   std::vector<Diagram> diagrams;
@@ -362,11 +540,24 @@ const std::vector<Command>& Commands() {
       {"prepare", {kUpload, kConverted, kMaximal}, Make<CPrepare>},
       {"decode", {kUpload, kConverted}, Make<CDecode>},
       {"open", {kUpload, kConverted, kMaximal, kHeavy}, Make<COpen>},
-      {"save", {kUpload, kConverted, kMaximal, kHeavy}, Make<CSave>},
+      {"save", {kUpload, kConverted, kLimits, kMaximal, kHeavy}, Make<CSave>},
       {"move", {kUpload, kConverted}, Make<CMove>},
       {"simulate", {kLadder, kLimits}, Make<CSimulate>},
       {"enterleave", {kConverted, kLimits, kMaximal}, Make<CEnterLeave>},
       {"zoom", {kMaximal}, Make<CZoom>},
+      {"value",
+       {kConverted, kLimits, kMaximal, kHeavy},
+       [](Diagram which, int scale) { return std::make_unique<CValue>(which, scale, false); }},
+      {"drag",
+       {kConverted, kLimits, kMaximal, kHeavy},
+       [](Diagram which, int scale) { return std::make_unique<CValue>(which, scale, true); }},
+      {"simsave", {kConverted, kLimits, kMaximal, kHeavy}, Make<CSimSave>},
+      {"apply",
+       {kConverted, kMaximal, kHeavy},
+       [](Diagram which, int scale) { return std::make_unique<CApply>(which, scale, false); }},
+      {"simapply",
+       {kConverted, kMaximal, kHeavy},
+       [](Diagram which, int scale) { return std::make_unique<CApply>(which, scale, true); }},
   };
   return commands;
 }

@@ -23,8 +23,17 @@
 # ladder's simulation (the 512 and 640 rungs) 10 % over what it takes since a simulation
 # keeps the records as the user left them (the *_SIMULATE_BASE figures). A zoom step on the
 # maximal diagram at 8x has a budget of 500,000 instructions (a zoom stores nothing of the
-# diagram: 328 at 94db025). A program that is not there, or valgrind missing, is named and
-# ends it with status 2.
+# diagram: 328 at 94db025). What the user sets during a simulation costs what it sets: a
+# value of the pop-up's slider (the value rows: the 50th value of a drag) 1,000,000
+# instructions at 8x on the converted ladder, the 640-rung ladder, the maximal diagram
+# and the heavy one; the whole drag of a hundred values (drag) 20 % over the same
+# diagram's Save (one undo step, as dear as an edit's) and 100,000 instructions a value;
+# Save during the simulation (simsave) 10 % over Save outside one, and a sheet's Apply
+# during it (simapply) 20 % over the same Apply outside one (apply), each against the
+# other row's figure at 8x in the same run. Below the table the bytes each drag at 8x
+# wrote (write calls, the undo step's among them) stand beside the size of the diagram's
+# file: more than one copy and 64 KB marks the row "!" (the program checks it). A
+# program that is not there, or valgrind missing, is named and ends it with status 2.
 set -euo pipefail
 program=${1:-build/bench/bench/bench_command_growth}
 . "$(dirname "$0")/support/counts.sh"
@@ -34,9 +43,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rows=("upload prepare" "upload decode" "upload open" "upload save" "upload move"
       "converted prepare" "converted decode" "converted open" "converted save" "converted move"
-      "converted enterleave" "ladder simulate" "limits simulate" "limits enterleave"
+      "converted enterleave" "converted value" "converted drag" "converted simsave" "converted apply"
+      "converted simapply" "ladder simulate" "limits simulate" "limits enterleave" "limits save"
+      "limits value" "limits drag" "limits simsave"
       "maximal prepare" "maximal open" "maximal save" "maximal enterleave" "maximal zoom"
-      "heavy open" "heavy save")
+      "maximal value" "maximal drag" "maximal simsave" "maximal apply" "maximal simapply"
+      "heavy open" "heavy save" "heavy value" "heavy drag" "heavy simsave" "heavy apply" "heavy simapply")
 # What the rows with budgets took at 8x (instructions): File > Open of the maximal and the
 # heavy diagram at 94db025, their Save at c6201c5, F3 on the ladders with the records kept.
 OPEN_BASE=24434042
@@ -57,6 +69,18 @@ declare -A budgets=(["converted prepare"]=17580000 ["maximal prepare"]=16200000
                     ["limits enterleave"]=$ENTERLEAVE_BUDGET
                     ["maximal enterleave"]=$ENTERLEAVE_BUDGET
                     ["maximal zoom"]=500000)
+VALUE_BUDGET=1000000
+DRAG_VALUE_BUDGET=100000
+for diagram in converted limits maximal heavy; do budgets["$diagram value"]=$VALUE_BUDGET; done
+# Budgets against another row's figure at 8x in the same run: "row" -> "other row" percent
+# [instructions added].
+declare -A relative=(["converted simsave"]="converted save 110" ["limits simsave"]="limits save 110"
+                     ["maximal simsave"]="maximal save 110" ["heavy simsave"]="heavy save 110"
+                     ["converted simapply"]="converted apply 120" ["maximal simapply"]="maximal apply 120"
+                     ["heavy simapply"]="heavy apply 120")
+for diagram in converted limits maximal heavy; do
+  relative["$diagram drag"]="$diagram save 120 $((100 * DRAG_VALUE_BUDGET))"
+done
 past=()
 runs=()
 for row in "${rows[@]}"; do
@@ -70,6 +94,21 @@ printf '%s\n' "${runs[@]}" | xargs -d '\n' -P "$jobs" -I{} sh -c '
   sed -n "s/.*Collected : \([0-9]*\).*/\1/p" "$2/$name.log" >"$2/$name.count"
   if grep -q "^! " "$2/$name.log"; then echo "$1 $(sed -n "s/^! //p" "$2/$name.log")" >"$2/$name.failed"; fi
 ' _ {} "$work" "$program"
+# The figure of a row at 8x, empty when none was counted.
+count_at8() {
+  local name
+  name=$(printf '%s' "$2/$1/8" | tr '/ ' '__')
+  cat "$work/$name.count" 2>/dev/null || true
+}
+for row in "${!relative[@]}"; do
+  read -r other_diagram other_command percent added <<<"${relative[$row]}"
+  base=$(count_at8 "$other_diagram" "$other_command")
+  if [ -n "$base" ]; then
+    budgets[$row]=$((base * percent / 100 + ${added:-0}))
+  else
+    budgets[$row]=0
+  fi
+done
 echo "Instructions of the commands (millions); exponent of the growth from 1x to 8x"
 previous=
 for row in "${rows[@]}"; do
@@ -101,9 +140,23 @@ if ls "$work"/*.failed >/dev/null 2>&1; then
   printf '\n! the command did not do its work:\n'
   cat "$work"/*.failed | sed 's/^/  /'
 fi
+printf '\nBytes written by a drag of a hundred values at 8x (its undo step among them):\n'
+for diagram in converted limits maximal heavy; do
+  name=$(printf '%s' "drag/$diagram/8" | tr '/ ' '__')
+  sed -n "s/^drag written: \([0-9-]*\) bytes; the diagram's file: \([0-9]*\) bytes/\1 \2/p" \
+    "$work/$name.log" | while read -r written file; do
+    printf '  %-10s %12s bytes; its file %12s bytes\n' "$diagram" "$written" "$file"
+  done
+done
 said=
 for row in "${rows[@]}"; do
-  if [ -n "${budgets[$row]:-}" ]; then said+="${said:+, }$row ${budgets[$row]}"; fi
+  if [ -n "${budgets[$row]:-}" ]; then
+    said+="${said:+, }$row ${budgets[$row]}"
+    if [ -n "${relative[$row]:-}" ]; then
+      read -r other_diagram other_command percent added <<<"${relative[$row]}"
+      said+=" ($percent % of $other_diagram $other_command${added:+ and $added})"
+    fi
+  fi
 done
 printf '\nbudgets at 8x: %s ("!" past them)\n' "$said"
 if [ ${#past[@]} -gt 0 ]; then

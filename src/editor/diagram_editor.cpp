@@ -99,7 +99,6 @@ void CDiagramEditor::EnterSimulation(const SYSTEMTIME& clockStart) {
   // writes meanwhile, and what leaving gives back), so that entering and leaving change
   // nothing Save writes and mark nothing. What the user sets meanwhile is kept as well.
   m_pDoc->KeepRecords();
-  ++m_nSimulationRun;
   m_driver.EnterSimulation(clockStart);
   InvalidateDiagram();
 }

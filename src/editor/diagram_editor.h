@@ -203,9 +203,12 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // The Inputs bar's value field and the analog pop-up: the simulated value
   // of an analog input (or of an input or key in Frequency mode), or of the
   // operand of a ladder contact, which every contact of the operand takes;
-  // then its range and raw value follow its consumers. The value is the user's setting:
-  // it stays after the simulation and is a step (the values set one after another on
-  // the same input, one step), which marks the diagram where Save writes other bytes.
+  // then its range and raw value follow its consumers. The value is the user's setting,
+  // each time it is set, whatever the block held: what Save writes takes it (the block's
+  // value and the operand's, nothing else of them), it stays after the simulation and is
+  // a step (the values set one after another on the same input in one simulation, one
+  // step), which marks the diagram where Save writes other bytes. A value costs what the
+  // block's record costs, however large the diagram.
   void SetSimValue(CBlockObj* block, int value);
 
   // ---- Selection and current objects ------------------------------------------------
@@ -690,9 +693,6 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   CZaradDoc* m_pDoc;
   CDiagramEditorHost* m_pHost = nullptr;
   CScanDriver m_driver;
-  // Counts the simulations: a setting made in one is never one step with a setting of
-  // another.
-  unsigned m_nSimulationRun = 0;
 
   int m_nEditMode = MODE_SELECT;
   int m_bAutoSnapshot = 1;

@@ -196,34 +196,45 @@ void CDiagramEditor::SetSimInputState(CBlockObj* b, int on) {
 void CDiagramEditor::SetSimValue(CBlockObj* b, int value) {
   if (b == nullptr) return;
   const bool contact = IsLadderContact(b->m_nType);
-  {
-    // The user's setting: the running blocks take it and so does what Save writes (an
-    // analog contact's value is its operand's, which every contact of it takes).
-    const CUserSetting setting(*m_pDoc, contact ? nullptr : b);
-    if (contact) {
-      auto it = m_pDoc->m_analogSimSettings.find(static_cast<UINT>(b->m_nOperand));
-      if (it == m_pDoc->m_analogSimSettings.end()) {
-        // A contact's operand without a setting yet: automatic range 0..1000.
-        AnalogSimSetting fresh;
-        fresh.nValues[kSimSettingAuto] = 1;
-        fresh.nValues[kSimSettingMin] = 0;
-        fresh.nValues[kSimSettingMax] = 1000;
-        fresh.nValues[kSimSettingMode] = kSimModeFrequency;
-        it = m_pDoc->m_analogSimSettings.emplace(static_cast<UINT>(b->m_nOperand), fresh).first;
-      }
-      it->second.nValues[kSimSettingValue] = value;
-    }
-    b->m_nSimValue = value;
-    CAnalogRangeTracer(m_pDoc).UpdateAnalogInputRange(b, true);
+  const auto operand = static_cast<UINT>(b->m_nOperand);
+  // A contact's operand without a setting yet gets one: automatic range 0..1000.
+  AnalogSimSetting fresh;
+  fresh.nValues[kSimSettingAuto] = 1;
+  fresh.nValues[kSimSettingMin] = 0;
+  fresh.nValues[kSimSettingMax] = 1000;
+  fresh.nValues[kSimSettingMode] = kSimModeFrequency;
+  // The control names the block's value and, on a contact, its operand's (which every
+  // contact of the operand takes); what Save writes of them before the value.
+  std::vector<SavedPiece> pieces{SavedPiece{b, 0}};
+  if (contact) pieces.push_back(SavedPiece{nullptr, operand});
+  CSimulationRecords* kept = m_pDoc->GetKeptRecords();
+  std::vector<std::vector<BYTE>> before;
+  if (kept)
+    for (const SavedPiece& piece : pieces) before.push_back(kept->PieceBytes(piece));
+
+  // The running blocks take the value, bounded by the range they run with (the walk to
+  // the functions it feeds on the scans' indexes).
+  if (contact)
+    m_pDoc->m_analogSimSettings.try_emplace(operand, fresh).first->second.nValues[kSimSettingValue] = value;
+  b->m_nSimValue = value;
+  m_driver.WithScanIndexes([this, b] { CAnalogRangeTracer(m_pDoc).UpdateAnalogInputRange(b, true); });
+  const int taken = b->m_nSimValue;
+
+  // The value is the user's: what Save writes takes it, as the block took it, in the
+  // field the control names and nowhere else (whatever the block held before; the range
+  // the simulation runs with stays the simulation's). Outside a simulation the block
+  // holds what Save writes.
+  if (kept) {
+    kept->SetInRecord(*b, [taken](CBlockObj& record) { record.m_nSimValue = taken; });
+    if (contact)
+      kept->SetInSetting(operand, fresh,
+                         [taken](AnalogSimSetting& setting) { setting.nValues[kSimSettingValue] = taken; });
   }
   // A step as any edit, so that closing asks and Undo takes it back. The values a field
-  // or a slider passes on the way are one step: each takes the place of the step of the
-  // value before it, while nothing else came between.
-  const auto run = static_cast<unsigned long long>(m_nSimulationRun);
-  const auto target =
-      static_cast<unsigned long long>(static_cast<UINT>(contact ? b->m_nOperand : b->m_nNumber));
-  m_pDoc->m_undo.SaveSnapshot(m_pDoc,
-                              (run << 33) | (static_cast<unsigned long long>(contact) << 32) | target);
+  // or a slider passes on the way are one step of the simulation.
+  const auto target = static_cast<unsigned long long>(contact ? operand : static_cast<UINT>(b->m_nNumber));
+  m_pDoc->m_undo.SaveSettingStep(m_pDoc, (static_cast<unsigned long long>(contact) << 32) | target, pieces,
+                                 before);
   InvalidateDiagram();
 }
 

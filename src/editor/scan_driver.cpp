@@ -231,6 +231,33 @@ std::vector<CComposedText> CScanDriver::LadderLimitsPassed() const {
   return m_ladder ? m_ladder->LimitsPassed() : std::vector<CComposedText>();
 }
 
+void CScanDriver::WithScanIndexes(const std::function<void()>& set) {
+  const bool kept = m_bSimulating && m_bIndexValid &&
+                    m_pDoc->m_blocks.GetChangeCount() == m_nBlockListChanges &&
+                    m_pDoc->m_connections.GetChangeCount() == m_nWireChanges;
+  if (!kept) {
+    set();
+    return;
+  }
+  if (!m_pOutputWires || m_nOutputWireChanges != m_nWireChanges) {
+    m_pOutputWires = std::make_unique<COutputWireIndex>();
+    m_nOutputWireChanges = m_nWireChanges;
+  }
+  CConnectorPairLoan pairs(*m_pDoc, m_pairs);
+  struct WireLoan {
+    CZaradDoc* doc;
+    explicit WireLoan(CZaradDoc* d, COutputWireIndex* index) : doc(d->m_pOutputWires ? nullptr : d) {
+      if (doc) doc->m_pOutputWires = index;
+    }
+    ~WireLoan() {
+      if (doc) doc->m_pOutputWires = nullptr;
+    }
+    WireLoan(const WireLoan&) = delete;
+    WireLoan& operator=(const WireLoan&) = delete;
+  } wires(m_pDoc, m_pOutputWires.get());
+  set();
+}
+
 void CScanDriver::LeaveSimulation() {
   if (m_pDoc == nullptr) return;
   if (m_ladder) {
@@ -260,6 +287,7 @@ void CScanDriver::LeaveSimulation() {
   }
   ClearIndex();
   m_pairs.Clear();
+  m_pOutputWires.reset();
   m_nets.Clear();
   m_numbered.clear();
   m_order.clear();

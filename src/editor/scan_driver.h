@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -27,6 +28,7 @@
 
 class CBlockObj;
 class CDC;
+class COutputWireIndex;
 class CLadderProgram;
 class CZaradDoc;
 
@@ -136,6 +138,15 @@ class CScanDriver : public CViewContext {
   // The remaining step as the bar shows it: cycles "%d" (1 at 0), time units
   // "%02d:%02d" with the unit's letter ("00:95s", "01:30m", "01:30h").
   static CString FormatStepRemaining(int unit, int remaining);
+
+  // ---- What the user sets between scans ----------------------------------------
+  // Runs set (a value of the Inputs bar or the pop-up, and the range and raw value that
+  // follow it) with the indexes the scans keep lent to the document: its connector pairs
+  // and its blocks' output wires, so that the walk to the functions an input feeds
+  // follows its wires and never looks through the diagram. Where the blocks or wires
+  // changed since the last scan worked them out, the indexes are not lent (set then
+  // makes its own).
+  void WithScanIndexes(const std::function<void()>& set);
 
   // ---- The repaint -----------------------------------------------------------
   // One scan: pending ticks applied, the time step advanced, the scan time
@@ -283,7 +294,11 @@ class CScanDriver : public CViewContext {
   std::vector<CBlockObj*> m_direct;
   std::vector<int> m_used;
   std::unordered_map<int, CBlockObj*> m_other;
-  CConnectorPairIndex m_pairs;        // the connector pairs, lent to the document in a scan
+  CConnectorPairIndex m_pairs;  // the connector pairs, lent to the document in a scan
+  // The blocks' output wires (WithScanIndexes), built when first asked, and the wire list's
+  // change count it holds for.
+  std::unique_ptr<COutputWireIndex> m_pOutputWires;
+  unsigned long long m_nOutputWireChanges = 0;
   CLadderNets m_nets;                 // the rungs' nodes of a ladder diagram
   std::vector<CBlockObj*> m_latched;  // scratch of a scan: blocks with restart requests
   std::unordered_map<const CBlockObj*, CBlockObj*> m_standIns;

@@ -1,6 +1,8 @@
 #include "model/simulation_records.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -58,7 +60,11 @@ void CSimulationRecords::LoadRecord(CBlockObj& block, std::span<const BYTE> reco
 
 // ---- Noting and giving back -------------------------------------------------------------
 
-CSimulationRecords::CSimulationRecords(CZaradDoc& doc) : m_doc(doc) {
+namespace {
+std::atomic<unsigned long long> g_simulations{0};
+}  // namespace
+
+CSimulationRecords::CSimulationRecords(CZaradDoc& doc) : m_doc(doc), m_nSimulation(++g_simulations) {
   ForEachSavedBlock(doc, [this](CBlockObj* b) { m_entries.push_back(Entry{b, Copy(Store(*b))}); });
   m_nBlockChanges = doc.m_blocks.GetChangeCount();
   m_nBusChanges = doc.m_powerBus.GetChangeCount();
@@ -83,6 +89,16 @@ void CSimulationRecords::Follow() {
   });
   m_nBlockChanges = m_doc.m_blocks.GetChangeCount();
   m_nBusChanges = m_doc.m_powerBus.GetChangeCount();
+  m_index.clear();
+  m_savedAt.clear();
+}
+
+CSimulationRecords::Entry* CSimulationRecords::Find(const CBlockObj* block) {
+  Follow();
+  if (m_index.empty())
+    for (size_t i = 0; i < m_entries.size(); ++i) m_index.emplace(m_entries[i].block, i);
+  const auto it = m_index.find(block);
+  return it == m_index.end() ? nullptr : &m_entries[it->second];
 }
 
 void CSimulationRecords::GiveBack() {
@@ -141,15 +157,46 @@ void CSimulationRecords::PutLiveBack() {
 
 // ---- What the user sets -------------------------------------------------------------------
 
+void CSimulationRecords::SetInRecord(CBlockObj& block, const std::function<void(CBlockObj&)>& set) {
+  Entry* entry = Find(&block);
+  if (entry == nullptr) return;
+  // The field is set in the kept record where it stands, in the block itself (so that what
+  // the record says of the document, a reference's number, comes out as a save writes
+  // it); the block then takes its running record back.
+  std::vector<BYTE> live = Copy(Store(block));
+  try {
+    LoadRecord(block, entry->kept);
+    set(block);
+    entry->kept = Copy(Store(block));
+  } catch (const CArchiveException&) {
+    // A record this store wrote always reads back into its block.
+  }
+  try {
+    LoadRecord(block, live);
+  } catch (const CArchiveException&) {
+  }
+}
+
+void CSimulationRecords::SetInSetting(UINT operand, const AnalogSimSetting& fresh,
+                                      const std::function<void(AnalogSimSetting&)>& set) {
+  // While the kept ones are put in, the document holds them.
+  std::map<UINT, AnalogSimSetting>& kept = m_nKeptIn > 0 ? m_doc.m_analogSimSettings : m_settings;
+  set(kept.try_emplace(operand, fresh).first->second);
+}
+
 void CSimulationRecords::BeginUserSetting(const CBlockObj* block) {
   if (m_nSetting++ > 0) return;
   Follow();
   m_before.clear();
-  for (size_t i = 0; i < m_entries.size(); ++i) {
-    if (block != nullptr && m_entries[i].block != block) continue;
-    Before before{i, m_entries[i].block, {}, {}};
-    before.record = Copy(Store(*m_entries[i].block, &before.ends));
-    m_before.push_back(std::move(before));
+  // The records as they are (where their fields end is worked out only for a record the
+  // setting changes).
+  const auto note = [this](size_t i) {
+    m_before.push_back(Before{i, m_entries[i].block, Copy(Store(*m_entries[i].block))});
+  };
+  if (block != nullptr) {
+    if (const Entry* entry = Find(block)) note(static_cast<size_t>(entry - m_entries.data()));
+  } else {
+    for (size_t i = 0; i < m_entries.size(); ++i) note(i);
   }
   m_settingsBefore = m_doc.m_analogSimSettings;
 }
@@ -167,13 +214,13 @@ void CSimulationRecords::EndUserSetting() {
       if (at == m_entries.size()) continue;  // it went
     }
     Entry& entry = m_entries[at];
+    if (Equal(Store(*entry.block), before.record)) continue;
     std::vector<size_t> ends;
     std::vector<BYTE> after = Copy(Store(*entry.block, &ends));
-    if (after == before.record) continue;
     if (before.record == entry.kept) {
       entry.kept = std::move(after);
     } else {
-      Merge(entry, before.record, before.ends, after, ends);
+      Merge(entry, before.record, after, ends);
     }
   }
   m_before.clear();
@@ -205,29 +252,28 @@ void CSimulationRecords::EndUserSetting() {
   m_settingsBefore.clear();
 }
 
-void CSimulationRecords::Merge(Entry& entry, const std::vector<BYTE>& before,
-                               const std::vector<size_t>& beforeEnds, const std::vector<BYTE>& after,
-                               const std::vector<size_t>& afterEnds) {
-  // The kept record's fields: the same class's record read back into a block of its
-  // own and stored again (the values may come out otherwise, a reference the block of
-  // its own cannot name; where the fields end does not).
-  std::vector<size_t> keptEnds;
-  bool aligned = beforeEnds.size() == afterEnds.size();
-  if (aligned) {
-    std::unique_ptr<CObject> object(entry.block->GetRuntimeClass()->CreateObject());
-    auto* scratch = dynamic_cast<CBlockObj*>(object.get());
-    aligned = scratch != nullptr;
-    if (aligned) {
-      try {
-        LoadRecord(*scratch, entry.kept);
-        aligned = Store(*scratch, &keptEnds).size() == entry.kept.size() &&
-                  keptEnds.size() == beforeEnds.size() && !keptEnds.empty() &&
-                  keptEnds.back() == entry.kept.size();
-      } catch (const CArchiveException&) {
-        aligned = false;
-      }
-    }
+bool CSimulationRecords::FieldEnds(const CBlockObj& like, const std::vector<BYTE>& record,
+                                   std::vector<size_t>* ends) {
+  // The record read back into a block of its own of the same class and stored again: the
+  // values may come out otherwise (a reference the block of its own cannot name), where
+  // the fields end does not.
+  std::unique_ptr<CObject> object(like.GetRuntimeClass()->CreateObject());
+  auto* scratch = dynamic_cast<CBlockObj*>(object.get());
+  if (scratch == nullptr) return false;
+  try {
+    LoadRecord(*scratch, record);
+    return Store(*scratch, ends).size() == record.size() && !ends->empty() && ends->back() == record.size();
+  } catch (const CArchiveException&) {
+    return false;
   }
+}
+
+void CSimulationRecords::Merge(Entry& entry, const std::vector<BYTE>& before, const std::vector<BYTE>& after,
+                               const std::vector<size_t>& afterEnds) {
+  std::vector<size_t> beforeEnds, keptEnds;
+  const bool aligned = FieldEnds(*entry.block, before, &beforeEnds) &&
+                       FieldEnds(*entry.block, entry.kept, &keptEnds) &&
+                       beforeEnds.size() == afterEnds.size() && keptEnds.size() == afterEnds.size();
   if (!aligned) {
     // A setting that changed the shape of the record (a text of another length beside
     // a field the simulation wrote): the record as the setting left it.
@@ -245,7 +291,86 @@ void CSimulationRecords::Merge(Entry& entry, const std::vector<BYTE>& before,
   entry.kept = std::move(merged);
 }
 
+// ---- Saves -------------------------------------------------------------------------------
+
+void CSimulationRecords::BeginSave() {
+  if (m_nSaving++ > 0) return;
+  Follow();
+  m_savedAt.assign(m_entries.size(), kNotSaved);
+  m_nSettingsAt = kNotSaved;
+  m_nSaveCursor = 0;
+  // While the kept ones are put in, the document holds the kept settings already.
+  m_bSavingSwapped = m_nKeptIn == 0;
+  if (m_bSavingSwapped) SwapSettings();
+}
+
+void CSimulationRecords::EndSave() {
+  if (m_nSaving == 0 || --m_nSaving > 0) return;
+  if (m_bSavingSwapped) SwapSettings();
+  m_bSavingSwapped = false;
+}
+
+void CSimulationRecords::StoreBlocks(CArchive& ar, const COwningList<CBlockObj>& list) {
+  ar.WriteCount(static_cast<size_t>(list.GetCount()));
+  for (CBlockObj* b : list) {
+    // The blocks come in the order of the entries (blocks, then the power bus).
+    size_t i = m_nSaveCursor;
+    if (i >= m_entries.size() || m_entries[i].block != b) {
+      const Entry* entry = Find(b);
+      i = entry ? static_cast<size_t>(entry - m_entries.data()) : kNotSaved;
+    }
+    // The kept records put into the blocks (a save inside CKeptRecordsScope) are the
+    // blocks' own now, and a block without an entry has only its own.
+    if (m_nKeptIn > 0 || i == kNotSaved) {
+      ar << b;
+      continue;
+    }
+    m_nSaveCursor = i + 1;
+    if (!ar.WriteObjectHead(b)) continue;
+    if (i < m_savedAt.size()) m_savedAt[i] = ar.GetPosition();
+    ar.Write(m_entries[i].kept.data(), m_entries[i].kept.size());
+  }
+}
+
+std::vector<BYTE> CSimulationRecords::PieceBytes(const SavedPiece& piece) {
+  if (piece.block != nullptr) {
+    const Entry* entry = Find(piece.block);
+    return entry ? entry->kept : std::vector<BYTE>();
+  }
+  const std::map<UINT, AnalogSimSetting>& kept = m_nKeptIn > 0 ? m_doc.m_analogSimSettings : m_settings;
+  const auto it = kept.find(piece.operand);
+  if (it == kept.end() || !m_doc.IsLadder()) return {};
+  CArchive ar;
+  CZaradDoc::StoreSimSetting(ar, it->first, it->second);
+  return ar.TakeBytes();
+}
+
+bool CSimulationRecords::PieceSavedAt(const SavedPiece& piece, size_t* at) {
+  if (piece.block != nullptr) {
+    const Entry* entry = Find(piece.block);
+    if (entry == nullptr) return false;
+    const auto i = static_cast<size_t>(entry - m_entries.data());
+    if (i >= m_savedAt.size() || m_savedAt[i] == kNotSaved) return false;
+    *at = m_savedAt[i];
+    return true;
+  }
+  const std::map<UINT, AnalogSimSetting>& kept = m_nKeptIn > 0 ? m_doc.m_analogSimSettings : m_settings;
+  const auto it = kept.find(piece.operand);
+  if (it == kept.end() || m_nSettingsAt == kNotSaved) return false;
+  // The entries stand in the order of their operands, each as long as the others.
+  *at = m_nSettingsAt + static_cast<size_t>(std::distance(kept.begin(), it)) * PieceBytes(piece).size();
+  return true;
+}
+
 // ---- Scopes -------------------------------------------------------------------------------
+
+CKeptRecordsSave::CKeptRecordsSave(CZaradDoc& doc) : m_pRecords(doc.GetKeptRecords()) {
+  if (m_pRecords) m_pRecords->BeginSave();
+}
+
+CKeptRecordsSave::~CKeptRecordsSave() {
+  if (m_pRecords) m_pRecords->EndSave();
+}
 
 CKeptRecordsScope::CKeptRecordsScope(CZaradDoc& doc) : m_pRecords(doc.GetKeptRecords()) {
   if (m_pRecords) m_pRecords->PutKeptIn();

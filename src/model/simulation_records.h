@@ -9,16 +9,20 @@
 // while it runs the document keeps every block's record (the bytes its Serialize
 // writes) and the ladder operands' simulation settings as they were on entering. Save,
 // an undo step, PC->Device and a sheet that opens see the kept records
-// (CKeptRecordsScope); what the user sets during the simulation (the Inputs bar, the
-// value pop-up, a sheet's Apply) goes into the running blocks and, field by field, into
-// the kept records (CUserSetting); leaving gives every block its kept record back. No
-// list of fields decides any of it: records are compared and merged as the bytes and
-// fields their Serialize writes.
+// (CKeptRecordsScope; a save writes the kept records as they stand, CKeptRecordsSave);
+// what the user sets during the simulation goes into the running blocks and into the
+// kept records: a value of the Inputs bar or the value pop-up is the field the control
+// names, set in the kept record as the running block took it (SetInRecord, SetInSetting),
+// whatever the running block held before; a sheet's Apply field by field (CUserSetting).
+// Leaving gives every block its kept record back. No list of fields decides any of it:
+// records are compared and merged as the bytes and fields their Serialize writes.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "model/zarad_doc.h"
@@ -47,6 +51,39 @@ class CSimulationRecords {
   void BeginUserSetting(const CBlockObj* block);
   void EndUserSetting();
 
+  // A value the user set with a control (the Inputs bar, the value pop-up): set sets the
+  // field the control names, as the running block took it, and the kept record takes
+  // exactly that, whatever the running block held before; its other fields stay as the
+  // user left them. SetInSetting does the same for the simulation setting of a ladder
+  // operand; an operand with none kept starts from fresh. Each costs what the one block's
+  // record or the one setting costs.
+  void SetInRecord(CBlockObj& block, const std::function<void(CBlockObj&)>& set);
+  void SetInSetting(UINT operand, const AnalogSimSetting& fresh,
+                    const std::function<void(AnalogSimSetting&)>& set);
+
+  // Which simulation these records are kept for: a number no other simulation of the
+  // program had.
+  unsigned long long GetSimulation() const { return m_nSimulation; }
+
+  // ---- Saves (CKeptRecordsSave) ----------------------------------------------------------
+  // From BeginSave to EndSave a save of the document writes the kept settings and, through
+  // StoreBlocks, the kept records as they stand: nothing is put into the blocks and taken
+  // out again.
+  void BeginSave();
+  void EndSave();
+  bool IsSaving() const { return m_nSaving > 0; }
+  // A list of the document's blocks (its blocks, its power bus) as a save writes it, each
+  // block with its kept record; where each record lies in the archive's bytes is noted.
+  void StoreBlocks(CArchive& ar, const COwningList<CBlockObj>& list);
+  // The save writes the ladder's simulation settings from here on in the archive's bytes.
+  void NoteSettingsAt(size_t at) { m_nSettingsAt = at; }
+  // The bytes Save writes now for a piece of the document (the kept record of the block,
+  // the kept setting of the operand); empty when it writes none.
+  std::vector<BYTE> PieceBytes(const SavedPiece& piece);
+  // Where the last save wrote the piece in its bytes; false when it wrote none there or
+  // cannot tell (a save while the kept records were put into the blocks).
+  bool PieceSavedAt(const SavedPiece& piece, size_t* at);
+
   // A record (the bytes the block's Serialize writes) read back into the block: nothing
   // but the record's fields change. Throws CArchiveException on bytes that are no record
   // of the block's class.
@@ -57,6 +94,8 @@ class CSimulationRecords {
     CBlockObj* block = nullptr;
     std::vector<BYTE> kept;
   };
+  // The entry of a block; null for a block the document does not save.
+  Entry* Find(const CBlockObj* block);
   // The block's record as its Serialize writes it (the document's, as a save writes it),
   // the field ends noted when ends is given, in a buffer kept from call to call: the
   // bytes, valid until the next call.
@@ -67,13 +106,18 @@ class CSimulationRecords {
   void Follow();
   // The field-wise merge of a user's setting: kept takes the fields that changed from
   // before to after; where the three do not line up field for field, after whole.
-  void Merge(Entry& entry, const std::vector<BYTE>& before, const std::vector<size_t>& beforeEnds,
-             const std::vector<BYTE>& after, const std::vector<size_t>& afterEnds);
+  void Merge(Entry& entry, const std::vector<BYTE>& before, const std::vector<BYTE>& after,
+             const std::vector<size_t>& afterEnds);
+  // Where the fields of a record of like's class end; false when the record does not read
+  // back as one.
+  bool FieldEnds(const CBlockObj& like, const std::vector<BYTE>& record, std::vector<size_t>* ends);
   void SwapSettings();
 
   CZaradDoc& m_doc;
-  std::vector<BYTE> m_scratch;  // Store's
+  unsigned long long m_nSimulation = 0;  // GetSimulation
+  std::vector<BYTE> m_scratch;           // Store's
   std::vector<Entry> m_entries;
+  std::unordered_map<const CBlockObj*, size_t> m_index;  // Find's, made when first asked
   unsigned long long m_nBlockChanges = 0;
   unsigned long long m_nBusChanges = 0;
   std::map<UINT, AnalogSimSetting> m_settings;  // kept; the running ones while kept are in
@@ -86,11 +130,31 @@ class CSimulationRecords {
     size_t entry;
     const CBlockObj* block;
     std::vector<BYTE> record;
-    std::vector<size_t> ends;
   };
   int m_nSetting = 0;  // depth of BeginUserSetting
   std::vector<Before> m_before;
   std::map<UINT, AnalogSimSetting> m_settingsBefore;
+
+  static constexpr size_t kNotSaved = static_cast<size_t>(-1);
+  int m_nSaving = 0;                 // depth of BeginSave
+  bool m_bSavingSwapped = false;     // BeginSave put the kept settings into the document
+  size_t m_nSaveCursor = 0;          // StoreBlocks: the entry of the next block
+  std::vector<size_t> m_savedAt;     // per entry, where the last save wrote its record
+  size_t m_nSettingsAt = kNotSaved;  // where the last save wrote the settings
+};
+
+// While it lives, a save of a simulating document writes the records and settings the
+// user left (the kept ones), as they stand; nothing happens for a document that keeps
+// none.
+class CKeptRecordsSave {
+ public:
+  explicit CKeptRecordsSave(CZaradDoc& doc);
+  ~CKeptRecordsSave();
+  CKeptRecordsSave(const CKeptRecordsSave&) = delete;
+  CKeptRecordsSave& operator=(const CKeptRecordsSave&) = delete;
+
+ private:
+  CSimulationRecords* m_pRecords;
 };
 
 // While it lives, the blocks of a simulating document hold the records Save writes

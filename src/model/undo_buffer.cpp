@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -24,6 +25,7 @@
 
 #include "model/diagram_limits.h"
 #include "model/owning_list.h"
+#include "model/simulation_records.h"
 #include "model/zarad_doc.h"
 #include "platform/archive.h"
 #include "platform/composed_text.h"
@@ -241,6 +243,7 @@ bool CUndoBuffer::FolderIsOurs() const {
 }
 
 void CUndoBuffer::ForgetFolder() {
+  m_chain.reset();
   if (m_folderFd >= 0) ::close(m_folderFd);
   m_folderFd = -1;
   m_written.reset();
@@ -259,6 +262,7 @@ void CUndoBuffer::RemoveSlotFile(int slot) {
 }
 
 BOOL CUndoBuffer::RestartWith(CZaradDoc* doc, Baseline baseline) {
+  m_chain.reset();
   for (int slot = 0; slot < kSlotCount; ++slot) RemoveSlotFile(slot);
   m_nBase = 0;
   m_nIndex = m_nTop = 0;
@@ -277,6 +281,7 @@ BOOL CUndoBuffer::RestartWith(CZaradDoc* doc, Baseline baseline) {
 
 void CUndoBuffer::SetBaseline(CZaradDoc* doc) {
   if (!doc) return;
+  m_chain.reset();
   m_bFileKnown = false;
   m_startBytes = std::vector<BYTE>();
   try {
@@ -298,6 +303,7 @@ void CUndoBuffer::TakeFileBuffer(CZaradDoc* doc) {
 
 void CUndoBuffer::NoteSaved(CZaradDoc* doc) {
   if (!doc) return;
+  m_chain.reset();  // the file holds other bytes: a further value is a step of its own
   TakeFileBuffer(doc);
   WriteMark(doc, false);
 }
@@ -330,10 +336,14 @@ void CUndoBuffer::WriteMark(CZaradDoc* doc, bool modified) {
   ++m_nMarkWrites;
 }
 
-BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc, unsigned long long setting) {
+BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc) {
+  m_chain.reset();  // a step of its own ends the values of a setting
+  return WriteStep(doc, -1, nullptr);
+}
+
+BOOL CUndoBuffer::WriteStep(CZaradDoc* doc, int replace, const std::vector<BYTE>** written) {
   if (!doc) return FALSE;
   m_pDoc = doc;
-  const unsigned long long previousSetting = std::exchange(m_nSetting, 0);
   // A folder deleted or replaced behind the store's back holds none of its steps, and
   // whatever now stands there is not written into.
   if (!m_strFolder.IsEmpty() && !FolderIsOurs()) {
@@ -365,13 +375,13 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc, unsigned long long setting) {
   std::string folderError;
   if (!EnsureFolder(&folderError)) return SnapshotFailed(AsIs(folderError));
 
-  // A setting's value after the same setting's: the newest step takes it.
-  const bool replace = setting != 0 && setting == previousSetting && !restart && m_nIndex > 0 &&
-                       m_nIndex == m_nTop && m_written.test(static_cast<size_t>(SlotOf(m_nIndex)));
+  // The step of a setting takes the next value in its place.
+  const bool inPlace =
+      replace > 0 && !restart && replace <= kMaxIndex && m_written.test(static_cast<size_t>(SlotOf(replace)));
   // From the newest of 30 steps the oldest step gives way: its file takes the
   // new snapshot. Otherwise the step after the current one is (over)written.
-  const bool dropOldest = !replace && !restart && m_nIndex >= kMaxIndex;
-  const int index = replace ? m_nIndex : restart ? 0 : dropOldest ? kMaxIndex : m_nIndex + 1;
+  const bool dropOldest = !inPlace && !restart && m_nIndex >= kMaxIndex;
+  const int index = inPlace ? replace : restart ? 0 : dropOldest ? kMaxIndex : m_nIndex + 1;
   const int slot = dropOldest ? SlotOf(0) : SlotOf(index);
   const CString path = SlotPath(slot);
   m_strPath = path;
@@ -383,9 +393,164 @@ BOOL CUndoBuffer::SaveSnapshot(CZaradDoc* doc, unsigned long long setting) {
   m_bUnsavedEdit = false;
   if (dropOldest) m_nBase = (m_nBase + 1) % kSlotCount;
   m_nIndex = m_nTop = index;
-  m_nSetting = setting;
   // The steps that Redo could have reached are gone with the new edit.
   for (int k = index + 1; k <= kMaxIndex; ++k) RemoveSlotFile(SlotOf(k));
+  if (written) *written = bytes;
+  return TRUE;
+}
+
+// ---- A setting's values -------------------------------------------------------------------
+
+BOOL CUndoBuffer::SaveSettingStep(CZaradDoc* doc, unsigned long long control,
+                                  std::span<const SavedPiece> pieces,
+                                  std::span<const std::vector<BYTE>> before) {
+  if (!doc) return FALSE;
+  CSimulationRecords* records = doc->GetKeptRecords();
+  std::vector<std::vector<BYTE>> now;
+  if (records)
+    for (const SavedPiece& piece : pieces) now.push_back(records->PieceBytes(piece));
+  const unsigned long long simulation = records ? records->GetSimulation() : 0;
+  if (m_chain && m_pDoc == doc && !m_bUnsavedEdit && m_chain->simulation == simulation &&
+      m_chain->control == control &&
+      std::equal(pieces.begin(), pieces.end(), m_chain->pieces.begin(), m_chain->pieces.end()))
+    return ContinueSetting(doc, std::move(now));
+  m_chain.reset();
+  // Known to change nothing Save writes: no step, and the mark as it was.
+  const bool known = records && before.size() == pieces.size();
+  if (known && std::equal(now.begin(), now.end(), before.begin(), before.end())) return TRUE;
+  const std::vector<BYTE>* bytes = nullptr;
+  if (!WriteStep(doc, -1, &bytes)) return FALSE;
+  SettingChain chain;
+  chain.simulation = simulation;
+  chain.control = control;
+  chain.pieces.assign(pieces.begin(), pieces.end());
+  chain.index = m_nIndex;
+  if (known) {
+    chain.start.assign(before.begin(), before.end());
+    chain.now = std::move(now);
+    LocatePieces(doc, chain, *bytes);
+  }
+  m_chain = std::move(chain);
+  return TRUE;
+}
+
+void CUndoBuffer::LocatePieces(CZaradDoc* doc, SettingChain& chain, const std::vector<BYTE>& bytes) {
+  CSimulationRecords* records = doc->GetKeptRecords();
+  chain.size = bytes.size();
+  chain.at.clear();
+  chain.patchable = records != nullptr && chain.now.size() == chain.pieces.size();
+  for (size_t i = 0; chain.patchable && i < chain.pieces.size(); ++i) {
+    size_t at = 0;
+    const std::vector<BYTE>& piece = chain.now[i];
+    // The piece must stand in the step's bytes as it stands now, apart from the zoom.
+    chain.patchable =
+        !piece.empty() && records->PieceSavedAt(chain.pieces[i], &at) && at <= bytes.size() &&
+        piece.size() <= bytes.size() - at &&
+        std::equal(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at)) &&
+        (at >= doc->GetZoomOffset() + sizeof(float) || at + piece.size() <= doc->GetZoomOffset());
+    chain.at.push_back(at);
+  }
+  if (!chain.patchable) return;
+  // Whether Save's bytes differ from the file's apart from the pieces (and the zoom):
+  // then the mark stays whatever the pieces hold.
+  const size_t zoomAt = doc->GetZoomOffset();
+  chain.outside = !m_bFileKnown || bytes.size() != m_fileBytes.size() || zoomAt != m_nFileZoomAt;
+  if (chain.outside) return;
+  std::vector<std::pair<size_t, size_t>> skipped{{zoomAt, zoomAt + sizeof(float)}};
+  for (size_t i = 0; i < chain.pieces.size(); ++i)
+    skipped.emplace_back(chain.at[i], chain.at[i] + chain.now[i].size());
+  std::sort(skipped.begin(), skipped.end());
+  size_t from = 0;
+  const auto equalRun = [&](size_t a, size_t b) {
+    return a >= b || std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(a),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(b),
+                                m_fileBytes.begin() + static_cast<std::ptrdiff_t>(a));
+  };
+  for (const auto& [a, b] : skipped) {
+    if (!equalRun(from, std::min(a, bytes.size()))) {
+      chain.outside = true;
+      return;
+    }
+    from = std::max(from, std::min(b, bytes.size()));
+  }
+  chain.outside = !equalRun(from, bytes.size());
+}
+
+bool CUndoBuffer::PatchStep(int index, size_t size, size_t at, std::span<const BYTE> bytes) {
+  if (index < 0 || index > kMaxIndex || !FolderIsOurs()) return false;
+  const int slot = SlotOf(index);
+  if (!m_written.test(static_cast<size_t>(slot))) return false;
+  const std::string name = (FormatString(u"%03d.tmp", slot) + m_strSuffix).ToUtf8();
+  const int fd = ::openat(m_folderFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Only the step's own file: a regular file of the user's, as long as the step.
+  struct stat st = {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            static_cast<size_t>(st.st_size) == size;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  return ok;
+}
+
+BOOL CUndoBuffer::ContinueSetting(CZaradDoc* doc, std::vector<std::vector<BYTE>> now) {
+  // Held apart while the step is written (a lost folder ends the chain there).
+  SettingChain chain = std::move(*m_chain);
+  m_chain.reset();
+  bool patched = chain.patchable && now.size() == chain.now.size();
+  for (size_t i = 0; patched && i < now.size(); ++i) {
+    const std::vector<BYTE>& was = chain.now[i];
+    const std::vector<BYTE>& is = now[i];
+    if (is.size() != was.size()) {
+      patched = false;
+      break;
+    }
+    // Only the bytes that changed.
+    const auto first = std::mismatch(is.begin(), is.end(), was.begin()).first;
+    if (first == is.end()) continue;
+    const auto last = std::mismatch(is.rbegin(), is.rend(), was.rbegin()).first.base();
+    const auto from = static_cast<size_t>(first - is.begin());
+    const auto to = static_cast<size_t>(last - is.begin());
+    patched = PatchStep(chain.index, chain.size, chain.at[i] + from,
+                        std::span<const BYTE>(is).subspan(from, to - from));
+    if (patched) {
+      // What the step's file holds now.
+      std::copy(is.begin() + static_cast<std::ptrdiff_t>(from), is.begin() + static_cast<std::ptrdiff_t>(to),
+                chain.now[i].begin() + static_cast<std::ptrdiff_t>(from));
+    }
+  }
+  if (patched) {
+    // The mark from the pieces and what the file holds where they lie.
+    bool differs = chain.outside;
+    for (size_t i = 0; !differs && i < now.size(); ++i)
+      differs = !std::equal(now[i].begin(), now[i].end(),
+                            m_fileBytes.begin() + static_cast<std::ptrdiff_t>(chain.at[i]));
+    WriteMark(doc, differs);
+  } else {
+    // The step written whole in its place (where no piece could be written into it).
+    const std::vector<BYTE>* bytes = nullptr;
+    if (!chain.shown) m_nIndex = m_nTop = chain.index;
+    if (!WriteStep(doc, chain.index, &bytes)) return FALSE;
+    chain.index = m_nIndex;
+    chain.shown = true;
+    chain.now = std::move(now);
+    if (chain.start.size() == chain.pieces.size()) LocatePieces(doc, chain, *bytes);
+  }
+  // Back where the setting started: the step leaves the history until a value differs.
+  const bool back = chain.start.size() == chain.pieces.size() && chain.start == chain.now;
+  if (back && chain.shown && chain.index > 0) {
+    m_nIndex = m_nTop = chain.index - 1;
+    chain.shown = false;
+  } else if (!back && !chain.shown) {
+    m_nIndex = m_nTop = chain.index;
+    chain.shown = true;
+  }
+  m_chain = std::move(chain);
   return TRUE;
 }
 
@@ -425,7 +590,7 @@ BOOL CUndoBuffer::Redo() {
 }
 
 bool CUndoBuffer::LoadSnapshot(int index, bool undo) {
-  m_nSetting = 0;  // a setting after an Undo or Redo is a step of its own
+  m_chain.reset();  // a setting after an Undo or Redo is a step of its own
   CZaradDoc* doc = m_pDoc;
   const int slot = SlotOf(index);
 

@@ -31,9 +31,20 @@
 // The zoom is the view's: the file keeps it and Save writes it, but a zoom alone
 // never marks the diagram (it needs nothing of the store), and Undo and Redo
 // bring back the diagram with the zoom the view has now.
+//
+// A value the user sets during a simulation with a control (the Inputs bar, the value
+// pop-up) is a step too, and the values one control passes on the way (a drag, a field's
+// typing) are one step of that simulation (SaveSettingStep). Its first value writes the
+// step as any step; each further value writes into that step's file only the bytes of
+// the record (or the operand's setting) it sets, and sets the mark from those bytes and
+// what the file holds there: a value costs what its block's record costs, however large
+// the diagram. Values back where the control's first one started take the step out of
+// the history again, and the mark with it.
 #pragma once
 
 #include <bitset>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,7 +52,16 @@
 #include "platform/cstring.h"
 #include "platform/types.h"
 
+class CBlockObj;
 class CZaradDoc;
+
+// A piece of what Save writes that a user's value sets: the record of a block, or (block
+// null) the simulation setting of a ladder operand.
+struct SavedPiece {
+  const CBlockObj* block = nullptr;
+  UINT operand = 0;
+  friend bool operator==(const SavedPiece&, const SavedPiece&) = default;
+};
 
 // What the views of a document do after an Undo or Redo reloaded it: set the
 // scroll size from the document's m_rcDiagram and rebuild the message-slot
@@ -81,10 +101,20 @@ class CUndoBuffer {
   // then holds every edit since the last step. When the folder of the snapshots
   // is gone or is no longer the one the store made, the earlier steps are lost: a
   // new private folder is made and the history starts again from this snapshot.
-  // A step of a setting (setting not 0: a value a field or a slider passes on the way)
-  // that comes right after a step of the same setting, with nothing else between (no
-  // other step, Undo or Redo), takes that step's place: the values are one step.
-  BOOL SaveSnapshot(CZaradDoc* doc, unsigned long long setting = 0);
+  BOOL SaveSnapshot(CZaradDoc* doc);
+  // A value the user set with a control during a simulation (a value of the Inputs bar,
+  // the value pop-up's slider): control names the control (the same for each value it
+  // passes), pieces what of the document the value set, before their bytes before it
+  // (CSimulationRecords::PieceBytes). A value that changed none of them is no step. The
+  // first value of a control is a step as SaveSnapshot makes it; a value of the same
+  // control in the same simulation right after it, with nothing else between (no other
+  // step, Undo, Redo or save), goes into that step: its pieces' bytes are written into the
+  // step's file where they lie, and the mark is set from them. When the pieces hold again
+  // what they held before the first value, the step leaves the history (and comes back
+  // with the next value that differs). Outside a simulation (no kept records) each value
+  // writes the step whole. FALSE as for SaveSnapshot.
+  BOOL SaveSettingStep(CZaradDoc* doc, unsigned long long control, std::span<const SavedPiece> pieces,
+                       std::span<const std::vector<BYTE>> before);
   // What the document's file holds when the history restarts.
   enum class Baseline {
     kFileHolds,  // the document as it is now: it opens unmarked
@@ -157,6 +187,32 @@ class CUndoBuffer {
   bool DiffersFromFile(const std::vector<BYTE>& bytes, size_t zoomAt) const;
   // The document's file holds the bytes of doc's last SaveToBuffer.
   void TakeFileBuffer(CZaradDoc* doc);
+  // Writes the document as a step: the step after the current one, or (replace not
+  // negative) in the place of step replace. *written (when given) gets the bytes written,
+  // the document's buffer.
+  BOOL WriteStep(CZaradDoc* doc, int replace, const std::vector<BYTE>** written);
+  // Where the values of a setting go (SaveSettingStep).
+  struct SettingChain {
+    unsigned long long simulation = 0;  // CSimulationRecords::GetSimulation; 0 outside one
+    unsigned long long control = 0;
+    std::vector<SavedPiece> pieces;
+    int index = 0;                         // the step that holds the setting
+    bool shown = true;                     // the step is in the history
+    bool patchable = false;                // the pieces lie in the step's file at `at`
+    bool outside = true;                   // Save's bytes differ from the file's apart from the pieces
+    size_t size = 0;                       // the step's bytes
+    std::vector<size_t> at;                // where each piece lies in the step's bytes
+    std::vector<std::vector<BYTE>> start;  // the pieces before the first value
+    std::vector<std::vector<BYTE>> now;    // the pieces as the step's file holds them
+  };
+  // The chain of the step just written from bytes: where its pieces lie in them, and
+  // whether Save's bytes differ from the file's apart from them.
+  void LocatePieces(CZaradDoc* doc, SettingChain& chain, const std::vector<BYTE>& bytes);
+  // Writes bytes into the file of step index at offset at; false when it cannot (the file
+  // is not the step's any more, a write failed).
+  bool PatchStep(int index, size_t size, size_t at, std::span<const BYTE> bytes);
+  // A further value of the chain's setting whose pieces are now.
+  BOOL ContinueSetting(CZaradDoc* doc, std::vector<std::vector<BYTE>> now);
   // Sets the mark of doc from the bytes Save would write now (doc's last store or load).
   void Mark(CZaradDoc* doc, const std::vector<BYTE>& bytes);
   // The same after storing the document (marked where it cannot be stored).
@@ -181,9 +237,9 @@ class CUndoBuffer {
   // What the document's file holds, as Save writes it. The document's own buffer of its
   // last bytes is taken in exchange for this one's, so that no opening or save copies them.
   std::vector<BYTE> m_fileBytes;
-  size_t m_nFileZoomAt = 0;           // where the zoom lies in m_fileBytes
-  bool m_bFileKnown = false;          // m_fileBytes holds it; otherwise the file holds none of it
-  bool m_bTakeBaseline = false;       // the next snapshot is what the file holds
-  unsigned m_nMarkWrites = 0;         // GetMarkWrites
-  unsigned long long m_nSetting = 0;  // the setting of the newest step, 0 when none
+  size_t m_nFileZoomAt = 0;             // where the zoom lies in m_fileBytes
+  bool m_bFileKnown = false;            // m_fileBytes holds it; otherwise the file holds none of it
+  bool m_bTakeBaseline = false;         // the next snapshot is what the file holds
+  unsigned m_nMarkWrites = 0;           // GetMarkWrites
+  std::optional<SettingChain> m_chain;  // the setting whose values go into the newest step
 };

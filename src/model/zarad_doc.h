@@ -185,6 +185,9 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // until then): saving again writes into memory it already holds instead of
   // new pages. Saves and undo snapshots use it.
   const std::vector<BYTE>& SaveToBuffer();
+  // One entry of a ladder's simulation settings as the file holds it (each is as long as
+  // the others).
+  static void StoreSimSetting(CArchive& ar, UINT operand, const AnalogSimSetting& setting);
   // Exchanges SaveToBuffer's buffer (the bytes of the last call) with other, which
   // takes the next call's bytes in its memory, given room for as many so that they do
   // not grow into it by doubling: the undo store keeps the bytes the document's file
@@ -196,7 +199,7 @@ class CZaradDoc : public CObject, public CSavableDocument {
   // While a simulation runs, the records of the blocks as the user left them
   // (CSimulationRecords): KeepRecords notes them on entering, GiveRecordsBack gives every
   // block its own back on leaving and forgets them. Saves (SaveToBytes, SaveToBuffer)
-  // write the kept records meanwhile. Null when none are kept.
+  // write the kept records meanwhile (CKeptRecordsSave). Null when none are kept.
   void KeepRecords();
   void GiveRecordsBack();
   CSimulationRecords* GetKeptRecords() const { return m_pKeptRecords.get(); }

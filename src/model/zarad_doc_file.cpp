@@ -169,10 +169,11 @@ void SerializeLadderMaps(CArchive& ar, CZaradDoc& doc) {
     ar.WriteCount(doc.m_operandNames.size());
     for (const auto& [key, name] : doc.m_operandNames) ar << static_cast<DWORD>(key) << name;
     ar.WriteCount(doc.m_analogSimSettings.size());
-    for (const auto& [key, setting] : doc.m_analogSimSettings) {
-      ar << static_cast<DWORD>(key);
-      for (int v : setting.nValues) ar << v;
-    }
+    // A value set on a contact during a simulation goes into its undo step where the
+    // save wrote the operand's setting.
+    if (CSimulationRecords* kept = doc.GetKeptRecords(); kept && kept->IsSaving())
+      kept->NoteSettingsAt(ar.GetPosition());
+    for (const auto& [key, setting] : doc.m_analogSimSettings) CZaradDoc::StoreSimSetting(ar, key, setting);
     return;
   }
   // A key can stand in a map once: a second entry with the same key (a damaged key, or
@@ -203,6 +204,17 @@ void SerializeLadderMaps(CArchive& ar, CZaradDoc& doc) {
           u"The file holds the simulation setting of operand %u twice; the second one was left out.",
           static_cast<unsigned>(key)));
     }
+  }
+}
+
+// A list of blocks as the file holds it; during a simulation each block with the record
+// the user left it (CSimulationRecords).
+void StoreBlockList(CArchive& ar, CZaradDoc& doc, const COwningList<CBlockObj>& list) {
+  CSimulationRecords* kept = doc.GetKeptRecords();
+  if (kept && kept->IsSaving()) {
+    kept->StoreBlocks(ar, list);
+  } else {
+    StoreList(ar, list);
   }
 }
 
@@ -572,6 +584,11 @@ CBlockNumberIndexScope::~CBlockNumberIndexScope() {
 
 // ---- Serialize -------------------------------------------------------------------
 
+void CZaradDoc::StoreSimSetting(CArchive& ar, UINT operand, const AnalogSimSetting& setting) {
+  ar << static_cast<DWORD>(operand);
+  for (int v : setting.nValues) ar << v;
+}
+
 void CZaradDoc::Serialize(CArchive& ar) {
   if (ar.m_pDocument == nullptr) ar.m_pDocument = this;
   if (ar.IsStoring()) {
@@ -580,8 +597,8 @@ void CZaradDoc::Serialize(CArchive& ar) {
     StoreList(ar, m_comments);
     if (IsLadder()) SerializeLadderMaps(ar, *this);
     SerializeModelRecord(ar, *this, false);
-    StoreList(ar, m_blocks);
-    if (IsLadder()) StoreList(ar, m_powerBus);
+    StoreBlockList(ar, *this, m_blocks);
+    if (IsLadder()) StoreBlockList(ar, *this, m_powerBus);
     StoreList(ar, m_connections);
     // Always the eight lists: the head says the model record is present.
     for (CBlockObj* block : m_blocks) {
@@ -670,7 +687,7 @@ std::vector<BYTE> CZaradDoc::SaveToBytes() {
   CArchive ar;
   ar.Reserve(std::max(m_fileBuffer.capacity(), m_nStoredSize));
   ar.m_pDocument = this;
-  const CKeptRecordsScope kept(*this);  // a simulation's states are not saved
+  const CKeptRecordsSave kept(*this);  // a simulation's states are not saved
   Serialize(ar);
   std::vector<BYTE> bytes = ar.TakeBytes();
   m_nStoredSize = bytes.size();
@@ -681,8 +698,8 @@ const std::vector<BYTE>& CZaradDoc::SaveToBuffer() {
   CArchive ar;
   ar.ReuseBuffer(std::move(m_fileBuffer));
   ar.m_pDocument = this;
-  const CKeptRecordsScope kept(*this);  // a simulation's states are not saved
-  Serialize(ar);                        // on an exception the buffer goes; the next save starts a new one
+  const CKeptRecordsSave kept(*this);  // a simulation's states are not saved
+  Serialize(ar);                       // on an exception the buffer goes; the next save starts a new one
   m_fileBuffer = ar.TakeBytes();
   return m_fileBuffer;
 }

@@ -402,10 +402,15 @@ void CArchive::WriteClass(const CRuntimeClass* cls) {
 }
 
 void CArchive::WriteObject(const CObject* pOb) {
+  // Serialize of a stored object does not change it; MFC's signature is not const.
+  if (WriteObjectHead(pOb)) const_cast<CObject*>(pOb)->Serialize(*this);
+}
+
+bool CArchive::WriteObjectHead(const CObject* pOb) {
   CheckStoring();
   if (pOb == nullptr) {
     *this << kNullTag;
-    return;
+    return false;
   }
   if (const DWORD* found = m_storeMap.Find(pOb)) {
     const DWORD index = *found;
@@ -414,13 +419,12 @@ void CArchive::WriteObject(const CObject* pOb) {
     } else {
       *this << kBigObjectTag << index;
     }
-    return;
+    return false;
   }
   WriteClass(pOb->GetRuntimeClass());
   CheckMapCount();
   m_storeMap.Insert(pOb, m_nMapCount++);
-  // Serialize of a stored object does not change it; MFC's signature is not const.
-  const_cast<CObject*>(pOb)->Serialize(*this);
+  return true;
 }
 
 const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* expected, UINT* schema, DWORD* obTag) {

@@ -188,6 +188,10 @@ class CArchive {
   // (owned by the caller), an object read before (a back reference), or null;
   // `expected` (may be null) is the class the object must be derived from.
   void WriteObject(const CObject* pOb);
+  // WriteObject for a caller that holds the bytes the object's Serialize writes: the
+  // class record and true, after which the caller writes those bytes (Write); the index
+  // of an object written before (or null as 0000) and false, with nothing to follow.
+  bool WriteObjectHead(const CObject* pOb);
   CObject* ReadObject(const CRuntimeClass* expected);
   // As ReadObject for owning containers: a back reference is refused (badIndex),
   // so that no object can end up with two owners.

@@ -6,6 +6,7 @@
 #include "model/simulation_records.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -356,5 +357,278 @@ TEST(SimulationRecordsTest, AValueSetDuringASimulationIsKeptAndIsAStep) {
     EXPECT_EQ(doc.m_undo.m_nIndex, steps + 2);
     ASSERT_TRUE(doc.m_undo.Undo());
     EXPECT_EQ(doc.SaveToBytes(), withValue(300));
+  }
+}
+
+namespace {
+
+// A document with a control's block in it, as a file holds it, for the values a user sets.
+struct ValueCase {
+  std::string name;
+  int kind;
+  // Builds the diagram; gives the block the control sets (the pop-up's, the Inputs bar
+  // field's).
+  std::function<CBlockObj*(CZaradDoc&)> build;
+  std::vector<int> values;
+};
+
+CBlockObj* AddAt(CZaradDoc& doc, int type, CPoint at) {
+  CBlockObj* b = doc.AddBlock(MakeBlockOfType(type, BlockContext::For(&doc)));
+  b->m_ptPos = b->m_ptDragStart = at;
+  return b;
+}
+
+// A ladder's analog contact on AI1 and one on AI2 into a threshold trigger that measures
+// -500..2000: the contacts' ranges follow it while the simulation runs. AI1 keeps a
+// setting of automatic range 0..9999 when filed is true; AI2 none.
+CBlockObj* BuildAnalogContacts(CZaradDoc& doc, bool filed) {
+  doc.MakePowerBus();
+  CDiagramEditor core(&doc);
+  CBlockObj* bus = doc.m_powerBus.GetHead();
+  auto* trigger = static_cast<CBlockAnalog*>(AddAt(doc, kTypeATHTRG, CPoint(300, 100)));
+  trigger->m_nRangeMin = -500;
+  trigger->m_nRangeMax = 2000;
+  CBlockObj* ai1 = AddAt(doc, kTypeAnalogContact, CPoint(120, 100));
+  ai1->m_nOperand = kFirstAnalogInputOperand;
+  CBlockObj* ai2 = AddAt(doc, kTypeAnalogContact, CPoint(120, 200));
+  ai2->m_nOperand = kFirstAnalogInputOperand + 1;
+  EXPECT_NE(core.ConnectBlockPins(bus, kFirstOutputPin, ai1, 0, true), nullptr);
+  EXPECT_NE(core.ConnectBlockPins(bus, kFirstOutputPin, ai2, 0, true), nullptr);
+  EXPECT_NE(core.ConnectBlockPins(ai1, kFirstOutputPin, trigger, 0, true), nullptr);
+  EXPECT_NE(core.ConnectBlockPins(ai2, kFirstOutputPin, trigger, 1, true), nullptr);
+  if (filed) {
+    ai1->m_bAutoRange = 1;
+    ai1->m_nMinValue = 0;
+    ai1->m_nMaxValue = 9999;
+    doc.m_analogSimSettings[kFirstAnalogInputOperand].nValues[kSimSettingAuto] = 1;
+    doc.m_analogSimSettings[kFirstAnalogInputOperand].nValues[kSimSettingMax] = 9999;
+    doc.m_analogSimSettings[kFirstAnalogInputOperand].nValues[kSimSettingMode] = 3;
+  }
+  return ai1;
+}
+
+const std::vector<ValueCase>& ValueCases() {
+  static const std::vector<ValueCase> cases = {
+      {"an analog input filed at 700, the simulation starting it at 0",
+       kDocFbd,
+       [](CZaradDoc& doc) {
+         CDiagramBuilder::Wire(AddAt(doc, kTypeAnalogInput, CPoint(100, 100)),
+                               AddAt(doc, kTypeAnalogFlag, CPoint(300, 100)), 0);
+         CBlockObj* ai = doc.m_blocks.GetHead();
+         ai->m_bAutoRange = 0;
+         ai->m_nMinValue = 0;
+         ai->m_nMaxValue = 1000;
+         ai->m_nSimValue = 700;
+         return ai;
+       },
+       {0}},
+      {"tank_heater.bfb's AI1, whose range follows the functions it feeds",
+       kDocFbd,
+       [](CZaradDoc& doc) {
+         LoadFixture(doc, "tank_heater.bfb");
+         return doc.FindBlockByNumber(kFirstAnalogInputOperand);
+       },
+       {300, -400, 1500}},
+      {"an input in Frequency mode",
+       kDocFbd,
+       [](CZaradDoc& doc) {
+         CBlockObj* input = AddAt(doc, kTypeInput, CPoint(100, 100));
+         input->m_nParam26 = 3;
+         CDiagramBuilder::Wire(input, AddAt(doc, kTypeFlag, CPoint(300, 100)), 0);
+         return input;
+       },
+       {5, 50}},
+      {"a ladder's analog contact of automatic range 0..9999 into a function of -500..2000",
+       kDocLadder,
+       [](CZaradDoc& doc) { return BuildAnalogContacts(doc, true); },
+       {1200, 40}},
+      {"a ladder's analog contact whose operand has no setting",
+       kDocLadder,
+       [](CZaradDoc& doc) { return BuildAnalogContacts(doc, false); },
+       {40}},
+      {"a ladder's contact on I1 in Frequency mode",
+       kDocLadder,
+       [](CZaradDoc& doc) {
+         doc.MakePowerBus();
+         CBlockObj* contact = AddAt(doc, kTypeMakeContact, CPoint(120, 100));
+         contact->m_nOperand = kFirstInputOperand;
+         AnalogSimSetting& s = doc.m_analogSimSettings[kFirstInputOperand];
+         s.nValues[kSimSettingAuto] = 1;
+         s.nValues[kSimSettingMax] = 9999;
+         s.nValues[kSimSettingMode] = 3;
+         CBlockObj* coil = AddAt(doc, kTypeRelayCoil, CPoint(300, 100));
+         coil->m_nOperand = kFirstOutputOperand;
+         CDiagramEditor core(&doc);
+         EXPECT_NE(core.ConnectBlockPins(doc.m_powerBus.GetHead(), kFirstOutputPin, contact, 0, true),
+                   nullptr);
+         EXPECT_NE(core.ConnectBlockPins(contact, kFirstOutputPin, coil, 0, true), nullptr);
+         return contact;
+       },
+       {7}},
+  };
+  return cases;
+}
+
+// What Save writes once the user set value with the control of the block at `at` of the
+// diagram file holds: that block's value and, on a ladder contact, its operand's value
+// (a new setting of automatic range 0..1000 in Frequency mode where it has none); all
+// else as filed.
+std::vector<BYTE> WithValue(const std::vector<BYTE>& file, CSize page, size_t at, int value) {
+  CZaradDoc expected;
+  expected.m_sizePage = page;  // a ladder's rail is as long as the screen's page
+  CString error;
+  EXPECT_TRUE(expected.LoadFromBytes(file, "file", &error)) << error.ToUtf8();
+  CBlockObj* b = expected.m_blocks.GetAt(static_cast<int>(at));
+  b->m_nSimValue = value;
+  if (expected.IsLadder()) {
+    AnalogSimSetting fresh;
+    fresh.nValues[kSimSettingAuto] = 1;
+    fresh.nValues[kSimSettingMax] = 1000;
+    fresh.nValues[kSimSettingMode] = 3;
+    expected.m_analogSimSettings.try_emplace(static_cast<UINT>(b->m_nOperand), fresh)
+        .first->second.nValues[kSimSettingValue] = value;
+  }
+  return expected.SaveToBytes();
+}
+
+size_t IndexOf(const CZaradDoc& doc, const CBlockObj* block) {
+  size_t i = 0;
+  for (const CBlockObj* b : doc.m_blocks) {
+    if (b == block) return i;
+    ++i;
+  }
+  return i;
+}
+
+// The file (inode) that holds an undo step now.
+ino_t StepFile(const CZaradDoc& doc, int index) {
+  struct stat st = {};
+  EXPECT_EQ(::stat(doc.m_undo.GetSnapshotPath(index).ToUtf8().c_str(), &st), 0);
+  return st.st_ino;
+}
+
+}  // namespace
+
+// A value set with the pop-up or the Inputs bar is what the user set, whatever the block
+// held when it was set: Save writes it (during the simulation and after) in the field the
+// control names and nowhere else (a range the simulation derived, another operand's
+// setting stay as filed), the mark follows those bytes at every value, the values are one
+// step, and Undo and Redo give the file's bytes and the set ones.
+TEST(SimulationRecordsTest, AValueIsKeptAsTheUserSetItWhateverTheBlockHeld) {
+  for (const ValueCase& c : ValueCases()) {
+    SCOPED_TRACE(c.name);
+    Rig r(c.kind);
+    CZaradDoc& doc = r.Doc();
+    CBlockObj* block = c.build(doc);
+    ASSERT_NE(block, nullptr);
+    const size_t at = IndexOf(doc, block);
+    const std::vector<BYTE> file = r.Opened();
+    const int steps = doc.m_undo.m_nIndex;
+    r.core.EnterSimulation(kStart);
+    r.Run(6);
+    for (int value : c.values) {
+      SCOPED_TRACE(value);
+      r.core.SetSimValue(block, value);
+      const std::vector<BYTE> expected = WithValue(file, doc.m_sizePage, at, value);
+      ASSERT_NE(expected, file);
+      EXPECT_EQ(doc.SaveToBytes(), expected);
+      EXPECT_TRUE(doc.IsModified());
+      EXPECT_EQ(doc.m_undo.m_nIndex, steps + 1);
+      r.Run(3);
+    }
+    const std::vector<BYTE> set = WithValue(file, doc.m_sizePage, at, c.values.back());
+    r.core.LeaveSimulation();
+    EXPECT_EQ(doc.SaveToBytes(), set);
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_TRUE(doc.m_undo.Undo());
+    EXPECT_EQ(doc.SaveToBytes(), file);
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_TRUE(doc.m_undo.Redo());  // the step's file, as its values left it
+    EXPECT_EQ(doc.SaveToBytes(), set);
+    EXPECT_TRUE(doc.IsModified());
+  }
+}
+
+// A drag of a hundred values is one step whose file the first value writes and the others
+// only write into; the mark follows the bytes at every value; values back where the drag
+// started take the step out of the history (and unmark), the next one brings it back. A
+// value that sets what Save writes already is no step.
+TEST(SimulationRecordsTest, ADragIsOneStepWrittenOnce) {
+  for (const ValueCase& c : {ValueCases()[0], ValueCases()[3]}) {
+    SCOPED_TRACE(c.name);
+    Rig r(c.kind);
+    CZaradDoc& doc = r.Doc();
+    CBlockObj* block = c.build(doc);
+    const size_t at = IndexOf(doc, block);
+    const std::vector<BYTE> file = r.Opened();
+    const int filed = doc.IsLadder() ? 0 : 700;
+    const int steps = doc.m_undo.m_nIndex;
+    r.core.EnterSimulation(kStart);
+    r.Run(4);
+    r.core.SetSimValue(block, filed);  // as filed: nothing to keep
+    EXPECT_EQ(doc.m_undo.m_nIndex, steps);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.SaveToBytes(), file);
+    ino_t written = 0;
+    for (int value = filed + 1; value <= filed + 100; ++value) {
+      r.core.SetSimValue(block, value);
+      ASSERT_EQ(doc.m_undo.m_nIndex, steps + 1) << value;
+      if (value == filed + 1) written = StepFile(doc, steps + 1);
+      ASSERT_EQ(StepFile(doc, steps + 1), written) << value;  // written into, not again
+      ASSERT_TRUE(doc.IsModified()) << value;
+    }
+    EXPECT_EQ(doc.SaveToBytes(), WithValue(file, doc.m_sizePage, at, filed + 100));
+    // Back where it started: as filed, no step.
+    r.core.SetSimValue(block, filed);
+    EXPECT_EQ(doc.SaveToBytes(), file);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.m_undo.m_nIndex, steps);
+    EXPECT_FALSE(doc.m_undo.CanRedo());
+    r.core.SetSimValue(block, filed + 5);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.m_undo.m_nIndex, steps + 1);
+    EXPECT_EQ(StepFile(doc, steps + 1), written);
+    r.core.LeaveSimulation();
+    const std::vector<BYTE> set = WithValue(file, doc.m_sizePage, at, filed + 5);
+    EXPECT_EQ(doc.SaveToBytes(), set);
+    ASSERT_TRUE(doc.m_undo.Undo());
+    EXPECT_EQ(doc.SaveToBytes(), file);
+    ASSERT_TRUE(doc.m_undo.Redo());
+    EXPECT_EQ(doc.SaveToBytes(), set);
+  }
+}
+
+// Each simulation's values are a step of their own, with nothing between the two
+// simulations (no Undo, Redo or save): the second sets the input back to its filed value,
+// which Save then writes again, unmarked; Undo goes back to the first simulation's value,
+// then to the file.
+TEST(SimulationRecordsTest, EachSimulationsValueIsAStepOfItsOwn) {
+  for (const ValueCase& c : {ValueCases()[0], ValueCases()[3]}) {
+    SCOPED_TRACE(c.name);
+    Rig r(c.kind);
+    CZaradDoc& doc = r.Doc();
+    CBlockObj* block = c.build(doc);
+    const size_t at = IndexOf(doc, block);
+    const std::vector<BYTE> file = r.Opened();
+    const int filed = doc.IsLadder() ? 0 : 700;
+    const int steps = doc.m_undo.m_nIndex;
+    r.core.EnterSimulation(kStart);
+    r.core.SetSimValue(block, 300);
+    r.core.LeaveSimulation();
+    const std::vector<BYTE> first = WithValue(file, doc.m_sizePage, at, 300);
+    EXPECT_EQ(doc.SaveToBytes(), first);
+    r.core.EnterSimulation(kStart);
+    r.Run(2);
+    r.core.SetSimValue(block, filed);
+    EXPECT_EQ(doc.m_undo.m_nIndex, steps + 2);
+    r.core.LeaveSimulation();
+    EXPECT_EQ(doc.SaveToBytes(), WithValue(file, doc.m_sizePage, at, filed));
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_TRUE(doc.m_undo.Undo());
+    EXPECT_EQ(doc.SaveToBytes(), first);
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_TRUE(doc.m_undo.Undo());
+    EXPECT_EQ(doc.SaveToBytes(), file);
+    EXPECT_FALSE(doc.IsModified());
   }
 }

@@ -571,11 +571,12 @@ bool CSimIoBar::IsOn(const Item& item) const {
 }
 
 void CSimIoBar::OnValueEdited(const Item& item, const QString& text) {
-  CBlockObj* b = item.item.block;
+  // Every number typed is the user's value, whatever the block holds now (a value typed
+  // where the simulation started the input is kept as well).
   bool ok = false;
   const int v = text.toInt(&ok);
-  if (!ok || v == b->m_nSimValue) return;
-  m_core.SetSimValue(b, v);
+  if (!ok) return;
+  m_core.SetSimValue(item.item.block, v);
   emit changed();
 }
 
@@ -675,7 +676,16 @@ CAnalogSliderDlg::CAnalogSliderDlg(CZaradView* view, CBlockObj* block)
   row->addWidget(m_pMin);
   row->addWidget(m_pSlider, 1);
   row->addWidget(m_pMax);
-  connect(m_pSlider, &QSlider::valueChanged, this, [this](int v) { OnMoved(v); });
+  connect(m_pSlider, &QSlider::valueChanged, this, [this](int v) {
+    m_bMovedInPress = true;
+    OnMoved(v);
+  });
+  // The handle let go where it stood is a value set too (the value the input starts the
+  // simulation with, where the file holds another).
+  connect(m_pSlider, &QSlider::sliderPressed, this, [this] { m_bMovedInPress = false; });
+  connect(m_pSlider, &QSlider::sliderReleased, this, [this] {
+    if (!m_bMovedInPress) OnMoved(m_pSlider->value());
+  });
   // Left of the block at its top (right of it when there is no room on the
   // left), inside the diagram's window: it never covers the bars below it.
   adjustSize();

@@ -1,0 +1,306 @@
+// A value the user sets in the running editor's simulation, with the value pop-up's
+// slider or the Inputs bar: Save writes it as the user set it, in the field the control
+// names (never a range the simulation derived), whatever the input held when it was set;
+// the title shows the mark with the first value; each drag or typing is a step of its
+// own simulation, which Undo and Redo take in order.
+#include <QFile>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <map>
+#include <vector>
+
+#include "blocks/analog_blocks.h"
+#include "blocks/analog_range_tracer.h"
+#include "blocks/block_factory.h"
+#include "editor/gui/child_frame.h"
+#include "editor/gui/sim_bars.h"
+#include "editor/gui/zarad_view.h"
+#include "model/block_codes.h"
+#include "model/zarad_doc.h"
+#include "platform/gui/qt_string.h"
+#include "platform/resource_ids.h"
+#include "shell_fixture.h"
+#include "support/fixture_files.h"
+
+namespace {
+
+class SimulationValuesTest : public DiagramShellTest {
+ protected:
+  // Opens a file made elsewhere (a fixture, or one written apart from the window) under a
+  // name of its own; the bytes it holds.
+  CChildFrame* OpenFile(const QString& name, const std::vector<BYTE>& bytes) {
+    m_path = Path(name);
+    QFile file(m_path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    file.close();
+    if (!m_app->OpenDocumentFile(ToCString(m_path))) return nullptr;
+    CChildFrame* child = ActiveChild();
+    // What Save writes of the file untouched: the program's own form of it (the model's
+    // name as the program names it).
+    m_opened = child->GetDocument()->SaveToBytes();
+    return child;
+  }
+  std::vector<BYTE> FileBytes() const {
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+  }
+  // What Save writes once the user set these values (block number -> value; on a ladder
+  // the operand of a contact -> value, which its first contact and its setting take), all
+  // else as the file opened untouched (a ladder's rail as long as the window's page).
+  std::vector<BYTE> Expected(const std::map<int, int>& values, CSize page) const {
+    CZaradDoc expected;
+    expected.m_sizePage = page;
+    CString error;
+    EXPECT_TRUE(expected.LoadFromBytes(m_opened, "opened", &error)) << error.ToUtf8();
+    for (const auto& [number, value] : values) {
+      if (!expected.IsLadder()) {
+        CBlockObj* b = expected.FindBlockByNumber(number);
+        EXPECT_NE(b, nullptr) << number;
+        if (b) b->m_nSimValue = value;
+        continue;
+      }
+      for (CBlockObj* b : expected.m_blocks)
+        if (b->m_nType == kTypeAnalogContact && b->m_nOperand == number) {
+          b->m_nSimValue = value;
+          break;
+        }
+      expected.m_analogSimSettings.at(static_cast<UINT>(number)).nValues[kSimSettingValue] = value;
+    }
+    return expected.SaveToBytes();
+  }
+  // The window's title shows the mark.
+  bool TitleMarked(CChildFrame* child) {
+    m_frame->UpdateTitles();
+    return child->IsModified() && m_frame->windowTitle().contains(QStringLiteral("*"));
+  }
+  // Clicks the block in the simulating view: the value pop-up opens on it.
+  static CAnalogSliderDlg* PopupOn(CChildFrame* child, const CBlockObj* b) {
+    CZaradView* view = child->GetActiveView();
+    const CPoint c =
+        view->Core().DiagramToClient(CPoint(b->m_ptPos.x + b->m_nWidth / 2, b->m_ptPos.y + b->m_nHeight / 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(c.x, c.y));
+    return view->ValuePopup();
+  }
+  // Drags the slider's handle by dx pixels with the mouse, as the user does.
+  static void Drag(QSlider* slider, int dx) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    const QPoint handle =
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(slider, handle + QPoint(dx * step / 4, 0));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, handle + QPoint(dx, 0));
+  }
+  // Types text into the Inputs bar's field of the caption, over what it shows.
+  static void Type(CChildFrame* child, const QString& caption, const QString& text) {
+    auto* field = qobject_cast<QLineEdit*>(child->InputsBar()->Control(caption));
+    ASSERT_NE(field, nullptr) << caption.toStdString();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  }
+  void Simulate(CChildFrame* child) {
+    ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+    ASSERT_TRUE(child->IsSimulating());
+    for (int i = 0; i < 4; ++i) child->OnSimTick();
+  }
+  void Leave(CChildFrame* child) {
+    ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+    ASSERT_FALSE(child->IsSimulating());
+  }
+
+  QString m_path;
+  std::vector<BYTE> m_opened;
+};
+
+}  // namespace
+
+// tank_heater.bfb as filed: AI1's range follows the functions it feeds (-500..2000 while
+// the simulation runs, 0..1000 in the file). The pop-up's slider dragged on AI1 and a
+// value typed into AI2's field of the Inputs bar: the title is marked with the first
+// value, Save writes the two values and nothing else (the ranges as filed), and Undo takes
+// back the typing, then the drag.
+TEST_F(SimulationValuesTest, TheSliderAndTheInputsBarSaveWhatTheUserSet) {
+  CChildFrame* child = OpenFile(QStringLiteral("tank_heater.bfb"), ReadFixtureBytes("tank_heater.bfb"));
+  ASSERT_NE(child, nullptr);
+  ASSERT_FALSE(child->IsModified());
+  CZaradDoc* doc = child->GetDocument();
+  const int steps = doc->m_undo.m_nIndex;
+  Simulate(child);
+  CBlockObj* ai1 = doc->FindBlockByNumber(kFirstAnalogInputOperand);
+  ASSERT_NE(ai1, nullptr);
+  CAnalogSliderDlg* popup = PopupOn(child, ai1);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->Slider()->minimum(), -500);
+  EXPECT_EQ(popup->Slider()->maximum(), 2000);
+  Drag(popup->Slider(), 60);
+  const int dragged = popup->Slider()->value();
+  ASSERT_GT(dragged, -500);
+  EXPECT_EQ(ai1->m_nSimValue, dragged);
+  EXPECT_TRUE(TitleMarked(child));
+  EXPECT_EQ(doc->m_undo.m_nIndex, steps + 1);  // the drag is one step
+  QTest::keyClick(popup->Slider(), Qt::Key_Escape);
+  ASSERT_EQ(child->GetActiveView()->ValuePopup(), nullptr);
+
+  Type(child, QStringLiteral("AI1"), QStringLiteral("-250"));
+  EXPECT_EQ(doc->FindBlockByNumber(kFirstAnalogInputOperand + 1)->m_nSimValue, -250);
+  EXPECT_EQ(doc->m_undo.m_nIndex, steps + 2);  // the typing is one step
+  for (int i = 0; i < 4; ++i) child->OnSimTick();
+  Leave(child);
+  EXPECT_TRUE(TitleMarked(child));
+
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_FALSE(child->IsModified());
+  const std::vector<BYTE> both = Expected({{4000, dragged}, {4001, -250}}, doc->m_sizePage);
+  EXPECT_EQ(FileBytes(), both);
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  EXPECT_EQ(child->GetDocument()->SaveToBytes(), Expected({{4000, dragged}}, doc->m_sizePage));
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  EXPECT_EQ(child->GetDocument()->SaveToBytes(), Expected({}, doc->m_sizePage));
+  EXPECT_TRUE(child->IsModified());
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_REDO));
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_REDO));
+  EXPECT_EQ(child->GetDocument()->SaveToBytes(), both);
+  EXPECT_FALSE(child->IsModified());
+}
+
+// An analog input filed at 700 that the simulation starts at 0: 0 typed into the Inputs
+// bar is kept (Save writes 0, marked at once). In the next simulation 700 typed back is a
+// step of its own (unmarked: the file's bytes); Undo gives 0, then 700. A third
+// simulation: the pop-up's handle pressed and let go where it stands (at 0) sets 0.
+TEST_F(SimulationValuesTest, AValueSetWhereTheSimulationStartedTheInputIsKept) {
+  std::vector<BYTE> bytes;
+  {
+    CZaradDoc doc(NewDocumentSettings{kDocFbd, 0x5188});
+    CBlockObj* ai = doc.AddBlock(MakeBlockOfType(kTypeAnalogInput, BlockContext::For(&doc)));
+    ai->m_ptPos = ai->m_ptDragStart = CPoint(200, 100);
+    ai->m_bAutoRange = 0;
+    ai->m_nMinValue = 0;
+    ai->m_nMaxValue = 1000;
+    ai->m_nSimValue = 700;
+    bytes = doc.SaveToBytes();
+  }
+  CChildFrame* child = OpenFile(QStringLiteral("filed700.bfb"), bytes);
+  ASSERT_NE(child, nullptr);
+  ASSERT_FALSE(child->IsModified());
+  CZaradDoc* doc = child->GetDocument();
+  const std::vector<BYTE> at700 = doc->SaveToBytes();
+  const int steps = doc->m_undo.m_nIndex;
+  Simulate(child);
+  CBlockObj* ai = doc->FindBlockByNumber(kFirstAnalogInputOperand);
+  ASSERT_EQ(ai->m_nSimValue, 0);
+  Type(child, QStringLiteral("AI0"), QStringLiteral("0"));
+  EXPECT_TRUE(TitleMarked(child));
+  Leave(child);
+  const std::vector<BYTE> at0 = Expected({{4000, 0}}, doc->m_sizePage);
+  EXPECT_EQ(doc->SaveToBytes(), at0);
+
+  Simulate(child);
+  Type(child, QStringLiteral("AI0"), QStringLiteral("700"));
+  EXPECT_EQ(doc->m_undo.m_nIndex, steps + 2);
+  EXPECT_FALSE(child->IsModified());
+  Leave(child);
+  EXPECT_EQ(doc->SaveToBytes(), at700);
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  EXPECT_EQ(child->GetDocument()->SaveToBytes(), at0);
+  EXPECT_TRUE(TitleMarked(child));
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  EXPECT_EQ(child->GetDocument()->SaveToBytes(), at700);
+  EXPECT_FALSE(child->IsModified());
+
+  doc = child->GetDocument();
+  Simulate(child);
+  ai = doc->FindBlockByNumber(kFirstAnalogInputOperand);
+  CAnalogSliderDlg* popup = PopupOn(child, ai);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->Slider()->value(), 0);
+  Drag(popup->Slider(), 0);
+  EXPECT_TRUE(TitleMarked(child));
+  QTest::keyClick(popup->Slider(), Qt::Key_Escape);
+  Leave(child);
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_EQ(FileBytes(), at0);
+}
+
+// A ladder's analog contact on AI1 of automatic range 0..9999 into a threshold trigger
+// that measures -500..2000, and one on AI2 that has no setting: the slider sets AI1's
+// value; Save writes that value (the contact's and its operand's), the range 0..9999 as
+// filed and no setting for AI2. The next simulation's value is a step of its own.
+TEST_F(SimulationValuesTest, ALadderContactsValueLeavesTheRangeAsFiled) {
+  std::vector<BYTE> bytes;
+  {
+    CZaradDoc doc(NewDocumentSettings{kDocLadder, 0x5188});
+    doc.m_sizePage = CSize(2000, 1400);
+    doc.MakePowerBus();
+    CDiagramEditor core(&doc);
+    auto element = [&](int type, int operand, CPoint at) {
+      CBlockObj* b = doc.AddBlock(MakeBlockOfType(type, BlockContext::For(&doc)));
+      b->m_ptPos = b->m_ptDragStart = at;
+      b->m_nOperand = operand;
+      return b;
+    };
+    auto* trigger = static_cast<CBlockAnalog*>(element(kTypeATHTRG, 0, CPoint(400, 100)));
+    trigger->m_nRangeMin = -500;
+    trigger->m_nRangeMax = 2000;
+    CBlockObj* ai1 = element(kTypeAnalogContact, kFirstAnalogInputOperand, CPoint(200, 100));
+    CBlockObj* ai2 = element(kTypeAnalogContact, kFirstAnalogInputOperand + 1, CPoint(200, 200));
+    ai1->m_nMaxValue = 9999;
+    CBlockObj* bus = doc.m_powerBus.GetHead();
+    for (CBlockObj* contact : {ai1, ai2})
+      ASSERT_NE(core.ConnectBlockPins(bus, kFirstOutputPin, contact, 0, true), nullptr);
+    ASSERT_NE(core.ConnectBlockPins(ai1, kFirstOutputPin, trigger, 0, true), nullptr);
+    ASSERT_NE(core.ConnectBlockPins(ai2, kFirstOutputPin, trigger, 1, true), nullptr);
+    AnalogSimSetting& s = doc.m_analogSimSettings[kFirstAnalogInputOperand];
+    s.nValues[kSimSettingAuto] = 1;
+    s.nValues[kSimSettingMax] = 9999;
+    s.nValues[kSimSettingMode] = 3;
+    bytes = doc.SaveToBytes();
+  }
+  CChildFrame* child = OpenFile(QStringLiteral("contacts.bld"), bytes);
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  Simulate(child);
+  CBlockObj* contact = nullptr;
+  for (CBlockObj* b : doc->m_blocks)
+    if (b->m_nType == kTypeAnalogContact && b->m_nOperand == kFirstAnalogInputOperand) contact = b;
+  ASSERT_NE(contact, nullptr);
+  CAnalogSliderDlg* popup = PopupOn(child, contact);
+  ASSERT_NE(popup, nullptr);
+  Drag(popup->Slider(), 20);
+  // As the contact took it: within the range the simulation runs with.
+  const int first = contact->m_nSimValue;
+  ASSERT_GT(first, 0);
+  ASSERT_LE(first, 2000);
+  EXPECT_TRUE(TitleMarked(child));
+  QTest::keyClick(popup->Slider(), Qt::Key_Escape);
+  Leave(child);
+  const std::vector<BYTE> set = Expected({{kFirstAnalogInputOperand, first}}, doc->m_sizePage);
+  EXPECT_EQ(doc->SaveToBytes(), set);
+  {
+    CZaradDoc saved;
+    CString error;
+    ASSERT_TRUE(saved.LoadFromBytes(doc->SaveToBytes(), "saved", &error));
+    EXPECT_EQ(saved.m_analogSimSettings.at(kFirstAnalogInputOperand).nValues[kSimSettingMin], 0);
+    EXPECT_EQ(saved.m_analogSimSettings.at(kFirstAnalogInputOperand).nValues[kSimSettingMax], 9999);
+    EXPECT_FALSE(saved.m_analogSimSettings.contains(kFirstAnalogInputOperand + 1));
+  }
+
+  Simulate(child);
+  Type(child, QStringLiteral("AI0"), QStringLiteral("1200"));
+  Leave(child);
+  EXPECT_EQ(doc->SaveToBytes(), Expected({{kFirstAnalogInputOperand, 1200}}, doc->m_sizePage));
+  ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
+  EXPECT_EQ(child->GetDocument()->SaveToBytes(), set);
+  ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+  EXPECT_EQ(FileBytes(), set);
+}
