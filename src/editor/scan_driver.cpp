@@ -852,6 +852,27 @@ CString CScanDriver::FormatSimulatedTime(BOOL abbreviateMonth, int format) const
   return FormatTime(Runner().m_stClock, abbreviateMonth, format);
 }
 
+CString CScanDriver::WidestTimeText(BOOL abbreviateMonth, int format,
+                                    const std::function<int(const CString&)>& width) {
+  char16_t widestDigit = u'0';
+  for (char16_t d = u'1'; d <= u'9'; ++d)
+    if (width(CString(d)) > width(CString(widestDigit))) widestDigit = d;
+  CString widest;
+  int most = -1;
+  for (WORD weekday = 0; weekday < 7; ++weekday)
+    for (WORD month = 1; month <= 12; ++month)
+      for (const WORD hour : {10, 22}) {  // 10 AM and 10 PM: two digits in either half
+        SYSTEMTIME st{};
+        st.wYear = 2000, st.wMonth = month, st.wDayOfWeek = weekday, st.wDay = 28;
+        st.wHour = hour, st.wMinute = 59, st.wSecond = 59;
+        CString text = FormatTime(st, abbreviateMonth, format);
+        for (int i = 0; i < text.GetLength(); ++i)
+          if (text[i] >= u'0' && text[i] <= u'9') text.SetAt(i, widestDigit);
+        if (const int w = width(text); w > most) most = w, widest = text;
+      }
+  return widest;
+}
+
 CString CScanDriver::FormatTime(const SYSTEMTIME& st, BOOL abbreviateMonth, int format) {
   static const char16_t* const kWeekdays[7] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                                u"Thursday", u"Friday", u"Saturday"};

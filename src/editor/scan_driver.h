@@ -206,6 +206,13 @@ class CScanDriver : public CViewContext {
 
   // The frame's clock texts for any time (formats 0 to 3; others give "").
   static CString FormatTime(const SYSTEMTIME& st, BOOL abbreviateMonth, int format);
+  // The widest text FormatTime gives in a format for a year of four digits, as width
+  // measures texts (a window's font): of every weekday, month and half of the day, each
+  // number at its most digits and every digit the widest one. A place that shows the clock
+  // as wide as this shows every time the clock comes to, however its texts grow as it runs
+  // (a minute's or second's one digit becoming two, "AM" becoming "PM", a longer name).
+  static CString WidestTimeText(BOOL abbreviateMonth, int format,
+                                const std::function<int(const CString&)>& width);
 
  private:
   // The driver that runs the blocks: a ladder's program's, else this one.

@@ -11,8 +11,10 @@
 #include "model/block_eval.h"
 #include "model/view_context.h"
 #include "msgtext/msg_param_table.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
+#include "platform/composed_text.h"
 #include "platform/ms_clock.h"
 #include "platform/string_table.h"
 
@@ -336,13 +338,13 @@ void FormatWeekly(CBlockObj& b, CString* text, int param, int kind, bool longTex
     case 45:
     case 48:
       *text = HighLow(t->m_nCamOn[cam][0], t->m_nCamOn[cam][1]);
-      if (longText) *text += u" Hours";
+      if (longText) *text += CString(u" ") + TableText(u"Hours").Shown();
       break;
     case 43:
     case 46:
     case 49:
       *text = HighLow(t->m_nCamOff[cam][0], t->m_nCamOff[cam][1]);
-      if (longText) *text += u" Hours";
+      if (longText) *text += CString(u" ") + TableText(u"Hours").Shown();
       break;
     default:
       break;
@@ -358,7 +360,7 @@ void FormatYearly(const CBlockObj& b, CString* text, int param, bool longText) {
       text->Format(u"**.%02d ", on ? Par1Low(b) : Par2Low(b));
     }
   }
-  if (longText) *text += u"Day.Month";
+  if (longText) *text += TableText(u"Day.Month").Shown();
 }
 
 void FormatAstro(const CBlockObj& b, CString* text, int param, bool longText) {
@@ -377,7 +379,7 @@ void FormatAstro(const CBlockObj& b, CString* text, int param, bool longText) {
     case 78:
     case 79:
       if (longText) {
-        text->Format(u"00:00 %ls", u"Hours(h:m)");
+        *text = CString(u"00:00 ") + LongUnit(0);
       } else {
         text->Format(u"%02d:%02dh", 0, 0);
       }
@@ -529,7 +531,11 @@ void FormatCounters(CBlockObj& b, CString* text, int param, bool longText) {
       const auto* h = DYNAMIC_DOWNCAST(CBlockHCOUNTER, &b);
       const int toGo = h ? h->m_nRemaining : 0;
       const int total = h ? h->m_nOperating : 0;
-      const char16_t* const hm = longText ? u"%d:%d Hours(h:m)" : u"%dh:%dm";
+      // The editors' text ends in the unit's name, the display's shows the unit letters.
+      const auto hm = [longText](int hours, int minutes) {
+        return longText ? FormatString(u"%d:%d ", hours, minutes) + LongUnit(0)
+                        : FormatString(u"%dh:%dm", hours, minutes);
+      };
       switch (param) {
         case 19:
           *text = Int(Par1(b));
@@ -541,13 +547,13 @@ void FormatCounters(CBlockObj& b, CString* text, int param, bool longText) {
           text->Format(u"%ld", static_cast<long>(total / 60));
           break;
         case 65:
-          text->Format(hm, Par1(b), Par1Low(b));
+          *text = hm(Par1(b), Par1Low(b));
           break;
         case 66:
-          text->Format(hm, toGo / 60, toGo % 60);
+          *text = hm(toGo / 60, toGo % 60);
           break;
         case 67:
-          text->Format(hm, total / 60, total % 60);
+          *text = hm(total / 60, total % 60);
           break;
         default:
           break;
@@ -578,9 +584,12 @@ int DayOfWeek(int y, int m, int d) {
   return ((y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7 + 7) % 7;
 }
 
+// The editors' clock text, in the interface's language ("PM 01:07:09", "下午 01:07:09").
 CString ClockLong(const SYSTEMTIME& st) {
   const int h12 = st.wHour % 12 == 0 ? 12 : st.wHour % 12;
-  return FormatString(u"%ls %02d:%02d:%02d", st.wHour < 12 ? u"AM" : u"PM", h12, st.wMinute, st.wSecond);
+  return (st.wHour < 12 ? TableText(u"AM %02d:%02d:%02d", h12, st.wMinute, st.wSecond)
+                        : TableText(u"PM %02d:%02d:%02d", h12, st.wMinute, st.wSecond))
+      .Shown();
 }
 
 CString ClockShort(const SYSTEMTIME& st) {
@@ -641,8 +650,10 @@ CString BaseName(int type, int value) {
   return Int(value);
 }
 
-CString ModeName(int value) {
-  return value == 0 ? CString(u"Maximum") : value == 1 ? CString(u"Minimum") : CString(u"Average");
+// The mode's name as the display shows it, or in the editors in the interface's language.
+CString ModeName(int value, bool longText) {
+  const char16_t* const name = value == 0 ? u"Maximum" : value == 1 ? u"Minimum" : u"Average";
+  return longText ? CaptionText(name) : CString(name);
 }
 
 void FormatData(CBlockObj& b, CViewContext* view, CString* text, int param, bool longText) {
@@ -751,7 +762,7 @@ void FormatData(CBlockObj& b, CViewContext* view, CString* text, int param, bool
     } else if (longText && ref1) {
       value = Clamp(RefValue(ref1), 0, 2);
     }
-    *text = ModeName(value);
+    *text = ModeName(value, longText);
     return;
   }
   if (group == 3 && param == 121) {
@@ -857,20 +868,33 @@ SYSTEMTIME MessageTextClock(const CViewContext* view) {
   return now;
 }
 
+CString MsgGraphicKindText(int kind) {
+  // Columns by lines, as the device draws it.
+  const auto drawn = [kind](const CComposedText& name) {
+    return TableText(u"%ls %d X %d", name, kMsgGraphicWidth, MsgElementLines(kind)).Shown();
+  };
+  switch (kind) {
+    case MSGELEM_BARGRAPH:
+      return TableText(u"Bar").Shown();
+    case MSGELEM_SCOPE:
+      return drawn(TableText(u"Scope"));
+    case MSGELEM_POINTER:
+      return drawn(TableText(u"Pointer"));
+    case MSGELEM_GRAPH:
+      return drawn(TableText(u"Graph"));
+    default:
+      return {};
+  }
+}
+
 void FormatMessageParamText(CBlockObj* block, CViewContext* view, CString* text, int paramIndex, int kind) {
   if (text == nullptr) return;
   switch (kind) {
     case MSGELEM_BARGRAPH:
-      *text = u"Bar";
-      return;
     case MSGELEM_SCOPE:
-      *text = u"Scope 12 X 3";
-      return;
     case MSGELEM_POINTER:
-      *text = u"Pointer 12 X 3";
-      return;
     case MSGELEM_GRAPH:
-      *text = u"Graph 12 X 4";
+      *text = MsgGraphicKindText(kind);
       return;
     case MSGELEM_SCALETIME:
     case MSGELEM_IOSTATUS:

@@ -17,11 +17,20 @@
 class CBlockObj;
 class CViewContext;
 
+// The editors' long text is in the interface's language where it has words (a unit's or
+// mode's name, a bar graph's, scope's, pointer's or graph's kind); the display's text is the
+// device's, in every language.
+//
 // block: the block the element shows (null: nothing happens); view: the
 // view of the host (its tool mode and simulated clock), may be null; kind:
 // the element's MsgElementKind.
 void FormatMessageParamText(CBlockObj* block, CViewContext* view, CString* text, int paramIndex, int kind);
 void FormatMessageParamDisplay(CBlockObj* block, CViewContext* view, CString* text, int paramIndex, int kind);
+
+// The editors' text of a bar graph, scope, pointer or graph, which shows no value there: its
+// kind's name, with the columns and lines the device draws a scope, pointer or graph in
+// ("Bar", "Scope 12 X 3"; "示波器 12 X 3" in the Chinese interface); empty for another kind.
+CString MsgGraphicKindText(int kind);
 
 // The clock of the message-text block's time parameters: the simulated clock
 // while the view simulates, else the local time.

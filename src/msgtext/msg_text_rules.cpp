@@ -400,8 +400,11 @@ CString MsgShownLabel(const CWidget& element) {
   const CBlockObj* block = element.m_pBlock;
   if (block == nullptr || CZaradDoc::GetTypeClass(static_cast<UINT>(block->m_nType)) != 2) return {};
   // (A kind's name or a parameter's name the editor keeps in English is drawn in Chinese
-  // where the captions have it.)
-  return CaptionText(MsgEditorLabel(element));
+  // where the captions have it. The Chinese kinds' names the editor keeps start with a
+  // blank, which the drawn label's " - " already sets apart.)
+  CString label = CaptionText(MsgEditorLabel(element));
+  label.TrimLeft();
+  return label;
 }
 
 bool MsgElementChanged(const CWidget& before, const CWidget& after, int width) {

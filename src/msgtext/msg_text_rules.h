@@ -236,9 +236,10 @@ CComposedText MsgTextLineHeading(int blockNumber, int set, int line, bool newerS
 // status name of a block its kind's name in the interface's language ("[AND]"); none for a
 // graph or an element that names no block.
 CString MsgEditorLabel(const CWidget& element);
-// The label the editor draws after a function block's number ("B0 - Counter", "B0 - [AND]"):
-// the editor's words for the element in the interface's language, whatever words it keeps;
-// empty for an element that names no function block (the editor draws an operand's name).
+// The label the editor draws after a function block's number ("B0 - Counter", "B0 - [AND]",
+// "B0 - [加/减计数器]"): the editor's words for the element in the interface's language,
+// whatever words it keeps, without a leading blank; empty for an element that names no
+// function block (the editor draws an operand's name).
 CString MsgShownLabel(const CWidget& element);
 // Whether an element's dialog changed it (before: as the dialog found it; width: the columns
 // the element takes after it): any field its record keeps but its label and rectangle.

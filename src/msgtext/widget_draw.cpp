@@ -92,15 +92,26 @@ CString OperandBlockName(const CBlockObj& block, int n) {
   }
 }
 
-// The text cut to the characters that fit into width at its average character width.
+// The text cut to the characters that fit into width at its average character width. A text
+// of wide and narrow characters (Chinese beside Latin letters and numbers) may be wider there
+// than its average says: it loses characters from its end until it fits.
 CString CutToFit(CDC* dc, const CString& text, int width) {
   const int len = text.GetLength();
   if (len == 0) return text;
   const int cx = dc->GetTextExtent(text).cx;
-  if (cx <= 0) return text;
+  // (A text that fits stays whole: the average's rounding would cut one that fits exactly.)
+  if (cx <= width || cx <= 0) return text;
   const double keep = std::floor(width / (static_cast<double>(cx) / len));
   if (keep >= len) return text;
-  return text.Left(keep > 0 ? static_cast<int>(keep) : 0);
+  CString kept = text.Left(keep > 0 ? static_cast<int>(keep) : 0);
+  // (Never half of a character of two code units.)
+  const auto endsInHalf = [&kept] {
+    const int n = kept.GetLength();
+    return n > 0 && kept[n - 1] >= 0xD800 && kept[n - 1] <= 0xDBFF;
+  };
+  while (!kept.IsEmpty() && (endsInHalf() || dc->GetTextExtent(kept).cx > width))
+    kept = kept.Left(kept.GetLength() - 1);
+  return kept;
 }
 
 // ---- Block icons ---------------------------------------------------------------------
@@ -309,7 +320,7 @@ void CWidget::Draw(CViewContext* view, CDC* dc, BOOL bDetails) {
         static const char16_t* const kPatterns[4] = {u"00", u"00:00", u"00:00:00", u"00:00:00:00"};
         if (m_nOption >= 0 && m_nOption < 4) value = kPatterns[m_nOption];
       } else if (m_nKind == MSGELEM_GRAPH) {
-        value = CaptionText(u"Graph 12 X 4");
+        value = MsgGraphicKindText(m_nKind);
       } else if (m_pBlock != nullptr) {
         FormatMessageParamText(m_pBlock, view, &value, m_nParam, m_nKind);
       } else if (m_nNumber >= kFirstAnalogInputOperand) {

@@ -1108,4 +1108,25 @@ TEST(ScanDriverTest, FormatsTheClock) {
   g_LanguageIsChinese = 0;
 }
 
+// The widest clock text for a measure in which '8' is the widest digit (3), the other digits
+// take 2 and every other character 1: the longest weekday and month names, each number at
+// its most digits, all of them 8.
+TEST(ScanDriverTest, WidestClockTextHasTheLongestNamesAndTheMostDigits) {
+  const auto width = [](const CString& text) {
+    int w = 0;
+    for (int i = 0; i < text.GetLength(); ++i)
+      w += text[i] == u'8' ? 3 : text[i] >= u'0' && text[i] <= u'9' ? 2 : 1;
+    return w;
+  };
+  EXPECT_EQ(CScanDriver::WidestTimeText(FALSE, 0, width),
+            CString(u"Wednesday, September 88, 8888 88:88:88 AM"));
+  EXPECT_EQ(CScanDriver::WidestTimeText(FALSE, 2, width), CString(u"88:88:88 AM"));
+  EXPECT_EQ(CScanDriver::WidestTimeText(TRUE, 1, width), CString(u"Jan 88, 8888"));
+  g_LanguageIsChinese = 1;
+  EXPECT_EQ(CScanDriver::WidestTimeText(FALSE, 0, width).ToUtf8(),
+            CString(u"8888 年 88 月 88 日星期日上午 88:88:88").ToUtf8());
+  EXPECT_EQ(CScanDriver::WidestTimeText(FALSE, 2, width).ToUtf8(), CString(u"上午 88:88:88").ToUtf8());
+  g_LanguageIsChinese = 0;
+}
+
 }  // namespace

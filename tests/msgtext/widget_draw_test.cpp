@@ -1,7 +1,14 @@
 // Drawing of message-text elements through the recording context.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <utility>
+
 #include "blocks/pictograms.h"
+#include "model/name_tables.h"
+#include "model/view_context.h"
+#include "msgtext/msg_text_rules.h"
 #include "msgtext/widget.h"
 #include "platform/recording_dc.h"
 #include "platform/string_table.h"
@@ -66,6 +73,193 @@ TEST(WidgetDrawTest, EditorFormLabelsAndValues) {
     CRecordingDC dc;
     w.Draw(nullptr, &dc, TRUE);
     EXPECT_EQ(Texts(dc), (std::vector<CString>{u"[Graph]", u"Graph 12 X 4"}));
+  }
+}
+
+// ---- What the editor draws of each kind, in either interface language ----------------------
+// Every element kind as the message-text editor draws it: the label beside the icon (an I/O
+// status name's at its left) and the text under it, the editor's words in the interface's
+// language. The blocks are B0 an up/down counter at 17, B1 the message text, B2 an hours
+// counter, B3 a weekly timer, B4 a yearly timer, B5 an astronomical clock, B6 a data array
+// max/min/avg; the clock stands at 21:05:03.
+struct DrawnKind {
+  const char* what;
+  int block;  // B0..B6, or -1: none
+  int kind, param, number;
+  const char16_t* label[2];  // English, Chinese
+  const char16_t* value[2];  // the text under the label (none for an I/O status name)
+};
+
+const DrawnKind kDrawnKinds[] = {
+    {"a block's value", 0, 0, 16, 0, {u"B0 - Counter", u"B0 - 计数值"}, {u"17", u"17"}},
+    {"the text's own time",
+     1,
+     0,
+     34,
+     0,
+     {u"B1 - Current Time", u"B1 - 当前时间"},
+     {u"PM 09:05:03", u"下午 09:05:03"}},
+    {"hours and minutes",
+     2,
+     3,
+     65,
+     0,
+     {u"B2 - MI-hour:miniute", u"B2 - MI-时:分"},
+     {u"0:0 Hours(h:m)", u"0:0 小时 (h:m)"}},
+    {"a cam's hour", 3, 1, 42, 0, {u"B3 - On Time1", u"B3 - 接通时间 1"}, {u"00:00 Hours", u"00:00 小时"}},
+    {"a date", 4, 0, 35, 0, {u"B4 - On Time", u"B4 - 接通时间"}, {u"01.01 Day.Month", u"01.01 日.月"}},
+    {"a sunrise",
+     5,
+     3,
+     78,
+     0,
+     {u"B5 - Sunrise Time", u"B5 - 日出时间"},
+     {u"00:00 Hours(h:m)", u"00:00 小时 (h:m)"}},
+    {"a mode", 6, 0, 95, 0, {u"B6 - Mode", u"B6 - 模式"}, {u"Maximum", u"最大值"}},
+    {"a bar graph", 0, MSGELEM_BARGRAPH, 16, 0, {u"B0 - Counter", u"B0 - 计数值"}, {u"Bar", u"棒图"}},
+    {"a scope",
+     0,
+     MSGELEM_SCOPE,
+     16,
+     0,
+     {u"B0 - Counter", u"B0 - 计数值"},
+     {u"Scope 12 X 3", u"示波器 12 X 3"}},
+    {"a pointer",
+     0,
+     MSGELEM_POINTER,
+     16,
+     0,
+     {u"B0 - Counter", u"B0 - 计数值"},
+     {u"Pointer 12 X 3", u"指针 12 X 3"}},
+    {"a scale time",
+     2,
+     MSGELEM_SCALETIME,
+     21,
+     0,
+     {u"B2 - Total Time(OT)", u"B2 - 总运行时间 (OT)"},
+     {u"00:00:00", u"00:00:00"}},
+    {"a graph", -1, MSGELEM_GRAPH, -1, -1, {u"[Graph]", u"[图形]"}, {u"Graph 12 X 4", u"图形 12 X 4"}},
+    {"a block's I/O status name",
+     0,
+     MSGELEM_IOSTATUS,
+     16,
+     0,
+     {u"B0 - [Up/Down Counter]", u"B0 - [加/减计数器]"},
+     {nullptr, nullptr}},
+    {"an input's I/O status name", -1, MSGELEM_IOSTATUS, -1, 105, {u"I005", u"I005"}, {nullptr, nullptr}},
+};
+
+class DrawnKindsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const int types[] = {800, 810, 801, 410, 411, 412, 844};
+    for (int i = 0; i < 7; ++i) {
+      m_blocks[i] = m_builder.Add(types[i]);
+      m_blocks[i]->m_nNumber = kFirstFunctionBlockNumber + i;
+    }
+    m_blocks[0]->m_dValue = 17;
+    m_builder.View().m_nEditMode = MODE_SIMULATION;
+    m_builder.View().m_stSimTime = SYSTEMTIME{2026, 12, 0, 10, 21, 5, 3, 0};
+  }
+  void TearDown() override { Language(0); }
+  static void Language(int chinese) {
+    g_LanguageIsChinese = chinese;
+    BuildBlockTypeNames();  // as a document does when it is made
+  }
+
+  // The element of a row, width pixels wide and height tall.
+  std::unique_ptr<CWidget> Element(const DrawnKind& row, int width, int height) {
+    auto w = std::make_unique<CWidget>(40, 60, width, height, 0xFFFFFF);
+    w->m_nKind = row.kind, w->m_nParam = row.param, w->m_nOption = 2;
+    w->m_pBlock = row.block >= 0 ? m_blocks[row.block] : nullptr;
+    w->m_nNumber = w->m_pBlock ? w->m_pBlock->m_nNumber : row.number;
+    w->m_strLabel = u"Zählerstand";  // a file's own words, which the editor never draws
+    for (int c = 1; c < CWidget::kCellCols; ++c) w->m_strCell[1][c] = w->m_strCell[2][c] = u"x";
+    return w;
+  }
+
+  // The label and the text under it as drawn, each with its width (null: not drawn).
+  struct Texts {
+    const DCCall* label = nullptr;
+    const DCCall* value = nullptr;
+  };
+  Texts Drawn(CWidget& w, CRecordingDC& dc) {
+    dc.Clear();
+    w.Draw(&m_builder.View(), &dc, TRUE);
+    Texts t;
+    const int labelLeft = w.m_nKind == MSGELEM_IOSTATUS ? 40 + 2 : 40 + 25;
+    for (const DCCall* call : dc.CallsOfKind(DCCall::Kind::kText)) {
+      if (call->rect.left != labelLeft) continue;
+      if (w.m_nKind == MSGELEM_IOSTATUS ? call->font.lfHeight != 8 : call->rect.top == 60 + 2) t.label = call;
+      if (w.m_nKind != MSGELEM_IOSTATUS && call->rect.top == 60 + 18) t.value = call;
+    }
+    return t;
+  }
+
+  CDiagramBuilder m_builder{kDocFbd, 0x5188};
+  CBlockObj* m_blocks[7] = {};
+};
+
+// Each kind at its full size draws the editor's words in the interface's language, whatever
+// words the element keeps, the same in a row as tall as the editor's smallest and in a tall
+// one.
+TEST_F(DrawnKindsTest, EveryKindDrawsItsWordsInTheInterfacesLanguage) {
+  for (const int chinese : {0, 1}) {
+    Language(chinese);
+    for (const DrawnKind& row : kDrawnKinds)
+      for (const int height : {12, 4 * 60}) {
+        SCOPED_TRACE(std::string(row.what) + (chinese ? " in Chinese, " : " in English, ") +
+                     std::to_string(height));
+        CRecordingDC dc;
+        const Texts t = Drawn(*Element(row, 25 + 300, height), dc);
+        ASSERT_NE(t.label, nullptr);
+        EXPECT_EQ(t.label->text.ToUtf8(), CString(row.label[chinese]).ToUtf8());
+        if (row.value[0] == nullptr) continue;
+        ASSERT_NE(t.value, nullptr);
+        EXPECT_EQ(t.value->text.ToUtf8(), CString(row.value[chinese]).ToUtf8());
+      }
+  }
+}
+
+bool AllNarrow(const CString& text) {
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (CDC::IsWideChar(text[i])) return false;
+  return true;
+}
+
+// The room beside the icon (the element's width less 25) from nothing to one pixel more than
+// a text takes: the label and the text under it are the beginning of the words that fits
+// into the room, whole where the room holds them; Latin words keep as many characters as
+// the room holds at their average width, and words of wide and narrow characters (Chinese
+// beside a number) never reach past the element.
+TEST_F(DrawnKindsTest, ANarrowElementDrawsWhatFitsOfItsWords) {
+  for (const int chinese : {0, 1}) {
+    Language(chinese);
+    for (const DrawnKind& row : kDrawnKinds) {
+      CRecordingDC wideDc;
+      const Texts whole = Drawn(*Element(row, 25 + 1000, 40), wideDc);
+      ASSERT_NE(whole.label, nullptr) << row.what;
+      const int most = std::max(whole.label->rect.Width(), whole.value ? whole.value->rect.Width() : 0);
+      for (int room = 0; room <= most + 1; ++room) {
+        SCOPED_TRACE(std::string(row.what) + (chinese ? " in Chinese, " : " in English, ") +
+                     std::to_string(room) + " px");
+        CRecordingDC dc;
+        const Texts t = Drawn(*Element(row, 25 + room, 40), dc);
+        for (const auto& [drawn, full] : {std::pair{t.label, whole.label}, std::pair{t.value, whole.value}}) {
+          if (full == nullptr) continue;
+          ASSERT_NE(drawn, nullptr);
+          EXPECT_EQ(full->text.Left(drawn->text.GetLength()), drawn->text);
+          EXPECT_LE(drawn->rect.Width(), room) << drawn->text.ToUtf8();
+          if (room >= full->rect.Width()) {
+            EXPECT_EQ(drawn->text, full->text);
+          }
+          if (AllNarrow(full->text)) {
+            const int each = full->rect.Width() / full->text.GetLength();
+            EXPECT_EQ(drawn->text.GetLength(), std::min(full->text.GetLength(), room / each));
+          }
+        }
+      }
+    }
   }
 }
 

@@ -62,6 +62,13 @@ enum IconId : int {
   kIconLampOff = 209,
 };
 
+// The width of the widest text the simulated clock can show in a format, in the font of fm:
+// a label this wide shows every time whole, and the window around it keeps its size.
+int ClockTextWidth(const QFontMetrics& fm, int format) {
+  const auto width = [&fm](const CString& text) { return fm.size(0, ToQString(text)).width(); };
+  return width(CScanDriver::WidestTimeText(FALSE, format, width));
+}
+
 QPixmap DrawIcon(int id) {
   QPixmap pixmap(20, 20);
   pixmap.fill(Qt::transparent);
@@ -257,7 +264,7 @@ CSimControlBar::CSimControlBar(CDiagramEditor& core, QWidget* parent) : QWidget(
     m_pUnit->addItem(QtCaption(unit));
   m_pClock = new QLabel(this);
   m_pClock->setObjectName(QStringLiteral("simClock"));
-  m_pClock->setFixedWidth(fm.horizontalAdvance(QStringLiteral("12:59:59 PM")) + 12);
+  m_pClock->setFixedWidth(ClockTextWidth(fm, 2) + 12);
   m_pSetClock = MakeButton(this, kIconClock, QStringLiteral("Set date/time-of-day for the simulation"),
                            QStringLiteral("simSetClock"), BS_AUTOCHECKBOX);
   for (QWidget* w :
@@ -387,6 +394,10 @@ CSimClockDlg::CSimClockDlg(CDiagramEditor& core, CFlatIconButton* button, int* a
   const SYSTEMTIME now = core.GetScanDriver().GetSimulatedTime();
   m_pNow = new QLabel(ToQString(core.FormatSimulatedTime(FALSE, 0)), this);
   m_pNow->setObjectName(QStringLiteral("simClockNow"));
+  // Each tick shows another time, up to the widest: the label is laid out for it once.
+  const QMargins margins = m_pNow->contentsMargins();
+  m_pNow->setMinimumWidth(ClockTextWidth(m_pNow->fontMetrics(), 0) + margins.left() + margins.right() +
+                          2 * m_pNow->margin());
   grid->addWidget(m_pNow, 0, 0, 1, 3);
   grid->addWidget(new QLabel(QtCaption("Date"), this), 1, 0);
   m_pDate = new QDateEdit(QDate(now.wYear, now.wMonth, now.wDay), this);

@@ -171,7 +171,7 @@ const Drawn kEnglishSet2 = {"1,1-12 B2 - Ax(Amplified) - Ay...", "1,13-24 [Graph
 const Drawn kChineseSet1 = {"1,1-6 B0 - 计数值",   "1,8-12 B1 - 剩余时间 (MN)",
                             "2,1-12 B0 - 计数值",  "2,14-24 B1 - 总运行时间 (OT)",
                             "3,14-17 B0 - 计数值", "4,14-23 B3 - 当前日期"};
-const Drawn kChineseSet2 = {"1,1-12 B2 - Ax（放大后）- Ay...", "1,13-24 [图形]", "4,1-8 B0 -  [加/减计数器]"};
+const Drawn kChineseSet2 = {"1,1-12 B2 - Ax（放大后）- Ay...", "1,13-24 [图形]", "4,1-8 B0 - [加/减计数器]"};
 
 // The elements' labels as a file keeps them, set 1's lines then set 2's.
 std::vector<std::string> LabelsOf(CZaradDoc& doc) {

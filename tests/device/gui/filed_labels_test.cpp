@@ -310,7 +310,7 @@ const Rows kChineseRows = {{"AM3 [模拟量标志]", ""},
                            {"B0[加/减计数器]", "计数值"},
                            {"Q000-Q007", ""}};
 constexpr const char* kEnglishStatusName = "B0 - [Up/Down Counter]";
-constexpr const char* kChineseStatusName = "B0 -  [加/减计数器]";
+constexpr const char* kChineseStatusName = "B0 - [加/减计数器]";
 
 }  // namespace
 

@@ -995,6 +995,124 @@ TEST_F(MsgTextEditorWindowTest, TheOlderEditorsValuesHaveRoomAtTheOpeningSize) {
   EXPECT_TRUE(misses.empty()) << misses.join("\n").toStdString();
 }
 
+// The drawing context of the windows, on an image, keeping each text it draws with its box.
+class TextsDC : public CQtDC {
+ public:
+  using CQtDC::CQtDC;
+  std::vector<std::pair<CString, CRect>> texts;
+
+ protected:
+  void DoTextOut(CPoint topLeft, const CString& text, const CRect* clip) override {
+    texts.emplace_back(text, CRect(topLeft, DoGetTextExtent(text)));
+    CQtDC::DoTextOut(topLeft, text, clip);
+  }
+};
+
+// What the message-text editor paints of every kind of element, opened from the main window
+// in either interface language, with the window's fonts at 1x and at 2x: each element's label
+// and the text under it are the editor's words in that language whatever words the file keeps
+// ("示波器 12 X 3" under a scope in Chinese, "Scope 12 X 3" in English), and nothing of them
+// reaches past the element's right edge, also in a bar graph two columns wide.
+TEST_F(MsgTextEditorWindowTest, EveryElementIsPaintedInTheInterfacesWords) {
+  struct Kind {
+    int set, line, col, width, kind;
+    const char16_t* label[2];
+    const char16_t* value[2];  // null: none under the label
+  };
+  const Kind kinds[] = {
+      {0, 1, 1, 6, 0, {u"B0 - Counter", u"B0 - 计数值"}, {u"0", u"0"}},
+      {0, 1, 8, 8, MSGELEM_IOSTATUS, {u"B0 - [Up/Down Counter]", u"B0 - [加/减计数器]"}, {nullptr, nullptr}},
+      {0, 2, 1, 12, MSGELEM_SCOPE, {u"B0 - Counter", u"B0 - 计数值"}, {u"Scope 12 X 3", u"示波器 12 X 3"}},
+      {0, 2, 14, 2, MSGELEM_BARGRAPH, {u"B0 - Counter", u"B0 - 计数值"}, {u"Bar", u"棒图"}},
+      {0, 3, 14, 11, MSGELEM_SCALETIME, {u"B0 - Counter", u"B0 - 计数值"}, {u"00:00:00", u"00:00:00"}},
+      {1, 1, 1, 12, MSGELEM_POINTER, {u"B0 - Counter", u"B0 - 计数值"}, {u"Pointer 12 X 3", u"指针 12 X 3"}},
+      {1, 1, 13, 12, MSGELEM_GRAPH, {u"[Graph]", u"[图形]"}, {u"Graph 12 X 4", u"图形 12 X 4"}},
+  };
+  for (const int chinese : {0, 1}) {
+    SCOPED_TRACE(chinese ? "Chinese" : "English");
+    g_LanguageIsChinese = chinese;
+    const auto english = qScopeGuard([] { g_LanguageIsChinese = 0; });
+    CZaradView* view = OpenSavedDiagram(chinese ? "kinds_zh.bfb" : "kinds.bfb", [&](CZaradDoc& doc) {
+      doc.m_wModelCode = 0x5188;
+      CBlockObj* counter = doc.AddBlock(MakeBlockOfType(800));
+      counter->m_ptPos = CPoint(100, 100);
+      auto* text = static_cast<CBlockMSGTEXT*>(doc.AddBlock(MakeBlockOfType(810, BlockContext::For(&doc))));
+      text->m_ptPos = CPoint(300, 150);
+      text->SetPriority(0);
+      text->m_bSet2Enabled = 1;
+      for (const Kind& k : kinds) {
+        auto e = std::make_unique<CWidget>(0, 0, 0, 0, MsgElementColor(k.kind));
+        e->m_nKind = k.kind, e->m_nRow = k.line, e->m_nCol = k.col, e->m_nWidth = k.width;
+        if (k.kind != MSGELEM_GRAPH)
+          e->m_pBlock = counter, e->m_nNumber = counter->m_nNumber, e->m_nParam = 16;
+        e->m_nOption = k.kind == MSGELEM_SCALETIME ? 2 : k.kind == MSGELEM_BARGRAPH ? k.width : 0;
+        e->m_nMax = 100;
+        e->m_strLabel = u"Zählerstand";  // another program's words
+        text->Elements(k.set, k.line - 1)->push_back(std::move(e));
+      }
+    });
+    ASSERT_NE(view, nullptr);
+    CBlockMSGTEXT* text = TextBlock(view->GetDocument());
+    ASSERT_NE(text, nullptr);
+    int painted = 0;
+    WhenSheetShows([&](CQtBlockSheet* sheet) {
+      const auto end = qScopeGuard([sheet] { sheet->reject(); });
+      auto* page = dynamic_cast<Page*>(sheet->Sheet().TypePage());
+      auto* grid = sheet->findChild<CGridWidget*>("messageTextGrid");
+      ASSERT_TRUE(page && grid);
+      for (int set = 0; set < 2; ++set) {
+        auto* radio =
+            qobject_cast<QAbstractButton*>(sheet->PageHost(0)->Control(set ? Page::kIdSet2 : Page::kIdSet1));
+        ASSERT_NE(radio, nullptr);
+        radio->click();
+        QCoreApplication::processEvents();
+        for (int line = 0; line < kMsgDisplayLines; ++line)
+          for (const auto& shown : grid->Grid().GetShownElements(line)) {
+            const Kind* k = nullptr;
+            for (const Kind& candidate : kinds)
+              if (candidate.set == set && candidate.line == shown->m_nRow && candidate.col == shown->m_nCol)
+                k = &candidate;
+            ASSERT_NE(k, nullptr) << set << " " << shown->m_nRow << "," << shown->m_nCol;
+            for (const int ratio : {1, 2}) {
+              SCOPED_TRACE(QString("set %1, line %2, column %3, %4x")
+                               .arg(set + 1)
+                               .arg(k->line)
+                               .arg(k->col)
+                               .arg(ratio)
+                               .toStdString());
+              QImage image(grid->viewport()->size() * ratio, QImage::Format_RGB32);
+              image.setDevicePixelRatio(ratio);
+              TextsDC dc(&image);
+              page->DrawElement(&grid->Grid(), &dc, *shown, false);
+              ++painted;
+              const CRect r = shown->m_rect;
+              // The label beside the icon (an I/O status name's at its left), the text under it.
+              const int left = k->kind == MSGELEM_IOSTATUS ? r.left + 2 : r.left + 25;
+              std::vector<CString> words;
+              for (const auto& [drawn, box] : dc.texts) {
+                if (box.left != left) continue;
+                words.push_back(drawn);
+                EXPECT_LE(box.right, r.right + 1) << drawn.ToUtf8();
+              }
+              ASSERT_EQ(words.size(), k->value[0] ? 2u : 1u);
+              for (size_t i = 0; i < words.size(); ++i) {
+                const CString whole(i == 0 ? k->label[chinese] : k->value[chinese]);
+                // A narrow element shows the beginning of its words.
+                EXPECT_FALSE(words[i].IsEmpty());
+                EXPECT_EQ(whole.Left(words[i].GetLength()).ToUtf8(), words[i].ToUtf8());
+                if (k->width >= 6) {
+                  EXPECT_EQ(words[i].ToUtf8(), whole.ToUtf8());
+                }
+              }
+            }
+          }
+      }
+    });
+    DoubleClickBlock(view, text);
+    EXPECT_EQ(painted, 2 * static_cast<int>(std::size(kinds)));
+  }
+}
+
 // The editors follow their sheet's size: enlarged, the grid takes the room and
 // the lists below it move down; back at its size the page is as it was laid out.
 TEST_F(MsgTextEditorWindowTest, EditorsFollowTheSheetsSize) {

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +26,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/gui/shell_fixture.h"
 #include "app/help_launcher.h"
@@ -46,6 +50,7 @@
 #include "editor/gui/print_setup_dlg.h"
 #include "editor/gui/sim_bars.h"
 #include "editor/gui/zarad_view.h"
+#include "editor/scan_driver.h"
 #include "model/block_codes.h"
 #include "model/block_obj.h"
 #include "model/doc_queries.h"
@@ -492,6 +497,79 @@ TEST_F(LayoutCheckTest, ChineseDialogsAndBarsAreChineseAndFitTheirTexts) {
   ASSERT_EQ(g_LanguageIsChinese, 1);
   CheckDialogsAndBars(QStringLiteral("Chinese"));
   ExpectNoProblems();
+}
+
+// The simulated clock's texts grow as the clock runs (a minute or second of one digit gets
+// two, "AM" becomes "PM", a weekday or month has a longer name), and a tick may set one just
+// before the layout check reads the label's size. The Set Clock dialog's label and the
+// Simulation bar's clock show every time whole from the first: the dialog opens at a narrow
+// time, then the clock is set to each day of a leap year at times of every width and each
+// text is measured in the label as it stands, no layout in between; the dialog keeps its
+// size. In English and in Chinese; once more with QT_SCALE_FACTOR=2.
+TEST_F(LayoutCheckTest, SimulationClockShowsEveryTimeWhole) {
+  // Whether the label shows its text whole, as the layout check measures it.
+  const auto whole = [](const QLabel* label) {
+    const QRect room =
+        label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    return label->fontMetrics().size(0, label->text()).width() <= room.width();
+  };
+  const auto at = [](const QDate& date, int hour, int minute, int second) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(date.year()), st.wMonth = static_cast<WORD>(date.month());
+    st.wDay = static_cast<WORD>(date.day()), st.wDayOfWeek = static_cast<WORD>(date.dayOfWeek() % 7);
+    st.wHour = static_cast<WORD>(hour), st.wMinute = static_cast<WORD>(minute);
+    st.wSecond = static_cast<WORD>(second);
+    return st;
+  };
+  for (const int language : {0, 1}) {
+    SCOPED_TRACE(language == 1 ? "Chinese" : "English");
+    StartIn(language);
+    CChildFrame* fbd = NewDiagram(ID_FILE_NEW, 0x5288);
+    ASSERT_NE(fbd, nullptr);
+    PlaceAll(fbd->GetDocument(), {600, 605});
+    ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+    ASSERT_TRUE(fbd->IsSimulating());
+    CSimControlBar* bar = fbd->ControlBar();
+    ASSERT_NE(bar, nullptr);
+    CScanDriver& driver = fbd->GetActiveView()->Core().GetScanDriver();
+    // May 1, 2000 was a Monday.
+    driver.SetSimulatedTime(at(QDate(2000, 5, 1), 1, 1, 1));
+    bar->SetClockButton()->click();
+    CSimClockDlg* dialog = bar->ClockDialog();
+    ASSERT_NE(dialog, nullptr);
+    QCoreApplication::processEvents();
+    const QSize size = dialog->size();
+    int times = 0;
+    std::vector<std::string> cut;
+    SYSTEMTIME widest{};
+    int most = 0;
+    for (QDate date(2028, 1, 1); date.year() == 2028; date = date.addDays(1))
+      for (const auto& [hour, minute, second] : {std::tuple{0, 0, 0},
+                                                 {9, 9, 9},
+                                                 {10, 48, 48},
+                                                 {11, 59, 59},
+                                                 {12, 37, 37},
+                                                 {20, 20, 20},
+                                                 {23, 58, 58}}) {
+        driver.SetSimulatedTime(at(date, hour, minute, second));
+        bar->Refresh();
+        ++times;
+        for (const QLabel* label : {dialog->ClockText(), bar->ClockLabel()})
+          if (!whole(label) && cut.size() < 10) cut.push_back(label->text().toStdString());
+        if (const int w = dialog->ClockText()->fontMetrics().size(0, dialog->ClockText()->text()).width();
+            w > most)
+          most = w, widest = driver.GetSimulatedTime();
+      }
+    EXPECT_EQ(times, 366 * 7);
+    EXPECT_TRUE(cut.empty()) << cut.front();
+    // The dialog stays as it opened when the widest time shows and its layout has run.
+    driver.SetSimulatedTime(widest);
+    bar->Refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->size(), size) << dialog->ClockText()->text().toStdString();
+    dialog->reject();
+    ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  }
 }
 
 // The data log page's item list, opened from the main window, its rows the widest operand of
