@@ -3,7 +3,8 @@
 // by series, a message text's slot) goes into the image alone. Save writes the same bytes
 // after PC->Device as before it, nothing is marked and no undo step is made, whether the
 // download went or its checks refused it; the device holds the fitted image, and Device->PC
-// gives it back.
+// gives it back. A ladder diagram goes during its simulation too, as the ladder the user
+// left (its conversion takes the records Save writes), and its simulation goes on.
 #include <QCoreApplication>
 #include <QString>
 #include <QTest>
@@ -342,4 +343,120 @@ TEST_F(DownloadKeepsDiagramTest, ARefusedDownloadLeavesTheDiagramAsItWas) {
   EXPECT_TRUE(m_sim.Requests().empty());
   EXPECT_EQ(HistoryOf(*doc), history);
   EXPECT_EQ(Differs(Saved(name), saved), "");
+}
+
+namespace {
+
+// A ladder diagram as the editor draws it: an hours counter B0 (its operating time preset
+// 100 h 30 min) whose R, En and Ral inputs are make contacts on I2, I0 and I1, a contact of
+// B0 driving Q0, and two coils on Q1 (rungs of I3 and of I4), of which the conversion keeps
+// the one with the higher number and says so. The simulation clears the counter's operating
+// time preset in its record when Ral rises; the file keeps it.
+std::vector<BYTE> HoursLadder() {
+  CZaradDoc doc(NewDocumentSettings{kDocLadder, 0x5188});
+  doc.MakePowerBus();
+  CBlockObj* bus = doc.m_powerBus.GetHead();
+  CDiagramEditor core(&doc);
+  const auto add = [&doc](int type, int operand, int x, int y) {
+    CBlockObj* b = doc.AddBlock(MakeBlockOfType(type, BlockContext::For(&doc)));
+    b->m_ptPos = CPoint(x, y);
+    b->m_nWidth = 25;
+    b->m_nHeight = b->m_nInputs == 4 ? 40 : 36;
+    if (operand >= 0) b->m_nOperand = operand;
+    return b;
+  };
+  const auto wire = [&core](CBlockObj* from, CBlockObj* to, int pin) {
+    EXPECT_NE(core.ConnectBlockPins(from, kFirstOutputPin, to, pin, true), nullptr);
+  };
+  CBlockObj* hours = add(kTypeHCOUNTER, -1, 400, 100);
+  hours->m_nParam15 = 100;  // operating time preset 100 h 30 min
+  hours->m_nParam14 = 30;
+  hours->m_nParam10 = 200;               // maintenance interval 200 h
+  const int inputs[] = {102, 100, 101};  // R on I2, En on I0, Ral on I1
+  for (int pin = 0; pin < 3; ++pin) {
+    CBlockObj* contact = add(kTypeMakeContact, inputs[pin], 120, 60 + 50 * pin);
+    wire(bus, contact, 0);
+    wire(contact, hours, pin);
+  }
+  CBlockObj* done = add(kTypeMakeContact, hours->m_nNumber, 550, 100);
+  wire(bus, done, 0);
+  wire(done, add(kTypeRelayCoil, 600, 700, 100), 0);
+  for (int k = 0; k < 2; ++k) {
+    CBlockObj* contact = add(kTypeMakeContact, 103 + k, 120, 260 + 60 * k);
+    wire(bus, contact, 0);
+    wire(contact, add(kTypeRelayCoil, 601, 700, 260 + 60 * k), 0);
+  }
+  return doc.SaveToBytes();
+}
+
+}  // namespace
+
+// PC->Device during a ladder's simulation goes as it goes outside one, in either interface
+// language: the conversion reads the ladder as the user left it (the counter's operating
+// time preset the file keeps, which the simulation cleared when Ral rose), says what it says
+// outside the simulation (the coil left out), and the device gets the same image. The ladder
+// stays the active window, still simulating with what it computed, unmarked and with no undo
+// step; Save writes the same bytes as before the download, and leaving the simulation then
+// leaves them too.
+TEST_F(DownloadKeepsDiagramTest, ALadderGoesDuringItsSimulationAsTheUserLeftIt) {
+  const QString name = "hours.bld";
+  Write(name, HoursLadder());
+  for (const bool chinese : {false, true}) {
+    SCOPED_TRACE(chinese ? "Chinese" : "English");
+    g_LanguageIsChinese = chinese ? 1 : 0;
+    CZaradView* view = OpenAsFiled(name);
+    ASSERT_NE(view, nullptr);
+    CChildFrame* child = ActiveChild();
+    CZaradDoc* doc = view->GetDocument();
+    CBlockObj* hours = nullptr;
+    for (CBlockObj* b : doc->m_blocks)
+      if (b->m_nType == kTypeHCOUNTER) hours = b;
+    ASSERT_NE(hours, nullptr);
+    const std::vector<BYTE> saved = Saved(name);
+    IdentifyAs(*doc);
+
+    // Outside the simulation: the coil left out is said, and the program goes.
+    Download();
+    ASSERT_EQ(m_sim.LastEndSuccess(), 1) << Shown();
+    ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+    const CString said = m_sink.messages()[0].text;
+    ASSERT_FALSE(m_sim.Requests().empty());
+    ProgramImage sized;
+    sized.program.resize(m_sent.program.size());
+    const Held outside = DeviceHolds(sized);
+    ASSERT_EQ(m_frame->GetActiveDocument(), doc);
+
+    // In the simulation, once Ral rose: the counter's record holds what the simulation made of it.
+    ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+    ASSERT_TRUE(child->IsSimulating());
+    auto* ral = child->InputsBar()->Control("I1");
+    ASSERT_NE(ral, nullptr);
+    QTest::mouseClick(ral, Qt::LeftButton);
+    for (int i = 0; i < 4; ++i) child->OnSimTick();
+    ASSERT_EQ(hours->m_nParam15, 0);
+    // (Save is off while the diagram simulates: what it writes is what the document stores.)
+    const std::vector<BYTE> savedInSimulation = doc->SaveToBytes();
+    const History history = HistoryOf(*doc);
+    m_sim.SetRegisters(kRegProgramArea, std::vector<BYTE>(outside.program.size(), 0));
+
+    Download();
+    ASSERT_EQ(m_sim.LastEndSuccess(), 1) << Shown();
+    ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+    EXPECT_EQ(m_sink.messages()[0].text, said);
+    EXPECT_TRUE(DeviceHolds(sized) == outside);
+    // The ladder goes on simulating with what it computed.
+    ASSERT_EQ(m_frame->GetActiveDocument(), doc);
+    ASSERT_TRUE(child->IsSimulating());
+    EXPECT_EQ(hours->m_nParam15, 0);
+    for (int i = 0; i < 4; ++i) child->OnSimTick();
+    EXPECT_TRUE(child->IsSimulating());
+    EXPECT_EQ(HistoryOf(*doc), history);
+    EXPECT_EQ(Differs(doc->SaveToBytes(), savedInSimulation), "");
+    ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+    ASSERT_FALSE(child->IsSimulating());
+    EXPECT_EQ(hours->m_nParam15, 100);
+    EXPECT_EQ(Differs(Saved(name), saved), "");
+    m_frame->SendCommand(ID_FILE_CLOSE);
+    Flush();
+  }
 }
