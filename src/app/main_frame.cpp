@@ -39,6 +39,7 @@
 #include "editor/gui/zarad_view.h"
 #include "model/model_table.h"
 #include "model/shell_context.h"
+#include "model/simulation_records.h"
 #include "model/view_context.h"
 #include "model/zarad_doc.h"
 #include "msgtext/gui/msg_text_windows.h"
@@ -157,7 +158,8 @@ CMainFrame::CMainFrame(CEditorApp* app, QWidget* parent) : QMainWindow(parent), 
       ID_CONVERT_TO_FBD, [this] { OnConvertToFbd(); },
       [this](CCmdUI* ui) {
         const CZaradDoc* doc = GetActiveDocument();
-        ui->Enable(doc && doc->IsLadder() && !doc->m_bSimulating && !doc->m_bLocked);
+        // (Also while the ladder simulates: the conversion takes it as the user left it.)
+        ui->Enable(doc && doc->IsLadder() && !doc->m_bLocked);
       });
   UpdateMenuBar();
   UpdateRecentFileMenu();
@@ -779,9 +781,21 @@ NewDocumentSettings CMainFrame::GetNewDocumentSettings() {
 void CMainFrame::OnConvertToFbd() {
   CZaradDoc* ladder = GetActiveDocument();
   if (!ladder || !ladder->IsLadder()) return;
+  // During the ladder's simulation its blocks hold what the simulation computes: the
+  // conversion reads them as the user left them (as Save does), and the ladder and its
+  // simulation go on as they were. No message shows while it reads them.
+  CComposedText refusal;
+  bool fits = false;
+  {
+    const CKeptRecordsScope kept(*ladder);
+    fits = CDiagramEditor::CheckLadderConversion(*ladder, &refusal);
+  }
   // A ladder that would pass a function-block diagram's limits gets one
   // message and no window.
-  if (!CDiagramEditor::CheckLadderConversion(*ladder)) return;
+  if (!fits) {
+    AfxMessageBox(refusal, MB_OK | MB_ICONSTOP);
+    return;
+  }
   DocumentWindow* ladderWindow = GetActiveDocumentWindow();
   // A new FBD window made for the ladder's model, which becomes the model selected
   // last; "Show at new file" then follows the ladder diagram's own setting.
@@ -790,8 +804,13 @@ void CMainFrame::OnConvertToFbd() {
   g_ShowPropertiesOnNew = ladder->m_bShowPropertiesOnNew;
   if (!child || child->GetDocument() == ladder) return;
   CZaradDoc* fbd = child->GetDocument();
-  CComposedText refusal;
-  if (!child->GetActiveView()->Core().ConvertLadderToFbd(*ladder, &refusal)) {
+  CComposedText leftOut;
+  bool converted = false;
+  {
+    const CKeptRecordsScope kept(*ladder);
+    converted = child->GetActiveView()->Core().ConvertLadderToFbd(*ladder, &refusal, &leftOut);
+  }
+  if (!converted) {
     // Its layout needed more connector pairs than a diagram may hold: the
     // empty window goes, the ladder diagram is the active one again, and
     // then the message says why.
@@ -804,6 +823,7 @@ void CMainFrame::OnConvertToFbd() {
   fbd->m_undo.RestartWith(fbd, CUndoBuffer::Baseline::kUnsaved);
   OnActiveDocumentChanged();
   child->GetActiveView()->InvalidateDiagram();
+  if (!leftOut.IsEmpty()) AfxMessageBox(leftOut, MB_OK | MB_ICONWARNING);
 }
 
 // ---- Documents and title ---------------------------------------------------------------

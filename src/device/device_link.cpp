@@ -658,7 +658,7 @@ CComposedText CDeviceLink::LastDownloadSentText() const {
 
 int CDeviceLink::ClearProgram() {
   if (AfxMessageBox(IDS_CONFIRM_CLEAR, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
-  if (CZaradDoc* doc = m_host->ActiveDocument()) doc->AdjustBlocksForModel();
+  // (The clear sends no diagram: the active one stays as the user left it.)
   const int result = TransferClear();
   if (result == 0) {
     ReportProgress(-1, 0);

@@ -9,13 +9,16 @@
 #include "model/zarad_doc.h"
 #include "platform/composed_text.h"
 
-bool CheckDocumentForDownload(CZaradDoc& doc, const CZaradDoc* ladder, PreparedDownload* prepared) {
+bool CheckDocumentForDownload(CZaradDoc& doc, CZaradDoc* ladder, PreparedDownload* prepared) {
   if (prepared != nullptr) *prepared = PreparedDownload{};
   // What goes is what Save writes: during a simulation, the records as the user left them.
   const CKeptRecordsScope kept(doc);
-  // A block of a ladder's program may have lost its reader to a coil left out.
+  // A block of a ladder's program may have lost its reader to a coil left out (the ladder,
+  // too, as the user left it, also while it simulates).
   const auto why = [ladder] {
-    return ladder ? ReadOnlyByLeftOutCauses(*ladder) : std::map<int, CComposedText>{};
+    if (ladder == nullptr) return std::map<int, CComposedText>{};
+    const CKeptRecordsScope keptLadder(*ladder);
+    return ReadOnlyByLeftOutCauses(*ladder);
   };
   if (!CheckUnconnectedBlocks(doc, why)) return false;
   // A ladder goes as its conversion, which is compiled: what its own blocks hold is

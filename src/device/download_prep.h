@@ -25,10 +25,12 @@ struct PreparedDownload {
 // in *prepared (when given) for CompileForDownload. A ladder diagram is checked without a
 // compile: its program (its Convert to FBD result) is compiled and read back, with the
 // ladder given, so that a block that lost its reader to a coil left out is named with
-// that cause; the checks the ladder passed are not run again on it. Besides
-// what the compile updates for the device (download_image.h), the document is only
-// looked at (an index of its connector pairs is lent to it meanwhile).
-bool CheckDocumentForDownload(CZaradDoc& doc, const CZaradDoc* ladder = nullptr,
+// that cause; the checks the ladder passed are not run again on it. Both are read as the
+// user left them, also while they simulate (simulation_records.h). The document is
+// only looked at (an index of its connector pairs is lent to it meanwhile; what the
+// device needs fitted goes into the image alone, download_image.h): Save writes the
+// same bytes afterwards, whether the checks passed or not.
+bool CheckDocumentForDownload(CZaradDoc& doc, CZaradDoc* ladder = nullptr,
                               PreparedDownload* prepared = nullptr);
 // The image the link sends: the register-order copies of the table image, the program
 // area and the message-text pages, and the document's own model and minimum firmware.

@@ -352,12 +352,15 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // blocks of a kind, connector pairs) is not kept: one message names the
   // limits passed and by how much (put into *refusal instead, when given,
   // for the caller to show), the document is left empty and unmodified, and
-  // the answer is false.
-  bool ConvertLadderToFbd(const CZaradDoc& ladder, CComposedText* refusal = nullptr);
+  // the answer is false. The message naming the coils left out goes into
+  // *leftOutSaid instead of a box, when given (empty when none is left out).
+  bool ConvertLadderToFbd(const CZaradDoc& ladder, CComposedText* refusal = nullptr,
+                          CComposedText* leftOutSaid = nullptr);
   // Whether the ladder's conversion stays within the limits of a
   // function-block diagram, as far as its blocks tell (the connector pairs
-  // come with the layout); when not, the message above. Changes nothing.
-  static bool CheckLadderConversion(const CZaradDoc& ladder);
+  // come with the layout); when not, the message above (put into *refusal
+  // instead, when given). Changes nothing.
+  static bool CheckLadderConversion(const CZaradDoc& ladder, CComposedText* refusal = nullptr);
   void LayoutConvertedDiagram();
   int RebuildConnectionsFromLinks();
 

@@ -1330,18 +1330,22 @@ std::map<int, CComposedText> ReadOnlyByLeftOutCauses(const CZaradDoc& ladder) {
   return converter.ReadOnlyByLeftOutCauses();
 }
 
-bool CDiagramEditor::CheckLadderConversion(const CZaradDoc& ladder) {
+bool CDiagramEditor::CheckLadderConversion(const CZaradDoc& ladder, CComposedText* refusal) {
   // The rungs' logic alone, in a document of its own: the blocks it needs
   // are known before any window or layout.
   CZaradDoc scratch(NewDocumentSettings{kDocFbd, ladder.m_wModelCode});
   CLadderConverter(ladder, scratch).Run();
   const std::vector<CComposedText> passed = LimitsPassed(scratch, 0);
   if (passed.empty()) return true;
-  AfxMessageBox(LimitsPassedText(passed), MB_OK | MB_ICONSTOP);
+  if (refusal)
+    *refusal = LimitsPassedText(passed);
+  else
+    AfxMessageBox(LimitsPassedText(passed), MB_OK | MB_ICONSTOP);
   return false;
 }
 
-bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder, CComposedText* refusal) {
+bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder, CComposedText* refusal,
+                                        CComposedText* leftOutSaid) {
   const int keepSnapshot = m_bAutoSnapshot;
   m_bAutoSnapshot = 0;
   CLadderConverter converter(ladder, *m_pDoc);
@@ -1374,7 +1378,10 @@ bool CDiagramEditor::ConvertLadderToFbd(const CZaradDoc& ladder, CComposedText* 
   if (!leftOut.empty()) {
     CComposedText text;
     for (const CComposedText& line : leftOut) text += (text.IsEmpty() ? CComposedText() : AsIs(u"\n")) + line;
-    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+    if (leftOutSaid)
+      *leftOutSaid = text;
+    else
+      AfxMessageBox(text, MB_OK | MB_ICONWARNING);
   }
   return true;
 }

@@ -349,12 +349,10 @@ bool CZaradCoreRule::WriteBlockName(CBlockObj* block) {
   return a.Ok() && b.Ok();
 }
 
-void CZaradCoreRule::SetBlockDataSize(CBlockObj* block) const {
+int CZaradCoreRule::RecordLength(const CBlockObj& block) const {
   // The types whose record differs by series (the yearly timer, the shift register,
   // Modbus write) take their series' length, as the program area was sized with it.
-  if (m_pDoc == nullptr) return;
-  if (const int cost = GetModelMemoryCost(block->m_nType, m_pDoc->m_wModelCode))
-    block->m_wMemSize = static_cast<WORD>(cost);
+  return m_pDoc != nullptr ? RecordBytes(block, m_pDoc->m_wModelCode) : block.m_wMemSize;
 }
 
 int CZaradCoreRule::CompileBlockRecord(CBlockObj* block) {
@@ -373,14 +371,12 @@ int CZaradCoreRule::CompileBlockRecord(CBlockObj* block) {
                                   m_nMessageIndex * msgtext_layout::kTextAreaPerBlock);
     }
     if (!ok) return 0;
-    msg->m_nParam26 = m_nMessageIndex;  // X13: the message slot
-    ++m_nMessageIndex;
+    m_nMessageSlot = m_nMessageIndex++;  // the record keeps it (X13 of the block's)
   }
 
   const int offset = m_bFirstRecord ? 0 : m_nRecordOffset;
   m_bFirstRecord = false;
-  SetBlockDataSize(block);
-  m_nRecordOffset = offset + block->m_wMemSize;
+  m_nRecordOffset = offset + RecordLength(*block);
   if (m_nRecordOffset > m_nProgramSize) return 0;
   // A record laid out otherwise than its type's, or one the record before it ran into,
   // is read back before it goes.
@@ -419,7 +415,7 @@ int CZaradCoreRule::CompileInstruction(CBlockObj* block, int recordOffset) {
   EncodeFunctionCode(*block, &code);
   CAreaWriter(m_program.data(), m_program.size(), static_cast<size_t>(recordOffset))
       .WordHighFirst(CodeWithReferencesWritten(*block, code, m_refsWritten));
-  m_bPastItsLength = w.Pos() > static_cast<size_t>(recordOffset) + block->m_wMemSize;
+  m_bPastItsLength = w.Pos() > static_cast<size_t>(recordOffset) + static_cast<size_t>(RecordLength(*block));
   return w.Ok() ? 1 : 0;
 }
 

@@ -145,7 +145,9 @@ class CZaradCoreRule : public CObject {
   int CompileInputBlock(CBlockObj* block);
   int CompileBlockRecord(CBlockObj* block);
   int CompileInstruction(CBlockObj* block, int recordOffset);
-  void SetBlockDataSize(CBlockObj* block) const;
+  // The bytes the block's record takes in the program area: the model's length for the types
+  // whose record differs by series, else its own cost word. The block keeps what it holds.
+  int RecordLength(const CBlockObj& block) const;
   int WriteOperandArea(CBlockObj* block);
   bool WriteBlockName(CBlockObj* block);
   bool CompileMessageTextArea(CBlockMSGTEXT* block, std::span<BYTE> areaC, int offset);
@@ -211,6 +213,7 @@ class CZaradCoreRule : public CObject {
   int m_nPageCount = 0;
   int m_nNamedIndex = 0;    // next free slot of areas A and B
   int m_nMessageIndex = 0;  // message-text blocks compiled so far
+  int m_nMessageSlot = 0;   // the slot of the message text being compiled (its record keeps it)
   int m_nRecordOffset = 0;  // where the next record starts in J
   bool m_bFirstRecord = true;
   mutable FlatIdMap<int, IntHash> m_numberIds;  // a number's block in m_numbered

@@ -712,7 +712,8 @@ bool Prepare(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME* stamp, bool s
   }
   if (!checked && !CheckBeforeTheCompile(doc, texts, logs, modbus)) return false;
 
-  doc.AdjustBlocksForModel();
+  // (A record whose length differs by series takes the model's in the image; the block keeps
+  // what the user left in it, as do the message texts, whose slots the image alone keeps.)
   codec.AllocateBuffers(kImageModeDownload, textBlocks);
   if (stamp != nullptr) codec.SetDownloadTime(*stamp);
 

@@ -114,9 +114,10 @@ bool CheckModbusPorts(const CZaradDoc& doc);
 // reads the image back as an upload would and names what would not come back as the
 // document holds it (read_back.h); adds the logo, the checksums and the time stamp, and builds
 // the register-order copies. On failure it shows the message (string 604 for a compile
-// refused for no cause it can name) and returns false; nothing is sent then. The
-// document keeps its blocks; only its capability counters, the model-dependent sizes
-// and the message slots of its message texts are updated, as the device expects them.
+// refused for no cause it can name) and returns false; nothing is sent then. What the
+// device needs fitted (a record's length that differs by series, a message text's slot)
+// the image alone gets: Save writes the same bytes afterwards. Only the capability
+// counters, which no file keeps, are worked out into the document.
 bool PrepareDownload(CZaradDoc& doc, DownloadImage* out);
 // The same with the download time stamp given (area ID), for repeatable images.
 bool PrepareDownload(CZaradDoc& doc, DownloadImage* out, const SYSTEMTIME& stamp);

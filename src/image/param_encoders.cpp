@@ -472,7 +472,7 @@ void CZaradCoreRule::EncodeMessageText(CBlockObj* b, CAreaWriter& w) {
       if (slot == 1)
         w.Byte(X(*b, 5) != 0 ? X(*b, 4) + 128LL : X(*b, 4));
       else if (slot == 2)
-        w.Byte(X(*b, 13));
+        w.Byte(m_nMessageSlot);  // the slot the compile gives it, which the block keeps as filed
       else
         w.Byte(0);
     } else if (v == kCode53) {

@@ -316,13 +316,15 @@ class CZaradDoc : public CObject, public CSavableDocument {
     if (t == kTypeDataLog) return 4;
     return 0;
   }
-  // Sum of the memory cost of the function blocks (group 2).
+  // Sum of the memory cost of the function blocks (group 2), each of the types whose record
+  // differs by series (yearly timer, shift register, Modbus write) at this model's length.
   int GetProgramMemorySize() const;
   // Function blocks (group 2) with a block name.
   int CountNamedBlocks() const;
   // Blocks that can serve another block as a parameter reference, leaving one number out.
   int CountReferenceableBlocks(int numberToLeaveOut) const;
-  // Memory cost of the model-dependent types for this document's model.
+  // Memory cost of the model-dependent types for this document's model (a change of the
+  // model the user makes; PC->Device fits a record's length in the image alone).
   void AdjustBlocksForModel();
   // Whether one more block of the type (or query->nAdding more) still fits.
   BOOL CheckTypeLimit(UINT typeCode, TypeLimitQuery* query) const;

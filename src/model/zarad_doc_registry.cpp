@@ -539,7 +539,10 @@ CBlockObj* CZaradDoc::FindBlockByOperand(int operand, int typeCode) const {
 int CZaradDoc::GetProgramMemorySize() const {
   int total = 0;
   for (CBlockObj* b : m_blocks) {
-    if (GetTypeClass(static_cast<UINT>(b->m_nType)) == 2) total += b->m_wMemSize;
+    if (GetTypeClass(static_cast<UINT>(b->m_nType)) != 2) continue;
+    // The types whose record differs by series take the model's length, whatever a file keeps.
+    const int cost = GetModelMemoryCost(b->m_nType, m_wModelCode);
+    total += cost != 0 ? cost : b->m_wMemSize;
   }
   return total;
 }

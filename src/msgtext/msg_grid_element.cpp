@@ -58,6 +58,10 @@ std::unique_ptr<CWidget> CMsgGridElement::Export() const {
     m_kept->CopyTo(copy.get());
   } else {
     Widget().CopyTo(copy.get());
+    // Changed on the cells it stood on, as wide as it was kept: the rectangle its file gives
+    // it stays (another program's window sizes it otherwise than this editor's).
+    if (m_kept && m_nRow == m_kept->m_nRow && m_nCol == m_kept->m_nCol && m_nWidth == m_kept->m_nWidth)
+      copy->m_rect = m_kept->m_rect;
   }
   copy->m_pDoc = m_widget->m_pDoc;
   copy->m_bSelected = 0;

@@ -416,7 +416,11 @@ bool MsgElementChanged(const CWidget& before, const CWidget& after, int width) {
 
 bool MsgLabelAfterEdit(CWidget& element, const CWidget& before, int width) {
   const bool changed = MsgElementChanged(before, element, width);
-  element.m_strLabel = changed ? MsgEditorLabel(element) : before.m_strLabel;
+  // The words name the block and the parameter: they follow a change of either (or of the
+  // kind), and a change of anything else (a range, a time base, a letter) keeps them.
+  const bool named = element.m_nKind != before.m_nKind || element.m_nNumber != before.m_nNumber ||
+                     element.m_pBlock != before.m_pBlock || element.m_nParam != before.m_nParam;
+  element.m_strLabel = changed && named ? MsgEditorLabel(element) : before.m_strLabel;
   return changed;
 }
 

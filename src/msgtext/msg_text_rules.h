@@ -224,12 +224,13 @@ CComposedText MsgTextLineHeading(int blockNumber, int set, int line, bool newerS
 // An element's label is the editor's word for what it shows, which the device never gets
 // (its record keeps the block, the parameter's position, the value shown). One rule holds
 // for the label of every kind:
-// - The editor writes its own words into an element it places and into one the user
-//   changes (MsgEditorLabel), as an upload writes them into every element it gives back.
+// - The editor writes its own words into an element it places and into one whose block or
+//   parameter the user changes (MsgEditorLabel), as an upload writes them into every element
+//   it gives back.
 // - The editor draws its own words, in the interface's language, whatever words the element
 //   keeps (MsgShownLabel): a file's own (another program's, or those of the other interface
 //   language) are kept by the element, written back by Save and never said, marked or
-//   refused, until the user changes the element (MsgLabelAfterEdit).
+//   refused, until the user changes what they name (MsgLabelAfterEdit).
 //
 // The words the editor writes as an element's label: for a block's value, a bar graph,
 // scope, pointer or scale time its parameter's name (MsgElementLabel below); for an I/O
@@ -244,8 +245,9 @@ CString MsgShownLabel(const CWidget& element);
 // Whether an element's dialog changed it (before: as the dialog found it; width: the columns
 // the element takes after it): any field its record keeps but its label and rectangle.
 bool MsgElementChanged(const CWidget& before, const CWidget& after, int width);
-// After an element's dialog's OK: an element the dialog changed takes the editor's words; one
-// confirmed as it was keeps the words it had. Returns whether it changed.
+// After an element's dialog's OK: an element whose block, parameter or kind the dialog changed
+// takes the editor's words; one otherwise changed, or confirmed as it was, keeps the words it
+// had. Returns whether it changed.
 bool MsgLabelAfterEdit(CWidget& element, const CWidget& before, int width);
 
 // ---- I/O status names ------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "model/zarad_doc.h"
 #include "msgtext/msg_param_table.h"
 #include "msgtext/msg_text_rules.h"
+#include "msgtext/msgtext_block.h"
 #include "msgtext/widget.h"
 #include "platform/composed_text.h"
 #include "platform/message_sink.h"
@@ -46,6 +47,8 @@ void CValueBlockDlgBase::InitBlockLists() {
                                    ? g_ParameterNames[static_cast<size_t>(param)]
                                    : CString());
   host.SetCurSel(kIdValue, m_nValueIndex < host.GetCount(kIdValue) ? m_nValueIndex : -1);
+  m_nOpenedBlockSel = host.GetCurSel(kIdBlock);
+  m_nOpenedValueSel = host.GetCurSel(kIdValue);
 }
 
 void CValueBlockDlgBase::OnBlockSelChange() {
@@ -66,6 +69,15 @@ void CValueBlockDlgBase::OnNotify(int id, Notify code) {
 void CValueBlockDlgBase::ExchangeBlock(CDataExchange& dx) {
   if (!dx.IsSaving()) return;
   dx.SetLastControl(kIdBlock);
+  // The element's block and value as the dialog opened on them, also a file's the lists do
+  // not show (a block without an actual value, a position past its type's values): kept
+  // while the user chose no other.
+  const int valueSel = dx.Host().GetCurSel(kIdValue);
+  if (m_pElement && dx.Host().GetCurSel(kIdBlock) == m_nOpenedBlockSel && valueSel == m_nOpenedValueSel) {
+    m_nBlockNumber = m_pElement->m_nNumber;
+    m_nValueIndex = m_pElement->m_nValueIndex;
+    return;
+  }
   CBlockObj* block = ChosenBlock();
   if (!block) {
     AfxMessageBox(TableText(u"Select the function block."), MB_ICONINFORMATION);
@@ -73,10 +85,11 @@ void CValueBlockDlgBase::ExchangeBlock(CDataExchange& dx) {
   }
   m_nBlockNumber = block->m_nNumber;
   // A value must be chosen for the element to show something.
-  if (dx.Host().GetCurSel(kIdValue) < 0 || ActualValuesOf(FindMsgParamRow(block->m_nType)).empty()) {
+  if (valueSel < 0 || ActualValuesOf(FindMsgParamRow(block->m_nType)).empty()) {
     AfxMessageBox(TableText(u"Select the function block."), MB_ICONINFORMATION);
     throw DataExchangeFailure();
   }
+  m_nValueIndex = valueSel;
 }
 
 int CValueBlockDlgBase::ChosenParam() const {
@@ -89,15 +102,15 @@ int CValueBlockDlgBase::ChosenParam() const {
              : -1;
 }
 
-bool CValueBlockDlgBase::ChangesElement() const {
-  return m_pElement == nullptr || m_pDoc == nullptr || m_nBlockNumber != m_pElement->m_nNumber ||
-         m_pDoc->FindBlockByNumber(m_nBlockNumber) != m_pElement->m_pBlock ||
+bool CValueBlockDlgBase::ChangesShownValue() const {
+  return m_pElement == nullptr || m_nBlockNumber != m_pElement->m_nNumber ||
          m_nValueIndex != m_pElement->m_nValueIndex;
 }
 
 void CValueBlockDlgBase::OnOK() {
-  // The element changes only after every check passed, and only where OK changes it.
-  if (!m_pElement || !m_pDoc || !ChangesElement()) return;
+  // The element changes only after every check passed, and only where OK changes what it
+  // shows: the parameter it names derives from the block and the value's position.
+  if (!m_pElement || !m_pDoc || !ChangesShownValue()) return;
   CBlockObj* block = m_pDoc->FindBlockByNumber(m_nBlockNumber);
   m_pElement->m_nNumber = m_nBlockNumber;
   m_pElement->m_pBlock = block;
@@ -139,18 +152,31 @@ const PageDesc& CBarGraphDlg::Describe() const {
           {kIdHeight, K::kEdit, u"", CRect(64, 128, 130, 141)},
           {kIdHeightSpin, K::kSpin, u"", CRect(130, 128, 140, 141), 0, {}, kIdHeight},
       }};
-  return desc;
+  // A scope's: the note below the settings, where the device runs it at another time than
+  // its own.
+  static const PageDesc scope = [] {
+    PageDesc d = desc;
+    d.size = CSize(200, 176);
+    d.controls.push_back({kIdScopeNote, K::kStatic, u"", CRect(6, 150, 196, 172), kStyleHidden});
+    return d;
+  }();
+  return m_nKind == MSGELEM_SCOPE ? scope : desc;
 }
 
 void CBarGraphDlg::DoDataExchange(CDataExchange& dx) {
   ExchangeBlock(dx);
   DDX_Text(dx, kIdMax, m_nMaxValue);
   DDX_Text(dx, kIdMin, m_nMinValue);
-  DDX_Text(dx, kIdSize, m_nSize);
-  if (m_nKind == MSGELEM_BARGRAPH) DDV_MinMaxInt(dx, m_nSize, 2, 12);
-  if (m_nKind == MSGELEM_SCOPE) DDV_MinMaxInt(dx, m_nSize, 5, 50000);
-  DDX_CBIndex(dx, kIdValue, m_nValueIndex);
-  if (dx.IsSaving() && m_nMinValue >= m_nMaxValue) {
+  // A bar's length is typed; a scope's own time only shown (a pointer has none). A value the
+  // element holds as the dialog showed it is kept as it is, checked or not.
+  if (m_nKind == MSGELEM_BARGRAPH) {
+    DDX_Text(dx, kIdSize, m_nSize);
+    if (m_nSize != m_nOpenedSize) DDV_MinMaxInt(dx, m_nSize, 2, 12);
+  } else if (m_nKind == MSGELEM_SCOPE && !dx.IsSaving()) {
+    DDX_Text(dx, kIdSize, m_nSize);
+  }
+  if (dx.IsSaving() && (m_nMinValue != m_nOpenedMin || m_nMaxValue != m_nOpenedMax) &&
+      m_nMinValue >= m_nMaxValue) {
     dx.SetLastControl(kIdMax);
     AfxMessageBox(TableText(u"The MaxValue must be larger than the MinValue."), MB_ICONINFORMATION);
     throw DataExchangeFailure();
@@ -158,13 +184,21 @@ void CBarGraphDlg::DoDataExchange(CDataExchange& dx) {
 }
 
 void CBarGraphDlg::OnInitDialog() {
+  m_nOpenedMin = m_nMinValue;
+  m_nOpenedMax = m_nMaxValue;
+  m_nOpenedSize = m_nSize;
+  // The fields show the values as they are, also one past what typing takes.
+  m_bShowing = true;
   CParamPage::OnInitDialog();
+  m_bShowing = false;
   InitBlockLists();
   CControlHost& host = Host();
   host.SetRange(kIdMinSpin, -32768, 32767);
   host.SetRange(kIdMaxSpin, -32768, 32767);
-  host.LimitText(kIdMin, 7);
-  host.LimitText(kIdMax, 7);
+  // Room for the value shown (a file's may be longer than a typed one).
+  const auto digits = [](int value) { return FormatString(u"%d", value).GetLength(); };
+  host.LimitText(kIdMin, std::max(7, digits(m_nMinValue)));
+  host.LimitText(kIdMax, std::max(7, digits(m_nMaxValue)));
   const CString tip = TableText(u"Number between %d and %d", -32768, 32767).Shown();
   host.SetTip(kIdMin, tip);
   host.SetTip(kIdMax, tip);
@@ -178,10 +212,18 @@ void CBarGraphDlg::OnInitDialog() {
     m_strTitle = u"Scope setting";
     host.SetText(kIdGroup, CString());
     host.SetText(kIdSizeLabel, u"Time:");
-    host.SetInt(kIdSize, m_pDoc ? m_pDoc->m_nScopeTime : m_nSize);
+    // The scope's own time; the device runs every scope at the program's, which the note
+    // names where it differs.
     host.Enable(kIdSize, false);
     host.Show(kIdUnit, true);
     host.Show(kIdSizeSpin, false);
+    if (m_pDoc && m_pDoc->m_nScopeTime != m_nSize) {
+      host.SetText(kIdScopeNote, TableText(u"The device runs every scope at the program's scope time, %d "
+                                           u"(10ms), which Message Text Setting sets.",
+                                           m_pDoc->m_nScopeTime)
+                                     .Shown());
+      host.Show(kIdScopeNote, true);
+    }
   } else if (m_nKind == MSGELEM_POINTER) {
     m_strTitle = u"Pointer setting";
     for (int id : {static_cast<int>(kIdGroup), static_cast<int>(kIdSizeLabel), static_cast<int>(kIdSize),
@@ -189,21 +231,14 @@ void CBarGraphDlg::OnInitDialog() {
       host.Show(id, false);
   } else {
     host.SetRange(kIdSizeSpin, 2, 12);
-    host.LimitText(kIdSize, 2);
+    host.LimitText(kIdSize, std::max(2, digits(m_nSize)));
     host.SetTip(kIdSize, TableText(u"Number between %d and %d", 2, 12).Shown());
   }
 }
 
-bool CBarGraphDlg::ChangesElement() const {
-  // (A scope's time is the program's, which the dialog shows and does not change; a pointer
-  // has no size.)
-  return CValueBlockDlgBase::ChangesElement() || m_nMinValue != m_pElement->m_nMin ||
-         m_nMaxValue != m_pElement->m_nMax ||
-         (m_nKind == MSGELEM_BARGRAPH && m_nSize != m_pElement->m_nWidth);
-}
-
 void CBarGraphDlg::OnNotify(int id, Notify code) {
   if ((id == kIdMin || id == kIdMax) && code == Notify::kUpdate) {
+    if (m_bShowing) return;
     bool ok = false;
     const int v = Host().GetInt(id, &ok);
     if (ok && (v < -32768 || v > 32767)) Host().SetInt(id, std::clamp(v, -32768, 32767));
@@ -239,20 +274,19 @@ const PageDesc& CScaleTimeDlg::Describe() const {
   return desc;
 }
 
-bool CScaleTimeDlg::ChangesElement() const {
-  return CValueBlockDlgBase::ChangesElement() || m_nTimeBase != m_pElement->m_nOption;
-}
-
 void CScaleTimeDlg::DoDataExchange(CDataExchange& dx) {
   ExchangeBlock(dx);
-  DDX_CBIndex(dx, kIdValue, m_nValueIndex);
+  if (!dx.IsSaving()) return;
+  // A time base no entry names (a file's) stays while none is chosen.
   DDX_CBIndex(dx, kIdTimeBase, m_nTimeBase);
+  if (m_nTimeBase < 0) m_nTimeBase = m_nOpenedTimeBase;
 }
 
 void CScaleTimeDlg::OnInitDialog() {
+  m_nOpenedTimeBase = m_nTimeBase;
   CParamPage::OnInitDialog();
   InitBlockLists();
-  Host().SetCurSel(kIdTimeBase, std::clamp(m_nTimeBase, 0, 3));
+  Host().SetCurSel(kIdTimeBase, m_nTimeBase >= 0 && m_nTimeBase <= 3 ? m_nTimeBase : -1);
 }
 
 // ---- Graph ------------------------------------------------------------------------------------
@@ -285,9 +319,10 @@ const PageDesc& CGraphDlg::Describe() const {
 
 void CGraphDlg::OnInitDialog() {
   CParamPage::OnInitDialog();
-  const int index = m_bEditing ? std::clamp(m_nGraphIndex, 0, kPictures - 1) : 0;
-  m_nSelectedId = kIdFirstPicture + index;
-  Host().SetText(kIdPreview, FormatString(u"%d", index + 1));
+  // A graph's own picture, also one past the buttons' (its number shown, no button chosen).
+  const int index = m_bEditing ? m_nGraphIndex : 0;
+  m_nSelectedId = index >= 0 && index < kPictures ? kIdFirstPicture + index : 0;
+  Host().SetText(kIdPreview, FormatString(u"%lld", index + 1LL));
   // The device draws the pictures; each button names its picture and the cells it covers.
   const CString tip = ::LoadString(kIdsGraphPictureTip);
   for (int k = 0; k < kPictures; ++k)
@@ -301,7 +336,7 @@ void CGraphDlg::OnNotify(int id, Notify code) {
 }
 
 void CGraphDlg::OnOK() {
-  m_nGraphIndex = m_nSelectedId - kIdFirstPicture;
+  if (m_nSelectedId != 0) m_nGraphIndex = m_nSelectedId - kIdFirstPicture;
 }
 
 // ---- Message text settings ------------------------------------------------------------------
@@ -377,6 +412,15 @@ void CMsgTxtSettingDlg::StoreTo(CZaradDoc& doc) const {
   doc.m_nCharSet2 = m_nCharSet2;
   doc.m_nDefaultCharSet = m_nDefaultSet;
   doc.m_nAiFilter = m_nAiFilter;
+  // Each scope's record carries the program's scope time: a new one goes into every scope,
+  // whose dialog then shows the time the device runs it at.
+  if (m_nScopeTime != doc.m_nScopeTime)
+    for (CBlockObj* b : doc.m_blocks)
+      if (auto* text = dynamic_cast<CBlockMSGTEXT*>(b))
+        for (int set = 0; set < 2; ++set)
+          for (int line = 0; line < CBlockMSGTEXT::kLines; ++line)
+            for (const auto& e : *text->Elements(set, line))
+              if (e->m_nKind == MSGELEM_SCOPE) e->m_nOption = m_nScopeTime;
   doc.m_nScopeTime = m_nScopeTime;
   doc.m_nTickerCharMs = m_nTickerChar;
   doc.m_nTickerLineMs = m_nTickerLine;
@@ -671,15 +715,20 @@ void CIOSN::OnInitDialog() {
   if (m_pElement) {
     if (m_pElement->m_pBlock) {
       kind = KindOfType(m_pElement->m_pBlock->m_nType);
-    } else if (m_pDoc && m_pDoc->IsLadder()) {
+    } else {
+      // No block of its number (a ladder's operand, or a file's operand the diagram lacks):
+      // the kind its number names.
       kind = kIoKindCount - 1;
       for (int k = 0; k < kIoKindCount - 1; ++k)
         if (m_pElement->m_nNumber >= kIoKinds[k].lo && m_pElement->m_nNumber <= kIoKinds[k].hi) kind = k;
     }
   }
   m_nKindIndex = kind;
+  m_nOpenedKind = kind;
   host.SetCurSel(kIdKind, kind);
+  m_bOpening = true;
   OnKindSelChange();
+  m_bOpening = false;
 }
 
 int CIOSN::GetCharClass(UINT ch) {
@@ -713,7 +762,9 @@ void CIOSN::OnKindSelChange() {
       add(EntryOfNumber(kind, b->m_nNumber));
     }
   }
-  int sel = entries.empty() ? -1 : 0;
+  // The element's operand; another (a kind the user chose) starts at the first. An element
+  // whose operand is not listed shows none as it opens.
+  int sel = entries.empty() || (m_bOpening && m_pElement) ? -1 : 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     host.AddString(kIdNumber, entries[i]);
     if (m_pElement && NumberOfEntry(entries[i]) == m_pElement->m_nNumber) sel = static_cast<int>(i);
@@ -730,7 +781,11 @@ void CIOSN::DoDataExchange(CDataExchange& dx) {
   if (!dx.IsSaving()) return;
   const int sel = dx.Host().GetCurSel(kIdNumber);
   dx.SetLastControl(kIdNumber);
-  const int number = sel < 0 ? -1 : NumberOfEntry(dx.Host().GetItemText(kIdNumber, sel));
+  // An element's operand the list does not offer stays while the user chooses no other.
+  const bool keep = sel < 0 && m_pElement && m_nKindIndex == m_nOpenedKind;
+  const int number = keep      ? m_pElement->m_nNumber
+                     : sel < 0 ? -1
+                               : NumberOfEntry(dx.Host().GetItemText(kIdNumber, sel));
   if (number < 0) {
     AfxMessageBox(TableText(u"Invalid setting. Check I/O type and block number."), MB_ICONSTOP);
     throw DataExchangeFailure();
@@ -741,7 +796,10 @@ void CIOSN::DoDataExchange(CDataExchange& dx) {
   if (m_pGrid)
     for (int r = 1; r < kRows; ++r)
       for (int c = 1; c < kCols; ++c) {
-        const CString letter = StatusLetterOfCell(m_pGrid->GetItemText(r, c));
+        // A cell left as the element keeps it is judged and kept as it is.
+        const CString cell = m_pGrid->GetItemText(r, c);
+        const CString& kept = m_strNames[r * kCols + c];
+        const CString letter = cell == kept ? kept : StatusLetterOfCell(cell);
         if (!IsStatusLetterCarried(letter)) {
           // The cell is chosen, both halves of a double-width letter, so that Delete clears it.
           const bool wide = (m_pGrid->GetItemState(r, c) & GVIS_WIDELEFT) && c + 1 < kCols;
@@ -765,12 +823,9 @@ void CIOSN::DoDataExchange(CDataExchange& dx) {
 }
 
 void CIOSN::OnOK() {
-  if (!m_pElement || !m_pDoc) return;
-  bool changed = m_nNumber != m_pElement->m_nNumber;
-  for (int r = 1; r < kRows; ++r)
-    for (int c = 1; c < kCols; ++c)
-      changed = changed || m_strNames[r * kCols + c] != m_pElement->m_strCell[r][c];
-  if (!changed) return;
+  // The operand and what derives from it (its block, the parameter it names) change where
+  // the user chose another; the names are the caller's.
+  if (!m_pElement || !m_pDoc || m_nNumber == m_pElement->m_nNumber) return;
   m_pElement->m_nNumber = m_nNumber;
   m_pElement->m_pBlock = m_pDoc->FindBlockByNumber(m_nNumber);
   if (m_pElement->m_pBlock)

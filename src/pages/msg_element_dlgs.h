@@ -3,6 +3,12 @@
 // settings, the graph picker and the program-wide message text settings.
 // They take and return plain members; only a bar graph or scale time dialog
 // given the element it changes writes its block and parameter into it, on OK.
+// A dialog given an element shows what the element holds, a file's value the
+// dialog would not offer too (a range past the device's words, a time base or
+// picture no entry names, a block the lists do not hold), and its OK keeps
+// every field the user left as it was shown: only a field the user changed
+// changes, with what derives from it (a value's parameter from its block and
+// position, a bar's length kept beside its width).
 #pragma once
 
 #include <functional>
@@ -29,12 +35,11 @@ class CValueBlockDlgBase : public CParamPage {
   void StoreValues(BlockPageValues&) const override {}
   void OnNotify(int id, Notify code) override;
   // Writes the chosen block, its number and the chosen value's parameter into m_pElement,
-  // where OK changes it (ChangesElement).
+  // where OK changes what it shows (ChangesShownValue).
   void OnOK() override;
-  // Whether OK changes m_pElement: another block or value (and, in a dialog of more settings,
-  // another of those). OK with nothing changed leaves what the editor derives of the element
-  // as a file keeps it (the parameter it names).
-  virtual bool ChangesElement() const;
+  // Whether OK changes the block or the value m_pElement shows. OK with neither changed
+  // leaves what the editor derives of them as a file keeps it (the parameter it names).
+  bool ChangesShownValue() const;
 
   CZaradDoc* m_pDoc = nullptr;    // the document whose blocks are offered
   CWidget* m_pElement = nullptr;  // the element being changed, or none
@@ -47,9 +52,15 @@ class CValueBlockDlgBase : public CParamPage {
  protected:
   void InitBlockLists();
   void OnBlockSelChange();
-  // Saving: "Select the function block." without a block, else the number.
+  // Saving: the chosen block's number and the chosen value's position; "Select the function
+  // block." without either. The element's own (a block or a value the lists do not show
+  // too) while the user chose no other.
   void ExchangeBlock(CDataExchange& dx);
   CBlockObj* ChosenBlock() const;
+
+ private:
+  int m_nOpenedBlockSel = -1;  // the lists' choices the dialog opened with
+  int m_nOpenedValueSel = -1;
 };
 
 class CBarGraphDlg : public CValueBlockDlgBase {
@@ -69,21 +80,32 @@ class CBarGraphDlg : public CValueBlockDlgBase {
   static constexpr int kIdHeight = 1139;
   static constexpr int kIdHeightSpin = 1140;
 
+  // A scope's: beside the scope's own time, shown where the program's differs, which the
+  // device runs every scope at.
+  static constexpr int kIdScopeNote = 1418;
+
   CBarGraphDlg();
+  // (The scope's form has room for the note below its settings.)
   const PageDesc& Describe() const override;
   void OnNotify(int id, Notify code) override;
-  bool ChangesElement() const override;
 
   int m_nKind = -99;  // -99 bar graph, -102 scope, -103 pointer
   int m_nMaxValue = 1000;
   int m_nMinValue = 0;
-  // Bar length 2..12; scope time; a pointer carries it through (it starts at the shortest
-  // bar, the size a pointer keeps).
+  // Bar length 2..12; a scope's own time (shown, not changed here: the program's scope time
+  // is Message Text Setting's); a pointer carries it through (it starts at the shortest bar,
+  // the size a pointer keeps).
   int m_nSize = kMsgPointerSize;
 
  protected:
   void DoDataExchange(CDataExchange& dx) override;
   void OnInitDialog() override;
+
+ private:
+  int m_nOpenedMin = 0;  // the values the dialog opened with
+  int m_nOpenedMax = 0;
+  int m_nOpenedSize = 0;
+  bool m_bShowing = false;  // the values go into the fields as they are
 };
 
 class CScaleTimeDlg : public CValueBlockDlgBase {
@@ -92,12 +114,16 @@ class CScaleTimeDlg : public CValueBlockDlgBase {
   static constexpr int kIdTimeBase = 1277;
   CScaleTimeDlg();
   const PageDesc& Describe() const override;
-  bool ChangesElement() const override;
-  int m_nTimeBase = 3;  // 0 hours, 1 minutes, 2 seconds, 3 10 ms
+  // 0 hours, 1 minutes, 2 seconds, 3 10 ms; another (a file's) shows no entry and stays
+  // while none is chosen.
+  int m_nTimeBase = 3;
 
  protected:
   void DoDataExchange(CDataExchange& dx) override;
   void OnInitDialog() override;
+
+ private:
+  int m_nOpenedTimeBase = 3;
 };
 
 class CGraphDlg : public CParamPage {
@@ -113,8 +139,10 @@ class CGraphDlg : public CParamPage {
   void OnNotify(int id, Notify code) override;
   void OnOK() override;
 
+  // The picture 0..29; a graph's other picture (a file's) shows its number in the preview
+  // with no picture chosen, and stays while none is clicked.
   int m_nGraphIndex = 0;
-  int m_nSelectedId = 0;
+  int m_nSelectedId = 0;  // the picture button chosen; 0 none
   int m_bEditing = 0;
 
  protected:
@@ -156,7 +184,8 @@ class CMsgTxtSettingDlg : public CParamPage {
   // user said No: the dialog stays open).
   void OnOK() override;
 
-  // The document's values in and out.
+  // The document's values in and out. A scope time changed here goes into every scope's
+  // record too (each keeps the program's, as the device gets it).
   void LoadFrom(const CZaradDoc& doc);
   void StoreTo(CZaradDoc& doc) const;
 
@@ -208,9 +237,10 @@ class CIOSN : public CParamPage, public CGridHost, public CGridPage {
   void LoadValues(const BlockPageValues&) override {}
   void StoreValues(BlockPageValues&) const override {}
   void OnNotify(int id, Notify code) override;
-  // Writes the chosen operand into m_pElement, where OK changes it (another operand or
-  // another letter of its names): one confirmed as it was keeps what the editor derives of it
-  // as a file keeps it (the parameter it names).
+  // Writes the chosen operand into m_pElement where OK changes it (the names are the
+  // caller's): one confirmed as it was keeps what the editor derives of it as a file keeps
+  // it (the parameter it names). An element whose operand the lists do not offer (none of
+  // the diagram's) shows no operand and keeps its own while the user chooses no other.
   void OnOK() override;
   void AttachGrid(CGridCtrl* grid) override;
   void FitGrid() override;
@@ -240,6 +270,8 @@ class CIOSN : public CParamPage, public CGridHost, public CGridPage {
  private:
   void OnKindSelChange();
   CGridCtrl* m_pGrid = nullptr;
+  int m_nOpenedKind = 0;  // the kind the dialog opened with
+  bool m_bOpening = false;
 };
 
 // "AI filter": the analog input (mode 0) or analog flag (mode 1) a filter

@@ -930,7 +930,9 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
   };
   // The element as its dialog finds it. A dialog confirmed with nothing changed leaves it as
   // it was, its words too (the editor draws its own whatever words the element keeps), and
-  // the screen around it; one that changed it gives it the editor's words.
+  // the screen around it; a change changes the fields the user changed (and what derives
+  // from them: the editor's words where its block or parameter changed) and places the
+  // element as the editor places it.
   CWidget before;
   w.CopyTo(&before);
   const auto changed = [&] {
@@ -947,6 +949,7 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
       dlg.m_nValueIndex = w.m_nValueIndex;
       dlg.m_nMinValue = w.m_nMin;
       dlg.m_nMaxValue = w.m_nMax;
+      // (A scope's own time, which its dialog shows.)
       dlg.m_nSize = w.m_nKind == MSGELEM_BARGRAPH ? w.m_nWidth : w.m_nOption;
       if (RunPageDialog(dlg) != IDOK) return false;
       w.m_nValueIndex = dlg.m_nValueIndex;
@@ -959,9 +962,8 @@ bool CMessageTexts_New::EditElement(CGridCtrl*, CGridElement* element, ElementEd
         takeKindsWidth(kMsgGraphicWidth);
       }
       if (!changed()) return false;
-      // What a changed element keeps beside: a bar's length (which its record keeps as its
-      // width), a scope's time (the program's, which each scope's record carries).
-      if (w.m_nKind != MSGELEM_POINTER) w.m_nOption = dlg.m_nSize;
+      // A bar's new length is kept beside its width too (its record keeps the width).
+      if (w.m_nKind == MSGELEM_BARGRAPH && dlg.m_nSize != before.m_nWidth) w.m_nOption = dlg.m_nSize;
       SetModified();
       return true;
     }

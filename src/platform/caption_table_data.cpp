@@ -1206,6 +1206,8 @@ constexpr CaptionEntry kCaptions[] = {
     {u"%ls: sent and verified.", u"%ls：已发送并已校验。"},
     {u"%ls: sent; reading it back found a difference at byte %d.",
      u"%ls：已发送；回读时在第 %d 字节处发现不同。"},
+    {u"The device runs every scope at the program's scope time, %d (10ms), which Message Text Setting sets.",
+     u"设备按程序的示波时间 %d（10 毫秒）运行每个示波器，该时间在文本信息设置中设置。"},
     {u"The device was told that the download failed.", u"已通知设备下载失败。"},
     {u"The device did not confirm the end of the download.", u"设备未确认下载结束。"},
     {u"The device was not told that the download ended.", u"未通知设备下载已结束。"},

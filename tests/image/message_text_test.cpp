@@ -90,11 +90,19 @@ TEST(MessageTextTest, OlderSeriesRecordsInAreaC) {
   AddElement(second, 0, 2, 4, 5, 0, counter)->m_nParam = 16;  // B2's first value on cells 4..8
   SetRow(second->m_strTextSet1, 3, u"xy");
   AddElement(second, 0, 3, 1, 3, MSGELEM_UNSET, second)->m_nParam = 2;  // kind 5 on cells 1..3
+  // The slot a file keeps in the block (another program's, or a download's of an earlier version).
+  first->m_nParam26 = 7;
+  second->m_nParam26 = 0;
   CZaradCoreRule codec(&d.Doc());
   codec.AllocateBuffers(kImageModeDownload, 0);
   ASSERT_EQ(codec.CompileBlock(first), 1);
   ASSERT_EQ(codec.CompileBlock(second), 1);
-  EXPECT_EQ(second->m_nParam26, 1);  // its message slot
+  // Each record (8 bytes: code, En, priority, slot, own place) keeps the message slot the
+  // compile gives it; the blocks keep what the file holds.
+  EXPECT_EQ(codec.ProgramArea()[5], 0);
+  EXPECT_EQ(codec.ProgramArea()[8 + 5], 1);
+  EXPECT_EQ(first->m_nParam26, 7);
+  EXPECT_EQ(second->m_nParam26, 0);
   std::span<BYTE> c = codec.FindImageArea(u"C");
   const std::vector<int> blankRow = {1, 0, 91, 91, 91, 91, 91, 91, 91, 91, 91, 91, 91, 91, 0, 0};
   EXPECT_EQ(Bytes(c, 0, 16), blankRow);

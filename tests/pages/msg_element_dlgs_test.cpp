@@ -72,14 +72,31 @@ TEST(BarGraphDlgTest, ScopeAndPointerForms) {
   CDiagramBuilder b(kDocFbd, 0x5188);
   b.Add(800);
   b.Doc().m_nScopeTime = 70;
+  // A new scope starts at the program's scope time, as the editor inserts it.
   DialogBench<CBarGraphDlg> scope;
   scope.dlg.m_pDoc = &b.Doc();
   scope.dlg.m_nKind = MSGELEM_SCOPE;
+  scope.dlg.m_nSize = 70;
   scope.Open();
   EXPECT_EQ(scope.host->GetText(CBarGraphDlg::kIdSize), CString(u"70"));
   EXPECT_FALSE(scope.host->IsEnabled(CBarGraphDlg::kIdSize));
+  EXPECT_FALSE(scope.host->IsVisible(CBarGraphDlg::kIdScopeNote));
   EXPECT_EQ(scope.host->GetText(CBarGraphDlg::kIdSizeLabel), CString(u"Time:"));
   EXPECT_EQ(scope.dlg.m_strTitle, CString(u"Scope setting"));
+  // A scope whose own time is another: shown, with the time the device runs it at.
+  DialogBench<CBarGraphDlg> own;
+  own.dlg.m_pDoc = &b.Doc();
+  own.dlg.m_nKind = MSGELEM_SCOPE;
+  own.dlg.m_nSize = 500;
+  own.Open();
+  EXPECT_EQ(own.host->GetText(CBarGraphDlg::kIdSize), CString(u"500"));
+  EXPECT_TRUE(own.host->IsVisible(CBarGraphDlg::kIdScopeNote));
+  EXPECT_EQ(own.host->GetText(CBarGraphDlg::kIdScopeNote),
+            CString(u"The device runs every scope at the program's scope time, 70 (10ms), which Message Text "
+                    u"Setting sets."));
+  own.host->Choose(CBarGraphDlg::kIdBlock, 0);
+  ASSERT_TRUE(own.OK());
+  EXPECT_EQ(own.dlg.m_nSize, 500);
   DialogBench<CBarGraphDlg> pointer;
   pointer.dlg.m_pDoc = &b.Doc();
   pointer.dlg.m_nKind = MSGELEM_POINTER;
@@ -236,6 +253,88 @@ TEST(IoStatusNameDlgTest, OkRefusesLettersTheDeviceCannotShow) {
       EXPECT_EQ(bench.dlg.m_strNames[row * 9 + 5], CString(u" "));
     }
   }
+}
+
+// Each dialog given an element shows what the element holds, also values it would not take
+// typed or chosen (a range past the device's words, a bar 0 columns long, a time base or a
+// picture no entry names, a value past its block's, an operand the diagram does not hold),
+// and OK with nothing changed keeps every one of them; a field then changed is checked and
+// taken alone.
+TEST(ElementDlgsTest, AnUntouchedOkKeepsWhatTheElementHolds) {
+  CDiagramBuilder b(kDocFbd, 0x5188);
+  CBlockObj* counter = b.Add(800);
+  CWidget element;
+  element.m_pBlock = counter;
+  element.m_nNumber = counter->m_nNumber;
+  element.m_nParam = 16;
+  element.m_nValueIndex = 9;  // past the counter's values
+  DialogBench<CBarGraphDlg> bar;
+  bar.dlg.m_pDoc = &b.Doc();
+  bar.dlg.m_pElement = &element;
+  bar.dlg.m_nValueIndex = 9;
+  bar.dlg.m_nMinValue = 40000;
+  bar.dlg.m_nMaxValue = -1000000;
+  bar.dlg.m_nSize = 0;
+  bar.Open();
+  EXPECT_EQ(bar.host->GetText(CBarGraphDlg::kIdMin), CString(u"40000"));
+  EXPECT_EQ(bar.host->GetText(CBarGraphDlg::kIdMax), CString(u"-1000000"));
+  EXPECT_EQ(bar.host->GetText(CBarGraphDlg::kIdSize), CString(u"0"));
+  EXPECT_EQ(bar.host->GetCurSel(CBarGraphDlg::kIdValue), -1);
+  ASSERT_TRUE(bar.OK()) << bar.sink.texts().back().ToUtf8();
+  EXPECT_EQ(bar.dlg.m_nMinValue, 40000);
+  EXPECT_EQ(bar.dlg.m_nMaxValue, -1000000);
+  EXPECT_EQ(bar.dlg.m_nSize, 0);
+  EXPECT_EQ(bar.dlg.m_nValueIndex, 9);
+  EXPECT_EQ(element.m_nParam, 16);
+  // The maximum changed: checked against the minimum, and taken alone.
+  bar.host->Type(CBarGraphDlg::kIdMax, u"30000");
+  EXPECT_FALSE(bar.OK());
+  bar.host->Type(CBarGraphDlg::kIdMax, u"32767");
+  bar.host->Type(CBarGraphDlg::kIdMin, u"-5");
+  ASSERT_TRUE(bar.OK());
+  EXPECT_EQ(bar.dlg.m_nMaxValue, 32767);
+  EXPECT_EQ(bar.dlg.m_nSize, 0);
+  EXPECT_EQ(bar.dlg.m_nValueIndex, 9);
+
+  DialogBench<CScaleTimeDlg> scale;
+  scale.dlg.m_pDoc = &b.Doc();
+  scale.dlg.m_pElement = &element;
+  scale.dlg.m_nValueIndex = 9;
+  scale.dlg.m_nTimeBase = 7;
+  scale.Open();
+  EXPECT_EQ(scale.host->GetCurSel(CScaleTimeDlg::kIdTimeBase), -1);
+  ASSERT_TRUE(scale.OK());
+  EXPECT_EQ(scale.dlg.m_nTimeBase, 7);
+  scale.host->Choose(CScaleTimeDlg::kIdTimeBase, 0);
+  ASSERT_TRUE(scale.OK());
+  EXPECT_EQ(scale.dlg.m_nTimeBase, 0);
+  EXPECT_EQ(scale.dlg.m_nValueIndex, 9);
+
+  DialogBench<CGraphDlg> graph;
+  graph.dlg.m_bEditing = 1;
+  graph.dlg.m_nGraphIndex = 40;
+  graph.Open();
+  EXPECT_EQ(graph.host->GetText(CGraphDlg::kIdPreview), CString(u"41"));
+  ASSERT_TRUE(graph.OK());
+  EXPECT_EQ(graph.dlg.m_nGraphIndex, 40);
+
+  // An I/O status name of I5, which the diagram does not hold.
+  CWidget names;
+  names.m_nKind = MSGELEM_IOSTATUS;
+  names.m_nNumber = 105;
+  names.m_nParam = -1;
+  StatusNameBench status;
+  status.bench.dlg.m_pElement = &names;
+  status.Open();
+  EXPECT_EQ(status.bench.host->GetCurSel(CIOSN::kIdKind), 0);  // an input
+  EXPECT_EQ(status.bench.host->GetCurSel(CIOSN::kIdNumber), -1);
+  ASSERT_TRUE(status.bench.OK());
+  EXPECT_EQ(status.bench.dlg.m_nNumber, 105);
+  EXPECT_EQ(names.m_nNumber, 105);
+  EXPECT_EQ(names.m_nParam, -1);
+  status.bench.host->Choose(CIOSN::kIdNumber, 0);  // I0
+  ASSERT_TRUE(status.bench.OK());
+  EXPECT_EQ(names.m_nNumber, 100);
 }
 
 TEST(AiFilterDlgTest, AnalogInputsAndFlags) {

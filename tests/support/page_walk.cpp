@@ -194,6 +194,7 @@ std::unique_ptr<CDiagramBuilder> ProgramWithAScope(WORD model) {
   scope->m_nParam = GetMsgActualParams(kTypeCOUNTER).front();
   scope->m_strLabel = MsgElementLabel(scope->m_nParam);  // as the editor labels it
   scope->m_nMax = 1000;
+  scope->m_nOption = d->Doc().m_nScopeTime;  // the program's, as the editor places it
   text->Elements(0, 1)->push_back(std::move(scope));
   return d;
 }

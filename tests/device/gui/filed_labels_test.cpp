@@ -3,9 +3,9 @@
 // operand, the block and the parameter), so a file keeps its own words (another program's,
 // or those of the other interface language) and opens as filed: no box, no mark, and Save
 // writes the same bytes back. The data log page and the message-text editor show the words
-// the editor writes for what each records, in the interface's language; changing an item
-// gives it those words; PC->Device sends the diagram, and Device->PC gives every item the
-// words its page shows.
+// the editor writes for what each records, in the interface's language; changing what an
+// item records gives it those words (a letter of an I/O status name's names keeps them);
+// PC->Device sends the diagram, and Device->PC gives every item the words its page shows.
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -409,7 +409,8 @@ TEST_F(FiledLabelsTest, ChangingAnItemGivesItTheEditorsWords) {
       dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
   });
-  EXPECT_EQ(saved().back().second, "[Up/Down Counter]");
+  // (The words name the block it watches, which stays.)
+  EXPECT_EQ(saved().back().second, kFiledStatusLabel);
 }
 
 // A diagram saved under one interface language keeps that language's words; opened under
@@ -465,8 +466,9 @@ TEST_F(FiledLabelsTest, ADiagramSavedUnderOneLanguageOpensAsFiledUnderTheOther) 
       ASSERT_TRUE(file.LoadFromBytes(saved, "saved.bfb", &error)) << error.ToUtf8();
       EXPECT_EQ(Find<CBlockDataLog>(&file)->m_items[0].m_strOperand.ToUtf8(),
                 savedInChinese ? "AM3 [模拟量标志]" : "AM3[Analog flag]");
+      // (A letter changed: the I/O status name keeps the file's words for the block it watches.)
       EXPECT_EQ(Find<CBlockMSGTEXT>(&file)->m_ElementsSet1[0].front()->m_strLabel.ToUtf8(),
-                savedInChinese ? " [加/减计数器]" : "[Up/Down Counter]");
+                kFiledStatusLabel);
     }
 
     // Under the other: the other's words, as filed.
