@@ -56,6 +56,24 @@ void CSimulationRecords::LoadRecord(CBlockObj& block, std::span<const BYTE> reco
   if (!in.IsBufferEmpty()) in.ThrowException(CArchiveException::genericException);
 }
 
+// ---- One block's kept record ---------------------------------------------------------------
+
+CSimulationRecords::Entry* CSimulationRecords::EntryOf(const CBlockObj& block) {
+  Follow();
+  for (Entry& entry : m_entries)
+    if (entry.block == &block) return &entry;
+  return nullptr;
+}
+
+const std::vector<BYTE>* CSimulationRecords::KeptRecord(const CBlockObj& block) {
+  const Entry* entry = EntryOf(block);
+  return entry ? &entry->kept : nullptr;
+}
+
+void CSimulationRecords::SetKeptRecord(const CBlockObj& block, std::vector<BYTE> record) {
+  if (Entry* entry = EntryOf(block)) entry->kept = std::move(record);
+}
+
 // ---- Noting and giving back -------------------------------------------------------------
 
 CSimulationRecords::CSimulationRecords(CZaradDoc& doc) : m_doc(doc) {
