@@ -236,9 +236,10 @@ void CBlockSheet::NoteApplied(const BlockPageValues& given) {
 
 BlockPageValues CBlockSheet::Shown() const {
   if (!m_pUntouched) return m_values;
+  // A page not shown gives back what it holds, untouched.
   BlockPageValues shown = m_values;
   for (size_t i = 0; i < m_pages.size(); ++i)
-    if (m_pages[i]->IsInitialised()) m_pUntouched->m_pages[i]->StoreValues(shown);
+    (m_pages[i]->IsInitialised() ? m_pUntouched->m_pages[i] : m_pages[i])->StoreValues(shown);
   return shown;
 }
 

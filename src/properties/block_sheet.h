@@ -69,8 +69,8 @@ class CBlockSheet {
   void NoteUntouched();
   // What the sheet shows, against which what it gives back is the user's setting: each
   // shown page as it gives its values back untouched (what OK settles on a page, a word
-  // that a reference stands in for, is no change of the user's), the other pages as
-  // loaded; after an Apply, what the sheet gave then.
+  // that a reference stands in for, is no change of the user's), a page not shown as it
+  // gives them back; after an Apply, what the sheet gave then.
   BlockPageValues Shown() const;
   // After an Apply: the sheet shows what it gave.
   void NoteApplied(const BlockPageValues& given);

@@ -368,9 +368,9 @@ TEST(BlockPropertiesCommand, LadderContactNamesItsOldOperandThenTakesTheNewOne) 
   d.Doc().m_operandNames[100] = u"Start";
   CBlockProperties command(&d.Doc());
   ScriptedRunner runner;
-  runner.script = [](CBlockSheet& sheet, CMemoryHost& host) {
+  runner.script = [&runner](CBlockSheet& sheet, CMemoryHost& host) {
     EXPECT_EQ(sheet.CommentPage().m_strComment, CString(u"Start"));
-    sheet.CommentPage().m_strComment = u"Start button";
+    runner.Show(sheet, 1).Type(CCommentPage::kIdText, u"Start button");
     for (int i = 0; i < host.GetCount(CPropPageLadIO::kIdList); ++i)
       if (host.GetItemText(CPropPageLadIO::kIdList, i).Left(4) == CString(u"I001"))
         host.Choose(CPropPageLadIO::kIdList, i);
@@ -396,13 +396,14 @@ TEST(BlockPropertiesCommand, LadderContactSimulationPageWritesItsOperandSetting)
   ScriptedRunner runner;
   CSimulation* page = nullptr;  // only compared once the sheet has gone
   int openedMax = 0;
-  runner.script = [&page, &openedMax](CBlockSheet& sheet, CMemoryHost&) {
+  runner.script = [&](CBlockSheet& sheet, CMemoryHost&) {
     page = dynamic_cast<CSimulation*>(sheet.Pages().back());
     if (!page) return;
     openedMax = page->m_nMax;
-    page->m_nBehaviour = 3;
-    page->m_bAutoRange = 0;
-    page->m_nValue = 800;  // above the maximum: held to it
+    CMemoryHost& host = runner.Show(sheet, sheet.Pages().size() - 1);
+    host.Click(CSimulation::kIdFrequency);
+    if (host.GetCheck(CSimulation::kIdAutoRange)) host.Click(CSimulation::kIdAutoRange);
+    host.Type(CSimulation::kIdCurrent, u"800");  // above the maximum: held to it
   };
   ASSERT_TRUE(command.Run(contact, false, runner));
   ASSERT_NE(page, nullptr);
@@ -413,12 +414,13 @@ TEST(BlockPropertiesCommand, LadderContactSimulationPageWritesItsOperandSetting)
   EXPECT_EQ(s[kSimSettingValue], 500);
 
   // An analog contact with automatic range and no analog block after it: 0 to 1000.
-  runner.script = [&page](CBlockSheet& sheet, CMemoryHost&) {
+  runner.script = [&](CBlockSheet& sheet, CMemoryHost&) {
     page = dynamic_cast<CSimulation*>(sheet.Pages().back());
     if (!page) return;
     EXPECT_TRUE(page->IsAnalog());
-    page->m_bAutoRange = 1;
-    page->m_nValue = 2000;
+    CMemoryHost& host = runner.Show(sheet, sheet.Pages().size() - 1);
+    if (!host.GetCheck(CSimulation::kIdAutoRange)) host.Click(CSimulation::kIdAutoRange);
+    host.Type(CSimulation::kIdCurrent, u"2000");
   };
   ASSERT_TRUE(command.Run(analog, false, runner));
   ASSERT_NE(page, nullptr);
