@@ -34,12 +34,18 @@
 //   enterleave F3 twice on the diagram opened from its file: entering its simulation
 //              and leaving it
 //   zoom       Zoom In, one step, on the diagram opened from its file
+//   sheetok    a block's sheet left with OK (outside a simulation) on the diagram opened
+//              from its file, a new name typed on its page (the first logic gate's): the
+//              pages settled, the name written and the undo step
+//   sheetapply the same sheet's Apply in a simulation of that diagram: the same, the
+//              name going into the running block and into the record kept of it
 //
 // Each run checks that the command did its work (the compile and the decode
 // gave their images and blocks, the file holds the diagram, every block moved
 // one step, the simulation runs; a simulation entered and left, and a zoom, leave
 // the diagram unmarked, as its file holds it): a figure of a command that did not is
-// marked "!" and named below the table, and the program ends with status 1.
+// marked "!" and named below the table, and the program ends with status 1. (A sheet's
+// OK and Apply: the block took the name, the diagram is marked and has one step.)
 //
 // It prints the thread's CPU time of each command (the least of a few runs
 // after one that warms the caches), and the growth exponent from 1x to 8x
@@ -75,7 +81,10 @@
 #include "image/image_decoder.h"
 #include "model/connect_line_obj.h"
 #include "model/zarad_doc.h"
+#include "pages/block_param_page.h"
+#include "pages/memory_host.h"
 #include "platform/message_sink.h"
+#include "properties/block_properties.h"
 #include "support/large_diagrams.h"
 #include "support/sample_document.h"
 
@@ -346,6 +355,77 @@ class CZoom : public CFileRun {
   float m_before = 0;
 };
 
+// A sheet runner without windows: the modeless sheet's pages on memory hosts.
+class CMemoryRunner : public CSheetRunner {
+ public:
+  int RunModal(CBlockSheet&) override { return IDCANCEL; }
+  bool OpenModeless(CBlockSheet& sheet) override {
+    m_pSheet = &sheet;
+    return true;
+  }
+  CBlockSheet* m_pSheet = nullptr;
+};
+
+// OK on the first logic gate's sheet (or, simulating, its Apply), a new name typed on its
+// page, on the diagram as File > Open leaves it.
+class CSheetApply : public CFileRun {
+ public:
+  CSheetApply(Diagram which, int scale, bool simulating) : CFileRun(which, scale), m_simulating(simulating) {
+    if (!Open()) Refused("the diagram's file did not open");
+    if (m_opened->IsModified()) Refused("the diagram opened marked");
+    m_core = std::make_unique<CDiagramEditor>(m_opened.get());
+    m_props = std::make_unique<CBlockProperties>(m_opened.get());
+    for (CBlockObj* b : m_opened->m_blocks)
+      if (!m_block && b->m_nType >= 300 && b->m_nType <= 307) m_block = b;
+    if (!m_block) Refused("the diagram has no logic gate");
+    if (simulating) {
+      m_core->EnterSimulation(kStamp);
+      m_props->Run(m_block, true, m_runner);
+      m_sheet = m_runner.m_pSheet;
+    } else {
+      m_own = m_props->BuildSheet(*m_block, false);
+      m_sheet = m_own.get();
+    }
+    if (!m_sheet || !m_sheet->TypePage()) Refused("the gate's sheet did not open");
+    CParamPage* page = m_sheet->TypePage();
+    m_host = std::make_unique<CMemoryHost>(page->Describe(), page);
+    page->Attach(m_host.get(), m_sheet->Context());
+    page->Initialise();
+    m_host->Type(kIdBlockName, u"Pump");
+    m_step = m_opened->m_undo.m_nIndex;
+  }
+  ~CSheetApply() override {
+    if (m_simulating && m_sheet) m_props->CloseSheet(m_sheet);
+    if (m_core->IsSimulating()) m_core->LeaveSimulation();
+    m_core.reset();
+  }
+  void Run() override {
+    if (m_simulating) {
+      m_ok = m_props->ApplySheet(*m_sheet, 0);
+      return;
+    }
+    // What the Block Properties command does after the sheet's OK.
+    m_ok = m_sheet->OnOK(0) && m_props->ApplyValues(*m_block, m_sheet->Shown(), m_sheet->Values(), m_sheet);
+    if (m_ok) m_opened->m_undo.SaveSnapshot(m_opened.get());
+  }
+  const char* Done() override {
+    if (!m_ok || m_block->m_strName != CString(u"Pump")) return "did not write the name";
+    return m_opened->IsModified() && m_opened->m_undo.m_nIndex == m_step + 1 ? nullptr : "made no step";
+  }
+
+ private:
+  bool m_simulating;
+  std::unique_ptr<CDiagramEditor> m_core;
+  std::unique_ptr<CBlockProperties> m_props;
+  CMemoryRunner m_runner;
+  std::unique_ptr<CBlockSheet> m_own;
+  CBlockSheet* m_sheet = nullptr;
+  std::unique_ptr<CMemoryHost> m_host;
+  CBlockObj* m_block = nullptr;
+  int m_step = 0;
+  bool m_ok = false;
+};
+
 struct Command {
   const char* name;
   std::vector<Diagram> diagrams;
@@ -367,6 +447,12 @@ const std::vector<Command>& Commands() {
       {"simulate", {kLadder, kLimits}, Make<CSimulate>},
       {"enterleave", {kConverted, kLimits, kMaximal}, Make<CEnterLeave>},
       {"zoom", {kMaximal}, Make<CZoom>},
+      {"sheetok",
+       {kConverted, kMaximal},
+       [](Diagram which, int scale) { return std::make_unique<CSheetApply>(which, scale, false); }},
+      {"sheetapply",
+       {kConverted, kMaximal},
+       [](Diagram which, int scale) { return std::make_unique<CSheetApply>(which, scale, true); }},
   };
   return commands;
 }

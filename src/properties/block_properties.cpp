@@ -466,23 +466,67 @@ void CBlockProperties::FollowInputRange(CBlockObj* input) {
 
 bool CBlockProperties::WriteBack(CBlockObj& block, const BlockPageValues& values, bool live) {
   BlockPageValues shown;
-  {
+  if (m_pDoc) {
     const CKeptRecordsScope kept(*m_pDoc);
     CopyBlockToPage(m_pDoc, block, shown);
+  } else {
+    CopyBlockToPage(nullptr, block, shown);
   }
   return ApplyValues(block, shown, values, nullptr, live);
+}
+
+bool CBlockProperties::ApplyLadderOperand(CBlockObj& element, const BlockPageValues& shown,
+                                          const BlockPageValues& given) {
+  bool changed = false;
+  const int operand = element.m_nOperand;
+  // The name goes under the operand the element addressed when the sheet opened.
+  if (const int key = LadderNameKey(m_pDoc, element); key >= 0 && shown.m_strComment != given.m_strComment) {
+    m_pDoc->m_operandNames[static_cast<UINT>(key)] = given.m_strComment;
+    changed = true;
+  }
+  if (!IsSimulatedLadderOperand(operand) || shown.sim == given.sim) return changed;
+  const SimValues was = LadderSimSetting(element, operand, shown.sim);
+  const SimValues is = LadderSimSetting(element, operand, given.sim);
+  const int from[5] = {was.m_bAutoRange, was.m_nValue, was.m_nMin, was.m_nMax, was.m_nBehaviour};
+  const int to[5] = {is.m_bAutoRange, is.m_nValue, is.m_nMin, is.m_nMax, is.m_nBehaviour};
+  if (std::equal(std::begin(from), std::end(from), std::begin(to))) return changed;
+  constexpr int kSlot[5] = {kSimSettingAuto, kSimSettingValue, kSimSettingMin, kSimSettingMax,
+                            kSimSettingMode};
+  // Into the settings Save writes and, during a simulation, the running ones too: the values
+  // the user changed; an operand without a setting takes the whole setting given.
+  const auto write = [&](std::map<UINT, AnalogSimSetting>& settings) {
+    auto it = settings.find(static_cast<UINT>(operand));
+    if (it == settings.end()) {
+      AnalogSimSetting fresh;
+      for (int i = 0; i < 5; ++i) fresh.nValues[kSlot[i]] = to[i];
+      settings.emplace(static_cast<UINT>(operand), fresh);
+      return;
+    }
+    for (int i = 0; i < 5; ++i)
+      if (from[i] != to[i]) it->second.nValues[kSlot[i]] = to[i];
+  };
+  write(m_pDoc->m_analogSimSettings);
+  if (CSimulationRecords* kept = m_pDoc->GetKeptRecords()) write(kept->KeptSettings());
+  // An analog operand's range follows what its contacts feed once its own range settings change.
+  const bool rangeSet = from[0] != to[0] || from[2] != to[2] || from[3] != to[3];
+  if (operand >= 4000 && rangeSet) FollowInputRange(&element);
+  return true;
 }
 
 bool CBlockProperties::ApplyValues(CBlockObj& block, const BlockPageValues& shown,
                                    const BlockPageValues& given, const CBlockSheet* sheet, bool live) {
   const PageFamily family = FamilyOfType(block.m_nType);
-  CSimulationRecords* kept = m_pDoc ? m_pDoc->GetKeptRecords() : nullptr;
-  const std::vector<BYTE>* keptRecord = kept ? kept->KeptRecord(block) : nullptr;
-  if (!keptRecord) kept = nullptr;
-  bool changed = false;
+  const int oldNumber = block.m_nNumber;
+  const int oldOperand = block.m_nOperand;
+  // A ladder element's operand's name and simulation setting, which the document keeps, go
+  // under the operand the element addressed; then the element takes its record.
+  bool changed = family == PageFamily::kLadder && m_pDoc && ApplyLadderOperand(block, shown, given);
 
   // ---- The block's record: the fields in which what the sheet gives back differs from
   // what it showed, each written on a block of its own holding the user's record.
+  CSimulationRecords* kept = m_pDoc ? m_pDoc->GetKeptRecords() : nullptr;
+  const std::vector<BYTE>* keptRecord = kept ? kept->KeptRecord(block) : nullptr;
+  if (!keptRecord) kept = nullptr;
   const BlockRecord user = keptRecord ? BlockRecord{*keptRecord, {}} : RecordOf(block, m_pDoc);
   std::unique_ptr<CBlockObj> asShown = ScratchOf(block, user.bytes);
   std::unique_ptr<CBlockObj> asGiven = ScratchOf(block, user.bytes);
@@ -497,99 +541,65 @@ bool CBlockProperties::ApplyValues(CBlockObj& block, const BlockPageValues& show
   WriteBlockFields(*asGiven, given);
   const BlockRecord s = RecordOf(*asShown, m_pDoc);
   const BlockRecord g = RecordOf(*asGiven, m_pDoc);
-  const int oldNumber = block.m_nNumber;
-  const int oldOperand = block.m_nOperand;
-  // The key of a ladder element's name is that of the operand it addressed.
-  const int nameKey = family == PageFamily::kLadder ? LadderNameKey(m_pDoc, block) : -1;
-  if (s.bytes != g.bytes) {
-    changed = true;
-    const auto* shownAnalog = dynamic_cast<const CBlockAnalog*>(asShown.get());
-    const auto* givenAnalog = dynamic_cast<const CBlockAnalog*>(asGiven.get());
-    const bool rangeChanged = shownAnalog && givenAnalog &&
-                              (shownAnalog->m_nSensor != givenAnalog->m_nSensor ||
-                               shownAnalog->m_nRangeMin != givenAnalog->m_nRangeMin ||
-                               shownAnalog->m_nRangeMax != givenAnalog->m_nRangeMax);
-    const bool ownRangeChanged = asShown->m_bAutoRange != asGiven->m_bAutoRange ||
-                                 asShown->m_nMinValue != asGiven->m_nMinValue ||
-                                 asShown->m_nMaxValue != asGiven->m_nMaxValue;
-    CBlockObj* refs[kRefCount];
-    for (int k = 0; k < kRefCount; ++k)
-      refs[k] = asShown->m_pRef[k] != asGiven->m_pRef[k] ? asGiven->m_pRef[k] : block.m_pRef[k];
-    try {
-      if (kept) {
-        kept->SetKeptRecord(block, Merged(base, s, g));
-        CSimulationRecords::LoadRecord(block, Merged(RecordOf(block, m_pDoc), s, g));
-      } else {
-        CSimulationRecords::LoadRecord(block, Merged(base, s, g));
-      }
-    } catch (const CArchiveException&) {
-      WriteBlockFields(block, given);
-    }
-    for (int k = 0; k < kRefCount; ++k) block.m_pRef[k] = refs[k];
-    if (auto* log = dynamic_cast<CBlockDataLog*>(&block); log && m_pDoc) log->BindItems(*m_pDoc);
+  if (s.bytes == g.bytes) return changed;
 
-    // What follows from the fields set: the wires and the open sheet follow a new number;
-    // the analog inputs a function reads follow its measuring range, an analog input its
-    // own range.
-    if (m_pDoc && block.m_nNumber != oldNumber && family != PageFamily::kLadder) {
-      RefreshConnectionNumbers(*m_pDoc, oldNumber, block.m_nNumber);
-      // On the newer series the message texts drop the elements that showed
-      // the operand (open connectors and analog outputs are not shown there).
-      const int t = block.m_nType;
-      if (m_pDoc->IsNewerFamily() && t != kTypeOpenConnector && t != kTypeAnalogOutput)
-        RemoveMsgTextRefs(*m_pDoc, &block, oldNumber);
-      RenumberOpenSheet(oldNumber, block.m_nNumber);
+  const auto* shownAnalog = dynamic_cast<const CBlockAnalog*>(asShown.get());
+  const auto* givenAnalog = dynamic_cast<const CBlockAnalog*>(asGiven.get());
+  const bool rangeChanged = shownAnalog && givenAnalog &&
+                            (shownAnalog->m_nSensor != givenAnalog->m_nSensor ||
+                             shownAnalog->m_nRangeMin != givenAnalog->m_nRangeMin ||
+                             shownAnalog->m_nRangeMax != givenAnalog->m_nRangeMax);
+  const bool ownRangeChanged = asShown->m_bAutoRange != asGiven->m_bAutoRange ||
+                               asShown->m_nMinValue != asGiven->m_nMinValue ||
+                               asShown->m_nMaxValue != asGiven->m_nMaxValue;
+  // A record names its references by number: the block keeps its own, but for one the
+  // user chose.
+  CBlockObj* refs[kRefCount];
+  for (int k = 0; k < kRefCount; ++k)
+    refs[k] = asShown->m_pRef[k] != asGiven->m_pRef[k] ? asGiven->m_pRef[k] : block.m_pRef[k];
+  try {
+    if (kept) {
+      // What Save writes, and the running block: each takes the fields set.
+      kept->SetKeptRecord(block, Merged(base, s, g));
+      CSimulationRecords::LoadRecord(block, Merged(RecordOf(block, m_pDoc), s, g));
+    } else {
+      CSimulationRecords::LoadRecord(block, Merged(base, s, g));
     }
-    if (m_pDoc && rangeChanged &&
-        (family == PageFamily::kComparator || family == PageFamily::kPI || family == PageFamily::kPWM))
-      ForEachInputRangeOfBlock(*m_pDoc, &block, [this](CBlockObj* input) { FollowInputRange(input); });
-    if (block.m_nType == kTypeAnalogInput && ownRangeChanged) FollowInputRange(&block);
+  } catch (const CArchiveException&) {
+    // (Records stored here read back: the tests read every kind's.)
+    WriteBlockFields(block, given);
   }
+  for (int k = 0; k < kRefCount; ++k) block.m_pRef[k] = refs[k];
+  if (auto* log = dynamic_cast<CBlockDataLog*>(&block); log && m_pDoc) log->BindItems(*m_pDoc);
+  if (!m_pDoc) return true;
 
-  if (family != PageFamily::kLadder || !m_pDoc) return changed;
-  // ---- A ladder element: its operand's name and simulation setting, kept by the document.
-  if (nameKey >= 0 && shown.m_strComment != given.m_strComment) {
-    m_pDoc->m_operandNames[static_cast<UINT>(nameKey)] = given.m_strComment;
-    changed = true;
+  // What follows from the fields set: the wires and the open sheet follow a new number;
+  // the analog inputs a function reads follow its measuring range, an analog input its
+  // own range.
+  if (block.m_nNumber != oldNumber && family != PageFamily::kLadder) {
+    RefreshConnectionNumbers(*m_pDoc, oldNumber, block.m_nNumber);
+    // On the newer series the message texts drop the elements that showed
+    // the operand (open connectors and analog outputs are not shown there).
+    const int t = block.m_nType;
+    if (m_pDoc->IsNewerFamily() && t != kTypeOpenConnector && t != kTypeAnalogOutput)
+      RemoveMsgTextRefs(*m_pDoc, &block, oldNumber);
+    RenumberOpenSheet(oldNumber, block.m_nNumber);
   }
-  if (IsSimulatedLadderOperand(oldOperand) && !(shown.sim == given.sim)) {
-    const SimValues was = LadderSimSetting(block, oldOperand, shown.sim);
-    const SimValues is = LadderSimSetting(block, oldOperand, given.sim);
-    const int from[5] = {was.m_bAutoRange, was.m_nValue, was.m_nMin, was.m_nMax, was.m_nBehaviour};
-    const int to[5] = {is.m_bAutoRange, is.m_nValue, is.m_nMin, is.m_nMax, is.m_nBehaviour};
-    constexpr int kSlot[5] = {kSimSettingAuto, kSimSettingValue, kSimSettingMin, kSimSettingMax,
-                              kSimSettingMode};
-    // Into the settings Save writes and, during a simulation, the running ones too; an
-    // operand without one takes the whole setting given.
-    const auto write = [&](std::map<UINT, AnalogSimSetting>& settings) {
-      auto it = settings.find(static_cast<UINT>(oldOperand));
-      if (it == settings.end()) {
-        AnalogSimSetting fresh;
-        for (int i = 0; i < 5; ++i) fresh.nValues[kSlot[i]] = to[i];
-        settings.emplace(static_cast<UINT>(oldOperand), fresh);
-        return;
-      }
-      for (int i = 0; i < 5; ++i)
-        if (from[i] != to[i]) it->second.nValues[kSlot[i]] = to[i];
-    };
-    if (!std::equal(std::begin(from), std::end(from), std::begin(to))) {
-      changed = true;
-      write(m_pDoc->m_analogSimSettings);
-      if (kept) write(kept->KeptSettings());
-      const bool rangeSet = from[0] != to[0] || from[2] != to[2] || from[3] != to[3];
-      if (oldOperand >= 4000 && rangeSet) FollowInputRange(&block);
-    }
-  }
-  // OK (not the live Apply): the message texts drop what showed an operand that no
+  if (rangeChanged &&
+      (family == PageFamily::kComparator || family == PageFamily::kPI || family == PageFamily::kPWM))
+    ForEachInputRangeOfBlock(*m_pDoc, &block, [this](CBlockObj* input) { FollowInputRange(input); });
+  if (block.m_nType == kTypeAnalogInput && ownRangeChanged) FollowInputRange(&block);
+  // OK (not the live Apply): the message texts drop what showed an operand that no ladder
   // element addresses any more.
-  if (!live && oldOperand != block.m_nOperand && MsgTextShowsOperand(block.m_nType, oldOperand)) {
+  if (family == PageFamily::kLadder && !live && oldOperand != block.m_nOperand &&
+      MsgTextShowsOperand(block.m_nType, oldOperand)) {
     bool stillUsed = false;
     for (const auto& other : m_pDoc->m_blocks)
       stillUsed = stillUsed ||
                   (FamilyOfType(other->m_nType) == PageFamily::kLadder && other->m_nOperand == oldOperand);
     if (!stillUsed) RemoveMsgTextRefs(*m_pDoc, nullptr, oldOperand);
   }
-  return changed;
+  return true;
 }
 
 bool CBlockProperties::IsBlockSheetOpen(int number) const {

@@ -136,6 +136,9 @@ class CBlockProperties {
   // limits swapped, the value held to them; an analog operand's range held to (or, with
   // the automatic range, taken from) what its contacts feed.
   SimValues LadderSimSetting(CBlockObj& element, int operand, SimValues values) const;
+  // A ladder element's operand's name and simulation setting as the user set them on its
+  // sheet (under the operand the element addresses); true when either changed.
+  bool ApplyLadderOperand(CBlockObj& element, const BlockPageValues& shown, const BlockPageValues& given);
   // The range an analog input (or analog contact) derives from what it feeds, in what
   // Save writes and, during a simulation, in the running block.
   void FollowInputRange(CBlockObj* input);
