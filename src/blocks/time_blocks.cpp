@@ -152,10 +152,11 @@ CBlockSLS::CBlockSLS() {
 CBlockSLS::CBlockSLS(int typeCode, const BlockContext& ctx) : CBlockTime(typeCode, 2, ctx) {
   PresetImage(*this, 12, 0, {kKeepLink, LINK_PARAM, LINK_PARAM, LINK_PARAM, LINK_EMPTY});
   m_nParam11 = 1;
-  // "Use standard values for the pre-warning" (X5) is on, and the pre-warning holds them
-  // as its page fills them in for the time base the block is made with (X3, seconds).
-  m_nParam19 = 75;  // pre-warning time Tw
-  m_nParam21 = 5;   // pre-warning duration Tl
+  m_nParam19 = 15;  // pre-warning time Tw
+  m_nParam21 = 1;   // pre-warning duration Tl
+  // Not the standard pre-warning of the time base the block is made with (X3, seconds):
+  // "Use standard values for the pre-warning" (X5) is off, as its page shows it.
+  m_nParam18 = 0;
   m_byCaps = kCaps;
 }
 

@@ -202,13 +202,13 @@ TEST(FilesMadeElsewhereTest, AReferenceFlagWithoutABlockSendsTheTimeTheDiagramSh
          model,
          408,
          both(2),
-         {"1:Rem=off\n", "2:00:07s+", "3:00:75s", "4:00:05s"},  // the seconds' standard pre-warning
+         {"1:Rem=off\n", "2:00:07s+", "3:00:15s", "4:00:01s"},
          {}},
         {"stairway switch, P16",
          model,
          408,
          both(4),
-         {"1:Rem=off\n", "2:00:07s+", "3:00:75s", "4:00:05s"},  // the seconds' standard pre-warning
+         {"1:Rem=off\n", "2:00:07s+", "3:00:15s", "4:00:01s"},
          {}},
         {"multiple function switch, P15",
          model,
@@ -409,8 +409,8 @@ TEST(FilesMadeElsewhereTest, TheStairwaySwitchShowsTheTimeAndUnitTheDeviceRuns) 
                                    b.m_nParam10 = 1, b.m_nParam9 = 2,
                                    b.m_nParam11 = 0;  // a first time it has not
                                    b.m_nParam15 = 3, b.m_nParam14 = 4, b.m_nParam16 = 1;  // T 03:04m
-                                   // the minutes' standard pre-warning, as its page keeps it
-                                   b.m_nParam19 = 15, b.m_nParam21 = 1, b.m_nParam18 = 1;
+                                   b.m_nParam18 =
+                                       1;  // the minutes' standard pre-warning, as its page keeps it
                                  },
                                  {"1:Rem=off\n", "2:03:04m+", "3:00:15m", "4:00:01m"},
                                  {}});
