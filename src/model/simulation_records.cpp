@@ -60,8 +60,14 @@ void CSimulationRecords::LoadRecord(CBlockObj& block, std::span<const BYTE> reco
 
 CSimulationRecords::Entry* CSimulationRecords::EntryOf(const CBlockObj& block) {
   Follow();
-  for (Entry& entry : m_entries)
-    if (entry.block == &block) return &entry;
+  // A setting reads a block's record and then writes it: the entry found last first.
+  if (m_nLastEntry < m_entries.size() && m_entries[m_nLastEntry].block == &block)
+    return &m_entries[m_nLastEntry];
+  for (size_t i = 0; i < m_entries.size(); ++i)
+    if (m_entries[i].block == &block) {
+      m_nLastEntry = i;
+      return &m_entries[i];
+    }
   return nullptr;
 }
 

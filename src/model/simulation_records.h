@@ -83,6 +83,7 @@ class CSimulationRecords {
   void SwapSettings();
   // The entry of the block, or null.
   Entry* EntryOf(const CBlockObj& block);
+  size_t m_nLastEntry = 0;  // EntryOf's last
 
   CZaradDoc& m_doc;
   std::vector<BYTE> m_scratch;  // Store's
