@@ -42,19 +42,23 @@
 //              with the size of the diagram's file
 //   simsave    File > Save during the simulation (after scans that computed into the
 //              blocks), as the save row runs it
-//   apply      a block's sheet applied outside a simulation: its label changed (the
-//              first function block's), the block written as the sheet writes it and the
-//              undo step taken
-//   simapply   the same Apply during the simulation
+//   apply      a block's sheet left with OK outside a simulation, a new name typed on its
+//              page (the first logic gate's; on a ladder the first contact's operand's, on
+//              its comment page): the pages settled, the fields the user changed written
+//              and the undo step, as the Block Properties command does after the sheet
+//   simapply   the same sheet's Apply during the simulation (after scans that computed
+//              into the blocks): the same, the name going into the running block and
+//              into the record kept of it
 //
 // Each run checks that the command did its work (the compile and the decode
 // gave their images and blocks, the file holds the diagram, every block moved
 // one step, the simulation runs; a simulation entered and left, and a zoom, leave
 // the diagram unmarked, as its file holds it; a value and a drag are one undo step
 // that marks the diagram, and what Save writes holds the value; a drag writes at most
-// one copy of the diagram and 64 KB; an Apply marks the diagram and its block shows
-// the label): a figure of a command that did not is marked "!" and named below the
-// table, and the program ends with status 1.
+// one copy of the diagram and 64 KB; a sheet's OK and Apply are one undo step that
+// marks the diagram, and the block or the operand has the name): a figure of a command
+// that did not is marked "!" and named below the table, and the program ends with
+// status 1.
 //
 // It prints the thread's CPU time of each command (the least of a few runs
 // after one that warms the caches), and the growth exponent from 1x to 8x
@@ -92,6 +96,8 @@
 #include "model/block_kind.h"
 #include "model/connect_line_obj.h"
 #include "model/zarad_doc.h"
+#include "pages/block_param_page.h"
+#include "pages/memory_host.h"
 #include "pages/page_values.h"
 #include "platform/message_sink.h"
 #include "properties/block_properties.h"
@@ -492,35 +498,79 @@ class CSimSave : public CSimulating {
   bool m_ok = false;
 };
 
-// A sheet's Apply on the first function block: its label changed, then the undo step.
+// A sheet runner without windows: the modeless sheet's pages on memory hosts.
+class CMemoryRunner : public CSheetRunner {
+ public:
+  int RunModal(CBlockSheet&) override { return IDCANCEL; }
+  bool OpenModeless(CBlockSheet& sheet) override {
+    m_pSheet = &sheet;
+    return true;
+  }
+  CBlockSheet* m_pSheet = nullptr;
+};
+
+// OK on a block's sheet (or, simulating, its Apply), a new name typed on its page: the
+// first logic gate's name; on a ladder the first contact's operand's name, on its comment
+// page.
 class CApply : public CSimulating {
  public:
-  CApply(Diagram which, int scale, bool simulate) : CSimulating(which, scale, simulate) {
-    for (CBlockObj* b : m_opened->m_blocks)
-      if (CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2) {
-        m_pBlock = b;
-        break;
-      }
-    if (m_pBlock == nullptr) Refused("the diagram has no function block");
-    m_record.typeCode = m_pBlock->m_nType;
-    m_record.number = m_pBlock->m_nNumber;
-    CopyBlockToPage(m_opened.get(), *m_pBlock, m_record.values);
-    m_record.values.m_strComment = u"APPLIED";
+  CApply(Diagram which, int scale, bool simulating) : CSimulating(which, scale, simulating) {
+    if (m_opened->IsModified()) Refused("the diagram opened marked");
+    const bool ladder = m_opened->IsLadder();
+    for (CBlockObj* b : m_opened->m_blocks) {
+      const bool gate = b->m_nType >= 300 && b->m_nType <= 307;
+      if (!m_block && (ladder ? FamilyOfType(b->m_nType) == PageFamily::kLadder : gate)) m_block = b;
+    }
+    if (!m_block) Refused(ladder ? "the ladder has no element" : "the diagram has no logic gate");
+    m_nameKey = ladder ? LadderNameKey(m_opened.get(), *m_block) : -1;
+    if (ladder && m_nameKey < 0) Refused("the element's operand has no name");
+    if (simulating) {
+      m_props.Run(m_block, true, m_runner);
+      m_sheet = m_runner.m_pSheet;
+    } else {
+      m_own = m_props.BuildSheet(*m_block, false);
+      m_sheet = m_own.get();
+    }
+    if (!m_sheet || !m_sheet->TypePage()) Refused("the sheet did not open");
+    CParamPage* page = ladder ? static_cast<CParamPage*>(&m_sheet->CommentPage()) : m_sheet->TypePage();
+    m_host = std::make_unique<CMemoryHost>(page->Describe(), page);
+    page->Attach(m_host.get(), m_sheet->Context());
+    page->Initialise();
+    m_host->Type(ladder ? CCommentPage::kIdText : kIdBlockName, u"Pump");
+    const auto& pages = m_sheet->Pages();
+    m_nPage = static_cast<int>(std::find(pages.begin(), pages.end(), page) - pages.begin());
+    m_step = m_opened->m_undo.m_nIndex;
+  }
+  ~CApply() override {
+    if (m_core->IsSimulating() && m_sheet) m_props.CloseSheet(m_sheet);
   }
   void Run() override {
-    m_ok = m_properties.ApplyBlockParams(m_record);
-    m_opened->m_undo.SaveSnapshot(m_opened.get());
+    if (m_core->IsSimulating()) {
+      m_ok = m_props.ApplySheet(*m_sheet, m_nPage);
+      return;
+    }
+    // What the Block Properties command does after the sheet's OK.
+    m_ok =
+        m_sheet->OnOK(m_nPage) && m_props.ApplyValues(*m_block, m_sheet->Shown(), m_sheet->Values(), m_sheet);
+    if (m_ok) m_opened->m_undo.SaveSnapshot(m_opened.get());
   }
   const char* Done() override {
-    if (!m_ok) return "was refused";
-    if (m_pBlock->m_strLabel != CString(u"APPLIED")) return "did not write the label";
-    return m_opened->IsModified() ? nullptr : "did not mark the diagram";
+    const CString name =
+        m_nameKey >= 0 ? m_opened->m_operandNames[static_cast<UINT>(m_nameKey)] : m_block->m_strName;
+    if (!m_ok || name != CString(u"Pump")) return "did not write the name";
+    return m_opened->IsModified() && m_opened->m_undo.m_nIndex == m_step + 1 ? nullptr : "made no step";
   }
 
  private:
-  CBlockProperties m_properties{m_opened.get()};
-  CBlockObj* m_pBlock = nullptr;
-  BlockParamRecord m_record;
+  CBlockProperties m_props{m_opened.get()};
+  CMemoryRunner m_runner;
+  std::unique_ptr<CBlockSheet> m_own;
+  CBlockSheet* m_sheet = nullptr;
+  std::unique_ptr<CMemoryHost> m_host;
+  CBlockObj* m_block = nullptr;
+  int m_nameKey = -1;
+  int m_nPage = 0;
+  int m_step = 0;
   bool m_ok = false;
 };
 
@@ -553,10 +603,10 @@ const std::vector<Command>& Commands() {
        [](Diagram which, int scale) { return std::make_unique<CValue>(which, scale, true); }},
       {"simsave", {kConverted, kLimits, kMaximal, kHeavy}, Make<CSimSave>},
       {"apply",
-       {kConverted, kMaximal, kHeavy},
+       {kConverted, kLimits, kMaximal, kHeavy},
        [](Diagram which, int scale) { return std::make_unique<CApply>(which, scale, false); }},
       {"simapply",
-       {kConverted, kMaximal, kHeavy},
+       {kConverted, kLimits, kMaximal, kHeavy},
        [](Diagram which, int scale) { return std::make_unique<CApply>(which, scale, true); }},
   };
   return commands;

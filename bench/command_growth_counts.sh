@@ -29,8 +29,9 @@
 # and the heavy one; the whole drag of a hundred values (drag) 20 % over the same
 # diagram's Save (one undo step, as dear as an edit's) and 100,000 instructions a value;
 # Save during the simulation (simsave) 10 % over Save outside one, and a sheet's Apply
-# during it (simapply) 20 % over the same Apply outside one (apply), each against the
-# other row's figure at 8x in the same run. Below the table the bytes each drag at 8x
+# during it (simapply: a new name, the pages settled, the field written into the running
+# block and its kept record, the undo step) 20 % over the same sheet's OK outside one
+# (apply), each against the other row's figure at 8x in the same run. Below the table the bytes each drag at 8x
 # wrote (write calls, the undo step's among them) stand beside the size of the diagram's
 # file: more than one copy and 64 KB marks the row "!" (the program checks it). A
 # program that is not there, or valgrind missing, is named and ends it with status 2.
@@ -45,7 +46,7 @@ rows=("upload prepare" "upload decode" "upload open" "upload save" "upload move"
       "converted prepare" "converted decode" "converted open" "converted save" "converted move"
       "converted enterleave" "converted value" "converted drag" "converted simsave" "converted apply"
       "converted simapply" "ladder simulate" "limits simulate" "limits enterleave" "limits save"
-      "limits value" "limits drag" "limits simsave"
+      "limits value" "limits drag" "limits simsave" "limits apply" "limits simapply"
       "maximal prepare" "maximal open" "maximal save" "maximal enterleave" "maximal zoom"
       "maximal value" "maximal drag" "maximal simsave" "maximal apply" "maximal simapply"
       "heavy open" "heavy save" "heavy value" "heavy drag" "heavy simsave" "heavy apply" "heavy simapply")
@@ -76,8 +77,8 @@ for diagram in converted limits maximal heavy; do budgets["$diagram value"]=$VAL
 # [instructions added].
 declare -A relative=(["converted simsave"]="converted save 110" ["limits simsave"]="limits save 110"
                      ["maximal simsave"]="maximal save 110" ["heavy simsave"]="heavy save 110"
-                     ["converted simapply"]="converted apply 120" ["maximal simapply"]="maximal apply 120"
-                     ["heavy simapply"]="heavy apply 120")
+                     ["converted simapply"]="converted apply 120" ["limits simapply"]="limits apply 120"
+                     ["maximal simapply"]="maximal apply 120" ["heavy simapply"]="heavy apply 120")
 for diagram in converted limits maximal heavy; do
   relative["$diagram drag"]="$diagram save 120 $((100 * DRAG_VALUE_BUDGET))"
 done

@@ -36,6 +36,10 @@ CBlockMR::CBlockMR() {
 CBlockMR::CBlockMR(int typeCode, const BlockContext& ctx) : CBlockObj(typeCode, 3, ctx) {
   PresetImage(*this, 18, 8, {kKeepLink, kKeepLink, LINK_PARAM, 82, 83, 84, 85, 86, 57, LINK_EMPTY});
   m_nParam11 = 0;  // polling cycle: successive
+  // What the page fills in for its first command: the function code of the first coil
+  // command (read coils, or write a coil) and the first of its area, M0.
+  m_byFunction = static_cast<BYTE>(FunctionOfCommand(0, typeCode == kTypeMW));
+  m_wDataAddress = kFirstFlagCoil;
   m_byCaps = kCaps;
 }
 
@@ -88,11 +92,11 @@ CBlockMR::DataPlace CBlockMR::DataPlaceOf(int function, WORD address) {
   if (CommandOfFunction(function) < 0) return {};
   if (n == 0xFFFF) return {-1, 0xFFFF};
   const auto at = [n](int area, int first) { return DataPlace{area, n - first}; };
-  if (coils && n >= 384) return at(0, 384);
+  if (coils && n >= kFirstFlagCoil) return at(0, kFirstFlagCoil);
   if (n >= 596) return at(0, 596);
   if (n >= 564) return at(1, 564);
   if (n >= 500) return at(2, 500);
-  if (n >= 384) return at(0, 384);
+  if (n >= kFirstFlagCoil) return at(0, kFirstFlagCoil);
   if (n >= 256) return at(1, 256);
   return at(2, 0);
 }

@@ -30,6 +30,8 @@ class CBlockMR : public CBlockObj {
   // The command its page lists (0..3) of a Modbus function code (reads 1, 2, 3, 4; writes 5,
   // 6, 15, 16); -1 for any other code.
   static int CommandOfFunction(int function);
+  // The device's coil address of M0 (the coils: I from 0, Q from 256, M from 384).
+  static constexpr WORD kFirstFlagCoil = 384;
   // The function code of a command its page lists (0..3) of the read or the write block; -1
   // for any other.
   static int FunctionOfCommand(int command, bool write);

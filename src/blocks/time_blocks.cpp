@@ -154,6 +154,9 @@ CBlockSLS::CBlockSLS(int typeCode, const BlockContext& ctx) : CBlockTime(typeCod
   m_nParam11 = 1;
   m_nParam19 = 15;  // pre-warning time Tw
   m_nParam21 = 1;   // pre-warning duration Tl
+  // Not the standard pre-warning of the time base the block is made with (X3, seconds):
+  // "Use standard values for the pre-warning" (X5) is off, as its page shows it.
+  m_nParam18 = 0;
   m_byCaps = kCaps;
 }
 

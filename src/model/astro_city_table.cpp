@@ -123,6 +123,14 @@ std::vector<BYTE> FormatCityFile(std::span<const AstroCity> rows) {
   return bytes;
 }
 
+int AstroCityRowOf(const CString& location) {
+  if (g_AstroCityTable.empty()) return -1;
+  int row = 0;
+  for (size_t i = 0; i < g_AstroCityTable.size(); ++i)
+    if (g_AstroCityTable[i].m_strName == location) row = static_cast<int>(i);
+  return row;
+}
+
 CString BuildCityTable(const std::filesystem::path& baseFolder) {
   g_AstroCityTable = BuiltInCities();
   if (baseFolder.empty()) return {};  // no folder of the user's own: the table lives in memory

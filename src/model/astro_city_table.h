@@ -50,6 +50,10 @@ std::filesystem::path CityFilePath(const std::filesystem::path& baseFolder);
 // The 12 built-in rows.
 std::vector<AstroCity> BuiltInCities();
 
+// The row the astronomical clock's page shows for a block's location: the row of that name,
+// else row 0 ("User-defined"); -1 while the table is empty.
+int AstroCityRowOf(const CString& location);
+
 // The locations of a city file's bytes. Each complete line (ended by a line
 // feed; a carriage return before it is dropped) holds its nine fields in its
 // last 18 characters and the name before them; the name loses its trailing

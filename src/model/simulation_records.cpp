@@ -58,6 +58,30 @@ void CSimulationRecords::LoadRecord(CBlockObj& block, std::span<const BYTE> reco
   if (!in.IsBufferEmpty()) in.ThrowException(CArchiveException::genericException);
 }
 
+// ---- One block's kept record ---------------------------------------------------------------
+
+CSimulationRecords::Entry* CSimulationRecords::EntryOf(const CBlockObj& block) {
+  Follow();
+  // A setting reads a block's record and then writes it: the entry found last first.
+  if (m_nLastEntry < m_entries.size() && m_entries[m_nLastEntry].block == &block)
+    return &m_entries[m_nLastEntry];
+  for (size_t i = 0; i < m_entries.size(); ++i)
+    if (m_entries[i].block == &block) {
+      m_nLastEntry = i;
+      return &m_entries[i];
+    }
+  return nullptr;
+}
+
+const std::vector<BYTE>* CSimulationRecords::KeptRecord(const CBlockObj& block) {
+  const Entry* entry = EntryOf(block);
+  return entry ? &entry->kept : nullptr;
+}
+
+void CSimulationRecords::SetKeptRecord(const CBlockObj& block, std::vector<BYTE> record) {
+  if (Entry* entry = EntryOf(block)) entry->kept = std::move(record);
+}
+
 // ---- Noting and giving back -------------------------------------------------------------
 
 namespace {

@@ -89,6 +89,17 @@ class CSimulationRecords {
   // of the block's class.
   static void LoadRecord(CBlockObj& block, std::span<const BYTE> record);
 
+  // One block's kept record, for a setting that names the fields it sets itself (a
+  // sheet's Apply, which writes them into the running block too): null for a block the
+  // document does not hold. Valid until the records change.
+  const std::vector<BYTE>* KeptRecord(const CBlockObj& block);
+  // The block's kept record becomes record (nothing happens for a block the document
+  // does not hold).
+  void SetKeptRecord(const CBlockObj& block, std::vector<BYTE> record);
+  // The kept simulation settings, outside PutKeptIn .. PutLiveBack (while the kept ones
+  // are in, the document holds them and this the running ones).
+  std::map<UINT, AnalogSimSetting>& KeptSettings() { return m_settings; }
+
  private:
   struct Entry {
     CBlockObj* block = nullptr;
@@ -112,6 +123,9 @@ class CSimulationRecords {
   // back as one.
   bool FieldEnds(const CBlockObj& like, const std::vector<BYTE>& record, std::vector<size_t>* ends);
   void SwapSettings();
+  // The entry of the block, or null.
+  Entry* EntryOf(const CBlockObj& block);
+  size_t m_nLastEntry = 0;  // EntryOf's last
 
   CZaradDoc& m_doc;
   unsigned long long m_nSimulation = 0;  // GetSimulation

@@ -130,12 +130,9 @@ void CAstroClock::OnInitDialog() {
 void CAstroClock::FillCityCombo() {
   CControlHost& host = Host();
   host.ResetContent(kIdCity);
-  m_nCity = 0;
-  for (size_t i = 0; i < g_AstroCityTable.size(); ++i) {
-    host.AddString(kIdCity, g_AstroCityTable[i].m_strName);
-    if (g_AstroCityTable[i].m_strName == m_strLocation) m_nCity = static_cast<int>(i);
-  }
-  host.SetCurSel(kIdCity, host.GetCount(kIdCity) > 0 ? m_nCity : -1);
+  for (const AstroCity& city : g_AstroCityTable) host.AddString(kIdCity, city.m_strName);
+  m_nCity = AstroCityRowOf(m_strLocation);
+  host.SetCurSel(kIdCity, m_nCity);
 }
 
 void CAstroClock::ShowCity(bool load) {

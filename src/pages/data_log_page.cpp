@@ -222,9 +222,8 @@ void CDataLog::OnNotify(int id, Notify code) {
   CBlockParamPage::OnNotify(id, code);
 }
 
-void CDataLog::StoreItemsToBlock() {
-  if (!Document()) return;
-  auto* log = dynamic_cast<CBlockDataLog*>(Document()->FindBlockByNumber(m_nBlockNumber));
+void CDataLog::StoreToBlock(CBlockObj& block) const {
+  auto* log = dynamic_cast<CBlockDataLog*>(&block);
   if (!log) return;
   log->m_items.clear();
   for (size_t k = 0; k < m_rows.size(); ++k) {
@@ -235,9 +234,4 @@ void CDataLog::StoreItemsToBlock() {
     else
       log->m_items.push_back(ItemOfRow(Document(), m_rows[k].first, m_rows[k].second));
   }
-}
-
-void CDataLog::OnOK() {
-  StoreItemsToBlock();
-  CBlockParamPage::OnOK();
 }

@@ -1,7 +1,7 @@
 // CDataLog: the page of the data log block (911). The user picks up to 32
 // items, each a group of eight digital operands, an analog operand or one
-// recordable value of a function block; the page stores them into the
-// block's item list on OK (and on Apply during simulation).
+// recordable value of a function block; OK and Apply store them into the
+// block's item list (StoreToBlock).
 #pragma once
 
 #include <utility>
@@ -37,11 +37,10 @@ class CDataLog : public CBlockParamPage {
   CDataLog();
   const PageDesc& Describe() const override;
   void OnNotify(int id, Notify code) override;
-  void OnOK() override;
 
   // Rewrites the block's item list from the page's rows: a row the page opened with stores
   // its item as it was (its words as filed), a row added stores the item it shows.
-  void StoreItemsToBlock();
+  void StoreToBlock(CBlockObj& block) const override;
 
   // The rows: the entry ("Block" column) and the parameter.
   std::vector<std::pair<CString, CString>> m_rows;

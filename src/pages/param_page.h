@@ -29,6 +29,7 @@
 #include "platform/composed_text.h"
 #include "platform/cstring.h"
 
+class CBlockObj;
 class CZaradDoc;
 struct BlockPageValues;
 
@@ -99,15 +100,15 @@ class CParamPage {
 
   // The page's message map.
   virtual void OnNotify(int id, Notify code);
-  // OK of the sheet, after a successful UpdateData(true); not run by Apply.
+  // OK of the sheet, and Apply during a simulation, after a successful UpdateData(true).
   virtual void OnOK() {}
   // Cancel of the sheet.
   virtual void OnCancel() {}
   // The help topic its Help button opens (0: none), which F1 opens in its window too.
   virtual int HelpTopic() const { return 0; }
-  // Apply during simulation, on the values it sends to the running block: a word
-  // that an active reference stands in for takes the fixed value OK would give it.
-  virtual void PrepareApplyValues(BlockPageValues& values) const {}
+  // What the page keeps in the block beyond its values (a data log's items), written
+  // into the block OK and Apply write (a page that was shown only).
+  virtual void StoreToBlock(CBlockObj& block) const {}
 
   // Moves the sheet's values into the page's members and back (the members
   // of the page's values structs).

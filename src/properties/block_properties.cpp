@@ -1,12 +1,15 @@
 #include "properties/block_properties.h"
 
 #include <algorithm>
+#include <map>
+#include <span>
 #include <utility>
 
 #include "blocks/analog_blocks.h"
 #include "blocks/analog_range_tracer.h"
 #include "blocks/block_values.h"
 #include "blocks/counter_blocks.h"
+#include "blocks/data_log_block.h"
 #include "blocks/operand_blocks.h"
 #include "blocks/time_blocks.h"
 #include "model/block_codes.h"
@@ -20,6 +23,7 @@
 #include "msgtext/widget.h"
 #include "pages/block_param_page.h"
 #include "pages/operand_pages.h"
+#include "platform/archive.h"
 #include "platform/message_sink.h"
 #include "platform/recording_dc.h"
 #include "properties/block_sheet.h"
@@ -81,6 +85,72 @@ SimValues NormalisedSim(SimValues s) {
   return s;
 }
 
+// A block's record as its Serialize writes it (what Save writes of it), with where each
+// of its fields ends.
+struct BlockRecord {
+  std::vector<BYTE> bytes;
+  std::vector<size_t> ends;
+};
+
+BlockRecord RecordOf(CBlockObj& block, CZaradDoc* doc) {
+  BlockRecord record;
+  CArchive ar;
+  ar.m_pDocument = doc;
+  ar.NoteFieldEnds(&record.ends);
+  block.Serialize(ar);
+  record.bytes = ar.TakeBytes();
+  return record;
+}
+
+// A block of the block's class holding the record, with the block's references (a record
+// names them by number): the block the sheet's values are written into. Null when the
+// record does not read back.
+std::unique_ptr<CBlockObj> ScratchOf(const CBlockObj& block, const std::vector<BYTE>& record) {
+  std::unique_ptr<CObject> object(block.GetRuntimeClass()->CreateObject());
+  auto* scratch = dynamic_cast<CBlockObj*>(object.get());
+  if (!scratch) return nullptr;
+  std::unique_ptr<CBlockObj> out(scratch);
+  object.release();
+  try {
+    CSimulationRecords::LoadRecord(*out, record);
+  } catch (const CArchiveException&) {
+    return nullptr;
+  }
+  for (int k = 0; k < kRefCount; ++k) out->m_pRef[k] = block.m_pRef[k];
+  return out;
+}
+
+std::span<const BYTE> FieldOf(const BlockRecord& record, size_t i) {
+  const size_t from = i == 0 ? 0 : record.ends[i - 1];
+  return std::span<const BYTE>(record.bytes).subspan(from, record.ends[i] - from);
+}
+
+bool SameBytes(std::span<const BYTE> a, std::span<const BYTE> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// base with each field in which given differs from shown taken from given. Records that
+// do not line up field for field (a data log given another number of items): given whole.
+std::vector<BYTE> Merged(const BlockRecord& base, const BlockRecord& shown, const BlockRecord& given) {
+  const size_t n = given.ends.size();
+  if (base.ends.size() != n || shown.ends.size() != n) return given.bytes;
+  std::vector<BYTE> out;
+  out.reserve(std::max(base.bytes.size(), given.bytes.size()));
+  for (size_t i = 0; i < n; ++i) {
+    const std::span<const BYTE> g = FieldOf(given, i);
+    const std::span<const BYTE> field = SameBytes(FieldOf(shown, i), g) ? FieldOf(base, i) : g;
+    out.insert(out.end(), field.begin(), field.end());
+  }
+  return out;
+}
+
+// The bytes of a block's display elements (a message text's; none for other blocks).
+std::vector<BYTE> ElementListsOf(CBlockObj& block) {
+  CArchive ar;
+  block.SerializeElementLists(ar);
+  return ar.TakeBytes();
+}
+
 }  // namespace
 
 void RefreshConnectionNumbers(CZaradDoc& doc, int oldNumber, int newNumber) {
@@ -94,7 +164,8 @@ void RefreshConnectionNumbers(CZaradDoc& doc, int oldNumber, int newNumber) {
   }
 }
 
-void UpdateInputRangesOfBlock(CZaradDoc& doc, CBlockObj* block, bool simulating) {
+void ForEachInputRangeOfBlock(CZaradDoc& doc, CBlockObj* block,
+                              const std::function<void(CBlockObj*)>& update) {
   if (!block) return;
   const int t = block->m_nType;
   std::vector<int> pins;
@@ -103,7 +174,6 @@ void UpdateInputRangesOfBlock(CZaradDoc& doc, CBlockObj* block, bool simulating)
   if (t == kTypeAWDOG || t == kTypePWM) pins = {1};
   if (t == kTypePI) pins = {2};
   if (pins.empty()) return;
-  CAnalogRangeTracer tracer(&doc);
   auto source = [&doc](const CBlockObj* b, int pin) -> CBlockObj* {
     return b && pin >= 0 && pin < kPinCount ? doc.FindBlockByNumber(b->m_nSource[pin]) : nullptr;
   };
@@ -126,11 +196,11 @@ void UpdateInputRangesOfBlock(CZaradDoc& doc, CBlockObj* block, bool simulating)
         CBlockObj* real = ReadThroughPairs(doc, b);
         b = real != b ? real : nullptr;
       } else if (b->m_nType == kTypeAnalogInput) {
-        tracer.UpdateAnalogInputRange(b, simulating);
+        update(b);
         break;
       } else if (b->m_nType == kTypeAnalogContact) {
         if (b->m_nOperand >= 4000 && b->m_nOperand <= 4127) {
-          tracer.UpdateAnalogInputRange(b, simulating);
+          update(b);
           break;
         }
         b = doc.FindBlockByNumber(b->m_nOperand);
@@ -146,6 +216,12 @@ void UpdateInputRangesOfBlock(CZaradDoc& doc, CBlockObj* block, bool simulating)
   CBlockObj* end = walk(first);
   if (pins.size() > 1)
     if (CBlockObj* second = source(block, pins[1]); second && second != end) walk(second);
+}
+
+void UpdateInputRangesOfBlock(CZaradDoc& doc, CBlockObj* block, bool simulating) {
+  CAnalogRangeTracer tracer(&doc);
+  ForEachInputRangeOfBlock(doc, block,
+                           [&](CBlockObj* input) { tracer.UpdateAnalogInputRange(input, simulating); });
 }
 
 CString OperandSheetTitle(int type, const OperandValues& o) {
@@ -187,6 +263,7 @@ std::unique_ptr<CBlockSheet> CBlockProperties::BuildSheet(CBlockObj& block, bool
   BlockPageValues values;
   CopyBlockToPage(m_pDoc, block, values);
   sheet->LoadValues(values);
+  sheet->NoteUntouched();
   if (simulating) sheet->m_nBlockNumber = block.m_nNumber;
   return sheet;
 }
@@ -217,10 +294,13 @@ bool CBlockProperties::Run(CBlockObj* block, bool simulating, CSheetRunner& runn
     return false;
   }
   std::unique_ptr<CBlockSheet> sheet = BuildSheet(*block, false);
+  const std::vector<BYTE> elements = ElementListsOf(*block);
   if (runner.RunModal(*sheet) != IDOK) return false;
-  WriteBack(*block, sheet->Values());
-  m_pDoc->m_undo.SaveSnapshot(m_pDoc);
-  return true;
+  bool changed = ApplyValues(*block, sheet->Shown(), sheet->Values(), sheet.get());
+  // The message-text editor writes its display elements into the block itself.
+  changed = ElementListsOf(*block) != elements || changed;
+  if (changed) m_pDoc->m_undo.SaveSnapshot(m_pDoc);
+  return changed;
 }
 
 CBlockProperties::CommentEdit CBlockProperties::RunComment(CBlockComment& comment, CSheetRunner& runner) {
@@ -313,74 +393,37 @@ void RemoveMsgTextRefs(CZaradDoc& doc, const CBlockObj* block, int number) {
   }
 }
 
-void CBlockProperties::StoreLadderSimSetting(CBlockObj& element, int operand, SimValues s) {
-  if (operand >= 4000) {
-    // An analog contact's range follows the analog blocks it feeds.
-    if (s.m_nMax < s.m_nMin) std::swap(s.m_nMin, s.m_nMax);
-    int hi = 32767, lo = -32767;
-    CAnalogRangeTracer(m_pDoc).GetAnalogInputRange(&element, &hi, &lo);
-    if (s.m_bAutoRange) {
-      const bool open = hi == 32767 && lo == -32767;
-      s.m_nMin = open ? 0 : lo;
-      s.m_nMax = open ? 1000 : hi;
-    } else {
-      s.m_nMin = std::max(s.m_nMin, lo);
-      s.m_nMax = std::min(s.m_nMax, hi);
-    }
-    s.m_nValue = std::clamp(s.m_nValue, std::min(s.m_nMin, s.m_nMax), std::max(s.m_nMin, s.m_nMax));
+SimValues CBlockProperties::LadderSimSetting(CBlockObj& element, int operand, SimValues s) const {
+  if (operand < 4000) return NormalisedSim(s);
+  // An analog contact's range follows the analog blocks it feeds.
+  if (s.m_nMax < s.m_nMin) std::swap(s.m_nMin, s.m_nMax);
+  int hi = 32767, lo = -32767;
+  CAnalogRangeTracer(m_pDoc).GetAnalogInputRange(&element, &hi, &lo);
+  if (s.m_bAutoRange) {
+    const bool open = hi == 32767 && lo == -32767;
+    s.m_nMin = open ? 0 : lo;
+    s.m_nMax = open ? 1000 : hi;
   } else {
-    s = NormalisedSim(s);
+    s.m_nMin = std::max(s.m_nMin, lo);
+    s.m_nMax = std::min(s.m_nMax, hi);
   }
-  AnalogSimSetting& setting = m_pDoc->m_analogSimSettings[static_cast<UINT>(operand)];
-  setting.nValues[kSimSettingAuto] = s.m_bAutoRange;
-  setting.nValues[kSimSettingValue] = s.m_nValue;
-  setting.nValues[kSimSettingMin] = s.m_nMin;
-  setting.nValues[kSimSettingMax] = s.m_nMax;
-  setting.nValues[kSimSettingMode] = s.m_nBehaviour;
-  if (operand >= 4000)
-    CAnalogRangeTracer(m_pDoc).UpdateAnalogInputRange(&element, m_pDoc->m_bSimulating != 0);
+  s.m_nValue = std::clamp(s.m_nValue, std::min(s.m_nMin, s.m_nMax), std::max(s.m_nMin, s.m_nMax));
+  return s;
 }
 
-void CBlockProperties::WriteBack(CBlockObj& block, const BlockPageValues& values, bool live) {
+void CBlockProperties::WriteBlockFields(CBlockObj& block, const BlockPageValues& values) {
   CopyPageToBlock(values, block);
   const PageFamily family = FamilyOfType(block.m_nType);
-  if (m_pDoc &&
-      (family == PageFamily::kComparator || family == PageFamily::kPI || family == PageFamily::kPWM))
-    UpdateInputRangesOfBlock(*m_pDoc, &block, m_pDoc->m_bSimulating != 0);
   if (family == PageFamily::kLadder) {
-    // The name goes under the operand the element addressed when the sheet
-    // opened; only then does the element take its new operand.
-    const int key = LadderNameKey(m_pDoc, block);
-    if (m_pDoc && key >= 0) m_pDoc->m_operandNames[static_cast<UINT>(key)] = values.m_strComment;
-    const int oldOperand = block.m_nOperand;
-    if (m_pDoc && IsSimulatedLadderOperand(oldOperand)) StoreLadderSimSetting(block, oldOperand, values.sim);
     block.m_nOperand = values.ladder.m_nOperand;
-    // OK (not the live Apply): the message texts drop what showed an operand
-    // that no element addresses any more.
-    if (!live && m_pDoc && oldOperand != block.m_nOperand && MsgTextShowsOperand(block.m_nType, oldOperand)) {
-      bool stillUsed = false;
-      for (const auto& other : m_pDoc->m_blocks)
-        stillUsed = stillUsed ||
-                    (FamilyOfType(other->m_nType) == PageFamily::kLadder && other->m_nOperand == oldOperand);
-      if (!stillUsed) RemoveMsgTextRefs(*m_pDoc, nullptr, oldOperand);
-    }
     return;
   }
   if (family != PageFamily::kOperandIo && family != PageFamily::kOperand) return;
   const OperandTypeInfo* info = GetOperandTypeInfo(block.m_nType);
   const int index = OperandIndexOfPage(block.m_nType, values.operand);
   if (info && index >= 0) {
-    const int oldNumber = block.m_nNumber;
     block.m_nOperand = index;
     block.m_nNumber = info->base + index;
-    if (m_pDoc && oldNumber != block.m_nNumber) {
-      RefreshConnectionNumbers(*m_pDoc, oldNumber, block.m_nNumber);
-      // On the newer series the message texts drop the elements that showed
-      // the operand (open connectors and analog outputs are not shown there).
-      const int t = block.m_nType;
-      if (m_pDoc->IsNewerFamily() && t != kTypeOpenConnector && t != kTypeAnalogOutput)
-        RemoveMsgTextRefs(*m_pDoc, &block, oldNumber);
-    }
   }
   if (auto* in = dynamic_cast<CBlockIn*>(&block)) in->m_bHighSpeed = values.operand.m_bHighSpeed;
   const bool input = block.m_nType == kTypeInput || block.m_nType == kTypeFunctionKey;
@@ -391,9 +434,172 @@ void CBlockProperties::WriteBack(CBlockObj& block, const BlockPageValues& values
     block.m_nMinValue = s.m_nMin;
     block.m_nMaxValue = s.m_nMax;
     if (input) block.m_nParam26 = s.m_nBehaviour;
-    if (block.m_nType == kTypeAnalogInput && m_pDoc)
-      CAnalogRangeTracer(m_pDoc).UpdateAnalogInputRange(&block, false);
   }
+}
+
+void CBlockProperties::FollowInputRange(CBlockObj* input) {
+  if (!input || !m_pDoc) return;
+  CAnalogRangeTracer tracer(m_pDoc);
+  CSimulationRecords* kept = m_pDoc->GetKeptRecords();
+  if (!kept) {
+    tracer.UpdateAnalogInputRange(input, false);
+    return;
+  }
+  // What Save writes: the input's record and the operands' settings as the user left
+  // them take the range; then the running ones, with the raw value the simulation reads.
+  const std::vector<BYTE>* record = kept->KeptRecord(*input);
+  const BlockRecord running = RecordOf(*input, m_pDoc);
+  try {
+    if (record) CSimulationRecords::LoadRecord(*input, *record);
+    m_pDoc->m_analogSimSettings.swap(kept->KeptSettings());
+    tracer.UpdateAnalogInputRange(input, false);
+    m_pDoc->m_analogSimSettings.swap(kept->KeptSettings());
+    if (record) {
+      kept->SetKeptRecord(*input, RecordOf(*input, m_pDoc).bytes);
+      CSimulationRecords::LoadRecord(*input, running.bytes);
+    }
+  } catch (const CArchiveException&) {
+    // A record stored here reads back into its block (the tests read every kind's).
+  }
+  tracer.UpdateAnalogInputRange(input, true);
+}
+
+bool CBlockProperties::WriteBack(CBlockObj& block, const BlockPageValues& values, bool live) {
+  BlockPageValues shown;
+  if (m_pDoc) {
+    const CKeptRecordsScope kept(*m_pDoc);
+    CopyBlockToPage(m_pDoc, block, shown);
+  } else {
+    CopyBlockToPage(nullptr, block, shown);
+  }
+  return ApplyValues(block, shown, values, nullptr, live);
+}
+
+bool CBlockProperties::ApplyLadderOperand(CBlockObj& element, const BlockPageValues& shown,
+                                          const BlockPageValues& given) {
+  bool changed = false;
+  const int operand = element.m_nOperand;
+  // The name goes under the operand the element addressed when the sheet opened.
+  if (const int key = LadderNameKey(m_pDoc, element); key >= 0 && shown.m_strComment != given.m_strComment) {
+    m_pDoc->m_operandNames[static_cast<UINT>(key)] = given.m_strComment;
+    changed = true;
+  }
+  if (!IsSimulatedLadderOperand(operand) || shown.sim == given.sim) return changed;
+  const SimValues was = LadderSimSetting(element, operand, shown.sim);
+  const SimValues is = LadderSimSetting(element, operand, given.sim);
+  const int from[5] = {was.m_bAutoRange, was.m_nValue, was.m_nMin, was.m_nMax, was.m_nBehaviour};
+  const int to[5] = {is.m_bAutoRange, is.m_nValue, is.m_nMin, is.m_nMax, is.m_nBehaviour};
+  if (std::equal(std::begin(from), std::end(from), std::begin(to))) return changed;
+  constexpr int kSlot[5] = {kSimSettingAuto, kSimSettingValue, kSimSettingMin, kSimSettingMax,
+                            kSimSettingMode};
+  // Into the settings Save writes and, during a simulation, the running ones too: the values
+  // the user changed; an operand without a setting takes the whole setting given.
+  const auto write = [&](std::map<UINT, AnalogSimSetting>& settings) {
+    auto it = settings.find(static_cast<UINT>(operand));
+    if (it == settings.end()) {
+      AnalogSimSetting fresh;
+      for (int i = 0; i < 5; ++i) fresh.nValues[kSlot[i]] = to[i];
+      settings.emplace(static_cast<UINT>(operand), fresh);
+      return;
+    }
+    for (int i = 0; i < 5; ++i)
+      if (from[i] != to[i]) it->second.nValues[kSlot[i]] = to[i];
+  };
+  write(m_pDoc->m_analogSimSettings);
+  if (CSimulationRecords* kept = m_pDoc->GetKeptRecords()) write(kept->KeptSettings());
+  // An analog operand's range follows what its contacts feed once its own range settings change.
+  const bool rangeSet = from[0] != to[0] || from[2] != to[2] || from[3] != to[3];
+  if (operand >= 4000 && rangeSet) FollowInputRange(&element);
+  return true;
+}
+
+bool CBlockProperties::ApplyValues(CBlockObj& block, const BlockPageValues& shown,
+                                   const BlockPageValues& given, const CBlockSheet* sheet, bool live) {
+  const PageFamily family = FamilyOfType(block.m_nType);
+  const int oldNumber = block.m_nNumber;
+  const int oldOperand = block.m_nOperand;
+  // A ladder element's operand's name and simulation setting, which the document keeps, go
+  // under the operand the element addressed; then the element takes its record.
+  bool changed = family == PageFamily::kLadder && m_pDoc && ApplyLadderOperand(block, shown, given);
+
+  // ---- The block's record: the fields in which what the sheet gives back differs from
+  // what it showed, each written on a block of its own holding the user's record.
+  CSimulationRecords* kept = m_pDoc ? m_pDoc->GetKeptRecords() : nullptr;
+  const std::vector<BYTE>* keptRecord = kept ? kept->KeptRecord(block) : nullptr;
+  if (!keptRecord) kept = nullptr;
+  const BlockRecord user = keptRecord ? BlockRecord{*keptRecord, {}} : RecordOf(block, m_pDoc);
+  std::unique_ptr<CBlockObj> asShown = ScratchOf(block, user.bytes);
+  std::unique_ptr<CBlockObj> asGiven = ScratchOf(block, user.bytes);
+  if (!asShown || !asGiven) {
+    // (A record that does not read back into a block of its class: never one stored here.)
+    WriteBlockFields(block, given);
+    return true;
+  }
+  const BlockRecord base = RecordOf(*asShown, m_pDoc);
+  WriteBlockFields(*asShown, shown);
+  if (sheet) sheet->StoreToBlock(*asGiven);
+  WriteBlockFields(*asGiven, given);
+  const BlockRecord s = RecordOf(*asShown, m_pDoc);
+  const BlockRecord g = RecordOf(*asGiven, m_pDoc);
+  if (s.bytes == g.bytes) return changed;
+
+  const auto* shownAnalog = dynamic_cast<const CBlockAnalog*>(asShown.get());
+  const auto* givenAnalog = dynamic_cast<const CBlockAnalog*>(asGiven.get());
+  const bool rangeChanged = shownAnalog && givenAnalog &&
+                            (shownAnalog->m_nSensor != givenAnalog->m_nSensor ||
+                             shownAnalog->m_nRangeMin != givenAnalog->m_nRangeMin ||
+                             shownAnalog->m_nRangeMax != givenAnalog->m_nRangeMax);
+  const bool ownRangeChanged = asShown->m_bAutoRange != asGiven->m_bAutoRange ||
+                               asShown->m_nMinValue != asGiven->m_nMinValue ||
+                               asShown->m_nMaxValue != asGiven->m_nMaxValue;
+  // A record names its references by number: the block keeps its own, but for one the
+  // user chose.
+  CBlockObj* refs[kRefCount];
+  for (int k = 0; k < kRefCount; ++k)
+    refs[k] = asShown->m_pRef[k] != asGiven->m_pRef[k] ? asGiven->m_pRef[k] : block.m_pRef[k];
+  try {
+    if (kept) {
+      // What Save writes, and the running block: each takes the fields set.
+      kept->SetKeptRecord(block, Merged(base, s, g));
+      CSimulationRecords::LoadRecord(block, Merged(RecordOf(block, m_pDoc), s, g));
+    } else {
+      CSimulationRecords::LoadRecord(block, Merged(base, s, g));
+    }
+  } catch (const CArchiveException&) {
+    // (Records stored here read back: the tests read every kind's.)
+    WriteBlockFields(block, given);
+  }
+  for (int k = 0; k < kRefCount; ++k) block.m_pRef[k] = refs[k];
+  if (auto* log = dynamic_cast<CBlockDataLog*>(&block); log && m_pDoc) log->BindItems(*m_pDoc);
+  if (!m_pDoc) return true;
+
+  // What follows from the fields set: the wires and the open sheet follow a new number;
+  // the analog inputs a function reads follow its measuring range, an analog input its
+  // own range.
+  if (block.m_nNumber != oldNumber && family != PageFamily::kLadder) {
+    RefreshConnectionNumbers(*m_pDoc, oldNumber, block.m_nNumber);
+    // On the newer series the message texts drop the elements that showed
+    // the operand (open connectors and analog outputs are not shown there).
+    const int t = block.m_nType;
+    if (m_pDoc->IsNewerFamily() && t != kTypeOpenConnector && t != kTypeAnalogOutput)
+      RemoveMsgTextRefs(*m_pDoc, &block, oldNumber);
+    RenumberOpenSheet(oldNumber, block.m_nNumber);
+  }
+  if (rangeChanged &&
+      (family == PageFamily::kComparator || family == PageFamily::kPI || family == PageFamily::kPWM))
+    ForEachInputRangeOfBlock(*m_pDoc, &block, [this](CBlockObj* input) { FollowInputRange(input); });
+  if (block.m_nType == kTypeAnalogInput && ownRangeChanged) FollowInputRange(&block);
+  // OK (not the live Apply): the message texts drop what showed an operand that no ladder
+  // element addresses any more.
+  if (family == PageFamily::kLadder && !live && oldOperand != block.m_nOperand &&
+      MsgTextShowsOperand(block.m_nType, oldOperand)) {
+    bool stillUsed = false;
+    for (const auto& other : m_pDoc->m_blocks)
+      stillUsed = stillUsed ||
+                  (FamilyOfType(other->m_nType) == PageFamily::kLadder && other->m_nOperand == oldOperand);
+    if (!stillUsed) RemoveMsgTextRefs(*m_pDoc, nullptr, oldOperand);
+  }
+  return true;
 }
 
 bool CBlockProperties::IsBlockSheetOpen(int number) const {
@@ -432,34 +638,32 @@ bool CBlockProperties::ApplySheet(CBlockSheet& sheet, int activePage) {
   // A modeless sheet writes into the running diagram only: once the
   // simulation ended it is closed, and nothing it still sends is taken.
   if (!sheet.IsModeless() || !m_pDoc || !m_pDoc->m_bSimulating) return false;
-  if (!sheet.OnApply(activePage)) return false;
+  CBlockObj* block = m_pDoc->FindBlockByNumber(sheet.m_nBlockNumber);
+  const std::vector<BYTE> elements = block ? ElementListsOf(*block) : std::vector<BYTE>();
+  // The pages settle their values as OK settles them: one way applies a sheet.
+  if (!sheet.OnOK(activePage)) return false;
   BlockParamRecord record;
   record.typeCode = sheet.Type();
   record.number = sheet.m_nBlockNumber;
   record.values = sheet.Values();
-  // A reference whose box is not ticked carries no block.
-  for (int k = 0; k < kRefSlots; ++k)
-    if (!record.values.pattern.m_bRef[k]) record.values.pattern.m_pRef[k] = nullptr;
-  if (sheet.Type() == kTypeInput || sheet.Type() == kTypeOutput || sheet.Type() == kTypeAnalogInput ||
-      sheet.Type() == kTypeAnalogOutput)
-    if (auto* io = dynamic_cast<CConstantsIOPar*>(sheet.TypePage()); io && io->IsInitialised()) {
-      io->UpdateOperandNumber();
-      if (sheet.Type() == kTypeInput && io->m_nOperandIndex > 3) {
-        io->m_bHighSpeed = 0;
-        io->Host().SetCheck(CConstantsIOPar::kIdHighSpeed, 0);
-      }
-      record.values.operand = *io;
-    }
-  if (CParamPage* page = sheet.TypePage()) page->PrepareApplyValues(record.values);
-  if (!ApplyBlockParams(record)) return false;
+  record.shown = sheet.Shown();
+  bool changed = false;
+  if (!ApplyBlockParams(record, &changed, &sheet)) return false;
+  // The message-text editor writes its display elements into the block itself.
+  if (block && m_pDoc->FindBlockByNumber(record.number) == block)
+    changed = ElementListsOf(*block) != elements || changed;
+  // What the sheet shows now is what it gave.
+  sheet.NoteApplied(record.values);
   if (const CString title = OperandSheetTitle(sheet.Type(), record.values.operand); !title.IsEmpty())
     sheet.SetCaption(title);
   for (CParamPage* page : sheet.Pages()) page->SetModified(false);
-  if (m_pDoc) m_pDoc->m_undo.SaveSnapshot(m_pDoc);
+  if (changed) m_pDoc->m_undo.SaveSnapshot(m_pDoc);
   return true;
 }
 
-bool CBlockProperties::ApplyBlockParams(const BlockParamRecord& record) {
+bool CBlockProperties::ApplyBlockParams(const BlockParamRecord& record, bool* changed,
+                                        const CBlockSheet* sheet) {
+  if (changed) *changed = false;
   if (!m_pDoc) return false;
   CBlockObj* block = m_pDoc->FindBlockByNumber(record.number);
   // The record names its block; a block of another kind never takes it.
@@ -468,12 +672,9 @@ bool CBlockProperties::ApplyBlockParams(const BlockParamRecord& record) {
   const int oldBehaviour = block->m_nParam26;
   const int oldX1 = block->m_nParam14, oldX2 = block->m_nParam15, oldX5 = block->m_nParam18,
             oldX7 = block->m_nParam20;
-  {
-    // What the pages write is the user's: the running block takes it, and so does what
-    // Save writes. What follows for the running block alone is the simulation's.
-    const CUserSetting setting(*m_pDoc);
-    WriteBack(*block, record.values, true);
-  }
+  if (!ApplyValues(*block, record.shown, record.values, sheet, true)) return true;
+  if (changed) *changed = true;
+  // What follows for the running block alone is the simulation's.
   ApplyLiveOnly(*block, oldX1, oldX2, oldX5, oldX7);
   if (block->m_nType == kTypeInput || block->m_nType == kTypeFunctionKey) {
     // The simulated output follows the new behaviour.
@@ -497,12 +698,6 @@ bool CBlockProperties::ApplyBlockParams(const BlockParamRecord& record) {
 void CBlockProperties::ApplyLiveOnly(CBlockObj& b, int oldX1, int oldX2, int oldX5, int oldX7) {
   const bool simulating = m_pDoc && m_pDoc->m_bSimulating;
   switch (b.m_nType) {
-    case kTypeSLS:
-    case kTypeMFS: {
-      // Pre-warning values equal to the standard ones switch the standard on.
-      if (b.m_nParam18 == 0 && PreWarningIsStandard(b)) b.m_nParam18 = 1;
-      break;
-    }
     case kTypeHCOUNTER:
       if (auto* h = dynamic_cast<CBlockHCOUNTER*>(&b); h && simulating) {
         double referenced = 0;

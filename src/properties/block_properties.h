@@ -1,9 +1,19 @@
 // CBlockProperties: the Block Properties command of a diagram view, without
 // windows. It finds the sheet a block gets, fills its pages from the block,
 // lets a CSheetRunner show it (modal outside simulation, modeless inside),
-// writes the values back after OK with one undo snapshot, keeps the list of
-// open modeless sheets, hands them the blocks' live values, and writes a
-// modeless sheet's Apply (a BlockParamRecord) into the running block.
+// writes the values back after OK, keeps the list of open modeless sheets,
+// hands them the blocks' live values, and writes a modeless sheet's Apply (a
+// BlockParamRecord) into the running block.
+//
+// OK and Apply write one way, in a simulation or not: what the user set is what the
+// sheet gives back against what it showed. The block's record is written twice on a
+// block of its own, once with the values shown and once with those given back; the
+// fields in which the two differ, and no others, go into the block (during a
+// simulation into the running block and into the record the document keeps of it as
+// the user left it). A value a page derives (whether the pre-warning holds the standard
+// values, a reference's flag, an analog input's range that follows the functions it
+// feeds) thus changes only when the user changed what it derives from. Nothing set,
+// nothing written: no derived update, no mark, no undo step; anything set is one step.
 #pragma once
 
 #include <functional>
@@ -25,6 +35,8 @@ struct BlockParamRecord {
   int typeCode = 0;
   int number = -1;
   BlockPageValues values;
+  // What the sheet showed (loaded with, or given at its last Apply).
+  BlockPageValues shown;
 };
 
 // Shows sheets; the Qt side implements it with dialogs, tests with a script.
@@ -46,7 +58,8 @@ class CBlockProperties {
   CBlockProperties& operator=(const CBlockProperties&) = delete;
 
   // The command on the current block. Modal: fills, runs, writes back on OK
-  // and takes one undo snapshot; returns true when the block changed.
+  // what the user set and takes one undo snapshot for it; returns true when
+  // anything changed (an untouched OK changes nothing and takes no snapshot).
   // Simulating: opens a modeless sheet unless one shows the block already.
   bool Run(CBlockObj* block, bool simulating, CSheetRunner& runner);
 
@@ -74,12 +87,21 @@ class CBlockProperties {
   // Builds the sheet of a block, its pages filled from the block.
   std::unique_ptr<CBlockSheet> BuildSheet(CBlockObj& block, bool simulating) const;
 
-  // Writes the values into the block as OK does (name, comment, the family's
-  // words; operand blocks take their new number and the wires follow); live
-  // for a modeless sheet's Apply.
-  void WriteBack(CBlockObj& block, const BlockPageValues& values, bool live = false);
-  // A ladder contact's simulation settings, kept for its operand.
-  void StoreLadderSimSetting(CBlockObj& element, int operand, SimValues values);
+  // Writes into the block what the sheet gives back (given) where it differs from
+  // what the sheet showed (name, comment, the family's words; operand blocks take
+  // their new number and the wires follow; a ladder element its operand, its
+  // operand's name and simulation setting), and what derives from it; the items a
+  // page keeps in the block (a data log's) from the sheet when one is given. live
+  // for a modeless sheet's Apply. During a simulation the running block and the
+  // document's kept record of it both take it. True when anything changed; no undo
+  // snapshot is taken here.
+  bool ApplyValues(CBlockObj& block, const BlockPageValues& shown, const BlockPageValues& given,
+                   const CBlockSheet* sheet = nullptr, bool live = false);
+  // ApplyValues against what the block shows now (CopyBlockToPage).
+  bool WriteBack(CBlockObj& block, const BlockPageValues& values, bool live = false);
+  // The writes of OK into this block alone, every value given (no merge, no numbering of
+  // the wires, nothing derived): what an untouched OK would keep of a block.
+  static void WriteBlockFields(CBlockObj& block, const BlockPageValues& values);
 
   // ---- Modeless sheets (simulation) ---------------------------------------------------
   bool IsBlockSheetOpen(int number) const;
@@ -89,14 +111,16 @@ class CBlockProperties {
   // Takes an open sheet off the list and deletes it (its window closed).
   void CloseSheet(CBlockSheet* sheet);
   const std::vector<std::unique_ptr<CBlockSheet>>& OpenSheets() const { return m_sheets; }
-  // The sheet's Apply: validates the active page, builds the record, writes
-  // it into the block, then takes an undo snapshot. False when the page
-  // refused a value, no block answers to the sheet's number, or the document
-  // no longer simulates.
+  // The sheet's Apply: validates and settles the pages as OK does, builds the
+  // record, writes what the user set into the block and, when anything changed,
+  // takes an undo snapshot. False when the page refused a value, no block
+  // answers to the sheet's number, or the document no longer simulates.
   bool ApplySheet(CBlockSheet& sheet, int activePage);
   // The view side of Apply: the record's block, found by its number, takes
-  // the values. Nothing is written when no block has that number.
-  bool ApplyBlockParams(const BlockParamRecord& record);
+  // what the user set. Nothing is written when no block has that number. With
+  // changed given, *changed tells whether anything changed.
+  bool ApplyBlockParams(const BlockParamRecord& record, bool* changed = nullptr,
+                        const CBlockSheet* sheet = nullptr);
   // Hands the block's live value text to its open sheet; the number of open
   // sheets. A null view stands for the view the command belongs to.
   int ShowCurrentParameterValue(CBlockObj& block, CViewContext* view);
@@ -104,10 +128,20 @@ class CBlockProperties {
   void SetViewContext(CViewContext* view) { m_pView = view; }
 
  private:
-  // What only the live Apply writes: the light switches' standard pre-warning,
-  // the hours counter's counters in simulation, the encoder's source inputs and
-  // a message text's acknowledgement state; old* are the block's words before.
+  // What only the live Apply writes into the running block after the user's setting:
+  // the hours counter's counters in simulation, the encoder's source inputs and a
+  // message text's acknowledgement state; old* are the block's words before.
   void ApplyLiveOnly(CBlockObj& block, int oldX1, int oldX2, int oldX5, int oldX7);
+  // A ladder element's simulation setting as OK stores it for its operand: reversed
+  // limits swapped, the value held to them; an analog operand's range held to (or, with
+  // the automatic range, taken from) what its contacts feed.
+  SimValues LadderSimSetting(CBlockObj& element, int operand, SimValues values) const;
+  // A ladder element's operand's name and simulation setting as the user set them on its
+  // sheet (under the operand the element addresses); true when either changed.
+  bool ApplyLadderOperand(CBlockObj& element, const BlockPageValues& shown, const BlockPageValues& given);
+  // The range an analog input (or analog contact) derives from what it feeds, in what
+  // Save writes and, during a simulation, in the running block.
+  void FollowInputRange(CBlockObj* input);
 
   CZaradDoc* m_pDoc;
   CViewContext* m_pView = nullptr;
@@ -123,6 +157,9 @@ bool FormatCurrentValue(CBlockObj& block, CViewContext* view, CString* text);
 // that feed it and updates their ranges. Each walk visits a block once, so a
 // loop of blocks ends it.
 void UpdateInputRangesOfBlock(CZaradDoc& doc, CBlockObj* block, bool simulating);
+// The same walk, handing each analog input (or analog contact) it ends at to update.
+void ForEachInputRangeOfBlock(CZaradDoc& doc, CBlockObj* block,
+                              const std::function<void(CBlockObj*)>& update);
 
 // The title an operand sheet takes after Apply: the operand's label ("I103",
 // module and two-digit channel for the module types; the page's number text

@@ -13,6 +13,7 @@
 #include "pages/block_param_page.h"
 #include "pages/counter_page.h"
 #include "pages/data_log_page.h"
+#include "pages/grid_page.h"
 #include "pages/hours_counter_page.h"
 #include "pages/ladder_operand_page.h"
 #include "pages/light_switch_pages.h"
@@ -22,9 +23,11 @@
 #include "pages/math_pages.h"
 #include "pages/max_min_page.h"
 #include "pages/mem_page.h"
+#include "pages/memory_host.h"
 #include "pages/modbus_page.h"
 #include "pages/msg_text_page.h"
 #include "pages/operand_pages.h"
+#include "pages/page_dialog.h"
 #include "pages/quad_page.h"
 #include "pages/relay_page.h"
 #include "pages/sim_page.h"
@@ -37,6 +40,7 @@
 #include "pages/weekly_pages.h"
 #include "pages/wifi_page.h"
 #include "pages/yearly_page.h"
+#include "platform/message_sink.h"
 #include "platform/string_table.h"
 #include "properties/param_copy.h"
 
@@ -126,7 +130,11 @@ bool IsSimulatedLadderOperand(int operand) {
 }
 
 CBlockSheet::CBlockSheet(int type, const CString& caption, const CPageContext& context, int operand)
-    : m_nType(type), m_strCaption(caption), m_context(context), m_pTypePage(CreateTypePage(type)) {
+    : m_nType(type),
+      m_nOperand(operand),
+      m_strCaption(caption),
+      m_context(context),
+      m_pTypePage(CreateTypePage(type)) {
   // The message texts of the older series have their own editor.
   if (type == kTypeMessageText && context.doc && !context.doc->IsNewerFamily())
     m_pTypePage = std::make_unique<CMessageTexts>();
@@ -183,6 +191,56 @@ BlockPageValues CBlockSheet::Values() const {
   BlockPageValues values = m_values;
   for (CParamPage* page : m_pages) page->StoreValues(values);
   return values;
+}
+
+namespace {
+
+// Shows nothing: the untouched copy's pages refuse a value silently (the sheet's own
+// pages say it when the user presses OK).
+class SilentSink : public MessageSink {
+ public:
+  int Show(const Message& m) override { return DefaultAnswer(m); }
+};
+
+}  // namespace
+
+void CBlockSheet::NoteUntouched() {
+  m_untouchedHosts.clear();
+  m_pUntouched = std::make_unique<CBlockSheet>(m_nType, m_strCaption, m_context, m_nOperand);
+  CBlockSheet& twin = *m_pUntouched;
+  twin.LoadValues(m_values);
+  SilentSink silent;
+  const ScopedMessageSink scope(&silent);
+  const PageDialogRunner previous = SetPageDialogRunner([](CParamPage&) { return IDCANCEL; });
+  for (CParamPage* page : twin.m_pages) {
+    // A page that shows a grid (the message-text editor's screen) gives back what it
+    // was loaded with.
+    if (dynamic_cast<CGridPage*>(page)) continue;
+    m_untouchedHosts.push_back(std::make_unique<CMemoryHost>(page->Describe(), page));
+    page->Attach(m_untouchedHosts.back().get(), m_context);
+    page->Initialise();
+  }
+  for (CParamPage* page : twin.m_pages)
+    if (page->IsInitialised()) {
+      page->UpdateData(true);
+      page->OnOK();
+    }
+  SetPageDialogRunner(previous);
+}
+
+void CBlockSheet::NoteApplied(const BlockPageValues& given) {
+  m_values = given;
+  m_pUntouched.reset();
+  m_untouchedHosts.clear();
+}
+
+BlockPageValues CBlockSheet::Shown() const {
+  if (!m_pUntouched) return m_values;
+  // A page not shown gives back what it holds, untouched.
+  BlockPageValues shown = m_values;
+  for (size_t i = 0; i < m_pages.size(); ++i)
+    (m_pages[i]->IsInitialised() ? m_pUntouched->m_pages[i] : m_pages[i])->StoreValues(shown);
+  return shown;
 }
 
 int CBlockSheet::GetSeriesByte() const {
@@ -303,6 +361,8 @@ bool CBlockSheet::OnOK(int activePage) {
     CParamPage* active = m_pages[static_cast<size_t>(activePage)];
     if (active->IsInitialised() && !active->UpdateData(true)) return false;
   }
+  // Each shown page settles its values (the sensor section its pending values, the Modbus
+  // page its code and data words, the message-text editor its screen).
   for (CParamPage* page : m_pages)
     if (page->IsInitialised()) {
       page->UpdateData(true);
@@ -311,25 +371,7 @@ bool CBlockSheet::OnOK(int activePage) {
   return true;
 }
 
-bool CBlockSheet::OnApply(int activePage) {
-  if (activePage >= 0 && activePage < static_cast<int>(m_pages.size())) {
-    CParamPage* active = m_pages[static_cast<size_t>(activePage)];
-    if (active->IsInitialised() && !active->UpdateData(true)) return false;
-  }
-  // The sensor section settles its pending values before the values are applied.
-  if (auto* analog = dynamic_cast<CAnalogSensorPage*>(m_pTypePage.get());
-      analog && analog->IsInitialised() && analog->m_nSensor < SENSOR_NONE)
-    analog->UpdateSensorScaling();
-  // The data log's items reach the block by Apply as by OK.
-  if (auto* log = dynamic_cast<CDataLog*>(m_pTypePage.get()); log && log->IsInitialised())
-    log->StoreItemsToBlock();
-  // The message-text editor's screen reaches the block by Apply as by OK.
-  if (auto* texts = dynamic_cast<CMessageTexts_New*>(m_pTypePage.get()); texts && texts->IsInitialised())
-    texts->WriteScreen();
-  // The Modbus page's code and data words reach the block by Apply as by OK.
-  if (auto* modbus = dynamic_cast<CModbusPropPage*>(m_pTypePage.get()); modbus && modbus->IsInitialised()) {
-    modbus->UpdateFunctionCode();
-    modbus->UpdateDataAddress();
-  }
-  return true;
+void CBlockSheet::StoreToBlock(CBlockObj& block) const {
+  for (CParamPage* page : m_pages)
+    if (page->IsInitialised()) page->StoreToBlock(block);
 }

@@ -16,7 +16,9 @@
 #include "pages/page_values.h"
 #include "pages/param_page.h"
 
+class CBlockObj;
 class CBlockParamPage;
+class CMemoryHost;
 
 // The modeless buttons and Help (ids of the sheet's buttons).
 constexpr int kIdSheetOK = 1;
@@ -61,6 +63,17 @@ class CBlockSheet {
   void LoadValues(const BlockPageValues& values);
   // The pages' values.
   BlockPageValues Values() const;
+  // Notes what the sheet gives back when the user changes nothing: a copy of the sheet,
+  // loaded with the same values, its pages shown on hosts of their own and left with OK
+  // (no message shown). After LoadValues, before the pages show.
+  void NoteUntouched();
+  // What the sheet shows, against which what it gives back is the user's setting: each
+  // shown page as it gives its values back untouched (what OK settles on a page, a word
+  // that a reference stands in for, is no change of the user's), a page not shown as it
+  // gives them back; after an Apply, what the sheet gave then.
+  BlockPageValues Shown() const;
+  // After an Apply: the sheet shows what it gave.
+  void NoteApplied(const BlockPageValues& given);
 
   // The Help button: the topic of the type; 0 (nothing) on a ladder element's sheet.
   int HelpTopic() const;
@@ -70,11 +83,13 @@ class CBlockSheet {
   // (the time group of the single-time timers; the Chinese captions).
   void RetextTypePage();
 
-  // OK of a modal sheet: the active page's exchange, then every shown page's
-  // OK. False (the sheet stays open) when the exchange refused a value.
+  // OK of a sheet, and Apply of a modeless one: the active page's exchange, then
+  // every shown page's exchange and OK. False (the sheet stays open) when the
+  // exchange refused a value.
   bool OnOK(int activePage);
-  // Apply of a modeless sheet: the active page's exchange; false when it failed.
-  bool OnApply(int activePage);
+  // What the shown pages keep in the block beyond their values (a data log's items),
+  // written into block.
+  void StoreToBlock(CBlockObj& block) const;
 
   // The block shown by a modeless sheet (-1 for a modal one).
   int m_nBlockNumber = -1;
@@ -82,17 +97,22 @@ class CBlockSheet {
   int m_nActivePage = 0;
   // The page in front, or null.
   CParamPage* ActivePage() const;
-  BlockPageValues m_values;  // what the sheet was loaded with
+  // The values the sheet was loaded with, and after an Apply those it gave.
+  BlockPageValues m_values;
 
  private:
   // The high byte of the document's model code (0 without a document).
   int GetSeriesByte() const;
 
   int m_nType;
+  int m_nOperand;
   CString m_strCaption;
   CPageContext m_context;
   std::unique_ptr<CParamPage> m_pTypePage;
   std::vector<std::unique_ptr<CParamPage>> m_extraPages;  // pages after the type page (the weekly cams)
   CCommentPage m_commentPage;
   std::vector<CParamPage*> m_pages;
+  // NoteUntouched's copy and the hosts of its pages; none after an Apply.
+  std::unique_ptr<CBlockSheet> m_pUntouched;
+  std::vector<std::unique_ptr<CMemoryHost>> m_untouchedHosts;
 };

@@ -8,6 +8,7 @@
 #include "blocks/data_log_block.h"
 #include "blocks/operand_blocks.h"
 #include "blocks/time_blocks.h"
+#include "model/astro_city_table.h"
 #include "model/block_codes.h"
 #include "model/zarad_doc.h"
 #include "msgtext/msgtext_block.h"
@@ -153,7 +154,12 @@ void Yearly(const Exchange& x, BlockPageValues& v, CBlockObj& b) {
 
 void Astro(const Exchange& x, BlockPageValues& v, CBlockObj& b) {
   AstroValues& a = v.astro;
-  x(a.m_nCity, P(10));
+  // The page shows the row of the block's location, whatever row a file keeps for it (the
+  // user's own rows of another computer): the row changes where the location does.
+  if (x.toBlock)
+    P(10) = a.m_nCity;
+  else
+    a.m_nCity = AstroCityRowOf(b.m_strReserved);
   x(a.m_nLonHemisphere, P(9));
   x(a.m_nLonDegrees, X(2));
   x(a.m_nLonMinutes, X(7));

@@ -336,6 +336,7 @@ TEST(BlockFactoryTest, TypedConstructorsSetTheirFamilyDefaults) {
       {408, FIELD(b.m_nParam11), 1},
       {408, FIELD(b.m_nParam19), 15},
       {408, FIELD(b.m_nParam21), 1},
+      {408, FIELD(b.m_nParam16 * 10 + b.m_nParam18), 20},  // seconds, not their standard pre-warning
       {411, FIELD(b.m_nParam10 * 1000 + b.m_nParam9 * 100 + b.m_nParam15 * 10 + b.m_nParam14), 1111},
       {411, FIELD(b.m_nParam7), 2000},
       {411, FIELD(b.m_nParam6), 2099},

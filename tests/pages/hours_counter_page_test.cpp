@@ -94,8 +94,9 @@ TEST(HoursCounterPage, ReferenceRoundTripStoresNoTimeForMI) {
   EXPECT_EQ(counter->m_nParam9, 59);
 }
 
-// The older series shows, and its device keeps, MI and OT in whole hours: OK stores what the
-// page shows, whatever minutes the block held before (a model changed from the newer series).
+// The older series shows, and its device keeps, MI and OT in whole hours. Minutes a block
+// holds from before (a model changed from the newer series) are no change of the user's: OK
+// with nothing changed leaves them; hours typed are written, the whole hours the page shows.
 TEST(HoursCounterPage, TheOlderSeriesStoresWholeHours) {
   CDiagramBuilder d(kDocFbd, 0x1188);
   CBlockObj* counter = d.Add(801);
@@ -107,11 +108,13 @@ TEST(HoursCounterPage, TheOlderSeriesStoresWholeHours) {
     EXPECT_EQ(host.GetText(H::kIdMiHours), CString(u"12"));
     EXPECT_EQ(host.GetText(H::kIdOtHours), CString(u"40"));
   };
+  EXPECT_FALSE(command.Run(counter, false, runner));
+  EXPECT_EQ(counter->m_nParam10 * 100 + counter->m_nParam9, 1230);
+  EXPECT_EQ(counter->m_nParam15 * 100 + counter->m_nParam14, 4015);
+  runner.script = [](CBlockSheet&, CMemoryHost& host) { host.Type(H::kIdMiHours, u"13"); };
   ASSERT_TRUE(command.Run(counter, false, runner));
-  EXPECT_EQ(counter->m_nParam10, 12);
-  EXPECT_EQ(counter->m_nParam9, 0);
-  EXPECT_EQ(counter->m_nParam15, 40);
-  EXPECT_EQ(counter->m_nParam14, 0);
+  EXPECT_EQ(counter->m_nParam10, 13);
+  EXPECT_EQ(counter->m_nParam15 * 100 + counter->m_nParam14, 4015);
 }
 
 }  // namespace

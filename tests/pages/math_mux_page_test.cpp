@@ -110,7 +110,7 @@ TEST(MathMuxPage, SlotsAndTabOrder) {
     EXPECT_EQ(host.GetCheck(X::kIdDisabledZero), 1);
     EXPECT_EQ(host.GetText(kIdDecimals), CString(u"2"));
   };
-  ASSERT_TRUE(command.Run(math, false, runner));
+  EXPECT_FALSE(command.Run(math, false, runner));  // reopened and left with OK: nothing changes
 }
 
 }  // namespace

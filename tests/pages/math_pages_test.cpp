@@ -99,7 +99,7 @@ TEST(AveragePage, RoundTrip) {
     EXPECT_EQ(host.GetText(A::kIdTime), CString(u"12"));
     EXPECT_EQ(host.GetText(A::kIdSamples), CString(u"480"));
   };
-  ASSERT_TRUE(command.Run(avg, false, runner));
+  EXPECT_FALSE(command.Run(avg, false, runner));  // reopened and left with OK: nothing changes
   EXPECT_EQ(avg->m_nParam9, 480);
 }
 

@@ -120,7 +120,7 @@ TEST(MaxMinPage, MaxMinRoundTrip) {
     EXPECT_EQ(host.GetCheck(M::kIdRetentive), 1);
     EXPECT_EQ(host.GetCheck(M::kIdProtection), 1);
   };
-  ASSERT_TRUE(command.Run(block, false, runner));
+  EXPECT_FALSE(command.Run(block, false, runner));  // reopened and left with OK: nothing changes
 }
 
 }  // namespace

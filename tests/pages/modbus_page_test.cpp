@@ -189,7 +189,7 @@ TEST(ModbusSheet, ApplyComputesCodeAndAddressAsOkDoes) {
   host.Choose(CModbusPropPage::kIdCommand, 3);   // 16
   host.Choose(CModbusPropPage::kIdDataType, 2);  // AI
   host.Type(CModbusPropPage::kIdDataAddress, u"10");
-  ASSERT_TRUE(sheet.OnApply(0));
+  ASSERT_TRUE(sheet.OnOK(0));
   const BlockPageValues out = sheet.Values();
   EXPECT_EQ(out.modbus.m_nFunction, 16);
   EXPECT_EQ(out.modbus.m_nDataLow, 510);
@@ -223,7 +223,7 @@ TEST(ModbusSheet, AReadStoringInTheInputsShowsTheirArea) {
     EXPECT_EQ(host.GetText(CModbusPropPage::kIdDataAddress), CString(u"3"));
     host.Type(CModbusPropPage::kIdSlave, u"9");
     if (choose) host.Choose(CModbusPropPage::kIdDataType, 0);  // AM
-    ASSERT_TRUE(sheet.OnApply(0));
+    ASSERT_TRUE(sheet.OnOK(0));
     const BlockPageValues out = sheet.Values();
     EXPECT_EQ(out.modbus.m_nSlaveAddress, 9);
     EXPECT_EQ(out.modbus.m_nDataLow, choose ? 599 : 503);

@@ -96,7 +96,7 @@ TEST(QuadPage, RoundTrip) {
     EXPECT_EQ(host.GetText(Q::kIdAmp), CString(u"2.25"));
     EXPECT_EQ(host.GetCurSel(Q::kIdDirection), 1);
   };
-  ASSERT_TRUE(command.Run(quad, false, runner));
+  EXPECT_FALSE(command.Run(quad, false, runner));  // reopened and left with OK: nothing changes
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST(RelayPage, ShiftRegisterRoundTripStoresTheIndexShownNotThePosition) {
     EXPECT_EQ(host.GetText(kIdBlockName), CString(u"Shift"));
     EXPECT_EQ(host.GetCheck(kIdRetentivity), 1);
   };
-  ASSERT_TRUE(command.Run(own, false, runner));
+  EXPECT_FALSE(command.Run(own, false, runner));  // reopened and left with OK: nothing changes
   EXPECT_EQ(own->m_nParam24, 1);
 }
 
@@ -151,12 +151,12 @@ TEST(RelayPage, PulseRelayRoundTrip) {
   ASSERT_TRUE(command.Run(relay, false, runner));
   EXPECT_EQ(relay->m_nParam25, 1);
   runner.script = [](CBlockSheet&, CMemoryHost& host) { EXPECT_EQ(host.GetCheck(R::kIdPriorityS), 1); };
-  ASSERT_TRUE(command.Run(relay, false, runner));
+  EXPECT_FALSE(command.Run(relay, false, runner));  // reopened and left with OK: nothing changes
 }
 
-// The older series' device has one shift register, which the page does not offer: OK stores
-// index 0, whatever the block held before (a model changed from the newer series).
-TEST(RelayPage, TheOlderSeriesShiftRegisterStoresIndexZero) {
+// The older series' device has one shift register, which the page does not offer (it gives
+// back index 0).
+TEST(RelayPage, TheOlderSeriesOffersNoShiftRegisterIndex) {
   CDiagramBuilder d(kDocFbd, kOlder);
   CBlockObj* shift = d.Add(812);
   shift->m_nParam24 = 3;
@@ -164,8 +164,10 @@ TEST(RelayPage, TheOlderSeriesShiftRegisterStoresIndexZero) {
   CBlockProperties command(&d.Doc());
   ScriptedRunner runner;
   runner.script = [](CBlockSheet&, CMemoryHost& host) { EXPECT_FALSE(host.IsVisible(R::kIdRegister)); };
-  ASSERT_TRUE(command.Run(shift, false, runner));
-  EXPECT_EQ(shift->m_nParam24, 0);
+  // The index a block holds from before is no change of the user's: OK with nothing changed
+  // leaves it.
+  EXPECT_FALSE(command.Run(shift, false, runner));
+  EXPECT_EQ(shift->m_nParam24, 3);
   EXPECT_EQ(shift->m_nParam23, 5);
 }
 

@@ -13,6 +13,7 @@
 #include "blocks/operand_blocks.h"
 #include "blocks/time_blocks.h"
 #include "editor/diagram_editor.h"
+#include "model/astro_city_table.h"
 #include "model/block_codes.h"
 #include "model/block_comment.h"
 #include "model/diagram_limits.h"
@@ -20,6 +21,7 @@
 #include "msgtext/widget.h"
 #include "pages/analog_pages.h"
 #include "pages/ladder_operand_page.h"
+#include "pages/light_switch_pages.h"
 #include "pages/logic_pages.h"
 #include "pages/memory_host.h"
 #include "pages/operand_pages.h"
@@ -174,6 +176,11 @@ TEST(ParamCopy, EveryFamilyRoundTripsItsWords) {
     EXPECT_TRUE(v == v2) << type;
     // A word the table wrote holds the block's word, never another one.
     for (int k = 0; k < 17; ++k) {
+      // The astronomical clock's page shows the row of the block's location in its list.
+      if (type == kTypeAC && k == 10) {
+        EXPECT_EQ(ParamP(*b, k), AstroCityRowOf(a->m_strReserved)) << type << " P10";
+        continue;
+      }
       if (ParamP(*b, k) != ParamP(*fresh, k)) {
         EXPECT_EQ(ParamP(*b, k), ParamP(*a, k)) << type << " P" << k;
       }
@@ -361,9 +368,9 @@ TEST(BlockPropertiesCommand, LadderContactNamesItsOldOperandThenTakesTheNewOne) 
   d.Doc().m_operandNames[100] = u"Start";
   CBlockProperties command(&d.Doc());
   ScriptedRunner runner;
-  runner.script = [](CBlockSheet& sheet, CMemoryHost& host) {
+  runner.script = [&runner](CBlockSheet& sheet, CMemoryHost& host) {
     EXPECT_EQ(sheet.CommentPage().m_strComment, CString(u"Start"));
-    sheet.CommentPage().m_strComment = u"Start button";
+    runner.Show(sheet, 1).Type(CCommentPage::kIdText, u"Start button");
     for (int i = 0; i < host.GetCount(CPropPageLadIO::kIdList); ++i)
       if (host.GetItemText(CPropPageLadIO::kIdList, i).Left(4) == CString(u"I001"))
         host.Choose(CPropPageLadIO::kIdList, i);
@@ -389,13 +396,14 @@ TEST(BlockPropertiesCommand, LadderContactSimulationPageWritesItsOperandSetting)
   ScriptedRunner runner;
   CSimulation* page = nullptr;  // only compared once the sheet has gone
   int openedMax = 0;
-  runner.script = [&page, &openedMax](CBlockSheet& sheet, CMemoryHost&) {
+  runner.script = [&](CBlockSheet& sheet, CMemoryHost&) {
     page = dynamic_cast<CSimulation*>(sheet.Pages().back());
     if (!page) return;
     openedMax = page->m_nMax;
-    page->m_nBehaviour = 3;
-    page->m_bAutoRange = 0;
-    page->m_nValue = 800;  // above the maximum: held to it
+    CMemoryHost& host = runner.Show(sheet, sheet.Pages().size() - 1);
+    host.Click(CSimulation::kIdFrequency);
+    if (host.GetCheck(CSimulation::kIdAutoRange)) host.Click(CSimulation::kIdAutoRange);
+    host.Type(CSimulation::kIdCurrent, u"800");  // above the maximum: held to it
   };
   ASSERT_TRUE(command.Run(contact, false, runner));
   ASSERT_NE(page, nullptr);
@@ -406,12 +414,13 @@ TEST(BlockPropertiesCommand, LadderContactSimulationPageWritesItsOperandSetting)
   EXPECT_EQ(s[kSimSettingValue], 500);
 
   // An analog contact with automatic range and no analog block after it: 0 to 1000.
-  runner.script = [&page](CBlockSheet& sheet, CMemoryHost&) {
+  runner.script = [&](CBlockSheet& sheet, CMemoryHost&) {
     page = dynamic_cast<CSimulation*>(sheet.Pages().back());
     if (!page) return;
     EXPECT_TRUE(page->IsAnalog());
-    page->m_bAutoRange = 1;
-    page->m_nValue = 2000;
+    CMemoryHost& host = runner.Show(sheet, sheet.Pages().size() - 1);
+    if (!host.GetCheck(CSimulation::kIdAutoRange)) host.Click(CSimulation::kIdAutoRange);
+    host.Type(CSimulation::kIdCurrent, u"2000");
   };
   ASSERT_TRUE(command.Run(analog, false, runner));
   ASSERT_NE(page, nullptr);
@@ -423,7 +432,7 @@ TEST(BlockPropertiesCommand, LadderContactSimulationPageWritesItsOperandSetting)
   runner.script = [&page](CBlockSheet& sheet, CMemoryHost&) {
     page = dynamic_cast<CSimulation*>(sheet.Pages().back());
   };
-  ASSERT_TRUE(command.Run(flag, false, runner));
+  EXPECT_FALSE(command.Run(flag, false, runner));  // nothing to change
   EXPECT_EQ(page, nullptr);
   EXPECT_EQ(d.Doc().m_analogSimSettings.count(1316), 0u);
 }
@@ -678,6 +687,7 @@ TEST(BlockPropertiesApply, RecordWithoutItsBlockWritesNothing) {
   BlockParamRecord record;
   record.typeCode = 400;
   CopyBlockToPage(&d.Doc(), *timer, record.values);
+  record.shown = record.values;
   record.values.time.m_nHigh1 = 42;
   record.number = 9999;  // no such block
   EXPECT_FALSE(command.ApplyBlockParams(record));
@@ -689,30 +699,39 @@ TEST(BlockPropertiesApply, RecordWithoutItsBlockWritesNothing) {
   EXPECT_EQ(timer->m_nParam10, 42);
 }
 
+// The pre-warning typed in a simulation's sheet: values equal to the standard ones turn
+// "Use standard values for the pre-warning" on when applied, as OK does; others leave it off.
 TEST(BlockPropertiesApply, StandardPreWarningValuesTurnTheStandardOn) {
+  using P = CSpecialPar3;
   const struct {
     int type;
     int unit;
-    int warnLow, periodLow;
+    const char16_t *warnLow, *periodLow;
     int standard;
-  } cases[] = {
-      {408, 1, 15, 1, 1}, {408, 2, 75, 5, 1}, {408, 2, 15, 1, 0}, {409, 1, 0, 0, 1}, {409, 1, 15, 1, 0}};
+  } cases[] = {{408, 1, u"15", u"1", 1},
+               {408, 2, u"75", u"5", 1},
+               {408, 2, u"15", u"1", 0},
+               {409, 1, u"0", u"0", 1},
+               {409, 1, u"15", u"1", 0}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << " unit " << c.unit << " " << CString(c.warnLow).ToUtf8());
     CDiagramBuilder d;
     CBlockObj* block = d.Add(c.type);
+    d.Doc().m_bSimulating = 1;
     CBlockProperties command(&d.Doc());
-    BlockParamRecord record;
-    record.typeCode = c.type;
-    record.number = block->m_nNumber;
-    CopyBlockToPage(&d.Doc(), *block, record.values);
-    TimeValues& t = record.values.time;
-    t.m_bStandardWarning = 0;
-    t.m_nUnit2 = c.unit;
-    t.m_nWarnTimeHigh = t.m_nWarnPeriodHigh = 0;
-    t.m_nWarnTimeLow = c.warnLow;
-    t.m_nWarnPeriodLow = c.periodLow;
-    ASSERT_TRUE(command.ApplyBlockParams(record));
-    EXPECT_EQ(block->m_nParam18, c.standard) << c.type << " " << c.unit << " " << c.warnLow;
+    ScriptedRunner runner;
+    command.Run(block, true, runner);
+    ASSERT_EQ(runner.opened.size(), 1u);
+    CMemoryHost& host = *runner.host;
+    if (host.GetCheck(P::kIdStandard)) host.Click(P::kIdStandard);
+    host.Choose(P::kIdTUnit, c.unit);
+    for (int id : {P::kIdWHigh, P::kIdPHigh}) host.Type(id, u"0");
+    host.Type(P::kIdWLow, c.warnLow);
+    host.Type(P::kIdPLow, c.periodLow);
+    ASSERT_TRUE(command.ApplySheet(*runner.opened[0], 0));
+    EXPECT_EQ(block->m_nParam18, c.standard);
+    EXPECT_EQ(host.GetCheck(P::kIdStandard), c.standard);
+    command.CloseSheet(runner.opened[0]);
   }
 }
 
@@ -725,9 +744,11 @@ TEST(BlockPropertiesApply, InputBehaviourMovesTheSimulatedOutput) {
   record.number = input->m_nNumber;
   CopyBlockToPage(&d.Doc(), *input, record.values);
   record.values.operand.m_strChannel = FormatString(u"I%d", input->m_nOperand % 32);
+  record.shown = record.values;
   record.values.sim.m_nBehaviour = 2;  // momentary break: output 1
   ASSERT_TRUE(command.ApplyBlockParams(record));
   EXPECT_EQ(input->m_nValue[10], 1);
+  record.shown = record.values;
   record.values.sim.m_nBehaviour = 0;  // back to Switch from momentary break: output 0, marked
   input->m_bChanged[10] = 0;
   ASSERT_TRUE(command.ApplyBlockParams(record));

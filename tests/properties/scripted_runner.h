@@ -18,6 +18,16 @@ class ScriptedRunner : public CSheetRunner {
   std::vector<CBlockSheet*> opened;
   std::unique_ptr<CMemoryHost> host;
 
+  // Shows a page after the first one, as a click on its tab does; its host.
+  CMemoryHost& Show(CBlockSheet& sheet, size_t index) {
+    CParamPage* page = sheet.Pages()[index];
+    more.push_back(std::make_unique<CMemoryHost>(page->Describe(), page));
+    page->Attach(more.back().get(), sheet.Context());
+    page->Initialise();
+    return *more.back();
+  }
+  std::vector<std::unique_ptr<CMemoryHost>> more;
+
   int RunModal(CBlockSheet& sheet) override {
     ++modalRuns;
     CParamPage* page = sheet.Pages().front();

@@ -91,7 +91,7 @@ bool OpenBlockSheet::OK(size_t page) {
 }
 
 void OpenBlockSheet::Store() {
-  m_props.WriteBack(*m_block, m_sheet->Values());
+  m_props.ApplyValues(*m_block, m_sheet->Shown(), m_sheet->Values(), m_sheet.get());
 }
 
 OpenProgramSheet::OpenProgramSheet(CZaradDoc& doc) : m_sheet(&doc) {

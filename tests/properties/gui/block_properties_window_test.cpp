@@ -252,12 +252,13 @@ TEST_F(BlockPropertiesWindowTest, EscapeClosesAModelessSheet) {
   EXPECT_TRUE(view->BlockProperties().OpenSheets().empty());
 }
 
-// Apply during simulation: a word that an active reference stands in for goes
-// into the running block as the fixed value OK gives it, whatever the page's
-// own (hidden) value says.
+// Apply during simulation, as OK: a word that a reference stands in for takes the fixed
+// value OK gives it when the user switches the reference on, whatever the page's own
+// (hidden) value says. A reference the file already holds is no change of the user's: with
+// another field changed (the protection) the word stays as filed.
 struct ApplyCase {
   int type;
-  int slot;               // the reference that is active
+  int slot;               // the reference switched on
   int CBlockObj::*field;  // the word it stands in for
   int pageValue;          // what the block held before
   int applied;            // what Apply leaves there
@@ -266,38 +267,57 @@ struct ApplyCase {
 class ApplyPlaceholderTest : public BlockPropertiesWindowTest,
                              public ::testing::WithParamInterface<ApplyCase> {};
 
-TEST_P(ApplyPlaceholderTest, ReferencedWordTakesItsFixedValue) {
+TEST_P(ApplyPlaceholderTest, ReferencedWordTakesItsFixedValueWhenTheReferenceIsSwitchedOn) {
   const ApplyCase c = GetParam();
-  CZaradView* view = OpenSavedDiagram("ref.bfb", [&c](CZaradDoc& doc) {
-    CBlockObj* source = doc.AddBlock(MakeBlockOfType(800));
-    source->m_ptPos = CPoint(100, 100);
-    CBlockObj* block = doc.AddBlock(MakeBlockOfType(c.type));
-    block->m_ptPos = CPoint(300, 150);
-    block->*(c.field) = c.pageValue;
-    block->m_pRef[c.slot] = source;
-    block->m_nRefNumber[c.slot] = source->m_nNumber;
-    block->m_bUseRef[c.slot] = 1;
-  });
-  ASSERT_NE(view, nullptr);
-  CBlockObj* block = view->GetDocument()->m_blocks.GetTail();
-  ASSERT_EQ(block->m_nType, c.type);
-  ASSERT_NE(block->m_pRef[c.slot], nullptr);
-  view->Core().EnterSimulation(SYSTEMTIME{});
-  DoubleClickBlock(view, block);
-  QCoreApplication::processEvents();
-  ASSERT_EQ(view->findChildren<CQtBlockSheet*>().size(), 1);
-  CQtBlockSheet* sheet = view->findChildren<CQtBlockSheet*>().front();
-  QCheckBox* protection = nullptr;
-  for (QCheckBox* box : sheet->PageHost(0)->findChildren<QCheckBox*>())
-    if (box->text() == "Protection Active") protection = box;
-  ASSERT_NE(protection, nullptr);
-  protection->click();
-  ASSERT_TRUE(sheet->ApplyButton()->isEnabled());
-  sheet->ApplyButton()->click();
-  EXPECT_EQ(block->*(c.field), c.applied);
-  EXPECT_NE(block->m_pRef[c.slot], nullptr);
-  EXPECT_EQ(block->m_nParam2, 1);  // the protection the page changed went in as well
-  sheet->close();
+  for (const bool filedWithReference : {false, true}) {
+    SCOPED_TRACE(filedWithReference ? "the file holds the reference" : "the user switches it on");
+    CZaradView* view = OpenSavedDiagram(filedWithReference ? "filed.bfb" : "ref.bfb", [&](CZaradDoc& doc) {
+      CBlockObj* source = doc.AddBlock(MakeBlockOfType(800));
+      source->m_ptPos = CPoint(100, 100);
+      CBlockObj* block = doc.AddBlock(MakeBlockOfType(c.type));
+      block->m_ptPos = CPoint(300, 150);
+      block->*(c.field) = c.pageValue;
+      if (!filedWithReference) return;
+      block->m_pRef[c.slot] = source;
+      block->m_nRefNumber[c.slot] = source->m_nNumber;
+      block->m_bUseRef[c.slot] = 1;
+    });
+    ASSERT_NE(view, nullptr);
+    CBlockObj* source = view->GetDocument()->m_blocks.GetHead();
+    CBlockObj* block = view->GetDocument()->m_blocks.GetTail();
+    ASSERT_EQ(block->m_nType, c.type);
+    view->Core().EnterSimulation(SYSTEMTIME{});
+    DoubleClickBlock(view, block);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->findChildren<CQtBlockSheet*>().size(), 1);
+    CQtBlockSheet* sheet = view->findChildren<CQtBlockSheet*>().front();
+    if (!filedWithReference) {
+      CBlockParamPage* page = sheet->Sheet().ParamPage();
+      ASSERT_NE(page, nullptr);
+      const CBlockParamPage::RefSlot* slot = nullptr;
+      for (const CBlockParamPage::RefSlot& s : page->Slots())
+        if (s.slot == c.slot) slot = &s;
+      ASSERT_NE(slot, nullptr);
+      auto* button = qobject_cast<QPushButton*>(sheet->PageHost(0)->Control(slot->button));
+      ASSERT_NE(button, nullptr);
+      button->click();
+      ASSERT_EQ(page->m_pRef[c.slot], source);
+    }
+    QCheckBox* protection = nullptr;
+    for (QCheckBox* box : sheet->PageHost(0)->findChildren<QCheckBox*>())
+      if (box->text() == "Protection Active") protection = box;
+    ASSERT_NE(protection, nullptr);
+    protection->click();
+    ASSERT_TRUE(sheet->ApplyButton()->isEnabled());
+    sheet->ApplyButton()->click();
+    EXPECT_EQ(block->*(c.field), filedWithReference ? c.pageValue : c.applied);
+    EXPECT_EQ(block->m_pRef[c.slot], source);
+    EXPECT_EQ(block->m_bUseRef[c.slot], 1);
+    EXPECT_EQ(block->m_nParam2, 1);  // the protection the page changed went in as well
+    sheet->close();
+    view->Core().LeaveSimulation();
+    Flush();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,6 +328,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ApplyCase{864, 0, &CBlockObj::m_nParam11, 1, 2},       // logarithm: base 10
                       ApplyCase{844, 0, &CBlockObj::m_nParam10, 2, 0},       // mode: maximum
                       ApplyCase{844, 1, &CBlockObj::m_nParam15, 7, 1},       // count: one
-                      ApplyCase{849, 1, &CBlockObj::m_nParam15, 99, 250}));  // stepper speed
+                      ApplyCase{849, 1, &CBlockObj::m_nParam15, 99, 100}));  // stepper speed, as OK
 
 }  // namespace
