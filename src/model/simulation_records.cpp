@@ -60,26 +60,13 @@ void CSimulationRecords::LoadRecord(CBlockObj& block, std::span<const BYTE> reco
 
 // ---- One block's kept record ---------------------------------------------------------------
 
-CSimulationRecords::Entry* CSimulationRecords::EntryOf(const CBlockObj& block) {
-  Follow();
-  // A setting reads a block's record and then writes it: the entry found last first.
-  if (m_nLastEntry < m_entries.size() && m_entries[m_nLastEntry].block == &block)
-    return &m_entries[m_nLastEntry];
-  for (size_t i = 0; i < m_entries.size(); ++i)
-    if (m_entries[i].block == &block) {
-      m_nLastEntry = i;
-      return &m_entries[i];
-    }
-  return nullptr;
-}
-
 const std::vector<BYTE>* CSimulationRecords::KeptRecord(const CBlockObj& block) {
-  const Entry* entry = EntryOf(block);
+  const Entry* entry = Find(&block);
   return entry ? &entry->kept : nullptr;
 }
 
 void CSimulationRecords::SetKeptRecord(const CBlockObj& block, std::vector<BYTE> record) {
-  if (Entry* entry = EntryOf(block)) entry->kept = std::move(record);
+  if (Entry* entry = Find(&block)) entry->kept = std::move(record);
 }
 
 // ---- Noting and giving back -------------------------------------------------------------
@@ -208,20 +195,14 @@ void CSimulationRecords::SetInSetting(UINT operand, const AnalogSimSetting& fres
   set(kept.try_emplace(operand, fresh).first->second);
 }
 
-void CSimulationRecords::BeginUserSetting(const CBlockObj* block) {
+void CSimulationRecords::BeginUserSetting() {
   if (m_nSetting++ > 0) return;
   Follow();
   m_before.clear();
   // The records as they are (where their fields end is worked out only for a record the
   // setting changes).
-  const auto note = [this](size_t i) {
+  for (size_t i = 0; i < m_entries.size(); ++i)
     m_before.push_back(Before{i, m_entries[i].block, Copy(Store(*m_entries[i].block))});
-  };
-  if (block != nullptr) {
-    if (const Entry* entry = Find(block)) note(static_cast<size_t>(entry - m_entries.data()));
-  } else {
-    for (size_t i = 0; i < m_entries.size(); ++i) note(i);
-  }
   m_settingsBefore = m_doc.m_analogSimSettings;
 }
 
@@ -404,8 +385,8 @@ CKeptRecordsScope::~CKeptRecordsScope() {
   if (m_pRecords) m_pRecords->PutLiveBack();
 }
 
-CUserSetting::CUserSetting(CZaradDoc& doc, const CBlockObj* block) : m_pRecords(doc.GetKeptRecords()) {
-  if (m_pRecords) m_pRecords->BeginUserSetting(block);
+CUserSetting::CUserSetting(CZaradDoc& doc) : m_pRecords(doc.GetKeptRecords()) {
+  if (m_pRecords) m_pRecords->BeginUserSetting();
 }
 
 CUserSetting::~CUserSetting() {

@@ -13,9 +13,12 @@
 // what the user sets during the simulation goes into the running blocks and into the
 // kept records: a value of the Inputs bar or the value pop-up is the field the control
 // names, set in the kept record as the running block took it (SetInRecord, SetInSetting),
-// whatever the running block held before; a sheet's Apply field by field (CUserSetting).
-// Leaving gives every block its kept record back. No list of fields decides any of it:
-// records are compared and merged as the bytes and fields their Serialize writes.
+// whatever the running block held before; a sheet's Apply the fields in which what it
+// gives back differs from what it showed, into that one block's kept record
+// (KeptRecord, SetKeptRecord); another model chosen in the program properties field by
+// field (CUserSetting). Leaving gives every block its kept record back. No list of
+// fields decides any of it: records are compared and merged as the bytes and fields
+// their Serialize writes.
 #pragma once
 
 #include <cstddef>
@@ -47,8 +50,8 @@ class CSimulationRecords {
 
   // What changes of the records between BeginUserSetting and EndUserSetting is the
   // user's: each field the setting changed goes into the kept record, the others keep
-  // theirs. With block given only that block's record (and the settings) is looked at.
-  void BeginUserSetting(const CBlockObj* block);
+  // theirs.
+  void BeginUserSetting();
   void EndUserSetting();
 
   // A value the user set with a control (the Inputs bar, the value pop-up): set sets the
@@ -91,10 +94,10 @@ class CSimulationRecords {
 
   // One block's kept record, for a setting that names the fields it sets itself (a
   // sheet's Apply, which writes them into the running block too): null for a block the
-  // document does not hold. Valid until the records change.
+  // document does not save. Valid until the records change.
   const std::vector<BYTE>* KeptRecord(const CBlockObj& block);
   // The block's kept record becomes record (nothing happens for a block the document
-  // does not hold).
+  // does not save).
   void SetKeptRecord(const CBlockObj& block, std::vector<BYTE> record);
   // The kept simulation settings, outside PutKeptIn .. PutLiveBack (while the kept ones
   // are in, the document holds them and this the running ones).
@@ -123,9 +126,6 @@ class CSimulationRecords {
   // back as one.
   bool FieldEnds(const CBlockObj& like, const std::vector<BYTE>& record, std::vector<size_t>* ends);
   void SwapSettings();
-  // The entry of the block, or null.
-  Entry* EntryOf(const CBlockObj& block);
-  size_t m_nLastEntry = 0;  // EntryOf's last
 
   CZaradDoc& m_doc;
   unsigned long long m_nSimulation = 0;  // GetSimulation
@@ -185,11 +185,10 @@ class CKeptRecordsScope {
 };
 
 // What the records change by while it lives is the user's setting: in a simulating
-// document it goes into the kept records too (see CSimulationRecords). block, when
-// given, is the only block the setting changes.
+// document it goes into the kept records too (see CSimulationRecords).
 class CUserSetting {
  public:
-  explicit CUserSetting(CZaradDoc& doc, const CBlockObj* block = nullptr);
+  explicit CUserSetting(CZaradDoc& doc);
   ~CUserSetting();
   CUserSetting(const CUserSetting&) = delete;
   CUserSetting& operator=(const CUserSetting&) = delete;
