@@ -93,7 +93,7 @@ void PasteIntoGrid(bool older, int row, int col, const std::u16string& text) {
   grid.OnEditPaste();
   CheckCells(grid);
   if (!sheet->OnOK(0)) return;
-  props.WriteBack(*block, sheet->Values());
+  props.ApplyValues(*block, sheet->Shown(), sheet->Values(), sheet.get());
 
   // What the editor wrote stores, loads and compiles.
   CArchive out;

@@ -218,13 +218,6 @@ void CConstantsIOPar::OnNotify(int id, Notify code) {
     m_runCommand(ID_PROPERTIES, kAnalogOutputPage);
 }
 
-void CConstantsIOPar::UpdateOperandNumber() {
-  const OperandTypeInfo* info = GetOperandTypeInfo(m_nType);
-  if (!info || info->perModule == 0) return;
-  const int channel = SelectedChannel();
-  m_nOperandIndex = ModuleIndex(Host().GetText(kIdModule)) * info->perModule + (channel < 0 ? 0 : channel);
-}
-
 void CConstantsIOPar::OnOK() {
   if (m_nType != kTypeInput) return;
   const int channel = SelectedChannel();

@@ -56,8 +56,6 @@ class CConstantsIOPar : public COperandPageBase {
   const PageDesc& Describe() const override;
   void OnNotify(int id, Notify code) override;
   void OnOK() override;
-  // m_nOperandIndex from the module and channel combos.
-  void UpdateOperandNumber();
   // Module index of a module name (0 when it is none of the eight).
   static int ModuleIndex(const CString& name);
 

@@ -218,12 +218,6 @@ void ForEachInputRangeOfBlock(CZaradDoc& doc, CBlockObj* block,
     if (CBlockObj* second = source(block, pins[1]); second && second != end) walk(second);
 }
 
-void UpdateInputRangesOfBlock(CZaradDoc& doc, CBlockObj* block, bool simulating) {
-  CAnalogRangeTracer tracer(&doc);
-  ForEachInputRangeOfBlock(doc, block,
-                           [&](CBlockObj* input) { tracer.UpdateAnalogInputRange(input, simulating); });
-}
-
 CString OperandSheetTitle(int type, const OperandValues& o) {
   static const std::pair<int, const char16_t*> kTags[] = {
       {600, u"[Input]"},          {605, u"[Output]"},     {608, u"[Analog Input]"},
@@ -462,17 +456,6 @@ void CBlockProperties::FollowInputRange(CBlockObj* input) {
     // A record stored here reads back into its block (the tests read every kind's).
   }
   tracer.UpdateAnalogInputRange(input, true);
-}
-
-bool CBlockProperties::WriteBack(CBlockObj& block, const BlockPageValues& values, bool live) {
-  BlockPageValues shown;
-  if (m_pDoc) {
-    const CKeptRecordsScope kept(*m_pDoc);
-    CopyBlockToPage(m_pDoc, block, shown);
-  } else {
-    CopyBlockToPage(nullptr, block, shown);
-  }
-  return ApplyValues(block, shown, values, nullptr, live);
 }
 
 bool CBlockProperties::ApplyLadderOperand(CBlockObj& element, const BlockPageValues& shown,

@@ -97,8 +97,6 @@ class CBlockProperties {
   // snapshot is taken here.
   bool ApplyValues(CBlockObj& block, const BlockPageValues& shown, const BlockPageValues& given,
                    const CBlockSheet* sheet = nullptr, bool live = false);
-  // ApplyValues against what the block shows now (CopyBlockToPage).
-  bool WriteBack(CBlockObj& block, const BlockPageValues& values, bool live = false);
   // The writes of OK into this block alone, every value given (no merge, no numbering of
   // the wires, nothing derived): what an untouched OK would keep of a block.
   static void WriteBlockFields(CBlockObj& block, const BlockPageValues& values);
@@ -154,10 +152,8 @@ bool FormatCurrentValue(CBlockObj& block, CViewContext* view, CString* text);
 
 // After an analog block's measuring range changed (comparators 803-807, PI
 // 818, PWM 819): walks upstream from the inputs it reads to the analog inputs
-// that feed it and updates their ranges. Each walk visits a block once, so a
-// loop of blocks ends it.
-void UpdateInputRangesOfBlock(CZaradDoc& doc, CBlockObj* block, bool simulating);
-// The same walk, handing each analog input (or analog contact) it ends at to update.
+// (or analog contacts) that feed it, handing each it ends at to update. Each walk
+// visits a block once, so a loop of blocks ends it.
 void ForEachInputRangeOfBlock(CZaradDoc& doc, CBlockObj* block,
                               const std::function<void(CBlockObj*)>& update);
 

@@ -7,6 +7,7 @@
 #include "pages/operand_pages.h"
 #include "pages/page_harness.h"
 #include "pages/timer_page.h"
+#include "properties/block_properties.h"
 
 namespace {
 
@@ -197,8 +198,13 @@ TEST(OperandPages, InputPageOffersFreeChannelsAndHighSpeedOnMainOnly) {
   EXPECT_EQ(h.host->GetText(CConstantsIOPar::kIdChannel), CString(u"I2"));
   EXPECT_EQ(h.host->Desc(CConstantsIOPar::kIdPicture)->picture, kPictureModules);
   EXPECT_EQ(h.host->GetPictureState(CConstantsIOPar::kIdPicture), 2) << "the module picture follows";
-  h.page.UpdateOperandNumber();
-  EXPECT_EQ(h.page.m_nOperandIndex, 2 * 32 + 2);
+  // OK gives the input the channel of that module.
+  ASSERT_TRUE(h.page.UpdateData(true));
+  BlockPageValues v;
+  h.page.StoreValues(v);
+  CBlockObj* input = d.Add(600);
+  CBlockProperties::WriteBlockFields(*input, v);
+  EXPECT_EQ(input->m_nOperand, 2 * 32 + 2);
 }
 
 TEST(OperandPages, ModuleWhoseChannelsAreAllTakenIsLeftOut) {

@@ -62,7 +62,7 @@ class MsgTextPageTest : public ::testing::Test {
   // OK of the sheet and the write-back of the Block Properties command.
   void PressOK() {
     ASSERT_TRUE(m_sheet->OnOK(0));
-    m_props->WriteBack(*m_text, m_sheet->Values());
+    m_props->ApplyValues(*m_text, m_sheet->Shown(), m_sheet->Values(), m_sheet.get());
   }
 
   bool InsertValueAt(Page& page, int row, int col) {
@@ -490,7 +490,7 @@ struct OpenedEditor {
   // The sheet's OK and the Block Properties command's write-back.
   bool OK(CBlockMSGTEXT& text) {
     if (!sheet->OnOK(0)) return false;
-    props.WriteBack(text, sheet->Values());
+    props.ApplyValues(text, sheet->Shown(), sheet->Values(), sheet.get());
     return true;
   }
   CBlockProperties props;

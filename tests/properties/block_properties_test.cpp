@@ -339,8 +339,9 @@ TEST(BlockPropertiesCommand, RenumberedInputLeavesTheMessageTextsOnTheNewerSerie
     CBlockProperties command(&d.Doc());
     BlockPageValues v;
     CopyBlockToPage(&d.Doc(), *input, v);
+    const BlockPageValues shown = v;
     v.operand.m_strChannel = u"I7";
-    command.WriteBack(*input, v);
+    command.ApplyValues(*input, shown, v);
     EXPECT_EQ(input->m_nOperand, 7);
     EXPECT_EQ(text->Elements(0, 1)->empty(), model == 0x5188) << model;
   }
@@ -451,10 +452,11 @@ TEST(BlockPropertiesCommand, ComparatorRangeReachesItsAnalogInputAndLoopsEndTheW
   d.Doc().m_connections.AddTail(std::move(wire));
   BlockPageValues v;
   CopyBlockToPage(&d.Doc(), *comparator, v);
+  const BlockPageValues shown = v;
   v.analog.m_nRangeMin = 20;
   v.analog.m_nRangeMax = 30;
   CBlockProperties command(&d.Doc());
-  command.WriteBack(*comparator, v);
+  command.ApplyValues(*comparator, shown, v);
   EXPECT_EQ(comparator->m_nRangeMin, 20);
   EXPECT_EQ(input->m_nMinValue, 20);
   EXPECT_EQ(input->m_nMaxValue, 30);
@@ -466,7 +468,9 @@ TEST(BlockPropertiesCommand, ComparatorRangeReachesItsAnalogInputAndLoopsEndTheW
   other->m_nSource[0] = a->m_nNumber;
   a->m_nSource[0] = b->m_nNumber;
   b->m_nSource[0] = a->m_nNumber;
-  UpdateInputRangesOfBlock(d.Doc(), other, false);
+  int reached = 0;
+  ForEachInputRangeOfBlock(d.Doc(), other, [&reached](CBlockObj*) { ++reached; });
+  EXPECT_EQ(reached, 0);
 }
 
 TEST(BlockPropertiesCommand, CommentSheetWritesTheTextOrAsksForRemoval) {

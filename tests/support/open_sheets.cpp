@@ -209,7 +209,7 @@ bool OpenElementDialog::OK(size_t) {
 
 void OpenElementDialog::Store() {
   ASSERT_TRUE(m_sheet->OnOK(0));
-  m_props.WriteBack(*m_text, m_sheet->Values());
+  m_props.ApplyValues(*m_text, m_sheet->Shown(), m_sheet->Values(), m_sheet.get());
 }
 
 void OpenElementDialog::Run() {
