@@ -509,6 +509,19 @@ class CMemoryRunner : public CSheetRunner {
   CBlockSheet* m_pSheet = nullptr;
 };
 
+// The Block Properties command's write of a sheet left with OK: the fields the user
+// changed against what the sheet showed (an older tree, which has no such copy, writes
+// every field the sheet gives back).
+template <typename Properties, typename Sheet>
+bool WriteSheet(Properties& properties, CBlockObj& block, Sheet& sheet) {
+  if constexpr (requires { sheet.Shown(); }) {
+    return properties.ApplyValues(block, sheet.Shown(), sheet.Values(), &sheet);
+  } else {
+    properties.WriteBack(block, sheet.Values());
+    return true;
+  }
+}
+
 // OK on a block's sheet (or, simulating, its Apply), a new name typed on its page: the
 // first logic gate's name; on a ladder the first contact's operand's name, on its comment
 // page.
@@ -550,8 +563,7 @@ class CApply : public CSimulating {
       return;
     }
     // What the Block Properties command does after the sheet's OK.
-    m_ok =
-        m_sheet->OnOK(m_nPage) && m_props.ApplyValues(*m_block, m_sheet->Shown(), m_sheet->Values(), m_sheet);
+    m_ok = m_sheet->OnOK(m_nPage) && WriteSheet(m_props, *m_block, *m_sheet);
     if (m_ok) m_opened->m_undo.SaveSnapshot(m_opened.get());
   }
   const char* Done() override {
