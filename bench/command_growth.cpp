@@ -528,7 +528,6 @@ bool WriteSheet(Properties& properties, CBlockObj& block, Sheet& sheet) {
 class CApply : public CSimulating {
  public:
   CApply(Diagram which, int scale, bool simulating) : CSimulating(which, scale, simulating) {
-    if (m_opened->IsModified()) Refused("the diagram opened marked");
     const bool ladder = m_opened->IsLadder();
     for (CBlockObj* b : m_opened->m_blocks) {
       const bool gate = b->m_nType >= 300 && b->m_nType <= 307;
