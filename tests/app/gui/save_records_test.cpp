@@ -18,8 +18,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -31,6 +37,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/qt_message_sink.h"
 #include "editor/document_save.h"
 #include "editor/gui/child_frame.h"
 #include "editor/gui/zarad_view.h"
@@ -2203,6 +2210,82 @@ TEST_F(SaveRecordsTest, ADamagedPieceHashOfAnEarlierRecordIsNeverTakenForASaveSi
   EXPECT_EQ(ReadBytes(plan), torn);
 
   Restart({IDYES});
+  EXPECT_EQ(ReadBytes(plan), m_original);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
+}
+
+// The same question as a start shows it, in a real message box whose own event loop runs: its
+// default (Return) and Escape are No and change nothing, in both languages; a click on Yes puts
+// the old content back, and the copy and the record go.
+TEST_F(SaveRecordsTest, ADamagedEarlierRecordsQuestionComesInARealBoxWhoseDefaultKeepsEveryFile) {
+  const fs::path plan = Diagram(m_root / "damaged", "plan.bfb");
+  TearSave(plan);
+  const Bytes torn = ReadBytes(plan);
+  const fs::path copy = CopyBeside(plan);
+  ASSERT_FALSE(copy.empty());
+  EditRecord([](SaveRecord* r) {
+    r->seventhForm = true;
+    r->chunkHashes[0] ^= 1;
+  });
+  const fs::path record = RecordFiles().at(0);
+  const Bytes damaged = ReadBytes(record);
+
+  enum class Answer { kReturn, kEscape, kYes };
+  struct Asked {
+    QString text;
+    bool noIsDefault = false, noIsEscape = false;
+  };
+  const auto startAnswering = [&](Answer answer, bool chinese) {
+    std::vector<Asked> asked;
+    QTimer timer;
+    QList<QPointer<QWidget>> answered;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || answered.contains(box)) return;
+      answered.push_back(box);
+      QPushButton* no = qobject_cast<QPushButton*>(box->button(QMessageBox::No));
+      asked.push_back({box->text(), no && box->defaultButton() == no, no && box->escapeButton() == no});
+      if (answer == Answer::kYes && box->button(QMessageBox::Yes)) {
+        box->button(QMessageBox::Yes)->click();
+      } else {
+        QTest::keyClick(box, answer == Answer::kEscape ? Qt::Key_Escape : Qt::Key_Return);
+      }
+    });
+    timer.start(10);
+    QtMessageSink boxes;
+    ScopedMessageSink real(&boxes);
+    if (chinese) {
+      RestartInChinese();
+    } else {
+      Restart();
+    }
+    return asked;
+  };
+
+  for (const auto& [answer, chinese] :
+       {std::pair{Answer::kReturn, false}, std::pair{Answer::kEscape, true}}) {
+    const std::vector<Asked> asked = startAnswering(answer, chinese);
+    ASSERT_EQ(asked.size(), 1u);
+    const QString copyName = QString::fromStdString(copy.string());
+    EXPECT_TRUE(asked[0].text.contains(copyName)) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.contains(QString::fromStdString(plan.string()))) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].noIsDefault);
+    EXPECT_TRUE(asked[0].noIsEscape);
+    if (chinese) {
+      ExpectChinese(ToCString(asked[0].text));
+    } else {
+      EXPECT_TRUE(asked[0].text.contains(QStringLiteral("cannot tell whether the save cut it off part way")))
+          << asked[0].text.toStdString();
+      EXPECT_FALSE(asked[0].text.contains(QStringLiteral("saved since or replaced")));
+    }
+    EXPECT_EQ(ReadBytes(plan), torn);
+    EXPECT_EQ(ReadBytes(copy), m_original);
+    EXPECT_EQ(ReadBytes(record), damaged);
+  }
+  fs::remove(Path("language.ini").toStdString());
+  const std::vector<Asked> asked = startAnswering(Answer::kYes, false);
+  ASSERT_GE(asked.size(), 1u);
   EXPECT_EQ(ReadBytes(plan), m_original);
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
