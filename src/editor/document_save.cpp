@@ -818,6 +818,20 @@ void AskAboutUnchecked(const InterruptedSave& save) {
   }
 }
 
+// Puts a save's kept old content back into its file at the user's Yes and says what was done;
+// true when the file took it. Not written at the user's answer to the save's own question: both
+// contents stay, and the next start asks again.
+bool PutBack(const InterruptedSave& save) {
+  CComposedText notice;
+  bool declined = false;
+  if (const std::string error = RestoreInterruptedSave(save, &notice, &declined); !error.empty()) {
+    if (!declined) AfxMessageBox(AsIs(VisibleName(CString::FromUtf8(error))), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  ShowSaveNotice(notice);
+  return true;
+}
+
 // A save in place whose record (an earlier version's, no hash of its own guarding it) cannot tell
 // the file cut off part way by that save from one changed since: the copy of its old content is
 // offered back, never for deletion. Yes puts it in (what the file holds now is lost, and the
@@ -846,15 +860,7 @@ bool AskAboutMayBeTorn(const InterruptedSave& save) {
           u"Yes puts it into the file: what the file holds now is lost. No changes nothing and asks again "
           u"at the next start; delete \"%ls\" yourself once you no longer need it.",
           copyName);
-  if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return false;
-  CComposedText notice;
-  bool declined = false;
-  if (const std::string error = RestoreInterruptedSave(save, &notice, &declined); !error.empty()) {
-    if (!declined) AfxMessageBox(AsIs(VisibleName(CString::FromUtf8(error))), MB_OK | MB_ICONEXCLAMATION);
-    return false;
-  }
-  ShowSaveNotice(notice);
-  return true;
+  return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES && PutBack(save);
 }
 
 // What stands at the private folder of a temporary folder that others may enter now, for the
@@ -966,18 +972,8 @@ bool AskAbout(const InterruptedSave& save) {
   }
   if (save.kind == InterruptedSave::Kind::kMayBeTorn) return AskAboutMayBeTorn(save);
   switch (AfxMessageBox(OfferText(save), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
-    case IDYES: {
-      CComposedText notice;
-      bool declined = false;
-      if (const std::string error = RestoreInterruptedSave(save, &notice, &declined); !error.empty()) {
-        // Not written at the user's answer to the save's own question: both contents stay, and
-        // the next start asks again.
-        if (!declined) AfxMessageBox(AsIs(VisibleName(CString::FromUtf8(error))), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-      }
-      ShowSaveNotice(notice);
-      return true;
-    }
+    case IDYES:
+      return PutBack(save);
     case IDNO:
       DeleteKept(save);
       return false;

@@ -58,6 +58,21 @@ void CSimulationRecords::LoadRecord(CBlockObj& block, std::span<const BYTE> reco
   if (!in.IsBufferEmpty()) in.ThrowException(CArchiveException::genericException);
 }
 
+std::unique_ptr<CBlockObj> CSimulationRecords::BlockOfRecord(const CBlockObj& like,
+                                                             std::span<const BYTE> record) {
+  std::unique_ptr<CObject> object(like.GetRuntimeClass()->CreateObject());
+  auto* block = dynamic_cast<CBlockObj*>(object.get());
+  if (block == nullptr) return nullptr;
+  object.release();
+  std::unique_ptr<CBlockObj> out(block);
+  try {
+    LoadRecord(*out, record);
+  } catch (const CArchiveException&) {
+    return nullptr;
+  }
+  return out;
+}
+
 // ---- One block's kept record ---------------------------------------------------------------
 
 const std::vector<BYTE>* CSimulationRecords::KeptRecord(const CBlockObj& block) {
@@ -191,7 +206,7 @@ void CSimulationRecords::SetInRecord(CBlockObj& block, const std::function<void(
 void CSimulationRecords::SetInSetting(UINT operand, const AnalogSimSetting& fresh,
                                       const std::function<void(AnalogSimSetting&)>& set) {
   // While the kept ones are put in, the document holds them.
-  std::map<UINT, AnalogSimSetting>& kept = m_nKeptIn > 0 ? m_doc.m_analogSimSettings : m_settings;
+  std::map<UINT, AnalogSimSetting>& kept = KeptSettingsNow();
   set(kept.try_emplace(operand, fresh).first->second);
 }
 
@@ -262,15 +277,9 @@ bool CSimulationRecords::FieldEnds(const CBlockObj& like, const std::vector<BYTE
   // The record read back into a block of its own of the same class and stored again: the
   // values may come out otherwise (a reference the block of its own cannot name), where
   // the fields end does not.
-  std::unique_ptr<CObject> object(like.GetRuntimeClass()->CreateObject());
-  auto* scratch = dynamic_cast<CBlockObj*>(object.get());
-  if (scratch == nullptr) return false;
-  try {
-    LoadRecord(*scratch, record);
-    return Store(*scratch, ends).size() == record.size() && !ends->empty() && ends->back() == record.size();
-  } catch (const CArchiveException&) {
-    return false;
-  }
+  const std::unique_ptr<CBlockObj> scratch = BlockOfRecord(like, record);
+  return scratch && Store(*scratch, ends).size() == record.size() && !ends->empty() &&
+         ends->back() == record.size();
 }
 
 void CSimulationRecords::Merge(Entry& entry, const std::vector<BYTE>& before, const std::vector<BYTE>& after,
@@ -342,7 +351,7 @@ std::vector<BYTE> CSimulationRecords::PieceBytes(const SavedPiece& piece) {
     const Entry* entry = Find(piece.block);
     return entry ? entry->kept : std::vector<BYTE>();
   }
-  const std::map<UINT, AnalogSimSetting>& kept = m_nKeptIn > 0 ? m_doc.m_analogSimSettings : m_settings;
+  const std::map<UINT, AnalogSimSetting>& kept = KeptSettingsNow();
   const auto it = kept.find(piece.operand);
   if (it == kept.end() || !m_doc.IsLadder()) return {};
   CArchive ar;
@@ -359,7 +368,7 @@ bool CSimulationRecords::PieceSavedAt(const SavedPiece& piece, size_t* at) {
     *at = m_savedAt[i];
     return true;
   }
-  const std::map<UINT, AnalogSimSetting>& kept = m_nKeptIn > 0 ? m_doc.m_analogSimSettings : m_settings;
+  const std::map<UINT, AnalogSimSetting>& kept = KeptSettingsNow();
   const auto it = kept.find(piece.operand);
   if (it == kept.end() || m_nSettingsAt == kNotSaved) return false;
   // The entries stand in the order of their operands, each as long as the others.

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -91,6 +92,9 @@ class CSimulationRecords {
   // but the record's fields change. Throws CArchiveException on bytes that are no record
   // of the block's class.
   static void LoadRecord(CBlockObj& block, std::span<const BYTE> record);
+  // A new block of like's class holding the record (its references unset: a record names
+  // them by number); null when the record does not read back as one of that class.
+  static std::unique_ptr<CBlockObj> BlockOfRecord(const CBlockObj& like, std::span<const BYTE> record);
 
   // One block's kept record, for a setting that names the fields it sets itself (a
   // sheet's Apply, which writes them into the running block too): null for a block the
@@ -126,6 +130,10 @@ class CSimulationRecords {
   // back as one.
   bool FieldEnds(const CBlockObj& like, const std::vector<BYTE>& record, std::vector<size_t>* ends);
   void SwapSettings();
+  // The kept settings where they stand now: in the document while the kept ones are put in.
+  std::map<UINT, AnalogSimSetting>& KeptSettingsNow() {
+    return m_nKeptIn > 0 ? m_doc.m_analogSimSettings : m_settings;
+  }
 
   CZaradDoc& m_doc;
   unsigned long long m_nSimulation = 0;  // GetSimulation

@@ -106,17 +106,9 @@ BlockRecord RecordOf(CBlockObj& block, CZaradDoc* doc) {
 // names them by number): the block the sheet's values are written into. Null when the
 // record does not read back.
 std::unique_ptr<CBlockObj> ScratchOf(const CBlockObj& block, const std::vector<BYTE>& record) {
-  std::unique_ptr<CObject> object(block.GetRuntimeClass()->CreateObject());
-  auto* scratch = dynamic_cast<CBlockObj*>(object.get());
-  if (!scratch) return nullptr;
-  std::unique_ptr<CBlockObj> out(scratch);
-  object.release();
-  try {
-    CSimulationRecords::LoadRecord(*out, record);
-  } catch (const CArchiveException&) {
-    return nullptr;
-  }
-  for (int k = 0; k < kRefCount; ++k) out->m_pRef[k] = block.m_pRef[k];
+  std::unique_ptr<CBlockObj> out = CSimulationRecords::BlockOfRecord(block, record);
+  if (out)
+    for (int k = 0; k < kRefCount; ++k) out->m_pRef[k] = block.m_pRef[k];
   return out;
 }
 

@@ -220,11 +220,7 @@ void CBlockSheet::NoteUntouched() {
     page->Attach(m_untouchedHosts.back().get(), m_context);
     page->Initialise();
   }
-  for (CParamPage* page : twin.m_pages)
-    if (page->IsInitialised()) {
-      page->UpdateData(true);
-      page->OnOK();
-    }
+  twin.OnOK(-1);
   SetPageDialogRunner(previous);
 }
 
