@@ -119,21 +119,6 @@ void FillNewerFile(CZaradDoc& doc) {
 
 class SheetWritesTest : public DiagramShellTest {
  protected:
-  // Opens a copy of a fixture as it is filed.
-  CChildFrame* OpenFixture(const char* name) {
-    const QString path = Path(name);
-    QFile::remove(path);
-    EXPECT_TRUE(QFile::copy(QString::fromStdString(FixturePath(name)), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return OpenFile(path);
-  }
-  CChildFrame* OpenFile(const QString& path) {
-    if (!m_app->OpenDocumentFile(ToCString(path))) return nullptr;
-    CChildFrame* child = ActiveChild();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(child->IsModified());
-    return child;
-  }
   // Saves a diagram made by fill (as another program files it) and opens it.
   CChildFrame* OpenMadeElsewhere(const QString& name, WORD model, int kind,
                                  const std::function<void(CZaradDoc&)>& fill) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,8 +22,10 @@
 #include "editor/gui/child_frame.h"
 #include "model/shell_context.h"
 #include "model/zarad_doc.h"
+#include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
 #include "platform/string_table.h"
+#include "support/fixture_files.h"
 #include "test_child.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -142,4 +145,20 @@ class DiagramShellTest : public ShellTest {
     g_ShowPropertiesOnNew = 0;
   }
   CChildFrame* ActiveChild() const { return dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow()); }
+  // Opens a copy of a fixture as it is filed (not saved here first), unmarked.
+  CChildFrame* OpenFixture(const char* name) {
+    const QString path = Path(name);
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(QString::fromStdString(FixturePath(name)), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return OpenFile(path);
+  }
+  // Opens the file, which opens unmarked.
+  CChildFrame* OpenFile(const QString& path) {
+    if (!m_app->OpenDocumentFile(ToCString(path))) return nullptr;
+    CChildFrame* child = ActiveChild();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(child->IsModified());
+    return child;
+  }
 };

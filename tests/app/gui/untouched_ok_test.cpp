@@ -114,21 +114,6 @@ void FillMessageDisplay(CZaradDoc& doc) {
 
 class UntouchedOkTest : public DiagramShellTest {
  protected:
-  // Opens a copy of a fixture as it is filed (not saved here first).
-  CChildFrame* OpenFixture(const char* name) {
-    const QString path = Path(name);
-    QFile::remove(path);
-    EXPECT_TRUE(QFile::copy(QString::fromStdString(FixturePath(name)), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return OpenFile(path);
-  }
-  CChildFrame* OpenFile(const QString& path) {
-    if (!m_app->OpenDocumentFile(ToCString(path))) return nullptr;
-    CChildFrame* child = ActiveChild();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(child->IsModified());
-    return child;
-  }
   // A double click on the point of the diagram, where the script then works the sheet that
   // opens (and presses OK or leaves it, which cancels it).
   static void OnSheetAt(CChildFrame* child, CPoint diagram, std::function<void(CQtBlockSheet*)> script) {
