@@ -232,10 +232,8 @@ class SheetWritesTest : public DiagramShellTest {
       ASSERT_NE(was, before.end());
       std::vector<BYTE> expected = was->second;
       if (const auto change = changes.find(b); change != changes.end()) {
-        std::unique_ptr<CObject> object(b->GetRuntimeClass()->CreateObject());
-        auto* scratch = dynamic_cast<CBlockObj*>(object.get());
+        const std::unique_ptr<CBlockObj> scratch = CSimulationRecords::BlockOfRecord(*b, was->second);
         ASSERT_NE(scratch, nullptr);
-        CSimulationRecords::LoadRecord(*scratch, was->second);
         for (int k = 0; k < kRefCount; ++k) scratch->m_pRef[k] = b->m_pRef[k];
         change->second(*scratch);
         expected = RecordOf(doc, *scratch);
@@ -299,10 +297,9 @@ class SheetWritesTest : public DiagramShellTest {
     if (!HasSheet(*block)) return;
     CZaradDoc& doc = *child->GetDocument();
     const std::vector<BYTE> record = RecordOf(doc, *block);
-    std::unique_ptr<CObject> object(block->GetRuntimeClass()->CreateObject());
-    auto* kept = dynamic_cast<CBlockObj*>(object.get());
-    ASSERT_NE(kept, nullptr);
-    CSimulationRecords::LoadRecord(*kept, record);
+    const std::unique_ptr<CBlockObj> copy = CSimulationRecords::BlockOfRecord(*block, record);
+    ASSERT_NE(copy, nullptr);
+    CBlockObj* kept = copy.get();
     for (int k = 0; k < kRefCount; ++k) kept->m_pRef[k] = block->m_pRef[k];
     ASSERT_TRUE(OnSheetOf(child, block, [kept](CQtBlockSheet* sheet) {
       CBlockSheet& pages = sheet->Sheet();
