@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -155,9 +156,10 @@ class ClipboardDesktopTest : public ShellTest {
     ShellTest::SetUp();
     g_ShowPropertiesOnNew = 0;
     m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame, 60000));
+    ASSERT_TRUE(
+        WaitUntil([this] { return m_frame->windowHandle() && m_frame->windowHandle()->isExposed(); }));
     m_frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame, 60000));
+    ASSERT_TRUE(WaitUntil([this] { return QApplication::activeWindow() == m_frame; }));
   }
   void TearDown() override {
     StopOwner();

@@ -27,6 +27,7 @@
 #include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -80,9 +81,10 @@ class DesktopTest : public ShellTest {
     ShellTest::SetUp();
     m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
     m_frame->setGeometry(20, 40, 1200, 900);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame, 60000));
+    ASSERT_TRUE(
+        WaitUntil([this] { return m_frame->windowHandle() && m_frame->windowHandle()->isExposed(); }));
     m_frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame, 60000));
+    ASSERT_TRUE(WaitUntil([this] { return QApplication::activeWindow() == m_frame; }));
   }
 
   // Opens a diagram of an input, an output and a message text in a diagram window.
@@ -132,21 +134,21 @@ class DesktopTest : public ShellTest {
     const QPoint a = widget->mapToGlobal(from);
     const QPoint b = widget->mapToGlobal(to);
     ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(a.x()), QString::number(a.y())}));
-    ASSERT_TRUE(QTest::qWaitFor([widget] { return x11_input::UnderThePointer(widget); }, 60000));
+    ASSERT_TRUE(WaitUntil([widget] { return x11_input::UnderThePointer(widget); }));
     const uint32_t released = x11_input::Marker().Releases();
     ASSERT_TRUE(Xdo({"mousedown", "1"}));
     Settle();
     ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(b.x()), QString::number(b.y())}));
     Settle();
     ASSERT_TRUE(Xdo({"mouseup", "1"}));
-    ASSERT_TRUE(QTest::qWaitFor([released] { return x11_input::Marker().Releases() > released; }, 60000));
+    ASSERT_TRUE(WaitUntil([released] { return x11_input::Marker().Releases() > released; }));
     Settle();
   }
   // The X windows from the bottom of the stack to the top.
   static QStringList Stacking() {
     QProcess xprop;
     xprop.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
-    xprop.waitForFinished();
+    xprop.waitForFinished(-1);  // xprop ends once it has read the list; no clock decides it
     const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
     QStringList ids;
     for (const QString& part : out.section('#', 1).split(',', Qt::SkipEmptyParts))
@@ -292,7 +294,7 @@ TEST_F(DesktopTest, TextLeavesAMessageBoxAsWritten) {
       Settle();
       const QPoint away = at + QPoint(3 * QApplication::startDragDistance() + 4, 0);
       Xdo({"mousemove", "--sync", QString::number(away.x()), QString::number(away.y())});
-      EXPECT_TRUE(QTest::qWaitFor([&] { return step == 2 && !field->toPlainText().isEmpty(); }, 60000))
+      EXPECT_TRUE(WaitUntil([&] { return step == 2 && !field->toPlainText().isEmpty(); }))
           << "the drag reached step " << step;
       steps.stop();
       if (step < 2) Xdo({"mouseup", "1"});
@@ -323,11 +325,10 @@ TEST_F(DesktopTest, ADoubleClickOnAnArrowOffersTheArrow) {
     x11_input::WaitUntilShown(widget);
     const QPoint global = widget->mapToGlobal(at);
     ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
-    ASSERT_TRUE(QTest::qWaitFor([widget] { return x11_input::UnderThePointer(widget); }, 60000));
+    ASSERT_TRUE(WaitUntil([widget] { return x11_input::UnderThePointer(widget); }));
     const uint32_t released = x11_input::Marker().Releases();
     ASSERT_TRUE(Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
-    ASSERT_TRUE(
-        QTest::qWaitFor([released] { return x11_input::Marker().Releases() >= released + 2; }, 60000));
+    ASSERT_TRUE(WaitUntil([released] { return x11_input::Marker().Releases() >= released + 2; }));
     Settle();
   };
 
@@ -526,7 +527,7 @@ TEST_F(DesktopTest, EditMenuReachesTheGridOfAnotherWindow) {
   ASSERT_TRUE(grid->Grid().GetCellRect(1, 2, &cell));
   Click(grid->viewport(), QPoint(cell.CenterPoint().x, cell.CenterPoint().y));
   // The window manager gives the sheet's window the focus.
-  ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, 60000));
+  ASSERT_TRUE(WaitUntil([grid] { return grid->hasFocus(); }));
 
   QMenuBar* menus = m_frame->menuBar();
   QAction* edit = nullptr;
@@ -654,26 +655,24 @@ TEST_F(DesktopTest, ALadderFlashersCoilsAgreeWithTheirRungsInEveryFrame) {
   qint64 lastFrame = view->LastPicture().cacheKey();
   const QString keep = qEnvironmentVariable("ZOVUZI_FRAMES");  // a folder to keep the frames in
   // Frames until M1 has been seen on and off several times each.
-  const bool seen = QTest::qWaitFor(
-      [&] {
-        const QImage& frame = view->LastPicture();
-        if (frame.cacheKey() == lastFrame) return false;
-        lastFrame = frame.cacheKey();
-        ++frames;
-        if (!keep.isEmpty())
-          frame.save(QStringLiteral("%1/frame%2.png").arg(keep).arg(frames, 4, 10, QChar('0')));
-        for (const CBlockObj* coil : coils) {
-          const CPoint pos = coil->m_ptPos;
-          const int pinY = pos.y + coil->m_nHeight / 2;
-          const Count body = count(frame, pos, CPoint(pos.x + coil->m_nWidth, pos.y + coil->m_nHeight));
-          const Count wire = count(frame, CPoint(pos.x - 14, pinY - 1), CPoint(pos.x - 7, pinY + 1));
-          const bool bodyRed = body.red > body.blue, wireRed = wire.red > wire.blue;
-          if (body.red + body.blue > 0 && wire.red + wire.blue > 0 && bodyRed != wireRed) ++disagreeing;
-          if (coil == coils.front() && body.red + body.blue > 0) (bodyRed ? m1Lit : m1Dark) += 1;
-        }
-        return m1Lit >= 6 && m1Dark >= 6 && frames >= 60;
-      },
-      60000);
+  const bool seen = WaitUntil([&] {
+    const QImage& frame = view->LastPicture();
+    if (frame.cacheKey() == lastFrame) return false;
+    lastFrame = frame.cacheKey();
+    ++frames;
+    if (!keep.isEmpty())
+      frame.save(QStringLiteral("%1/frame%2.png").arg(keep).arg(frames, 4, 10, QChar('0')));
+    for (const CBlockObj* coil : coils) {
+      const CPoint pos = coil->m_ptPos;
+      const int pinY = pos.y + coil->m_nHeight / 2;
+      const Count body = count(frame, pos, CPoint(pos.x + coil->m_nWidth, pos.y + coil->m_nHeight));
+      const Count wire = count(frame, CPoint(pos.x - 14, pinY - 1), CPoint(pos.x - 7, pinY + 1));
+      const bool bodyRed = body.red > body.blue, wireRed = wire.red > wire.blue;
+      if (body.red + body.blue > 0 && wire.red + wire.blue > 0 && bodyRed != wireRed) ++disagreeing;
+      if (coil == coils.front() && body.red + body.blue > 0) (bodyRed ? m1Lit : m1Dark) += 1;
+    }
+    return m1Lit >= 6 && m1Dark >= 6 && frames >= 60;
+  });
   EXPECT_TRUE(seen) << frames << " frames, M1 lit in " << m1Lit << ", dark in " << m1Dark;
   EXPECT_EQ(disagreeing, 0) << "coils drawn against their rungs, in " << frames << " frames";
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
@@ -710,7 +709,7 @@ TEST_F(DesktopTest, F3EndsTheSimulationAfterTheClosingQuestionIsCancelled) {
   ScopedMessageSink scoped(&boxes);
   Click(child->GetActiveView()->viewport(), QPoint(600, 400));
   ASSERT_TRUE(Xdo({"key", "F3"}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return child->IsSimulating() && child->InputsBar() != nullptr; }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return child->IsSimulating() && child->InputsBar() != nullptr; }));
   Settle();
   auto* field = qobject_cast<QLineEdit*>(child->InputsBar()->Control("AI0"));
   ASSERT_NE(field, nullptr);
@@ -726,14 +725,14 @@ TEST_F(DesktopTest, F3EndsTheSimulationAfterTheClosingQuestionIsCancelled) {
     Xdo({"key", "Escape"});
   });
   ASSERT_TRUE(Xdo({"key", "ctrl+F4"}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return asked && QApplication::activeModalWidget() == nullptr; }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return asked && QApplication::activeModalWidget() == nullptr; }));
   Settle();
   ASSERT_EQ(m_app->GetDocManager()->GetCount(), 1);
   EXPECT_TRUE(child->IsSimulating());
   // The window manager gives the main window the focus back in its own time.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return field->hasFocus(); }));
   ASSERT_TRUE(Xdo({"key", "F3"}));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !child->IsSimulating(); }, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return !child->IsSimulating(); }));
   Settle();
   EXPECT_FALSE(child->IsSimulating());
   // The value typed is the user's: it stays, unsaved.
@@ -786,8 +785,7 @@ TEST_F(DesktopTest, ClosingKeysFromThePopupTheInputsBarAndASheetAskOnce) {
       ASSERT_TRUE(input && other);
       Click(view->viewport(), QPoint(5, 5));
       ASSERT_TRUE(Xdo({"key", "F3"}));
-      ASSERT_TRUE(
-          QTest::qWaitFor([&] { return child->IsSimulating() && child->InputsBar() != nullptr; }, 60000));
+      ASSERT_TRUE(WaitUntil([&] { return child->IsSimulating() && child->InputsBar() != nullptr; }));
       Settle();
       QWidget* keys = nullptr;
       // The input in the middle of the window.
@@ -813,18 +811,16 @@ TEST_F(DesktopTest, ClosingKeysFromThePopupTheInputsBarAndASheetAskOnce) {
         Settle();
         Click(view->viewport(), centre(other), 2);
         CQtBlockSheet* sheet = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-              for (CQtBlockSheet* s : view->findChildren<CQtBlockSheet*>())
-                if (s->isVisible()) sheet = s;
-              return sheet != nullptr;
-            },
-            60000));
+        ASSERT_TRUE(WaitUntil([&] {
+          for (CQtBlockSheet* s : view->findChildren<CQtBlockSheet*>())
+            if (s->isVisible()) sheet = s;
+          return sheet != nullptr;
+        }));
         x11_input::WaitUntilActive(sheet);
         keys = sheet;
       }
       Settle();
-      ASSERT_TRUE(QTest::qWaitFor([&] { return child->IsModified(); }, 60000));
+      ASSERT_TRUE(WaitUntil([&] { return child->IsModified(); }));
       const int value = input->m_nSimValue;
       const int number = input->m_nNumber;
       QPointer<QWidget> keysWindow = keys->window();
@@ -850,13 +846,12 @@ TEST_F(DesktopTest, ClosingKeysFromThePopupTheInputsBarAndASheetAskOnce) {
       const bool altInSheet = place == kSheet && QString(key) == "alt+F4";
       if (altInSheet) {
         // The window manager closes the sheet: no question, the diagram still simulates.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return keysWindow.isNull() || !keysWindow->isVisible(); }, 60000));
+        ASSERT_TRUE(WaitUntil([&] { return keysWindow.isNull() || !keysWindow->isVisible(); }));
         Settle();
         EXPECT_TRUE(asked.isEmpty()) << asked.join(' ').toStdString();
         delete watch.data();  // no dialog is to come
       } else {
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }, 60000));
+        ASSERT_TRUE(WaitUntil([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }));
         Settle();
         EXPECT_EQ(asked.size(), 1) << asked.join(" | ").toStdString();
       }

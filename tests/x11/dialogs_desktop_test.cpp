@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/gui/shell_fixture.h"
 #include "blocks/block_factory.h"
@@ -34,9 +35,10 @@ class DialogsDesktopTest : public ShellTest {
     g_ShowPropertiesOnNew = 0;
     m_app->SetDocumentFactory([](CShell& shell) { return new CChildFrame(&shell); });
     m_frame->setGeometry(20, 40, 1200, 900);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame, 60000));
+    ASSERT_TRUE(
+        WaitUntil([this] { return m_frame->windowHandle() && m_frame->windowHandle()->isExposed(); }));
     m_frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame, 60000));
+    ASSERT_TRUE(WaitUntil([this] { return QApplication::activeWindow() == m_frame; }));
   }
 };
 
@@ -50,12 +52,10 @@ TEST_F(DialogsDesktopTest, EscapeClosesTheIoStatusMonitor) {
   bool closed = false;
   QTimer::singleShot(0, [&] {
     QPointer<CIOStatus> monitor;
-    const bool active = QTest::qWaitFor(
-        [&] {
-          monitor = qobject_cast<CIOStatus*>(QApplication::activeModalWidget());
-          return monitor && QApplication::activeWindow() == monitor;
-        },
-        60000);
+    const bool active = WaitUntil([&] {
+      monitor = qobject_cast<CIOStatus*>(QApplication::activeModalWidget());
+      return monitor && QApplication::activeWindow() == monitor;
+    });
     EXPECT_TRUE(active);
     shown = monitor != nullptr;
     if (!monitor) return;

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/wait_for.h"
+
 namespace x11_input {
 
 // xdotool ends once the X server has taken in what it sent (its display is closed
@@ -91,7 +93,7 @@ class SyncMarker : public QAbstractNativeEventFilter {
     xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, m_atom, XCB_ATOM_CARDINAL, 32, 1, &mark);
     xcb_flush(m_c);
     // Only a lost connection to the server keeps the change from coming back.
-    const bool back = QTest::qWaitFor([this] { return m_seen >= m_sent; }, 120000);
+    const bool back = WaitUntil([this] { return m_seen >= m_sent; }, 120000);
     // What those events posted (the widgets' own follow-ups) is delivered too.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -195,7 +197,7 @@ inline bool UnderThePointer(QWidget* widget) {
 // given: only then is a point of the widget where it will stay.
 inline void WaitUntilShown(QWidget* widget) {
   Settle();
-  ASSERT_TRUE(QTest::qWaitFor([widget] { return Shown(widget); }, 60000)) << "the window was never shown";
+  ASSERT_TRUE(WaitUntil([widget] { return Shown(widget); })) << "the window was never shown";
   // The layout follows the new size once what it posted has been handled.
   Settle();
 }
@@ -205,7 +207,7 @@ inline void WaitUntilShown(QWidget* widget) {
 // a dialog's own focus.)
 inline void WaitUntilActive(QWidget* widget) {
   QWidget* top = widget->window();
-  ASSERT_TRUE(QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 60000))
+  ASSERT_TRUE(WaitUntil([top] { return QApplication::activeWindow() == top; }))
       << "the window never got the focus";
   Settle();
 }
@@ -217,15 +219,15 @@ inline void Click(QWidget* widget, QPoint local, int clicks = 1) {
   WaitUntilShown(widget);
   const QPoint at = widget->mapToGlobal(local);
   ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
-  ASSERT_TRUE(QTest::qWaitFor([widget] { return UnderThePointer(widget); }, 60000))
+  ASSERT_TRUE(WaitUntil([widget] { return UnderThePointer(widget); }))
       << "the window of a " << widget->metaObject()->className() << " never came up under the pointer";
   const uint32_t released = Marker().Releases();
   ASSERT_TRUE(Xdo({"click", "--repeat", QString::number(clicks), "--delay", "80", "1"}));
   // The window manager holds a click on a window until it has focused and raised it,
   // then lets it through in its own time: the click is in once its releases are.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [released, clicks] { return Marker().Releases() - released >= static_cast<uint32_t>(clicks); }, 60000))
-      << "the click never reached the program";
+  ASSERT_TRUE(WaitUntil([released, clicks] {
+    return Marker().Releases() - released >= static_cast<uint32_t>(clicks);
+  })) << "the click never reached the program";
   Settle();
 }
 

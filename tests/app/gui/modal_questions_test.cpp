@@ -40,6 +40,7 @@
 #include "shell_fixture.h"
 #include "support/double_click.h"
 #include "support/fixture_files.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -294,8 +295,8 @@ TEST_P(ClosingQuestionTest, TheQuestionComesAndEachAnswerDoesWhatItSays) {
       m_frame->GetAction(ID_APP_EXIT)->trigger();
       break;
   }
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !replies.asked().empty() && QApplication::activeModalWidget() == nullptr; }, 60000));
+  ASSERT_TRUE(
+      WaitUntil([&] { return !replies.asked().empty() && QApplication::activeModalWidget() == nullptr; }));
   Flush();
 
   // Asked once: on Exit the Close All list, which names the file (the diagram ticked there is
@@ -385,7 +386,7 @@ TEST_F(ModalQuestionsTest, AMessageInTheMiddleOfASliderDragLeavesThePopupUntilIt
   OnNextDialog<QMessageBox>([&](QMessageBox* box) {
     said = box->text();
     // The pop-up closes while the box is up, and stays until the box is answered.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->ValuePopup() == nullptr; }, 60000));
+    EXPECT_TRUE(WaitUntil([&] { return view->ValuePopup() == nullptr; }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     stayed = !popup.isNull() && !popup->isVisible();
     box->button(QMessageBox::Ok)->click();
@@ -399,12 +400,7 @@ TEST_F(ModalQuestionsTest, AMessageInTheMiddleOfASliderDragLeavesThePopupUntilIt
   QWidget nowhere;
   QTest::mouseRelease(slider ? static_cast<QWidget*>(slider) : &nowhere, Qt::LeftButton, {},
                       handle + QPoint(30, 0));
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return popup.isNull();
-      },
-      60000));
+  EXPECT_TRUE(WaitUntil([&] { return popup.isNull(); }));
   ASSERT_FALSE(child.isNull());
   EXPECT_TRUE(child->IsSimulating());
   EXPECT_TRUE(child->IsModified());

@@ -36,6 +36,7 @@
 #include "platform/ms_clock.h"
 #include "platform/resource_ids.h"
 #include "support/double_click.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -94,21 +95,6 @@ class MsgTextPreviewWindowTest : public ShellTest {
     return Path("message.bfb");
   }
 
-  // Runs the event loop until the condition holds: false only when it has not after a
-  // minute and 6000 turns of the loop (a tick wakes it every 10 ms), so that neither a
-  // busy machine nor a clock that runs fast (faketime's) cuts the wait short.
-  template <typename F>
-  static bool WaitFor(F condition) {
-    const QDeadlineTimer minute(60000);
-    QTimer tick;
-    tick.start(10);
-    for (int turns = 0; !condition(); ++turns) {
-      if (turns >= 6000 && minute.hasExpired()) return condition();
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-  }
   static CBlockObj* BlockOfType(CZaradDoc* doc, int type) {
     for (CBlockObj* b : doc->m_blocks)
       if (b->m_nType == type) return b;
@@ -132,7 +118,7 @@ TEST_F(MsgTextPreviewWindowTest, SimulationShowsTheLiveMessage) {
     const SYSTEMTIME now = child->GetSimulatedTime();
     return SystemTimeToMs(&now) - SystemTimeToMs(&start);
   };
-  ASSERT_TRUE(WaitFor([&] { return elapsed() >= 4 * CScanDriver::kTickMs; }));
+  ASSERT_TRUE(WaitUntil([&] { return elapsed() >= 4 * CScanDriver::kTickMs; }));
   EXPECT_EQ(view->GetMessageTextSheet(), nullptr) << "no message is on yet";
 
   // The user switches I1 on: the message comes on and the preview opens.
@@ -142,7 +128,7 @@ TEST_F(MsgTextPreviewWindowTest, SimulationShowsTheLiveMessage) {
   in->m_bChanged[kFirstOutputPin] = 1;
   view->viewport()->update();
   ASSERT_TRUE(
-      WaitFor([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
+      WaitUntil([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
   CAllDisplayMsgTxts* sheet = view->GetMessageTextSheet();
   EXPECT_EQ(sheet->windowTitle(), QString("Message texts"));
   ASSERT_EQ(sheet->PageCount(), 1);
@@ -155,7 +141,7 @@ TEST_F(MsgTextPreviewWindowTest, SimulationShowsTheLiveMessage) {
   QTest::mouseClick(details, Qt::LeftButton);
   EXPECT_EQ(g_MsgTextDetailsFlag, 0);
   const QImage first = GridImage(page);
-  EXPECT_TRUE(WaitFor([&] { return GridImage(page) != first; })) << "the live value is redrawn";
+  EXPECT_TRUE(WaitUntil([&] { return GridImage(page) != first; })) << "the live value is redrawn";
   if (qEnvironmentVariableIsSet("ZOVUZI_SHOT")) {
     EXPECT_TRUE(sheet->grab().save(qEnvironmentVariable("ZOVUZI_SHOT") + ".display.png"));
     QFile::copy(Path("message.bfb"), qEnvironmentVariable("ZOVUZI_SHOT") + ".bfb");
@@ -189,7 +175,7 @@ TEST_F(MsgTextPreviewWindowTest, SimulationShowsTheLiveMessage) {
   EXPECT_EQ(delay->m_nParam10, 12);
   EXPECT_EQ(delay->m_nParam9, 34);
   EXPECT_EQ(delay->m_nParam11, 1);
-  EXPECT_TRUE(WaitFor([&] { return page->GetElementEditor() == nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return page->GetElementEditor() == nullptr; }));
 
   // Leaving the simulation closes the preview.
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
@@ -207,7 +193,7 @@ TEST_F(MsgTextPreviewWindowTest, ValueEditorClosesWithoutWriting) {
   CBlockObj* in = BlockOfType(doc, 600);
   in->m_nValue[kFirstOutputPin] = in->m_nValue[0] = 1;
   ASSERT_TRUE(
-      WaitFor([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
+      WaitUntil([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
   CAllDisplayMsgTxts* sheet = view->GetMessageTextSheet();
   ASSERT_EQ(sheet->PageCount(), 2);
   // Pages by priority; both messages are on, the higher priority is in front.
@@ -232,7 +218,7 @@ TEST_F(MsgTextPreviewWindowTest, ValueEditorClosesWithoutWriting) {
   ASSERT_NE(high, nullptr);
   high->setValue(7);
   QTest::keyClick(high, Qt::Key_Escape);
-  EXPECT_TRUE(WaitFor([&] { return page->GetElementEditor() == nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return page->GetElementEditor() == nullptr; }));
   EXPECT_EQ(delay->m_nParam10, 99);
 
   // "Details" with an open editor only closes it; the second press switches the form.
@@ -284,7 +270,7 @@ TEST_F(MsgTextPreviewWindowTest, APreviewClosedUnderTheEditorsMessageGoesOnceItI
   in->m_nValue[kFirstOutputPin] = in->m_nValue[0] = 1;
   in->m_bChanged[kFirstOutputPin] = 1;
   ASSERT_TRUE(
-      WaitFor([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
+      WaitUntil([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
   QPointer<CAllDisplayMsgTxts> preview = view->GetMessageTextSheet();
   CMsgTxtDisplay* page = preview->Page(0);
   const CRect r = page->Grid()->Grid().GetShownElements(2)[0]->m_rect;
@@ -304,7 +290,7 @@ TEST_F(MsgTextPreviewWindowTest, APreviewClosedUnderTheEditorsMessageGoesOnceItI
     said = box->text();
     in->m_nValue[kFirstOutputPin] = in->m_nValue[0] = 0;
     in->m_bChanged[kFirstOutputPin] = 1;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->GetMessageTextSheet() == nullptr; }, 60000));
+    EXPECT_TRUE(WaitUntil([&] { return view->GetMessageTextSheet() == nullptr; }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     stayed = !preview.isNull() && !preview->isVisible();
     box->button(QMessageBox::Ok)->click();
@@ -313,7 +299,7 @@ TEST_F(MsgTextPreviewWindowTest, APreviewClosedUnderTheEditorsMessageGoesOnceItI
   EXPECT_EQ(said, QStringLiteral("Please enter an integer between 0 and 59"));
   EXPECT_TRUE(stayed);
   EXPECT_EQ(delay->m_nParam9, 0);
-  EXPECT_TRUE(WaitFor([&] { return preview.isNull(); }));
+  EXPECT_TRUE(WaitUntil([&] { return preview.isNull(); }));
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   Flush();
 }
@@ -334,7 +320,7 @@ TEST_F(MsgTextPreviewWindowTest, EditMenuWheelAndEscapeInThePreviewsGrid) {
   CBlockObj* in = BlockOfType(doc, 600);
   in->m_nValue[kFirstOutputPin] = in->m_nValue[0] = 1;
   ASSERT_TRUE(
-      WaitFor([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
+      WaitUntil([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
   CGridWidget* grid = view->GetMessageTextSheet()->Page(0)->Grid();
   QApplication::setWheelScrollLines(wheelLines);
   EXPECT_EQ(grid->Grid().m_nRowsPerWheelNotch, 5);
@@ -342,12 +328,12 @@ TEST_F(MsgTextPreviewWindowTest, EditMenuWheelAndEscapeInThePreviewsGrid) {
   // The grid takes the focus; then the user comes over to the main window's menu.
   QApplication::setActiveWindow(grid->window());
   grid->setFocus();
-  ASSERT_TRUE(WaitFor([&] { return grid->hasFocus(); }));
+  ASSERT_TRUE(WaitUntil([&] { return grid->hasFocus(); }));
   // As on a desktop, the focus leaves every window of the program before the main
   // window takes it: the grid stays the Edit menu's.
   QApplication::setActiveWindow(nullptr);
   QApplication::setActiveWindow(m_frame);
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == m_frame; }));
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == m_frame; }));
   ASSERT_EQ(m_frame->GetEditGrid(), grid);
   m_frame->UpdateCommandUI();
   EXPECT_TRUE(m_frame->GetAction(ID_EDIT_SELECT_ALL)->isEnabled());
@@ -369,7 +355,7 @@ TEST_F(MsgTextPreviewWindowTest, EditMenuWheelAndEscapeInThePreviewsGrid) {
   QApplication::setActiveWindow(grid->window());
   grid->setFocus();
   QTest::keyClick(grid, Qt::Key_Escape);
-  EXPECT_TRUE(WaitFor([&] { return view->GetMessageTextSheet() == nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return view->GetMessageTextSheet() == nullptr; }));
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
 }
 
@@ -395,7 +381,7 @@ TEST_F(MsgTextPreviewWindowTest, ElementsPastTheTwelfthColumn) {
   in->m_nValue[kFirstOutputPin] = in->m_nValue[0] = 1;
   in->m_bChanged[kFirstOutputPin] = 1;
   ASSERT_TRUE(
-      WaitFor([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
+      WaitUntil([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
   CMsgTxtDisplay* page = view->GetMessageTextSheet()->Page(0);
   CGridCtrl& grid = page->Grid()->Grid();
   ASSERT_EQ(grid.GetShownElements(1).size(), 1u);
@@ -431,7 +417,7 @@ TEST_F(MsgTextPreviewWindowTest, AZeroWideScopeIsDrawnOverTheTwelveColumns) {
   in->m_nValue[kFirstOutputPin] = in->m_nValue[0] = 1;
   in->m_bChanged[kFirstOutputPin] = 1;
   ASSERT_TRUE(
-      WaitFor([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
+      WaitUntil([&] { return view->GetMessageTextSheet() && view->GetMessageTextSheet()->isVisible(); }));
   CMsgTxtDisplay* page = view->GetMessageTextSheet()->Page(0);
   CGridCtrl& grid = page->Grid()->Grid();
   ASSERT_EQ(grid.GetShownElements(1).size(), 1u);
