@@ -310,7 +310,7 @@ TEST_F(DesktopTest, TextLeavesAMessageBoxAsWritten) {
       QTimer steps;
       QObject::connect(&steps, &QTimer::timeout, [&] {
         if (step == 0 && label->findChild<QDrag*>() != nullptr) {
-          const QPoint to = field->viewport()->mapToGlobal(field->viewport()->rect().center());
+          const QPoint to = x11_input::OnScreen(field->viewport(), field->viewport()->rect().center());
           Xdo({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
           step = 1;
         } else if (step == 1 && over) {
@@ -319,7 +319,7 @@ TEST_F(DesktopTest, TextLeavesAMessageBoxAsWritten) {
         }
       });
       steps.start(10);
-      const QPoint at = label->mapToGlobal(first + QPoint(20, 0));
+      const QPoint at = x11_input::OnScreen(label, first + QPoint(20, 0));
       Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
       Xdo({"mousedown", "1"});
       Settle();
@@ -354,7 +354,7 @@ TEST_F(DesktopTest, ADoubleClickOnAnArrowOffersTheArrow) {
   const QString line = QString::fromUtf16(u"下载 PC->设备 失败！");
   const auto doubleClick = [](QWidget* widget, QPoint at) {
     x11_input::WaitUntilShown(widget);
-    const QPoint global = widget->mapToGlobal(at);
+    const QPoint global = x11_input::OnScreen(widget, at);
     ASSERT_TRUE(Xdo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
     ASSERT_TRUE(WaitUntil([widget] { return x11_input::UnderThePointer(widget); }));
     const uint32_t released = x11_input::Marker().Releases();

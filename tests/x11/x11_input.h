@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -157,6 +158,14 @@ inline bool Shown(QWidget* widget) {
   xcb_connection_t* c = x11 ? x11->connection() : nullptr;
   if (!c) return true;
   QWidget* top = widget->window();
+  // A window the program has resized (a box grown for a field or a longer text) keeps
+  // its old size until the window manager has done the resize, and the program takes
+  // each size the window manager reports in turn, an old one too: until the window
+  // holds a size it allows, the size it asked for is still to come.
+  const QSize asked = top->size();
+  if (asked.width() < top->minimumWidth() || asked.height() < top->minimumHeight() ||
+      asked.width() > top->maximumWidth() || asked.height() > top->maximumHeight())
+    return false;
   xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
       c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(top->winId())), nullptr);
   const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -167,9 +176,13 @@ inline bool Shown(QWidget* widget) {
       c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(top->winId()), root, 0, 0), nullptr);
   xcb_get_geometry_reply_t* size =
       xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(top->winId())), nullptr);
+  // Scaled, the program knows the window in its own points: a place or size the window
+  // manager gave in pixels that fall between two points is the nearer point's.
   const qreal ratio = top->devicePixelRatioF();
-  const bool same = at && size && QPoint(at->dst_x, at->dst_y) == top->mapToGlobal(QPoint(0, 0)) * ratio &&
-                    QSize(size->width, size->height) == top->size() * ratio;
+  const auto near = [ratio](int pixels, int points) { return std::abs(pixels - points * ratio) < ratio; };
+  const QPoint place = top->mapToGlobal(QPoint(0, 0));
+  const bool same = at && size && near(at->dst_x, place.x()) && near(at->dst_y, place.y()) &&
+                    near(size->width, top->width()) && near(size->height, top->height());
   std::free(at);
   std::free(size);
   return same;
