@@ -21,7 +21,7 @@
 #include "platform/message_sink.h"
 #include "platform/resource_ids.h"
 #include "properties/block_sheet.h"
-#include "shell/diagram_window_keys.h"
+#include "shell/gui/diagram_window_keys.h"
 #include "shell/shell.h"
 
 CQtBlockSheet::CQtBlockSheet(CBlockSheet& sheet, CBlockProperties* command, QWidget* parent, CShell* shell)

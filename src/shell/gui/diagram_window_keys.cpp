@@ -1,4 +1,4 @@
-#include "shell/diagram_window_keys.h"
+#include "shell/gui/diagram_window_keys.h"
 
 #include <QKeySequence>
 #include <QPointer>
