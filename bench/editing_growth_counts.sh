@@ -23,21 +23,7 @@ for diagram in upload converted ladder; do
     for scale in 1 2 4 8; do runs+=("$command/$diagram/$scale"); done
   done
 done
-printf '%s\n' "${runs[@]}" | xargs -d '\n' -P "$jobs" -I{} bash -c '
-  name=${1//[\/ ]/_}
-  status=0
-  valgrind --tool=callgrind --toggle-collect="*RunMeasured*" --callgrind-out-file="$2/$name.out" \
-    "$3" "--only=$1" >"$2/$name.log" 2>&1 || status=$?
-  n=$(sed -n "s/.*Collected : \([0-9]*\).*/\1/p" "$2/$name.log")
-  echo "$n" >"$2/$name.count"
-  if grep -q "^! " "$2/$name.log"; then
-    echo "$1 $(sed -n "s/^! //p" "$2/$name.log")" >"$2/$name.failed"
-  elif [ "$status" -ne 0 ]; then
-    echo "$1 ended with status $status: $(grep -v "^==" "$2/$name.log" | tail -n 1)" >"$2/$name.failed"
-  elif [ -z "$n" ] || [ "$n" -eq 0 ]; then
-    echo "$1 counted nothing" >"$2/$name.failed"
-  fi
-' _ {} "$work" "$program"
+printf '%s\n' "${runs[@]}" | count_runs "$work" "$program" "$jobs"
 echo "Instructions of the editing commands (millions); exponent of the growth from 1x to 8x"
 for diagram in upload converted ladder; do
   printf '\n%-12s %10s %10s %10s %10s  %s\n' "$diagram" 1x 2x 4x 8x exponent
