@@ -44,8 +44,8 @@
 #include "platform/string_table.h"
 #include "properties/block_properties.h"
 #include "properties/gui/qt_block_sheet.h"
-#include "shell/gui/diagram_window_keys.h"
 #include "shell/document_window.h"
+#include "shell/gui/diagram_window_keys.h"
 #include "shell/shell.h"
 
 namespace {
