@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/wait_for.h"
+
 // Runs the event loop until a timer started now for ms milliseconds has fired, however
 // late a busy machine lets it fire. A thread's timers fire in the order they fall due, so
 // by then every timer the program started before, due within ms (a coarse timer's few
@@ -16,5 +18,5 @@ inline bool RunTimersDueWithin(int ms) {
   QObject context;
   bool fired = false;
   QTimer::singleShot(ms, Qt::PreciseTimer, &context, [&fired] { fired = true; });
-  return QTest::qWaitFor([&fired] { return fired; }, ms + 60000);
+  return WaitUntil([&fired] { return fired; }, ms + 60000);
 }

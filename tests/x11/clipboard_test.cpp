@@ -34,6 +34,7 @@
 #include "platform/gui/clipboard_fetch.h"
 #include "platform/resource_ids.h"
 #include "support/diagram_builder.h"
+#include "support/wait_for.h"
 #include "support/window_mark.h"
 #include "x11/x11_input.h"
 
@@ -67,7 +68,7 @@ class WindowManagerSide {
     const uint32_t stamp = 0x5EED0000u + ++m_pings;
     Protocol(window, m_ping, stamp);
     bool answered = false;
-    return QTest::qWaitFor(
+    return WaitUntil(
         [&] {
           while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) {
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(e);
@@ -102,7 +103,7 @@ class WindowManagerSide {
     expose.height = r.height;
     xcb_send_event(m_c, 0, window, XCB_EVENT_MASK_EXPOSURE, reinterpret_cast<const char*>(&expose));
     xcb_flush(m_c);
-    return QTest::qWaitFor([&] { return Pixel(window, middle) != kMagenta; }, 60000);
+    return WaitUntil([&] { return Pixel(window, middle) != kMagenta; }, 60000);
   }
 
   // The window manager's close button.
@@ -188,7 +189,7 @@ class ClipboardDesktopTest : public ShellTest {
   // Until the owner writes the line (its other lines are passed over); false when it ended first.
   bool OwnerSays(const QByteArray& line) {
     bool said = false;
-    (void)QTest::qWaitFor(
+    (void)WaitUntil(
         [&] {
           while (m_owner.canReadLine()) said = said || m_owner.readLine().trimmed() == line;
           return said || m_owner.state() == QProcess::NotRunning;
@@ -210,7 +211,7 @@ class ClipboardDesktopTest : public ShellTest {
   // Once the owner has told this program (asked in the background, as Paste's state
   // asks) that it holds a selection.
   static bool SeesAnotherOwner() {
-    return QTest::qWaitFor(
+    return WaitUntil(
         [] { return ClipboardOffers(QLatin1String(CZaradView::kSelectionMimeType)) == ClipboardOffer::kYes; },
         120000);
   }
@@ -256,7 +257,7 @@ class ClipboardDesktopTest : public ShellTest {
     QElapsedTimer took;
     took.start();
     StartPaste();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !View()->Core().IsPasteWaiting(); }, 120000)) << "no end";
+    EXPECT_TRUE(WaitUntil([this] { return !View()->Core().IsPasteWaiting(); }, 120000)) << "no end";
     m_tookMs = took.elapsed();
     return m_frame->GetActiveDocument();
   }
@@ -496,7 +497,7 @@ TEST_F(ClipboardDesktopTest, TheWindowStaysLiveWhileAnotherProgramStallsAPaste) 
     EXPECT_TRUE(m_sink.messages().empty()) << Shown();
 
     StopOwner();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_sink.messages().empty(); }, 120000)) << "no message";
+    ASSERT_TRUE(WaitUntil([this] { return !m_sink.messages().empty(); }, 120000)) << "no message";
     EXPECT_EQ(m_sink.texts(), std::vector<CString>{stall.says});
     EXPECT_FALSE(view->Core().IsPasteWaiting());
     EXPECT_NE(view->viewport()->cursor().shape(), Qt::BusyCursor);
@@ -557,7 +558,7 @@ TEST_F(ClipboardDesktopTest, EscapeOrClosingEndsAWaitingPaste) {
       case End::kCloseWindow: {
         WindowManagerSide wm;
         wm.Close(m_frame->winId());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_frame->isVisible(); }, 60000)) << "the window stayed";
+        ASSERT_TRUE(WaitUntil([this] { return !m_frame->isVisible(); }, 60000)) << "the window stayed";
         view = nullptr;
         break;
       }
@@ -602,7 +603,7 @@ TEST_F(ClipboardDesktopTest, APayloadThatComesUnderADialogPastesWhenItCloses) {
   EXPECT_TRUE(view->Core().IsPasteWaiting());
   EXPECT_EQ(view->GetDocument()->m_blocks.GetCount(), 0);
   dialog.close();
-  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->Core().IsPasteWaiting(); }, 60000));
+  ASSERT_TRUE(WaitUntil([view] { return !view->Core().IsPasteWaiting(); }, 60000));
   EXPECT_TRUE(m_sink.messages().empty()) << Shown();
   EXPECT_EQ(view->GetDocument()->m_blocks.GetCount(), 3);
   EXPECT_EQ(view->Core().GetSelectedBlocks().size(), 3u);
@@ -629,11 +630,11 @@ TEST_F(ClipboardDesktopTest, PastesIntoTwoDiagramsTakeTheirTurns) {
   EXPECT_TRUE(second->Core().IsPasteWaiting());
 
   m_owner.write("g");
-  ASSERT_TRUE(QTest::qWaitFor([first] { return !first->Core().IsPasteWaiting(); }, 120000));
+  ASSERT_TRUE(WaitUntil([first] { return !first->Core().IsPasteWaiting(); }, 120000));
   EXPECT_EQ(first->GetDocument()->m_blocks.GetCount(), 3);
   EXPECT_TRUE(second->Core().IsPasteWaiting());
   m_owner.write("g");
-  ASSERT_TRUE(QTest::qWaitFor([second] { return !second->Core().IsPasteWaiting(); }, 120000));
+  ASSERT_TRUE(WaitUntil([second] { return !second->Core().IsPasteWaiting(); }, 120000));
   EXPECT_EQ(second->GetDocument()->m_blocks.GetCount(), 3);
   EXPECT_EQ(first->GetDocument()->m_blocks.GetCount(), 3);
   EXPECT_TRUE(m_sink.messages().empty()) << Shown();

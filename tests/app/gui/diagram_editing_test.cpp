@@ -20,6 +20,7 @@
 #include "platform/resource_ids.h"
 #include "shell_fixture.h"
 #include "support/fixture_files.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST_F(DiagramEditingTest, PinAndRefusalTextsShowInTheBalloonTip) {
   EXPECT_FALSE(tip.isVisible());
   EXPECT_FALSE(QToolTip::isVisible());
   // The tip shows when its delay has run out (waited for, however late the timer fires).
-  ASSERT_TRUE(QTest::qWaitFor([&tip] { return !tip.IsPending(); }, 60000));
+  ASSERT_TRUE(WaitUntil([&tip] { return !tip.IsPending(); }, 60000));
   ASSERT_TRUE(tip.isVisible());
   const QPoint anchor = viewport->mapToGlobal(in0);
   EXPECT_EQ(tip.GetAnchor(), CPoint(anchor.x(), anchor.y()));
@@ -194,7 +195,7 @@ TEST_F(DiagramEditingTest, PinAndRefusalTextsShowInTheBalloonTip) {
   Mouse(viewport, QEvent::MouseMove, in0, Qt::NoButton, Qt::LeftButton);
   EXPECT_TRUE(tip.IsPending());
   EXPECT_EQ(tip.GetText(), CString(u"Recursions only allowed via outputs and flags!"));
-  ASSERT_TRUE(QTest::qWaitFor([&tip] { return !tip.IsPending(); }, 60000));
+  ASSERT_TRUE(WaitUntil([&tip] { return !tip.IsPending(); }, 60000));
   EXPECT_TRUE(tip.isVisible());
   // A press hides it.
   Mouse(viewport, QEvent::MouseButtonRelease, in0, Qt::LeftButton, Qt::NoButton);

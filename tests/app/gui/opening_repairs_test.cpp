@@ -25,6 +25,7 @@
 #include "msgtext/widget.h"
 #include "platform/resource_ids.h"
 #include "shell_fixture.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -122,13 +123,13 @@ TEST_F(OpeningRepairsTest, ARepairedDiagramShowsChangedClosingAsksAndSaveWritesW
       EXPECT_TRUE(m_sink.messages().empty()) << Shown();
     }
     const QString name = QString::fromUtf8(file.name);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TitlesAre(file.repaired ? name + "*" : name); }))
+    EXPECT_TRUE(WaitUntil([&] { return TitlesAre(file.repaired ? name + "*" : name); }))
         << m_frame->windowTitle().toStdString();
     m_sink.Clear();
     if (!file.repaired) {
       // Closes without a question; the file stays as it was.
       Type(Qt::Key_F4);
-      EXPECT_TRUE(QTest::qWaitFor([&] { return child.isNull(); }));
+      EXPECT_TRUE(WaitUntil([&] { return child.isNull(); }));
       EXPECT_TRUE(m_sink.messages().empty()) << Shown();
       EXPECT_EQ(Read(path), original);
       continue;
@@ -136,7 +137,7 @@ TEST_F(OpeningRepairsTest, ARepairedDiagramShowsChangedClosingAsksAndSaveWritesW
     // Ctrl+F4 asks whether to save; Cancel keeps the window, and the file as it was.
     m_sink.QueueAnswer(IDCANCEL);
     Type(Qt::Key_F4);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_sink.messages().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !m_sink.messages().empty(); }));
     EXPECT_EQ(m_sink.messages()[0].text, CString(u"Save changes to ") + CString::FromUtf8(path) + u"?");
     EXPECT_FALSE(child.isNull());
     EXPECT_EQ(Read(path), original);
@@ -145,9 +146,9 @@ TEST_F(OpeningRepairsTest, ARepairedDiagramShowsChangedClosingAsksAndSaveWritesW
     m_sink.Clear();
     if (file.losses) m_sink.QueueAnswer(IDNO);
     Type(Qt::Key_S);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !doc->IsModified(); })) << Shown();
+    ASSERT_TRUE(WaitUntil([&] { return !doc->IsModified(); })) << Shown();
     EXPECT_EQ(m_sink.messages().size(), file.losses ? 1u : 0u) << Shown();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TitlesAre(name); })) << m_frame->windowTitle().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return TitlesAre(name); })) << m_frame->windowTitle().toStdString();
     // The file opens as the window showed it: nothing repaired, unmarked.
     CZaradDoc reopened;
     CString error;
@@ -160,7 +161,7 @@ TEST_F(OpeningRepairsTest, ARepairedDiagramShowsChangedClosingAsksAndSaveWritesW
     // Saved, it closes without a question.
     m_sink.Clear();
     Type(Qt::Key_F4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return child.isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return child.isNull(); }));
     EXPECT_TRUE(m_sink.messages().empty()) << Shown();
   }
 }

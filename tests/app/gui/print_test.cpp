@@ -113,19 +113,20 @@ class PrintTest : public ShellTest {
     return static_cast<int>(QString::fromLatin1(bytes).count(page));
   }
 
-  // The text of one page, by the PDF tools.
+  // The text of one page, by the PDF tools. Each is waited for until it ends (no time of
+  // the clock's: one that runs fast would cut it short).
   static QString PdfPageText(const QString& path, int page) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                                           QString::number(page), path, QStringLiteral("-")});
-    if (!p.waitForFinished(20000)) return QStringLiteral("<pdftotext failed>");
+    if (!p.waitForFinished(-1)) return QStringLiteral("<pdftotext failed>");
     return QString::fromUtf8(p.readAllStandardOutput());
   }
 
   static QString PdfInfo(const QString& path) {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {path});
-    if (!p.waitForFinished(20000)) return QString();
+    if (!p.waitForFinished(-1)) return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
   }
 
@@ -275,7 +276,7 @@ TEST_F(PrintTest, PaperAndScaleChoicesShapeThePrintout) {
   auto place = [this](const char* text) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), m_pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(20000));
+    EXPECT_TRUE(p.waitForFinished(-1));
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     const QRegularExpression word(
         QStringLiteral("xMin=\"(-?[0-9.]+)\" yMin=\"(-?[0-9.]+)\"[^>]*>%1<").arg(text));
@@ -630,7 +631,7 @@ TEST_F(PrintTest, PageSetupMarginsGoToEveryOpenDiagram) {
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_PRINT));
   QProcess p;
   p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), m_pdf, QStringLiteral("-")});
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForFinished(-1));
   const QString html = QString::fromUtf8(p.readAllStandardOutput());
   static const QRegularExpression word(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>CORNER<"));
   const QRegularExpressionMatch m = word.match(html);

@@ -55,6 +55,7 @@
 #include "support/killed_saves.h"
 #include "support/lock_holder.h"
 #include "support/simulated_mounts.h"
+#include "support/wait_for.h"
 #include "support/window_mark.h"
 
 namespace {
@@ -1266,7 +1267,7 @@ TEST_F(SaveRecordsTest, KeptContentOutlivesASaveThatCannotMarkItsRecord) {
         SaveRecord r;
         return DecodeSaveRecord(std::string(text.begin(), text.end()), &r) && r.savedSince;
       };
-      ASSERT_TRUE(QTest::qWaitFor([&] { return marked(); }, 60000));
+      ASSERT_TRUE(WaitUntil([&] { return marked(); }, 60000));
     }
     ASSERT_EQ(ReadBytes(plan), later) << "the save went through";
     EXPECT_EQ(ReadBytes(copy), m_original);
@@ -1531,7 +1532,7 @@ TEST_F(SaveRecordsTest, AnAnswerIsKeptWhileAnotherProcessHoldsItsRecord) {
       EXPECT_FALSE(TheRecord().kept);
       ASSERT_TRUE(disk->SetReadOnly(false));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TheRecord().kept; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return TheRecord().kept; }, 60000));
     if (!copyTakesAMark) {
       // Nothing held any more: the window closes without a word (and the editor starts again).
       m_sink.Clear();
@@ -1930,12 +1931,12 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
   ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
   CChildFrame* child = ActiveChild();
   // Ctrl+S, timed: it must not wait for any record (a save that waited for one would take
-  // the whole wait: the holder keeps it past that).
+  // the whole wait: the holder keeps it past that). Timed by the kernel's clock, which a
+  // clock run fast (faketime's) does not reach.
   const auto timedSave = [&](const char* what) {
-    const auto begun = std::chrono::steady_clock::now();
+    const long long begun = KernelMilliseconds();
     const bool saved = m_frame->SendCommand(ID_FILE_SAVE);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+    const auto took = std::chrono::milliseconds(KernelMilliseconds() - begun);
     std::printf("Ctrl+S beside %s held by another process: %lld ms\n", what,
                 static_cast<long long>(took.count()));
     EXPECT_TRUE(saved);
@@ -1990,7 +1991,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
     EXPECT_TRUE(child->GetDocument()->IsModified());
     EXPECT_EQ(ReadBytes(record), before) << "the mark waits";
     if (heldPastTheWait) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !m_sink.messages().empty(); }, 60000));
+      ASSERT_TRUE(WaitUntil([&] { return !m_sink.messages().empty(); }));
       ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
       const CString said = m_sink.messages()[0].text;
       EXPECT_NE(said.Find(u"\"" + CString::FromUtf8(plan.string()) + u"\" is saved, but the record \"" +
@@ -2022,7 +2023,7 @@ TEST_F(SaveRecordsTest, ASaveWaitsOnlyForARecordOfItsOwnFile) {
       m_sink.Clear();
       holder.Release();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadBytes(record) != before; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(record) != before; }));
     EXPECT_TRUE(TheRecord().savedSince);
     EXPECT_EQ(m_sink.messages().size(), heldPastTheWait ? 1u : 0u) << Shown();
     // Saved since: the record is marked, and it keeps what it kept.

@@ -50,6 +50,7 @@
 #include "platform/resource_ids.h"
 #include "shell_fixture.h"
 #include "support/double_click.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -341,7 +342,7 @@ TEST_F(HelpTest, ContentsSendsTheViewerToTheTopicsPage) {
   qputenv("PATH", path);
   QFile args(Path("viewer-args"));
   // The viewer is another process: its file comes when it has run.
-  (void)QTest::qWaitFor([&args] { return args.exists(); }, 60000);
+  (void)WaitUntil([&args] { return args.exists(); }, 60000);
   ASSERT_TRUE(args.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts),
             QStringList({"-showPage", "Inputs.htm", Path("ZOVUZI-EDITOR.CHM")}));
@@ -419,14 +420,14 @@ TEST_F(HelpTest, WhenTheDesktopFindsNoProgramHelpSaysWhatToInstall) {
       QTest::keyClick(m_frame, Qt::Key_F1);
       qputenv("PATH", path);
       ++messages;
-      ASSERT_TRUE(QTest::qWaitFor([&] { return m_sink.texts().size() == messages; }, 60000)) << status;
+      ASSERT_TRUE(WaitUntil([&] { return m_sink.texts().size() == messages; }, 60000)) << status;
       EXPECT_EQ(m_sink.texts().back(), expected);
     } else {
       // The launcher itself, to learn when xdg-open's end has been taken in.
       int shown = -1;
       OpenHelpInViewer(Path("ZOVUZI-EDITOR.CHM"), "Inputs.htm", [&shown](bool opened) { shown = opened; });
       qputenv("PATH", path);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 0; }, 60000));
+      ASSERT_TRUE(WaitUntil([&] { return shown >= 0; }, 60000));
       EXPECT_EQ(shown, 1);
       EXPECT_EQ(m_sink.texts().size(), messages);
     }
@@ -524,7 +525,7 @@ TEST_F(ShellTest, ClosingWithoutUnsavedDocumentsShowsNoDialog) {
   QSignalSpy looked(watch.data(), &QTimer::timeout);
   EXPECT_TRUE(m_frame->close());
   // No dialog comes: the watch has looked for one twice since the window closed.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shown || looked.count() >= 2; }, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return shown || looked.count() >= 2; }, 60000));
   EXPECT_FALSE(shown);
   delete watch.data();
 }
@@ -637,7 +638,7 @@ TEST_F(FrameInputTest, EscapeGoesToTheViewWhereverTheFocusIs) {
   EXPECT_NE(view->Core().GetEditMode(), MODE_CONNECT);
   // F5 there likewise reaches the view (which posts Connect).
   QTest::keyClick(m_frame->GetInfoBar()->Edit(), Qt::Key_F5);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view->Core().GetEditMode() == MODE_CONNECT; }, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return view->Core().GetEditMode() == MODE_CONNECT; }, 60000));
 }
 
 TEST_F(FrameInputTest, MouseReleaseAnywhereEndsAPowerCut) {

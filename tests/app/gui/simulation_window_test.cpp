@@ -42,6 +42,7 @@
 #include "shell_fixture.h"
 #include "support/double_click.h"
 #include "support/timers_due.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -154,8 +155,7 @@ TEST_F(SimulationWindowTest, F3EntersSimulationTicksTheClockAndLeaves) {
   const SYSTEMTIME start = child->GetSimulatedTime();
   // The ticks come from a real timer: on a loaded machine they may come late, so
   // wait for four of them rather than for a fixed time.
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return Millis(child->GetSimulatedTime()) - Millis(start) >= 100; }, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return Millis(child->GetSimulatedTime()) - Millis(start) >= 100; }, 60000));
 
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   EXPECT_FALSE(child->IsSimulating());
@@ -547,7 +547,7 @@ TEST_F(SimulationWindowTest, TimerEventAfterAStallCatchesUpBoundedly) {
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   // The timer runs: its first tick has come.
   const long long start = Millis(child->GetSimulatedTime());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Millis(child->GetSimulatedTime()) != start; }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return Millis(child->GetSimulatedTime()) != start; }, 60000));
   const long long before = Millis(child->GetSimulatedTime());
   QThread::msleep(1000);  // the program stalls: the timer's events are late
   // The first late event comes (on a busy machine it may take a while to be dispatched).
@@ -684,7 +684,7 @@ TEST_F(SimulationWindowTest, BarKeysReachTheViewAndBarsStayWhilePowerIsCut) {
   // F5 in the Simulation bar leaves simulation and takes up the wiring tool.
   bar->UnitCombo()->setFocus();
   QTest::keyClick(bar->UnitCombo(), Qt::Key_F5);
-  EXPECT_TRUE(QTest::qWaitFor(
+  EXPECT_TRUE(WaitUntil(
       [&] { return !child->IsSimulating() && child->GetActiveView()->Core().GetEditMode() == MODE_CONNECT; },
       60000));
   EXPECT_FALSE(child->IsSimulating());
@@ -696,7 +696,7 @@ TEST_F(SimulationWindowTest, BarKeysReachTheViewAndBarsStayWhilePowerIsCut) {
   ASSERT_TRUE(child->IsSimulating());
   child->ControlBar()->CyclesEdit()->setFocus();
   QTest::keyClick(child->ControlBar()->CyclesEdit(), Qt::Key_F3);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !child->IsSimulating(); }, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return !child->IsSimulating(); }, 60000));
 }
 
 TEST_F(SimulationWindowTest, AnalogInputPopupSetsItsValue) {
@@ -780,7 +780,7 @@ TEST_F(SimulationWindowTest, OneSimulatingWindowAtATimeAndClosingOneReleasesIt) 
   // Closing the simulating window stops its timer and frees the command.
   first->GetWidget()->parentWidget()->close();
   Flush();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return second->CanSimulate(); }, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return second->CanSimulate(); }, 60000));
   m_frame->UpdateCommandUI();
   ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
   EXPECT_TRUE(second->IsSimulating());
@@ -908,7 +908,7 @@ TEST_F(SimulationWindowTest, OpenSheetsShowLiveValuesAndCloseWithTheSimulation) 
   // sheet; nothing it held is written.
   QPointer<CQtBlockSheet> sheet = sheets[0];
   QTest::keyClick(sheet, Qt::Key_F3);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !child->IsSimulating(); }, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return !child->IsSimulating(); }, 60000));
   Flush();
   EXPECT_FALSE(child->IsSimulating());
   EXPECT_TRUE(sheet.isNull());
@@ -1117,7 +1117,7 @@ TEST_F(SimulationWindowTest, ValuePopupClosesOnAltRightClickAndActivation) {
   (void)QTest::qWaitForWindowActive(popup);
   m_frame->activateWindow();
   (void)QTest::qWaitForWindowActive(m_frame);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view->ValuePopup() == nullptr; }, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return view->ValuePopup() == nullptr; }));
 }
 
 // F3 on a ladder the device cannot take (128 outputs, 64 more than the limit)
@@ -1315,7 +1315,7 @@ TEST_F(SimulationWindowTest, CtrlF4InTheBarsAsksWhileTheSimulationGoesOnAndF3The
   ASSERT_TRUE(child->IsModified());
   m_sink.QueueAnswer(IDCANCEL);
   QTest::keyClick(field, Qt::Key_F4, Qt::ControlModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_sink.messages().empty(); }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return !m_sink.messages().empty(); }, 60000));
   EXPECT_TRUE(m_sink.messages()[0].text.Find(u"analog.bld") >= 0) << Shown();
   // Every command the key posted has run: the window and its simulation are still there.
   QTest::qWait(0);
@@ -1325,7 +1325,7 @@ TEST_F(SimulationWindowTest, CtrlF4InTheBarsAsksWhileTheSimulationGoesOnAndF3The
   ASSERT_EQ(qobject_cast<QLineEdit*>(child->InputsBar()->Control("AI0")), field);
   EXPECT_EQ(field->text(), QStringLiteral("500"));
   QTest::keyClick(field, Qt::Key_F3);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !child->IsSimulating(); }, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return !child->IsSimulating(); }, 60000));
   QCoreApplication::processEvents();
   EXPECT_FALSE(child->IsSimulating());
 
@@ -1342,7 +1342,7 @@ TEST_F(SimulationWindowTest, CtrlF4InTheBarsAsksWhileTheSimulationGoesOnAndF3The
   const size_t asked = m_sink.messages().size();
   m_sink.QueueAnswer(IDCANCEL);
   QTest::keyClick(popup->Slider(), Qt::Key_F4, Qt::ControlModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m_sink.messages().size() > asked; }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return m_sink.messages().size() > asked; }, 60000));
   QCoreApplication::processEvents();
   ASSERT_EQ(DocCount(), 1);
   EXPECT_TRUE(child->IsSimulating());

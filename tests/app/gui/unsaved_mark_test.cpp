@@ -52,6 +52,7 @@
 #include "properties/program_pages.h"
 #include "shell_fixture.h"
 #include "support/fixture_files.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -649,7 +650,7 @@ TEST_F(UnsavedMarkTest, UndoBackToANewLadderKeepsItsRail) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
   view->setFocus();
   QTest::keyClick(m_frame->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_TRUE(QTest::qWaitFor([doc] { return doc->m_blocks.IsEmpty(); }, 10000));
+  EXPECT_TRUE(WaitUntil([doc] { return doc->m_blocks.IsEmpty(); }, 10000));
   ASSERT_EQ(doc->m_powerBus.GetCount(), 1);
   EXPECT_FALSE(child->IsModified());
   m_frame->UpdateTitles();

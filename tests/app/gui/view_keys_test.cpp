@@ -17,6 +17,7 @@
 #include "model/zarad_doc.h"
 #include "platform/resource_ids.h"
 #include "shell_fixture.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(ViewKeysTest, EveryViewKeyActsInEveryToolModeAndGivesUpTheWireInProgress)
       // Typed into the main window, as a user types: it goes to the focus.
       QTest::keyClick(m_frame->windowHandle(), key.key, key.modifiers);
       // The view posts the key's command: it runs from the event loop.
-      const bool acted = QTest::qWaitFor(
+      const bool acted = WaitUntil(
           [&] {
             QCoreApplication::processEvents();
             if (key.key == Qt::Key_F4) return child.isNull();

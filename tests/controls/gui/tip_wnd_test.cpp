@@ -10,6 +10,7 @@
 
 #include "controls/gui/info_tip_wnd.h"
 #include "controls/gui/popup_tip_wnd.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(InfoTipGui, HoverShowsTheToolTextBelowTheCursor) {
 
   QTest::mouseMove(owner.first, QPoint(10, 5));
   EXPECT_FALSE(tip.isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return tip.isVisible(); }, 60000));
   EXPECT_EQ(tip.ShownText(), CString(u"Number between 0 and 100"));
   EXPECT_EQ(tip.geometry().topLeft(), QCursor::pos() + QPoint(0, 20));
 
@@ -50,7 +51,7 @@ TEST(InfoTipGui, HoverShowsTheToolTextBelowTheCursor) {
   EXPECT_FALSE(tip.isVisible());
 
   QTest::mouseMove(owner.second, QPoint(10, 5));  // another tool: shown after the delay
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return tip.isVisible(); }, 60000));
   EXPECT_EQ(tip.ShownText(), CString(u"asked 7"));
 
   tip.RemoveTool(owner.second, 7);
@@ -69,7 +70,7 @@ TEST(InfoTipGui, SilentCallbackAndNoToolShowNothing) {
   });
   QTest::mouseMove(owner.first, QPoint(10, 5));
   // The tip's delay has passed when it asks the owner for its text: it shows nothing.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return asked > 0; }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return asked > 0; }, 60000));
   EXPECT_FALSE(tip.isVisible());
   EXPECT_EQ(tip.FindToolAt(owner.second->geometry().center()), -1);
 }
@@ -89,7 +90,7 @@ TEST(PopupTipGui, OpensAtTheAnchorAfterRestAndHidesOnMove) {
   tip.ShowTip(u"B001\nOn Delay");  // anchored at the cursor
   EXPECT_EQ(tip.GetAnchor(), CPoint(350, 300));
   EXPECT_TRUE(tip.IsPending());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return tip.isVisible(); }, 60000));
   const BalloonLayout layout = tip.Measure();
   EXPECT_GT(layout.h, 2 * tip.fontMetrics().height());  // two lines
   EXPECT_EQ(tip.geometry().topLeft() + QPoint(layout.TailTip().x, layout.TailTip().y), QPoint(350, 300));
@@ -107,9 +108,9 @@ TEST(PopupTipGui, OpensAtTheAnchorAfterRestAndHidesOnMove) {
 
   // A one-pixel move while it is shown hides it within the poll.
   tip.ShowTip(u"again");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return tip.isVisible(); }, 60000));
   QCursor::setPos(351, 300);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !tip.isVisible(); }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return !tip.isVisible(); }, 60000));
 }
 
 }  // namespace

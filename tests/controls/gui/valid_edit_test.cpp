@@ -11,6 +11,7 @@
 
 #include "platform/gui/qt_string.h"
 #include "platform/message_sink.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST(ValidEditGui, FocusLossClampsAndWarnsByFlags) {
   fields.second->setFocus();
   ASSERT_EQ(sink.texts().size(), 1u);
   EXPECT_EQ(sink.texts()[0].ToUtf8(), "Please specify a numeric value between 20 and 30.");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fields.first->hasFocus(); }));
+  ASSERT_TRUE(WaitUntil([&] { return fields.first->hasFocus(); }));
 }
 
 TEST(ValidEditGui, MaskedFieldKeepsItsPattern) {

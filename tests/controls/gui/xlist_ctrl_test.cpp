@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "support/timers_due.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(XListCtrlGui, TrackSelectPicksTheRowTheMouseRestsOn) {
   CloseAll c(4);
   QTest::mouseMove(c.list.viewport(), c.CellCentre(2, 1));
   EXPECT_EQ(c.list.GetCurSel(), -1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return c.list.GetCurSel() == 2; }, 60000)) << c.list.GetCurSel();
+  ASSERT_TRUE(WaitUntil([&] { return c.list.GetCurSel() == 2; }, 60000)) << c.list.GetCurSel();
   // Without track select the row the mouse rests on is not selected: a selection its delay
   // had started would have come before a timer of twice that delay, started after it.
   c.list.SetExtendedStyle(LVS_EX_FULLROWSELECT);

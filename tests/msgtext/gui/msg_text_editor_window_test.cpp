@@ -52,6 +52,7 @@
 #include "support/double_click.h"
 #include "support/element_dialog.h"
 #include "support/fixture_files.h"
+#include "support/wait_for.h"
 #include "support/window_mark.h"
 
 namespace {
@@ -1454,11 +1455,11 @@ TEST_F(MsgTextEditorWindowTest, TheCellsFillTheGridAfterEveryResize) {
       // sheet when it gets to it (offscreen at once): each check waits for that resize.
       const QSize before = sheet->size();
       sheet->showMaximized();
-      EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->size() != before; }, 60000)) << "not maximised";
+      EXPECT_TRUE(WaitUntil([&] { return sheet->size() != before; }, 60000)) << "not maximised";
       EXPECT_TRUE(sheet->isMaximized());
       check("maximised");
       sheet->showNormal();
-      EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->size() == before; }, 60000)) << "not restored";
+      EXPECT_TRUE(WaitUntil([&] { return sheet->size() == before; }, 60000)) << "not restored";
       EXPECT_FALSE(sheet->isMaximized());
       check("restored");
       sheet->resize(least);

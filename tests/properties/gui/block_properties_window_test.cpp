@@ -35,6 +35,7 @@
 #include "properties/gui/qt_block_sheet.h"
 #include "properties/gui/sheet_window_fixture.h"
 #include "support/double_click.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ TEST_F(BlockPropertiesWindowTest, RangeTipShowsWhenTheMouseRestsOnAField) {
     CInfoTipWnd& tip = host->TipWindow();
     EXPECT_FALSE(tip.isVisible());
     // The tip shows once the pointer has rested (however late its timer fires).
-    ASSERT_TRUE(QTest::qWaitFor([&tip] { return tip.isVisible(); }, 60000));
+    ASSERT_TRUE(WaitUntil([&tip] { return tip.isVisible(); }, 60000));
     EXPECT_EQ(tip.ShownText(), text);
     EXPECT_EQ(tip.geometry().top(), high->mapToGlobal(centre).y() + 20);
     QTest::keyClick(high, Qt::Key_Shift);

@@ -68,6 +68,7 @@
 #include "support/killed_saves.h"
 #include "support/ladder_samples.h"
 #include "support/plain_user.h"
+#include "support/wait_for.h"
 #include "support/window_mark.h"
 
 namespace {
@@ -405,7 +406,7 @@ TEST_F(ChineseTextsTest, EditingSpeaksChinese) {
     QCursor::setPos(viewport->mapToGlobal(in0));
     mouse(QEvent::MouseMove, in0, Qt::NoButton, Qt::LeftButton);
     CPopupTipWnd& tip = own->PinTip();
-    EXPECT_TRUE(QTest::qWaitFor([&tip] { return !tip.IsPending(); }, 60000));
+    EXPECT_TRUE(WaitUntil([&tip] { return !tip.IsPending(); }, 60000));
     mouse(QEvent::MouseButtonRelease, in0, Qt::LeftButton, Qt::NoButton);
     QTest::keyClick(own, Qt::Key_Escape);
   }
