@@ -477,6 +477,25 @@ void NoteLink(const std::filesystem::path& path, FileSeen* seen) {
 std::mutex g_refusedMutex;
 std::map<std::string, FileSeen> g_refusedAt;
 
+// Whether a call's error says that the file system no longer answers (its connection to the
+// server gone, its disk failing), rather than anything of the file.
+bool IsFileSystemGone(int err) {
+  switch (err) {
+    case EIO:
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Why a save of a window's own file wrote nothing: the file was not as the window saw it (or as
 // the user was shown it, over) when it was to be written; and what the next save there does. The
 // file is looked at once more: where that look finds it as over describes it, the save's own looks
@@ -486,7 +505,12 @@ std::map<std::string, FileSeen> g_refusedAt;
 // every change sets), nothing but the file system changed it between the two saves. Either way a
 // save there meets the same again: the advice is Save As, never to save again once more.
 std::string NotAsSeen(const std::filesystem::path& requested, const FileSeen& over) {
-  const FileSeen now = LookAtFile(requested);
+  int lookErr = 0;
+  const FileSeen now = LookAtFile(requested, &lookErr);
+  // Its file system stopped answering (a share whose connection dropped, a disk that fails): the
+  // save found the file otherwise because it could not read it, not because another program
+  // changed it, and it wrote nothing to it.
+  if (IsFileSystemGone(lookErr)) return Said(FileSystemRefusal(requested, lookErr, true));
   const std::string key = AbsoluteName(requested);
   bool again = false;
   {

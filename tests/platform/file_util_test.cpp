@@ -1413,8 +1413,9 @@ TEST_F(FileUtilTest, EverySaveGoesThroughOnFusefat) {
 
 // On sshfs (a FUSE file system without extended attributes) a save replaces the file as anywhere, so
 // that a connection that drops part way through a save leaves the file on the server whole, at each
-// point of the save: before its first byte, part way, and once all of it went in. The save says that
-// nothing was written, and the next start, the share mounted again, offers only a complete new
+// point of the save: before its first byte, part way, once all of it went in, and once the new file
+// is complete, just before it takes the file's place (-1 below). The save says why (the connection,
+// never another program) and that nothing was written, and the next start, the share mounted again, offers only a complete new
 // content the save left under its temporary name (Yes puts it in), and clears the rest. Where the file
 // is written in place all the same (a second name), a drop part way through it leaves it cut off: the
 // save says that the file may be damaged, that it cannot be read back to tell, and where its old
@@ -1431,9 +1432,9 @@ TEST_F(FileUtilTest, AConnectionThatDropsPartWayLeavesTheFileWhole) {
     // In place the copy of the old content beside the file goes first.
     const long before = secondName ? static_cast<long>(oldContent.size()) : 0;
     for (const long drop :
-         secondName ? std::vector<long>{1000, 5999} : std::vector<long>{0, 1000, 5999, 6000}) {
+         secondName ? std::vector<long>{1000, 5999} : std::vector<long>{0, 1000, 5999, 6000, -1}) {
       SCOPED_TRACE(std::string(secondName ? "in place" : "replaced") + ", the connection gone after " +
-                   std::to_string(drop) + " bytes of the file");
+                   (drop < 0 ? std::string("the new file is complete") : std::to_string(drop) + " bytes of the file"));
       for (const fs::path& folder : {share, GetSaveRecordFolder(), copies}) {
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(folder, ec)) fs::remove_all(e.path());
@@ -1443,9 +1444,14 @@ TEST_F(FileUtilTest, AConnectionThatDropsPartWayLeavesTheFileWhole) {
       const FileSeen seen = LookAtFile(plan);
       std::string error;
       {
-        const ScopedSimulatedMount mount(share, MountKind::kDropsConnection, before + drop);
+        ScopedSimulatedMount mount(share, MountKind::kDropsConnection, drop < 0 ? 1L << 30 : before + drop);
+        if (drop < 0)
+          g_saveStep = [&](SaveStep step, const fs::path&) {
+            if (step == SaveStep::kReplace) mount.Drop();
+          };
         error = SaveBytesAtomically(plan, newContent, SaveLinks::kFollow, FileDurability::kDurable, nullptr,
                                     nullptr, &seen);
+        g_saveStep = nullptr;
         EXPECT_GT(mount.Refused(), 0) << "the connection did not drop";
       }
       EXPECT_EQ(error.rfind(refused, 0), 0u) << error;
@@ -1454,7 +1460,8 @@ TEST_F(FileUtilTest, AConnectionThatDropsPartWayLeavesTheFileWhole) {
       if (!secondName) {
         EXPECT_EQ(left, oldContent) << "the file on the server is whole";
         EXPECT_NE(error.find("Nothing was written: the file is as it was."), std::string::npos) << error;
-        if (drop == 6000) {
+        EXPECT_EQ(error.find("another program"), std::string::npos) << error;
+        if (drop == 6000 || drop < 0) {
           ASSERT_EQ(found.size(), 1u);
           EXPECT_EQ(found[0].kind, InterruptedSave::Kind::kUnfinished);
           EXPECT_EQ(RestoreInterruptedSave(found[0]), "");

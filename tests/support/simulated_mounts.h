@@ -93,6 +93,8 @@ class ScopedSimulatedMount {
 
   // How many calls it refused, ignored or showed otherwise so far.
   int Refused() const;
+  // kDropsConnection: the connection drops now, whatever was written.
+  void Drop();
   // The same mount for a program that runs a killed save (support/killed_save): its argument.
   std::string Argument() const;
 

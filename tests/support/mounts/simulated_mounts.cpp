@@ -373,11 +373,13 @@ int RefusesNameChange(int dirfd, const char* path, Mount* m) {
 
 int RenameAt(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, unsigned flags) {
   Mount m;
-  if (const int err = RefusesNameChange(olddirfd, oldpath, &m); err != 0) return Fail(m, err);
-  if (const int err = RefusesNameChange(newdirfd, newpath, &m); err != 0) return Fail(m, err);
+  // A FUSE file system that takes no rename's flags is answered by the kernel, which knows it
+  // from its first refusal, whether the connection still stands or not.
   if (flags != 0 && (MountOfPath(olddirfd, oldpath, &m) || MountOfPath(newdirfd, newpath, &m)) &&
       NoExchange(m.kind))
     return Fail(m, EINVAL);
+  if (const int err = RefusesNameChange(olddirfd, oldpath, &m); err != 0) return Fail(m, err);
+  if (const int err = RefusesNameChange(newdirfd, newpath, &m); err != 0) return Fail(m, err);
   if (StickyRefuses(olddirfd, oldpath, &m) || StickyRefuses(newdirfd, newpath, &m)) return Fail(m, EPERM);
   if (MountOfPath(newdirfd, newpath, &m) && m.kind == MountKind::kDamagesOthersWrites && flags == 0)
     ForgetDamageAt(newdirfd, newpath);
@@ -880,6 +882,12 @@ int ScopedSimulatedMount::Refused() const {
   if (m_slot < 0) return 0;
   const std::lock_guard<std::mutex> lock(g_mutex);
   return g_mounts[m_slot].refused;
+}
+
+void ScopedSimulatedMount::Drop() {
+  if (m_slot < 0) return;
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_mounts[m_slot].kind == MountKind::kDropsConnection) g_mounts[m_slot].dropped = true;
 }
 
 std::string ScopedSimulatedMount::Argument() const {
