@@ -373,8 +373,8 @@ int RefusesNameChange(int dirfd, const char* path, Mount* m) {
 
 int RenameAt(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, unsigned flags) {
   Mount m;
-  // A FUSE file system that takes no rename's flags is answered by the kernel, which knows it
-  // from its first refusal, whether the connection still stands or not.
+  // An exchange is refused before anything else: a connection that drops just before it is met
+  // first at the look that follows, as on sshfs a drop just after the exchange was refused.
   if (flags != 0 && (MountOfPath(olddirfd, oldpath, &m) || MountOfPath(newdirfd, newpath, &m)) &&
       NoExchange(m.kind))
     return Fail(m, EINVAL);
