@@ -1415,10 +1415,10 @@ TEST_F(FileUtilTest, EverySaveGoesThroughOnFusefat) {
 // that a connection that drops part way through a save leaves the file on the server whole, at each
 // point of the save: before its first byte, part way, once all of it went in, and once the new file
 // is complete, just before it takes the file's place (-1 below). The save says why (the connection,
-// never another program) and that nothing was written, and the next start, the share mounted again, offers only a complete new
-// content the save left under its temporary name (Yes puts it in), and clears the rest. Where the file
-// is written in place all the same (a second name), a drop part way through it leaves it cut off: the
-// save says that the file may be damaged, that it cannot be read back to tell, and where its old
+// never another program) and that nothing was written, and the next start, the share mounted again, offers
+// only a complete new content the save left under its temporary name (Yes puts it in), and clears the rest.
+// Where the file is written in place all the same (a second name), a drop part way through it leaves it cut
+// off: the save says that the file may be damaged, that it cannot be read back to tell, and where its old
 // content is; the next start offers that back, and Yes puts it back.
 TEST_F(FileUtilTest, AConnectionThatDropsPartWayLeavesTheFileWhole) {
   const fs::path share = m_dir / "share";
@@ -1433,8 +1433,9 @@ TEST_F(FileUtilTest, AConnectionThatDropsPartWayLeavesTheFileWhole) {
     const long before = secondName ? static_cast<long>(oldContent.size()) : 0;
     for (const long drop :
          secondName ? std::vector<long>{1000, 5999} : std::vector<long>{0, 1000, 5999, 6000, -1}) {
-      SCOPED_TRACE(std::string(secondName ? "in place" : "replaced") + ", the connection gone after " +
-                   (drop < 0 ? std::string("the new file is complete") : std::to_string(drop) + " bytes of the file"));
+      SCOPED_TRACE(
+          std::string(secondName ? "in place" : "replaced") + ", the connection gone after " +
+          (drop < 0 ? std::string("the new file is complete") : std::to_string(drop) + " bytes of the file"));
       for (const fs::path& folder : {share, GetSaveRecordFolder(), copies}) {
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(folder, ec)) fs::remove_all(e.path());
