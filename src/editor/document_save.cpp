@@ -232,6 +232,9 @@ CComposedText FileChangeText(const std::filesystem::path& path, const FileSeen& 
   const CComposedText name = Named(path);
   CComposedText text;
   const bool newLink = IsNewLink(seen, now);
+  // Its file system did not answer the look (a share whose connection dropped): nothing of what
+  // stands there is known, neither what it is nor whose.
+  const bool unknown = StatusUnknown(now, readErr);
   if (newLink) {
     // What the save would act on: the link, whose it is, and where it leads.
     text = TableText(
@@ -243,7 +246,7 @@ CComposedText FileChangeText(const std::filesystem::path& path, const FileSeen& 
         u"\"%ls\" is not there any more: another program deleted it, or moved or renamed it or its folder, "
         u"since this window opened or last saved it.",
         name);
-  } else if (now.dev != seen.dev || now.ino != seen.ino || !now.regular) {
+  } else if (!unknown && (now.dev != seen.dev || now.ino != seen.ino || !now.regular)) {
     text = TableText(
         u"\"%ls\" is another file now: another program put a file in the place of the one this window "
         u"opened or last saved (as a sync tool or version control does), or deleted that one and made "
@@ -281,18 +284,18 @@ CComposedText FileChangeText(const std::filesystem::path& path, const FileSeen& 
   else if (!now.there)
     text += kLine + TableText(newLink ? u"What the link leads to now: nothing is at that path."
                                       : u"Now: nothing is at that path.");
-  else
+  else if (!unknown)
     text +=
         kLine + TableText(newLink ? u"What the link leads to now: not a file (a folder, a pipe or a device)."
                                   : u"Now: not a file (a folder, a pipe or a device).");
   // Whose it is, where another user's, or another's than it was: of a link, what it leads to (the
   // headline says whose the link is).
-  if (now.there && now.uid != seen.uid)
+  if (now.there && !unknown && now.uid != seen.uid)
     text += kLine + TableText(newLink ? u"What the link leads to belongs to %ls; the file this window opened "
                                         u"or last saved belonged to %ls."
                                       : u"It belongs to %ls now; it belonged to %ls.",
                               UserName(now.uid), UserName(seen.uid));
-  else if (now.there && now.uid != ::geteuid())
+  else if (now.there && !unknown && now.uid != ::geteuid())
     text += kLine + TableText(newLink ? u"What the link leads to belongs to %ls." : u"It belongs to %ls.",
                               UserName(now.uid));
   // The same link as before, leading to another file: the save writes through it.
@@ -346,7 +349,7 @@ bool MayWriteOver(const FileSeen& seen, const CString& target, FileSeen* over) {
                       u"A save cannot put a file in the place of that link (%ls): save the diagram "
                       u"elsewhere with Save As.",
                       ErrorName(err));
-    } else if (now.there && !now.regular) {
+    } else if (now.there && !now.regular && !StatusUnknown(now, readErr)) {
       refusal = unsaved + kLine +
                 TableText(
                     u"A save does not write over what is not a file: save the diagram "

@@ -165,9 +165,14 @@ struct FileSeen {
 };
 // What stands at path now, through its links (as a save writes it); *err (when given) gets why
 // its content could not be read: the error of its open or read (0 when it was read, is larger than
-// kMaxJudgedFileBytes, changed while it was read, or nothing is there). A named pipe or a device
-// is not opened.
+// kMaxJudgedFileBytes, changed while it was read, or nothing is there), or of the look at its
+// status where even that failed (its file system not answering: then there is set, regular is
+// not, and nothing else of it is known; StatusUnknown). A named pipe or a device is not opened.
 FileSeen LookAtFile(const std::filesystem::path& path, int* err = nullptr);
+// Whether a look by LookAtFile that gave err could not see the status of what stands at the path.
+inline bool StatusUnknown(const FileSeen& seen, int err) {
+  return seen.there && !seen.regular && err != 0;
+}
 // The same without its content (hashKnown false): the status of what stands at path, and the
 // link there.
 FileSeen LookAtStatus(const std::filesystem::path& path);

@@ -2315,6 +2315,59 @@ TEST_F(SaveRecordsTest, TheStartsYesPutsTheOldContentBackOnFusefat) {
   EXPECT_EQ(Questions(), 0) << Shown();
 }
 
+// Ctrl+S of a diagram on a share whose connection dropped (sshfs, its server gone) before the save
+// looked at the file, or as the save took its last look: the box says the connection's error and that
+// nothing was written, never that another program changed, replaced or deleted the file, nor what
+// stands there or whose it is, which nothing answered. The diagram stays unsaved; with the share back,
+// Ctrl+S saves it.
+TEST_F(SaveRecordsTest, ASaveOnAShareWhoseConnectionDroppedSaysSo) {
+  for (const bool atTheLastLook : {false, true}) {
+    SCOPED_TRACE(atTheLastLook ? "dropped as the save took its last look" : "dropped before Ctrl+S");
+    const fs::path share = m_root / (atTheLastLook ? "share-late" : "share");
+    const fs::path plan = Diagram(share, "plan.bfb", false);
+    ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
+    CZaradDoc* doc = ActiveChild()->GetDocument();
+    doc->m_strProgramName = CString(u"Share");
+    SetWindowMark(*doc, true);
+    m_sink.Clear();
+    {
+      ScopedSimulatedMount mount(share, MountKind::kDropsConnection, 1L << 30);
+      if (atTheLastLook) {
+        g_saveStep = [&](SaveStep step, const fs::path&) {
+          if (step == SaveStep::kReplace) mount.Drop();
+        };
+      } else {
+        mount.Drop();
+      }
+      EXPECT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+      g_saveStep = {};
+    }
+    ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
+    const CString said = m_sink.messages()[0].text;
+    EXPECT_NE(said.Find(atTheLastLook ? u"Transport endpoint is not connected. Nothing was written: the file "
+                                        u"is as it was."
+                                      : u"cannot be read now (Transport endpoint is not connected)"),
+              -1)
+        << said.ToUtf8();
+    if (!atTheLastLook) {
+      EXPECT_NE(said.Find(u"Nothing was written, and the diagram stays unsaved."), -1) << said.ToUtf8();
+    }
+    for (const char16_t* wrong :
+         {u"another program changed, replaced", u"Another program changed", u"another file now",
+          u"not a file", u"belongs to", u"is not there any more"}) {
+      EXPECT_EQ(said.Find(wrong), -1) << said.ToUtf8();
+    }
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(ReadBytes(plan), m_original);
+    m_sink.Clear();
+    EXPECT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(ReadBytes(plan), doc->SaveToBytes());
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_CLOSE));
+  }
+}
+
 // A Save As to a new name in a folder that keeps each file to its owner and is another user's (a
 // sticky folder on a share) makes the file at its path and writes it there. Cut off part way (the
 // editor killed), that file is named at the next start, in a real box, in both languages: it is
