@@ -251,5 +251,10 @@ void CPropPageLadIO::OnNotify(int id, Notify code) {
     if (m_requestOK) m_requestOK();
     return;
   }
-  if (id == kIdNumber && code == Notify::kChange) SelectStartingWith(Host().GetText(kIdNumber));
+  // The search begins entries with what it holds; emptied, it searches for nothing, and the
+  // entry chosen stays chosen (every entry begins with no text).
+  if (id == kIdNumber && code == Notify::kChange) {
+    const CString text = Host().GetText(kIdNumber);
+    if (!text.IsEmpty()) SelectStartingWith(text);
+  }
 }
