@@ -1,7 +1,7 @@
 #include "pages/ladder_operand_page.h"
 
+#include <bitset>
 #include <map>
-#include <unordered_set>
 
 #include "model/block_codes.h"
 #include "model/block_kind.h"
@@ -52,15 +52,25 @@ void CPropPageLadIO::Fill() {
   const CZaradDoc* doc = Document();
   if (!doc) return;
   const bool newer = doc->IsNewerFamily();
-  // The operands the diagram's blocks address, noted in one walk: the lists below ask of
-  // several hundred of them whether one is free.
-  std::unordered_set<int> used;
-  for (const auto& b : doc->m_blocks) used.insert(b->m_nOperand);
-  auto free = [&](int operand) { return operand == m_nOperand || used.count(operand) == 0; };
+  const int t = m_nElementType;
+  // A coil's list offers the operands no block addresses (the element's own too): several
+  // hundred of them, looked up in a table of the operands in use, by number, made in one walk
+  // of the diagram, which also notes whether a contact reads the coil. A contact's list offers
+  // every operand of its kinds: no table.
+  const bool coil = t == kTypeRelayCoil || t == kTypeInvertedCoil;
+  std::bitset<kLastOpenConnectorOperand + 1> used;
+  bool read = false;
+  if (coil || t == kTypeLadderAnalogOutput)
+    for (const auto& b : doc->m_blocks) {
+      const int op = b->m_nOperand;
+      if (op >= 0 && op <= kLastOpenConnectorOperand) used.set(static_cast<size_t>(op));
+      if (coil && op == m_nCoilNumber && (b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact))
+        read = true;
+    }
+  auto free = [&](int operand) { return operand == m_nOperand || !used.test(static_cast<size_t>(operand)); };
   // Entries sorted by key; equal keys keep the document's order.
   std::multimap<int, CString> sorted;
   auto add = [&](const CString& text) { host.AddString(kIdList, text); };
-  const int t = m_nElementType;
   if (t == kTypeMakeContact || t == kTypeBreakContact) {
     for (int i = 0; i < 256; ++i)
       if (i % 32 < 16) add(FormatString(u"I%d%02d%s", i / 32, i % 32, Name(600).GetString()));
@@ -98,17 +108,12 @@ void CPropPageLadIO::Fill() {
                                                   Name(b->m_nType).GetString()));
       }
     }
-  } else if (t == kTypeRelayCoil || t == kTypeInvertedCoil) {
+  } else if (coil) {
     for (int i = 0; i < 512; ++i)
       if (free(1316 + i)) add(FormatString(u"M%d%s", i, Name(607).GetString()));
     for (int i = 0; i < 128; ++i)
       if (i % 16 <= 7 && free(600 + i))
         add(FormatString(u"Q%d%02d%s", i / 16, i % 16, Name(605).GetString()));
-    bool read = false;
-    for (const auto& b : doc->m_blocks)
-      if ((b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact) &&
-          b->m_nOperand == m_nCoilNumber)
-        read = true;
     if (!read)
       for (int i = 0; i < 128; ++i)
         if (free(4800 + i)) add(FormatString(u"X%d%s", i, Name(606).GetString()));

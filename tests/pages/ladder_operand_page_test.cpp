@@ -68,6 +68,27 @@ TEST_F(LadderPage, CoilsGetFreeOutputsAndFlagsOnly) {
   EXPECT_GE(Find(*h->host, u"Q007"), 0);
   EXPECT_EQ(Find(*h->host, u"Q008"), -1);
   EXPECT_GE(Find(*h->host, u"X127"), 0);
+  // A coil a contact reads is offered no open connector; the other coil still is.
+  d.Add(701)->m_nOperand = own->m_nNumber;
+  EXPECT_EQ(Find(*Open(d, 703, own->m_nOperand, own->m_nNumber)->host, u"X"), -1);
+  EXPECT_GE(Find(*Open(d, 703, other->m_nOperand, other->m_nNumber)->host, u"X0["), 0);
+}
+
+TEST_F(LadderPage, AnalogOutputsGetFreeAnalogFlagsAndOutputsOnly) {
+  CDiagramBuilder d(kDocLadder);
+  d.Add(705)->m_nOperand = 4288 + 3;  // AM3 and AQ102 are taken
+  d.Add(705)->m_nOperand = 4230 + 4 + 2;
+  CBlockObj* own = d.Add(705);
+  own->m_nOperand = 4288 + 9;
+  auto h = Open(d, 705, own->m_nOperand, own->m_nNumber);
+  EXPECT_EQ(Find(*h->host, u"AM3["), -1);
+  EXPECT_GE(Find(*h->host, u"AM4["), 0);
+  EXPECT_EQ(Find(*h->host, u"AQ102"), -1);
+  EXPECT_GE(Find(*h->host, u"AQ101"), 0);
+  EXPECT_TRUE(h->host->GetText(L::kIdList).Left(4) == CString(u"AM9["));
+  h->page.m_nOperand = 0;
+  h->page.OnOK();
+  EXPECT_EQ(h->page.m_nOperand, 4288 + 9);
 }
 
 TEST_F(LadderPage, ContactOnAnOutputStoresTheCoilThatDrivesIt) {
