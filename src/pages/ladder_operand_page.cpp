@@ -19,6 +19,27 @@ CString Upper(CString s) {
   return s.MakeUpper();
 }
 
+// The operands a coil's or an analog output's list may offer, by number (they lie below the
+// open connectors' end).
+using OperandTable = std::bitset<kLastOpenConnectorOperand + 1>;
+
+// Notes in used the operands the diagram's blocks address, in one walk; whether a make or
+// break contact reads the coil numbered coilNumber.
+bool NoteOperandsInUse(const CZaradDoc& doc, int coilNumber, OperandTable& used) {
+  bool read = false;
+  for (const auto& b : doc.m_blocks) {
+    const int op = b->m_nOperand;
+    if (op >= 0 && op <= kLastOpenConnectorOperand) used.set(static_cast<size_t>(op));
+    if (op == coilNumber && (b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact)) read = true;
+  }
+  return read;
+}
+
+// Whether a list offers the operand: no block addresses it, or it is the element's own.
+bool IsFree(const OperandTable& used, int operand, int own) {
+  return operand == own || !used.test(static_cast<size_t>(operand));
+}
+
 }  // namespace
 
 CPropPageLadIO::CPropPageLadIO() {
@@ -53,21 +74,10 @@ void CPropPageLadIO::Fill() {
   if (!doc) return;
   const bool newer = doc->IsNewerFamily();
   const int t = m_nElementType;
-  // A coil's list offers the operands no block addresses (the element's own too): several
-  // hundred of them, looked up in a table of the operands in use, by number, made in one walk
-  // of the diagram, which also notes whether a contact reads the coil. A contact's list offers
-  // every operand of its kinds: no table.
-  const bool coil = t == kTypeRelayCoil || t == kTypeInvertedCoil;
-  std::bitset<kLastOpenConnectorOperand + 1> used;
-  bool read = false;
-  if (coil || t == kTypeLadderAnalogOutput)
-    for (const auto& b : doc->m_blocks) {
-      const int op = b->m_nOperand;
-      if (op >= 0 && op <= kLastOpenConnectorOperand) used.set(static_cast<size_t>(op));
-      if (coil && op == m_nCoilNumber && (b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact))
-        read = true;
-    }
-  auto free = [&](int operand) { return operand == m_nOperand || !used.test(static_cast<size_t>(operand)); };
+  // A coil's and an analog output's list offer the operands no block addresses (the
+  // element's own too): several hundred of them, looked up in a table of the operands in use,
+  // by number, made in one walk of the diagram, which also notes whether a contact reads the
+  // coil. A contact's list offers every operand of its kinds: no table.
   // Entries sorted by key; equal keys keep the document's order.
   std::multimap<int, CString> sorted;
   auto add = [&](const CString& text) { host.AddString(kIdList, text); };
@@ -103,12 +113,15 @@ void CPropPageLadIO::Fill() {
         else if (op >= 4230 && op <= 4261)
           sorted.emplace(
               op, FormatString(u"AQ%d%02d%s", (op - 4230) / 4, (op - 4230) % 4, Name(609).GetString()));
-      } else if (CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2 && (b->m_byCaps & 0x20)) {
+      } else if ((b->m_byCaps & 0x20) && CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2) {
         sorted.emplace(b->m_nNumber, FormatString(u"B%d%s", b->m_nNumber - kFirstFunctionBlockNumber,
                                                   Name(b->m_nType).GetString()));
       }
     }
-  } else if (coil) {
+  } else if (t == kTypeRelayCoil || t == kTypeInvertedCoil) {
+    OperandTable used;
+    const bool read = NoteOperandsInUse(*doc, m_nCoilNumber, used);
+    auto free = [&](int operand) { return IsFree(used, operand, m_nOperand); };
     for (int i = 0; i < 512; ++i)
       if (free(1316 + i)) add(FormatString(u"M%d%s", i, Name(607).GetString()));
     for (int i = 0; i < 128; ++i)
@@ -118,6 +131,9 @@ void CPropPageLadIO::Fill() {
       for (int i = 0; i < 128; ++i)
         if (free(4800 + i)) add(FormatString(u"X%d%s", i, Name(606).GetString()));
   } else if (t == kTypeLadderAnalogOutput) {
+    OperandTable used;
+    NoteOperandsInUse(*doc, -1, used);
+    auto free = [&](int operand) { return IsFree(used, operand, m_nOperand); };
     for (int i = 0; i < 512; ++i)
       if (free(4288 + i)) add(FormatString(u"AM%d%s", i, Name(610).GetString()));
     for (int i = 0; i < 32; ++i)
