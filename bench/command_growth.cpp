@@ -55,11 +55,12 @@
 //              what it gives back untouched noted (the sheet then left with Cancel); on a
 //              ladder its first element, a coil, whose list offers the operands no block
 //              addresses
-//   timersheet, contactsheet, breaksheet  the same command on the dearest sheets of their
-//              kinds: the time function whose page costs most (the multiple function
-//              switch: its page lists the blocks each time may take from), the first make
-//              contact and the first break contact of a ladder (their lists name every coil
-//              and function block)
+//   timersheet, contactsheet, breaksheet, analogsheet  the same command on the dearest
+//              sheets of their kinds: the time function whose page costs most (the multiple
+//              function switch: its page lists the blocks each time may take from), the first
+//              make contact and the first break contact of a ladder (their lists name every
+//              coil and function block), and its analog contact (its list names every analog
+//              output element and analog function block)
 //   simsheet   the same command during the simulation: the modeless sheet opened on the
 //              block as the user left it, its value box given the running value
 //   untouched  the sheet's OK outside a simulation with nothing typed, as apply runs it
@@ -835,6 +836,11 @@ const std::vector<Command>& Commands() {
        {kLimits},
        [](Diagram which, int scale) {
          return std::make_unique<CSheet>(which, scale, false, kTypeMakeContact);
+       }},
+      {"analogsheet",
+       {kLimits},
+       [](Diagram which, int scale) {
+         return std::make_unique<CSheet>(which, scale, false, kTypeAnalogContact);
        }},
       {"breaksheet",
        {kLimits},

@@ -34,13 +34,14 @@
 # it (simsheet: the modeless sheet opened on the records as the user left them), and the
 # sheet's OK with nothing typed outside a simulation (untouched) and during it
 # (simuntouched); the dearest sheets of their kinds opened (timersheet on the maximal
-# diagram, contactsheet and breaksheet on the 640-rung ladder); and an input read by 500
-# blocks renumbered by its sheet's OK (renumber) and by its Apply during the simulation
-# (simrenumber). The program keeps its counts apart from where the caller's environment
-# puts the stack and from how many variables it holds, and storing a diagram does not depend
-# on where the heap lies: each row counts the same on every run, in any environment, but
-# for the few instructions a digit more or less costs where a command formats a number that
-# differs from run to run (the process's number in a save's temporary file's name). Below the table the bytes each drag at 8x wrote (write calls, the undo
+# diagram, contactsheet, breaksheet and analogsheet on the 640-rung ladder); and an input
+# read by 500 blocks renumbered by its sheet's OK (renumber) and by its Apply during the
+# simulation (simrenumber). The program keeps its counts apart from where the caller's
+# environment puts the stack and from how many variables it holds, and storing a diagram does
+# not depend on where the heap lies: each row counts the same on every run, in any
+# environment, but for the few instructions a digit more or less costs where a command
+# formats a number that differs from run to run (the process's number in the names of the
+# files it writes). Below the table the bytes each drag at 8x wrote (write calls, the undo
 # step's among them) stand beside the size of the diagram's file: more than one copy and
 # 64 KB marks the row "!" (the program checks it). A program that is not there, or
 # valgrind missing, is named and ends it with status 2.
@@ -63,62 +64,62 @@ rows=("upload prepare" "upload decode" "upload open" "upload save" "upload move"
       "maximal sheet" "maximal simsheet" "maximal untouched" "maximal simuntouched"
       "heavy open" "heavy save" "heavy value" "heavy drag" "heavy simsave" "heavy apply" "heavy simapply"
       "heavy sheet" "heavy simsheet" "heavy untouched" "heavy simuntouched"
-      "maximal timersheet" "limits contactsheet" "limits breaksheet"
+      "maximal timersheet" "limits contactsheet" "limits breaksheet" "limits analogsheet"
       "readers renumber" "readers simrenumber")
 # What the rows with budgets took at 8x (instructions), counted by this script on the tree it
-# guards (a release build by scripts/bench.sh), the same in four environments (the caller's,
-# one with 30 more variables and 20,000 characters more, one whose addresses are not
-# randomised, an empty one) but for the numbers a save formats, whose digits differ from run
-# to run (the process's number in a temporary file's name): CONVERTED_SIMSAVE_BASE and
-# MAXIMAL_SIMSAVE_BASE are the most frequent of the four, which differed by 102 and 19
-# instructions. File > Open and Save, and F3 on the ladders:
-OPEN_BASE=25931208
-SAVE_BASE=10056314
-HEAVY_OPEN_BASE=169173013
-HEAVY_SAVE_BASE=75696860
-LADDER_SIMULATE_BASE=22932663
-LIMITS_SIMULATE_BASE=27860084
+# guards (a release build by scripts/bench.sh): the same in the caller's environment and in
+# one with 30 more variables, 20,000 characters more and its addresses not randomised, but
+# for the numbers a save formats (HEAVY_SAVE_BASE 19 instructions apart). A process whose
+# number has a digit fewer counts a little less where a command names files (up to 1.7 %, the
+# untouched OK during the ladder's simulation). File > Open and Save, and F3 on the ladders:
+OPEN_BASE=25931389
+SAVE_BASE=10056487
+HEAVY_OPEN_BASE=169174587
+HEAVY_SAVE_BASE=75696955
+LADDER_SIMULATE_BASE=22909067
+LIMITS_SIMULATE_BASE=27842733
 # The drag, Save during a simulation, a sheet's OK and Apply, a sheet opened and an untouched
 # OK on each diagram, the dearest sheets and the renumbered input. Each budget lies
 # ANCHOR_MARGIN % over its row's own figure.
 ANCHOR_MARGIN=12
-CONVERTED_DRAG_BASE=12192091
-LIMITS_DRAG_BASE=14307322
-MAXIMAL_DRAG_BASE=7134511
-HEAVY_DRAG_BASE=57317599
-CONVERTED_SIMSAVE_BASE=13093197
-LIMITS_SIMSAVE_BASE=10280021
-MAXIMAL_SIMSAVE_BASE=6230913
-HEAVY_SIMSAVE_BASE=71871498
-CONVERTED_APPLY_BASE=18342536
-LIMITS_APPLY_BASE=15521092
-MAXIMAL_APPLY_BASE=9173058
-HEAVY_APPLY_BASE=58108385
-CONVERTED_SIMAPPLY_BASE=8818669
-LIMITS_SIMAPPLY_BASE=8815922
-MAXIMAL_SIMAPPLY_BASE=5400963
-HEAVY_SIMAPPLY_BASE=54335754
-CONVERTED_SHEET_BASE=181633
-LIMITS_SHEET_BASE=187167
-MAXIMAL_SHEET_BASE=90215
-HEAVY_SHEET_BASE=90566
-CONVERTED_SIMSHEET_BASE=12155511
-LIMITS_SIMSHEET_BASE=13499096
-MAXIMAL_SIMSHEET_BASE=4872935
-HEAVY_SIMSHEET_BASE=4885172
-CONVERTED_UNTOUCHED_BASE=113922
-LIMITS_UNTOUCHED_BASE=114292
-MAXIMAL_UNTOUCHED_BASE=114001
-HEAVY_UNTOUCHED_BASE=114005
-CONVERTED_SIMUNTOUCHED_BASE=131575
-LIMITS_SIMUNTOUCHED_BASE=135165
-MAXIMAL_SIMUNTOUCHED_BASE=141717
-HEAVY_SIMUNTOUCHED_BASE=141597
-MAXIMAL_TIMERSHEET_BASE=2305247
-LIMITS_CONTACTSHEET_BASE=2007430
-LIMITS_BREAKSHEET_BASE=1978993
-READERS_RENUMBER_BASE=2362770
-READERS_SIMRENUMBER_BASE=8024199
+CONVERTED_DRAG_BASE=12189909
+LIMITS_DRAG_BASE=14309636
+MAXIMAL_DRAG_BASE=7120566
+HEAVY_DRAG_BASE=57318268
+CONVERTED_SIMSAVE_BASE=13093401
+LIMITS_SIMSAVE_BASE=10280152
+MAXIMAL_SIMSAVE_BASE=6230948
+HEAVY_SIMSAVE_BASE=71871517
+CONVERTED_APPLY_BASE=18342626
+LIMITS_APPLY_BASE=15521134
+MAXIMAL_APPLY_BASE=9173218
+HEAVY_APPLY_BASE=58107746
+CONVERTED_SIMAPPLY_BASE=8819181
+LIMITS_SIMAPPLY_BASE=8816111
+MAXIMAL_SIMAPPLY_BASE=5401243
+HEAVY_SIMAPPLY_BASE=54336610
+CONVERTED_SHEET_BASE=181279
+LIMITS_SHEET_BASE=187237
+MAXIMAL_SHEET_BASE=90410
+HEAVY_SHEET_BASE=90571
+CONVERTED_SIMSHEET_BASE=12187343
+LIMITS_SIMSHEET_BASE=13519443
+MAXIMAL_SIMSHEET_BASE=4884999
+HEAVY_SIMSHEET_BASE=4885051
+CONVERTED_UNTOUCHED_BASE=113937
+LIMITS_UNTOUCHED_BASE=113945
+MAXIMAL_UNTOUCHED_BASE=114021
+HEAVY_UNTOUCHED_BASE=114031
+CONVERTED_SIMUNTOUCHED_BASE=131745
+LIMITS_SIMUNTOUCHED_BASE=135126
+MAXIMAL_SIMUNTOUCHED_BASE=141839
+HEAVY_SIMUNTOUCHED_BASE=141433
+MAXIMAL_TIMERSHEET_BASE=2304579
+LIMITS_CONTACTSHEET_BASE=2007146
+LIMITS_ANALOGSHEET_BASE=510605
+LIMITS_BREAKSHEET_BASE=1979398
+READERS_RENUMBER_BASE=2368310
+READERS_SIMRENUMBER_BASE=8023747
 ENTERLEAVE_BUDGET=60000000
 VALUE_BUDGET=1000000
 # The budgets at 8x, by row.
@@ -149,6 +150,7 @@ done
 anchor maximal timersheet
 anchor limits contactsheet
 anchor limits breaksheet
+anchor limits analogsheet
 anchor readers renumber
 anchor readers simrenumber
 past=()
