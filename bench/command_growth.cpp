@@ -12,6 +12,7 @@
 //              message texts with their elements, as PC->Device lets it go
 //   heavy      the maximal sample at 8x whose wires run through many bends (a file of
 //              about 2.4 to 11 MB), for the commands that read and write the file
+//   readers    an input I0 read by 62 to 500 logic gates, each by a wire of its own
 //
 // and the commands, each as the program runs it:
 //
@@ -51,11 +52,24 @@
 //              into the record kept of it
 //   sheet      the Block Properties command on that block outside a simulation up to its
 //              sheet: the sheet built, its pages filled from the block and the copy of
-//              what it gives back untouched noted (the sheet then left with Cancel)
+//              what it gives back untouched noted (the sheet then left with Cancel); on a
+//              ladder its first element, a coil, whose list offers the operands no block
+//              addresses
+//   timersheet, contactsheet, breaksheet, analogsheet  the same command on the dearest
+//              sheets of their kinds: the time function whose page costs most (the multiple
+//              function switch: its page lists the blocks each time may take from), the first
+//              make contact and the first break contact of a ladder (their lists name every
+//              coil and function block), and its analog contact (its list names every analog
+//              output element and analog function block)
 //   simsheet   the same command during the simulation: the modeless sheet opened on the
 //              block as the user left it, its value box given the running value
 //   untouched  the sheet's OK outside a simulation with nothing typed, as apply runs it
 //   simuntouched  the same sheet's OK during the simulation with nothing typed
+//   renumber   the input's sheet left with OK outside a simulation, the next channel (I1)
+//              chosen on its page: the input renumbered, every block that reads it reading
+//              the new number, and the undo step
+//   simrenumber  the same sheet's Apply during the simulation: the same, in the running
+//              blocks and in the records kept of them (each reader's record rewritten)
 //
 // Each run checks that the command did its work (the compile and the decode
 // gave their images and blocks, the file holds the diagram, every block moved
@@ -63,7 +77,8 @@
 // the diagram unmarked, as its file holds it; a value and a drag are one undo step
 // that marks the diagram, and what Save writes holds the value; a drag writes at most
 // one copy of the diagram and 64 KB; a sheet's OK and Apply are one undo step that
-// marks the diagram, and the block or the operand has the name; a sheet opened, an
+// marks the diagram, and the block or the operand has the name (a renumbered input: every
+// reader, running and as Save writes it, reads its new number); a sheet opened, an
 // untouched OK and an untouched OK during a simulation make no step, leave the diagram
 // unmarked and the bytes Save writes as they were): a figure of a command
 // that did not is marked "!" and named below the table, and the program ends with
@@ -83,12 +98,14 @@
 // diagrams, the download, upload and save calls, the editor core), so that
 // the same file builds in an older tree too: copied into its bench/ folder it
 // builds there as bench_command_growth (scripts/bench.sh), for figures side by side.
+#include <alloca.h>
 #include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -107,6 +124,7 @@
 #include "model/zarad_doc.h"
 #include "pages/block_param_page.h"
 #include "pages/memory_host.h"
+#include "pages/operand_pages.h"
 #include "pages/page_values.h"
 #include "platform/message_sink.h"
 #include "properties/block_properties.h"
@@ -124,11 +142,43 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-enum Diagram { kUpload, kConverted, kLadder, kLimits, kMaximal, kHeavy };
-constexpr const char* kDiagramNames[] = {"upload", "converted", "ladder", "limits", "maximal", "heavy"};
-constexpr Diagram kDiagrams[] = {kUpload, kConverted, kLadder, kLimits, kMaximal, kHeavy};
+enum Diagram { kUpload, kConverted, kLadder, kLimits, kMaximal, kHeavy, kReaders };
+constexpr const char* kDiagramNames[] = {"upload",  "converted", "ladder", "limits",
+                                         "maximal", "heavy",     "readers"};
+constexpr Diagram kDiagrams[] = {kUpload, kConverted, kLadder, kLimits, kMaximal, kHeavy, kReaders};
 constexpr int kScales[] = {1, 2, 4, 8};
 const SYSTEMTIME kStamp{2026, 1, 1, 5, 8, 0, 0, 0};
+// The time function whose sheet costs most to open on the maximal diagram (the timersheet
+// row): the multiple function switch, whose page lists the blocks each of its times may take
+// from (2.30 M instructions at 8x on 7080057; the on-delay's 1.37 M, the stairway switch's 1.97 M).
+constexpr int kDearestTimerType = kTypeMFS;
+
+// The readers diagram: an input I0 whose output feeds input 0 of each of 500 x scale / 8
+// logic gates (62 at 1x, 500 at 8x), each by a wire of its own.
+void BuildReaders(CZaradDoc& doc, int scale) {
+  doc.m_sizePage = CSize(2000, 1400);
+  CBlockObj* input = doc.AddBlock(MakeBlockOfType(kTypeInput, BlockContext::For(&doc)));
+  input->m_ptPos = input->m_ptDragStart = CPoint(20, 20);
+  const int readers = 500 * scale / 8;
+  for (int i = 0; i < readers; ++i) {
+    CBlockObj* gate = doc.AddBlock(MakeBlockOfType(kTypeAnd, BlockContext::For(&doc)));
+    gate->m_ptPos = gate->m_ptDragStart = CPoint(120 + 60 * (i % 25), 20 + 60 * (i / 25));
+    auto w = std::make_unique<CConnectLineObj>();
+    w->m_ptStart = CPoint(input->m_ptPos.x + input->m_nWidth + 5, input->m_ptPos.y + 10);
+    w->m_ptEnd = CPoint(gate->m_ptPos.x - 5, gate->m_ptPos.y + 5);
+    w->m_points = {w->m_ptStart, CPoint(w->m_ptEnd.x - 10, w->m_ptStart.y),
+                   CPoint(w->m_ptEnd.x - 10, w->m_ptEnd.y), w->m_ptEnd};
+    w->m_pStartBlock = input;
+    w->m_pEndBlock = gate;
+    w->m_nStartNumber = input->m_nNumber;
+    w->m_nEndNumber = gate->m_nNumber;
+    w->m_nStartPin = kFirstOutputPin;
+    w->m_nEndPin = 0;
+    gate->m_nSource[0] = input->m_nNumber;
+    input->m_nSource[kFirstOutputPin] = gate->m_nNumber;
+    doc.m_connections.AddTail(std::move(w));
+  }
+}
 
 std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
   const bool ladder = which == kLadder || which == kLimits;
@@ -138,6 +188,7 @@ std::unique_ptr<CZaradDoc> Build(Diagram which, int scale) {
   if (which == kConverted) built = BuildConvertedLadder(*doc, 64 * scale);
   if (which == kLadder) BuildLadder(*doc, 64 * scale);
   if (which == kLimits) BuildLadder(*doc, 80 * scale);
+  if (which == kReaders) BuildReaders(*doc, scale);
   if (which == kMaximal || which == kHeavy) {
     // An eighth of the sample at 1x; without the elements that show a message text's
     // value, which the device cannot carry.
@@ -526,14 +577,20 @@ class CMemoryRunner : public CSheetRunner {
   int m_nType = -1;
 };
 
-// The block whose sheet the sheet rows open: the first logic gate; on a ladder the first
-// contact or coil.
-CBlockObj* SheetBlock(CZaradDoc& doc) {
+// The block whose sheet the sheet rows open (type -1): the first logic gate; on a ladder its
+// first element (a coil: the ladders place their coils first). Else the first block of the
+// type.
+CBlockObj* SheetBlock(CZaradDoc& doc, int type = -1) {
   const bool ladder = doc.IsLadder();
   for (CBlockObj* b : doc.m_blocks) {
+    if (type >= 0) {
+      if (b->m_nType == type) return b;
+      continue;
+    }
     const bool gate = b->m_nType >= 300 && b->m_nType <= 307;
     if (ladder ? FamilyOfType(b->m_nType) == PageFamily::kLadder : gate) return b;
   }
+  if (type >= 0) Refused("the diagram has no block of the sheet's type");
   Refused(ladder ? "the ladder has no element" : "the diagram has no logic gate");
 }
 
@@ -556,8 +613,8 @@ bool WriteSheet(Properties& properties, CBlockObj& block, Sheet& sheet) {
 // on the records as the user left them (simsheet).
 class CSheet : public CSimulating {
  public:
-  CSheet(Diagram which, int scale, bool simulating) : CSimulating(which, scale, simulating) {
-    m_block = SheetBlock(*m_opened);
+  CSheet(Diagram which, int scale, bool simulating, int type = -1) : CSimulating(which, scale, simulating) {
+    m_block = SheetBlock(*m_opened, type);
     m_before = m_opened->SaveToBytes();
     m_step = m_opened->m_undo.m_nIndex;
   }
@@ -589,10 +646,10 @@ class CSheet : public CSimulating {
 // writes as they were).
 class CApply : public CSimulating {
  public:
-  CApply(Diagram which, int scale, bool simulating, bool typed)
+  CApply(Diagram which, int scale, bool simulating, bool typed, int type = -1)
       : CSimulating(which, scale, simulating), m_bTyped(typed) {
     const bool ladder = m_opened->IsLadder();
-    m_block = SheetBlock(*m_opened);
+    m_block = SheetBlock(*m_opened, type);
     m_nameKey = ladder ? LadderNameKey(m_opened.get(), *m_block) : -1;
     if (ladder && m_nameKey < 0) Refused("the element's operand has no name");
     if (simulating) {
@@ -652,6 +709,78 @@ class CApply : public CSimulating {
   bool m_ok = false;
 };
 
+// OK on the input's sheet of the readers diagram (or, simulating, its Apply) with the next
+// channel chosen on its page: I0 becomes I1, and each of the blocks that read it reads the
+// new number, in its running block and, simulating, in what Save writes of it.
+class CRenumber : public CSimulating {
+ public:
+  CRenumber(Diagram which, int scale, bool simulating) : CSimulating(which, scale, simulating) {
+    m_block = SheetBlock(*m_opened, kTypeInput);
+    m_oldNumber = m_block->m_nNumber;
+    if (simulating) {
+      m_props.Run(m_block, true, m_runner);
+      m_sheet = m_runner.m_pSheet;
+    } else {
+      m_own = m_props.BuildSheet(*m_block, false);
+      m_sheet = m_own.get();
+    }
+    if (!m_sheet || !m_sheet->TypePage()) Refused("the sheet did not open");
+    CParamPage* page = m_sheet->TypePage();
+    m_host = std::make_unique<CMemoryHost>(page->Describe(), page);
+    page->Attach(m_host.get(), m_sheet->Context());
+    page->Initialise();
+    int next = -1;
+    for (int i = 0; i < m_host->GetCount(CConstantsIOPar::kIdChannel); ++i)
+      if (m_host->GetItemText(CConstantsIOPar::kIdChannel, i) == CString(u"I1")) next = i;
+    if (next < 0) Refused("the input's page offers no I1");
+    m_host->Choose(CConstantsIOPar::kIdChannel, next);
+    m_step = m_opened->m_undo.m_nIndex;
+  }
+  ~CRenumber() override {
+    if (m_core->IsSimulating() && m_sheet) m_props.CloseSheet(m_sheet);
+  }
+  void Run() override {
+    if (m_core->IsSimulating()) {
+      m_ok = m_props.ApplySheet(*m_sheet, 0);
+      return;
+    }
+    m_ok = m_sheet->OnOK(0);
+    if (m_ok && WriteSheet(m_props, *m_block, *m_sheet)) m_opened->m_undo.SaveSnapshot(m_opened.get());
+  }
+  const char* Done() override {
+    if (!m_ok) return "refused the sheet";
+    const int number = m_block->m_nNumber;
+    if (number != m_oldNumber + 1) return "did not renumber the input";
+    // What Save writes: every reader reads the new number.
+    CZaradDoc saved;
+    CString error;
+    if (!saved.LoadFromBytes(m_opened->SaveToBytes(), "saved", &error))
+      return "left a file that does not read";
+    int readers = 0;
+    for (const CBlockObj* b : saved.m_blocks)
+      if (b->m_nType == kTypeAnd) {
+        if (b->m_nSource[0] != number) return "left a reader on the old number";
+        ++readers;
+      }
+    for (const CBlockObj* b : m_opened->m_blocks)
+      if (b->m_nType == kTypeAnd && b->m_nSource[0] != number)
+        return "left a running reader on the old number";
+    if (readers == 0) return "lost the readers";
+    return m_opened->IsModified() && m_opened->m_undo.m_nIndex == m_step + 1 ? nullptr : "made no step";
+  }
+
+ private:
+  CBlockProperties m_props{m_opened.get()};
+  CMemoryRunner m_runner;
+  std::unique_ptr<CBlockSheet> m_own;
+  CBlockSheet* m_sheet = nullptr;
+  std::unique_ptr<CMemoryHost> m_host;
+  CBlockObj* m_block = nullptr;
+  int m_oldNumber = 0;
+  int m_step = 0;
+  bool m_ok = false;
+};
+
 struct Command {
   const char* name;
   std::vector<Diagram> diagrams;
@@ -698,6 +827,32 @@ const std::vector<Command>& Commands() {
       {"simuntouched",
        {kConverted, kLimits, kMaximal, kHeavy},
        [](Diagram which, int scale) { return std::make_unique<CApply>(which, scale, true, false); }},
+      {"timersheet",
+       {kMaximal},
+       [](Diagram which, int scale) {
+         return std::make_unique<CSheet>(which, scale, false, kDearestTimerType);
+       }},
+      {"contactsheet",
+       {kLimits},
+       [](Diagram which, int scale) {
+         return std::make_unique<CSheet>(which, scale, false, kTypeMakeContact);
+       }},
+      {"analogsheet",
+       {kLimits},
+       [](Diagram which, int scale) {
+         return std::make_unique<CSheet>(which, scale, false, kTypeAnalogContact);
+       }},
+      {"breaksheet",
+       {kLimits},
+       [](Diagram which, int scale) {
+         return std::make_unique<CSheet>(which, scale, false, kTypeBreakContact);
+       }},
+      {"renumber",
+       {kReaders},
+       [](Diagram which, int scale) { return std::make_unique<CRenumber>(which, scale, false); }},
+      {"simrenumber",
+       {kReaders},
+       [](Diagram which, int scale) { return std::make_unique<CRenumber>(which, scale, true); }},
   };
   return commands;
 }
@@ -765,7 +920,8 @@ bool PrintTable() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The program, on a stack that lies at the same place within its page on every run.
+[[gnu::noinline]] int Main(int argc, char** argv) {
   // Saves and their records go to a folder of this run's own.
   char folder[] = "/tmp/bench_command_growth_XXXXXX";
   if (!mkdtemp(folder)) {
@@ -773,6 +929,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_folder = folder;
+  // The environment is the program's own: what the heap holds before a command does not
+  // depend on how many variables the caller's has.
+  clearenv();
   setenv("TMPDIR", folder, 1);
   setenv("XDG_STATE_HOME", folder, 1);
   struct Cleanup {
@@ -807,4 +966,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   return PrintTable() ? 0 : 1;
+}
+
+// A command's count depends on nothing of where the caller's environment put the stack: the
+// program runs below a pad that puts its frames at the same place within a page on every run
+// (a copy's instructions depend on how its ends lie within a page's lines), and the heap keeps
+// its objects at the same places within their pages too.
+int main(int argc, char** argv) {
+  const auto at = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  void* pad = alloca(at % 4096 + 64);
+  asm volatile("" : : "r"(pad) : "memory");
+  return Main(argc, argv);
 }

@@ -14,32 +14,37 @@
 # budget on the converted ladder and on the maximal diagram at 8x: 3 times 5.86 M and
 # 5.40 M instructions, what the click took at 33c6e4f (this program counts 6,995,421 and
 # 6,012,702 for 33c6e4f, a release build by scripts/bench.sh with this file and
-# command_growth.cpp copied into that tree: the budgets lie below 3 times those). File >
-# Open and Save (Ctrl+S) of the maximal diagram at 8x (its file 1.15 MB) and of the heavy
-# one (its wires bending many times, 11.4 MB) have budgets too: Open 12 % over what it
-# took at 94db025, Save 12 % over what it took at c6201c5 (OPEN_BASE, SAVE_BASE and the
-# HEAVY_ ones below, counted by this program copied into that tree: a release build by
-# scripts/bench.sh there, with this file and command_growth.cpp copied into it). Entering and leaving a
-# simulation on the converted 512 rungs, the 640-rung ladder and the maximal diagram, a
-# command a user waits for once, has a budget of 60,000,000 instructions each; entering a
-# ladder's simulation (the 512 and 640 rungs) 10 % over what it takes since a simulation
-# keeps the records as the user left them (the *_SIMULATE_BASE figures). A zoom step on
-# the maximal diagram at 8x has a budget of 500,000 instructions (a zoom stores nothing
-# of the diagram: 328 at 94db025). What the user sets during a simulation costs what it
-# sets: a value of the pop-up's slider (the value rows: the 50th value of a drag)
-# 1,000,000 instructions at 8x on the converted ladder, the 640-rung ladder, the maximal
-# diagram and the heavy one. On the same four diagrams each of these rows has a budget
-# ANCHOR_MARGIN (12) % over its own figure at 8x (the <DIAGRAM>_<ROW>_BASE figures below,
-# counted by this script on feac975): the whole drag of a hundred values (drag), Save
-# during the simulation (simsave), a sheet's OK outside a simulation, a new name typed
-# (apply), the same sheet's Apply during it (simapply), the Block Properties command up to
-# the block's sheet outside a simulation (sheet: the sheet filled and its untouched copy
-# noted) and during it (simsheet: the modeless sheet opened on the records as the user
-# left them), and the sheet's OK with nothing typed outside a simulation (untouched) and
-# during it (simuntouched). Below the table the bytes each drag at 8x wrote (write calls,
-# the undo step's among them) stand beside the size of the diagram's file: more than one
-# copy and 64 KB marks the row "!" (the program checks it). A program that is not there,
-# or valgrind missing, is named and ends it with status 2.
+# command_growth.cpp copied into that tree: the budgets lie below 3 times those).
+# Entering and leaving a simulation on the converted 512 rungs, the 640-rung ladder and the
+# maximal diagram, a command a user waits for once, has a budget of 60,000,000 instructions
+# each. A zoom step on the maximal diagram at 8x has a budget of 500,000 instructions (a
+# zoom stores nothing of the diagram: 328 at 94db025). What the user sets during a
+# simulation costs what it sets: a value of the pop-up's slider (the value rows: the 50th
+# value of a drag) 1,000,000 instructions at 8x on the converted ladder, the 640-rung
+# ladder, the maximal diagram and the heavy one. The other rows with a budget lie over their
+# own figure at 8x on the tree they guard (the *_BASE figures below, counted by this script
+# on that tree): File > Open and Save (Ctrl+S) of the maximal diagram (its file 1.15 MB) and
+# of the heavy one (its wires bending many times, 11.4 MB) 12 % over it, entering a
+# ladder's simulation (the 512 and 640 rungs) 10 % over it; and ANCHOR_MARGIN (12) % over
+# it on the converted ladder, the 640-rung ladder, the maximal diagram and the heavy one:
+# the whole drag of a hundred values (drag), Save during the simulation (simsave), a sheet's
+# OK outside a simulation, a new name typed (apply), the same sheet's Apply during it
+# (simapply), the Block Properties command up to the block's sheet outside a simulation
+# (sheet: the sheet filled and its untouched copy noted; on the ladder a coil's) and during
+# it (simsheet: the modeless sheet opened on the records as the user left them), and the
+# sheet's OK with nothing typed outside a simulation (untouched) and during it
+# (simuntouched); the dearest sheets of their kinds opened (timersheet on the maximal
+# diagram, contactsheet, breaksheet and analogsheet on the 640-rung ladder); and an input
+# read by 500 blocks renumbered by its sheet's OK (renumber) and by its Apply during the
+# simulation (simrenumber). The program keeps its counts apart from where the caller's
+# environment puts the stack and from how many variables it holds, and storing a diagram does
+# not depend on where the heap lies: each row counts the same on every run, in any
+# environment, but for the few instructions a digit more or less costs where a command
+# formats a number that differs from run to run (the process's number in the names of the
+# files it writes). Below the table the bytes each drag at 8x wrote (write calls, the undo
+# step's among them) stand beside the size of the diagram's file: more than one copy and
+# 64 KB marks the row "!" (the program checks it). A program that is not there, or
+# valgrind missing, is named and ends it with status 2.
 set -euo pipefail
 program=${1:-build/bench/bench/bench_command_growth}
 . "$(dirname "$0")/support/counts.sh"
@@ -58,52 +63,63 @@ rows=("upload prepare" "upload decode" "upload open" "upload save" "upload move"
       "maximal value" "maximal drag" "maximal simsave" "maximal apply" "maximal simapply"
       "maximal sheet" "maximal simsheet" "maximal untouched" "maximal simuntouched"
       "heavy open" "heavy save" "heavy value" "heavy drag" "heavy simsave" "heavy apply" "heavy simapply"
-      "heavy sheet" "heavy simsheet" "heavy untouched" "heavy simuntouched")
-# What the rows with budgets took at 8x (instructions): File > Open of the maximal and the
-# heavy diagram at 94db025, their Save at c6201c5, F3 on the ladders with the records kept.
-OPEN_BASE=24434042
-SAVE_BASE=10058304
-HEAVY_OPEN_BASE=164409206
-HEAVY_SAVE_BASE=75660798
-LADDER_SIMULATE_BASE=22220531
-LIMITS_SIMULATE_BASE=26995626
-# What the drag, Save during a simulation, a sheet's OK and Apply, a sheet opened and an
-# untouched OK took at 8x on each diagram: counted by this script on feac975 with
-# command_growth.cpp as it stands here (a release build by scripts/bench.sh). Each budget
-# lies ANCHOR_MARGIN % over its row's own figure.
+      "heavy sheet" "heavy simsheet" "heavy untouched" "heavy simuntouched"
+      "maximal timersheet" "limits contactsheet" "limits breaksheet" "limits analogsheet"
+      "readers renumber" "readers simrenumber")
+# What the rows with budgets took at 8x (instructions), counted by this script on the tree it
+# guards (a release build by scripts/bench.sh): the same in the caller's environment and in
+# one with 30 more variables, 20,000 characters more and its addresses not randomised, but
+# for the numbers a save formats (HEAVY_SAVE_BASE 19 instructions apart). A process whose
+# number has a digit fewer counts a little less where a command names files (up to 1.7 %, the
+# untouched OK during the ladder's simulation). File > Open and Save, and F3 on the ladders:
+OPEN_BASE=25931389
+SAVE_BASE=10056487
+HEAVY_OPEN_BASE=169174587
+HEAVY_SAVE_BASE=75696955
+LADDER_SIMULATE_BASE=22909067
+LIMITS_SIMULATE_BASE=27842733
+# The drag, Save during a simulation, a sheet's OK and Apply, a sheet opened and an untouched
+# OK on each diagram, the dearest sheets and the renumbered input. Each budget lies
+# ANCHOR_MARGIN % over its row's own figure.
 ANCHOR_MARGIN=12
-CONVERTED_DRAG_BASE=12356580
-LIMITS_DRAG_BASE=14480009
-MAXIMAL_DRAG_BASE=7272116
-HEAVY_DRAG_BASE=57433784
-CONVERTED_SIMSAVE_BASE=13288940
-LIMITS_SIMSAVE_BASE=10468515
-MAXIMAL_SIMSAVE_BASE=6393140
-HEAVY_SIMSAVE_BASE=72001835
-CONVERTED_APPLY_BASE=18523945
-LIMITS_APPLY_BASE=15766502
-MAXIMAL_APPLY_BASE=9449124
-HEAVY_APPLY_BASE=58236458
-CONVERTED_SIMAPPLY_BASE=9000896
-LIMITS_SIMAPPLY_BASE=9047981
-MAXIMAL_SIMAPPLY_BASE=5681828
-HEAVY_SIMAPPLY_BASE=54474232
-CONVERTED_SHEET_BASE=181177
-LIMITS_SHEET_BASE=824360
-MAXIMAL_SHEET_BASE=90406
-HEAVY_SHEET_BASE=90456
-CONVERTED_SIMSHEET_BASE=12146495
-LIMITS_SIMSHEET_BASE=14201307
-MAXIMAL_SIMSHEET_BASE=4859243
-HEAVY_SIMSHEET_BASE=4859401
-CONVERTED_UNTOUCHED_BASE=113857
-LIMITS_UNTOUCHED_BASE=113417
-MAXIMAL_UNTOUCHED_BASE=113911
-HEAVY_UNTOUCHED_BASE=113839
-CONVERTED_SIMUNTOUCHED_BASE=131309
-LIMITS_SIMUNTOUCHED_BASE=135364
-MAXIMAL_SIMUNTOUCHED_BASE=141800
-HEAVY_SIMUNTOUCHED_BASE=141501
+CONVERTED_DRAG_BASE=12189909
+LIMITS_DRAG_BASE=14309636
+MAXIMAL_DRAG_BASE=7120566
+HEAVY_DRAG_BASE=57318268
+CONVERTED_SIMSAVE_BASE=13093401
+LIMITS_SIMSAVE_BASE=10280152
+MAXIMAL_SIMSAVE_BASE=6230948
+HEAVY_SIMSAVE_BASE=71871517
+CONVERTED_APPLY_BASE=18342626
+LIMITS_APPLY_BASE=15521134
+MAXIMAL_APPLY_BASE=9173218
+HEAVY_APPLY_BASE=58107746
+CONVERTED_SIMAPPLY_BASE=8819181
+LIMITS_SIMAPPLY_BASE=8816111
+MAXIMAL_SIMAPPLY_BASE=5401243
+HEAVY_SIMAPPLY_BASE=54336610
+CONVERTED_SHEET_BASE=181279
+LIMITS_SHEET_BASE=187237
+MAXIMAL_SHEET_BASE=90410
+HEAVY_SHEET_BASE=90571
+CONVERTED_SIMSHEET_BASE=12187343
+LIMITS_SIMSHEET_BASE=13519443
+MAXIMAL_SIMSHEET_BASE=4884999
+HEAVY_SIMSHEET_BASE=4885051
+CONVERTED_UNTOUCHED_BASE=113937
+LIMITS_UNTOUCHED_BASE=113945
+MAXIMAL_UNTOUCHED_BASE=114021
+HEAVY_UNTOUCHED_BASE=114031
+CONVERTED_SIMUNTOUCHED_BASE=131745
+LIMITS_SIMUNTOUCHED_BASE=135126
+MAXIMAL_SIMUNTOUCHED_BASE=141839
+HEAVY_SIMUNTOUCHED_BASE=141433
+MAXIMAL_TIMERSHEET_BASE=2304579
+LIMITS_CONTACTSHEET_BASE=2007146
+LIMITS_ANALOGSHEET_BASE=510605
+LIMITS_BREAKSHEET_BASE=1979398
+READERS_RENUMBER_BASE=2368310
+READERS_SIMRENUMBER_BASE=8023747
 ENTERLEAVE_BUDGET=60000000
 VALUE_BUDGET=1000000
 # The budgets at 8x, by row.
@@ -120,14 +136,23 @@ declare -A budgets=(["converted prepare"]=17580000 ["maximal prepare"]=16200000
 # The rows anchored on their own figure: the budget and, for the line below the table,
 # the figure it lies over.
 declare -A anchors=()
+anchor() {
+  local name="${1^^}_${2^^}_BASE"
+  anchors["$1 $2"]=${!name}
+  budgets["$1 $2"]=$((${!name} * (100 + ANCHOR_MARGIN) / 100))
+}
 for diagram in converted limits maximal heavy; do
   budgets["$diagram value"]=$VALUE_BUDGET
   for command in drag simsave apply simapply sheet simsheet untouched simuntouched; do
-    name="${diagram^^}_${command^^}_BASE"
-    anchors["$diagram $command"]=${!name}
-    budgets["$diagram $command"]=$((${!name} * (100 + ANCHOR_MARGIN) / 100))
+    anchor "$diagram" "$command"
   done
 done
+anchor maximal timersheet
+anchor limits contactsheet
+anchor limits breaksheet
+anchor limits analogsheet
+anchor readers renumber
+anchor readers simrenumber
 past=()
 runs=()
 for row in "${rows[@]}"; do

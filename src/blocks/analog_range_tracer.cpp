@@ -20,7 +20,6 @@ constexpr int kDigitalMax = 9999;  // automatic range of digital inputs and keys
 constexpr int kNoConsumerMin = -32767;
 constexpr int kNoConsumerMax = 32767;
 constexpr int kMaxWalkSteps = 100000;  // a walk through a diagram of diamonds ends in bounded time
-constexpr int kFrequencyMode = 3;      // the behaviour of a setting whose value is set by number
 
 struct Range {
   int lo;
@@ -125,7 +124,7 @@ AnalogSimSetting UnsetOperandSimSetting(int operand) {
   s.nValues[kSimSettingValue] = 0;
   s.nValues[kSimSettingMin] = kAutoMin;
   s.nValues[kSimSettingMax] = analog ? kAutoMax : kDigitalMax;
-  s.nValues[kSimSettingMode] = analog ? kFrequencyMode : 0;
+  s.nValues[kSimSettingMode] = analog ? kSimModeFrequency : kSimModeSwitch;
   return s;
 }
 

@@ -23,7 +23,6 @@ using scan_steps::ThresholdOutput;
 namespace {
 
 constexpr int kMsPerMinute = 60000;
-constexpr int kFrequencyMode = 3;  // simulation mode of an input that gives its frequency in Hz
 
 // The counter threshold taken from a reference: clamped to 0..999999, truncated.
 int CounterThreshold(CBlockObj& block, int k, int constant) {
@@ -242,7 +241,7 @@ BOOL CBlockTHTRG::Simulate(CViewContext* view) {
       // An input simulated by frequency gives its rate in hertz: the pulses of
       // the gate time follow from it rather than from the scans' edges.
       const CBlockObj* src = FindLinkedBlock(view, m_nSource[kFre]);
-      if (src != nullptr && src->IsKindOf(RUNTIME_CLASS(CBlockIn)) && src->m_nParam26 == kFrequencyMode)
+      if (src != nullptr && src->IsKindOf(RUNTIME_CLASS(CBlockIn)) && src->m_nParam26 == kSimModeFrequency)
         m_nPulses = TruncToInt(src->m_nSimValue * GetGateTimeMs() * 0.001);
     }
     m_nMeasured = m_nPulses;

@@ -212,9 +212,6 @@ CString CBlockAOutLAD::GetLabelText(const CZaradDoc* doc) const {
 
 namespace {
 
-// The input behaviour (kSimSettingMode) of a frequency input.
-constexpr int kSimModeFrequency = 3;
-
 CZaradDoc* DocumentOf(const SimEvent& ev) {
   return ev.view ? ev.view->GetDocument() : nullptr;
 }

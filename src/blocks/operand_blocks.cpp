@@ -241,7 +241,7 @@ namespace {
 void StartKey(CBlockObj& b, int* shown) {
   b.m_nSimValue = b.m_nMinValue;
   *shown = b.m_nMinValue;
-  if (b.m_nParam26 == 2) {
+  if (b.m_nParam26 == kSimModeBreak) {
     b.m_nValue[kFirstOutputPin] = 1;
     b.m_bChanged[kFirstOutputPin] = 1;
   }

@@ -644,6 +644,9 @@ void CDiagramEditor::DeleteSelection() {
 // ---- Undo, redo, align, select all ------------------------------------------------------------
 
 void CDiagramEditor::Undo() {
+  // A simulation scans the blocks the document holds (a ladder's program reads them by
+  // pointer): a snapshot put in their place would free them under it.
+  if (IsSimulating()) return;
   m_pCurBlock = nullptr;
   m_pCurConnection = nullptr;
   m_pCurComment = nullptr;
@@ -657,6 +660,9 @@ void CDiagramEditor::Undo() {
 }
 
 void CDiagramEditor::Redo() {
+  // A simulation scans the blocks the document holds (a ladder's program reads them by
+  // pointer): a snapshot put in their place would free them under it.
+  if (IsSimulating()) return;
   m_pCurBlock = nullptr;
   m_pCurConnection = nullptr;
   m_pCurComment = nullptr;

@@ -603,7 +603,8 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // texts given (null entries skipped), or in the document's.
   void RemoveMsgTextRefsByNumber(int number, const std::vector<CBlockMSGTEXT*>* texts = nullptr);
   void RefreshMsgTextRefNumbers();
-  // Undo and Redo through the document's undo store; nothing selected after.
+  // Undo and Redo through the document's undo store; nothing selected after. Neither does
+  // anything while the diagram simulates (the scan reads the blocks a step would replace).
   void Undo();
   void Redo();
   // Lines the selected blocks and comments up on the first selected block:

@@ -118,10 +118,6 @@ void CDiagramEditor::OnLButtonUp(CPoint p, UINT /*flags*/) {
 
 namespace {
 
-constexpr int kSimModeMake = 1;
-constexpr int kSimModeBreak = 2;
-constexpr int kSimModeFrequency = 3;
-
 bool IsDigitalInputOperand(int number) {
   return (number >= kFirstInputOperand && number <= kLastInputOperand) ||
          (number >= kFirstFunctionKeyOperand && number <= kLastFunctionKeyOperand);

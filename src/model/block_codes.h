@@ -263,6 +263,13 @@ constexpr bool InNumberRange(int number, int first, int last) {
   return number >= first && number <= last;
 }
 
+// ---- An input's behaviour in a simulation (an input's or key's m_nParam26; the behaviour --
+// of a ladder operand's simulation setting) -------------------------------------------------
+constexpr int kSimModeSwitch = 0;     // a click switches it on or off
+constexpr int kSimModeMake = 1;       // a momentary push button that makes while held
+constexpr int kSimModeBreak = 2;      // a momentary push button that breaks while held
+constexpr int kSimModeFrequency = 3;  // set by number: a frequency in Hz, or an analog value
+
 // ---- Link codes that stand in CBlockObj::m_nSource instead of a number ------
 constexpr int LINK_OPEN = 52;   // input pin not wired
 constexpr int LINK_EMPTY = 53;  // empty operand slot of the program image (a zero word)

@@ -1,7 +1,7 @@
 #include "pages/ladder_operand_page.h"
 
+#include <bitset>
 #include <map>
-#include <unordered_set>
 
 #include "model/block_codes.h"
 #include "model/block_kind.h"
@@ -17,6 +17,27 @@ CString Name(int type) {
 
 CString Upper(CString s) {
   return s.MakeUpper();
+}
+
+// The operands a coil's or an analog output's list may offer, by number (they lie below the
+// open connectors' end).
+using OperandTable = std::bitset<kLastOpenConnectorOperand + 1>;
+
+// Notes in used the operands the diagram's blocks address, in one walk; whether a make or
+// break contact reads the coil numbered coilNumber.
+bool NoteOperandsInUse(const CZaradDoc& doc, int coilNumber, OperandTable& used) {
+  bool read = false;
+  for (const auto& b : doc.m_blocks) {
+    const int op = b->m_nOperand;
+    if (op >= 0 && op <= kLastOpenConnectorOperand) used.set(static_cast<size_t>(op));
+    if (op == coilNumber && (b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact)) read = true;
+  }
+  return read;
+}
+
+// Whether a list offers the operand: no block addresses it, or it is the element's own.
+bool IsFree(const OperandTable& used, int operand, int own) {
+  return operand == own || !used.test(static_cast<size_t>(operand));
 }
 
 }  // namespace
@@ -52,15 +73,14 @@ void CPropPageLadIO::Fill() {
   const CZaradDoc* doc = Document();
   if (!doc) return;
   const bool newer = doc->IsNewerFamily();
-  // The operands the diagram's blocks address, noted in one walk: the lists below ask of
-  // several hundred of them whether one is free.
-  std::unordered_set<int> used;
-  for (const auto& b : doc->m_blocks) used.insert(b->m_nOperand);
-  auto free = [&](int operand) { return operand == m_nOperand || used.count(operand) == 0; };
+  const int t = m_nElementType;
+  // A coil's and an analog output's list offer the operands no block addresses (the
+  // element's own too): several hundred of them, looked up in a table of the operands in use,
+  // by number, made in one walk of the diagram, which also notes whether a contact reads the
+  // coil. A contact's list offers every operand of its kinds: no table.
   // Entries sorted by key; equal keys keep the document's order.
   std::multimap<int, CString> sorted;
   auto add = [&](const CString& text) { host.AddString(kIdList, text); };
-  const int t = m_nElementType;
   if (t == kTypeMakeContact || t == kTypeBreakContact) {
     for (int i = 0; i < 256; ++i)
       if (i % 32 < 16) add(FormatString(u"I%d%02d%s", i / 32, i % 32, Name(600).GetString()));
@@ -93,26 +113,27 @@ void CPropPageLadIO::Fill() {
         else if (op >= 4230 && op <= 4261)
           sorted.emplace(
               op, FormatString(u"AQ%d%02d%s", (op - 4230) / 4, (op - 4230) % 4, Name(609).GetString()));
-      } else if (CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2 && (b->m_byCaps & 0x20)) {
+      } else if ((b->m_byCaps & 0x20) && CZaradDoc::GetTypeClass(static_cast<UINT>(b->m_nType)) == 2) {
         sorted.emplace(b->m_nNumber, FormatString(u"B%d%s", b->m_nNumber - kFirstFunctionBlockNumber,
                                                   Name(b->m_nType).GetString()));
       }
     }
   } else if (t == kTypeRelayCoil || t == kTypeInvertedCoil) {
+    OperandTable used;
+    const bool read = NoteOperandsInUse(*doc, m_nCoilNumber, used);
+    auto free = [&](int operand) { return IsFree(used, operand, m_nOperand); };
     for (int i = 0; i < 512; ++i)
       if (free(1316 + i)) add(FormatString(u"M%d%s", i, Name(607).GetString()));
     for (int i = 0; i < 128; ++i)
       if (i % 16 <= 7 && free(600 + i))
         add(FormatString(u"Q%d%02d%s", i / 16, i % 16, Name(605).GetString()));
-    bool read = false;
-    for (const auto& b : doc->m_blocks)
-      if ((b->m_nType == kTypeMakeContact || b->m_nType == kTypeBreakContact) &&
-          b->m_nOperand == m_nCoilNumber)
-        read = true;
     if (!read)
       for (int i = 0; i < 128; ++i)
         if (free(4800 + i)) add(FormatString(u"X%d%s", i, Name(606).GetString()));
   } else if (t == kTypeLadderAnalogOutput) {
+    OperandTable used;
+    NoteOperandsInUse(*doc, -1, used);
+    auto free = [&](int operand) { return IsFree(used, operand, m_nOperand); };
     for (int i = 0; i < 512; ++i)
       if (free(4288 + i)) add(FormatString(u"AM%d%s", i, Name(610).GetString()));
     for (int i = 0; i < 32; ++i)
@@ -251,5 +272,10 @@ void CPropPageLadIO::OnNotify(int id, Notify code) {
     if (m_requestOK) m_requestOK();
     return;
   }
-  if (id == kIdNumber && code == Notify::kChange) SelectStartingWith(Host().GetText(kIdNumber));
+  // The search begins entries with what it holds; emptied, it searches for nothing, and the
+  // entry chosen stays chosen (every entry begins with no text).
+  if (id == kIdNumber && code == Notify::kChange) {
+    const CString text = Host().GetText(kIdNumber);
+    if (!text.IsEmpty()) SelectStartingWith(text);
+  }
 }

@@ -66,7 +66,7 @@ PageDesc MakeDesc(int shift) {
 
 CSimulation::CSimulation(int type) : m_nBlockType(type) {
   m_strTitle = Describe().caption;
-  m_nBehaviour = kModeFrequency;
+  m_nBehaviour = kSimModeFrequency;
   m_nMax = 0;
 }
 
@@ -111,7 +111,7 @@ void CSimulation::OnInitDialog() {
   if (!IsAnalog()) {
     UpdateModeControls();
   } else {
-    m_nBehaviour = kModeFrequency;
+    m_nBehaviour = kSimModeFrequency;
   }
   EnableRangeControls(m_bAutoRange != 0);
 }
@@ -126,12 +126,12 @@ void CSimulation::UpdateModeControls() {
   CControlHost& host = Host();
   const int radios[4] = {kIdSwitch, kIdMake, kIdBreak, kIdFrequency};
   for (int i = 0; i < 4; ++i) host.SetCheck(radios[i], i == m_nBehaviour ? 1 : 0);
-  const bool frequency = m_nBehaviour == kModeFrequency;
+  const bool frequency = m_nBehaviour == kSimModeFrequency;
   for (int id : {kIdCurrentLabel, kIdCurrent, kIdCurrentSpin, kIdAutoRange}) host.Enable(id, frequency);
 }
 
 void CSimulation::EnableRangeControls(bool autoRange) {
-  const bool on = !autoRange && m_nBehaviour == kModeFrequency;
+  const bool on = !autoRange && m_nBehaviour == kSimModeFrequency;
   for (int id : {kIdMinLabel, kIdMin, kIdMinSpin, kIdMaxLabel, kIdMax, kIdMaxSpin}) Host().Enable(id, on);
 }
 
@@ -139,7 +139,7 @@ void CSimulation::OnMode(int mode) {
   m_nBehaviour = mode;
   SetModified();
   UpdateModeControls();
-  EnableRangeControls(mode == kModeFrequency ? m_bAutoRange != 0 : true);
+  EnableRangeControls(mode == kSimModeFrequency ? m_bAutoRange != 0 : true);
 }
 
 void CSimulation::Clamp(int id) {
@@ -167,13 +167,13 @@ void CSimulation::OnNotify(int id, Notify code) {
   if (code == Notify::kClicked) {
     switch (id) {
       case kIdSwitch:
-        return OnMode(0);
+        return OnMode(kSimModeSwitch);
       case kIdMake:
-        return OnMode(1);
+        return OnMode(kSimModeMake);
       case kIdBreak:
-        return OnMode(2);
+        return OnMode(kSimModeBreak);
       case kIdFrequency:
-        return OnMode(kModeFrequency);
+        return OnMode(kSimModeFrequency);
       case kIdAutoRange:
         SetModified();
         m_bAutoRange = Host().GetCheck(kIdAutoRange);
@@ -193,7 +193,7 @@ void CSimulation::LoadValues(const BlockPageValues& values) {
   static_cast<SimValues&>(*this) = values.sim;
   if (values.m_nType != 0) m_nBlockType = values.m_nType;
   m_nBlockNumber = values.pattern.m_nBlockNumber;
-  if (IsAnalog()) m_nBehaviour = kModeFrequency;
+  if (IsAnalog()) m_nBehaviour = kSimModeFrequency;
 }
 
 void CSimulation::StoreValues(BlockPageValues& values) const {

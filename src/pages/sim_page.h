@@ -18,7 +18,6 @@ class CSimulation : public CParamPage, public SimValues {
   static constexpr int kIdMinLabel = 1139, kIdMin = 1133, kIdMinSpin = 1134;
   static constexpr int kIdMaxLabel = 1140, kIdMax = 1135, kIdMaxSpin = 1136;
   static constexpr int kIdButton1 = 1322, kIdButton2 = 1323, kIdButton3 = 1324;
-  static constexpr int kModeFrequency = 3;
 
   // type: the block's type code (600, 601, 608, 611; ladder contacts 700-702).
   explicit CSimulation(int type = 600);

@@ -347,37 +347,59 @@ void CArchive::CheckMapCount() const {
     ThrowComposed(CArchiveException::badIndex, [] { return TableText(u"too many objects"); });
 }
 
-size_t CArchive::StoreMap::Home(const void* key) const {
-  // Objects lie at least 16 bytes apart; the multiplier spreads the rest over the slots.
-  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key) >> 4);
-  return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
+size_t CArchive::StoreMap::Home(std::uint64_t key) const {
+  // Serials of objects made one after another follow each other: the multiplier spreads them
+  // over the slots.
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
 }
 
-const DWORD* CArchive::StoreMap::Find(const void* key) const {
+const DWORD* CArchive::StoreMap::Find(const CObject* object) const {
   if (m_slots.empty()) return nullptr;
+  const std::uint64_t key = object->ObjectSerial();
   for (size_t i = Home(key);; i = (i + 1) & (m_slots.size() - 1)) {
     const Slot& slot = m_slots[i];
     if (slot.key == key) return &slot.index;
-    if (slot.key == nullptr) return nullptr;
+    if (slot.key == 0) return nullptr;
   }
 }
 
-void CArchive::StoreMap::Insert(const void* key, DWORD index) {
+void CArchive::StoreMap::Insert(const CObject* object, DWORD index) {
   // At most half full, so that a search meets an empty slot soon.
   if (2 * (m_count + 1) > m_slots.size()) {
     std::vector<Slot> old =
         std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(256, 2 * m_slots.size())));
     for (const Slot& slot : old) {
-      if (slot.key == nullptr) continue;
+      if (slot.key == 0) continue;
       size_t i = Home(slot.key);
-      while (m_slots[i].key != nullptr) i = (i + 1) & (m_slots.size() - 1);
+      while (m_slots[i].key != 0) i = (i + 1) & (m_slots.size() - 1);
       m_slots[i] = slot;
     }
   }
+  const std::uint64_t key = object->ObjectSerial();
   size_t i = Home(key);
-  while (m_slots[i].key != nullptr) i = (i + 1) & (m_slots.size() - 1);
+  while (m_slots[i].key != 0) i = (i + 1) & (m_slots.size() - 1);
   m_slots[i] = {key, index};
   ++m_count;
+}
+
+const DWORD* CArchive::StoreMap::Find(const CRuntimeClass* cls) const {
+  if (cls->m_nOrder < 0) {
+    for (const auto& [c, index] : m_unregistered)
+      if (c == cls) return &index;
+    return nullptr;
+  }
+  const auto at = static_cast<size_t>(cls->m_nOrder);
+  return at < m_byClassOrder.size() && m_byClassOrder[at] != 0 ? &m_byClassOrder[at] : nullptr;
+}
+
+void CArchive::StoreMap::Insert(const CRuntimeClass* cls, DWORD index) {
+  if (cls->m_nOrder < 0) {
+    m_unregistered.emplace_back(cls, index);
+    return;
+  }
+  const auto at = static_cast<size_t>(cls->m_nOrder);
+  if (at >= m_byClassOrder.size()) m_byClassOrder.resize(at + 1, 0);
+  m_byClassOrder[at] = index;
 }
 
 void CArchive::WriteClass(const CRuntimeClass* cls) {

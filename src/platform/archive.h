@@ -294,21 +294,30 @@ class CArchive {
   std::vector<size_t>* m_pFieldEnds = nullptr;  // storeFields: where each field ends
   int m_nFieldDepth = 0;                        // storeFields: inside a field of several writes
   DWORD m_nMapCount = 1;                        // next index; 0 is the null object
-  // Storing: the index of each class and object written so far (open addressing;
-  // every object written is looked up once).
+  // Storing: the index of each class and object written so far. An object is known by its
+  // serial number, a class by its place among the registered ones, never by an address: what
+  // a store costs does not depend on where the heap or the program lies.
   class StoreMap {
    public:
-    const DWORD* Find(const void* key) const;
-    void Insert(const void* key, DWORD index);  // a key not yet present, never null
+    // An object's index (open addressing on its serial; every object written is looked up once).
+    const DWORD* Find(const CObject* object) const;
+    void Insert(const CObject* object, DWORD index);  // one not yet present
+    // A class's index.
+    const DWORD* Find(const CRuntimeClass* cls) const;
+    void Insert(const CRuntimeClass* cls, DWORD index);  // one not yet present
 
    private:
     struct Slot {
-      const void* key = nullptr;
+      std::uint64_t key = 0;  // 0: empty (no object has serial 0)
       DWORD index = 0;
     };
-    size_t Home(const void* key) const;
+    size_t Home(std::uint64_t key) const;
     std::vector<Slot> m_slots;
     size_t m_count = 0;
+    // By a registered class's place (0: none yet); a class that never registered by its
+    // address, among few.
+    std::vector<DWORD> m_byClassOrder;
+    std::vector<std::pair<const CRuntimeClass*, DWORD>> m_unregistered;
   };
   StoreMap m_storeMap;
   std::vector<LoadEntry> m_loadArray;

@@ -36,10 +36,12 @@ std::function<void(SaveStep, const std::filesystem::path&)> g_saveStep;
 std::string RandomNameSuffix() {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static std::atomic<unsigned> counter{0};
+  // Six of the 36 characters are the digits of one random 32-bit number (36^6 < 2^32): the
+  // same steps whatever the number, so that a save costs the same on every run.
   std::random_device rd;
-  std::mt19937 gen(rd() ^ (counter.fetch_add(1) * 0x9E3779B9u) ^ static_cast<unsigned>(getpid()));
+  unsigned v = rd() ^ (counter.fetch_add(1) * 0x9E3779B9u) ^ static_cast<unsigned>(getpid());
   std::string s;
-  for (int i = 0; i < 6; ++i) s += kChars[gen() % (sizeof(kChars) - 1)];
+  for (int i = 0; i < 6; ++i, v /= sizeof(kChars) - 1) s += kChars[v % (sizeof(kChars) - 1)];
   return s;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/object.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -30,14 +31,21 @@ void Register(const CRuntimeClass* cls) {
     std::fprintf(stderr, "two run-time classes are named %s\n", cls->m_lpszClassName);
     std::abort();
   }
+  cls->m_nOrder = static_cast<int>(reg.ordered.size());
   reg.ordered.push_back(cls);
 }
+
+std::atomic<std::uint64_t> g_nextSerial{1};
 
 }  // namespace
 
 const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), kNoSchema, nullptr,
                                              nullptr};
 static const CRuntimeClassRegistrar zovuzi_class_registrar_CObject(&CObject::classCObject);
+
+std::uint64_t CObject::NextSerial() {
+  return g_nextSerial.fetch_add(1, std::memory_order_relaxed);
+}
 
 CRuntimeClassRegistrar::CRuntimeClassRegistrar(const CRuntimeClass* cls) {
   Register(cls);

@@ -15,6 +15,7 @@
 // factory does this for the block classes).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -39,6 +40,9 @@ struct CRuntimeClass {
   // How many classes lie between this one and CObject (CObject: 0), set when
   // the class registers; -1 before that.
   mutable int m_nDepth = -1;
+  // The class's place among the registered classes (GetRegisteredClasses), set when it
+  // registers; -1 before that.
+  mutable int m_nOrder = -1;
 
   // A new object of this class, or null when the class cannot be created.
   CObject* CreateObject() const;
@@ -87,10 +91,19 @@ class CObject {
   static const CRuntimeClass classCObject;
   static const CRuntimeClass* GetThisClass() { return &classCObject; }
 
+  // A number no object made before this one in the process had (a copy gets one of its
+  // own): what an archive knows the objects it stored by, so that storing costs the same on
+  // every run that makes the same objects, wherever the heap lies.
+  std::uint64_t ObjectSerial() const { return m_nSerial; }
+
  protected:
-  CObject() = default;
-  CObject(const CObject&) = default;
-  CObject& operator=(const CObject&) = default;
+  CObject() : m_nSerial(NextSerial()) {}
+  CObject(const CObject&) : m_nSerial(NextSerial()) {}
+  CObject& operator=(const CObject&) { return *this; }
+
+ private:
+  static std::uint64_t NextSerial();
+  std::uint64_t m_nSerial;
 };
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kBehaviourFrequency = 3;
+constexpr int kBehaviourFrequency = kSimModeFrequency;
 
 // A text with every line break (CR LF, CR or LF) as LF: the lines the user reads.
 CString LinesOf(CString text) {

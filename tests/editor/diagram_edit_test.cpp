@@ -17,6 +17,7 @@
 #include "platform/resource_ids.h"
 #include "platform/string_table.h"
 #include "support/diagram_builder.h"
+#include "support/large_diagrams.h"
 #include "support/window_mark.h"
 
 namespace {
@@ -562,6 +563,55 @@ TEST(DiagramEditUndoTest, UndoRemovesThePlacedBlockAndRedoBringsItBack) {
   ASSERT_EQ(r.Doc().m_blocks.GetCount(), 2);
   EXPECT_EQ(r.Doc().m_blocks.GetTail()->m_nType, 400);
   EXPECT_FALSE(r.Enabled(ID_EDIT_REDO));
+}
+
+// A simulation scans the blocks the document holds: Undo and Redo, asked of the core while a
+// ladder simulates, leave the diagram and its steps as they are (a step back would free the
+// blocks the next scan reads), and the scans go on; once the simulation ends they act again.
+TEST(DiagramEditUndoTest, UndoAndRedoDoNothingWhileTheDiagramSimulates) {
+  Rig r(kDocLadder);
+  large_diagrams::CLadderBuilder ladder(r.Doc());
+  std::vector<CBlockObj*> coils;
+  ladder.AddRungs(2, &coils);
+  r.Doc().m_undo.SaveSnapshot(&r.Doc());
+  ladder.AddRungs(1, &coils);  // a third rung: a step to take back
+  r.Doc().m_undo.SaveSnapshot(&r.Doc());
+  ladder.AddRungs(1, &coils);  // a fourth: a step taken back below, for Redo
+  r.Doc().m_undo.SaveSnapshot(&r.Doc());
+  r.core.OnCmdMsg(ID_EDIT_UNDO);
+  ASSERT_EQ(r.Doc().m_blocks.GetCount(), 3 * 5);
+  ASSERT_TRUE(r.Doc().m_undo.CanUndo() && r.Doc().m_undo.CanRedo());
+  CBlockObj* input = nullptr;  // the first rung's contact on I000
+  for (CBlockObj* b : r.Doc().m_blocks)
+    if (!input && b->m_nType == kTypeMakeContact && b->m_nOperand == kFirstInputOperand) input = b;
+  ASSERT_NE(input, nullptr);
+  const std::vector<BYTE> before = r.Doc().SaveToBytes();
+  const int step = r.Doc().m_undo.m_nIndex;
+  std::vector<const CBlockObj*> blocks(r.Doc().m_blocks.begin(), r.Doc().m_blocks.end());
+
+  r.core.EnterSimulation(SYSTEMTIME{2026, 1, 1, 5, 8, 0, 0, 0});
+  r.core.GetScanDriver().Run(1);
+  for (UINT id : {ID_EDIT_UNDO, ID_EDIT_REDO}) {
+    EXPECT_FALSE(r.Enabled(id));
+    r.core.OnCmdMsg(id);
+  }
+  r.core.Undo();
+  r.core.Redo();
+  r.core.GetScanDriver().Run(1);  // the scan reads the blocks the simulation began with
+  EXPECT_EQ(r.Doc().m_undo.m_nIndex, step);
+  EXPECT_EQ(std::vector<const CBlockObj*>(r.Doc().m_blocks.begin(), r.Doc().m_blocks.end()), blocks);
+  // The scans read the blocks still there: I000 on closes the first rung's contact.
+  r.core.SetSimInputState(input, 1);
+  r.core.GetScanDriver().Run(2);
+  EXPECT_EQ(input->m_nContactState, 1);
+  r.core.LeaveSimulation();
+  EXPECT_EQ(r.Doc().SaveToBytes(), before);
+
+  r.core.Undo();
+  EXPECT_EQ(r.Doc().m_blocks.GetCount(), 2 * 5);
+  r.core.Redo();
+  r.core.Redo();
+  EXPECT_EQ(r.Doc().m_blocks.GetCount(), 4 * 5);
 }
 
 TEST(DiagramEditUndoTest, AlignVerticallyOnTheFirstSelectedBlock) {

@@ -440,6 +440,30 @@ TEST(ArchiveObjects, StoreAndLoadByteForByte) {
          EXPECT_EQ(got[1], nullptr);
          EXPECT_EQ(got[2], got[0]);
        }},
+      {"a copy is another object, written whole; an object assigned to stays itself",
+       [](auto& own) {
+         own.push_back(std::make_unique<CTestPoint>(1, 2));
+         own.push_back(std::make_unique<CTestPoint>(*static_cast<CTestPoint*>(own[0].get())));
+         own.push_back(std::make_unique<CTestPoint>(3, 4));
+         *static_cast<CTestPoint*>(own[2].get()) = *static_cast<CTestPoint*>(own[0].get());
+         return std::vector<const CObject*>{own[0].get(), own[1].get(), own[2].get(), own[1].get()};
+       },
+       // CTestPoint 1, object 2, object 3, object 4, object 3 again
+       Cat({kPointClass,
+            Le32(1),
+            Le32(2),
+            {0x01, 0x80},
+            Le32(1),
+            Le32(2),
+            {0x01, 0x80},
+            Le32(1),
+            Le32(2),
+            {0x03, 0x00}}),
+       [](const auto& got) {
+         EXPECT_NE(got[1], got[0]);
+         EXPECT_NE(got[2], got[1]);
+         EXPECT_EQ(got[3], got[1]);
+       }},
       {"classes and objects share one index sequence",
        [](auto& own) {
          own.push_back(std::make_unique<CTestPoint>(1, 2));

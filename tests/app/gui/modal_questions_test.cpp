@@ -55,6 +55,10 @@
 namespace {
 
 enum class Way { kCtrlF4, kFileClose, kCloseBox, kFileExit };
+const char* WayName(Way way) {
+  static const char* const names[] = {"CtrlF4", "FileClose", "CloseBox", "FileExit"};
+  return names[static_cast<int>(way)];
+}
 // Where the keyboard is as the diagram closes, and how the value was set: the pop-up's slider
 // moved; a value typed into the Inputs bar, then the pop-up opened and left as it was; a value
 // typed into the Inputs bar, which keeps the keyboard; the same, then a block sheet opened.
@@ -70,10 +74,9 @@ struct Case {
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
   const Case& c = info.param;
-  static const char* const ways[] = {"CtrlF4", "FileClose", "CloseBox", "FileExit"};
   static const char* const places[] = {"Popup", "UntouchedPopup", "InputsBar", "Sheet"};
   static const char* const replies[] = {"Yes", "No", "Cancel"};
-  return std::string(ways[static_cast<int>(c.way)]) + "In" + places[static_cast<int>(c.focus)] +
+  return std::string(WayName(c.way)) + "In" + places[static_cast<int>(c.focus)] +
          replies[static_cast<int>(c.reply)] + (c.chinese ? "Chinese" : "English");
 }
 
@@ -219,6 +222,24 @@ class ModalQuestionsTest : public ShellTest {
       if (sub->widget() == child) return sub;
     return nullptr;
   }
+  // Closes the diagram window child the way given: Ctrl+F4 where the keyboard is (keys), File >
+  // Close, its close box, or File > Exit.
+  void CloseBy(Way way, QWidget* keys, QWidget* child) {
+    switch (way) {
+      case Way::kCtrlF4:
+        QTest::keyClick(keys, Qt::Key_F4, Qt::ControlModifier);
+        break;
+      case Way::kFileClose:
+        m_frame->GetAction(ID_FILE_CLOSE)->trigger();
+        break;
+      case Way::kCloseBox:
+        SubWindowOf(child)->close();
+        break;
+      case Way::kFileExit:
+        m_frame->GetAction(ID_APP_EXIT)->trigger();
+        break;
+    }
+  }
 
   QString m_path;
   CBlockObj* m_input = nullptr;  // the sample's first analog input
@@ -291,20 +312,7 @@ TEST_P(ClosingQuestionTest, TheQuestionComesAndEachAnswerDoesWhatItSays) {
   // the question takes the activation, or a scan closes a window: the question stays.
   QPointer<QWidget> gone = keys->window() != m_frame ? keys->window() : nullptr;
   Replies replies(c.reply, [&gone] { delete gone.data(); });
-  switch (c.way) {
-    case Way::kCtrlF4:
-      QTest::keyClick(keys, Qt::Key_F4, Qt::ControlModifier);
-      break;
-    case Way::kFileClose:
-      m_frame->GetAction(ID_FILE_CLOSE)->trigger();
-      break;
-    case Way::kCloseBox:
-      SubWindowOf(child)->close();
-      break;
-    case Way::kFileExit:
-      m_frame->GetAction(ID_APP_EXIT)->trigger();
-      break;
-  }
+  CloseBy(c.way, keys, child);
   ASSERT_TRUE(
       WaitUntil([&] { return !replies.asked().empty() && QApplication::activeModalWidget() == nullptr; }));
   Flush();
@@ -483,10 +491,9 @@ struct PreviewCase {
 
 std::string PreviewName(const ::testing::TestParamInfo<PreviewCase>& info) {
   const PreviewCase& c = info.param;
-  static const char* const ways[] = {"CtrlF4", "FileClose", "CloseBox", "FileExit"};
   static const char* const places[] = {"Preview", "ValueEditor"};
   static const char* const replies[] = {"Yes", "No", "Cancel"};
-  return std::string(ways[static_cast<int>(c.way)]) + "In" + places[static_cast<int>(c.place)] +
+  return std::string(WayName(c.way)) + "In" + places[static_cast<int>(c.place)] +
          replies[static_cast<int>(c.reply)] + (c.chinese ? "Chinese" : "English");
 }
 
@@ -593,20 +600,7 @@ TEST_P(PreviewClosingTest, TheQuestionComesAndEachAnswerDoesWhatItSays) {
   ASSERT_EQ(QApplication::activeWindow(), m_preview.data());
 
   Replies replies(c.reply, nullptr);
-  switch (c.way) {
-    case Way::kCtrlF4:
-      QTest::keyClick(keys, Qt::Key_F4, Qt::ControlModifier);
-      break;
-    case Way::kFileClose:
-      m_frame->GetAction(ID_FILE_CLOSE)->trigger();
-      break;
-    case Way::kCloseBox:
-      SubWindowOf(m_child)->close();
-      break;
-    case Way::kFileExit:
-      m_frame->GetAction(ID_APP_EXIT)->trigger();
-      break;
-  }
+  CloseBy(c.way, keys, m_child);
   ASSERT_TRUE(
       WaitUntil([&] { return !replies.asked().empty() && QApplication::activeModalWidget() == nullptr; }));
   Flush();

@@ -27,6 +27,7 @@
 #include "model/zarad_doc.h"
 #include "pages/block_param_page.h"
 #include "pages/gui/qt_page_host.h"
+#include "pages/ladder_operand_page.h"
 #include "pages/timer_page.h"
 #include "platform/gui/qt_string.h"
 #include "platform/resource_ids.h"
@@ -35,6 +36,7 @@
 #include "properties/gui/qt_block_sheet.h"
 #include "properties/gui/sheet_window_fixture.h"
 #include "support/double_click.h"
+#include "support/fixture_files.h"
 #include "support/wait_for.h"
 
 namespace {
@@ -98,6 +100,60 @@ TEST_F(BlockPropertiesWindowTest, DoubleClickOnDelayChangeTimeOk) {
   view->OnCmdMsg(ID_BLOCK_PROPERTIES);
   EXPECT_EQ(delay->m_nParam10, 12);
   EXPECT_EQ(doc->m_undo.m_nIndex, undoBefore + 1);
+}
+
+// On a ladder element's sheet the operand search searches for what it holds: a letter typed
+// into it and deleted again leaves the entry chosen, so that OK writes the operand the element
+// had (no step, nothing marked); a letter an entry begins with chooses that entry, which stays
+// chosen once the search is emptied, and OK writes it. The ladder sample's coil 21000 on Q000
+// ("m": M1, coil 21002 has M0) and contact 12001 on I001 ("s": S0.0).
+TEST_F(BlockPropertiesWindowTest, AnEmptiedOperandSearchLeavesTheChosenOperand) {
+  const QString path = Path("ladder.bld");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath("ladder_simple.bld")), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  ASSERT_NE(m_app->OpenDocumentFile(ToCString(path)), nullptr);
+  auto* child = dynamic_cast<CChildFrame*>(m_frame->GetActiveDocumentWindow());
+  ASSERT_NE(child, nullptr);
+  QCoreApplication::processEvents();
+  CZaradView* view = child->GetActiveView();
+  CZaradDoc* doc = view->GetDocument();
+  // The coils stand at x 700: the window shows the whole ladder.
+  m_frame->resize(1400, 900);
+  child->showMaximized();
+  QCoreApplication::processEvents();
+  struct Searched {
+    int number;
+    const char* typed;
+    int operand;
+  };
+  for (const Searched& c : {Searched{21000, "z", 600}, Searched{12001, "z", 101}, Searched{12001, "Z", 101},
+                            Searched{21000, "m", 1317}, Searched{12001, "s", 1000}}) {
+    CBlockObj* element = doc->FindBlockByNumber(c.number);
+    ASSERT_NE(element, nullptr);
+    const CPoint centre = view->Core().DiagramToClient(
+        CPoint(element->m_ptPos.x + element->m_nWidth / 2, element->m_ptPos.y + element->m_nHeight / 2));
+    ASSERT_TRUE(view->viewport()->rect().contains(QPoint(centre.x, centre.y))) << c.number;
+    const bool changes = element->m_nOperand != c.operand;
+    const bool marked = doc->IsModified();
+    const int steps = doc->m_undo.m_nIndex;
+    bool shown = false;
+    WhenSheetShows([&](CQtBlockSheet* sheet) {
+      shown = true;
+      CQtPageHost* host = sheet->PageHost(0);
+      ASSERT_NE(host, nullptr);
+      auto* search = qobject_cast<QLineEdit*>(host->Control(CPropPageLadIO::kIdNumber));
+      ASSERT_NE(search, nullptr);
+      QTest::keyClicks(search, c.typed);
+      QTest::keyClick(search, Qt::Key_Backspace);
+      EXPECT_TRUE(search->text().isEmpty());
+      sheet->findChild<QPushButton*>("sheetOK")->click();
+    });
+    DoubleClickBlock(view, element);
+    ASSERT_TRUE(shown) << c.number;
+    EXPECT_EQ(element->m_nOperand, c.operand) << c.number << " " << c.typed;
+    EXPECT_EQ(doc->m_undo.m_nIndex, steps + (changes ? 1 : 0)) << c.number << " " << c.typed;
+    EXPECT_EQ(doc->IsModified(), marked || changes) << c.number << " " << c.typed;
+  }
 }
 
 TEST_F(BlockPropertiesWindowTest, RefusedValueKeepsTheSheetOpen) {
