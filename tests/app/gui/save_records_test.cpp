@@ -249,6 +249,51 @@ class SaveRecordsTest : public ShellTest {
     Restart(answers);
     ASSERT_EQ(g_LanguageIsChinese, 1);
   }
+  // How a real box is answered once it shows: Return or Escape (each the box's default), or a
+  // click on Yes where it has one.
+  enum class Answer { kReturn, kEscape, kYes };
+  // What a real box showed: its text, its buttons, and whether No is its default and its Escape.
+  struct Asked {
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    bool noIsDefault = false, noIsEscape = false;
+  };
+  // Runs action with the program's messages in real modal boxes (each runs its own event loop), each
+  // answered as answer says once it shows: what the boxes showed, in order.
+  std::vector<Asked> AnsweredInRealBoxes(Answer answer, const std::function<void()>& action) {
+    std::vector<Asked> asked;
+    QTimer timer;
+    QList<QPointer<QWidget>> answered;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || answered.contains(box)) return;
+      answered.push_back(box);
+      QPushButton* no = qobject_cast<QPushButton*>(box->button(QMessageBox::No));
+      asked.push_back({box->text(), box->standardButtons(), no && box->defaultButton() == no,
+                       no && box->escapeButton() == no});
+      if (answer == Answer::kYes && box->button(QMessageBox::Yes)) {
+        box->button(QMessageBox::Yes)->click();
+      } else {
+        QTest::keyClick(box, answer == Answer::kEscape ? Qt::Key_Escape : Qt::Key_Return);
+      }
+    });
+    timer.start(10);
+    QtMessageSink boxes;
+    ScopedMessageSink real(&boxes);
+    action();
+    return asked;
+  }
+  // The editor ends and starts again (in the Chinese interface where asked), the questions of its
+  // start in real boxes, answered so.
+  std::vector<Asked> StartAnswering(Answer answer, bool chinese) {
+    return AnsweredInRealBoxes(answer, [&] {
+      if (chinese) {
+        RestartInChinese();
+      } else {
+        Restart();
+      }
+    });
+  }
   // A text of the program's in the Chinese interface holds no English sentence.
   static void ExpectChinese(const CString& text) { EXPECT_EQ(EnglishIn(text), "") << text.ToUtf8(); }
   // What an action says to the user (its messages, then its information) with the
@@ -2232,41 +2277,9 @@ TEST_F(SaveRecordsTest, ADamagedEarlierRecordsQuestionComesInARealBoxWhoseDefaul
   const fs::path record = RecordFiles().at(0);
   const Bytes damaged = ReadBytes(record);
 
-  enum class Answer { kReturn, kEscape, kYes };
-  struct Asked {
-    QString text;
-    bool noIsDefault = false, noIsEscape = false;
-  };
-  const auto startAnswering = [&](Answer answer, bool chinese) {
-    std::vector<Asked> asked;
-    QTimer timer;
-    QList<QPointer<QWidget>> answered;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible() || answered.contains(box)) return;
-      answered.push_back(box);
-      QPushButton* no = qobject_cast<QPushButton*>(box->button(QMessageBox::No));
-      asked.push_back({box->text(), no && box->defaultButton() == no, no && box->escapeButton() == no});
-      if (answer == Answer::kYes && box->button(QMessageBox::Yes)) {
-        box->button(QMessageBox::Yes)->click();
-      } else {
-        QTest::keyClick(box, answer == Answer::kEscape ? Qt::Key_Escape : Qt::Key_Return);
-      }
-    });
-    timer.start(10);
-    QtMessageSink boxes;
-    ScopedMessageSink real(&boxes);
-    if (chinese) {
-      RestartInChinese();
-    } else {
-      Restart();
-    }
-    return asked;
-  };
-
   for (const auto& [answer, chinese] :
        {std::pair{Answer::kReturn, false}, std::pair{Answer::kEscape, true}}) {
-    const std::vector<Asked> asked = startAnswering(answer, chinese);
+    const std::vector<Asked> asked = StartAnswering(answer, chinese);
     ASSERT_EQ(asked.size(), 1u);
     const QString copyName = QString::fromStdString(copy.string());
     EXPECT_TRUE(asked[0].text.contains(copyName)) << asked[0].text.toStdString();
@@ -2285,7 +2298,7 @@ TEST_F(SaveRecordsTest, ADamagedEarlierRecordsQuestionComesInARealBoxWhoseDefaul
     EXPECT_EQ(ReadBytes(record), damaged);
   }
   fs::remove(Path("language.ini").toStdString());
-  const std::vector<Asked> asked = startAnswering(Answer::kYes, false);
+  const std::vector<Asked> asked = StartAnswering(Answer::kYes, false);
   ASSERT_GE(asked.size(), 1u);
   EXPECT_EQ(ReadBytes(plan), m_original);
   EXPECT_FALSE(fs::exists(copy));
@@ -2392,41 +2405,10 @@ TEST_F(SaveRecordsTest, ANewFileCutOffPartWayIsNamedAtTheNextStart) {
   ASSERT_EQ(RecordFiles().size(), 1u);
   const fs::path record = RecordFiles()[0];
 
-  enum class Answer { kReturn, kEscape, kYes };
-  struct Asked {
-    QString text;
-    bool noIsDefault = false, noIsEscape = false;
-  };
-  const auto startAnswering = [&](Answer answer, bool chinese) {
-    std::vector<Asked> asked;
-    QTimer timer;
-    QList<QPointer<QWidget>> answered;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible() || answered.contains(box)) return;
-      answered.push_back(box);
-      QPushButton* no = qobject_cast<QPushButton*>(box->button(QMessageBox::No));
-      asked.push_back({box->text(), no && box->defaultButton() == no, no && box->escapeButton() == no});
-      if (answer == Answer::kYes && box->button(QMessageBox::Yes)) {
-        box->button(QMessageBox::Yes)->click();
-      } else {
-        QTest::keyClick(box, answer == Answer::kEscape ? Qt::Key_Escape : Qt::Key_Return);
-      }
-    });
-    timer.start(10);
-    QtMessageSink boxes;
-    ScopedMessageSink real(&boxes);
-    if (chinese) {
-      RestartInChinese();
-    } else {
-      Restart();
-    }
-    return asked;
-  };
   for (const auto& [answer, chinese] :
        {std::pair{Answer::kReturn, false}, std::pair{Answer::kEscape, true}}) {
     SCOPED_TRACE(chinese ? "Escape, in Chinese" : "Return");
-    const std::vector<Asked> asked = startAnswering(answer, chinese);
+    const std::vector<Asked> asked = StartAnswering(answer, chinese);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].text.contains(QString::fromStdString(made.string()))) << asked[0].text.toStdString();
     EXPECT_TRUE(asked[0].text.contains(QString::fromStdString(record.string())))
@@ -2445,7 +2427,7 @@ TEST_F(SaveRecordsTest, ANewFileCutOffPartWayIsNamedAtTheNextStart) {
     EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
   }
   fs::remove(Path("language.ini").toStdString());
-  const std::vector<Asked> asked = startAnswering(Answer::kYes, false);
+  const std::vector<Asked> asked = StartAnswering(Answer::kYes, false);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(ReadBytes(made), torn) << "the file stays as it is";
   EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
