@@ -1483,6 +1483,48 @@ bool StillAsSeen(const std::filesystem::path& path, const FileSeen& over) {
          static_cast<std::uint64_t>(st.st_ino) == over.linkIno;
 }
 
+// Why a save writes the file in place rather than putting a complete new file in its place (the cases
+// the README lists). A replacement leaves the file whole whatever stops the save, so it is what a save
+// does unless the file shows something a new file would not carry, or a rename cannot replace it.
+enum class InPlace {
+  kNo,
+  // The file has a second name (a hard link), which a new file would not have.
+  kSecondName,
+  // A new file there does not carry the file's owner, group, mode, access list or attributes (the user
+  // may not give them; the file system refuses them, ignores them or has no room for them; or the old
+  // file's cannot be read).
+  kNotCarried,
+  // A rename over the file fails: it is a mount of its own ("Device or resource busy"), or the system
+  // keeps it from being replaced (not permitted).
+  kOwnMount,
+  // Its folder takes no new file (the user may not write it, or it is read-only).
+  kFolderTakesNoNewFile,
+  // Another user's file in a folder that keeps each file to its owner (sticky) and is not the user's:
+  // the system refuses a rename over it, and a file made beside it might show as another user's.
+  kOthersFileInStickyFolder,
+};
+
+// What a save found on its way, from which WhyInPlace tells: each field as far as the save got.
+struct ReplaceFacts {
+  bool regularFile = false;           // a regular file stands at the path (nothing else is written in place)
+  nlink_t links = 0;                  // its names
+  bool othersInStickyFolder = false;  // another user's, in a folder that keeps each file to its owner
+  int makeErr = 0;                    // why the new file could not be made beside it
+  bool carried = true;                // the new file carries what the file has (as far as looked at)
+  int renameErr = 0;                  // why the complete new file could not be renamed over it
+};
+
+// The one place that decides whether a save writes the file in place, and why.
+InPlace WhyInPlace(const ReplaceFacts& f) {
+  if (!f.regularFile) return InPlace::kNo;
+  if (f.links > 1) return InPlace::kSecondName;
+  if (!f.carried) return InPlace::kNotCarried;
+  if (f.renameErr == EBUSY || f.renameErr == EXDEV || f.renameErr == EPERM) return InPlace::kOwnMount;
+  if (f.makeErr == EACCES || f.makeErr == EPERM || f.makeErr == EROFS) return InPlace::kFolderTakesNoNewFile;
+  if (f.othersInStickyFolder) return InPlace::kOthersFileInStickyFolder;
+  return InPlace::kNo;
+}
+
 }  // namespace
 
 std::string SaveBytesAtomically(const std::filesystem::path& requested, std::span<const BYTE> bytes,
@@ -1545,20 +1587,23 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   // Where the save looks at what it replaces once it took its place (a window's file, as seen).
   const bool looksAfter = over && (over->there || replaceLink);
   if (!usersFile) RemoveLeftTemporaries(path.parent_path(), stem);
-  // A file with more than one name keeps them all only when it is written in place.
-  if (hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1)
+  // Whether the file is written in place, as far as the save can tell at each step (WhyInPlace).
+  ReplaceFacts facts;
+  facts.regularFile = hadOld && S_ISREG(old.st_mode);
+  facts.links = hadOld ? old.st_nlink : 0;
+  const auto writeInPlace = [&] {
     return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+  };
   // In a folder that keeps its entries apart and is not the user's, another user's file is not
   // replaced by a rename (the system refuses it, also where the user may write the file), and a file
   // made beside it may show as another's too (a share whose files all show as one user's), which the
   // user could neither rename nor remove: such a file is written in place, and a new file is made at
   // its path at once. Nothing is made there that nothing names.
-  if (KeepsEntriesApart(path)) {
-    if (hadOld && S_ISREG(old.st_mode) && old.st_uid != ::geteuid())
-      return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
-    if (!hadOld)
-      return SaveNewFileAtItsPath(requested, path, stem, bytes, durability, usersFile, notice, over, written);
-  }
+  const bool keepsEntriesApart = facts.links <= 1 && KeepsEntriesApart(path);
+  facts.othersInStickyFolder = keepsEntriesApart && hadOld && old.st_uid != ::geteuid();
+  if (WhyInPlace(facts) != InPlace::kNo) return writeInPlace();
+  if (keepsEntriesApart && !hadOld)
+    return SaveNewFileAtItsPath(requested, path, stem, bytes, durability, usersFile, notice, over, written);
 
   SaveRecord record;
   record.inPlace = false;
@@ -1631,8 +1676,8 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       recordFile.Remove();
       // A folder that takes no new file (the user may not write it, or it is read-only): a
       // writable file there is written in place.
-      if (hadOld && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM || err == EROFS))
-        return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+      facts.makeErr = err;
+      if (WhyInPlace(facts) != InPlace::kNo) return writeInPlace();
       // A file system that did not answer (or a mount gone) is said as wherever a save meets it.
       if (FileSystemDidNotAnswer(err) || (over && MountAway(*over)))
         return Refusal(requested, err, hadOld, over);
@@ -1644,12 +1689,13 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   if (fd < 0) return Said(ErrorText(u"Cannot create a file beside \"%s\": %s", requested, EEXIST));
 
   // Where the new file cannot carry what the old one has, the file is written in place instead
-  // (as careful editors do), which keeps its owner, group and mode.
+  // (as careful editors do), which keeps its owner, group and mode; what is no regular file is not.
   const auto inPlaceInstead = [&] {
     ::close(fd);
     dropTmp();
-    if (!S_ISREG(old.st_mode)) return Said(FileSystemRefusal(requested, EPERM, true));
-    return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+    facts.carried = false;
+    if (WhyInPlace(facts) == InPlace::kNo) return Said(FileSystemRefusal(requested, EPERM, true));
+    return writeInPlace();
   };
   int err = 0;
   // The old file's access list and extended attributes, which the new file carries.
@@ -1749,8 +1795,8 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     // A file that cannot be replaced by a rename (a mount of its own; one the system keeps from being
     // replaced: not permitted) is written in place; never one whose new file could not be written (a
     // full disk that says "not permitted", as fusefat's does).
-    if (complete && hadOld && S_ISREG(old.st_mode) && (err == EBUSY || err == EXDEV || err == EPERM))
-      return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+    if (complete) facts.renameErr = err;
+    if (WhyInPlace(facts) != InPlace::kNo) return writeInPlace();
     return Refusal(requested, err, hadOld, over);
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
