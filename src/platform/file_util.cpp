@@ -803,6 +803,12 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     ::close(fd);
     return NotAsSeen(requested, *over);
   }
+  // Nor one whose file system went from where it was mounted since it was opened: no copy goes into
+  // the folder it was mounted on.
+  if (over && MountAway(*over)) {
+    ::close(fd);
+    return Said(MountAwayText(requested, *over));
+  }
   SaveRecord record;
   record.inPlace = true;
   record.target = AbsoluteName(path);

@@ -4,7 +4,8 @@
 // are the C library's own otherwise. Nothing in the program knows of it: a program that links
 // this (the library ztestmounts) takes the place of the C library's open, stat, fchmod, fchown,
 // access, rename, unlink, write, ftruncate and the calls on extended attributes with calls that
-// pass through to them (and of read, pread, fsync and fdatasync, for the mounts whose connection drops).
+// pass through to them (and of read, pread, fsync, fdatasync and statx, for the mounts whose connection
+// drops).
 //
 // The stand-ins, each for mounts users meet:
 // - kRefusesMode: a file system that sets no file's mode (a FUSE mount of a network share or a
