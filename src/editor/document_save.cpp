@@ -265,16 +265,26 @@ CComposedText FileChangeText(const std::filesystem::path& path, const FileSeen& 
   // The same file's owner changed: its content is the same, as the headline says. Another file,
   // or one put back, may hold the same content all the same.
   const bool sameFile = now.there && now.regular && now.dev == seen.dev && now.ino == seen.ino;
-  if (now.there && now.regular && now.hashKnown && seen.hashKnown && now.size == seen.size &&
-      now.hash == seen.hash && !sameFile)
+  const bool sameContent = now.there && now.regular && now.hashKnown && seen.hashKnown &&
+                           now.size == seen.size && now.hash == seen.hash;
+  if (sameContent && !sameFile) {
     text += kLine + TableText(newLink ? u"What it leads to holds the same content as the file this window "
                                         u"opened or last saved (its size and content hash are the same)."
                                       : u"It holds the same content as the file this window opened or last "
                                         u"saved (its size and content hash are the same).");
-  else if (now.there && now.regular && !now.hashKnown && !(now.dev == seen.dev && now.ino == seen.ino))
+    // What tells it from the file seen, which its file system may number otherwise now
+    // (FileSeen::SameRenumbered): its mode, a second name (the owner is said below).
+    if (!newLink && now.mode != seen.mode)
+      text +=
+          kLine + TableText(u"Its permissions are %ls now; they were %ls.",
+                            AsIs(FormatString(u"%04o", now.mode)), AsIs(FormatString(u"%04o", seen.mode)));
+    if (!newLink && now.links > 1)
+      text += kLine + TableText(u"It has %llu names (hard links).", Bytes(now.links));
+  } else if (now.there && now.regular && !now.hashKnown && !sameFile) {
     text += kLine + TableText(newLink ? u"What the file it leads to holds cannot be told (%ls)."
                                       : u"What it holds cannot be told (%ls).",
                               UnreadableWhy(now, readErr));
+  }
   text += kParagraph + TableText(u"As this window opened or last saved it: %llu bytes, %ls.",
                                  Bytes(seen.size), FormatFileTime(seen.time));
   if (now.there && now.regular)
@@ -318,11 +328,15 @@ CComposedText FileChangeText(const std::filesystem::path& path, const FileSeen& 
 // written.
 bool MayWriteOver(const FileSeen& seen, const CString& target, FileSeen* over) {
   const std::filesystem::path path = ToPath(target);
+  // What the save may write over: the file as it stands now, on the file system that held the file
+  // seen, which the save looks at again where it finds the file otherwise.
+  const auto writeOver = [&](const FileSeen& file) {
+    *over = file;
+    over->mountPoint = seen.mountPoint;
+    return true;
+  };
   if (seen.statusTells) {
-    if (FileSeen status = LookAtStatus(path); status.SameStatus(seen)) {
-      *over = seen;
-      return true;
-    }
+    if (FileSeen status = LookAtStatus(path); status.SameStatus(seen)) return writeOver(seen);
   }
   int readErr = 0;
   FileSeen now = LookAtFile(path, &readErr);
@@ -331,9 +345,24 @@ bool MayWriteOver(const FileSeen& seen, const CString& target, FileSeen* over) {
     // The file seen, as it was seen (also through a link put at the path, which leads to it: the
     // save writes through the link into it).
     const bool newLink = IsNewLink(seen, now);
-    if (now.SameAs(seen)) {
-      *over = now;
-      return true;
+    if (now.SameAs(seen)) return writeOver(now);
+    // The file system that held it is not mounted where it was (a share whose connection ended, a
+    // disk taken out): the path leads into the folder it was mounted on, where nothing is the file,
+    // and nothing is written there, whatever stands there. Said as the save says it wherever it
+    // finds that.
+    if (MountAway(seen)) {
+      AfxMessageBox(MountAwayText(path, seen), MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    // The file seen, numbered otherwise by its file system (a share or disk mounted again): the same
+    // content, owner and mode, with a single name.
+    if (now.SameRenumbered(seen)) return writeOver(now);
+    // Its file system did not answer the look (a share whose connection dropped): nothing is known of
+    // what stands there, and nothing is said of it; the save says what it says wherever it meets that
+    // (as it writes, at its last look).
+    if (FileSystemDidNotAnswer(readErr)) {
+      AfxMessageBox(FileSystemRefusalText(path, readErr), MB_OK | MB_ICONEXCLAMATION);
+      return false;
     }
     CComposedText text = FileChangeText(path, seen, now, readErr);
     if (again)
@@ -394,16 +423,13 @@ bool MayWriteOver(const FileSeen& seen, const CString& target, FileSeen* over) {
     // to (a folder, a pipe or a device, a file that cannot be read, stays as it is).
     const FileSeen status = LookAtStatus(path);
     if (newLink ? status.link && status.SameLink(now) : now.statusTells && status.SameStatus(now)) {
-      *over = now;
+      writeOver(now);
       over->replaceLink = newLink;
       return true;
     }
     int errAfter = 0;
     const FileSeen after = LookAtFile(path, &errAfter);
-    if (!newLink && after.SameAs(now) && after.SameLink(now)) {
-      *over = after;
-      return true;
-    }
+    if (!newLink && after.SameAs(now) && after.SameLink(now)) return writeOver(after);
     now = after;
     readErr = errAfter;
     again = true;

@@ -2532,6 +2532,18 @@ constexpr CaptionEntry kCaptions[] = {
     {u"It holds the same content as the file this window opened or last saved (its size and content hash are "
      u"the same).",
      u"它与此窗口上次打开或保存的文件内容相同（大小和内容散列值都相同）。"},
+    // What tells another file holding the same content from the one a window saw.
+    {u"Its permissions are %ls now; they were %ls.", u"它的权限现在是 %ls；原来是 %ls。"},
+    {u"It has %llu names (hard links).", u"它有 %llu 个名称（硬链接）。"},
+    // A save of a window's file whose file system is no longer mounted where it was.
+    {u"Cannot save \"%ls\": the file system that held it is not mounted at \"%ls\" any more (a share whose "
+     u"connection ended, a disk unmounted or taken out). Nothing was written, neither there nor in the "
+     u"folder "
+     u"it was mounted on, and the diagram stays unsaved. Mount it at \"%ls\" again and save, or save the "
+     u"diagram elsewhere with Save As.",
+     u"无法保存“%ls”：保存它的文件系统已不再挂载于“%ls”（共享的连接已结束，或磁盘已卸载或被取出）。"
+     u"未写入任何内容，既没有写到那里，也没有写到它原先挂载的文件夹中，图形仍未保存。请将它重新挂载到“%ls”"
+     u"后再保存，或用“另存为”将图形保存到别处。"},
     {u"What it holds cannot be told (%ls).", u"无法判断它的内容（%ls）。"},
     {u"What the file it leads to holds cannot be told (%ls).", u"无法判断它指向的文件的内容（%ls）。"},
     {u"What the link leads to now: %llu bytes, %ls (%ls).", u"链接现在指向：%llu 字节，%ls（%ls）。"},

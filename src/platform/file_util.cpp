@@ -297,6 +297,77 @@ CComposedText ShownFileName(const std::filesystem::path& path) {
   return AsIs(ShownPath(path));
 }
 
+bool FileSystemDidNotAnswer(int err) {
+  switch (err) {
+    case EIO:
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+      return true;
+    default:
+      return false;
+  }
+}
+
+CComposedText FileSystemRefusalText(const std::filesystem::path& path, int err) {
+  return FileSystemRefusal(path, err, true);
+}
+
+int IsMountRoot(const std::filesystem::path& path) {
+  // What the system knows already: a share's server is not asked.
+  struct statx sx = {};
+  if (::statx(AT_FDCWD, path.c_str(), AT_STATX_DONT_SYNC, STATX_TYPE, &sx) != 0) return -1;
+  if ((sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+    return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0 ? 1 : 0;
+  // A system that does not say: a folder on another device than the folder above it (a folder of a
+  // file system mounted again on its own device, a bind mount, is not told so).
+  if (!path.has_relative_path()) return 1;
+  struct stat at = {}, up = {};
+  if (::stat(path.c_str(), &at) != 0 || ::stat(path.parent_path().c_str(), &up) != 0) return -1;
+  return at.st_dev != up.st_dev ? 1 : 0;
+}
+
+std::string MountPointOf(const std::filesystem::path& folder) {
+  std::string name = AbsoluteName(folder);
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  std::filesystem::path at(name);
+  for (;;) {
+    const int root = IsMountRoot(at);
+    if (root < 0) return {};
+    if (root == 1 || !at.has_relative_path()) return at.string();
+    at = at.parent_path();
+  }
+}
+
+// A share that comes back is not a share gone: sshfs numbers its files afresh at each mount, and a
+// new mount may get another device number, so neither the file's numbers nor the folder's device
+// tell a share mounted again from the bare folder it was mounted on. What tells is the folder the
+// file system was mounted on: while a file system (that one, or another) is mounted there, it is the
+// root of a mount, and the save goes on to judge the file at the path by its content
+// (FileSeen::SameRenumbered); once the mount is gone, that folder is an ordinary folder of the file
+// system above it (or is not there at all, removed as a desktop removes the folder of a disk it
+// unmounts), and a path below it leads somewhere the file never was.
+bool MountAway(const FileSeen& seen) {
+  if (seen.mountPoint.empty()) return false;
+  const int root = IsMountRoot(seen.mountPoint);
+  if (root < 0) return errno == ENOENT || errno == ENOTDIR;
+  return root == 0;
+}
+
+CComposedText MountAwayText(const std::filesystem::path& path, const FileSeen& seen) {
+  return TableText(
+      u"Cannot save \"%ls\": the file system that held it is not mounted at \"%ls\" any more (a share whose "
+      u"connection ended, a disk unmounted or taken out). Nothing was written, neither there nor in the "
+      u"folder it was mounted on, and the diagram stays unsaved. Mount it at \"%ls\" again and save, or "
+      u"save the diagram elsewhere with Save As.",
+      AsIs(ShownPath(path)), AsIs(ShownPath(seen.mountPoint)), AsIs(ShownPath(seen.mountPoint)));
+}
+
 CComposedText UnmarkedRecordsText(const std::vector<UnmarkedRecord>& unmarked) {
   CComposedText notice;
   for (const UnmarkedRecord& u : unmarked) {
@@ -438,6 +509,8 @@ FileSeen SeenStatus(const struct stat& st) {
   seen.dev = static_cast<std::uint64_t>(st.st_dev);
   seen.ino = static_cast<std::uint64_t>(st.st_ino);
   seen.uid = static_cast<std::uint32_t>(st.st_uid);
+  seen.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+  seen.links = static_cast<std::uint64_t>(st.st_nlink);
   seen.time = st.st_mtim.tv_sec;
   seen.timeNsec = st.st_mtim.tv_nsec;
   seen.changed = st.st_ctim.tv_sec;
@@ -473,30 +546,20 @@ void NoteLink(const std::filesystem::path& path, FileSeen* seen) {
     seen->linkTarget.assign(target.data(), static_cast<size_t>(n));
 }
 
+// Notes in seen where the file system that holds the file at path (through its links) is mounted: the
+// mount point of its folder, as the system names that folder.
+void NoteMount(const std::filesystem::path& path, FileSeen* seen) {
+  char resolved[PATH_MAX];
+  seen->mountPoint.clear();
+  if (::realpath(path.c_str(), resolved) != nullptr)
+    seen->mountPoint = MountPointOf(std::filesystem::path(resolved).parent_path());
+}
+
 // The refusals of saves of a window's file at their last look, in this program: where each path
 // was refused last, and the file there as a look found it then. A save that completes there ends
 // it.
 std::mutex g_refusedMutex;
 std::map<std::string, FileSeen> g_refusedAt;
-
-// Whether a call's error says that the file system no longer answers (its connection to the
-// server gone, its disk failing), rather than anything of the file.
-bool IsFileSystemGone(int err) {
-  switch (err) {
-    case EIO:
-    case ENOTCONN:
-    case ECONNABORTED:
-    case ECONNRESET:
-    case ETIMEDOUT:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ENETDOWN:
-    case ENETUNREACH:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Why a save of a window's own file wrote nothing: the file was not as the window saw it (or as
 // the user was shown it, over) when it was to be written; and what the next save there does. The
@@ -507,12 +570,15 @@ bool IsFileSystemGone(int err) {
 // every change sets), nothing but the file system changed it between the two saves. Either way a
 // save there meets the same again: the advice is Save As, never to save again once more.
 std::string NotAsSeen(const std::filesystem::path& requested, const FileSeen& over) {
+  // The file system that held it went from where it was mounted: what a look finds at the path now
+  // lies in the folder it was mounted on, and is not what became of the file.
+  if (MountAway(over)) return Said(MountAwayText(requested, over));
   int lookErr = 0;
   const FileSeen now = LookAtFile(requested, &lookErr);
   // Its file system stopped answering (a share whose connection dropped, a disk that fails): the
   // save found the file otherwise because it could not read it, not because another program
   // changed it, and it wrote nothing to it.
-  if (IsFileSystemGone(lookErr)) return Said(FileSystemRefusal(requested, lookErr, true));
+  if (FileSystemDidNotAnswer(lookErr)) return Said(FileSystemRefusal(requested, lookErr, true));
   const std::string key = AbsoluteName(requested);
   bool again = false;
   {
@@ -541,6 +607,15 @@ std::string NotAsSeen(const std::filesystem::path& requested, const FileSeen& ov
                                   u"put a file at that path) while it was being saved. Nothing was written.",
                                   AsIs(ShownPath(requested))),
                         advice));
+}
+
+// Why a save wrote nothing where its file system refused it or did not answer (err), nothing having
+// reached the file (hadFile: the file there is as it was). For a window's own file (over) whose file
+// system is no longer mounted where it was, that instead, in the same words as at the save's first and
+// last looks: whatever the call met, it met it because the mount went.
+std::string Refusal(const std::filesystem::path& requested, int err, bool hadFile, const FileSeen* over) {
+  if (over && MountAway(*over)) return Said(MountAwayText(requested, *over));
+  return Said(FileSystemRefusal(requested, err, hadFile));
 }
 
 // A save at that path completed: the refusals there are over.
@@ -715,20 +790,26 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
     const int err = errno;
     // Gone (or another file put there) since the save looked: not the file the window saw.
     if (over && (err == ENOENT || err == ELOOP)) return NotAsSeen(requested, *over);
-    return Said(FileSystemRefusal(requested, err, true));
+    return Refusal(requested, err, true, over);
   }
   std::vector<BYTE> old;
   struct stat st = {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAll(fd, old)) {
     const int err = errno != 0 ? errno : EIO;
     ::close(fd);
-    return Said(FileSystemRefusal(requested, err, true));
+    return Refusal(requested, err, true, over);
   }
   // A window's own file is written only as the window saw it (or as the user was shown it).
   const std::uint64_t oldHash = HashBytes(old);
   if (over && !SeenOf(st, old.size(), oldHash).SameAs(*over)) {
     ::close(fd);
     return NotAsSeen(requested, *over);
+  }
+  // Nor one whose file system went from where it was mounted since it was opened: no copy goes into
+  // the folder it was mounted on.
+  if (over && MountAway(*over)) {
+    ::close(fd);
+    return Said(MountAwayText(requested, *over));
   }
   SaveRecord record;
   record.inPlace = true;
@@ -1004,6 +1085,7 @@ std::string SaveInPlace(const std::filesystem::path& requested, const std::files
   if (result.empty() && leftKnown && written) {
     *written = SeenOf(left, bytes.size(), record.newHash);
     NoteLink(requested, written);
+    NoteMount(path, written);
   }
   finish(keep);
   if (result.empty()) {
@@ -1110,13 +1192,21 @@ std::string SaveNewFileAtItsPath(const std::filesystem::path& requested, const s
   // once a share's connection dropped, its mount gone).
   const FolderOf folder(path);
   const int folderFd = folder.fd;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+  // A window's file whose file system went from where it was mounted: nothing is made in the folder
+  // it was mounted on. The file is made in the folder held open, which stays that file system's.
+  if (over && MountAway(*over)) {
+    finish();
+    return Said(MountAwayText(requested, *over));
+  }
+  constexpr int kMake = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+  const int fd = folderFd >= 0 ? ::openat(folderFd, path.filename().c_str(), kMake, 0666)
+                               : ::open(path.c_str(), kMake, 0666);
   if (fd < 0) {
     const int err = errno;
     finish();
     // Another program put a file there since the save looked.
     if (over && err == EEXIST) return NotAsSeen(requested, *over);
-    return Said(FileSystemRefusal(requested, err, false));
+    return Refusal(requested, err, false, over);
   }
   // The record names the file by its device and inode too: a file put in its place later is another.
   struct stat made = {};
@@ -1172,7 +1262,7 @@ std::string SaveNewFileAtItsPath(const std::filesystem::path& requested, const s
           WhatWorks(err)));
     }
     finish();
-    return Said(FileSystemRefusal(requested, err, false));
+    return Refusal(requested, err, false, over);
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
   finish();
@@ -1180,6 +1270,7 @@ std::string SaveNewFileAtItsPath(const std::filesystem::path& requested, const s
   if (written && madeKnown) {
     *written = SeenOf(made, bytes);
     NoteLink(requested, written);
+    NoteMount(path, written);
   }
   // The records of earlier saves of a file at that path (one deleted since) learn that it was saved.
   if (usersFile) {
@@ -1200,6 +1291,13 @@ bool FileSeen::SameAs(const FileSeen& seen) const {
   if (!there || !seen.there) return there == seen.there;
   return regular && seen.regular && dev == seen.dev && ino == seen.ino && size == seen.size && hashKnown &&
          seen.hashKnown && hash == seen.hash && uid == seen.uid;
+}
+
+bool FileSeen::SameRenumbered(const FileSeen& seen) const {
+  return there && seen.there && regular && seen.regular && (dev != seen.dev || ino != seen.ino) &&
+         size == seen.size && hashKnown && seen.hashKnown && hash == seen.hash && uid == seen.uid &&
+         mode == seen.mode && links == 1 && link == seen.link &&
+         (!link || (linkTarget == seen.linkTarget && linkUid == seen.linkUid));
 }
 
 bool FileSeen::SameLink(const FileSeen& seen) const {
@@ -1393,6 +1491,48 @@ bool StillAsSeen(const std::filesystem::path& path, const FileSeen& over) {
          static_cast<std::uint64_t>(st.st_ino) == over.linkIno;
 }
 
+// Why a save writes the file in place rather than putting a complete new file in its place (the cases
+// docs/saving.md lists). A replacement leaves the file whole whatever stops the save, so it is what a save
+// does unless the file shows something a new file would not carry, or a rename cannot replace it.
+enum class InPlace {
+  kNo,
+  // The file has a second name (a hard link), which a new file would not have.
+  kSecondName,
+  // A new file there does not carry the file's owner, group, mode, access list or attributes (the user
+  // may not give them; the file system refuses them, ignores them or has no room for them; or the old
+  // file's cannot be read).
+  kNotCarried,
+  // A rename over the file fails: it is a mount of its own ("Device or resource busy"), or the system
+  // keeps it from being replaced (not permitted).
+  kOwnMount,
+  // Its folder takes no new file (the user may not write it, or it is read-only).
+  kFolderTakesNoNewFile,
+  // Another user's file in a folder that keeps each file to its owner (sticky) and is not the user's:
+  // the system refuses a rename over it, and a file made beside it might show as another user's.
+  kOthersFileInStickyFolder,
+};
+
+// What a save found on its way, from which WhyInPlace tells: each field as far as the save got.
+struct ReplaceFacts {
+  bool regularFile = false;           // a regular file stands at the path (nothing else is written in place)
+  nlink_t links = 0;                  // its names
+  bool othersInStickyFolder = false;  // another user's, in a folder that keeps each file to its owner
+  int makeErr = 0;                    // why the new file could not be made beside it
+  bool carried = true;                // the new file carries what the file has (as far as looked at)
+  int renameErr = 0;                  // why the complete new file could not be renamed over it
+};
+
+// The one place that decides whether a save writes the file in place, and why.
+InPlace WhyInPlace(const ReplaceFacts& f) {
+  if (!f.regularFile) return InPlace::kNo;
+  if (f.links > 1) return InPlace::kSecondName;
+  if (!f.carried) return InPlace::kNotCarried;
+  if (f.renameErr == EBUSY || f.renameErr == EXDEV || f.renameErr == EPERM) return InPlace::kOwnMount;
+  if (f.makeErr == EACCES || f.makeErr == EPERM || f.makeErr == EROFS) return InPlace::kFolderTakesNoNewFile;
+  if (f.othersInStickyFolder) return InPlace::kOthersFileInStickyFolder;
+  return InPlace::kNo;
+}
+
 }  // namespace
 
 std::string SaveBytesAtomically(const std::filesystem::path& requested, std::span<const BYTE> bytes,
@@ -1455,20 +1595,23 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   // Where the save looks at what it replaces once it took its place (a window's file, as seen).
   const bool looksAfter = over && (over->there || replaceLink);
   if (!usersFile) RemoveLeftTemporaries(path.parent_path(), stem);
-  // A file with more than one name keeps them all only when it is written in place.
-  if (hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1)
+  // Whether the file is written in place, as far as the save can tell at each step (WhyInPlace).
+  ReplaceFacts facts;
+  facts.regularFile = hadOld && S_ISREG(old.st_mode);
+  facts.links = hadOld ? old.st_nlink : 0;
+  const auto writeInPlace = [&] {
     return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+  };
   // In a folder that keeps its entries apart and is not the user's, another user's file is not
   // replaced by a rename (the system refuses it, also where the user may write the file), and a file
   // made beside it may show as another's too (a share whose files all show as one user's), which the
   // user could neither rename nor remove: such a file is written in place, and a new file is made at
   // its path at once. Nothing is made there that nothing names.
-  if (KeepsEntriesApart(path)) {
-    if (hadOld && S_ISREG(old.st_mode) && old.st_uid != ::geteuid())
-      return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
-    if (!hadOld)
-      return SaveNewFileAtItsPath(requested, path, stem, bytes, durability, usersFile, notice, over, written);
-  }
+  const bool keepsEntriesApart = facts.links <= 1 && KeepsEntriesApart(path);
+  facts.othersInStickyFolder = keepsEntriesApart && hadOld && old.st_uid != ::geteuid();
+  if (WhyInPlace(facts) != InPlace::kNo) return writeInPlace();
+  if (keepsEntriesApart && !hadOld)
+    return SaveNewFileAtItsPath(requested, path, stem, bytes, durability, usersFile, notice, over, written);
 
   SaveRecord record;
   record.inPlace = false;
@@ -1496,6 +1639,10 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   // there, also where the folder was renamed meanwhile.
   const FolderOf folder(path);
   const int folderFd = folder.fd;
+  // A window's file whose file system went from where it was mounted since the save looked (its
+  // path leads into the folder it was mounted on): nothing is made there. The new file is made in the
+  // folder held open, which stays that file system's should the mount go while the save runs.
+  if (over && MountAway(*over)) return Said(MountAwayText(requested, *over));
   // Removed from that folder only: where that fails (a network share whose connection dropped, its
   // mount gone) the path may lead elsewhere now, and the file stays, named by the record.
   const auto removeTmp = [&] {
@@ -1522,7 +1669,9 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     }
     // A new file is made with its final mode; a replacement stays private until it
     // carries the old file's owner and mode, so no one reads the content early.
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, hadOld ? 0600 : 0666);
+    constexpr int kMake = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    fd = folderFd >= 0 ? ::openat(folderFd, tmp.filename().c_str(), kMake, hadOld ? 0600 : 0666)
+                       : ::open(tmp.c_str(), kMake, hadOld ? 0600 : 0666);
     // Held while the file is written: a start or a later save beside it sees that it is
     // in use. One that a start took first (and removes) leaves the name to it.
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -1535,8 +1684,11 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
       recordFile.Remove();
       // A folder that takes no new file (the user may not write it, or it is read-only): a
       // writable file there is written in place.
-      if (hadOld && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM || err == EROFS))
-        return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+      facts.makeErr = err;
+      if (WhyInPlace(facts) != InPlace::kNo) return writeInPlace();
+      // A file system that did not answer (or a mount gone) is said as wherever a save meets it.
+      if (FileSystemDidNotAnswer(err) || (over && MountAway(*over)))
+        return Refusal(requested, err, hadOld, over);
       return Said(TableText(u"%ls. %ls %ls",
                             ErrorText(u"Cannot create a file beside \"%s\": %s", requested, err),
                             NothingWritten(hadOld), WhatWorks(err)));
@@ -1545,12 +1697,13 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
   if (fd < 0) return Said(ErrorText(u"Cannot create a file beside \"%s\": %s", requested, EEXIST));
 
   // Where the new file cannot carry what the old one has, the file is written in place instead
-  // (as careful editors do), which keeps its owner, group and mode.
+  // (as careful editors do), which keeps its owner, group and mode; what is no regular file is not.
   const auto inPlaceInstead = [&] {
     ::close(fd);
     dropTmp();
-    if (!S_ISREG(old.st_mode)) return Said(FileSystemRefusal(requested, EPERM, true));
-    return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
+    facts.carried = false;
+    if (WhyInPlace(facts) == InPlace::kNo) return Said(FileSystemRefusal(requested, EPERM, true));
+    return writeInPlace();
   };
   int err = 0;
   // The old file's access list and extended attributes, which the new file carries.
@@ -1650,9 +1803,9 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     // A file that cannot be replaced by a rename (a mount of its own; one the system keeps from being
     // replaced: not permitted) is written in place; never one whose new file could not be written (a
     // full disk that says "not permitted", as fusefat's does).
-    if (complete && hadOld && S_ISREG(old.st_mode) && (err == EBUSY || err == EXDEV || err == EPERM))
-      return SaveInPlace(requested, path, stem, bytes, notice, declined, over, written);
-    return Said(FileSystemRefusal(requested, err, hadOld));
+    if (complete) facts.renameErr = err;
+    if (WhyInPlace(facts) != InPlace::kNo) return writeInPlace();
+    return Refusal(requested, err, hadOld, over);
   }
   if (durability == FileDurability::kDurable) SyncFolder(path.parent_path());
   recordFile.Remove();
@@ -1665,6 +1818,7 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     *written = SeenOf(same ? now : made, bytes.size(), usersFile ? record.newHash : HashBytes(bytes));
     written->statusTells = same;
     NoteLink(requested, written);
+    NoteMount(path, written);
   }
   if (usersFile) {
     const CComposedText unmarked = MarkRecordsAfterSave(requested, path, record, bytes, before);
@@ -1712,6 +1866,7 @@ std::string ReadOpenedFile(int fd, const std::filesystem::path& path, std::vecto
     if (seen && got == static_cast<size_t>(st.st_size)) {
       *seen = SeenOf(st, out);
       NoteLink(path, seen);
+      NoteMount(path, seen);
     }
   }
   ::close(fd);

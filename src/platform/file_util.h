@@ -112,8 +112,12 @@ CString UnescapeTypedFileName(const CString& typed);
 //   Where the file system cannot exchange, that file is read just before the rename. A save in
 //   place reads it before its copy is made and once more just before the write. With
 //   over->replaceLink the new file takes the place of the link at the path, only while that is
-//   the link over describes. *written (when given) gets the file as the save left it (on
-//   success).
+//   the link over describes. Where the file system that held the file is no longer mounted where it
+//   was (over->mountPoint, MountAway), nothing is made in the folder it was mounted on, and the save
+//   says so (MountAwayText) wherever it finds that: before it writes, as it writes (the new file is
+//   made in the file's folder held open, never in the folder the path leads to once the mount went),
+//   at its last look. *written (when given) gets the file as the save left it (on success), with the
+//   mount point of its folder.
 enum class SaveLinks { kFollow, kReplace };
 enum class FileDurability { kDurable, kScratch };
 struct FileSeen;
@@ -136,6 +140,8 @@ struct FileSeen {
   bool hashKnown = false;  // its content could be read (no larger than kMaxJudgedFileBytes)
   std::uint64_t hash = 0;
   std::uint32_t uid = 0;
+  std::uint32_t mode = 0;               // its permission bits (with the set-id and sticky bits)
+  std::uint64_t links = 0;              // how many names it has (hard links)
   std::int64_t time = 0, timeNsec = 0;  // its modification time (since 1970)
   // Its status change time, which the system sets at every change of the file (its content,
   // its owner, its mode, a rename) and no program can set back.
@@ -154,9 +160,23 @@ struct FileSeen {
   // the place of the link at the path (the user chose so), and what the link leads to stays
   // as it is.
   bool replaceLink = false;
+  // Where the file system that held it was mounted (MountPointOf its folder, the folder as the
+  // system names it, its links resolved): noted where a window's file was read or written
+  // (ReadFileBytes' and ReadFileHead's seen, SaveBytesAtomically's written), and carried in what a
+  // save of it may write over; empty where not known (a look by LookAtFile). MountAway tells by it
+  // that the file system is not mounted there any more.
+  std::string mountPoint;
   // Whether this is the file seen: the same file, content and owner (or nothing at the path,
   // as nothing was).
   bool SameAs(const FileSeen& seen) const;
+  // Whether this is the file seen though its file system numbers it otherwise now: a share mounted
+  // again numbers its files afresh (sshfs, in the order they are looked up) and may get another
+  // device number, and so may a disk mounted again. Another device or inode, but the same content
+  // (size and hash), the same owner and mode, a single name, and the same link at the path or none
+  // (the same target, the same owner): what a save would write over is exactly what the window
+  // last opened or saved there. Another content, owner or mode, a second name or a link put at the
+  // path is another file.
+  bool SameRenumbered(const FileSeen& seen) const;
   // Whether the path is what it was where it was seen: no link either time, or the same link.
   bool SameLink(const FileSeen& seen) const;
   // Whether this look at the path's status (LookAtStatus) finds the file seen as it was seen:
@@ -173,6 +193,35 @@ FileSeen LookAtFile(const std::filesystem::path& path, int* err = nullptr);
 inline bool StatusUnknown(const FileSeen& seen, int err) {
   return seen.there && !seen.regular && err != 0;
 }
+// Whether a call's error says that the file system did not answer (a share whose connection to its
+// server dropped: "Transport endpoint is not connected"; a disk that fails), rather than anything of
+// the file: a look that met it tells nothing of what stands at the path.
+bool FileSystemDidNotAnswer(int err);
+
+// Whether the folder at path is the root of a mounted file system (the system says so: a folder a
+// file system is mounted on, the root folder; where it does not, before Linux 5.8, a folder on
+// another device than the folder above it): 1 or 0, or -1 where it cannot be looked at (errno set:
+// ENOENT where nothing is there). Links are followed, as a path through them is.
+int IsMountRoot(const std::filesystem::path& path);
+// Where the file system that holds folder (an absolute path) is mounted: folder or the nearest folder
+// above it, on the path as given, that is the root of a mount; empty where that cannot be told.
+std::string MountPointOf(const std::filesystem::path& folder);
+// Whether the file system that held the file seen is no longer mounted where it was
+// (seen.mountPoint): nothing stands at that folder now, or it is not the root of a mount any more, so
+// that the file's path leads into the folder that file system was mounted on (a share whose
+// connection ended, which unmounts it; a disk unmounted or taken out). A file system mounted there
+// again (a share mounted anew, with other numbers: FileSeen::SameRenumbered) is not away, nor is
+// one that cannot be looked at (its connection dropped, the mount still there), nor where the mount
+// point is not known.
+bool MountAway(const FileSeen& seen);
+// Why a save of a window's file (seen) wrote nothing at path: the file system that held it is not
+// mounted where it was (MountAway), so that nothing is written into the folder it was mounted on.
+// The same words wherever the save finds it: before it writes, while it writes, at its last look.
+CComposedText MountAwayText(const std::filesystem::path& path, const FileSeen& seen);
+// Why a save at path wrote nothing where the file system refused or did not answer (err) before
+// anything reached the file: "Cannot save ...: reason.", that nothing was written and the file is as
+// it was, and what works. The same words wherever a save meets it.
+CComposedText FileSystemRefusalText(const std::filesystem::path& path, int err);
 // The same without its content (hashKnown false): the status of what stands at path, and the
 // link there.
 FileSeen LookAtStatus(const std::filesystem::path& path);

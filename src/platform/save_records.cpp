@@ -413,10 +413,8 @@ bool CopyFileSystemAway(const SaveRecord& r) {
   const fs::path mount(r.copyMount);
   struct stat at = {};
   if (::stat(mount.c_str(), &at) != 0 || !S_ISDIR(at.st_mode)) return true;
-  if (mount.has_relative_path()) {
-    struct stat up = {};
-    if (::stat(mount.parent_path().c_str(), &up) != 0 || up.st_dev == at.st_dev) return true;
-  }
+  // Nothing mounted there: the folder is one of the file system above it.
+  if (IsMountRoot(mount) != 1) return true;
   struct statfs sf = {};
   const bool same = r.copyFsid != 0 && ::statfs(mount.c_str(), &sf) == 0
                         ? FsidOf(sf) == r.copyFsid
@@ -858,14 +856,11 @@ void DescribeCopyFileSystem(const fs::path& folder, SaveRecord* r) {
   struct stat st = {};
   struct statfs sf = {};
   if (::stat(name.c_str(), &st) != 0 || ::statfs(name.c_str(), &sf) != 0) return;
-  // Where that file system is mounted: the highest folder above this one on its device.
-  fs::path mount(name);
-  while (mount.has_relative_path()) {
-    struct stat up = {};
-    if (::stat(mount.parent_path().c_str(), &up) != 0 || up.st_dev != st.st_dev) break;
-    mount = mount.parent_path();
-  }
-  r->copyMount = mount.string();
+  // Where that file system is mounted: this folder or the nearest one above it that is the root of a
+  // mount.
+  const std::string mount = MountPointOf(name);
+  if (mount.empty()) return;
+  r->copyMount = mount;
   r->copyDev = static_cast<std::uint64_t>(st.st_dev);
   r->copyFsid = FsidOf(sf);
   r->copyVolatile = sf.f_type == TMPFS_MAGIC || sf.f_type == RAMFS_MAGIC;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -252,6 +253,9 @@ class SaveInPlaceTest : public DocumentSaveTest {
     WriteBytes(m_plan, m_mine);
     if (secondName) fs::create_hard_link(m_plan, m_dir / "work" / "second.bfb");
     SetTime(m_plan, kThen);
+    struct stat st = {};
+    EXPECT_EQ(::stat(m_plan.c_str(), &st), 0);
+    m_mode = st.st_mode & 07777;
     auto doc = std::make_unique<CZaradDoc>();
     CString error;
     EXPECT_TRUE(doc->OnOpenDocument(Plan(), &error)) << error.ToUtf8();
@@ -300,14 +304,16 @@ class SaveInPlaceTest : public DocumentSaveTest {
   ScopedStateFolder m_state;
   fs::path m_plan;
   std::vector<BYTE> m_mine, m_theirs;
+  unsigned m_mode = 0;  // plan.bfb's as the window opened it
 };
 
 // A save of a diagram into its own file first looks at the file there: the file this window
 // opened or last saved, holding the same content, the same owner's, is written without a word.
 // Otherwise the user is told what changed, with the file then and now, and asked: another file
 // put in its place (as `mv new.bfb plan.bfb`, a sync tool or git pull do; also holding the same
-// content, or written by a second start of the editor), its content changed in place (its size
-// and time kept), it deleted, or given to another user. No, the default, writes nothing and
+// content where its mode or owner differ or it has a second name, which the question says, or written
+// by a second start of the editor), its content changed in place (its size and time kept), it deleted,
+// or given to another user. No, the default, writes nothing and
 // leaves the file as the other program left it, the diagram unsaved; Yes writes it, and the next
 // save asks nothing.
 TEST_F(SaveInPlaceTest, ASaveInPlaceAsksBeforeItWritesOverAnotherProgramsFile) {
@@ -330,13 +336,42 @@ TEST_F(SaveInPlaceTest, ASaveInPlaceAsksBeforeItWritesOverAnotherProgramsFile) {
   } cases[] = {
       {"another program's file renamed over it", false, [&] { putTheirs(m_theirs); },
        [&] { return Quoted() + another + Then() + NowLine(m_theirs, kNow, u"newer") + OverQuestion(); }},
-      {"another file holding the same content", false, [&] { putTheirs(m_mine); },
+      {"another file holding the same content, with another mode", false,
+       [&] {
+         putTheirs(m_mine);
+         ASSERT_EQ(::chmod(m_plan.c_str(), 0600), 0);
+       },
+       [&] {
+         return Quoted() + another +
+                u"\nIt holds the same content as the file this window opened or last saved (its size and "
+                u"content hash are the same).\nIts permissions are 0600 now; they were " +
+                FormatString(u"%04o", m_mode) + u"." + Then() + NowLine(m_mine, kNow, u"newer") +
+                OverQuestion();
+       }},
+      {"another file holding the same content, with a second name", false,
+       [&] {
+         putTheirs(m_mine);
+         fs::create_hard_link(m_plan, m_dir / "work" / "theirs.bfb");
+       },
+       [&] {
+         return Quoted() + another +
+                u"\nIt holds the same content as the file this window opened or last saved (its size and "
+                u"content hash are the same).\nIt has 2 names (hard links)." +
+                Then() + NowLine(m_mine, kNow, u"newer") + OverQuestion();
+       }},
+      {"another file holding the same content, another user's", false,
+       [&] {
+         putTheirs(m_mine);
+         ASSERT_EQ(::chown(m_plan.c_str(), 65534, 65534), 0);
+       },
        [&] {
          return Quoted() + another +
                 u"\nIt holds the same content as the file this window opened or last saved (its size and "
                 u"content hash are the same)." +
-                Then() + NowLine(m_mine, kNow, u"newer") + OverQuestion();
-       }},
+                Then() + NowLine(m_mine, kNow, u"newer") + u"\nIt belongs to " + UserName(65534).Shown() +
+                u" now; it belonged to you." + OverQuestion();
+       },
+       true},
       {"its content changed in place, its size and time kept", true,
        [&] {
          WriteBytes(m_dir / "work" / "second.bfb", changedInPlace);
@@ -419,6 +454,102 @@ TEST_F(SaveInPlaceTest, ASaveInPlaceAsksBeforeItWritesOverAnotherProgramsFile) {
     EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
     EXPECT_EQ(ReadBytes(m_plan), doc->SaveToBytes());
   }
+}
+
+// A file at the diagram's path that holds what the window last opened or saved, with the same owner and
+// mode and a single name, is the file the window saw, whatever numbers its file system gives it now:
+// put there by another program (another inode), or on a disk mounted again (another device number,
+// other inodes, as a share mounted again numbers its files afresh), the save writes it without a
+// question. Where that disk is not mounted at its folder any more (before the save, as it writes, or at
+// its last look), the path leads into the folder it was mounted on: the save says so, in the same words
+// each time (in Chinese too), writes nothing there and keeps the diagram marked; mounted again, the
+// diagram saves.
+TEST_F(SaveInPlaceTest, TheFileSeenNumberedOtherwiseIsWrittenAndOnADiskGoneNothingIs) {
+  {
+    const std::unique_ptr<CZaradDoc> doc = Open();
+    WriteBytes(m_dir / "work" / "new.bfb", m_mine);
+    ASSERT_EQ(::chmod((m_dir / "work" / "new.bfb").c_str(), m_mode), 0);
+    fs::rename(m_dir / "work" / "new.bfb", m_plan);
+    m_sink.Clear();
+    EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
+    EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(ReadBytes(m_plan), doc->SaveToBytes());
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a disk needs root";
+  const fs::path disk = m_dir / "disk";
+  fs::create_directories(disk);
+  const auto mount = [&] { return ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m,mode=0755") == 0; };
+  const auto unmount = [&] { ::umount2(disk.c_str(), MNT_DETACH); };
+  if (!mount()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  m_plan = disk / "plan.bfb";
+  const std::unique_ptr<CZaradDoc> doc = Open();
+  // The disk mounted again (where it is mounted yet, unmounted first), the file put back as it was:
+  // another device number (the one it had is taken by another disk meanwhile) and inode.
+  const fs::path spare = m_dir / "spare";
+  fs::create_directories(spare);
+  const auto mountedAgain = [&](const std::vector<BYTE>& content) {
+    unmount();
+    ASSERT_EQ(::mount("tmpfs", spare.c_str(), "tmpfs", 0, "size=4k"), 0);
+    ASSERT_TRUE(mount());
+    ::umount2(spare.c_str(), MNT_DETACH);
+    WriteBytes(m_plan, content);
+    ASSERT_EQ(::chmod(m_plan.c_str(), m_mode), 0);
+  };
+  struct stat was = {}, now = {};
+  ASSERT_EQ(::stat(m_plan.c_str(), &was), 0);
+  mountedAgain(m_mine);
+  ASSERT_EQ(::stat(m_plan.c_str(), &now), 0);
+  EXPECT_NE(now.st_dev, was.st_dev);
+  m_sink.Clear();
+  EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
+  EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
+  EXPECT_FALSE(doc->IsModified());
+
+  const std::optional<SaveStep> moments[] = {std::nullopt, SaveStep::kWrite, SaveStep::kReplace};
+  std::vector<CString> said;
+  for (const std::optional<SaveStep>& moment : moments) {
+    SCOPED_TRACE(!moment                       ? "unmounted before the save"
+                 : *moment == SaveStep::kWrite ? "unmounted as the save wrote"
+                                               : "unmounted at the save's last look");
+    const std::vector<BYTE> saved = ReadBytes(m_plan);
+    doc->m_strProgramName = CString(moment ? u"Later" : u"Gone");
+    SetWindowMark(*doc, true);
+    if (moment) {
+      g_saveStep = [&, step = *moment](SaveStep at, const fs::path&) {
+        if (at == step) unmount();
+      };
+    } else {
+      unmount();
+    }
+    m_sink.Clear();
+    EXPECT_FALSE(SaveDocument(*doc, &m_prompt));
+    g_saveStep = nullptr;
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kOk);
+    said.push_back(m_sink.messages()[0].text);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(fs::is_empty(disk)) << "nothing in the folder the disk was mounted on";
+    if (!moment) {
+      EXPECT_TRUE(
+          HoldsNoEnglish(SaidInChinese(m_sink, [&] { EXPECT_FALSE(SaveDocument(*doc, &m_prompt)); })));
+      EXPECT_TRUE(fs::is_empty(disk));
+    }
+    mountedAgain(saved);
+    m_sink.Clear();
+    EXPECT_TRUE(SaveDocument(*doc, &m_prompt));
+    EXPECT_TRUE(m_sink.messages().empty()) << m_sink.messages()[0].text.ToUtf8();
+    EXPECT_EQ(ReadBytes(m_plan), doc->SaveToBytes());
+  }
+  const CString away =
+      u"Cannot save " + Quoted() + u": the file system that held it is not mounted at \"" +
+      CString::FromUtf8(disk.string()) +
+      u"\" any more (a share whose connection ended, a disk unmounted or taken out). Nothing "
+      u"was written, neither there nor in the folder it was mounted on, and the diagram stays "
+      u"unsaved. Mount it at \"" +
+      CString::FromUtf8(disk.string()) + u"\" again and save, or save the diagram elsewhere with Save As.";
+  for (const CString& text : said) EXPECT_EQ(text.ToUtf8(), away.ToUtf8());
+  unmount();
 }
 
 // What the user was shown is all a Yes lets the save write over: a file that changes again while

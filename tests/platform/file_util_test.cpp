@@ -7,6 +7,7 @@
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1487,6 +1488,29 @@ TEST_F(FileUtilTest, AConnectionThatDropsPartWayLeavesTheFileWhole) {
       EXPECT_EQ(CountIn(GetSaveRecordFolder()), 0u);
     }
   }
+}
+
+// A file mounted on its own (bound over itself, as a container or a sandbox sets one up) in a folder
+// that takes new files: no rename replaces it ("Device or resource busy"), so the save writes it in
+// place. The mount stays on the file, which holds the new content, also under the mount; nothing of
+// the save is left beside it.
+TEST_F(FileUtilTest, AFileMountedOnItsOwnIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a file needs root";
+  const fs::path plan = m_dir / "plan.bfb";
+  WriteRaw(plan, std::string(3000, 'o'));
+  if (::mount(plan.c_str(), plan.c_str(), nullptr, MS_BIND, nullptr) != 0) GTEST_SKIP() << "no mount here";
+  ASSERT_EQ(IsMountRoot(plan), 1);
+  struct stat before = {}, after = {};
+  ASSERT_EQ(::stat(plan.c_str(), &before), 0);
+  const Bytes newContent = Patterned(5000, 'N');
+  EXPECT_EQ(SaveBytesAtomically(plan, newContent), "");
+  EXPECT_EQ(Read(plan), newContent);
+  ASSERT_EQ(::stat(plan.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_EQ(IsMountRoot(plan), 1) << "the mount stays";
+  EXPECT_EQ(NamesIn(m_dir), std::vector<std::string>{"plan.bfb"});
+  ASSERT_EQ(::umount2(plan.c_str(), MNT_DETACH), 0);
+  EXPECT_EQ(Read(plan), newContent);
 }
 
 // A file system that damages what another program writes (fusefat: a file that program opened with

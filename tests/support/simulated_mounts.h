@@ -4,7 +4,8 @@
 // are the C library's own otherwise. Nothing in the program knows of it: a program that links
 // this (the library ztestmounts) takes the place of the C library's open, stat, fchmod, fchown,
 // access, rename, unlink, write, ftruncate and the calls on extended attributes with calls that
-// pass through to them (and of read, pread, fsync and fdatasync, for the mounts whose connection drops).
+// pass through to them (and of read, pread, fsync, fdatasync and statx, for the mounts whose connection
+// drops).
 //
 // The stand-ins, each for mounts users meet:
 // - kRefusesMode: a file system that sets no file's mode (a FUSE mount of a network share or a
@@ -46,7 +47,15 @@
 //   many takes what is left, and from then on every call on a file below the folder, by path or by an
 //   open descriptor, fails with ENOTCONN ("Transport endpoint is not connected"). What was written
 //   before stays in the file. It is a FUSE file system without extended attributes, and exchanges no
-//   files.
+//   files. Its folder is the root of the mount (statx says so, STATX_ATTR_MOUNT_ROOT). Unmount() ends the
+//   mount, as sshfs ends once its server closed the connection: the folder is the bare folder it was
+//   mounted on (an ordinary folder, statx says, with the numbers it has), a call that names a path below
+//   it finds nothing there (ENOENT), and one on a file opened before fails with ENOTCONN; a file made
+//   below it meanwhile (which the stand-in makes among the share's own, where it would lie hidden once
+//   mounted again) is counted, MadeWhileAway(). Remount() mounts it again, connected: as sshfs numbers
+//   its files afresh at each mount, every file below the folder and the folder itself show from then on
+//   with another device number and other inode numbers than at any mount before (by stat and statx, by
+//   path and through open descriptors).
 // - kFullLate: a network file system whose server's disk takes only so many more bytes (the argument),
 //   as sshfs: a write past that says it took all it was given, though what did not fit never reaches
 //   the file, and the server's refusal is said by every fsync of that file from then on (EIO
@@ -93,8 +102,16 @@ class ScopedSimulatedMount {
 
   // How many calls it refused, ignored or showed otherwise so far.
   int Refused() const;
-  // kDropsConnection: the connection drops now, whatever was written.
-  void Drop();
+  // kDropsConnection: the connection drops now, whatever was written. With statusKept a look at a
+  // file's status (stat, statx) still answers, as the system answers it from what it cached (sshfs's
+  // status cache, the kernel's), while every other call fails.
+  void Drop(bool statusKept = false);
+  // kDropsConnection: the mount ends, and the path of its folder leads to the bare folder; mounted
+  // again, renumbered, and connected (the bytes before the next drop as at the start).
+  void Unmount();
+  void Remount();
+  // kDropsConnection: how many files a program made below the folder while the mount was away.
+  int MadeWhileAway() const;
   // The same mount for a program that runs a killed save (support/killed_save): its argument.
   std::string Argument() const;
 

@@ -249,6 +249,51 @@ class SaveRecordsTest : public ShellTest {
     Restart(answers);
     ASSERT_EQ(g_LanguageIsChinese, 1);
   }
+  // How a real box is answered once it shows: Return or Escape (each the box's default), or a
+  // click on Yes where it has one.
+  enum class Answer { kReturn, kEscape, kYes };
+  // What a real box showed: its text, its buttons, and whether No is its default and its Escape.
+  struct Asked {
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    bool noIsDefault = false, noIsEscape = false;
+  };
+  // Runs action with the program's messages in real modal boxes (each runs its own event loop), each
+  // answered as answer says once it shows: what the boxes showed, in order.
+  std::vector<Asked> AnsweredInRealBoxes(Answer answer, const std::function<void()>& action) {
+    std::vector<Asked> asked;
+    QTimer timer;
+    QList<QPointer<QWidget>> answered;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || answered.contains(box)) return;
+      answered.push_back(box);
+      QPushButton* no = qobject_cast<QPushButton*>(box->button(QMessageBox::No));
+      asked.push_back({box->text(), box->standardButtons(), no && box->defaultButton() == no,
+                       no && box->escapeButton() == no});
+      if (answer == Answer::kYes && box->button(QMessageBox::Yes)) {
+        box->button(QMessageBox::Yes)->click();
+      } else {
+        QTest::keyClick(box, answer == Answer::kEscape ? Qt::Key_Escape : Qt::Key_Return);
+      }
+    });
+    timer.start(10);
+    QtMessageSink boxes;
+    ScopedMessageSink real(&boxes);
+    action();
+    return asked;
+  }
+  // The editor ends and starts again (in the Chinese interface where asked), the questions of its
+  // start in real boxes, answered so.
+  std::vector<Asked> StartAnswering(Answer answer, bool chinese) {
+    return AnsweredInRealBoxes(answer, [&] {
+      if (chinese) {
+        RestartInChinese();
+      } else {
+        Restart();
+      }
+    });
+  }
   // A text of the program's in the Chinese interface holds no English sentence.
   static void ExpectChinese(const CString& text) { EXPECT_EQ(EnglishIn(text), "") << text.ToUtf8(); }
   // What an action says to the user (its messages, then its information) with the
@@ -2232,41 +2277,9 @@ TEST_F(SaveRecordsTest, ADamagedEarlierRecordsQuestionComesInARealBoxWhoseDefaul
   const fs::path record = RecordFiles().at(0);
   const Bytes damaged = ReadBytes(record);
 
-  enum class Answer { kReturn, kEscape, kYes };
-  struct Asked {
-    QString text;
-    bool noIsDefault = false, noIsEscape = false;
-  };
-  const auto startAnswering = [&](Answer answer, bool chinese) {
-    std::vector<Asked> asked;
-    QTimer timer;
-    QList<QPointer<QWidget>> answered;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible() || answered.contains(box)) return;
-      answered.push_back(box);
-      QPushButton* no = qobject_cast<QPushButton*>(box->button(QMessageBox::No));
-      asked.push_back({box->text(), no && box->defaultButton() == no, no && box->escapeButton() == no});
-      if (answer == Answer::kYes && box->button(QMessageBox::Yes)) {
-        box->button(QMessageBox::Yes)->click();
-      } else {
-        QTest::keyClick(box, answer == Answer::kEscape ? Qt::Key_Escape : Qt::Key_Return);
-      }
-    });
-    timer.start(10);
-    QtMessageSink boxes;
-    ScopedMessageSink real(&boxes);
-    if (chinese) {
-      RestartInChinese();
-    } else {
-      Restart();
-    }
-    return asked;
-  };
-
   for (const auto& [answer, chinese] :
        {std::pair{Answer::kReturn, false}, std::pair{Answer::kEscape, true}}) {
-    const std::vector<Asked> asked = startAnswering(answer, chinese);
+    const std::vector<Asked> asked = StartAnswering(answer, chinese);
     ASSERT_EQ(asked.size(), 1u);
     const QString copyName = QString::fromStdString(copy.string());
     EXPECT_TRUE(asked[0].text.contains(copyName)) << asked[0].text.toStdString();
@@ -2285,7 +2298,7 @@ TEST_F(SaveRecordsTest, ADamagedEarlierRecordsQuestionComesInARealBoxWhoseDefaul
     EXPECT_EQ(ReadBytes(record), damaged);
   }
   fs::remove(Path("language.ini").toStdString());
-  const std::vector<Asked> asked = startAnswering(Answer::kYes, false);
+  const std::vector<Asked> asked = StartAnswering(Answer::kYes, false);
   ASSERT_GE(asked.size(), 1u);
   EXPECT_EQ(ReadBytes(plan), m_original);
   EXPECT_FALSE(fs::exists(copy));
@@ -2315,50 +2328,53 @@ TEST_F(SaveRecordsTest, TheStartsYesPutsTheOldContentBackOnFusefat) {
   EXPECT_EQ(Questions(), 0) << Shown();
 }
 
-// Ctrl+S of a diagram on a share whose connection dropped (sshfs, its server gone) before the save
-// looked at the file, or as the save took its last look: the box says the connection's error and that
-// nothing was written, never that another program changed, replaced or deleted the file, nor what
-// stands there or whose it is, which nothing answered. The diagram stays unsaved; with the share back,
-// Ctrl+S saves it.
+// Ctrl+S of a diagram on a share (sshfs) whose connection dropped: before the save looked at the file
+// (where the file's status still answers from what the system cached, too), as it wrote the new file,
+// or as it took its last look. The box says the connection's error and that
+// nothing was written, in the same words each time: never that another program changed, replaced or
+// deleted the file, nor what stands there or whose it is, which nothing answered (in Chinese too). The
+// diagram stays unsaved, the file on the server as it was. The share mounted again numbers its files
+// afresh (another device number, other inode numbers): Ctrl+S saves the diagram without a question, the
+// file there holding the content, owner and mode the window last saw, with a single name.
 TEST_F(SaveRecordsTest, ASaveOnAShareWhoseConnectionDroppedSaysSo) {
-  for (const bool atTheLastLook : {false, true}) {
-    SCOPED_TRACE(atTheLastLook ? "dropped as the save took its last look" : "dropped before Ctrl+S");
-    const fs::path share = m_root / (atTheLastLook ? "share-late" : "share");
-    const fs::path plan = Diagram(share, "plan.bfb", false);
+  const fs::path share = m_root / "share";
+  fs::create_directories(share);
+  const fs::path plan = share / "plan.bfb";
+  ScopedSimulatedMount mount(share, MountKind::kDropsConnection, 1L << 30);
+  // Before Ctrl+S (its status cached, or not), as the save wrote, at its last look.
+  const std::pair<std::optional<SaveStep>, bool> moments[] = {
+      {std::nullopt, false}, {std::nullopt, true}, {SaveStep::kWrite, false}, {SaveStep::kReplace, false}};
+  std::vector<CString> said;
+  for (const auto& [moment, statusKept] : moments) {
+    SCOPED_TRACE(!moment ? (statusKept ? "dropped before Ctrl+S, the status cached" : "dropped before Ctrl+S")
+                 : *moment == SaveStep::kWrite ? "dropped as the save wrote"
+                                               : "dropped as the save took its last look");
+    WriteBytes(plan, m_original);
     ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(plan.string())), nullptr);
     CZaradDoc* doc = ActiveChild()->GetDocument();
     doc->m_strProgramName = CString(u"Share");
     SetWindowMark(*doc, true);
     m_sink.Clear();
-    {
-      ScopedSimulatedMount mount(share, MountKind::kDropsConnection, 1L << 30);
-      if (atTheLastLook) {
-        g_saveStep = [&](SaveStep step, const fs::path&) {
-          if (step == SaveStep::kReplace) mount.Drop();
-        };
-      } else {
-        mount.Drop();
-      }
-      EXPECT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
-      g_saveStep = {};
+    if (moment) {
+      g_saveStep = [&, step = *moment](SaveStep at, const fs::path&) {
+        if (at == step) mount.Drop();
+      };
+    } else {
+      mount.Drop(statusKept);
     }
+    EXPECT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
+    g_saveStep = {};
     ASSERT_EQ(m_sink.messages().size(), 1u) << Shown();
-    const CString said = m_sink.messages()[0].text;
-    EXPECT_NE(said.Find(atTheLastLook ? u"Transport endpoint is not connected. Nothing was written: the file "
-                                        u"is as it was."
-                                      : u"cannot be read now (Transport endpoint is not connected)"),
-              -1)
-        << said.ToUtf8();
-    if (!atTheLastLook) {
-      EXPECT_NE(said.Find(u"Nothing was written, and the diagram stays unsaved."), -1) << said.ToUtf8();
-    }
-    for (const char16_t* wrong :
-         {u"another program changed, replaced", u"Another program changed", u"another file now",
-          u"not a file", u"belongs to", u"is not there any more"}) {
-      EXPECT_EQ(said.Find(wrong), -1) << said.ToUtf8();
-    }
+    EXPECT_EQ(m_sink.messages()[0].buttons, MessageButtons::kOk);
+    said.push_back(m_sink.messages()[0].text);
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(ReadBytes(plan), m_original);
+    if (!moment && !statusKept) {
+      const CString chinese = SaidInChinese([&] { m_frame->SendCommand(ID_FILE_SAVE); });
+      ExpectChinese(chinese);
+      EXPECT_NE(chinese.Find(u"传输端点未连接"), -1) << chinese.ToUtf8();
+    }
+    mount.Remount();
+    EXPECT_EQ(ReadBytes(plan), m_original) << "the file on the server is as it was";
     m_sink.Clear();
     EXPECT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
     EXPECT_TRUE(m_sink.messages().empty()) << Shown();
@@ -2366,6 +2382,10 @@ TEST_F(SaveRecordsTest, ASaveOnAShareWhoseConnectionDroppedSaysSo) {
     EXPECT_EQ(ReadBytes(plan), doc->SaveToBytes());
     ASSERT_TRUE(m_frame->SendCommand(ID_FILE_CLOSE));
   }
+  const CString refused = u"Cannot save \"" + CString::FromUtf8(plan.string()) +
+                          u"\": Transport endpoint is not connected. Nothing was written: the file is as it "
+                          u"was. Save As saves the diagram elsewhere.";
+  for (const CString& text : said) EXPECT_EQ(text.ToUtf8(), refused.ToUtf8());
 }
 
 // A Save As to a new name in a folder that keeps each file to its owner and is another user's (a
@@ -2392,41 +2412,10 @@ TEST_F(SaveRecordsTest, ANewFileCutOffPartWayIsNamedAtTheNextStart) {
   ASSERT_EQ(RecordFiles().size(), 1u);
   const fs::path record = RecordFiles()[0];
 
-  enum class Answer { kReturn, kEscape, kYes };
-  struct Asked {
-    QString text;
-    bool noIsDefault = false, noIsEscape = false;
-  };
-  const auto startAnswering = [&](Answer answer, bool chinese) {
-    std::vector<Asked> asked;
-    QTimer timer;
-    QList<QPointer<QWidget>> answered;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible() || answered.contains(box)) return;
-      answered.push_back(box);
-      QPushButton* no = qobject_cast<QPushButton*>(box->button(QMessageBox::No));
-      asked.push_back({box->text(), no && box->defaultButton() == no, no && box->escapeButton() == no});
-      if (answer == Answer::kYes && box->button(QMessageBox::Yes)) {
-        box->button(QMessageBox::Yes)->click();
-      } else {
-        QTest::keyClick(box, answer == Answer::kEscape ? Qt::Key_Escape : Qt::Key_Return);
-      }
-    });
-    timer.start(10);
-    QtMessageSink boxes;
-    ScopedMessageSink real(&boxes);
-    if (chinese) {
-      RestartInChinese();
-    } else {
-      Restart();
-    }
-    return asked;
-  };
   for (const auto& [answer, chinese] :
        {std::pair{Answer::kReturn, false}, std::pair{Answer::kEscape, true}}) {
     SCOPED_TRACE(chinese ? "Escape, in Chinese" : "Return");
-    const std::vector<Asked> asked = startAnswering(answer, chinese);
+    const std::vector<Asked> asked = StartAnswering(answer, chinese);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].text.contains(QString::fromStdString(made.string()))) << asked[0].text.toStdString();
     EXPECT_TRUE(asked[0].text.contains(QString::fromStdString(record.string())))
@@ -2445,7 +2434,7 @@ TEST_F(SaveRecordsTest, ANewFileCutOffPartWayIsNamedAtTheNextStart) {
     EXPECT_EQ(RecordFiles(), std::vector<fs::path>{record});
   }
   fs::remove(Path("language.ini").toStdString());
-  const std::vector<Asked> asked = startAnswering(Answer::kYes, false);
+  const std::vector<Asked> asked = StartAnswering(Answer::kYes, false);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(ReadBytes(made), torn) << "the file stays as it is";
   EXPECT_EQ(RecordFiles(), std::vector<fs::path>{});
@@ -3590,8 +3579,8 @@ class CtrlSTest : public SaveRecordsTest {
     m_plan = m_root / "sync" / "plan.bfb";
   }
   void OpenAndEdit() {
-    fs::remove_all(m_root / "sync");
-    fs::create_directories(m_root / "sync");
+    fs::remove_all(m_plan.parent_path());
+    fs::create_directories(m_plan.parent_path());
     WriteBytes(m_plan, m_mine);
     ASSERT_NE(m_app->OpenDocumentFile(CString::FromUtf8(m_plan.string())), nullptr);
     CChildFrame* child = ActiveChild();
@@ -3829,6 +3818,71 @@ TEST_F(CtrlSTest, CtrlSOnAFileItsFileSystemShowsOtherwiseAdvisesSaveAsNeverInALo
       << chinese.ToUtf8();
   const fs::path elsewhere = m_root / "sync" / "plan-2.bfb";
   ASSERT_NO_FATAL_FAILURE(ExpectSavedAs(elsewhere));
+}
+
+// Ctrl+S of a diagram on a share that went away (sshfs ends once its server closes the connection, and
+// unmounts: the share's path leads into the bare folder it was mounted on): before the save, as it
+// wrote the new file, or at its last look. A real box says that the file system that held the file is
+// not mounted at the share's folder any more, that nothing was written (neither there nor into that
+// folder), and to mount it again or save elsewhere with Save As, in the same words each time and in
+// Chinese too. It asks nothing (it has no Yes), and Return closes it. Nothing is made in the bare folder, and
+// the diagram stays marked. The share mounted again (its files numbered afresh), Ctrl+S saves without a
+// question, and the file on the server holds the diagram.
+TEST_F(CtrlSTest, CtrlSOnAShareThatWentAwayWritesNothingThereAndSavesOnceItIsBack) {
+  const fs::path share = m_root / "share";
+  fs::create_directories(share);
+  m_plan = share / "plan.bfb";
+  ScopedSimulatedMount mount(share, MountKind::kDropsConnection, 1L << 30);
+  const std::optional<SaveStep> moments[] = {std::nullopt, SaveStep::kWrite, SaveStep::kReplace};
+  std::vector<QString> said;
+  for (const std::optional<SaveStep>& moment : moments) {
+    SCOPED_TRACE(!moment                       ? "gone before Ctrl+S"
+                 : *moment == SaveStep::kWrite ? "gone as the save wrote"
+                                               : "gone as the save took its last look");
+    ASSERT_NO_FATAL_FAILURE(OpenAndEdit());
+    // Yes is clicked where a box has it (an old question whether to write all the same).
+    const std::vector<Asked> asked = AnsweredInRealBoxes(Answer::kYes, [&] {
+      if (moment) {
+        g_saveStep = [&](SaveStep step, const fs::path&) {
+          if (step == *moment) mount.Unmount();
+        };
+      } else {
+        mount.Unmount();
+      }
+      QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier);
+      g_saveStep = {};
+    });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    said.push_back(asked[0].text);
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(mount.MadeWhileAway(), 0) << "nothing made in the folder the share was mounted on";
+    // The main window active again, as the box leaves it.
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    m_view->setFocus();
+    if (!moment) {
+      const CString chinese = SaidInChinese([&] { QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier); });
+      ExpectChinese(chinese);
+      EXPECT_NE(chinese.Find(QuotedInChinese(share)), -1) << chinese.ToUtf8();
+      EXPECT_TRUE(Doc()->IsModified());
+    }
+    mount.Remount();
+    EXPECT_EQ(ReadBytes(m_plan), m_mine) << "the file on the server as it was";
+    CtrlS();
+    EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(ReadBytes(m_plan), Doc()->SaveToBytes());
+    ASSERT_TRUE(m_frame->SendCommand(ID_FILE_CLOSE));
+  }
+  const QString away = ToQString(
+      u"Cannot save " + Quoted() + u": the file system that held it is not mounted at \"" +
+      CString::FromUtf8(share.string()) +
+      u"\" any more (a share whose connection ended, a disk unmounted or taken out). Nothing was "
+      u"written, neither there nor in the folder it was mounted on, and the diagram stays unsaved. "
+      u"Mount it at \"" +
+      CString::FromUtf8(share.string()) + u"\" again and save, or save the diagram elsewhere with Save As.");
+  for (const QString& text : said) EXPECT_EQ(text.toStdString(), away.toStdString());
 }
 
 // A record of a save that stopped, whose name of the copy was damaged (its last character

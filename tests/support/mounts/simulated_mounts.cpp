@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -32,7 +33,11 @@ struct Mount {
   size_t length = 0;
   int refused = 0;
   long long left = 0;  // kFull, kFullLate: the bytes the disk still takes; kDropsConnection: before the drop
-  bool dropped = false;  // kDropsConnection: the connection is gone
+  bool dropped = false;     // kDropsConnection: the connection is gone
+  bool statusKept = false;  // kDropsConnection: dropped, while a look at a file's status still answers
+  bool away = false;        // kDropsConnection: unmounted (Unmount), the folder bare
+  int generation = 0;       // kDropsConnection: how many times it was mounted again (Remount)
+  int madeWhileAway = 0;    // kDropsConnection: files made below the folder while it was away
 };
 constexpr int kMaxMounts = 4;
 Mount g_mounts[kMaxMounts];
@@ -135,6 +140,19 @@ bool Below(const char* path, Mount* found) {
   return false;
 }
 
+// The mount whose folder the absolute path is (the root of that mount): a copy of it.
+bool AtFolder(const char* path, Mount* found) {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  for (const Mount& m : g_mounts) {
+    if (m.used && m.length > 1 && std::strncmp(path, m.folder, m.length - 1) == 0 &&
+        path[m.length - 1] == '\0') {
+      *found = m;
+      return true;
+    }
+  }
+  return false;
+}
+
 // The mount of a path as a call names it; false when none lives or it lies below none.
 bool MountOfPath(int dirfd, const char* path, Mount* found) {
   if (g_live.load(std::memory_order_acquire) == 0) return false;
@@ -174,9 +192,27 @@ bool NoExchange(MountKind kind) {
   return ShowsOthersFiles(kind) || kind == MountKind::kDamagesOthersWrites || IsFuse(kind);
 }
 
-// Whether the connection of that mount (as it was when it was looked up) is gone.
+// Whether the connection of that mount (as it was when it was looked up) is gone, for a call on a file
+// open below it: dropped, or the mount away (its files opened before can no longer be reached).
 bool Gone(const Mount& m) {
-  return m.kind == MountKind::kDropsConnection && m.dropped;
+  return m.kind == MountKind::kDropsConnection && (m.dropped || m.away);
+}
+
+// How a call that names a path below the mount's folder fails where the mount no longer answers: its
+// connection dropped (ENOTCONN), or the mount away, the path leading into the bare folder it was
+// mounted on (ENOENT); 0 where it answers.
+int PathGone(const Mount& m) {
+  if (m.kind != MountKind::kDropsConnection) return 0;
+  return m.away ? ENOENT : m.dropped ? ENOTCONN : 0;
+}
+
+// kDropsConnection mounted again (Remount): the device number of its files and their inode numbers,
+// other at each mount, as sshfs numbers its files afresh; the numbers as they are before the first.
+dev_t RenumberedDev(const Mount& m, dev_t dev) {
+  return m.generation == 0 ? dev : makedev(0xfff, 0x5a00 + static_cast<unsigned>(m.generation));
+}
+std::uint64_t RenumberedIno(const Mount& m, std::uint64_t ino) {
+  return ino + (static_cast<std::uint64_t>(m.generation) << 40);
 }
 
 // The mode a file shows with on that mount.
@@ -242,7 +278,10 @@ bool DamagedSize(const struct stat& st, off_t* shown) {
 // The status of what lies below a mount as that mount shows it; byName: looked at by its path
 // (not through an open descriptor).
 void Show(const Mount& m, bool byName, struct stat* st) {
-  if (ShowsOthersFiles(m.kind)) {
+  if (m.kind == MountKind::kDropsConnection) {
+    st->st_dev = RenumberedDev(m, st->st_dev);
+    st->st_ino = static_cast<ino_t>(RenumberedIno(m, static_cast<std::uint64_t>(st->st_ino)));
+  } else if (ShowsOthersFiles(m.kind)) {
     st->st_uid = static_cast<uid_t>(m.arg);
     st->st_gid = static_cast<gid_t>(m.arg);
     st->st_mode = ShownMode(m.kind, st->st_mode);
@@ -258,10 +297,26 @@ void Show(const Mount& m, bool byName, struct stat* st) {
   }
 }
 
+// kDropsConnection: whether the path as a call names it (dirfd alone where path is null) is the folder
+// of such a mount (*m: that mount).
+bool FolderOfMount(int dirfd, const char* path, Mount* m) {
+  if (g_live.load(std::memory_order_acquire) == 0) return false;
+  char abs[PATH_MAX * 2];
+  const bool named = path == nullptr ? FdPath(dirfd, abs) : AbsolutePath(dirfd, path, abs);
+  return named && AtFolder(abs, m) && m->kind == MountKind::kDropsConnection;
+}
+
 int OpenAt(int dirfd, const char* path, int flags, mode_t mode) {
   Mount m;
   if (MountOfPath(dirfd, path, &m)) {
-    if (Gone(m)) return Fail(m, ENOTCONN);
+    if (const int err = PathGone(m); err == ENOENT && (flags & O_CREAT) != 0) {
+      // A file made in the folder the mount was on (which the stand-in keeps as the folder it is).
+      const std::lock_guard<std::mutex> lock(g_mutex);
+      for (Mount& live : g_mounts)
+        if (live.used && std::strcmp(live.folder, m.folder) == 0) ++live.madeWhileAway;
+    } else if (err != 0) {
+      return Fail(m, err);
+    }
     const bool writes = (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0;
     if (m.kind == MountKind::kReadOnly && writes) return Fail(m, EROFS);
     struct stat st = {};
@@ -284,17 +339,25 @@ int StatAt(int dirfd, const char* path, struct stat* st, int flags) {
   Mount m;
   const bool byFd = (flags & AT_EMPTY_PATH) != 0 && path != nullptr && path[0] == '\0';
   const bool below = byFd ? MountOfFd(dirfd, &m) : MountOfPath(dirfd, path, &m);
-  if (below && Gone(m)) return Fail(m, ENOTCONN);
+  const bool kept = below && m.statusKept && !m.away;
+  if (below && byFd && Gone(m) && !kept) return Fail(m, ENOTCONN);
+  if (below && !byFd && PathGone(m) != 0 && !kept) return Fail(m, PathGone(m));
   const int r = REAL(fstatat)(dirfd, path, st, flags);
   if (r != 0) return r;
-  if (below) Show(m, !byFd, st);
+  if (below) {
+    Show(m, !byFd, st);
+  } else if (FolderOfMount(dirfd, byFd ? nullptr : path, &m) && !m.away) {
+    // The root of the mount: its folder shows as the mounted file system's.
+    st->st_dev = RenumberedDev(m, st->st_dev);
+    st->st_ino = static_cast<ino_t>(RenumberedIno(m, static_cast<std::uint64_t>(st->st_ino)));
+  }
   return 0;
 }
 
 int AccessAt(int dirfd, const char* path, int mode, int flags) {
   Mount m;
   if (MountOfPath(dirfd, path, &m)) {
-    if (Gone(m)) return Fail(m, ENOTCONN);
+    if (PathGone(m) != 0) return Fail(m, PathGone(m));
     if (m.kind == MountKind::kReadOnly && (mode & W_OK) != 0) return Fail(m, EROFS);
     struct stat st = {};
     if (ShowsOthersFiles(m.kind) && mode != F_OK &&
@@ -368,7 +431,8 @@ bool AttributeFits(const Mount& m, const List& list, const Get& get, const char*
 // A change of the names in a folder: refused on a read-only mount, and where the connection is gone.
 int RefusesNameChange(int dirfd, const char* path, Mount* m) {
   if (!MountOfPath(dirfd, path, m)) return 0;
-  return Gone(*m) ? ENOTCONN : m->kind == MountKind::kReadOnly ? EROFS : 0;
+  if (const int err = PathGone(*m); err != 0) return err;
+  return m->kind == MountKind::kReadOnly ? EROFS : 0;
 }
 
 int RenameAt(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, unsigned flags) {
@@ -814,9 +878,35 @@ int statfs(const char* path, struct statfs* buf) noexcept {
   const int r = REAL(statfs)(path, buf);
   Mount m;
   if (r == 0 && MountOfPath(AT_FDCWD, path, &m)) {
-    if (Gone(m)) return Fail(m, ENOTCONN);
+    if (PathGone(m) != 0) return Fail(m, PathGone(m));
     if ((m.kind == MountKind::kNoAttributes && m.arg == 1) || IsFuse(m.kind)) buf->f_type = 0x65735546;
   }
+  return r;
+}
+
+// kDropsConnection: what statx says of the folder (the root of the mount while it is mounted) and of
+// what lies below it, as stat does; the other stand-ins pass it through.
+int statx(int dirfd, const char* __restrict path, int flags, unsigned int mask,
+          struct statx* __restrict buf) noexcept {
+  Mount m;
+  const bool byFd = (flags & AT_EMPTY_PATH) != 0 && path[0] == '\0';
+  const bool below =
+      (byFd ? MountOfFd(dirfd, &m) : MountOfPath(dirfd, path, &m)) && m.kind == MountKind::kDropsConnection;
+  const bool kept = below && m.statusKept && !m.away;
+  if (below && byFd && Gone(m) && !kept) return Fail(m, ENOTCONN);
+  if (below && !byFd && PathGone(m) != 0 && !kept) return Fail(m, PathGone(m));
+  const int r = REAL(statx)(dirfd, path, flags, mask, buf);
+  if (r != 0) return r;
+  const bool root = !below && FolderOfMount(dirfd, byFd ? nullptr : path, &m) && !m.away;
+  if (!below && !root) return r;
+  if (root) {
+    buf->stx_attributes |= STATX_ATTR_MOUNT_ROOT;
+    buf->stx_attributes_mask |= STATX_ATTR_MOUNT_ROOT;
+  }
+  const dev_t dev = RenumberedDev(m, makedev(buf->stx_dev_major, buf->stx_dev_minor));
+  buf->stx_dev_major = major(dev);
+  buf->stx_dev_minor = minor(dev);
+  buf->stx_ino = RenumberedIno(m, static_cast<std::uint64_t>(buf->stx_ino));
   return r;
 }
 int fstatfs(int fd, struct statfs* buf) noexcept {
@@ -884,10 +974,34 @@ int ScopedSimulatedMount::Refused() const {
   return g_mounts[m_slot].refused;
 }
 
-void ScopedSimulatedMount::Drop() {
+void ScopedSimulatedMount::Drop(bool statusKept) {
   if (m_slot < 0) return;
   const std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_mounts[m_slot].kind == MountKind::kDropsConnection) g_mounts[m_slot].dropped = true;
+  if (g_mounts[m_slot].kind != MountKind::kDropsConnection) return;
+  g_mounts[m_slot].dropped = true;
+  g_mounts[m_slot].statusKept = statusKept;
+}
+
+void ScopedSimulatedMount::Unmount() {
+  if (m_slot < 0) return;
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_mounts[m_slot].kind == MountKind::kDropsConnection) g_mounts[m_slot].away = true;
+}
+
+void ScopedSimulatedMount::Remount() {
+  if (m_slot < 0) return;
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  Mount& m = g_mounts[m_slot];
+  if (m.kind != MountKind::kDropsConnection) return;
+  m.away = m.dropped = m.statusKept = false;
+  m.left = m.arg;
+  ++m.generation;
+}
+
+int ScopedSimulatedMount::MadeWhileAway() const {
+  if (m_slot < 0) return 0;
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  return g_mounts[m_slot].madeWhileAway;
 }
 
 std::string ScopedSimulatedMount::Argument() const {
