@@ -68,6 +68,11 @@ std::unique_ptr<CBlockObj> CSimulationRecords::BlockOfRecord(const CBlockObj& li
   return out;
 }
 
+void CSimulationRecords::Reload(CBlockObj& block, std::span<const BYTE> record) {
+  LoadRecord(block, record);
+  block.BindAfterRecordRead(m_doc);
+}
+
 // ---- One block's kept record ---------------------------------------------------------------
 
 const std::vector<BYTE>* CSimulationRecords::KeptRecord(const CBlockObj& block) {
@@ -132,7 +137,7 @@ void CSimulationRecords::GiveBack() {
   for (Entry& entry : m_entries) {
     if (Equal(Store(*entry.block), entry.kept)) continue;
     try {
-      LoadRecord(*entry.block, entry.kept);
+      Reload(*entry.block, entry.kept);
     } catch (const CArchiveException&) {
       // A record this store wrote always reads back into its block (the tests read every
       // kind's so); leaving goes on with the other blocks.
@@ -157,7 +162,7 @@ void CSimulationRecords::PutKeptIn() {
     const std::span<const BYTE> live = Store(*entry.block);
     if (Equal(live, entry.kept)) continue;
     try {
-      LoadRecord(*entry.block, entry.kept);
+      Reload(*entry.block, entry.kept);
     } catch (const CArchiveException&) {
       continue;
     }
@@ -171,7 +176,7 @@ void CSimulationRecords::PutLiveBack() {
   if (m_nKeptIn == 0 || --m_nKeptIn > 0) return;
   for (size_t k = 0; k < m_swapped.size(); ++k) {
     try {
-      LoadRecord(*m_entries[m_swapped[k]].block, m_live[k]);
+      Reload(*m_entries[m_swapped[k]].block, m_live[k]);
     } catch (const CArchiveException&) {
       // As in GiveBack: a record stored here reads back.
     }
@@ -188,10 +193,11 @@ void CSimulationRecords::SetInRecord(CBlockObj& block, const std::function<void(
   if (entry == nullptr) return;
   // The field is set in the kept record where it stands, in the block itself (so that what
   // the record says of the document, a reference's number, comes out as a save writes
-  // it); the block then takes its running record back.
+  // it); the block then takes its running record back, bound to the document's blocks as
+  // it was.
   std::vector<BYTE> live = Copy(Store(block));
   try {
-    LoadRecord(block, entry->kept);
+    Reload(block, entry->kept);
     {
       // The kept settings in the document while set runs, however it ends.
       struct Settings {
@@ -209,7 +215,7 @@ void CSimulationRecords::SetInRecord(CBlockObj& block, const std::function<void(
     // A record this store wrote always reads back into its block.
   }
   try {
-    LoadRecord(block, live);
+    Reload(block, live);
   } catch (const CArchiveException&) {
   }
 }

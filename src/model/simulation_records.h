@@ -62,7 +62,8 @@ class CSimulationRecords {
   // that follows what an analog input feeds, and its contacts' operand setting) is what Save writes; then
   // both take their running ones back. SetInSetting does the same for the simulation setting of a ladder
   // operand; an operand with none kept starts from fresh. Each costs what the one block's record or the one
-  // setting costs.
+  // setting costs. SetInRecord leaves the block bound to the document's blocks as before it (a data log's
+  // items to the blocks they record).
   void SetInRecord(CBlockObj& block, const std::function<void(CBlockObj&)>& set);
   void SetInSetting(UINT operand, const AnalogSimSetting& fresh,
                     const std::function<void(AnalogSimSetting&)>& set);
@@ -116,6 +117,8 @@ class CSimulationRecords {
   };
   // The entry of a block; null for a block the document does not save.
   Entry* Find(const CBlockObj* block);
+  // LoadRecord, the block then bound to the document's blocks (BindAfterRecordRead).
+  void Reload(CBlockObj& block, std::span<const BYTE> record);
   // The block's record as its Serialize writes it (the document's, as a save writes it),
   // the field ends noted when ends is given, in a buffer kept from call to call: the
   // bytes, valid until the next call.

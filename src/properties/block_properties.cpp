@@ -9,7 +9,6 @@
 #include "blocks/analog_range_tracer.h"
 #include "blocks/block_values.h"
 #include "blocks/counter_blocks.h"
-#include "blocks/data_log_block.h"
 #include "blocks/operand_blocks.h"
 #include "blocks/time_blocks.h"
 #include "model/block_codes.h"
@@ -94,11 +93,6 @@ std::unique_ptr<CBlockObj> ScratchOf(const CBlockObj& block, const std::vector<B
   if (out)
     for (int k = 0; k < kRefCount; ++k) out->m_pRef[k] = block.m_pRef[k];
   return out;
-}
-
-// A data log whose record was read back records the function blocks its items name again.
-void BindAfterLoad(CBlockObj& block, const CZaradDoc& doc) {
-  if (auto* log = dynamic_cast<CBlockDataLog*>(&block)) log->BindItems(doc);
 }
 
 // The block's inputs (and outputs) that name oldNumber name newNumber; whether any did.
@@ -518,7 +512,7 @@ CBlockProperties::RecordWrite CBlockProperties::WriteRecord(CBlockObj& block, co
     WriteBlockFields(block, given);
   }
   for (int k = 0; k < kRefCount; ++k) block.m_pRef[k] = refs[k];
-  if (m_pDoc) BindAfterLoad(block, *m_pDoc);
+  if (m_pDoc) block.BindAfterRecordRead(*m_pDoc);
   return write;
 }
 
@@ -530,11 +524,9 @@ void CBlockProperties::FollowNumber(CBlockObj& block, int oldNumber) {
   // costing its one record.
   const std::vector<CBlockObj*> readers = RefreshConnectionNumbers(*m_pDoc, oldNumber, newNumber);
   if (CSimulationRecords* kept = m_pDoc->GetKeptRecords())
-    for (CBlockObj* reader : readers) {
+    for (CBlockObj* reader : readers)
       kept->SetInRecord(*reader,
                         [oldNumber, newNumber](CBlockObj& user) { MoveSources(user, oldNumber, newNumber); });
-      BindAfterLoad(*reader, *m_pDoc);
-    }
   // On the newer series the message texts drop the elements that showed the operand (open
   // connectors and analog outputs are not shown there). The elements are no part of a
   // block's record: the document holds them, in a simulation too.

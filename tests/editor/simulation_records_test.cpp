@@ -19,6 +19,7 @@
 #include "blocks/analog_blocks.h"
 #include "blocks/analog_range_tracer.h"
 #include "blocks/block_factory.h"
+#include "blocks/data_log_block.h"
 #include "editor/diagram_editor.h"
 #include "model/block_kind.h"
 #include "platform/archive.h"
@@ -834,4 +835,39 @@ TEST(SimulationRecordsTest, AValueOnAContactWithoutASettingKeepsWhatTheContactSh
   ASSERT_TRUE(doc.m_undo.Undo());
   EXPECT_EQ(doc.SaveToBytes(),
             WithValue(WithValue(file, doc.m_sizePage, at, 500), doc.m_sizePage, otherAt, 100));
+}
+
+// A setting made in what Save writes of a data log (as a sheet's Apply that renumbers an input
+// the log reads makes it) leaves the running log's items recording the function blocks they
+// name, as they did before: the records set and read back bind them again themselves.
+TEST(SimulationRecordsTest, ASettingInADataLogsRecordLeavesItsItemsBound) {
+  Rig r;
+  CZaradDoc& doc = r.Doc();
+  CBlockObj* counter = r.d.AddWired(kTypeCOUNTER);
+  auto* log = dynamic_cast<CBlockDataLog*>(r.d.Add(kTypeDataLog));
+  ASSERT_NE(log, nullptr);
+  DataLogItem item;
+  item.m_nOperand = counter->m_nNumber;
+  item.m_strOperand = CBlockDataLog::BlockItemText(counter->m_nNumber, counter->m_nType);
+  log->m_items.push_back(item);
+  log->m_nParam10 = 1;
+  log->BindItems(doc);
+  ASSERT_EQ(log->m_items.front().m_pBlock, counter);
+  r.Opened();
+  r.core.EnterSimulation(kStart);
+  r.Run(2);
+  CSimulationRecords* kept = doc.GetKeptRecords();
+  ASSERT_NE(kept, nullptr);
+  kept->SetInRecord(*log, [](CBlockObj& user) { user.m_strLabel = u"Levels"; });
+  ASSERT_EQ(log->m_items.size(), 1u);
+  EXPECT_EQ(log->m_items.front().m_pBlock, counter);
+  {
+    const CKeptRecordsScope scope(doc);
+    EXPECT_EQ(log->m_strLabel, CString(u"Levels"));
+    EXPECT_EQ(log->m_items.front().m_pBlock, counter);
+  }
+  EXPECT_EQ(log->m_items.front().m_pBlock, counter);
+  r.core.LeaveSimulation();
+  EXPECT_EQ(log->m_strLabel, CString(u"Levels"));
+  EXPECT_EQ(log->m_items.front().m_pBlock, counter);
 }
