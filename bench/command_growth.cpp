@@ -48,14 +48,16 @@
 //              and the undo step, as the Block Properties command does after the sheet
 //   simapply   the same sheet's Apply during the simulation (after scans that computed
 //              into the blocks): the same, the name going into the running block and
-//              into the record kept of it
+//              into the record kept of it, and the sheet, which stays open, then showing
+//              what it wrote (its pages made anew from the block)
 //   sheet      the Block Properties command on that block outside a simulation up to its
 //              sheet: the sheet built, its pages filled from the block and the copy of
 //              what it gives back untouched noted (the sheet then left with Cancel)
 //   simsheet   the same command during the simulation: the modeless sheet opened on the
 //              block as the user left it, its value box given the running value
 //   untouched  the sheet's OK outside a simulation with nothing typed, as apply runs it
-//   simuntouched  the same sheet's OK during the simulation with nothing typed
+//   simuntouched  the same sheet's OK during the simulation with nothing typed (which
+//              applies and closes the sheet)
 //
 // Each run checks that the command did its work (the compile and the decode
 // gave their images and blocks, the file holds the diagram, every block moved
@@ -550,6 +552,18 @@ bool WriteSheet(Properties& properties, CBlockObj& block, Sheet& sheet) {
   }
 }
 
+// A modeless sheet's Apply (the sheet stays open and shows what it wrote), or its OK, which
+// applies and closes it (an older tree, which tells the two apart not, applies alike).
+template <typename Properties, typename Sheet>
+bool ApplyInSimulation(Properties& properties, Sheet& sheet, int page, bool staysOpen) {
+  if constexpr (requires { Properties::SheetAfter::kCloses; }) {
+    return properties.ApplySheet(
+        sheet, page, staysOpen ? Properties::SheetAfter::kStaysOpen : Properties::SheetAfter::kCloses);
+  } else {
+    return properties.ApplySheet(sheet, page);
+  }
+}
+
 // The Block Properties command on the sheet rows' block, as the user waits for its sheet:
 // outside a simulation the sheet built, filled from the block and its untouched copy
 // noted, then left with Cancel (sheet); during the simulation the modeless sheet opened
@@ -618,7 +632,7 @@ class CApply : public CSimulating {
   }
   void Run() override {
     if (m_core->IsSimulating()) {
-      m_ok = m_props.ApplySheet(*m_sheet, m_nPage);
+      m_ok = ApplyInSimulation(m_props, *m_sheet, m_nPage, m_bTyped);
       return;
     }
     // What the Block Properties command does after the sheet's OK.

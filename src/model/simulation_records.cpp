@@ -186,6 +186,40 @@ void CSimulationRecords::PutLiveBack() {
   SwapSettings();
 }
 
+void CSimulationRecords::PutOneKeptIn(CBlockObj& block) {
+  if (m_nOneIn++ > 0 || m_nKeptIn > 0) return;
+  m_pOne = nullptr;
+  if (const Entry* entry = Find(&block)) {
+    const std::span<const BYTE> live = Store(block);
+    if (!Equal(live, entry->kept)) {
+      try {
+        std::vector<BYTE> running = Copy(live);
+        Reload(block, entry->kept);
+        m_oneLive = std::move(running);
+        m_pOne = &block;
+      } catch (const CArchiveException&) {
+        // As in GiveBack: a record stored here reads back.
+      }
+    }
+  }
+  m_bOneSwapped = !KeptSettingsIn();
+  if (m_bOneSwapped) SwapSettings();
+}
+
+void CSimulationRecords::PutOneLiveBack() {
+  if (m_nOneIn == 0 || --m_nOneIn > 0 || m_nKeptIn > 0) return;
+  if (m_pOne != nullptr) {
+    try {
+      Reload(*m_pOne, m_oneLive);
+    } catch (const CArchiveException&) {
+    }
+  }
+  m_pOne = nullptr;
+  m_oneLive.clear();
+  if (m_bOneSwapped) SwapSettings();
+  m_bOneSwapped = false;
+}
+
 // ---- What the user sets -------------------------------------------------------------------
 
 void CSimulationRecords::SetInRecord(CBlockObj& block, const std::function<void(CBlockObj&)>& set) {
@@ -397,6 +431,14 @@ CKeptRecordsScope::CKeptRecordsScope(CZaradDoc& doc) : m_pRecords(doc.GetKeptRec
 
 CKeptRecordsScope::~CKeptRecordsScope() {
   if (m_pRecords) m_pRecords->PutLiveBack();
+}
+
+CKeptRecordScope::CKeptRecordScope(CZaradDoc& doc, CBlockObj& block) : m_pRecords(doc.GetKeptRecords()) {
+  if (m_pRecords) m_pRecords->PutOneKeptIn(block);
+}
+
+CKeptRecordScope::~CKeptRecordScope() {
+  if (m_pRecords) m_pRecords->PutOneLiveBack();
 }
 
 CUserSetting::CUserSetting(CZaradDoc& doc) : m_pRecords(doc.GetKeptRecords()) {

@@ -178,28 +178,6 @@ void ForEachInputRangeOfBlock(CZaradDoc& doc, CBlockObj* block,
     if (CBlockObj* second = source(block, pins[1]); second && second != end) walk(second);
 }
 
-CString OperandSheetTitle(int type, const OperandValues& o) {
-  static const std::pair<int, const char16_t*> kTags[] = {
-      {600, u"[Input]"},          {605, u"[Output]"},     {608, u"[Analog Input]"},
-      {609, u"[Analog Output]"},  {601, u"[Cursor Key]"}, {602, u"[Shift register bit]"},
-      {606, u"[Open connector]"}, {607, u"[Flag]"},       {610, u"[Analog flag]"},
-      {611, u"[TD Function key]"}};
-  const OperandTypeInfo* info = GetOperandTypeInfo(type);
-  if (!info) return CString();
-  CString title;
-  if (info->perModule > 0) {
-    const int skip = CString(info->prefix).GetLength();
-    const int channel = ReadDecimal(o.m_strChannel, skip, 6);
-    title = FormatString(u"%s%d%02d", info->prefix, CConstantsIOPar::ModuleIndex(o.m_strModule),
-                         channel < 0 ? 0 : channel);
-  } else {
-    title = o.m_strNumber;
-  }
-  for (const auto& [t, tag] : kTags)
-    if (t == type) title += tag;
-  return title;
-}
-
 CBlockProperties::~CBlockProperties() = default;
 
 CString CBlockProperties::GetBlockSheetCaption(const CBlockObj& block) const {
@@ -589,7 +567,7 @@ void CBlockProperties::CloseSheet(CBlockSheet* sheet) {
   m_sheets.erase(it);
 }
 
-bool CBlockProperties::ApplySheet(CBlockSheet& sheet, int activePage) {
+bool CBlockProperties::ApplySheet(CBlockSheet& sheet, int activePage, SheetAfter after) {
   // A modeless sheet writes into the running diagram only: once the
   // simulation ended it is closed, and nothing it still sends is taken.
   if (!sheet.IsModeless() || !m_pDoc || !m_pDoc->m_bSimulating) return false;
@@ -607,13 +585,22 @@ bool CBlockProperties::ApplySheet(CBlockSheet& sheet, int activePage) {
   // The message-text editor writes its display elements into the block itself.
   if (block && m_pDoc->FindBlockByNumber(record.number) == block)
     changed = ElementListsOf(*block) != elements || changed;
-  // What the sheet shows now is what it gave.
-  sheet.NoteApplied(record.values);
-  if (const CString title = OperandSheetTitle(sheet.Type(), record.values.operand); !title.IsEmpty())
-    sheet.SetCaption(title);
   for (CParamPage* page : sheet.Pages()) page->SetModified(false);
   if (changed) m_pDoc->m_undo.SaveSnapshot(m_pDoc);
+  // A sheet that stays open shows what it wrote, as a sheet opened afresh shows it (its
+  // number, caption and pages the block's now).
+  if (after == SheetAfter::kStaysOpen && block && m_pDoc->FindBlockByNumber(sheet.m_nBlockNumber) == block)
+    RenewSheet(sheet, *block);
   return true;
+}
+
+void CBlockProperties::RenewSheet(CBlockSheet& sheet, CBlockObj& block) {
+  // As the Block Properties command opens it: the block as the user left it (the other
+  // blocks' records, which a sheet reads nothing of that a simulation changes, as they run).
+  const CKeptRecordScope kept(*m_pDoc, block);
+  BlockPageValues values;
+  CopyBlockToPage(m_pDoc, block, values);
+  sheet.Renew(values, block.m_nOperand, GetBlockSheetCaption(block));
 }
 
 bool CBlockProperties::ApplyBlockParams(const BlockParamRecord& record, bool* changed,

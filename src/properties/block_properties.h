@@ -112,9 +112,13 @@ class CBlockProperties {
   const std::vector<std::unique_ptr<CBlockSheet>>& OpenSheets() const { return m_sheets; }
   // The sheet's Apply: validates and settles the pages as OK does, builds the
   // record, writes what the user set into the block and, when anything changed,
-  // takes an undo snapshot. False when the page refused a value, no block
-  // answers to the sheet's number, or the document no longer simulates.
-  bool ApplySheet(CBlockSheet& sheet, int activePage);
+  // takes an undo snapshot. A sheet that stays open (Apply, not the modeless OK) then
+  // shows what a sheet opened afresh on the block shows: its pages made anew
+  // (CBlockSheet::Renew), which its window shows in place of the old ones, its caption
+  // the block's. False when the page refused a value, no block answers to the sheet's
+  // number, or the document no longer simulates.
+  enum class SheetAfter { kStaysOpen, kCloses };
+  bool ApplySheet(CBlockSheet& sheet, int activePage, SheetAfter after = SheetAfter::kStaysOpen);
   // The view side of Apply: the record's block, found by its number, takes
   // what the user set. Nothing is written when no block has that number. With
   // changed given, *changed tells whether anything changed.
@@ -162,6 +166,8 @@ class CBlockProperties {
   // The range an analog input (or analog contact) derives from what it feeds, in what
   // Save writes and, during a simulation, in the running block.
   void FollowInputRange(CBlockObj* input);
+  // After an Apply: the sheet shows the block as a sheet opened afresh on it shows it.
+  void RenewSheet(CBlockSheet& sheet, CBlockObj& block);
 
   CZaradDoc* m_pDoc;
   CViewContext* m_pView = nullptr;
@@ -178,11 +184,6 @@ bool FormatCurrentValue(CBlockObj& block, CViewContext* view, CString* text);
 // visits a block once, so a loop of blocks ends it.
 void ForEachInputRangeOfBlock(CZaradDoc& doc, CBlockObj* block,
                               const std::function<void(CBlockObj*)>& update);
-
-// The title an operand sheet takes after Apply: the operand's label ("I103",
-// module and two-digit channel for the module types; the page's number text
-// for the others) and the type's tag ("[Input]"). Empty for other types.
-CString OperandSheetTitle(int type, const OperandValues& operand);
 
 // Drops from every message text of the document the display elements that
 // show the block (block may be null) or the operand number (-1: none).
