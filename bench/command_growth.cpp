@@ -429,15 +429,14 @@ class CSimulating : public CFileRun {
   }
 
  protected:
-  // Whether what Save writes now holds value in the block at `at` of the list (and, on a
-  // ladder, in its operand's setting).
+  // Whether what Save writes now holds value in the block at `at` of the list (on a ladder,
+  // in the setting of the operand of the contact there).
   bool SavedHolds(int at, int value) {
     CZaradDoc saved;
     CString error;
     if (!saved.LoadFromBytes(m_opened->SaveToBytes(), "saved", &error)) return false;
     const CBlockObj* b = saved.m_blocks.GetAt(at);
-    if (b->m_nSimValue != value) return false;
-    if (!saved.IsLadder()) return true;
+    if (!saved.IsLadder()) return b->m_nSimValue == value;
     const auto it = saved.m_analogSimSettings.find(static_cast<UINT>(b->m_nOperand));
     return it != saved.m_analogSimSettings.end() && it->second.nValues[1] == value;
   }

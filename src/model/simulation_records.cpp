@@ -261,6 +261,12 @@ void CSimulationRecords::SetInSetting(UINT operand, const AnalogSimSetting& fres
   set(kept.try_emplace(operand, fresh).first->second);
 }
 
+const AnalogSimSetting* CSimulationRecords::KeptSetting(UINT operand) {
+  const std::map<UINT, AnalogSimSetting>& kept = KeptSettingsNow();
+  const auto it = kept.find(operand);
+  return it == kept.end() ? nullptr : &it->second;
+}
+
 void CSimulationRecords::BeginUserSetting() {
   if (m_nSetting++ > 0) return;
   Follow();

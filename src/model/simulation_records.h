@@ -73,6 +73,9 @@ class CSimulationRecords {
   void SetInRecord(CBlockObj& block, const std::function<void(CBlockObj&)>& set);
   void SetInSetting(UINT operand, const AnalogSimSetting& fresh,
                     const std::function<void(AnalogSimSetting&)>& set);
+  // The kept simulation setting of a ladder operand; null when it has none. Valid until the
+  // settings change.
+  const AnalogSimSetting* KeptSetting(UINT operand);
 
   // Which simulation these records are kept for: a number no other simulation of the
   // program had.

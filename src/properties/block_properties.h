@@ -12,7 +12,8 @@
 // simulation into the running block and into the record the document keeps of it as
 // the user left it). A value a page derives (whether the pre-warning holds the standard
 // values, a reference's flag, an analog input's range that follows the functions it
-// feeds) thus changes only when the user changed what it derives from. Nothing set,
+// feeds) thus changes only when the user changed what it derives from (the range, too,
+// where a value the user set would lie outside the one kept). Nothing set,
 // nothing written: no derived update, no mark, no undo step; anything set is one step.
 #pragma once
 
@@ -137,6 +138,7 @@ class CBlockProperties {
     bool follows = false;                // the fields set, from which what follows for others follows
     bool measuringRangeChanged = false;  // an analog function's sensor or measuring range
     bool ownRangeChanged = false;        // the block's own simulation range or its automatic choice
+    bool simValueChanged = false;        // the block's simulated value
   };
   // The block's record (and during a simulation its kept record) takes the fields in which
   // what the sheet gives back differs from what it showed.
@@ -156,10 +158,6 @@ class CBlockProperties {
   // the hours counter's counters in simulation, the encoder's source inputs and a
   // message text's acknowledgement state; old* are the block's words before.
   void ApplyLiveOnly(CBlockObj& block, int oldX1, int oldX2, int oldX5, int oldX7);
-  // A ladder element's simulation setting as OK stores it for its operand: reversed
-  // limits swapped, the value held to them; an analog operand's range held to (or, with
-  // the automatic range, taken from) what its contacts feed.
-  SimValues LadderSimSetting(CBlockObj& element, int operand, SimValues values) const;
   // A ladder element's operand's name and simulation setting as the user set them on its
   // sheet (under the operand the element addresses); true when either changed.
   bool ApplyLadderOperand(CBlockObj& element, const BlockPageValues& shown, const BlockPageValues& given);
