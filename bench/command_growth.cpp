@@ -49,7 +49,8 @@
 //              and the undo step, as the Block Properties command does after the sheet
 //   simapply   the same sheet's Apply during the simulation (after scans that computed
 //              into the blocks): the same, the name going into the running block and
-//              into the record kept of it
+//              into the record kept of it, and the sheet, which stays open, then showing
+//              what it wrote (its pages made anew from the block)
 //   sheet      the Block Properties command on that block outside a simulation up to its
 //              sheet: the sheet built, its pages filled from the block and the copy of
 //              what it gives back untouched noted (the sheet then left with Cancel); on a
@@ -64,7 +65,8 @@
 //   simsheet   the same command during the simulation: the modeless sheet opened on the
 //              block as the user left it, its value box given the running value
 //   untouched  the sheet's OK outside a simulation with nothing typed, as apply runs it
-//   simuntouched  the same sheet's OK during the simulation with nothing typed
+//   simuntouched  the same sheet's OK during the simulation with nothing typed (which
+//              applies and closes the sheet)
 //   renumber   the input's sheet left with OK outside a simulation, the next channel (I1)
 //              chosen on its page: the input renumbered, every block that reads it reading
 //              the new number, and the undo step
@@ -478,15 +480,14 @@ class CSimulating : public CFileRun {
   }
 
  protected:
-  // Whether what Save writes now holds value in the block at `at` of the list (and, on a
-  // ladder, in its operand's setting).
+  // Whether what Save writes now holds value in the block at `at` of the list (on a ladder,
+  // in the setting of the operand of the contact there).
   bool SavedHolds(int at, int value) {
     CZaradDoc saved;
     CString error;
     if (!saved.LoadFromBytes(m_opened->SaveToBytes(), "saved", &error)) return false;
     const CBlockObj* b = saved.m_blocks.GetAt(at);
-    if (b->m_nSimValue != value) return false;
-    if (!saved.IsLadder()) return true;
+    if (!saved.IsLadder()) return b->m_nSimValue == value;
     const auto it = saved.m_analogSimSettings.find(static_cast<UINT>(b->m_nOperand));
     return it != saved.m_analogSimSettings.end() && it->second.nValues[1] == value;
   }
@@ -607,6 +608,18 @@ bool WriteSheet(Properties& properties, CBlockObj& block, Sheet& sheet) {
   }
 }
 
+// A modeless sheet's Apply (the sheet stays open and shows what it wrote), or its OK, which
+// applies and closes it (an older tree, which tells the two apart not, applies alike).
+template <typename Properties, typename Sheet>
+bool ApplyInSimulation(Properties& properties, Sheet& sheet, int page, bool staysOpen) {
+  if constexpr (requires { Properties::SheetAfter::kCloses; }) {
+    return properties.ApplySheet(
+        sheet, page, staysOpen ? Properties::SheetAfter::kStaysOpen : Properties::SheetAfter::kCloses);
+  } else {
+    return properties.ApplySheet(sheet, page);
+  }
+}
+
 // The Block Properties command on the sheet rows' block, as the user waits for its sheet:
 // outside a simulation the sheet built, filled from the block and its untouched copy
 // noted, then left with Cancel (sheet); during the simulation the modeless sheet opened
@@ -675,7 +688,7 @@ class CApply : public CSimulating {
   }
   void Run() override {
     if (m_core->IsSimulating()) {
-      m_ok = m_props.ApplySheet(*m_sheet, m_nPage);
+      m_ok = ApplyInSimulation(m_props, *m_sheet, m_nPage, m_bTyped);
       return;
     }
     // What the Block Properties command does after the sheet's OK.

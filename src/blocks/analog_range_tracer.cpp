@@ -213,6 +213,123 @@ void CAnalogRangeTracer::WalkOutput(CBlockObj* block, int* count) {
   }
 }
 
+CAnalogRangeTracer::Derived CAnalogRangeTracer::DeriveAnalogRange(CBlockObj* block, bool autoRange, int min,
+                                                                  int max) {
+  // The analog contacts of one analog input are that input: its range comes
+  // from what all of them feed.
+  Derived d;
+  d.contacts = ContactsOfOperand(block);
+  if (d.contacts.empty()) {
+    d.count = CollectFrom(block);
+  } else {
+    m_analogConsumers.clear();
+    for (CBlockObj* contact : d.contacts) CollectAnalogConsumers(contact, &d.count);
+  }
+  const Range own = Ordered(min, max);
+  d.agree = d.count > 0 && ConsumersAgree(m_analogConsumers);
+  const Range k = d.count > 0 ? MeasuringRange(m_analogConsumers.front()) : Range{kAutoMin, kAutoMax};
+  d.kLo = k.lo, d.kHi = k.hi;
+  const bool overlap = own.lo <= k.hi && k.lo <= own.hi;
+  const Range meet{std::max(own.lo, k.lo), std::min(own.hi, k.hi)};
+  Range r = own;
+  if (d.count == 0 || !d.agree) {
+    r = autoRange ? Range{kAutoMin, kAutoMax} : own;
+  } else if (autoRange) {
+    r = k;
+  } else if (d.count == 1) {
+    r = overlap ? meet : k;
+  } else if (own.lo >= k.hi) {
+    r = {k.hi, k.hi};
+  } else if (own.hi <= k.lo) {
+    r = {k.lo, k.lo};
+  } else {
+    r = meet;
+  }
+  d.lo = r.lo, d.hi = r.hi;
+  return d;
+}
+
+AnalogSimSetting CAnalogRangeTracer::StoredSetting(CBlockObj* input, AnalogSimSetting s) {
+  int* v = s.nValues;
+  Range r = Ordered(v[kSimSettingMin], v[kSimSettingMax]);
+  const bool analog = input != nullptr &&
+                      (Is(input, RUNTIME_CLASS(CBlockAnalogIn)) || Is(input, RUNTIME_CLASS(CBlockAContact)));
+  if (analog) {
+    const Derived d = DeriveAnalogRange(input, v[kSimSettingAuto] != 0, r.lo, r.hi);
+    r = {d.lo, d.hi};
+  } else if (v[kSimSettingAuto] != 0 && v[kSimSettingMode] == kFrequencyMode) {
+    r = {kAutoMin, kDigitalMax};
+  }
+  v[kSimSettingMin] = r.lo;
+  v[kSimSettingMax] = r.hi;
+  v[kSimSettingValue] = std::clamp(v[kSimSettingValue], r.lo, r.hi);
+  return s;
+}
+
+AnalogSimSetting CAnalogRangeTracer::SettingSet(CBlockObj* input, const AnalogSimSetting* stored,
+                                                const AnalogSimSetting& shown,
+                                                const AnalogSimSetting& given) {
+  const AnalogSimSetting from = StoredSetting(input, shown);
+  // What the range derives from alike, the range alike (one walk to the functions fed).
+  AnalogSimSetting to = from;
+  const int* a = shown.nValues;
+  const int* b = given.nValues;
+  if (a[kSimSettingAuto] == b[kSimSettingAuto] && a[kSimSettingMin] == b[kSimSettingMin] &&
+      a[kSimSettingMax] == b[kSimSettingMax] && a[kSimSettingMode] == b[kSimSettingMode]) {
+    to.nValues[kSimSettingValue] =
+        std::clamp(b[kSimSettingValue], from.nValues[kSimSettingMin], from.nValues[kSimSettingMax]);
+  } else {
+    to = StoredSetting(input, given);
+  }
+  // A setting that is not there yet is made whole.
+  if (stored == nullptr) return to;
+  // A field the user changed, or one that what the user changed changes.
+  AnalogSimSetting out = *stored;
+  for (int i = 0; i < 5; ++i)
+    if (from.nValues[i] != to.nValues[i] || a[i] != b[i]) out.nValues[i] = to.nValues[i];
+  // The value stays within the range kept with it.
+  const Range kept = Ordered(out.nValues[kSimSettingMin], out.nValues[kSimSettingMax]);
+  const int value = out.nValues[kSimSettingValue];
+  if (value < kept.lo || value > kept.hi) {
+    out.nValues[kSimSettingMin] = to.nValues[kSimSettingMin];
+    out.nValues[kSimSettingMax] = to.nValues[kSimSettingMax];
+  }
+  return out;
+}
+
+AnalogSimSetting SimSettingOfBlock(const CBlockObj& block) {
+  AnalogSimSetting s;
+  s.nValues[kSimSettingAuto] = block.m_bAutoRange;
+  s.nValues[kSimSettingValue] = block.m_nSimValue;
+  s.nValues[kSimSettingMin] = block.m_nMinValue;
+  s.nValues[kSimSettingMax] = block.m_nMaxValue;
+  s.nValues[kSimSettingMode] = block.m_nParam26;
+  return s;
+}
+
+void CAnalogRangeTracer::SetSimValue(CBlockObj* input, int value) {
+  if (input == nullptr) return;
+  AnalogSimSetting given = SimSettingOfBlock(*input);
+  given.nValues[kSimSettingValue] = value;
+  const AnalogSimSetting held = StoredSetting(input, given);
+  input->m_nSimValue = held.nValues[kSimSettingValue];
+  // The value stays within the range kept with it.
+  if (input->m_nSimValue < std::min(input->m_nMinValue, input->m_nMaxValue) ||
+      input->m_nSimValue > std::max(input->m_nMinValue, input->m_nMaxValue)) {
+    input->m_nMinValue = held.nValues[kSimSettingMin];
+    input->m_nMaxValue = held.nValues[kSimSettingMax];
+  }
+}
+
+AnalogSimSetting CAnalogRangeTracer::OperandSettingWithValue(CBlockObj* contact,
+                                                             const AnalogSimSetting* stored, int value) {
+  const AnalogSimSetting shown =
+      stored ? *stored : UnsetOperandSimSetting(contact ? contact->m_nOperand : -1);
+  AnalogSimSetting given = shown;
+  given.nValues[kSimSettingValue] = value;
+  return SettingSet(contact, stored, shown, given);
+}
+
 void CAnalogRangeTracer::UpdateAnalogInputRange(CBlockObj* block, bool simulating) {
   if (block == nullptr) return;
   const bool analogContact = Is(block, RUNTIME_CLASS(CBlockAContact));
@@ -230,42 +347,18 @@ void CAnalogRangeTracer::UpdateAnalogInputRange(CBlockObj* block, bool simulatin
   if (m_pDoc != nullptr) pairs.emplace(*m_pDoc);
 
   if (analogContact) LoadSetting(m_pDoc, block);
-  // The analog contacts of one analog input are that input: its range comes
-  // from what all of them feed, and all of them take its value.
-  const std::vector<CBlockObj*> operandContacts = ContactsOfOperand(block);
-  int count = 0;
-  if (operandContacts.empty()) {
-    count = CollectFrom(block);
-  } else {
-    m_analogConsumers.clear();
-    for (CBlockObj* contact : operandContacts) CollectAnalogConsumers(contact, &count);
-  }
-  const Range own = Ordered(block->m_nMinValue, block->m_nMaxValue);
-  const bool autoRange = block->m_bAutoRange != 0;
-  const bool agree = count > 0 && ConsumersAgree(m_analogConsumers);
-  const Range k = count > 0 ? MeasuringRange(m_analogConsumers.front()) : Range{kAutoMin, kAutoMax};
-  const bool overlap = own.lo <= k.hi && k.lo <= own.hi;
-  const Range meet{std::max(own.lo, k.lo), std::min(own.hi, k.hi)};
-  Range r = own;
-  if (count == 0 || !agree) {
-    r = autoRange ? Range{kAutoMin, kAutoMax} : own;
-  } else if (autoRange) {
-    r = k;
-  } else if (count == 1) {
-    r = overlap ? meet : k;
-  } else if (own.lo >= k.hi) {
-    r = {k.hi, k.hi};
-  } else if (own.hi <= k.lo) {
-    r = {k.lo, k.lo};
-  } else {
-    r = meet;
-  }
+  // The analog contacts of one analog input are that input: all of them take its value.
+  const Derived d =
+      DeriveAnalogRange(block, block->m_bAutoRange != 0, block->m_nMinValue, block->m_nMaxValue);
+  const Range r{d.lo, d.hi};
+  const Range k{d.kLo, d.kHi};
   StoreRange(block, r);
   if (analogContact) StoreSetting(m_pDoc, block);
   if (!simulating) return;
+  const std::vector<CBlockObj*>& operandContacts = d.contacts;
 
   double x = 0.0;
-  if (count > 0 && agree) {
+  if (d.count > 0 && d.agree) {
     const double f = Fraction(block->m_nSimValue, k);
     x = static_cast<const CBlockAnalog*>(m_analogConsumers.front())->m_nSensor == 2 ? 200.0 + 800.0 * f
                                                                                     : 1000.0 * f;

@@ -35,6 +35,10 @@ AnalogSimSetting* FindOperandSimSetting(CZaradDoc* doc, int operand);
 // that feeds nothing) in Frequency mode, on any other operand 0..9999 as Switch.
 AnalogSimSetting UnsetOperandSimSetting(int operand);
 
+// The simulation setting of a block as the five ints of a ladder operand's setting (the
+// behaviour from m_nParam26, as an input keeps it).
+AnalogSimSetting SimSettingOfBlock(const CBlockObj& block);
+
 class CAnalogRangeTracer {
  public:
   // The document is not owned and must outlive the tracer.
@@ -47,6 +51,27 @@ class CAnalogRangeTracer {
   // value. A connector pair passes the walk on as the wire it replaces.
   // Other blocks are left alone.
   void UpdateAnalogInputRange(CBlockObj* block, bool simulating);
+  // The simulation setting of an input {automatic range, value, minimum, maximum,
+  // behaviour} (an input, function key or analog input, or a ladder contact's operand's) as
+  // OK of its sheet stores it: reversed limits swapped; an analog input (or a contact on
+  // one) with the range it runs with, as UpdateAnalogInputRange gives it (with the
+  // automatic range the one the functions it feeds give it, else its own within theirs);
+  // any other input in Frequency mode with the automatic range 0..9999; the value held to
+  // the range.
+  AnalogSimSetting StoredSetting(CBlockObj* input, AnalogSimSetting setting);
+  // What a kept setting (null: the input has none) becomes when the user changes what its
+  // sheet or control showed (shown) into given: each field the user changed, or in which
+  // StoredSetting of the two differ, takes given's as StoredSetting holds it, and where the
+  // value then lies outside the range kept with it, the range too; a setting not there yet
+  // is made whole. So one value set on an input is one setting, whichever way it is set.
+  AnalogSimSetting SettingSet(CBlockObj* input, const AnalogSimSetting* stored, const AnalogSimSetting& shown,
+                              const AnalogSimSetting& given);
+  // A value the user sets on an input block (the Inputs bar, the value pop-up, its sheet),
+  // in its fields as SettingSet holds a value set.
+  void SetSimValue(CBlockObj* input, int value);
+  // The same for the operand of a ladder contact: what its setting (null: none yet, the
+  // one it shows then being UnsetOperandSimSetting's) becomes.
+  AnalogSimSetting OperandSettingWithValue(CBlockObj* contact, const AnalogSimSetting* stored, int value);
   // The range implied by the consumers of an analog input or analog contact
   // alone: -32767..32767 without consumers or when they differ. Both stay
   // unchanged for any other block.
@@ -58,6 +83,17 @@ class CAnalogRangeTracer {
   const std::vector<CBlockObj*>& Consumers() const { return m_analogConsumers; }
 
  private:
+  // The range an analog input (or a contact on one) with the automatic choice and own range
+  // given runs with, from the functions it feeds (those its operand's contacts feed): how
+  // many, whether they agree, the first one's measuring range.
+  struct Derived {
+    int lo = 0, hi = 0;
+    int count = 0;
+    bool agree = false;
+    int kLo = 0, kHi = 0;
+    std::vector<CBlockObj*> contacts;  // the contacts of a contact's analog input
+  };
+  Derived DeriveAnalogRange(CBlockObj* block, bool autoRange, int min, int max);
   // Empties the list and collects the consumers of block afresh.
   int CollectFrom(CBlockObj* block);
   void Collect(CBlockObj* block, int* count);

@@ -41,6 +41,8 @@ class CBlockDataLog : public CBlockObj {
   // device records of it, whatever the item's text says); every other item gets
   // null. The items keep their texts as filed.
   void BindItems(const CZaradDoc& doc);
+  // A record read back binds its items as BindItems does.
+  void BindAfterRecordRead(const CZaradDoc& doc) override { BindItems(doc); }
   // Clears the items' pointers to a block that leaves the document; the items
   // keep their number and text.
   void ForgetBlock(const CBlockObj* block) override;

@@ -204,14 +204,16 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   // of an analog input (or of an input or key in Frequency mode), or of the
   // operand of a ladder contact, which every contact of the operand takes;
   // then its range and raw value follow its consumers. The value is the user's setting:
-  // what Save writes takes it (the block's value and the operand's, nothing else of
-  // them; an input's as the block took it, a contact's as the user set it, an operand
-  // without a setting getting the one its contacts show), it stays after the simulation
-  // and is a step (the values set one after another on the same input in one simulation,
-  // one step), which marks the diagram where Save writes other bytes. A value where the
-  // input's control stood when the user began setting it in this simulation gives back
-  // what Save wrote of it then: no step, no mark. A value costs what the block's record
-  // costs, however large the diagram.
+  // what Save writes takes it as the input's sheet takes it (CAnalogRangeTracer::
+  // SettingSet: an input's value, or a contact's operand's, held to the range the input
+  // runs with, and that range too where the value would lie outside the one kept; an
+  // operand without a setting getting the whole one its contacts show), it stays after the
+  // simulation and is a step (the values set one after another on the same input, or on
+  // any contact of the same operand, in one simulation, one step), which marks the diagram
+  // where Save writes other bytes. A value where the control stood when the user began
+  // setting the input (or the operand, through whichever contact) in this simulation gives
+  // back what Save wrote of it then: no step, no mark. A value costs what the block's
+  // record (or the operand's setting) costs, however large the diagram.
   void SetSimValue(CBlockObj* block, int value);
 
   // ---- Selection and current objects ------------------------------------------------
@@ -750,13 +752,15 @@ class CDiagramEditor : public CViewContext, public CCommandTarget {
   std::unordered_map<const CConnectLineObj*, std::vector<CPoint>> m_wireDragStart;
 
   // Where the user began setting an input's value in the simulation (SetSimValue): what
-  // its control showed then, and the pieces of what Save writes that its values set
-  // (SavedPiece), as they were then and as its last value left them.
+  // its control showed then, and the piece of what Save writes that its values set
+  // (SavedPiece: the block's record, or a contact's operand's setting), as it was then and
+  // as its last value left it.
   struct ValueOrigin {
     int shown = 0;
     std::vector<std::vector<BYTE>> start;
     std::vector<std::vector<BYTE>> left;
   };
   unsigned long long m_nValueSimulation = 0;  // the simulation of m_valueOrigins
-  std::unordered_map<const CBlockObj*, ValueOrigin> m_valueOrigins;
+  // By the value the control names: a block's, or a ladder operand's (the contact bit set).
+  std::unordered_map<unsigned long long, ValueOrigin> m_valueOrigins;
 };

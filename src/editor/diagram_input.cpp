@@ -193,28 +193,28 @@ void CDiagramEditor::SetSimValue(CBlockObj* b, int value) {
   if (b == nullptr) return;
   const bool contact = IsLadderContact(b->m_nType);
   const auto operand = static_cast<UINT>(b->m_nOperand);
-  // A contact's operand without a setting gets the one its contacts show (their sheets,
-  // the pop-up): the value keeps its range.
-  const AnalogSimSetting unset = UnsetOperandSimSetting(b->m_nOperand);
-  // The control names the block's value and, on a contact, its operand's (which every
-  // contact of the operand takes); what Save writes of them before the value.
-  std::vector<SavedPiece> pieces{SavedPiece{b, 0}};
-  if (contact) pieces.push_back(SavedPiece{nullptr, operand});
+  // The control names the block's value or, on a contact, its operand's (which every contact
+  // of the operand takes, whichever contact the control stands on): what Save writes of it
+  // before the value.
+  const std::vector<SavedPiece> pieces{contact ? SavedPiece{nullptr, operand} : SavedPiece{b, 0}};
+  const unsigned long long control = (static_cast<unsigned long long>(contact) << 32) |
+                                     static_cast<UINT>(contact ? operand : static_cast<UINT>(b->m_nNumber));
   CSimulationRecords* kept = m_pDoc->GetKeptRecords();
   std::vector<std::vector<BYTE>> before;
   if (kept)
     for (const SavedPiece& piece : pieces) before.push_back(kept->PieceBytes(piece));
 
   // Where the user began: the value the control showed at the first value set on the
-  // input in this simulation, and what Save wrote of it then. Where something else set
-  // what Save writes of it since (a sheet's Apply), the user begins again where it is.
+  // input (or the operand) in this simulation, and what Save wrote of it then. Where
+  // something else set what Save writes of it since (a sheet's Apply), the user begins
+  // again where it is.
   ValueOrigin* origin = nullptr;
   if (kept) {
     if (m_nValueSimulation != kept->GetSimulation()) {
       m_valueOrigins.clear();
       m_nValueSimulation = kept->GetSimulation();
     }
-    const auto [it, made] = m_valueOrigins.try_emplace(b);
+    const auto [it, made] = m_valueOrigins.try_emplace(control);
     origin = &it->second;
     if (made || origin->left != before) {
       origin->shown = SimValueShown(m_pDoc, b);
@@ -222,38 +222,57 @@ void CDiagramEditor::SetSimValue(CBlockObj* b, int value) {
     }
   }
 
-  // The running blocks take the value, bounded by the range they run with (the walk to
-  // the functions it feeds on the scans' indexes).
-  if (contact)
-    m_pDoc->m_analogSimSettings.try_emplace(operand, unset).first->second.nValues[kSimSettingValue] = value;
-  b->m_nSimValue = value;
-  m_driver.WithScanIndexes([this, b] { CAnalogRangeTracer(m_pDoc).UpdateAnalogInputRange(b, true); });
-  // What Save writes: an input's value as the block took it; a contact's as the user set
-  // it (the operand's setting keeps the range it shows, whatever range the simulation
-  // runs the contact with).
-  const int set = contact ? value : b->m_nSimValue;
-
-  // The value is the user's: what Save writes takes it in the field the control names and
-  // nowhere else (whatever the block held before; the range the simulation runs with
-  // stays the simulation's). Back where the user began, what Save wrote then. Outside a
-  // simulation the block holds what Save writes.
-  if (kept) {
-    if (set == origin->shown) {
-      for (size_t i = 0; i < pieces.size(); ++i) kept->PutPiece(pieces[i], origin->start[i]);
-    } else {
-      kept->SetInRecord(*b, [set](CBlockObj& record) { record.m_nSimValue = set; });
-      if (contact)
-        kept->SetInSetting(operand, unset,
-                           [set](AnalogSimSetting& setting) { setting.nValues[kSimSettingValue] = set; });
+  // The value is the user's: what Save writes takes it in the field the control names (a
+  // contact's in its operand's setting), held to the range the input runs with, and the
+  // range with it where the value lies outside the one kept (as the input's sheet keeps a
+  // value); nothing else (whatever the running blocks held before; the range the
+  // simulation runs with stays the simulation's). Back where the user began, what Save
+  // wrote then. The walks to the functions the input feeds go on the scans' indexes.
+  const auto setting = [this, b, contact, value](const AnalogSimSetting* stored, CBlockObj& input) {
+    CAnalogRangeTracer tracer(m_pDoc);
+    if (!contact) {
+      tracer.SetSimValue(&input, value);
+      return AnalogSimSetting();
     }
+    return tracer.OperandSettingWithValue(b, stored, value);
+  };
+  m_driver.WithScanIndexes([&] {
+    if (!kept) {
+      // Outside a simulation the blocks and settings are what Save writes.
+      if (contact) {
+        const AnalogSimSetting now = setting(FindOperandSimSetting(m_pDoc, b->m_nOperand), *b);
+        m_pDoc->m_analogSimSettings[operand] = now;
+      } else {
+        setting(nullptr, *b);
+      }
+      return;
+    }
+    // The running blocks take the value, bounded by the range they run with.
+    if (contact)
+      m_pDoc->m_analogSimSettings.try_emplace(operand, UnsetOperandSimSetting(b->m_nOperand))
+          .first->second.nValues[kSimSettingValue] = value;
+    b->m_nSimValue = value;
+    CAnalogRangeTracer(m_pDoc).UpdateAnalogInputRange(b, true);
+    // What Save writes is what it wrote where the user began, with the last value set on it
+    // (the values passed on the way leave nothing): the value as the input takes it where the
+    // control stood then, nothing more.
+    for (size_t i = 0; i < pieces.size(); ++i) kept->PutPiece(pieces[i], origin->start[i]);
+    if (b->m_nSimValue == origin->shown) return;
+    if (contact) {
+      const AnalogSimSetting now = setting(kept->KeptSetting(operand), *b);
+      kept->SetInSetting(operand, now, [&now](AnalogSimSetting& s) { s = now; });
+    } else {
+      kept->SetInRecord(*b, [&setting](CBlockObj& user) { setting(nullptr, user); });
+    }
+  });
+  if (kept) {
     origin->left.clear();
     for (const SavedPiece& piece : pieces) origin->left.push_back(kept->PieceBytes(piece));
   }
   // A step as any edit, so that closing asks and Undo takes it back. The values a field
-  // or a slider passes on the way are one step of the simulation.
-  const auto target = static_cast<unsigned long long>(contact ? operand : static_cast<UINT>(b->m_nNumber));
-  m_pDoc->m_undo.SaveSettingStep(m_pDoc, (static_cast<unsigned long long>(contact) << 32) | target, pieces,
-                                 before);
+  // or a slider passes on the way are one step of the simulation, whichever contact of
+  // the operand they are set on.
+  m_pDoc->m_undo.SaveSettingStep(m_pDoc, control, pieces, before);
   InvalidateDiagram();
 }
 

@@ -301,6 +301,10 @@ class CBlockObj : public CObject {
   virtual bool HasElementLists() const { return false; }
   virtual void SerializeElementLists(CArchive& ar) {}
   virtual void LoadOldElementList(CArchive& ar) {}
+  // After the block's record was read back into it (an undo step, a record a simulation
+  // kept), what the block keeps beside its record binds to the blocks of doc again: a
+  // data log's items take the function blocks their numbers name.
+  virtual void BindAfterRecordRead(const CZaradDoc& doc) {}
   // Another block of the document goes: references to it are dropped. A kind
   // that keeps pointers to other blocks here lists them in ListKeptBlocks too.
   virtual void ForgetBlock(const CBlockObj* block) {}

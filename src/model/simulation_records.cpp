@@ -68,6 +68,11 @@ std::unique_ptr<CBlockObj> CSimulationRecords::BlockOfRecord(const CBlockObj& li
   return out;
 }
 
+void CSimulationRecords::Reload(CBlockObj& block, std::span<const BYTE> record) {
+  LoadRecord(block, record);
+  block.BindAfterRecordRead(m_doc);
+}
+
 // ---- One block's kept record ---------------------------------------------------------------
 
 const std::vector<BYTE>* CSimulationRecords::KeptRecord(const CBlockObj& block) {
@@ -132,7 +137,7 @@ void CSimulationRecords::GiveBack() {
   for (Entry& entry : m_entries) {
     if (Equal(Store(*entry.block), entry.kept)) continue;
     try {
-      LoadRecord(*entry.block, entry.kept);
+      Reload(*entry.block, entry.kept);
     } catch (const CArchiveException&) {
       // A record this store wrote always reads back into its block (the tests read every
       // kind's so); leaving goes on with the other blocks.
@@ -157,7 +162,7 @@ void CSimulationRecords::PutKeptIn() {
     const std::span<const BYTE> live = Store(*entry.block);
     if (Equal(live, entry.kept)) continue;
     try {
-      LoadRecord(*entry.block, entry.kept);
+      Reload(*entry.block, entry.kept);
     } catch (const CArchiveException&) {
       continue;
     }
@@ -171,7 +176,7 @@ void CSimulationRecords::PutLiveBack() {
   if (m_nKeptIn == 0 || --m_nKeptIn > 0) return;
   for (size_t k = 0; k < m_swapped.size(); ++k) {
     try {
-      LoadRecord(*m_entries[m_swapped[k]].block, m_live[k]);
+      Reload(*m_entries[m_swapped[k]].block, m_live[k]);
     } catch (const CArchiveException&) {
       // As in GiveBack: a record stored here reads back.
     }
@@ -181,6 +186,40 @@ void CSimulationRecords::PutLiveBack() {
   SwapSettings();
 }
 
+void CSimulationRecords::PutOneKeptIn(CBlockObj& block) {
+  if (m_nOneIn++ > 0 || m_nKeptIn > 0) return;
+  m_pOne = nullptr;
+  if (const Entry* entry = Find(&block)) {
+    const std::span<const BYTE> live = Store(block);
+    if (!Equal(live, entry->kept)) {
+      try {
+        std::vector<BYTE> running = Copy(live);
+        Reload(block, entry->kept);
+        m_oneLive = std::move(running);
+        m_pOne = &block;
+      } catch (const CArchiveException&) {
+        // As in GiveBack: a record stored here reads back.
+      }
+    }
+  }
+  m_bOneSwapped = !KeptSettingsIn();
+  if (m_bOneSwapped) SwapSettings();
+}
+
+void CSimulationRecords::PutOneLiveBack() {
+  if (m_nOneIn == 0 || --m_nOneIn > 0 || m_nKeptIn > 0) return;
+  if (m_pOne != nullptr) {
+    try {
+      Reload(*m_pOne, m_oneLive);
+    } catch (const CArchiveException&) {
+    }
+  }
+  m_pOne = nullptr;
+  m_oneLive.clear();
+  if (m_bOneSwapped) SwapSettings();
+  m_bOneSwapped = false;
+}
+
 // ---- What the user sets -------------------------------------------------------------------
 
 void CSimulationRecords::SetInRecord(CBlockObj& block, const std::function<void(CBlockObj&)>& set) {
@@ -188,10 +227,11 @@ void CSimulationRecords::SetInRecord(CBlockObj& block, const std::function<void(
   if (entry == nullptr) return;
   // The field is set in the kept record where it stands, in the block itself (so that what
   // the record says of the document, a reference's number, comes out as a save writes
-  // it); the block then takes its running record back.
+  // it); the block then takes its running record back, bound to the document's blocks as
+  // it was.
   std::vector<BYTE> live = Copy(Store(block));
   try {
-    LoadRecord(block, entry->kept);
+    Reload(block, entry->kept);
     {
       // The kept settings in the document while set runs, however it ends.
       struct Settings {
@@ -209,7 +249,7 @@ void CSimulationRecords::SetInRecord(CBlockObj& block, const std::function<void(
     // A record this store wrote always reads back into its block.
   }
   try {
-    LoadRecord(block, live);
+    Reload(block, live);
   } catch (const CArchiveException&) {
   }
 }
@@ -219,6 +259,12 @@ void CSimulationRecords::SetInSetting(UINT operand, const AnalogSimSetting& fres
   // While the kept ones are put in, the document holds them.
   std::map<UINT, AnalogSimSetting>& kept = KeptSettingsNow();
   set(kept.try_emplace(operand, fresh).first->second);
+}
+
+const AnalogSimSetting* CSimulationRecords::KeptSetting(UINT operand) {
+  const std::map<UINT, AnalogSimSetting>& kept = KeptSettingsNow();
+  const auto it = kept.find(operand);
+  return it == kept.end() ? nullptr : &it->second;
 }
 
 void CSimulationRecords::BeginUserSetting() {
@@ -391,6 +437,14 @@ CKeptRecordsScope::CKeptRecordsScope(CZaradDoc& doc) : m_pRecords(doc.GetKeptRec
 
 CKeptRecordsScope::~CKeptRecordsScope() {
   if (m_pRecords) m_pRecords->PutLiveBack();
+}
+
+CKeptRecordScope::CKeptRecordScope(CZaradDoc& doc, CBlockObj& block) : m_pRecords(doc.GetKeptRecords()) {
+  if (m_pRecords) m_pRecords->PutOneKeptIn(block);
+}
+
+CKeptRecordScope::~CKeptRecordScope() {
+  if (m_pRecords) m_pRecords->PutOneLiveBack();
 }
 
 CUserSetting::CUserSetting(CZaradDoc& doc) : m_pRecords(doc.GetKeptRecords()) {

@@ -48,6 +48,12 @@ class CSimulationRecords {
   // calls count.
   void PutKeptIn();
   void PutLiveBack();
+  // One block holds its kept record, and the document the kept settings, from PutOneKeptIn
+  // to the matching PutOneLiveBack, which gives the running ones back: what a sheet opened
+  // on that block reads of them, at the cost of the one record (CKeptRecordScope). Inside
+  // PutKeptIn, where every block holds its kept record already, both do nothing.
+  void PutOneKeptIn(CBlockObj& block);
+  void PutOneLiveBack();
 
   // What changes of the records between BeginUserSetting and EndUserSetting is the
   // user's: each field the setting changed goes into the kept record, the others keep
@@ -62,10 +68,14 @@ class CSimulationRecords {
   // that follows what an analog input feeds, and its contacts' operand setting) is what Save writes; then
   // both take their running ones back. SetInSetting does the same for the simulation setting of a ladder
   // operand; an operand with none kept starts from fresh. Each costs what the one block's record or the one
-  // setting costs.
+  // setting costs. SetInRecord leaves the block bound to the document's blocks as before it (a data log's
+  // items to the blocks they record).
   void SetInRecord(CBlockObj& block, const std::function<void(CBlockObj&)>& set);
   void SetInSetting(UINT operand, const AnalogSimSetting& fresh,
                     const std::function<void(AnalogSimSetting&)>& set);
+  // The kept simulation setting of a ladder operand; null when it has none. Valid until the
+  // settings change.
+  const AnalogSimSetting* KeptSetting(UINT operand);
 
   // Which simulation these records are kept for: a number no other simulation of the
   // program had.
@@ -116,6 +126,8 @@ class CSimulationRecords {
   };
   // The entry of a block; null for a block the document does not save.
   Entry* Find(const CBlockObj* block);
+  // LoadRecord, the block then bound to the document's blocks (BindAfterRecordRead).
+  void Reload(CBlockObj& block, std::span<const BYTE> record);
   // The block's record as its Serialize writes it (the document's, as a save writes it),
   // the field ends noted when ends is given, in a buffer kept from call to call: the
   // bytes, valid until the next call.
@@ -132,7 +144,7 @@ class CSimulationRecords {
   void SwapSettings();
   // Whether the document holds the kept settings now: while the kept ones are put in, and
   // while a save writes them.
-  bool KeptSettingsIn() const { return m_nKeptIn > 0 || m_bSavingSwapped; }
+  bool KeptSettingsIn() const { return m_nKeptIn > 0 || m_bSavingSwapped || m_bOneSwapped; }
   // The kept settings where they stand now: in the document while the kept ones are put in.
   std::map<UINT, AnalogSimSetting>& KeptSettingsNow() {
     return KeptSettingsIn() ? m_doc.m_analogSimSettings : m_settings;
@@ -148,6 +160,10 @@ class CSimulationRecords {
   std::map<UINT, AnalogSimSetting> m_settings;  // kept; the running ones while kept are in
 
   int m_nKeptIn = 0;                      // depth of PutKeptIn
+  int m_nOneIn = 0;                       // depth of PutOneKeptIn
+  CBlockObj* m_pOne = nullptr;            // the block PutOneKeptIn gave its kept record
+  std::vector<BYTE> m_oneLive;            // its running record meanwhile
+  bool m_bOneSwapped = false;             // PutOneKeptIn put the kept settings into the document
   std::vector<size_t> m_swapped;          // entries that hold their kept record while kept are in
   std::vector<std::vector<BYTE>> m_live;  // their running records meanwhile
 
@@ -190,6 +206,20 @@ class CKeptRecordsScope {
   ~CKeptRecordsScope();
   CKeptRecordsScope(const CKeptRecordsScope&) = delete;
   CKeptRecordsScope& operator=(const CKeptRecordsScope&) = delete;
+
+ private:
+  CSimulationRecords* m_pRecords;
+};
+
+// While it lives, one block of a simulating document holds the record Save writes of it (its
+// kept one) and the document the kept simulation settings; nothing happens for a document that
+// keeps none.
+class CKeptRecordScope {
+ public:
+  CKeptRecordScope(CZaradDoc& doc, CBlockObj& block);
+  ~CKeptRecordScope();
+  CKeptRecordScope(const CKeptRecordScope&) = delete;
+  CKeptRecordScope& operator=(const CKeptRecordScope&) = delete;
 
  private:
   CSimulationRecords* m_pRecords;

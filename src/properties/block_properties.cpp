@@ -9,7 +9,6 @@
 #include "blocks/analog_range_tracer.h"
 #include "blocks/block_values.h"
 #include "blocks/counter_blocks.h"
-#include "blocks/data_log_block.h"
 #include "blocks/operand_blocks.h"
 #include "blocks/time_blocks.h"
 #include "model/block_codes.h"
@@ -96,11 +95,6 @@ std::unique_ptr<CBlockObj> ScratchOf(const CBlockObj& block, const std::vector<B
   return out;
 }
 
-// A data log whose record was read back records the function blocks its items name again.
-void BindAfterLoad(CBlockObj& block, const CZaradDoc& doc) {
-  if (auto* log = dynamic_cast<CBlockDataLog*>(&block)) log->BindItems(doc);
-}
-
 // The block's inputs (and outputs) that name oldNumber name newNumber; whether any did.
 bool MoveSources(CBlockObj& block, int oldNumber, int newNumber) {
   bool moved = false;
@@ -182,28 +176,6 @@ void ForEachInputRangeOfBlock(CZaradDoc& doc, CBlockObj* block,
   CBlockObj* end = walk(first);
   if (pins.size() > 1)
     if (CBlockObj* second = source(block, pins[1]); second && second != end) walk(second);
-}
-
-CString OperandSheetTitle(int type, const OperandValues& o) {
-  static const std::pair<int, const char16_t*> kTags[] = {
-      {600, u"[Input]"},          {605, u"[Output]"},     {608, u"[Analog Input]"},
-      {609, u"[Analog Output]"},  {601, u"[Cursor Key]"}, {602, u"[Shift register bit]"},
-      {606, u"[Open connector]"}, {607, u"[Flag]"},       {610, u"[Analog flag]"},
-      {611, u"[TD Function key]"}};
-  const OperandTypeInfo* info = GetOperandTypeInfo(type);
-  if (!info) return CString();
-  CString title;
-  if (info->perModule > 0) {
-    const int skip = CString(info->prefix).GetLength();
-    const int channel = ReadDecimal(o.m_strChannel, skip, 6);
-    title = FormatString(u"%s%d%02d", info->prefix, CConstantsIOPar::ModuleIndex(o.m_strModule),
-                         channel < 0 ? 0 : channel);
-  } else {
-    title = o.m_strNumber;
-  }
-  for (const auto& [t, tag] : kTags)
-    if (t == type) title += tag;
-  return title;
 }
 
 CBlockProperties::~CBlockProperties() = default;
@@ -353,24 +325,6 @@ void RemoveMsgTextRefs(CZaradDoc& doc, const CBlockObj* block, int number) {
   }
 }
 
-SimValues CBlockProperties::LadderSimSetting(CBlockObj& element, int operand, SimValues s) const {
-  if (operand < 4000) return NormalisedSim(s);
-  // An analog contact's range follows the analog blocks it feeds.
-  if (s.m_nMax < s.m_nMin) std::swap(s.m_nMin, s.m_nMax);
-  int hi = 32767, lo = -32767;
-  CAnalogRangeTracer(m_pDoc).GetAnalogInputRange(&element, &hi, &lo);
-  if (s.m_bAutoRange) {
-    const bool open = hi == 32767 && lo == -32767;
-    s.m_nMin = open ? 0 : lo;
-    s.m_nMax = open ? 1000 : hi;
-  } else {
-    s.m_nMin = std::max(s.m_nMin, lo);
-    s.m_nMax = std::min(s.m_nMax, hi);
-  }
-  s.m_nValue = std::clamp(s.m_nValue, std::min(s.m_nMin, s.m_nMax), std::max(s.m_nMin, s.m_nMax));
-  return s;
-}
-
 void CBlockProperties::WriteBlockFields(CBlockObj& block, const BlockPageValues& values) {
   CopyPageToBlock(values, block);
   const PageFamily family = FamilyOfType(block.m_nType);
@@ -421,26 +375,39 @@ bool CBlockProperties::ApplyLadderOperand(CBlockObj& element, const BlockPageVal
     changed = true;
   }
   if (!IsSimulatedLadderOperand(operand) || shown.sim == given.sim) return changed;
-  const SimValues was = LadderSimSetting(element, operand, shown.sim);
-  const SimValues is = LadderSimSetting(element, operand, given.sim);
-  const int from[5] = {was.m_bAutoRange, was.m_nValue, was.m_nMin, was.m_nMax, was.m_nBehaviour};
-  const int to[5] = {is.m_bAutoRange, is.m_nValue, is.m_nMin, is.m_nMax, is.m_nBehaviour};
-  if (std::equal(std::begin(from), std::end(from), std::begin(to))) return changed;
-  constexpr int kSlot[5] = {kSimSettingAuto, kSimSettingValue, kSimSettingMin, kSimSettingMax,
-                            kSimSettingMode};
-  // Into the settings Save writes and, during a simulation, the running ones too: the values
-  // the user changed; an operand without a setting takes the whole setting given.
-  AnalogSimSetting fresh;
-  for (int i = 0; i < 5; ++i) fresh.nValues[kSlot[i]] = to[i];
-  const auto write = [&](AnalogSimSetting& setting) {
-    for (int i = 0; i < 5; ++i)
-      if (from[i] != to[i]) setting.nValues[kSlot[i]] = to[i];
+  const auto settingOf = [](const SimValues& v) {
+    AnalogSimSetting s;
+    int* n = s.nValues;
+    n[kSimSettingAuto] = v.m_bAutoRange, n[kSimSettingValue] = v.m_nValue, n[kSimSettingMin] = v.m_nMin;
+    n[kSimSettingMax] = v.m_nMax, n[kSimSettingMode] = v.m_nBehaviour;
+    return s;
   };
-  write(m_pDoc->m_analogSimSettings.try_emplace(static_cast<UINT>(operand), fresh).first->second);
-  if (CSimulationRecords* kept = m_pDoc->GetKeptRecords())
-    kept->SetInSetting(static_cast<UINT>(operand), fresh, write);
+  const AnalogSimSetting from = settingOf(shown.sim);
+  const AnalogSimSetting to = settingOf(given.sim);
+  CAnalogRangeTracer tracer(m_pDoc);
+  // Into the setting Save writes and, during a simulation, the running one too: the values
+  // the user changed (an operand without a setting takes the whole setting given), and the
+  // range where the value would lie outside the one kept.
+  const auto key = static_cast<UINT>(operand);
+  const auto set = [&](const AnalogSimSetting* stored, bool* changedIt) {
+    const AnalogSimSetting now = tracer.SettingSet(&element, stored, from, to);
+    *changedIt = stored == nullptr || !(*stored == now);
+    return now;
+  };
+  bool settingChanged = false;
+  const AnalogSimSetting running = set(FindOperandSimSetting(m_pDoc, operand), &settingChanged);
+  m_pDoc->m_analogSimSettings[key] = running;
+  if (CSimulationRecords* kept = m_pDoc->GetKeptRecords()) {
+    const AnalogSimSetting now = set(kept->KeptSetting(key), &settingChanged);
+    kept->SetInSetting(key, now, [&now](AnalogSimSetting& setting) { setting = now; });
+  }
+  if (!settingChanged) return changed;
   // An analog operand's range follows what its contacts feed once its own range settings change.
-  const bool rangeSet = from[0] != to[0] || from[2] != to[2] || from[3] != to[3];
+  const AnalogSimSetting was = tracer.StoredSetting(&element, from);
+  const AnalogSimSetting is = tracer.StoredSetting(&element, to);
+  const bool rangeSet = was.nValues[kSimSettingAuto] != is.nValues[kSimSettingAuto] ||
+                        was.nValues[kSimSettingMin] != is.nValues[kSimSettingMin] ||
+                        was.nValues[kSimSettingMax] != is.nValues[kSimSettingMax];
   if (operand >= 4000 && rangeSet) FollowInputRange(&element);
   return true;
 }
@@ -500,6 +467,7 @@ CBlockProperties::RecordWrite CBlockProperties::WriteRecord(CBlockObj& block, co
   write.ownRangeChanged = asShown->m_bAutoRange != asGiven->m_bAutoRange ||
                           asShown->m_nMinValue != asGiven->m_nMinValue ||
                           asShown->m_nMaxValue != asGiven->m_nMaxValue;
+  write.simValueChanged = asShown->m_nSimValue != asGiven->m_nSimValue;
   // A record names its references by number: the block keeps its own, but for one the
   // user chose.
   CBlockObj* refs[kRefCount];
@@ -518,7 +486,7 @@ CBlockProperties::RecordWrite CBlockProperties::WriteRecord(CBlockObj& block, co
     WriteBlockFields(block, given);
   }
   for (int k = 0; k < kRefCount; ++k) block.m_pRef[k] = refs[k];
-  if (m_pDoc) BindAfterLoad(block, *m_pDoc);
+  if (m_pDoc) block.BindAfterRecordRead(*m_pDoc);
   return write;
 }
 
@@ -530,11 +498,9 @@ void CBlockProperties::FollowNumber(CBlockObj& block, int oldNumber) {
   // costing its one record.
   const std::vector<CBlockObj*> readers = RefreshConnectionNumbers(*m_pDoc, oldNumber, newNumber);
   if (CSimulationRecords* kept = m_pDoc->GetKeptRecords())
-    for (CBlockObj* reader : readers) {
+    for (CBlockObj* reader : readers)
       kept->SetInRecord(*reader,
                         [oldNumber, newNumber](CBlockObj& user) { MoveSources(user, oldNumber, newNumber); });
-      BindAfterLoad(*reader, *m_pDoc);
-    }
   // On the newer series the message texts drop the elements that showed the operand (open
   // connectors and analog outputs are not shown there). The elements are no part of a
   // block's record: the document holds them, in a simulation too.
@@ -551,7 +517,20 @@ void CBlockProperties::FollowRanges(CBlockObj& block, const RecordWrite& write) 
   if (write.measuringRangeChanged &&
       (family == PageFamily::kComparator || family == PageFamily::kPI || family == PageFamily::kPWM))
     ForEachInputRangeOfBlock(*m_pDoc, &block, [this](CBlockObj* input) { FollowInputRange(input); });
-  if (block.m_nType == kTypeAnalogInput && write.ownRangeChanged) FollowInputRange(&block);
+  if (block.m_nType != kTypeAnalogInput) return;
+  if (write.ownRangeChanged) {
+    FollowInputRange(&block);
+  } else if (write.simValueChanged) {
+    // A value alone is held to the range the input runs with, as the Inputs bar and the
+    // value pop-up hold it: in what Save writes, and in the running block with its raw value.
+    CAnalogRangeTracer tracer(m_pDoc);
+    if (CSimulationRecords* kept = m_pDoc->GetKeptRecords()) {
+      kept->SetInRecord(block, [&tracer](CBlockObj& user) { tracer.SetSimValue(&user, user.m_nSimValue); });
+      tracer.UpdateAnalogInputRange(&block, true);
+    } else {
+      tracer.SetSimValue(&block, block.m_nSimValue);
+    }
+  }
 }
 
 void CBlockProperties::DropOperandFromMsgTexts(const CBlockObj& element, int oldOperand) {
@@ -597,7 +576,7 @@ void CBlockProperties::CloseSheet(CBlockSheet* sheet) {
   m_sheets.erase(it);
 }
 
-bool CBlockProperties::ApplySheet(CBlockSheet& sheet, int activePage) {
+bool CBlockProperties::ApplySheet(CBlockSheet& sheet, int activePage, SheetAfter after) {
   // A modeless sheet writes into the running diagram only: once the
   // simulation ended it is closed, and nothing it still sends is taken.
   if (!sheet.IsModeless() || !m_pDoc || !m_pDoc->m_bSimulating) return false;
@@ -615,13 +594,22 @@ bool CBlockProperties::ApplySheet(CBlockSheet& sheet, int activePage) {
   // The message-text editor writes its display elements into the block itself.
   if (block && m_pDoc->FindBlockByNumber(record.number) == block)
     changed = ElementListsOf(*block) != elements || changed;
-  // What the sheet shows now is what it gave.
-  sheet.NoteApplied(record.values);
-  if (const CString title = OperandSheetTitle(sheet.Type(), record.values.operand); !title.IsEmpty())
-    sheet.SetCaption(title);
   for (CParamPage* page : sheet.Pages()) page->SetModified(false);
   if (changed) m_pDoc->m_undo.SaveSnapshot(m_pDoc);
+  // A sheet that stays open shows what it wrote, as a sheet opened afresh shows it (its
+  // number, caption and pages the block's now).
+  if (after == SheetAfter::kStaysOpen && block && m_pDoc->FindBlockByNumber(sheet.m_nBlockNumber) == block)
+    RenewSheet(sheet, *block);
   return true;
+}
+
+void CBlockProperties::RenewSheet(CBlockSheet& sheet, CBlockObj& block) {
+  // As the Block Properties command opens it: the block as the user left it (the other
+  // blocks' records, which a sheet reads nothing of that a simulation changes, as they run).
+  const CKeptRecordScope kept(*m_pDoc, block);
+  BlockPageValues values;
+  CopyBlockToPage(m_pDoc, block, values);
+  sheet.Renew(values, block.m_nOperand, GetBlockSheetCaption(block));
 }
 
 bool CBlockProperties::ApplyBlockParams(const BlockParamRecord& record, bool* changed,

@@ -12,7 +12,8 @@
 // simulation into the running block and into the record the document keeps of it as
 // the user left it). A value a page derives (whether the pre-warning holds the standard
 // values, a reference's flag, an analog input's range that follows the functions it
-// feeds) thus changes only when the user changed what it derives from. Nothing set,
+// feeds) thus changes only when the user changed what it derives from (the range, too,
+// where a value the user set would lie outside the one kept). Nothing set,
 // nothing written: no derived update, no mark, no undo step; anything set is one step.
 #pragma once
 
@@ -112,9 +113,13 @@ class CBlockProperties {
   const std::vector<std::unique_ptr<CBlockSheet>>& OpenSheets() const { return m_sheets; }
   // The sheet's Apply: validates and settles the pages as OK does, builds the
   // record, writes what the user set into the block and, when anything changed,
-  // takes an undo snapshot. False when the page refused a value, no block
-  // answers to the sheet's number, or the document no longer simulates.
-  bool ApplySheet(CBlockSheet& sheet, int activePage);
+  // takes an undo snapshot. A sheet that stays open (Apply, not the modeless OK) then
+  // shows what a sheet opened afresh on the block shows: its pages made anew
+  // (CBlockSheet::Renew), which its window shows in place of the old ones, its caption
+  // the block's. False when the page refused a value, no block answers to the sheet's
+  // number, or the document no longer simulates.
+  enum class SheetAfter { kStaysOpen, kCloses };
+  bool ApplySheet(CBlockSheet& sheet, int activePage, SheetAfter after = SheetAfter::kStaysOpen);
   // The view side of Apply: the record's block, found by its number, takes
   // what the user set. Nothing is written when no block has that number. With
   // changed given, *changed tells whether anything changed.
@@ -133,6 +138,7 @@ class CBlockProperties {
     bool follows = false;                // the fields set, from which what follows for others follows
     bool measuringRangeChanged = false;  // an analog function's sensor or measuring range
     bool ownRangeChanged = false;        // the block's own simulation range or its automatic choice
+    bool simValueChanged = false;        // the block's simulated value
   };
   // The block's record (and during a simulation its kept record) takes the fields in which
   // what the sheet gives back differs from what it showed.
@@ -152,16 +158,14 @@ class CBlockProperties {
   // the hours counter's counters in simulation, the encoder's source inputs and a
   // message text's acknowledgement state; old* are the block's words before.
   void ApplyLiveOnly(CBlockObj& block, int oldX1, int oldX2, int oldX5, int oldX7);
-  // A ladder element's simulation setting as OK stores it for its operand: reversed
-  // limits swapped, the value held to them; an analog operand's range held to (or, with
-  // the automatic range, taken from) what its contacts feed.
-  SimValues LadderSimSetting(CBlockObj& element, int operand, SimValues values) const;
   // A ladder element's operand's name and simulation setting as the user set them on its
   // sheet (under the operand the element addresses); true when either changed.
   bool ApplyLadderOperand(CBlockObj& element, const BlockPageValues& shown, const BlockPageValues& given);
   // The range an analog input (or analog contact) derives from what it feeds, in what
   // Save writes and, during a simulation, in the running block.
   void FollowInputRange(CBlockObj* input);
+  // After an Apply: the sheet shows the block as a sheet opened afresh on it shows it.
+  void RenewSheet(CBlockSheet& sheet, CBlockObj& block);
 
   CZaradDoc* m_pDoc;
   CViewContext* m_pView = nullptr;
@@ -178,11 +182,6 @@ bool FormatCurrentValue(CBlockObj& block, CViewContext* view, CString* text);
 // visits a block once, so a loop of blocks ends it.
 void ForEachInputRangeOfBlock(CZaradDoc& doc, CBlockObj* block,
                               const std::function<void(CBlockObj*)>& update);
-
-// The title an operand sheet takes after Apply: the operand's label ("I103",
-// module and two-digit channel for the module types; the page's number text
-// for the others) and the type's tag ("[Input]"). Empty for other types.
-CString OperandSheetTitle(int type, const OperandValues& operand);
 
 // Drops from every message text of the document the display elements that
 // show the block (block may be null) or the operand number (-1: none).

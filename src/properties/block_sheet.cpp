@@ -130,13 +130,20 @@ bool IsSimulatedLadderOperand(int operand) {
 }
 
 CBlockSheet::CBlockSheet(int type, const CString& caption, const CPageContext& context, int operand)
-    : m_nType(type),
-      m_nOperand(operand),
-      m_strCaption(caption),
-      m_context(context),
-      m_pTypePage(CreateTypePage(type)) {
+    : m_nType(type), m_nOperand(operand), m_strCaption(caption), m_context(context) {
+  MakePages();
+  m_values.m_nType = type;
+  m_values.pattern.m_nType = type;
+}
+
+void CBlockSheet::MakePages() {
+  const int type = m_nType;
+  const int operand = m_nOperand;
+  m_pTypePage = CreateTypePage(type);
+  m_extraPages.clear();
+  m_pages.clear();
   // The message texts of the older series have their own editor.
-  if (type == kTypeMessageText && context.doc && !context.doc->IsNewerFamily())
+  if (type == kTypeMessageText && m_context.doc && !m_context.doc->IsNewerFamily())
     m_pTypePage = std::make_unique<CMessageTexts>();
   if (m_pTypePage) {
     m_pages.push_back(m_pTypePage.get());
@@ -155,8 +162,9 @@ CBlockSheet::CBlockSheet(int type, const CString& caption, const CPageContext& c
       m_extraPages.push_back(std::move(page));
     }
   }
-  m_pages.push_back(&m_commentPage);
-  if (g_LanguageIsChinese) m_commentPage.m_strTitle = UiText(170, m_commentPage.m_strTitle);
+  m_pCommentPage = std::make_unique<CCommentPage>();
+  m_pages.push_back(m_pCommentPage.get());
+  if (g_LanguageIsChinese) m_pCommentPage->m_strTitle = UiText(170, m_pCommentPage->m_strTitle);
   // Inputs, cursor keys, analog inputs and function keys end with the simulation page.
   const bool ladderInput = IsLadderType(type) && IsSimulatedLadderOperand(operand);
   if (type == kTypeInput || type == kTypeCursorKey || type == kTypeAnalogInput || type == kTypeFunctionKey ||
@@ -166,9 +174,22 @@ CBlockSheet::CBlockSheet(int type, const CString& caption, const CPageContext& c
     m_pages.push_back(page.get());
     m_extraPages.push_back(std::move(page));
   }
-  m_values.m_nType = type;
-  m_values.pattern.m_nType = type;
   if (CBlockParamPage* page = ParamPage()) page->m_nType = type;  // pages serving several types
+}
+
+void CBlockSheet::Renew(const BlockPageValues& values, int operand, const CString& caption) {
+  // The pages shown so far stay until the next renewal: the window that showed them lets
+  // them go after this returns.
+  m_retired.clear();
+  m_retired.push_back(std::move(m_pTypePage));
+  for (auto& page : m_extraPages) m_retired.push_back(std::move(page));
+  m_retired.push_back(std::move(m_pCommentPage));
+  m_nOperand = operand;
+  m_strCaption = caption;
+  MakePages();
+  LoadValues(values);
+  NoteUntouched();
+  if (m_nActivePage >= static_cast<int>(m_pages.size())) m_nActivePage = 0;
 }
 
 CBlockSheet::~CBlockSheet() = default;
@@ -222,12 +243,6 @@ void CBlockSheet::NoteUntouched() {
     page->Initialise();
   }
   twin.OnOK(-1);
-}
-
-void CBlockSheet::NoteApplied(const BlockPageValues& given) {
-  m_values = given;
-  m_pUntouched.reset();
-  m_untouchedHosts.clear();
 }
 
 BlockPageValues CBlockSheet::Shown() const {

@@ -57,7 +57,7 @@ class CBlockSheet {
   CParamPage* TypePage() const { return m_pTypePage.get(); }
   // The type page when it follows the block parameter page pattern.
   CBlockParamPage* ParamPage() const;
-  CCommentPage& CommentPage() { return m_commentPage; }
+  CCommentPage& CommentPage() { return *m_pCommentPage; }
 
   // Moves the values into every page (before the pages show).
   void LoadValues(const BlockPageValues& values);
@@ -70,10 +70,15 @@ class CBlockSheet {
   // What the sheet shows, against which what it gives back is the user's setting: each
   // shown page as it gives its values back untouched (what OK settles on a page, a word
   // that a reference stands in for, is no change of the user's), a page not shown as it
-  // gives them back; after an Apply, what the sheet gave then.
+  // gives them back.
   BlockPageValues Shown() const;
-  // After an Apply: the sheet shows what it gave.
-  void NoteApplied(const BlockPageValues& given);
+  // After an Apply: the sheet shows what a sheet opened afresh on the block shows. Its
+  // pages are made anew (a ladder element on another operand may gain or lose its
+  // simulation page) and loaded with the values, its untouched copy noted again; the
+  // caption and the operand are the block's now. The pages made before stay until the next
+  // renewal (their window lets them go); the page in front keeps its place where it is
+  // still there.
+  void Renew(const BlockPageValues& values, int operand, const CString& caption);
 
   // The Help button: the topic of the type; 0 (nothing) on a ladder element's sheet.
   int HelpTopic() const;
@@ -97,12 +102,14 @@ class CBlockSheet {
   int m_nActivePage = 0;
   // The page in front, or null.
   CParamPage* ActivePage() const;
-  // The values the sheet was loaded with, and after an Apply those it gave.
+  // The values the sheet was loaded with.
   BlockPageValues m_values;
 
  private:
   // The high byte of the document's model code (0 without a document).
   int GetSeriesByte() const;
+  // The pages of the type (and, for a ladder element, of its operand), in order.
+  void MakePages();
 
   int m_nType;
   int m_nOperand;
@@ -110,9 +117,10 @@ class CBlockSheet {
   CPageContext m_context;
   std::unique_ptr<CParamPage> m_pTypePage;
   std::vector<std::unique_ptr<CParamPage>> m_extraPages;  // pages after the type page (the weekly cams)
-  CCommentPage m_commentPage;
+  std::unique_ptr<CCommentPage> m_pCommentPage;
   std::vector<CParamPage*> m_pages;
-  // NoteUntouched's copy and the hosts of its pages; none after an Apply.
+  std::vector<std::unique_ptr<CParamPage>> m_retired;  // the pages before the last renewal
+  // NoteUntouched's copy and the hosts of its pages.
   std::unique_ptr<CBlockSheet> m_pUntouched;
   std::vector<std::unique_ptr<CMemoryHost>> m_untouchedHosts;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "blocks/analog_blocks.h"
 #include "blocks/analog_range_tracer.h"
 #include "blocks/block_factory.h"
+#include "blocks/data_log_block.h"
 #include "editor/diagram_editor.h"
 #include "model/block_kind.h"
 #include "platform/archive.h"
@@ -325,9 +327,10 @@ TEST(SimulationRecordsTest, AValueSetDuringASimulationIsKeptAndIsAStep) {
       expected.m_sizePage = doc.m_sizePage;  // a ladder's rail is as long as the screen's page
       CString error;
       EXPECT_TRUE(expected.LoadFromBytes(file, "file", &error));
+      // An input's value, a contact's operand's (the contact's own record stays as filed).
       if (ladder) expected.m_analogSimSettings[kFirstAnalogInputOperand].nValues[kSimSettingValue] = value;
       for (CBlockObj* b : expected.m_blocks)
-        if (b->m_nType == type) b->m_nSimValue = value;
+        if (b->m_nType == type && !ladder) b->m_nSimValue = value;
       return expected.SaveToBytes();
     };
     const int steps = doc.m_undo.m_nIndex;
@@ -364,6 +367,15 @@ TEST(SimulationRecordsTest, AValueSetDuringASimulationIsKeptAndIsAStep) {
 
 namespace {
 
+// The range an input runs with in a simulation: the one the functions it feeds give it (with
+// its automatic range), or its own.
+struct Runs {
+  int lo;
+  int hi;
+};
+// Two analog inputs, or contacts, into a threshold trigger that measures -500..2000.
+constexpr Runs kTrigger{-500, 2000};
+
 // A document with a control's block in it, as a file holds it, for the values a user sets.
 struct ValueCase {
   std::string name;
@@ -372,6 +384,7 @@ struct ValueCase {
   // field's).
   std::function<CBlockObj*(CZaradDoc&)> build;
   std::vector<int> values;
+  Runs runs;
 };
 
 CBlockObj* AddAt(CZaradDoc& doc, int type, CPoint at) {
@@ -423,14 +436,16 @@ const std::vector<ValueCase>& ValueCases() {
          ai->m_nSimValue = 700;
          return ai;
        },
-       {300, 1000}},
+       {300, 1000},
+       {0, 1000}},
       {"tank_heater.bfb's AI1, whose range follows the functions it feeds",
        kDocFbd,
        [](CZaradDoc& doc) {
          LoadFixture(doc, "tank_heater.bfb");
          return doc.FindBlockByNumber(kFirstAnalogInputOperand);
        },
-       {300, -400, 1500}},
+       {300, -400, 1500, 700},
+       kTrigger},
       {"an input in Frequency mode",
        kDocFbd,
        [](CZaradDoc& doc) {
@@ -439,15 +454,18 @@ const std::vector<ValueCase>& ValueCases() {
          CDiagramBuilder::Wire(input, AddAt(doc, kTypeFlag, CPoint(300, 100)), 0);
          return input;
        },
-       {5, 50}},
+       {5, 50},
+       {0, 9999}},
       {"a ladder's analog contact of automatic range 0..9999 into a function of -500..2000",
        kDocLadder,
        [](CZaradDoc& doc) { return BuildAnalogContacts(doc, true); },
-       {1200, 40, 9999}},
+       {1200, 40, 9999},
+       kTrigger},
       {"a ladder's analog contact whose operand has no setting",
        kDocLadder,
        [](CZaradDoc& doc) { return BuildAnalogContacts(doc, false); },
-       {40, 9999}},
+       {40, 9999},
+       kTrigger},
       {"a ladder's contact on I1 in Frequency mode",
        kDocLadder,
        [](CZaradDoc& doc) {
@@ -466,31 +484,42 @@ const std::vector<ValueCase>& ValueCases() {
          EXPECT_NE(core.ConnectBlockPins(contact, kFirstOutputPin, coil, 0, true), nullptr);
          return contact;
        },
-       {7}},
+       {7},
+       {0, 9999}},
   };
   return cases;
 }
 
 // What Save writes once the user set value with the control of the block at `at` of the
-// diagram file holds: that block's value and, on a ladder contact, its operand's value
-// (where it has no setting, the one its sheet and the pop-up show: automatic range
-// 0..1000 in Frequency mode); all else as filed. A contact's value is the one set, also
-// where the simulation runs the contact over a narrower range.
-std::vector<BYTE> WithValue(const std::vector<BYTE>& file, CSize page, size_t at, int value) {
+// diagram file holds, where the input runs over runs (the range the functions it feeds give
+// it, or its own): the value held to that range, in the block's record or, on a ladder
+// contact, in its operand's setting (where it has none, a new one: automatic range runs,
+// Frequency); the range of either where the value would lie outside the one filed. All else
+// as filed.
+std::vector<BYTE> WithValue(const std::vector<BYTE>& file, CSize page, size_t at, int value, Runs runs) {
   CZaradDoc expected;
   expected.m_sizePage = page;  // a ladder's rail is as long as the screen's page
   CString error;
   EXPECT_TRUE(expected.LoadFromBytes(file, "file", &error)) << error.ToUtf8();
   CBlockObj* b = expected.m_blocks.GetAt(static_cast<int>(at));
-  b->m_nSimValue = value;
+  const int held = std::clamp(value, runs.lo, runs.hi);
+  int* min = &b->m_nMinValue;
+  int* max = &b->m_nMaxValue;
+  int* set = &b->m_nSimValue;
   if (expected.IsLadder()) {
     AnalogSimSetting fresh;
     fresh.nValues[kSimSettingAuto] = 1;
-    fresh.nValues[kSimSettingMax] = 1000;
+    fresh.nValues[kSimSettingMin] = runs.lo;
+    fresh.nValues[kSimSettingMax] = runs.hi;
     fresh.nValues[kSimSettingMode] = 3;
-    expected.m_analogSimSettings.try_emplace(static_cast<UINT>(b->m_nOperand), fresh)
-        .first->second.nValues[kSimSettingValue] = value;
+    AnalogSimSetting& s =
+        expected.m_analogSimSettings.try_emplace(static_cast<UINT>(b->m_nOperand), fresh).first->second;
+    min = &s.nValues[kSimSettingMin];
+    max = &s.nValues[kSimSettingMax];
+    set = &s.nValues[kSimSettingValue];
   }
+  *set = held;
+  if (held < std::min(*min, *max) || held > std::max(*min, *max)) *min = runs.lo, *max = runs.hi;
   return expected.SaveToBytes();
 }
 
@@ -514,9 +543,10 @@ ino_t StepFile(const CZaradDoc& doc, int index) {
 
 // A value set with the pop-up or the Inputs bar is what the user set, whatever the block
 // held when it was set: Save writes it (during the simulation and after) in the field the
-// control names and nowhere else (a range the simulation derived, another operand's
-// setting stay as filed), the mark follows those bytes at every value, the values are one
-// step, and Undo and Redo give the file's bytes and the set ones.
+// control names, held to the range the input runs with, and nowhere else (a range the
+// simulation derived stays as filed where it holds the value, another operand's setting
+// stays), the mark follows those bytes at every value, the values are one step, and Undo
+// and Redo give the file's bytes and the set ones.
 TEST(SimulationRecordsTest, AValueIsKeptAsTheUserSetItWhateverTheBlockHeld) {
   for (const ValueCase& c : ValueCases()) {
     SCOPED_TRACE(c.name);
@@ -532,14 +562,14 @@ TEST(SimulationRecordsTest, AValueIsKeptAsTheUserSetItWhateverTheBlockHeld) {
     for (int value : c.values) {
       SCOPED_TRACE(value);
       r.core.SetSimValue(block, value);
-      const std::vector<BYTE> expected = WithValue(file, doc.m_sizePage, at, value);
+      const std::vector<BYTE> expected = WithValue(file, doc.m_sizePage, at, value, c.runs);
       ASSERT_NE(expected, file);
       EXPECT_EQ(doc.SaveToBytes(), expected);
       EXPECT_TRUE(doc.IsModified());
       EXPECT_EQ(doc.m_undo.m_nIndex, steps + 1);
       r.Run(3);
     }
-    const std::vector<BYTE> set = WithValue(file, doc.m_sizePage, at, c.values.back());
+    const std::vector<BYTE> set = WithValue(file, doc.m_sizePage, at, c.values.back(), c.runs);
     r.core.LeaveSimulation();
     EXPECT_EQ(doc.SaveToBytes(), set);
     EXPECT_TRUE(doc.IsModified());
@@ -580,7 +610,7 @@ TEST(SimulationRecordsTest, ADragIsOneStepWrittenOnce) {
       ASSERT_EQ(StepFile(doc, steps + 1), written) << value;  // written into, not again
       ASSERT_TRUE(doc.IsModified()) << value;
     }
-    EXPECT_EQ(doc.SaveToBytes(), WithValue(file, doc.m_sizePage, at, filed + 100));
+    EXPECT_EQ(doc.SaveToBytes(), WithValue(file, doc.m_sizePage, at, filed + 100, c.runs));
     // Back where it started: as filed, no step.
     r.core.SetSimValue(block, filed);
     EXPECT_EQ(doc.SaveToBytes(), file);
@@ -592,7 +622,7 @@ TEST(SimulationRecordsTest, ADragIsOneStepWrittenOnce) {
     EXPECT_EQ(doc.m_undo.m_nIndex, steps + 1);
     EXPECT_EQ(StepFile(doc, steps + 1), written);
     r.core.LeaveSimulation();
-    const std::vector<BYTE> set = WithValue(file, doc.m_sizePage, at, filed + 5);
+    const std::vector<BYTE> set = WithValue(file, doc.m_sizePage, at, filed + 5, c.runs);
     EXPECT_EQ(doc.SaveToBytes(), set);
     ASSERT_TRUE(doc.m_undo.Undo());
     EXPECT_EQ(doc.SaveToBytes(), file);
@@ -622,14 +652,14 @@ TEST(SimulationRecordsTest, EachSimulationsValueIsAStepOfItsOwn) {
     r.core.EnterSimulation(kStart);
     r.core.SetSimValue(block, 300);
     r.core.LeaveSimulation();
-    const std::vector<BYTE> first = WithValue(file, doc.m_sizePage, at, 300);
+    const std::vector<BYTE> first = WithValue(file, doc.m_sizePage, at, 300, c.runs);
     EXPECT_EQ(doc.SaveToBytes(), first);
     r.core.EnterSimulation(kStart);
     r.Run(2);
     r.core.SetSimValue(block, filed);
     EXPECT_EQ(doc.m_undo.m_nIndex, steps + 2);
     r.core.LeaveSimulation();
-    EXPECT_EQ(doc.SaveToBytes(), WithValue(file, doc.m_sizePage, at, filed));
+    EXPECT_EQ(doc.SaveToBytes(), WithValue(file, doc.m_sizePage, at, filed, c.runs));
     EXPECT_FALSE(doc.IsModified());
     ASSERT_TRUE(doc.m_undo.Undo());
     EXPECT_EQ(doc.SaveToBytes(), first);
@@ -738,8 +768,8 @@ TEST(SimulationRecordsTest, AValueBackWhereTheUserBeganIsNoStepAndNoMark) {
       r.Run(1);
     }
     std::vector<BYTE> expected = file;
-    if (c.after.value) expected = WithValue(expected, doc.m_sizePage, at1, *c.after.value);
-    if (c.after.other) expected = WithValue(expected, doc.m_sizePage, at2, *c.after.other);
+    if (c.after.value) expected = WithValue(expected, doc.m_sizePage, at1, *c.after.value, kTrigger);
+    if (c.after.other) expected = WithValue(expected, doc.m_sizePage, at2, *c.after.other, kTrigger);
     EXPECT_EQ(doc.SaveToBytes(), expected);
     EXPECT_EQ(doc.IsModified(), c.after.marked);
     EXPECT_EQ(doc.m_undo.m_nIndex, steps + c.after.steps);
@@ -773,17 +803,19 @@ TEST(SimulationRecordsTest, AValueBackWhereTheUserBeganIsNoStepAndNoMark) {
   ASSERT_TRUE(expected.LoadFromBytes(file, "file", &error)) << error.ToUtf8();
   CBlockObj* saved = expected.m_blocks.GetAt(static_cast<int>(IndexOf(doc, ai1)));
   saved->m_strLabel = u"Tank";
+  // -500 lies outside the range filed: the range the input runs with goes with it.
   saved->m_nSimValue = -500;
+  saved->m_nMinValue = -500;
+  saved->m_nMaxValue = 2000;
   EXPECT_EQ(doc.SaveToBytes(), expected.SaveToBytes());
 }
 
 // A ladder's analog contact whose operand has no setting: the value the control shows at
-// the start is the contact's filed one, and setting it changes nothing. Another value is
-// kept as the user set it (9999, where the simulation runs the contact over -500..2000),
-// with the setting the contact's sheet and the pop-up show for an operand without one
-// (automatic range 0..1000, Frequency): the range stays what the contact showed. Back at
-// the filed value, in the same drag or after another operand's value, the operand has no
-// setting again.
+// the start is the contact's filed one, and setting it changes nothing. Another value makes
+// the operand the setting its sheet's OK makes of it: 9999, where the simulation runs the
+// contact over -500..2000, is kept as 2000 in a setting of automatic range -500..2000,
+// Frequency (its value within its range). Back at the filed value, in the same drag or after
+// another operand's value, the operand has no setting again.
 TEST(SimulationRecordsTest, AValueOnAContactWithoutASettingKeepsWhatTheContactShows) {
   Rig r(kDocLadder);
   CZaradDoc& doc = r.Doc();
@@ -805,7 +837,7 @@ TEST(SimulationRecordsTest, AValueOnAContactWithoutASettingKeepsWhatTheContactSh
 
   r.core.SetSimValue(contact, 9999);
   EXPECT_EQ(contact->m_nSimValue, 2000);  // the simulation runs it within what it feeds
-  const std::vector<BYTE> set = WithValue(file, doc.m_sizePage, at, 9999);
+  const std::vector<BYTE> set = WithValue(file, doc.m_sizePage, at, 9999, kTrigger);
   EXPECT_EQ(doc.SaveToBytes(), set);
   EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(doc.m_undo.m_nIndex, steps + 1);
@@ -815,9 +847,9 @@ TEST(SimulationRecordsTest, AValueOnAContactWithoutASettingKeepsWhatTheContactSh
     ASSERT_TRUE(saved.LoadFromBytes(doc.SaveToBytes(), "saved", &error)) << error.ToUtf8();
     const AnalogSimSetting& s = saved.m_analogSimSettings.at(kFirstAnalogInputOperand);
     EXPECT_EQ(s.nValues[kSimSettingAuto], 1);
-    EXPECT_EQ(s.nValues[kSimSettingValue], 9999);
-    EXPECT_EQ(s.nValues[kSimSettingMin], 0);
-    EXPECT_EQ(s.nValues[kSimSettingMax], 1000);
+    EXPECT_EQ(s.nValues[kSimSettingValue], 2000);
+    EXPECT_EQ(s.nValues[kSimSettingMin], -500);
+    EXPECT_EQ(s.nValues[kSimSettingMax], 2000);
     EXPECT_EQ(s.nValues[kSimSettingMode], 3);
   }
   r.core.SetSimValue(contact, 0);
@@ -829,9 +861,44 @@ TEST(SimulationRecordsTest, AValueOnAContactWithoutASettingKeepsWhatTheContactSh
   r.core.SetSimValue(other, 100);
   r.core.SetSimValue(contact, 0);
   r.core.LeaveSimulation();
-  EXPECT_EQ(doc.SaveToBytes(), WithValue(file, doc.m_sizePage, otherAt, 100));
+  EXPECT_EQ(doc.SaveToBytes(), WithValue(file, doc.m_sizePage, otherAt, 100, kTrigger));
   EXPECT_EQ(doc.m_undo.m_nIndex, steps + 3);
   ASSERT_TRUE(doc.m_undo.Undo());
-  EXPECT_EQ(doc.SaveToBytes(),
-            WithValue(WithValue(file, doc.m_sizePage, at, 500), doc.m_sizePage, otherAt, 100));
+  EXPECT_EQ(doc.SaveToBytes(), WithValue(WithValue(file, doc.m_sizePage, at, 500, kTrigger), doc.m_sizePage,
+                                         otherAt, 100, kTrigger));
+}
+
+// A setting made in what Save writes of a data log (as a sheet's Apply that renumbers an input
+// the log reads makes it) leaves the running log's items recording the function blocks they
+// name, as they did before: the records set and read back bind them again themselves.
+TEST(SimulationRecordsTest, ASettingInADataLogsRecordLeavesItsItemsBound) {
+  Rig r;
+  CZaradDoc& doc = r.Doc();
+  CBlockObj* counter = r.d.AddWired(kTypeCOUNTER);
+  auto* log = dynamic_cast<CBlockDataLog*>(r.d.Add(kTypeDataLog));
+  ASSERT_NE(log, nullptr);
+  DataLogItem item;
+  item.m_nOperand = counter->m_nNumber;
+  item.m_strOperand = CBlockDataLog::BlockItemText(counter->m_nNumber, counter->m_nType);
+  log->m_items.push_back(item);
+  log->m_nParam10 = 1;
+  log->BindItems(doc);
+  ASSERT_EQ(log->m_items.front().m_pBlock, counter);
+  r.Opened();
+  r.core.EnterSimulation(kStart);
+  r.Run(2);
+  CSimulationRecords* kept = doc.GetKeptRecords();
+  ASSERT_NE(kept, nullptr);
+  kept->SetInRecord(*log, [](CBlockObj& user) { user.m_strLabel = u"Levels"; });
+  ASSERT_EQ(log->m_items.size(), 1u);
+  EXPECT_EQ(log->m_items.front().m_pBlock, counter);
+  {
+    const CKeptRecordsScope scope(doc);
+    EXPECT_EQ(log->m_strLabel, CString(u"Levels"));
+    EXPECT_EQ(log->m_items.front().m_pBlock, counter);
+  }
+  EXPECT_EQ(log->m_items.front().m_pBlock, counter);
+  r.core.LeaveSimulation();
+  EXPECT_EQ(log->m_strLabel, CString(u"Levels"));
+  EXPECT_EQ(log->m_items.front().m_pBlock, counter);
 }

@@ -631,6 +631,8 @@ TEST(BlockPropertiesApply, ModelessSheetAppliesToItsBlockOnly) {
   EXPECT_EQ(timer->m_nParam10, 8);
   EXPECT_EQ(other->m_nParam10, 0);
   EXPECT_EQ(d.Doc().m_undo.m_nIndex, before + 1);
+  runner.Reshow(sheet);
+  EXPECT_EQ(runner.host->GetText(CSpecialFunPar::kIdHigh), CString(u"8"));
 
   // A refused value applies nothing.
   RecordingMessageSink sink;
@@ -697,11 +699,11 @@ TEST(BlockPropertiesApply, InputSheetTakesItsNewOperandAsTitle) {
       host.Choose(CConstantsIOPar::kIdChannel, i);
   host.Click(CConstantsIOPar::kIdHighSpeed);
   ASSERT_TRUE(command.ApplySheet(*runner.opened[0], 0));
-  EXPECT_EQ(runner.opened[0]->Caption(), CString(u"I103[Input]"));
+  // The title a sheet opened on the input now takes.
+  EXPECT_EQ(runner.opened[0]->Caption(), CString(u"I103 [Input]"));
   EXPECT_EQ(input->m_nNumber, 100 + 32 + 3);
   EXPECT_EQ(runner.opened[0]->m_nBlockNumber, input->m_nNumber);  // the open sheet follows its block
   EXPECT_EQ(static_cast<CBlockIn*>(input)->m_bHighSpeed, 0);      // only Main I0..I3 are high-speed
-  EXPECT_EQ(OperandSheetTitle(607, OperandValues{u"Main", u"", u"M12", 0, 12}), CString(u"M12[Flag]"));
 }
 
 TEST(BlockPropertiesApply, RecordWithoutItsBlockWritesNothing) {
@@ -755,7 +757,7 @@ TEST(BlockPropertiesApply, StandardPreWarningValuesTurnTheStandardOn) {
     host.Type(P::kIdPLow, c.periodLow);
     ASSERT_TRUE(command.ApplySheet(*runner.opened[0], 0));
     EXPECT_EQ(block->m_nParam18, c.standard);
-    EXPECT_EQ(host.GetCheck(P::kIdStandard), c.standard);
+    EXPECT_EQ(runner.Reshow(*runner.opened[0]).GetCheck(P::kIdStandard), c.standard);
     command.CloseSheet(runner.opened[0]);
   }
 }
@@ -832,8 +834,10 @@ TEST(BlockPropertiesApply, ASheetDuringASimulationShowsAndKeepsWhatTheUserSet) {
   EXPECT_EQ(comparator->m_nThreshold2, 300);
   run(10);
   // Taking the reference away shows the user's constant, which the simulation takes.
-  host.Click(C::kButton1);
-  EXPECT_EQ(host.GetText(C::kEdit1), CString(u"500"));
+  CMemoryHost& shown = runner.Reshow(*runner.opened[0]);
+  EXPECT_EQ(shown.GetText(C::kEdit2), CString(u"300"));
+  shown.Click(C::kButton1);
+  EXPECT_EQ(shown.GetText(C::kEdit1), CString(u"500"));
   command.CloseSheet(runner.opened[0]);
   core.LeaveSimulation();
 

@@ -41,10 +41,17 @@ class ScriptedRunner : public CSheetRunner {
   }
   bool OpenModeless(CBlockSheet& sheet) override {
     opened.push_back(&sheet);
+    Reshow(sheet);
+    return true;
+  }
+  // After an Apply the sheet shows its pages made anew: the first on a new host, as the
+  // window shows it; that host.
+  CMemoryHost& Reshow(CBlockSheet& sheet) {
+    more.clear();
     CParamPage* page = sheet.Pages().front();
     host = std::make_unique<CMemoryHost>(page->Describe(), page);
     page->Attach(host.get(), sheet.Context());
     page->Initialise();
-    return true;
+    return *host;
   }
 };

@@ -28,6 +28,9 @@ CGridCtrl* OpenSheet::Grid(size_t page) const {
 }
 
 void OpenSheet::Open(const std::vector<CParamPage*>& pages, const CPageContext& context) {
+  // Opened again (a sheet that made its pages anew), each page on a new host.
+  m_hosts.clear();
+  m_grids.clear();
   m_pages = pages;
   for (CParamPage* page : pages) {
     m_hosts.push_back(std::make_unique<CMemoryHost>(page->Describe(), page));

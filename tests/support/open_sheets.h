@@ -43,6 +43,7 @@ class OpenSheet {
   std::vector<std::string> ShownCaptions();
 
  protected:
+  // Each page on a host of its own, initialised (the hosts of an earlier Open go).
   void Open(const std::vector<CParamPage*>& pages, const CPageContext& context);
 
  private:

@@ -1,5 +1,6 @@
 #include "properties/gui/qt_block_sheet.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -35,17 +36,7 @@ CQtBlockSheet::CQtBlockSheet(CBlockSheet& sheet, CBlockProperties* command, QWid
   m_pTabs = new QTabWidget(this);
   m_pTabs->setUsesScrollButtons(false);  // the sheet is as wide as its tabs
   layout->addWidget(m_pTabs);
-  m_hosts.assign(sheet.Pages().size(), nullptr);
-  for (CParamPage* page : sheet.Pages()) {
-    // The analog output buttons open the program properties on a page.
-    if (auto* operand = dynamic_cast<COperandPageBase*>(page); operand && shell)
-      operand->m_runCommand = [shell](UINT id, int startPage) {
-        if (id == ID_PROPERTIES) return shell->OpenProgramProperties(startPage);
-        shell->SendCommand(id);
-      };
-    auto* holder = new QWidget(m_pTabs);
-    m_pTabs->addTab(holder, ToQString(CaptionText(page->m_strTitle)));
-  }
+  AddTabs();
   auto* buttons = new QDialogButtonBox(this);
   auto* ok = buttons->addButton(ToQString(UiText(1, u"OK")), QDialogButtonBox::AcceptRole);
   auto* cancel = buttons->addButton(ToQString(UiText(2, u"Cancel")), QDialogButtonBox::RejectRole);
@@ -78,11 +69,6 @@ CQtBlockSheet::CQtBlockSheet(CBlockSheet& sheet, CBlockProperties* command, QWid
     setSizeGripEnabled(true);
     if (const auto* grip = findChild<QSizeGrip*>()) buttonRow->addSpacing(grip->sizeHint().width());
   }
-  // Every page's controls are made now, so that the sheet takes the size of its
-  // largest page once and keeps it whichever tab is chosen; a page still
-  // initialises when it is first shown.
-  m_built.assign(sheet.Pages().size(), nullptr);
-  for (size_t i = 0; i < m_built.size(); ++i) BuildPage(i);
   ShowPage(0);
   connect(m_pTabs, &QTabWidget::currentChanged, this, [this](int index) {
     // Leaving a page validates it; a refused value keeps the page in front.
@@ -113,6 +99,58 @@ int CQtBlockSheet::ActivePage() const {
 CQtPageHost* CQtBlockSheet::PageHost(int index) const {
   return index >= 0 && index < static_cast<int>(m_hosts.size()) ? m_hosts[static_cast<size_t>(index)]
                                                                 : nullptr;
+}
+
+void CQtBlockSheet::AddTabs() {
+  const auto& pages = m_sheet.Pages();
+  for (CParamPage* page : pages) {
+    // The analog output buttons open the program properties on a page.
+    if (auto* operand = dynamic_cast<COperandPageBase*>(page); operand && m_pShell)
+      operand->m_runCommand = [shell = m_pShell](UINT id, int startPage) {
+        if (id == ID_PROPERTIES) return shell->OpenProgramProperties(startPage);
+        shell->SendCommand(id);
+      };
+    auto* holder = new QWidget(m_pTabs);
+    m_pTabs->addTab(holder, ToQString(CaptionText(page->m_strTitle)));
+  }
+  m_hosts.assign(pages.size(), nullptr);
+  // Every page's controls are made now, so that the sheet takes the size of its
+  // largest page once and keeps it whichever tab is chosen; a page still
+  // initialises when it is first shown.
+  m_built.assign(pages.size(), nullptr);
+  for (size_t i = 0; i < m_built.size(); ++i) BuildPage(i);
+}
+
+void CQtBlockSheet::ShowRenewedPages() {
+  // The pages shown before show again, made anew, the one in front last; the page in
+  // front stays in front where the sheet still has it.
+  std::vector<int> shown;
+  for (size_t i = 0; i < m_hosts.size(); ++i)
+    if (m_hosts[i] && static_cast<int>(i) != m_nShown) shown.push_back(static_cast<int>(i));
+  const int front = m_sheet.m_nActivePage;
+  // Where the user worked in the page (a key in one of its controls), the page's first
+  // control takes the focus; elsewhere (the Apply button) it stays.
+  const bool inPage = m_pTabs->isAncestorOf(QApplication::focusWidget());
+  {
+    const QSignalBlocker block(m_pTabs);
+    while (m_pTabs->count() > 0) {
+      QWidget* holder = m_pTabs->widget(0);
+      m_pTabs->removeTab(0);
+      holder->hide();
+      holder->deleteLater();
+    }
+    AddTabs();
+    for (int i : shown)
+      if (i < m_pTabs->count()) ShowPage(i);
+    m_pTabs->setCurrentIndex(front);
+  }
+  ShowPage(front);
+  if (CQtPageHost* host = PageHost(front); host && inPage)
+    for (QWidget* control : host->findChildren<QWidget*>())
+      if ((control->focusPolicy() & Qt::TabFocus) && control->isEnabled() && control->isVisibleTo(host)) {
+        control->setFocus();
+        break;
+      }
 }
 
 void CQtBlockSheet::ShowPage(int index) {
@@ -156,7 +194,8 @@ void CQtBlockSheet::UpdateApply() {
 
 void CQtBlockSheet::OnOK() {
   if (m_sheet.IsModeless()) {
-    if (m_pCommand && !m_pCommand->ApplySheet(m_sheet, ActivePage())) return;
+    if (m_pCommand && !m_pCommand->ApplySheet(m_sheet, ActivePage(), CBlockProperties::SheetAfter::kCloses))
+      return;
     close();
     return;
   }
@@ -164,8 +203,12 @@ void CQtBlockSheet::OnOK() {
 }
 
 void CQtBlockSheet::OnApply() {
-  if (m_pCommand && m_pCommand->ApplySheet(m_sheet, ActivePage()))
+  const std::vector<CParamPage*> before = m_sheet.Pages();
+  if (m_pCommand && m_pCommand->ApplySheet(m_sheet, ActivePage())) {
+    // The sheet shows what it wrote: its caption, and the pages it made anew.
     setWindowTitle(ToQString(CaptionText(m_sheet.Caption())));
+    if (m_sheet.Pages() != before) ShowRenewedPages();
+  }
   UpdateApply();
 }
 

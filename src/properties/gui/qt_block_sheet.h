@@ -43,6 +43,11 @@ class CQtBlockSheet : public QDialog {
  private:
   void ShowPage(int index);
   void BuildPage(size_t index);
+  // A tab for each page of the sheet, its controls made.
+  void AddTabs();
+  // After an Apply that made the sheet's pages anew: the tabs show them, each page shown
+  // before initialised again, the page in front in front.
+  void ShowRenewedPages();
   void UpdateApply();
 
   CBlockSheet& m_sheet;

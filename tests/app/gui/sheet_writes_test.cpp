@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "blocks/analog_blocks.h"
 #include "blocks/analog_range_tracer.h"
 #include "blocks/block_factory.h"
+#include "blocks/operand_blocks.h"
 #include "blocks/time_blocks.h"
 #include "editor/diagram_editor.h"
 #include "editor/gui/child_frame.h"
@@ -757,3 +759,242 @@ TEST_F(SheetChangeInSimulationTest, AChangeInASimulationSavesWhatOkOutsideOneSav
 }
 
 }  // namespace
+
+namespace {
+
+// ---- After Apply the sheet shows what it wrote ---------------------------------------------
+
+class SheetAfterApplyTest : public SheetChangeInSimulationTest {
+ protected:
+  // What the sheet shows: its title, each tab's title and every control of each page (each
+  // tab brought to the front first, as a user looks at them; the sheet ends on the tab it
+  // showed).
+  static QStringList ShownBySheet(CQtBlockSheet* sheet) {
+    auto* tabs = sheet->findChild<QTabWidget*>();
+    if (tabs == nullptr) return {};
+    const int front = tabs->currentIndex();
+    for (int i = 0; i < tabs->count(); ++i) tabs->setCurrentIndex(i);
+    tabs->setCurrentIndex(front);
+    QCoreApplication::processEvents();
+    QStringList out{sheet->windowTitle()};
+    for (int i = 0; i < tabs->count(); ++i) {
+      out << QStringLiteral("tab ") + tabs->tabText(i);
+      CQtPageHost* host = sheet->PageHost(i);
+      if (host == nullptr) {
+        out << QStringLiteral("not shown");
+        continue;
+      }
+      for (const ControlDesc& c : sheet->Sheet().Pages()[static_cast<size_t>(i)]->Describe().controls) {
+        QString s = QString::number(c.id) + ":";
+        if (!host->IsVisible(c.id)) s += QStringLiteral(" hidden");
+        if (!host->IsEnabled(c.id)) s += QStringLiteral(" disabled");
+        s += QStringLiteral(" \"") + ToQString(host->GetText(c.id)) + "\"";
+        if (c.kind == ControlKind::kCheck || c.kind == ControlKind::kRadio)
+          s += QStringLiteral(" check ") + QString::number(host->GetCheck(c.id));
+        if (c.kind == ControlKind::kCombo || c.kind == ControlKind::kList || c.kind == ControlKind::kTree) {
+          for (int k = 0; k < host->GetCount(c.id); ++k)
+            s += QStringLiteral(" \"") + ToQString(host->GetItemText(c.id, k)) + "\"";
+          for (int k : host->GetSelectedItems(c.id)) s += QStringLiteral(" chosen ") + QString::number(k);
+        }
+        out << s;
+      }
+    }
+    return out;
+  }
+  // The first line in which the sheet differs from a sheet opened afresh; empty when alike.
+  static std::string FirstDifference(const QStringList& held, const QStringList& fresh) {
+    for (qsizetype i = 0; i < std::min(held.size(), fresh.size()); ++i)
+      if (held[i] != fresh[i])
+        return "shows " + held[i].toStdString() + ", a fresh sheet " + fresh[i].toStdString();
+    if (held.size() != fresh.size())
+      return "shows " + std::to_string(held.size()) + " lines, a fresh sheet " + std::to_string(fresh.size());
+    return {};
+  }
+  // The comment page's text (a ladder element's: its operand's name) emptied, as the user
+  // deletes it; false where it shows none (nothing to empty).
+  static bool EmptyComment(CQtBlockSheet* sheet) {
+    bool emptied = false;
+    EmptyCommentShown(sheet, &emptied);
+    return emptied;
+  }
+  static void EmptyCommentShown(CQtBlockSheet* sheet, bool* emptied) {
+    auto* tabs = sheet->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (!dynamic_cast<CCommentPage*>(sheet->Sheet().Pages()[static_cast<size_t>(i)])) continue;
+      tabs->setCurrentIndex(i);
+      QCoreApplication::processEvents();
+      auto* edit = qobject_cast<QPlainTextEdit*>(sheet->PageHost(i)->Control(CCommentPage::kIdText));
+      ASSERT_NE(edit, nullptr);
+      if (edit->toPlainText().isEmpty()) return;
+      *emptied = true;
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClick(edit, Qt::Key_Delete);
+      ASSERT_TRUE(edit->toPlainText().isEmpty());
+      return;
+    }
+    FAIL() << "no comment page";
+  }
+  static void Apply(CQtBlockSheet* sheet) {
+    ASSERT_TRUE(sheet->ApplyButton()->isEnabled());
+    sheet->ApplyButton()->click();
+    QCoreApplication::processEvents();
+  }
+  // What the block's sheet shows when it is opened afresh now (then closed again).
+  QStringList ShownAfresh(CChildFrame* child, const CBlockObj* block) {
+    QStringList shown;
+    EXPECT_TRUE(OnSheetOf(child, block, [&shown](CQtBlockSheet* sheet) { shown = ShownBySheet(sheet); }));
+    return shown;
+  }
+};
+
+}  // namespace
+
+// ladder_simple.bld in the window: coil B21001 (on Q1, "Porch lamp") moved to X127 by Apply in
+// a simulation; then the user, who wants the coil's name empty, empties it where the sheet
+// shows one and applies again: the sheet shows what it shows opened afresh (its title the
+// coil's new operand, the name X127 has: none), so there is nothing to empty, as on a second
+// sheet outside a simulation; the simulation left, Save writes what OK and a second sheet's
+// OK write outside one: the coil on X127 (4927), no name given to X127, Q1's name as filed.
+TEST_F(SheetAfterApplyTest, TwoAppliesOnTheLadderSampleWriteWhatOkAndASecondOkWrite) {
+  const QString filed = Path("ladder_simple.bld");
+  {
+    const std::vector<BYTE> bytes = ReadFixtureBytes("ladder_simple.bld");
+    QFile file(filed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  }
+  const auto openCopy = [&](const char* name) {
+    const QString path = Path(name);
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(filed, path));
+    return OpenFile(path);
+  };
+  const auto coilOf = [](CZaradDoc* doc) { return doc->FindBlockByNumber(21001); };
+  const auto chooseX127 = [](CQtBlockSheet* s) { Choose(s, CPropPageLadIO::kIdList, "X127"); };
+  // Outside: OK, then a second sheet's OK.
+  std::vector<BYTE> outside;
+  {
+    CChildFrame* child = openCopy("outside.bld");
+    ASSERT_NE(child, nullptr);
+    CZaradDoc* doc = child->GetDocument();
+    ASSERT_NE(coilOf(doc), nullptr);
+    ASSERT_TRUE(OnSheetOf(child, coilOf(doc), [&](CQtBlockSheet* s) {
+      chooseX127(s);
+      PressOk(s);
+    }));
+    ASSERT_EQ(coilOf(doc)->m_nOperand, 4927);
+    ASSERT_TRUE(OnSheetOf(child, coilOf(doc), [](CQtBlockSheet* s) {
+      if (EmptyComment(s)) PressOk(s);
+    }));
+    outside = doc->SaveToBytes();
+  }
+  // Inside: two Applies of one sheet.
+  CChildFrame* child = openCopy("inside.bld");
+  ASSERT_NE(child, nullptr);
+  CZaradDoc* doc = child->GetDocument();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  QStringList afterFirst, afterSecond;
+  ASSERT_TRUE(OnSheetOf(child, coilOf(doc), [&](CQtBlockSheet* s) {
+    ShownBySheet(s);  // every page shown
+    chooseX127(s);
+    Apply(s);
+    afterFirst = ShownBySheet(s);
+    if (EmptyComment(s)) Apply(s);
+    afterSecond = ShownBySheet(s);
+  }));
+  EXPECT_EQ(FirstDifference(afterSecond, ShownAfresh(child, coilOf(doc))), "");
+  EXPECT_TRUE(afterFirst.front().startsWith(QStringLiteral("X127"))) << afterFirst.front().toStdString();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  EXPECT_TRUE(doc->SaveToBytes() == outside) << "two Applies save other bytes than OK and a second OK";
+  CZaradDoc saved;
+  CString error;
+  ASSERT_TRUE(saved.LoadFromBytes(doc->SaveToBytes(), "saved", &error)) << error.ToUtf8();
+  ASSERT_NE(saved.FindBlockByNumber(21001), nullptr);
+  EXPECT_EQ(saved.FindBlockByNumber(21001)->m_nOperand, 4927);
+  EXPECT_FALSE(saved.m_operandNames.contains(4927));
+  EXPECT_EQ(saved.m_operandNames.at(601), CString(u"Porch lamp"));
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+}
+
+// After an Apply the sheet shows what a sheet opened afresh shows: an input with "High Speed"
+// given another channel (I5, which cannot be high-speed) by Apply shows the box cleared; a
+// contact on an input moved to a flag's coil by Apply shows no Simulation page any more.
+TEST_F(SheetAfterApplyTest, AfterApplyTheSheetShowsWhatAFreshOneShows) {
+  CChildFrame* child = OpenMadeElsewhere("fast.bfb", 0x5188, kDocFbd, [](CZaradDoc& doc) {
+    CBlockObj* input = doc.AddBlock(MakeBlockOfType(kTypeInput, BlockContext::For(&doc)));
+    input->m_ptPos = CPoint(100, 100);
+    static_cast<CBlockIn*>(input)->m_bHighSpeed = 1;
+    CBlockObj* output = doc.AddBlock(MakeBlockOfType(kTypeOutput, BlockContext::For(&doc)));
+    output->m_ptPos = CPoint(300, 100);
+    CDiagramEditor core(&doc);
+    EXPECT_NE(core.ConnectBlockPins(input, kFirstOutputPin, output, 0), nullptr);
+  });
+  ASSERT_NE(child, nullptr);
+  CBlockObj* input = child->GetDocument()->m_blocks.GetHead();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  QStringList applied;
+  ASSERT_TRUE(OnSheetOf(child, input, [&](CQtBlockSheet* s) {
+    ASSERT_EQ(s->PageHost(0)->GetCheck(CConstantsIOPar::kIdHighSpeed), 1);
+    Choose(s, CConstantsIOPar::kIdChannel, "I5");
+    Apply(s);
+    EXPECT_EQ(s->PageHost(0)->GetCheck(CConstantsIOPar::kIdHighSpeed), 0);
+    applied = ShownBySheet(s);
+  }));
+  EXPECT_EQ(input->m_nNumber, 105);
+  EXPECT_EQ(FirstDifference(applied, ShownAfresh(child, input)), "");
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+
+  CChildFrame* ladder = OpenMadeElsewhere("contact.bld", 0x5188, kDocLadder, [](CZaradDoc& doc) {
+    CBlockObj* contact = doc.AddBlock(MakeBlockOfType(kTypeMakeContact, BlockContext::For(&doc)));
+    contact->m_ptPos = CPoint(160, 100);
+    contact->m_nOperand = kFirstInputOperand;
+    CBlockObj* coil = doc.AddBlock(MakeBlockOfType(kTypeRelayCoil, BlockContext::For(&doc)));
+    coil->m_ptPos = CPoint(400, 100);
+    coil->m_nOperand = kFirstFlagOperand;
+  });
+  ASSERT_NE(ladder, nullptr);
+  CBlockObj* contact = ladder->GetDocument()->m_blocks.GetHead();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  ASSERT_TRUE(OnSheetOf(ladder, contact, [&](CQtBlockSheet* s) {
+    auto* tabs = s->findChild<QTabWidget*>();
+    ASSERT_EQ(tabs->count(), 3);
+    Choose(s, CPropPageLadIO::kIdList, "M0");
+    Apply(s);
+    EXPECT_EQ(tabs->count(), 2);  // a contact on a flag's coil is simulated through the coil
+    applied = ShownBySheet(s);
+  }));
+  EXPECT_GE(contact->m_nOperand, 21000);
+  EXPECT_EQ(FirstDifference(applied, ShownAfresh(ladder, contact)), "");
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  EXPECT_TRUE(m_sink.messages().empty()) << Shown();
+}
+
+// In the Chinese interface a sheet whose Apply gives an analog input another channel keeps
+// the title it opens with, in Chinese: the input's new label and its type's Chinese name.
+TEST_F(SheetAfterApplyTest, ASheetsTitleAfterApplyIsTheOneItOpensWithInChinese) {
+  StartInChinese();
+  CChildFrame* child = OpenMadeElsewhere("analog.bfb", 0x5188, kDocFbd, [](CZaradDoc& doc) {
+    CBlockObj* ai = doc.AddBlock(MakeBlockOfType(kTypeAnalogInput, BlockContext::For(&doc)));
+    ai->m_ptPos = CPoint(100, 100);
+  });
+  ASSERT_NE(child, nullptr);
+  CBlockObj* ai = child->GetDocument()->m_blocks.GetHead();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+  QString opened, applied;
+  ASSERT_TRUE(OnSheetOf(child, ai, [&](CQtBlockSheet* s) {
+    opened = s->windowTitle();
+    Choose(s, CConstantsIOPar::kIdChannel, "AI3");
+    Apply(s);
+    applied = s->windowTitle();
+  }));
+  EXPECT_EQ(ai->m_nNumber, kFirstAnalogInputOperand + 3);
+  const QString fresh = ShownAfresh(child, ai).value(0);
+  EXPECT_EQ(applied, fresh);
+  EXPECT_TRUE(opened.contains(QStringLiteral("模拟量输入"))) << opened.toStdString();
+  EXPECT_TRUE(applied.contains(QStringLiteral("模拟量输入"))) << applied.toStdString();
+  EXPECT_TRUE(applied.startsWith(QStringLiteral("AI003"))) << applied.toStdString();
+  EXPECT_FALSE(applied.contains(QStringLiteral("Analog"))) << applied.toStdString();
+  ASSERT_TRUE(m_frame->SendCommand(ID_SIMULATION));
+}

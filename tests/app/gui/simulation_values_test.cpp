@@ -1,6 +1,7 @@
 // A value the user sets in the running editor's simulation, with the value pop-up's
-// slider or the Inputs bar: Save writes it as the user set it, in the field the control
-// names (never a range the simulation derived), whatever the input held when it was set;
+// slider or the Inputs bar: Save writes it as the input's sheet writes it, in the field the
+// control names, held to the range the input runs over (and with that range where the one
+// filed does not hold it), whatever the input held when it was set;
 // the title shows the mark with the first value; each drag or typing is a step of its
 // own simulation, which Undo and Redo take in order; values back where the control stood
 // when the user began leave the diagram as it was then.
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -60,27 +62,44 @@ class SimulationValuesTest : public DiagramShellTest {
     const QByteArray bytes = file.readAll();
     return std::vector<BYTE>(bytes.begin(), bytes.end());
   }
-  // What Save writes once the user set these values (block number -> value; on a ladder
-  // the operand of a contact -> value, which its first contact and its setting take), all
-  // else as the file opened untouched (a ladder's rail as long as the window's page).
-  std::vector<BYTE> Expected(const std::map<int, int>& values, CSize page) const {
+  // A value the user set on an input (a block number; on a ladder the operand of a
+  // contact), which runs over lo..hi in the simulation (the range the functions it feeds
+  // give it, or its own).
+  struct Set {
+    int number;
+    int value;
+    int lo;
+    int hi;
+  };
+  // What Save writes once the user set these values, all else as the file opened untouched
+  // (a ladder's rail as long as the window's page): each value held to the range its input
+  // runs over, in the input or in its operand's setting (the contact itself as filed; an
+  // operand without a setting gets a new one, automatic over that range, Frequency), with
+  // that range where the value lies outside the one filed.
+  std::vector<BYTE> Expected(const std::vector<Set>& values, CSize page) const {
     CZaradDoc expected;
     expected.m_sizePage = page;
     CString error;
     EXPECT_TRUE(expected.LoadFromBytes(m_opened, "opened", &error)) << error.ToUtf8();
-    for (const auto& [number, value] : values) {
+    for (const Set& set : values) {
+      int *value = nullptr, *min = nullptr, *max = nullptr;
       if (!expected.IsLadder()) {
-        CBlockObj* b = expected.FindBlockByNumber(number);
-        EXPECT_NE(b, nullptr) << number;
-        if (b) b->m_nSimValue = value;
-        continue;
+        CBlockObj* b = expected.FindBlockByNumber(set.number);
+        EXPECT_NE(b, nullptr) << set.number;
+        if (!b) continue;
+        value = &b->m_nSimValue, min = &b->m_nMinValue, max = &b->m_nMaxValue;
+      } else {
+        AnalogSimSetting fresh;
+        fresh.nValues[kSimSettingAuto] = 1;
+        fresh.nValues[kSimSettingMin] = set.lo;
+        fresh.nValues[kSimSettingMax] = set.hi;
+        fresh.nValues[kSimSettingMode] = 3;
+        int* n = expected.m_analogSimSettings.try_emplace(static_cast<UINT>(set.number), fresh)
+                     .first->second.nValues;
+        value = &n[kSimSettingValue], min = &n[kSimSettingMin], max = &n[kSimSettingMax];
       }
-      for (CBlockObj* b : expected.m_blocks)
-        if (b->m_nType == kTypeAnalogContact && b->m_nOperand == number) {
-          b->m_nSimValue = value;
-          break;
-        }
-      expected.m_analogSimSettings.at(static_cast<UINT>(number)).nValues[kSimSettingValue] = value;
+      *value = std::clamp(set.value, set.lo, set.hi);
+      if (*value < std::min(*min, *max) || *value > std::max(*min, *max)) *min = set.lo, *max = set.hi;
     }
     return expected.SaveToBytes();
   }
@@ -171,11 +190,12 @@ class SimulationValuesTest : public DiagramShellTest {
 
 }  // namespace
 
-// tank_heater.bfb as filed: AI1's range follows the functions it feeds (-500..2000 while
-// the simulation runs, 0..1000 in the file). The pop-up's slider dragged on AI1 and a
-// value typed into AI2's field of the Inputs bar: the title is marked with the first
-// value, Save writes the two values and nothing else (the ranges as filed), and Undo takes
-// back the typing, then the drag.
+// tank_heater.bfb as filed: AI1's and AI2's ranges follow the functions they feed
+// (-500..2000 while the simulation runs, 0..1000 in the file). The pop-up's slider dragged
+// on AI1 and a value typed into AI2's field of the Inputs bar: the title is marked with the
+// first value, Save writes the two values and nothing else (each range as filed where it
+// holds the value, else the one the input runs over), and Undo takes back the typing, then
+// the drag.
 TEST_F(SimulationValuesTest, TheSliderAndTheInputsBarSaveWhatTheUserSet) {
   CChildFrame* child = OpenFile(QStringLiteral("tank_heater.bfb"), ReadFixtureBytes("tank_heater.bfb"));
   ASSERT_NE(child, nullptr);
@@ -207,10 +227,11 @@ TEST_F(SimulationValuesTest, TheSliderAndTheInputsBarSaveWhatTheUserSet) {
 
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
   EXPECT_FALSE(child->IsModified());
-  const std::vector<BYTE> both = Expected({{4000, dragged}, {4001, -250}}, doc->m_sizePage);
+  const std::vector<BYTE> both =
+      Expected({{4000, dragged, -500, 2000}, {4001, -250, -500, 2000}}, doc->m_sizePage);
   EXPECT_EQ(FileBytes(), both);
   ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
-  EXPECT_EQ(child->GetDocument()->SaveToBytes(), Expected({{4000, dragged}}, doc->m_sizePage));
+  EXPECT_EQ(child->GetDocument()->SaveToBytes(), Expected({{4000, dragged, -500, 2000}}, doc->m_sizePage));
   ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
   EXPECT_EQ(child->GetDocument()->SaveToBytes(), Expected({}, doc->m_sizePage));
   EXPECT_TRUE(child->IsModified());
@@ -225,10 +246,11 @@ TEST_F(SimulationValuesTest, TheSliderAndTheInputsBarSaveWhatTheUserSet) {
 // A value back there leaves the diagram as filed, with no step and no mark: -500 typed
 // where the field shows it, 300 typed and -500 typed back, the slider dragged up and brought
 // back with Home, its handle pressed and let go where it stands. 0 typed where the field
-// shows -500 is the user's value, which is the filed one: no step, no mark. A drag up is
-// kept; in the next simulation -500 typed where the field shows it sets nothing (the drag's
-// value stays, marked), 0 typed is a step of its own (unmarked: the file's bytes); Undo
-// gives the drag's value, then the file's bytes, and Save writes them.
+// shows -500 is the user's value, which is the filed one: no step, no mark. The slider three
+// pages up (250, within the range filed) is kept; in the next simulation -500 typed where the
+// field shows it sets nothing (the value set stays, marked), 0 typed is a step of its own
+// (unmarked: the file's bytes); Undo gives the value set, then the file's bytes, and Save
+// writes them.
 TEST_F(SimulationValuesTest, AValueBackWhereTheUserBeganChangesNothing) {
   std::vector<BYTE> bytes;
   {
@@ -285,13 +307,14 @@ TEST_F(SimulationValuesTest, AValueBackWhereTheUserBeganChangesNothing) {
   unchanged();
   Drag(popup->Slider(), 0);
   unchanged();
-  Drag(popup->Slider(), 60);
+  // Up by three pages of the slider (250 each), into the range the file keeps.
+  for (int page = 0; page < 3; ++page) QTest::keyClick(popup->Slider(), Qt::Key_PageUp);
   const int dragged = popup->Slider()->value();
-  ASSERT_GT(dragged, -500);
+  ASSERT_EQ(dragged, 250);
   EXPECT_TRUE(TitleMarked(child));
   QTest::keyClick(popup->Slider(), Qt::Key_Escape);
   Leave(child);
-  const std::vector<BYTE> up = Expected({{kFirstAnalogInputOperand, dragged}}, doc->m_sizePage);
+  const std::vector<BYTE> up = Expected({{kFirstAnalogInputOperand, dragged, -500, 2000}}, doc->m_sizePage);
   EXPECT_EQ(doc->SaveToBytes(), up);
   EXPECT_EQ(doc->m_undo.m_nIndex, steps + 1);
 
@@ -322,13 +345,13 @@ TEST_F(SimulationValuesTest, AValueBackWhereTheUserBeganChangesNothing) {
 // a threshold trigger that measures 0..2000. Its sheet and the value pop-up show automatic
 // 0..1000 and the contact's filed value 0. 0 typed into the Inputs bar (the filed value,
 // where the field shows it) changes nothing: no step, no mark, the file's bytes. 9999 typed
-// is kept as the user set it (the simulation runs the contact at 2000, the top of what it
-// feeds) with the range the contact showed: Save writes the contact's value and a setting
-// of automatic range 0..1000 holding 9999, which the sheet then shows. Beside it a contact
-// on AI1 whose setting is filed at 700: the simulation starts it at its minimum 0, which its
-// field shows as the pop-up does; 0 typed there and 700 typed (the filed value) change
-// nothing either.
-TEST_F(SimulationValuesTest, AValueOnAContactWithoutASettingKeepsTheRangeItShows) {
+// is held to the range the contact runs over (the simulation runs it at 2000, the top of what
+// it feeds), as its sheet's OK holds it: Save writes a setting of automatic range 0..2000
+// holding 2000 (its value within its range; the contact itself as filed), which the sheet
+// then shows. Beside it a contact on AI1 whose setting is filed at 700: the simulation starts
+// it at its minimum 0, which its field shows as the pop-up does; 0 typed there and 700 typed
+// (the filed value) change nothing either.
+TEST_F(SimulationValuesTest, AValueOnAContactWithoutASettingIsHeldToTheRangeItRunsOver) {
   std::vector<BYTE> bytes;
   {
     CZaradDoc doc(NewDocumentSettings{kDocLadder, 0x5188});
@@ -395,24 +418,21 @@ TEST_F(SimulationValuesTest, AValueOnAContactWithoutASettingKeepsTheRangeItShows
   EXPECT_EQ(oil->m_nSimValue, 2000);
   EXPECT_TRUE(TitleMarked(child));
   EXPECT_EQ(doc->m_undo.m_nIndex, steps + 1);
-  EXPECT_EQ(SimulationPageOf(child, oil), (QStringList{QStringLiteral("automatic"), QStringLiteral("9999"),
-                                                       QStringLiteral("0"), QStringLiteral("1000")}));
+  EXPECT_EQ(SimulationPageOf(child, oil), (QStringList{QStringLiteral("automatic"), QStringLiteral("2000"),
+                                                       QStringLiteral("0"), QStringLiteral("2000")}));
   Leave(child);
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
-  // What Save writes, made apart from the window: the contact's value and its operand's new
-  // setting, automatic 0..1000 in Frequency mode, holding 9999.
+  // What Save writes, made apart from the window: its operand's new setting, automatic
+  // 0..2000 in Frequency mode, holding 2000.
   CZaradDoc expected;
   expected.m_sizePage = doc->m_sizePage;
   CString error;
   ASSERT_TRUE(expected.LoadFromBytes(m_opened, "opened", &error)) << error.ToUtf8();
-  for (CBlockObj* b : expected.m_blocks)
-    if (b->m_nType == kTypeAnalogContact && b->m_nOperand == kFirstAnalogInputOperand + 1)
-      b->m_nSimValue = 9999;
   AnalogSimSetting& s = expected.m_analogSimSettings[kFirstAnalogInputOperand + 1];
   s.nValues[kSimSettingAuto] = 1;
-  s.nValues[kSimSettingValue] = 9999;
+  s.nValues[kSimSettingValue] = 2000;
   s.nValues[kSimSettingMin] = 0;
-  s.nValues[kSimSettingMax] = 1000;
+  s.nValues[kSimSettingMax] = 2000;
   s.nValues[kSimSettingMode] = 3;
   EXPECT_EQ(FileBytes(), expected.SaveToBytes());
   EXPECT_FALSE(child->IsModified());
@@ -470,7 +490,7 @@ TEST_F(SimulationValuesTest, ALadderContactsValueLeavesTheRangeAsFiled) {
   EXPECT_TRUE(TitleMarked(child));
   QTest::keyClick(popup->Slider(), Qt::Key_Escape);
   Leave(child);
-  const std::vector<BYTE> set = Expected({{kFirstAnalogInputOperand, first}}, doc->m_sizePage);
+  const std::vector<BYTE> set = Expected({{kFirstAnalogInputOperand, first, -500, 2000}}, doc->m_sizePage);
   EXPECT_EQ(doc->SaveToBytes(), set);
   {
     CZaradDoc saved;
@@ -484,7 +504,7 @@ TEST_F(SimulationValuesTest, ALadderContactsValueLeavesTheRangeAsFiled) {
   Simulate(child);
   Type(child, QStringLiteral("AI0"), QStringLiteral("1200"));
   Leave(child);
-  EXPECT_EQ(doc->SaveToBytes(), Expected({{kFirstAnalogInputOperand, 1200}}, doc->m_sizePage));
+  EXPECT_EQ(doc->SaveToBytes(), Expected({{kFirstAnalogInputOperand, 1200, -500, 2000}}, doc->m_sizePage));
   ASSERT_TRUE(m_frame->SendCommand(ID_EDIT_UNDO));
   EXPECT_EQ(child->GetDocument()->SaveToBytes(), set);
   ASSERT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
