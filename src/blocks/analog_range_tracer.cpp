@@ -257,7 +257,7 @@ AnalogSimSetting CAnalogRangeTracer::StoredSetting(CBlockObj* input, AnalogSimSe
   if (analog) {
     const Derived d = DeriveAnalogRange(input, v[kSimSettingAuto] != 0, r.lo, r.hi);
     r = {d.lo, d.hi};
-  } else if (v[kSimSettingAuto] != 0 && v[kSimSettingMode] == kFrequencyMode) {
+  } else if (v[kSimSettingAuto] != 0 && v[kSimSettingMode] == kSimModeFrequency) {
     r = {kAutoMin, kDigitalMax};
   }
   v[kSimSettingMin] = r.lo;

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int kBehaviourFrequency = kSimModeFrequency;
-
 // A text with every line break (CR LF, CR or LF) as LF: the lines the user reads.
 CString LinesOf(CString text) {
   text.Replace(u"\r\n", u"\n");
@@ -76,7 +74,7 @@ int OperandIndexOfPage(int type, const OperandValues& o) {
 // Frequency with an automatic range gives 0..9999, reversed limits are
 // swapped and the value is held to the limits.
 SimValues NormalisedSim(SimValues s) {
-  if (s.m_bAutoRange && s.m_nBehaviour == kBehaviourFrequency) {
+  if (s.m_bAutoRange && s.m_nBehaviour == kSimModeFrequency) {
     s.m_nMin = 0;
     s.m_nMax = 9999;
   }
@@ -631,13 +629,13 @@ bool CBlockProperties::ApplyBlockParams(const BlockParamRecord& record, bool* ch
     // The simulated output follows the new behaviour.
     const int behaviour = block->m_nParam26;
     int& out = block->m_nValue[10];
-    if (behaviour == kBehaviourFrequency || behaviour == 1) {
+    if (behaviour == kSimModeFrequency || behaviour == kSimModeMake) {
       if (out == 1) block->m_bChanged[10] = 1;
       out = 0;
-    } else if (behaviour == 2) {
+    } else if (behaviour == kSimModeBreak) {
       if (out == 0) block->m_bChanged[10] = 1;
       out = 1;
-    } else if (oldBehaviour == 2) {
+    } else if (oldBehaviour == kSimModeBreak) {
       out = 0;
       block->m_bChanged[10] = 1;
     }
