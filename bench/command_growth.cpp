@@ -101,6 +101,7 @@
 // the same file builds in an older tree too: copied into its bench/ folder it
 // builds there as bench_command_growth (scripts/bench.sh), for figures side by side.
 #include <alloca.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -805,6 +806,11 @@ std::unique_ptr<CRun> Make(Diagram which, int scale) {
   return std::make_unique<T>(which, scale);
 }
 
+// The sheet of the diagram's first block of a type, opened outside a simulation.
+std::function<std::unique_ptr<CRun>(Diagram, int)> SheetOfType(int type) {
+  return [type](Diagram which, int scale) { return std::make_unique<CSheet>(which, scale, false, type); };
+}
+
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"prepare", {kUpload, kConverted, kMaximal}, Make<CPrepare>},
@@ -840,26 +846,10 @@ const std::vector<Command>& Commands() {
       {"simuntouched",
        {kConverted, kLimits, kMaximal, kHeavy},
        [](Diagram which, int scale) { return std::make_unique<CApply>(which, scale, true, false); }},
-      {"timersheet",
-       {kMaximal},
-       [](Diagram which, int scale) {
-         return std::make_unique<CSheet>(which, scale, false, kDearestTimerType);
-       }},
-      {"contactsheet",
-       {kLimits},
-       [](Diagram which, int scale) {
-         return std::make_unique<CSheet>(which, scale, false, kTypeMakeContact);
-       }},
-      {"analogsheet",
-       {kLimits},
-       [](Diagram which, int scale) {
-         return std::make_unique<CSheet>(which, scale, false, kTypeAnalogContact);
-       }},
-      {"breaksheet",
-       {kLimits},
-       [](Diagram which, int scale) {
-         return std::make_unique<CSheet>(which, scale, false, kTypeBreakContact);
-       }},
+      {"timersheet", {kMaximal}, SheetOfType(kDearestTimerType)},
+      {"contactsheet", {kLimits}, SheetOfType(kTypeMakeContact)},
+      {"analogsheet", {kLimits}, SheetOfType(kTypeAnalogContact)},
+      {"breaksheet", {kLimits}, SheetOfType(kTypeBreakContact)},
       {"renumber",
        {kReaders},
        [](Diagram which, int scale) { return std::make_unique<CRenumber>(which, scale, false); }},
@@ -880,6 +870,12 @@ const char* g_failed = nullptr;
 // The thread's CPU seconds of one run.
 double RunOnce(const Command& command, Diagram which, int scale) {
   std::unique_ptr<CRun> run = command.make(which, scale);
+  // The command starts on a heap whose freed blocks are all merged: what the set-up left in
+  // the allocator's fast bins depends on the length of names it formatted (the process's
+  // number among them), and the command's first large allocation would merge them all inside
+  // the count (a break contact's sheet at 4x took 6 % more with a process number of 4 digits than
+  // with one of 5).
+  malloc_trim(0);
   const double start = ThreadSeconds();
   RunMeasured(*run);
   const double seconds = ThreadSeconds() - start;
