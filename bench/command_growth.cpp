@@ -654,18 +654,13 @@ class CSheet : public CSimulating {
   bool m_changed = false;
 };
 
-// OK on a block's sheet (or, simulating, its Apply) of the sheet rows' block: with a new
-// name typed on its page (the gate's name; on a ladder the element's operand's name, on its
-// comment page), or untouched (nothing typed: nothing written, no step, the bytes Save
-// writes as they were).
-class CApply : public CSimulating {
- public:
-  CApply(Diagram which, int scale, bool simulating, bool typed, int type = -1)
-      : CSimulating(which, scale, simulating), m_bTyped(typed) {
-    const bool ladder = m_opened->IsLadder();
+// A block's sheet as the Block Properties command opens it (during the simulation the
+// modeless one, outside it one built for OK), one of its pages shown on a memory host, and
+// the sheet left with that page in front.
+class CSheetWrite : public CSimulating {
+ protected:
+  CSheetWrite(Diagram which, int scale, bool simulating, int type) : CSimulating(which, scale, simulating) {
     m_block = SheetBlock(*m_opened, type);
-    m_nameKey = ladder ? LadderNameKey(m_opened.get(), *m_block) : -1;
-    if (ladder && m_nameKey < 0) Refused("the element's operand has no name");
     if (simulating) {
       m_props.Run(m_block, true, m_runner);
       m_sheet = m_runner.m_pSheet;
@@ -674,28 +669,59 @@ class CApply : public CSimulating {
       m_sheet = m_own.get();
     }
     if (!m_sheet || !m_sheet->TypePage()) Refused("the sheet did not open");
-    CParamPage* page = ladder ? static_cast<CParamPage*>(&m_sheet->CommentPage()) : m_sheet->TypePage();
+  }
+  ~CSheetWrite() override {
+    if (m_core->IsSimulating() && m_sheet) m_props.CloseSheet(m_sheet);
+  }
+  // Shows the page of the sheet; the host then stands for its controls.
+  void Show(CParamPage* page) {
     m_host = std::make_unique<CMemoryHost>(page->Describe(), page);
     page->Attach(m_host.get(), m_sheet->Context());
     page->Initialise();
-    if (m_bTyped) m_host->Type(ladder ? CCommentPage::kIdText : kIdBlockName, u"Pump");
     const auto& pages = m_sheet->Pages();
     m_nPage = static_cast<int>(std::find(pages.begin(), pages.end(), page) - pages.begin());
     m_step = m_opened->m_undo.m_nIndex;
-    if (!m_bTyped) m_before = m_opened->SaveToBytes();
   }
-  ~CApply() override {
-    if (m_core->IsSimulating() && m_sheet) m_props.CloseSheet(m_sheet);
-  }
-  void Run() override {
+  // During the simulation the sheet's Apply (staysOpen) or OK; outside it OK and what the
+  // Block Properties command does after it.
+  void Leave(bool staysOpen) {
     if (m_core->IsSimulating()) {
-      m_ok = ApplyInSimulation(m_props, *m_sheet, m_nPage, m_bTyped);
+      m_ok = ApplyInSimulation(m_props, *m_sheet, m_nPage, staysOpen);
       return;
     }
-    // What the Block Properties command does after the sheet's OK.
     m_ok = m_sheet->OnOK(m_nPage);
     if (m_ok && WriteSheet(m_props, *m_block, *m_sheet)) m_opened->m_undo.SaveSnapshot(m_opened.get());
   }
+  // Whether the sheet wrote one step that marks the diagram.
+  bool OneStep() const { return m_opened->IsModified() && m_opened->m_undo.m_nIndex == m_step + 1; }
+
+  CBlockProperties m_props{m_opened.get()};
+  CMemoryRunner m_runner;
+  std::unique_ptr<CBlockSheet> m_own;
+  CBlockSheet* m_sheet = nullptr;
+  std::unique_ptr<CMemoryHost> m_host;
+  CBlockObj* m_block = nullptr;
+  int m_nPage = 0;
+  int m_step = 0;
+  bool m_ok = false;
+};
+
+// OK on a block's sheet (or, simulating, its Apply) of the sheet rows' block: with a new
+// name typed on its page (the gate's name; on a ladder the element's operand's name, on its
+// comment page), or untouched (nothing typed: nothing written, no step, the bytes Save
+// writes as they were).
+class CApply : public CSheetWrite {
+ public:
+  CApply(Diagram which, int scale, bool simulating, bool typed)
+      : CSheetWrite(which, scale, simulating, -1), m_bTyped(typed) {
+    const bool ladder = m_opened->IsLadder();
+    m_nameKey = ladder ? LadderNameKey(m_opened.get(), *m_block) : -1;
+    if (ladder && m_nameKey < 0) Refused("the element's operand has no name");
+    Show(ladder ? static_cast<CParamPage*>(&m_sheet->CommentPage()) : m_sheet->TypePage());
+    if (m_bTyped) m_host->Type(ladder ? CCommentPage::kIdText : kIdBlockName, u"Pump");
+    if (!m_bTyped) m_before = m_opened->SaveToBytes();
+  }
+  void Run() override { Leave(m_bTyped); }
   const char* Done() override {
     if (!m_ok) return m_bTyped ? "did not write the name" : "refused the sheet";
     if (!m_bTyped) {
@@ -705,62 +731,30 @@ class CApply : public CSimulating {
     const CString name =
         m_nameKey >= 0 ? m_opened->m_operandNames[static_cast<UINT>(m_nameKey)] : m_block->m_strName;
     if (name != CString(u"Pump")) return "did not write the name";
-    return m_opened->IsModified() && m_opened->m_undo.m_nIndex == m_step + 1 ? nullptr : "made no step";
+    return OneStep() ? nullptr : "made no step";
   }
 
  private:
   bool m_bTyped;
-  CBlockProperties m_props{m_opened.get()};
-  CMemoryRunner m_runner;
-  std::unique_ptr<CBlockSheet> m_own;
-  CBlockSheet* m_sheet = nullptr;
-  std::unique_ptr<CMemoryHost> m_host;
-  CBlockObj* m_block = nullptr;
   std::vector<BYTE> m_before;
   int m_nameKey = -1;
-  int m_nPage = 0;
-  int m_step = 0;
-  bool m_ok = false;
 };
 
 // OK on the input's sheet of the readers diagram (or, simulating, its Apply) with the next
 // channel chosen on its page: I0 becomes I1, and each of the blocks that read it reads the
 // new number, in its running block and, simulating, in what Save writes of it.
-class CRenumber : public CSimulating {
+class CRenumber : public CSheetWrite {
  public:
-  CRenumber(Diagram which, int scale, bool simulating) : CSimulating(which, scale, simulating) {
-    m_block = SheetBlock(*m_opened, kTypeInput);
+  CRenumber(Diagram which, int scale, bool simulating) : CSheetWrite(which, scale, simulating, kTypeInput) {
     m_oldNumber = m_block->m_nNumber;
-    if (simulating) {
-      m_props.Run(m_block, true, m_runner);
-      m_sheet = m_runner.m_pSheet;
-    } else {
-      m_own = m_props.BuildSheet(*m_block, false);
-      m_sheet = m_own.get();
-    }
-    if (!m_sheet || !m_sheet->TypePage()) Refused("the sheet did not open");
-    CParamPage* page = m_sheet->TypePage();
-    m_host = std::make_unique<CMemoryHost>(page->Describe(), page);
-    page->Attach(m_host.get(), m_sheet->Context());
-    page->Initialise();
+    Show(m_sheet->TypePage());
     int next = -1;
     for (int i = 0; i < m_host->GetCount(CConstantsIOPar::kIdChannel); ++i)
       if (m_host->GetItemText(CConstantsIOPar::kIdChannel, i) == CString(u"I1")) next = i;
     if (next < 0) Refused("the input's page offers no I1");
     m_host->Choose(CConstantsIOPar::kIdChannel, next);
-    m_step = m_opened->m_undo.m_nIndex;
   }
-  ~CRenumber() override {
-    if (m_core->IsSimulating() && m_sheet) m_props.CloseSheet(m_sheet);
-  }
-  void Run() override {
-    if (m_core->IsSimulating()) {
-      m_ok = m_props.ApplySheet(*m_sheet, 0);
-      return;
-    }
-    m_ok = m_sheet->OnOK(0);
-    if (m_ok && WriteSheet(m_props, *m_block, *m_sheet)) m_opened->m_undo.SaveSnapshot(m_opened.get());
-  }
+  void Run() override { Leave(true); }
   const char* Done() override {
     if (!m_ok) return "refused the sheet";
     const int number = m_block->m_nNumber;
@@ -780,19 +774,11 @@ class CRenumber : public CSimulating {
       if (b->m_nType == kTypeAnd && b->m_nSource[0] != number)
         return "left a running reader on the old number";
     if (readers == 0) return "lost the readers";
-    return m_opened->IsModified() && m_opened->m_undo.m_nIndex == m_step + 1 ? nullptr : "made no step";
+    return OneStep() ? nullptr : "made no step";
   }
 
  private:
-  CBlockProperties m_props{m_opened.get()};
-  CMemoryRunner m_runner;
-  std::unique_ptr<CBlockSheet> m_own;
-  CBlockSheet* m_sheet = nullptr;
-  std::unique_ptr<CMemoryHost> m_host;
-  CBlockObj* m_block = nullptr;
   int m_oldNumber = 0;
-  int m_step = 0;
-  bool m_ok = false;
 };
 
 struct Command {

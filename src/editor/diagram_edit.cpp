@@ -660,9 +660,7 @@ void CDiagramEditor::Undo() {
 }
 
 void CDiagramEditor::Redo() {
-  // A simulation scans the blocks the document holds (a ladder's program reads them by
-  // pointer): a snapshot put in their place would free them under it.
-  if (IsSimulating()) return;
+  if (IsSimulating()) return;  // as in Undo
   m_pCurBlock = nullptr;
   m_pCurConnection = nullptr;
   m_pCurComment = nullptr;

@@ -227,23 +227,23 @@ void CDiagramEditor::SetSimValue(CBlockObj* b, int value) {
   // range with it where the value lies outside the one kept (as the input's sheet keeps a
   // value); nothing else (whatever the running blocks held before; the range the
   // simulation runs with stays the simulation's). Back where the user began, what Save
-  // wrote then. The walks to the functions the input feeds go on the scans' indexes.
-  const auto setting = [this, b, contact, value](const AnalogSimSetting* stored, CBlockObj& input) {
-    CAnalogRangeTracer tracer(m_pDoc);
-    if (!contact) {
-      tracer.SetSimValue(&input, value);
-      return AnalogSimSetting();
-    }
-    return tracer.OperandSettingWithValue(b, stored, value);
+  // wrote then. The walks to the functions the input feeds go on the scans' indexes. Kept
+  // in an input block's fields, or as what a contact's operand's setting (null: none yet)
+  // becomes:
+  const auto keepIn = [this, value](CBlockObj& input) {
+    CAnalogRangeTracer(m_pDoc).SetSimValue(&input, value);
+  };
+  const auto operandSetting = [this, b, value](const AnalogSimSetting* stored) {
+    return CAnalogRangeTracer(m_pDoc).OperandSettingWithValue(b, stored, value);
   };
   m_driver.WithScanIndexes([&] {
     if (!kept) {
       // Outside a simulation the blocks and settings are what Save writes.
       if (contact) {
-        const AnalogSimSetting now = setting(FindOperandSimSetting(m_pDoc, b->m_nOperand), *b);
+        const AnalogSimSetting now = operandSetting(FindOperandSimSetting(m_pDoc, b->m_nOperand));
         m_pDoc->m_analogSimSettings[operand] = now;
       } else {
-        setting(nullptr, *b);
+        keepIn(*b);
       }
       return;
     }
@@ -259,10 +259,10 @@ void CDiagramEditor::SetSimValue(CBlockObj* b, int value) {
     for (size_t i = 0; i < pieces.size(); ++i) kept->PutPiece(pieces[i], origin->start[i]);
     if (b->m_nSimValue == origin->shown) return;
     if (contact) {
-      const AnalogSimSetting now = setting(kept->KeptSetting(operand), *b);
+      const AnalogSimSetting now = operandSetting(kept->KeptSetting(operand));
       kept->SetInSetting(operand, now, [&now](AnalogSimSetting& s) { s = now; });
     } else {
-      kept->SetInRecord(*b, [&setting](CBlockObj& user) { setting(nullptr, user); });
+      kept->SetInRecord(*b, keepIn);
     }
   });
   if (kept) {

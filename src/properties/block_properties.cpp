@@ -387,16 +387,15 @@ bool CBlockProperties::ApplyLadderOperand(CBlockObj& element, const BlockPageVal
   // the user changed (an operand without a setting takes the whole setting given), and the
   // range where the value would lie outside the one kept.
   const auto key = static_cast<UINT>(operand);
-  const auto set = [&](const AnalogSimSetting* stored, bool* changedIt) {
-    const AnalogSimSetting now = tracer.SettingSet(&element, stored, from, to);
-    *changedIt = stored == nullptr || !(*stored == now);
-    return now;
-  };
-  bool settingChanged = false;
-  const AnalogSimSetting running = set(FindOperandSimSetting(m_pDoc, operand), &settingChanged);
+  const AnalogSimSetting* document = FindOperandSimSetting(m_pDoc, operand);
+  const AnalogSimSetting running = tracer.SettingSet(&element, document, from, to);
+  // Whether what Save writes changed: the document's setting, or during a simulation the kept one.
+  bool settingChanged = document == nullptr || !(*document == running);
   m_pDoc->m_analogSimSettings[key] = running;
   if (CSimulationRecords* kept = m_pDoc->GetKeptRecords()) {
-    const AnalogSimSetting now = set(kept->KeptSetting(key), &settingChanged);
+    const AnalogSimSetting* saved = kept->KeptSetting(key);
+    const AnalogSimSetting now = tracer.SettingSet(&element, saved, from, to);
+    settingChanged = saved == nullptr || !(*saved == now);
     kept->SetInSetting(key, now, [&now](AnalogSimSetting& setting) { setting = now; });
   }
   if (!settingChanged) return changed;
