@@ -47,7 +47,7 @@ int RunClipboardOwner(int argc, char** argv) {
   size_t piece = kDefaultPiece;
   bool deaf = false;          // answers nothing
   bool noData = false;        // tells its formats only
-  bool hold = false;          // a request for the data waits for a byte on standard input
+  bool hold = false;          // each request for the data waits for a byte of its own on standard input
   long long stallAfter = -1;  // pieces sent before it stops
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) source = argv[i] + std::strlen(prefix);
@@ -105,7 +105,8 @@ int RunClipboardOwner(int argc, char** argv) {
   std::fflush(stdout);
 
   std::vector<Transfer> transfers;
-  std::vector<xcb_selection_request_event_t> held;        // requests for the data kept back
+  std::vector<xcb_selection_request_event_t> held;  // requests for the data kept back
+  size_t released = 0;  // bytes read on standard input that no held request took yet
   std::vector<std::pair<xcb_window_t, bool>> requestors;  // watched windows; true: asked for the data
   long long sent = 0;                                     // bytes of the data written to requestors
   const auto put = [&](xcb_window_t to, xcb_atom_t property, size_t from, size_t n) {
@@ -139,6 +140,13 @@ int RunClipboardOwner(int argc, char** argv) {
     }
     xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
   };
+  // Answers the requests held longest while bytes read are left to let them through.
+  const auto releaseHeld = [&] {
+    for (; released > 0 && !held.empty(); --released) {
+      answer(held.front());
+      held.erase(held.begin());
+    }
+  };
   bool running = true;
   while (running) {
     pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
@@ -146,9 +154,12 @@ int RunClipboardOwner(int argc, char** argv) {
     if (fds[1].revents) {
       char ch;
       if (::read(STDIN_FILENO, &ch, 1) <= 0) break;
-      for (const xcb_selection_request_event_t& request : held) answer(request);
-      held.clear();
+      // Each byte lets one request through: the one held longest, or, where none has come
+      // yet, the next one (a byte written before the request reached this program is not
+      // lost).
+      ++released;
     }
+    releaseHeld();
     while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
       const int type = e->response_type & 0x7F;
       if (type == XCB_SELECTION_REQUEST) {
@@ -161,6 +172,7 @@ int RunClipboardOwner(int argc, char** argv) {
           // No answer.
         } else if (hold && request->target != targets) {
           held.push_back(*request);
+          releaseHeld();
         } else {
           answer(*request);
         }
