@@ -1650,13 +1650,14 @@ std::string SaveBytesAtomically(const std::filesystem::path& requested, std::spa
     return ::unlink(tmp.c_str()) == 0 || errno == ENOENT;
   };
   // The save goes no further: its temporary file goes, and its record with it; a temporary file that
-  // cannot be removed (another user's, as a share shows it, in a folder that keeps its entries apart)
-  // stays with its record, which names it at each start until it is gone.
+  // cannot be removed (another user's, as a share shows it, in a folder that keeps its entries apart;
+  // one on a share whose connection dropped or that went away) stays with its record, which names it
+  // at each start until it is gone, and which this program's next completed save of the file ends.
   const auto dropTmp = [&] {
     if (removeTmp())
       recordFile.Remove();
     else
-      recordFile.Keep();
+      recordFile.KeepRefused();
   };
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

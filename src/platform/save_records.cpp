@@ -15,6 +15,7 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -1044,6 +1045,11 @@ int MakeRecordFile(const fs::path& folder, fs::path* path) {
 
 bool CSaveRecordFile::Write(const SaveRecord& record) {
   const std::string text = EncodeSaveRecord(record);
+  m_replace = !record.inPlace;
+  m_copy = record.copy;
+  m_hash = record.hash;
+  m_newSize = record.newSize;
+  m_newHash = record.newHash;
   const auto put = [&] {
     return ::ftruncate(m_fd, 0) == 0 &&
            WriteAllBytesAt(m_fd, reinterpret_cast<const BYTE*>(text.data()), text.size()) &&
@@ -1090,6 +1096,43 @@ void CSaveRecordFile::Remove() {
 void CSaveRecordFile::Keep() {
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
+}
+
+namespace {
+
+// The records of this program's own refused replacements (CSaveRecordFile::KeepRefused): the
+// record's name, the temporary file it names and the content that file was written to hold.
+struct OwnRefusal {
+  std::string record, copy;
+  RecordHash hash = RecordHash::kContent;
+  std::uint64_t size = 0, contentHash = 0;
+};
+std::mutex g_ownRefusalsMutex;
+std::vector<OwnRefusal> g_ownRefusals;
+
+// Whether the record read as r from the record file at path is one of this program's refused
+// replacements, as it wrote it.
+bool IsOwnRefusal(const fs::path& record, const SaveRecord& r) {
+  const std::lock_guard<std::mutex> lock(g_ownRefusalsMutex);
+  return std::any_of(g_ownRefusals.begin(), g_ownRefusals.end(), [&](const OwnRefusal& o) {
+    return !r.inPlace && o.record == record.filename().string() && o.copy == r.copy && o.hash == r.hash &&
+           o.size == r.newSize && o.contentHash == r.newHash;
+  });
+}
+
+void ForgetOwnRefusal(const fs::path& record) {
+  const std::lock_guard<std::mutex> lock(g_ownRefusalsMutex);
+  std::erase_if(g_ownRefusals, [&](const OwnRefusal& o) { return o.record == record.filename().string(); });
+}
+
+}  // namespace
+
+void CSaveRecordFile::KeepRefused() {
+  if (m_fd >= 0 && m_replace) {
+    const std::lock_guard<std::mutex> lock(g_ownRefusalsMutex);
+    g_ownRefusals.push_back({m_path.filename().string(), m_copy, m_hash, m_newSize, m_newHash});
+  }
+  Keep();
 }
 
 // ---- Reading the files records name --------------------------------------------------
@@ -1994,6 +2037,14 @@ int SettleAfterSave(const fs::path& record, int fd, const SaveRecord& r, const C
   // A new file that a save made at its path, which the record named until it was whole: it is.
   if (r.inPlace && !r.hadFile) {
     (void)EndHeldRecord(record, r.copy, copy.holdsKept || copy.startOfKept);
+    return 0;
+  }
+  // A replacement this program refused once its temporary file was made, which it could not
+  // remove then (CSaveRecordFile::KeepRefused): that file holds a content of one of its windows
+  // that this save of the file, completed since, went past. It goes with its record; one that
+  // cannot be removed stays with it, for a later save or the next start.
+  if (copy.holdsKept && IsOwnRefusal(record, r)) {
+    if (EndHeldRecord(record, r.copy, true) == 0) ForgetOwnRefusal(record);
     return 0;
   }
   FileContent before;

@@ -139,6 +139,12 @@ class CSaveRecordFile {
   void Remove();
   // The save failed in a way that leaves the copy the user needs: the record stays.
   void Keep();
+  // A replacement refused after its temporary file was made, which could not be removed then (a
+  // share whose connection dropped, or that went away): the record stays, as with Keep, and this
+  // program notes it as a refusal of its own. A later save of the file that completes in this
+  // program ends it, with that file while the file holds what the refused save was writing: a
+  // content of one of its windows that the later save went past (SettleAfterSave).
+  void KeepRefused();
   bool IsWritten() const { return m_fd >= 0; }
   // The record lies in the private folder in the temporary folder (GetSaveRecordFolder).
   bool IsTemporary() const { return m_temporary; }
@@ -150,6 +156,12 @@ class CSaveRecordFile {
   int m_fd = -1;
   std::filesystem::path m_path;
   bool m_temporary = false;
+  // What the record last written says of the save: whether it replaces the file, the other file it
+  // names and the new content (KeepRefused).
+  bool m_replace = false;
+  std::string m_copy;
+  RecordHash m_hash = RecordHash::kContent;
+  std::uint64_t m_newSize = 0, m_newHash = 0;
   CComposedText m_stateRefusal;
 };
 

@@ -50,7 +50,8 @@
 //   files. Its folder is the root of the mount (statx says so, STATX_ATTR_MOUNT_ROOT). Unmount() ends the
 //   mount, as sshfs ends once its server closed the connection: the folder is the bare folder it was
 //   mounted on (an ordinary folder, statx says, with the numbers it has), a call that names a path below
-//   it finds nothing there (ENOENT), and one on a file opened before fails with ENOTCONN; a file made
+//   it finds nothing there (ENOENT), and one on a file or through a folder opened before fails with
+//   ENOTCONN (the stand-in takes a folder held open there for one opened before); a file made
 //   below it meanwhile (which the stand-in makes among the share's own, where it would lie hidden once
 //   mounted again) is counted, MadeWhileAway(). Remount() mounts it again, connected: as sshfs numbers
 //   its files afresh at each mount, every file below the folder and the folder itself show from then on

@@ -2375,13 +2375,21 @@ TEST_F(SaveRecordsTest, ASaveOnAShareWhoseConnectionDroppedSaysSo) {
     }
     mount.Remount();
     EXPECT_EQ(ReadBytes(plan), m_original) << "the file on the server is as it was";
+    // The diagram changed again meanwhile: the content the refused save was writing is a step the
+    // window went past, which the save that completes ends with its temporary file.
+    doc->m_strProgramName = CString(u"Later");
+    SetWindowMark(*doc, true);
     m_sink.Clear();
     EXPECT_TRUE(m_frame->SendCommand(ID_FILE_SAVE));
     EXPECT_TRUE(m_sink.messages().empty()) << Shown();
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(ReadBytes(plan), doc->SaveToBytes());
+    EXPECT_EQ(Entries(share), std::vector<fs::path>{plan}) << "the refused save's temporary file is gone";
+    EXPECT_TRUE(RecordFiles().empty());
     ASSERT_TRUE(m_frame->SendCommand(ID_FILE_CLOSE));
   }
+  Restart();
+  EXPECT_EQ(Questions(), 0) << Shown();
   const CString refused = u"Cannot save \"" + CString::FromUtf8(plan.string()) +
                           u"\": Transport endpoint is not connected. Nothing was written: the file is as it "
                           u"was. Save As saves the diagram elsewhere.";
@@ -3869,12 +3877,19 @@ TEST_F(CtrlSTest, CtrlSOnAShareThatWentAwayWritesNothingThereAndSavesOnceItIsBac
     }
     mount.Remount();
     EXPECT_EQ(ReadBytes(m_plan), m_mine) << "the file on the server as it was";
+    // Changed again meanwhile: what a save refused as it wrote or took its last look was writing goes
+    // with the save that completes.
+    QTest::keyClick(m_view, Qt::Key_Right);
     CtrlS();
     EXPECT_TRUE(m_sink.messages().empty()) << Shown();
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_EQ(ReadBytes(m_plan), Doc()->SaveToBytes());
+    EXPECT_EQ(Entries(share), std::vector<fs::path>{m_plan});
+    EXPECT_TRUE(RecordFiles().empty());
     ASSERT_TRUE(m_frame->SendCommand(ID_FILE_CLOSE));
   }
+  Restart();
+  EXPECT_EQ(Questions(), 0) << Shown();
   const QString away = ToQString(
       u"Cannot save " + Quoted() + u": the file system that held it is not mounted at \"" +
       CString::FromUtf8(share.string()) +

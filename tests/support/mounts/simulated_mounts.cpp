@@ -206,6 +206,21 @@ int PathGone(const Mount& m) {
   return m.away ? ENOENT : m.dropped ? ENOTCONN : 0;
 }
 
+bool FolderOfMount(int dirfd, const char* path, Mount* m);
+
+// The same for a call through a folder held open (dirfd) with a relative path: one at or below the
+// mount's folder reaches the file system it was opened on, which is gone once the mount went
+// (ENOTCONN, as on sshfs), whatever stands in the folder it was mounted on now. The stand-in takes
+// every such folder for one opened while the mount was there: the program opens none while it is away.
+int PathGoneAt(const Mount& m, int dirfd, const char* path) {
+  if (m.kind == MountKind::kDropsConnection && m.away && dirfd != AT_FDCWD && path != nullptr &&
+      path[0] != '/') {
+    Mount held;
+    if (MountOfFd(dirfd, &held) || FolderOfMount(dirfd, nullptr, &held)) return ENOTCONN;
+  }
+  return PathGone(m);
+}
+
 // kDropsConnection mounted again (Remount): the device number of its files and their inode numbers,
 // other at each mount, as sshfs numbers its files afresh; the numbers as they are before the first.
 dev_t RenumberedDev(const Mount& m, dev_t dev) {
@@ -309,7 +324,7 @@ bool FolderOfMount(int dirfd, const char* path, Mount* m) {
 int OpenAt(int dirfd, const char* path, int flags, mode_t mode) {
   Mount m;
   if (MountOfPath(dirfd, path, &m)) {
-    if (const int err = PathGone(m); err == ENOENT && (flags & O_CREAT) != 0) {
+    if (const int err = PathGoneAt(m, dirfd, path); err == ENOENT && (flags & O_CREAT) != 0) {
       // A file made in the folder the mount was on (which the stand-in keeps as the folder it is).
       const std::lock_guard<std::mutex> lock(g_mutex);
       for (Mount& live : g_mounts)
@@ -341,7 +356,7 @@ int StatAt(int dirfd, const char* path, struct stat* st, int flags) {
   const bool below = byFd ? MountOfFd(dirfd, &m) : MountOfPath(dirfd, path, &m);
   const bool kept = below && m.statusKept && !m.away;
   if (below && byFd && Gone(m) && !kept) return Fail(m, ENOTCONN);
-  if (below && !byFd && PathGone(m) != 0 && !kept) return Fail(m, PathGone(m));
+  if (below && !byFd && PathGoneAt(m, dirfd, path) != 0 && !kept) return Fail(m, PathGoneAt(m, dirfd, path));
   const int r = REAL(fstatat)(dirfd, path, st, flags);
   if (r != 0) return r;
   if (below) {
@@ -357,7 +372,7 @@ int StatAt(int dirfd, const char* path, struct stat* st, int flags) {
 int AccessAt(int dirfd, const char* path, int mode, int flags) {
   Mount m;
   if (MountOfPath(dirfd, path, &m)) {
-    if (PathGone(m) != 0) return Fail(m, PathGone(m));
+    if (PathGoneAt(m, dirfd, path) != 0) return Fail(m, PathGoneAt(m, dirfd, path));
     if (m.kind == MountKind::kReadOnly && (mode & W_OK) != 0) return Fail(m, EROFS);
     struct stat st = {};
     if (ShowsOthersFiles(m.kind) && mode != F_OK &&
@@ -431,7 +446,7 @@ bool AttributeFits(const Mount& m, const List& list, const Get& get, const char*
 // A change of the names in a folder: refused on a read-only mount, and where the connection is gone.
 int RefusesNameChange(int dirfd, const char* path, Mount* m) {
   if (!MountOfPath(dirfd, path, m)) return 0;
-  if (const int err = PathGone(*m); err != 0) return err;
+  if (const int err = PathGoneAt(*m, dirfd, path); err != 0) return err;
   return m->kind == MountKind::kReadOnly ? EROFS : 0;
 }
 
@@ -894,7 +909,7 @@ int statx(int dirfd, const char* __restrict path, int flags, unsigned int mask,
       (byFd ? MountOfFd(dirfd, &m) : MountOfPath(dirfd, path, &m)) && m.kind == MountKind::kDropsConnection;
   const bool kept = below && m.statusKept && !m.away;
   if (below && byFd && Gone(m) && !kept) return Fail(m, ENOTCONN);
-  if (below && !byFd && PathGone(m) != 0 && !kept) return Fail(m, PathGone(m));
+  if (below && !byFd && PathGoneAt(m, dirfd, path) != 0 && !kept) return Fail(m, PathGoneAt(m, dirfd, path));
   const int r = REAL(statx)(dirfd, path, flags, mask, buf);
   if (r != 0) return r;
   const bool root = !below && FolderOfMount(dirfd, byFd ? nullptr : path, &m) && !m.away;
