@@ -166,20 +166,8 @@ void BuildReaders(CZaradDoc& doc, int scale) {
   for (int i = 0; i < readers; ++i) {
     CBlockObj* gate = doc.AddBlock(MakeBlockOfType(kTypeAnd, BlockContext::For(&doc)));
     gate->m_ptPos = gate->m_ptDragStart = CPoint(120 + 60 * (i % 25), 20 + 60 * (i / 25));
-    auto w = std::make_unique<CConnectLineObj>();
-    w->m_ptStart = CPoint(input->m_ptPos.x + input->m_nWidth + 5, input->m_ptPos.y + 10);
-    w->m_ptEnd = CPoint(gate->m_ptPos.x - 5, gate->m_ptPos.y + 5);
-    w->m_points = {w->m_ptStart, CPoint(w->m_ptEnd.x - 10, w->m_ptStart.y),
-                   CPoint(w->m_ptEnd.x - 10, w->m_ptEnd.y), w->m_ptEnd};
-    w->m_pStartBlock = input;
-    w->m_pEndBlock = gate;
-    w->m_nStartNumber = input->m_nNumber;
-    w->m_nEndNumber = gate->m_nNumber;
-    w->m_nStartPin = kFirstOutputPin;
-    w->m_nEndPin = 0;
-    gate->m_nSource[0] = input->m_nNumber;
-    input->m_nSource[kFirstOutputPin] = gate->m_nNumber;
-    doc.m_connections.AddTail(std::move(w));
+    AddDrawnWire(doc, input, gate, CPoint(input->m_ptPos.x + input->m_nWidth + 5, input->m_ptPos.y + 10),
+                 CPoint(gate->m_ptPos.x - 5, gate->m_ptPos.y + 5));
   }
 }
 

@@ -33,6 +33,26 @@ inline void Wire(CBlockObj* src, CBlockObj* dst, int pin) {
   src->m_nSource[kFirstOutputPin] = dst->m_nNumber;
 }
 
+// A drawn wire from from's output to to's first input, from start to end with a step between,
+// and the pins linked as a compile reads them (from's output only with linkOutput: not the
+// power bus's).
+inline void AddDrawnWire(CZaradDoc& doc, CBlockObj* from, CBlockObj* to, CPoint start, CPoint end,
+                         bool linkOutput = true) {
+  auto w = std::make_unique<CConnectLineObj>();
+  w->m_ptStart = start;
+  w->m_ptEnd = end;
+  w->m_points = {start, CPoint(end.x - 10, start.y), CPoint(end.x - 10, end.y), end};
+  w->m_pStartBlock = from;
+  w->m_pEndBlock = to;
+  w->m_nStartNumber = from->m_nNumber;
+  w->m_nEndNumber = to->m_nNumber;
+  w->m_nStartPin = kFirstOutputPin;
+  w->m_nEndPin = 0;
+  to->m_nSource[0] = from->m_nNumber;
+  if (linkOutput) from->m_nSource[kFirstOutputPin] = to->m_nNumber;
+  doc.m_connections.AddTail(std::move(w));
+}
+
 // inputs inputs, functionBlocks function blocks (every input wired to an
 // earlier signal, every fourth block named), outputs outputs and flags flags,
 // linked by their pins alone (as a compile reads them).
@@ -92,21 +112,10 @@ class CLadderBuilder {
     return b;
   }
   void Wire(CBlockObj* from, CBlockObj* to) {
-    auto w = std::make_unique<CConnectLineObj>();
-    w->m_ptStart = from == m_pBus ? CPoint(m_pBus->m_ptPos.x + 2, to->m_ptPos.y + to->m_nHeight / 2)
-                                  : CPoint(from->m_ptPos.x + from->m_nWidth + 5, from->m_ptPos.y + 10);
-    w->m_ptEnd = CPoint(to->m_ptPos.x - 5, to->m_ptPos.y + to->m_nHeight / 2);
-    w->m_points = {w->m_ptStart, CPoint(w->m_ptEnd.x - 10, w->m_ptStart.y),
-                   CPoint(w->m_ptEnd.x - 10, w->m_ptEnd.y), w->m_ptEnd};
-    w->m_pStartBlock = from;
-    w->m_pEndBlock = to;
-    w->m_nStartNumber = from->m_nNumber;
-    w->m_nEndNumber = to->m_nNumber;
-    w->m_nStartPin = kFirstOutputPin;
-    w->m_nEndPin = 0;
-    to->m_nSource[0] = from->m_nNumber;
-    if (from != m_pBus) from->m_nSource[kFirstOutputPin] = to->m_nNumber;
-    m_doc.m_connections.AddTail(std::move(w));
+    const CPoint start = from == m_pBus ? CPoint(m_pBus->m_ptPos.x + 2, to->m_ptPos.y + to->m_nHeight / 2)
+                                        : CPoint(from->m_ptPos.x + from->m_nWidth + 5, from->m_ptPos.y + 10);
+    AddDrawnWire(m_doc, from, to, start, CPoint(to->m_ptPos.x - 5, to->m_ptPos.y + to->m_nHeight / 2),
+                 from != m_pBus);
   }
 
   // Rung r: an input contact and a contact of another rung's coil in
